@@ -237,8 +237,9 @@ BENCHMARK(PlanLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(FileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlanSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(NorimenList)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
-// Six workers: the run on six cores of their own beside one worker.
-BENCHMARK(Clip)->Arg(1)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Six workers: the run on six cores of their own beside one worker; two and
+// three for runs on a few cores of their own.
+BENCHMARK(Clip)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 KEL_BENCH_RATIO("plan load / reading its bytes", "PlanLoad", "FileRead");
 KEL_BENCH_RATIO("plan save / writing its bytes", "PlanSave", "FileWrite");
 KEL_BENCH_RATIO("plan clip on 8 workers / on 1 (target <= 0.2)", "Clip/8", "Clip/1");

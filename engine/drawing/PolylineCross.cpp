@@ -172,6 +172,9 @@ template <class TSpanT> void SortByLo(std::vector<TSpanT>& spans) {
         sorted.push_back(spans[q.at]);
     spans.swap(sorted);
 }
+
+// Up to this many points HasCrossPoint tests every pair of segments.
+constexpr int kFullScanPoints = 12;
 } // namespace
 
 bool TMakePolyline::HasCrossPoint() const {
@@ -186,6 +189,17 @@ bool TMakePolyline::HasCrossPoint() const {
         return SegmentCross(FPoints[static_cast<size_t>(i)], FPoints[static_cast<size_t>(i + 1)],
                             FPoints[static_cast<size_t>(j)], FPoints[static_cast<size_t>(j + 1)], x, y);
     };
+    auto fullScan = [&] {
+        for (int a = 0; a <= n - 3; ++a)
+            for (int b = n - 2; b >= a + 2; --b)
+                if (pairCrosses(a, b))
+                    return true;
+        return false;
+    };
+    // A few segments (the pieces of a clip): every pair tested costs less
+    // than the sweep's lists; the answer is the same.
+    if (n <= kFullScanPoints)
+        return fullScan();
     // The pair test rejects segments whose bounds lie more than its
     // tolerance apart: the sweep keeps every pair closer than a larger
     // margin, so it finds a crossing whenever the full scan does.
@@ -193,13 +207,8 @@ bool TMakePolyline::HasCrossPoint() const {
     double minX = FPoints[0].dX, maxX = minX, minY = FPoints[0].dY, maxY = minY;
     for (int i = 0; i < n; ++i) {
         const TPointX& p = FPoints[static_cast<size_t>(i)];
-        if (!std::isfinite(p.dX) || !std::isfinite(p.dY)) {
-            for (int a = 0; a <= n - 3; ++a) // no order on such points: the full scan
-                for (int b = n - 2; b >= a + 2; --b)
-                    if (pairCrosses(a, b))
-                        return true;
-            return false;
-        }
+        if (!std::isfinite(p.dX) || !std::isfinite(p.dY))
+            return fullScan(); // no order on such points
         maxAbs = std::max({maxAbs, std::fabs(p.dX), std::fabs(p.dY)});
         minX = std::min(minX, p.dX);
         maxX = std::max(maxX, p.dX);

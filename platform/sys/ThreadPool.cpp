@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -16,7 +17,37 @@ namespace kel {
 
 namespace {
 thread_local TThreadPool* tCurrentPool = nullptr;
+
+// How long a thread out of work looks for more before it sleeps (a pool
+// thread) or waits on a wake-up (a loop's caller): a loop that follows
+// soon, or helpers on their last items, then cost no sleep and no wake-up.
+constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
 }
+
+// Spins until AReady() or kSpinBeforeSleep has passed; AReady()'s last value.
+template <class F> bool SpinFor(F AReady) {
+    const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    for (int i = 0;; ++i) {
+        if (AReady())
+            return true;
+        // The clock is read only now and then; on a busy machine the
+        // processor is given up between looks.
+        if ((i & 63) == 63) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::yield();
+        }
+        CpuRelax();
+    }
+}
+} // namespace
 
 TThreadPool::TThreadPool(int AMaxWorkers) : FMax(std::max(0, AMaxWorkers)) {}
 
@@ -93,6 +124,7 @@ void TThreadPool::Post(std::function<void()> ATask) {
             run_inline = true;
         } else {
             FQueue.push_back(std::move(ATask));
+            FQueued.store(static_cast<int>(FQueue.size()), std::memory_order_release);
             if (FIdle < static_cast<int>(FQueue.size()) && FLive < FMax) {
                 ++FLive;
                 FThreads.emplace_back([this] { WorkerMain(); });
@@ -125,6 +157,7 @@ void TThreadPool::PostCopies(int ACount, const std::function<void()>& ATask) {
                     FThreads.emplace_back([this] { WorkerMain(); });
                 }
             }
+            FQueued.store(static_cast<int>(FQueue.size()), std::memory_order_release);
             idle = FIdle;
         }
     }
@@ -145,6 +178,15 @@ void TThreadPool::WorkerMain() {
     tCurrentPool = this;
     std::unique_lock<std::mutex> g(FLock);
     for (;;) {
+        if (!FStop && FQueue.empty() && FLive <= FMax) {
+            // Counted idle while it looks, so that work posted meanwhile
+            // starts no thread of its own.
+            ++FIdle;
+            g.unlock();
+            SpinFor([this] { return FQueued.load(std::memory_order_acquire) > 0; });
+            g.lock();
+            --FIdle;
+        }
         while (!FStop && FQueue.empty() && FLive <= FMax) {
             ++FIdle;
             FWake.wait(g);
@@ -156,6 +198,7 @@ void TThreadPool::WorkerMain() {
             continue;
         auto task = std::move(FQueue.front());
         FQueue.pop_front();
+        FQueued.store(static_cast<int>(FQueue.size()), std::memory_order_release);
         g.unlock();
         task();
         g.lock();
@@ -218,6 +261,9 @@ void ParallelFor(int64_t ACount, int64_t AStride, TThreadPool* APool,
     // at once; it never touches ABody then.
     pool.PostCopies(static_cast<int>(helpers), [work, p = &pool] { work(p); });
     work(&pool);
+    // The helpers are on their last chunks: a short look spares the caller
+    // the sleep and the wake-up in most loops.
+    SpinFor([&] { return loop->Done.load() >= chunks; });
     std::unique_lock<std::mutex> g(loop->Lock);
     loop->Finished.wait(g, [&] { return loop->Done.load() >= chunks; });
     if (loop->Error)

@@ -6,6 +6,7 @@
 // starve. Every copy of this module holds its own module pool state below:
 // a program linking the modules, the engine library (which the export and
 // viewer libraries stand on) and each stand-alone library.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -53,6 +54,9 @@ private:
     mutable std::mutex FLock;
     std::condition_variable FWake;
     std::deque<std::function<void()>> FQueue;
+    // FQueue's length as last set under FLock, read without it by threads
+    // that look for work a while before they sleep.
+    std::atomic<int> FQueued{0};
     std::vector<std::thread> FThreads;
     int FMin = 0;
     int FMax = 0;

@@ -198,31 +198,55 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
         slots[j].Left.store(AFaces[j], std::memory_order_relaxed);
         first[j + 1] = first[j] + AFaces[j];
     }
+    // Takes job j's preparation when no thread has: true when this thread
+    // prepared it.
+    auto prepare = [&](std::size_t j) {
+        int state = slots[j].State.load(std::memory_order_acquire);
+        if (state != kWaiting ||
+            !slots[j].State.compare_exchange_strong(state, kPreparing, std::memory_order_acquire))
+            return false;
+        try {
+            APrepare(j);
+        } catch (...) {
+            slots[j].State.store(kFailed, std::memory_order_release);
+            throw;
+        }
+        slots[j].State.store(kReady, std::memory_order_release);
+        if (AFaces[j] == 0)
+            AJobs[j].Finish();
+        return true;
+    };
+    // The first job whose preparation may not have been taken yet: every
+    // job before it has been, so the search for one only moves forward.
+    std::atomic<std::size_t> unprepared{0};
     // The first thread to come to job j prepares it, whichever item it
     // runs; true once the job is ready.
     auto ready = [&](std::size_t j) {
-        // A job once ready stays so: read first, as the exchange below
+        // A job once ready stays so: read first, as the exchange in prepare
         // takes the line for writing even when it fails.
         int state = slots[j].State.load(std::memory_order_acquire);
         if (state == kReady)
             return true;
-        if (state == kWaiting &&
-            slots[j].State.compare_exchange_strong(state, kPreparing, std::memory_order_acquire)) {
-            try {
-                APrepare(j);
-            } catch (...) {
-                slots[j].State.store(kFailed, std::memory_order_release);
-                throw;
-            }
-            slots[j].State.store(kReady, std::memory_order_release);
-            if (AFaces[j] == 0)
-                AJobs[j].Finish();
+        if (state == kWaiting && prepare(j))
             return true;
-        }
-        // Being prepared on a running thread (the one that took it over).
-        while (state == kPreparing) {
-            std::this_thread::yield();
+        // Being prepared on another thread: meanwhile this one prepares
+        // jobs no thread has taken yet (their own items then find them
+        // taken), and waits only when none is left.
+        for (;;) {
             state = slots[j].State.load(std::memory_order_acquire);
+            if (state != kPreparing)
+                break;
+            std::size_t m = unprepared.load(std::memory_order_relaxed);
+            while (m < n && slots[m].State.load(std::memory_order_acquire) != kWaiting)
+                ++m;
+            if (m < n) {
+                std::size_t seen = unprepared.load(std::memory_order_relaxed);
+                while (seen < m && !unprepared.compare_exchange_weak(seen, m, std::memory_order_relaxed)) {
+                }
+                prepare(m);
+            } else {
+                std::this_thread::yield();
+            }
         }
         return state == kReady; // a failed preparation's exception ends the loop
     };
@@ -230,8 +254,10 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
     // items a hand-out keep the loop's shared counters from costing more
     // than such a face.
     ParallelFor(static_cast<std::int64_t>(n) + first[n], 4, APool, [&](std::int64_t k) {
+        // A preparation item does not wait for a thread that took its job
+        // over: the job's faces wait when they need it.
         if (k < static_cast<std::int64_t>(n)) {
-            ready(static_cast<std::size_t>(k));
+            prepare(static_cast<std::size_t>(k));
             return;
         }
         const std::int64_t face = k - static_cast<std::int64_t>(n);

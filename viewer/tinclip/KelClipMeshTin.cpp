@@ -1052,16 +1052,20 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
     std::vector<TMakePolyline*>& discarded = FIsClipOut ? outList : inList;
     const std::vector<TMakePolyline*> crossInputs = crossList;
     TPolylineList divPieces(true);
-    TTriangulateItem item;
-    for (TMakePolyline* t : divList) {
-        item.Clear();
-        item.Tri().Assign(*t);
-        item.Areas().AddLines(&AOuter);
-        item.Execute();
-        for (TMakePolyline* a : item.AnsList().List()) {
-            auto* p = new TMakePolyline(*a);
-            divPieces.Add_NoCopy(p);
-            crossList.push_back(p);
+    // Most lists have no triangle to divide: the divider's lists are made
+    // only for one that has.
+    if (!divList.empty()) {
+        TTriangulateItem item;
+        for (TMakePolyline* t : divList) {
+            item.Clear();
+            item.Tri().Assign(*t);
+            item.Areas().AddLines(&AOuter);
+            item.Execute();
+            for (TMakePolyline* a : item.AnsList().List()) {
+                auto* p = new TMakePolyline(*a);
+                divPieces.Add_NoCopy(p);
+                crossList.push_back(p);
+            }
         }
     }
 

@@ -87,6 +87,44 @@ TEST(ThreadPool, PostedCopiesRunOnceEachAndWakeEveryIdleThread) {
     EXPECT_LE(pool.ThreadCount(), 3);
 }
 
+// A thread out of work looks for more a while before it sleeps: work posted
+// right after a run, a little later (while it looks) and long after (once
+// it sleeps) all runs, on no more threads than the limit, loops that
+// follow one another at those gaps each cover their range once, and the
+// threads are idle ones afterwards.
+TEST(ThreadPool, WorkPostedWhileAThreadLooksOrSleepsRuns) {
+    TThreadPool pool(2);
+    auto waitFor = [](const std::atomic<int>& n, int want) {
+        for (int i = 0; i < 200000 && n.load() < want; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(10));
+        return n.load();
+    };
+    std::atomic<int> runs{0};
+    int want = 0;
+    for (int gap : {0, 5, 20, 40, 80, 500, 3000})
+        for (int round = 0; round < 20; ++round) {
+            pool.Post([&] { ++runs; });
+            ++want;
+            ASSERT_EQ(waitFor(runs, want), want) << gap;
+            std::this_thread::sleep_for(std::chrono::microseconds(gap));
+            std::vector<std::atomic<int>> seen(64);
+            ParallelFor(64, 1, &pool, [&](int64_t i) { ++seen[static_cast<size_t>(i)]; });
+            for (const auto& v : seen)
+                ASSERT_EQ(v.load(), 1) << gap;
+            std::this_thread::sleep_for(std::chrono::microseconds(gap));
+        }
+    // Threads that looked and slept are idle ones still: two copies that
+    // meet find two threads.
+    std::atomic<int> arrived{0}, met{0};
+    pool.PostCopies(2, [&] {
+        ++arrived;
+        if (waitFor(arrived, 2) == 2)
+            ++met;
+    });
+    EXPECT_EQ(waitFor(met, 2), 2);
+    EXPECT_LE(pool.ThreadCount(), 2);
+}
+
 TEST(ModulePool, ProgramUsesDefaultPoolAndFreeForgetsChoice) {
     ASSERT_TRUE(ModuleIsMainProgram());
     dwaFreeThreadPool(); // nothing chosen yet: no effect

@@ -689,6 +689,7 @@ TEST_F(SlopePlanFixture, OneRoundOfFaceJobsEqualsTheOneStepClipHoweverThePrepara
     TThreadPool& pool = dwaGetThreadPool();
     const int oldMin = pool.MinWorkers(), oldMax = pool.MaxWorkers();
     pool.SetMinWorkers(0);
+    std::atomic<int> prepared{0};
     auto run = [&](TOrv3DNorimenFile& P, const std::function<void(std::size_t)>& ABefore) {
         const std::vector<TOrvODNnorimenData*> sides = make(P);
         std::vector<TSideClip2DJob> jobs(sides.size());
@@ -696,7 +697,7 @@ TEST_F(SlopePlanFixture, OneRoundOfFaceJobsEqualsTheOneStepClipHoweverThePrepara
         for (TOrvODNnorimenData* d : sides)
             faces.push_back(TSideClip2DJob::CountFaces(*d, -1));
         EXPECT_EQ(faces.back(), 0);
-        std::atomic<int> prepared{0};
+        prepared = 0;
         RunSideClip2DJobs(
             jobs, faces,
             [&](std::size_t i) {
@@ -709,16 +710,23 @@ TEST_F(SlopePlanFixture, OneRoundOfFaceJobsEqualsTheOneStepClipHoweverThePrepara
         EXPECT_EQ(prepared.load(), static_cast<int>(sides.size()));
     };
     // The caller alone, and with helpers while the first preparation is
-    // slow: faces come to a job still being prepared and wait, and take
-    // over the preparations of the later jobs.
+    // slow: faces come to a job still being prepared and, while they wait,
+    // prepare every later job, those handed out with the slow one among
+    // them (the first preparation lasts, boundedly, until they have).
     for (int workers : {0, 3, 7}) {
         pool.SetMaxWorkersDirect(workers);
         TOrv3DNorimenFile P;
+        const int jobs = static_cast<int>(oneSides.size());
+        bool othersFirst = false;
         run(P, [&](std::size_t i) {
-            if (i == 0 && workers > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (i != 0 || workers == 0)
+                return;
+            for (int k = 0; k < 3000 && prepared.load() + 1 < jobs; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            othersFirst = prepared.load() + 1 == jobs;
         });
         EXPECT_TRUE(LineData(P) == expected) << workers;
+        EXPECT_EQ(othersFirst, workers > 0) << workers;
     }
     // A preparation that fails ends the loop with its error; no face waits
     // for it.
