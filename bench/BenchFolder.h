@@ -30,4 +30,12 @@ inline std::string BenchFolder(const std::string& name, const std::string& paren
     return tmpl;
 }
 
+// The folder of this run of the program, under the system's temporary
+// folder: two benchmark programs run at once never share a file.
+inline const std::filesystem::path& RunFolder() {
+    static const std::filesystem::path p =
+        BenchFolder("run", std::filesystem::temp_directory_path().string());
+    return p;
+}
+
 } // namespace kelbench

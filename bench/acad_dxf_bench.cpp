@@ -3,6 +3,7 @@
 // as DXF 2018, against the same entities with the same attributes written
 // straight through the DXF backend of the DWG writing side and saved.
 // Target: the canvas path at most 1.3 times the backend's time.
+#include "BenchFolder.h"
 #include "Ratio.h"
 
 #include "platform/dwgate/DwgateWriter.h"
@@ -23,7 +24,7 @@ using namespace kel;
 constexpr int kLines = 120000, kArcs = 30000, kPolys = 30000, kTexts = 20000;
 
 std::string OutFile(const char* name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return (kelbench::RunFolder() / name).string();
 }
 
 void DrawThroughCanvas(const std::string& file) {

@@ -9,6 +9,7 @@
 // working file; and ChangeSizePhoto at 0.5 on a 10000 x 10000 raster in a
 // drawing in memory, beside the bare copy, halving and copy of its pixels.
 // Counters: MPix/s of the source pixels and the peak resident set (MiB).
+#include "BenchFolder.h"
 #include "Ratio.h"
 
 #include "core/values/TempFiles.h"
@@ -55,7 +56,7 @@ double PeakMiB() {
 
 fs::path Folder() {
     static const fs::path p = [] {
-        fs::path d = fs::temp_directory_path() / "kel_aerial_bench";
+        fs::path d = kelbench::RunFolder() / "kel_aerial_bench";
         fs::create_directories(d);
         return d;
     }();

@@ -3,6 +3,7 @@
 // the same program: saving the same drawing with brelMemToFile, and building
 // it with the memory-building exports. Then the end of a memory drawing
 // (identifiers, rectangles, area index) and dot hatching of a large outline.
+#include "BenchFolder.h"
 #include "Ratio.h"
 #include <benchmark/benchmark.h>
 
@@ -39,7 +40,7 @@ int64_t MaxRssKb() {
 }
 
 std::string TempFile(const char* name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return (kelbench::RunFolder() / name).string();
 }
 
 TPointX gPts[10];

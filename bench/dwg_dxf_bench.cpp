@@ -5,6 +5,7 @@
 // the mesh building and splitting alone (faces per second). The same
 // entities through ezdxf's document path (ezdxf.new('R2018') ... saveas)
 // are timed by bench/tools/ezdxf_dwg_write.py for the ratio.
+#include "BenchFolder.h"
 #include "export/dwg/DwgShapeParam.h"
 #include "platform/dwgate/DwgateWriter.h"
 #include "platform/sys/Codec.h"
@@ -76,7 +77,7 @@ void BM_MeshBuildAndSplit(benchmark::State& state) {
 BENCHMARK(BM_MeshBuildAndSplit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ModelOutputAC1032(benchmark::State& state) {
-    const std::string file = (std::filesystem::temp_directory_path() / "kel_dwg_dxf_bench.dxf").string();
+    const std::string file = (kelbench::RunFolder() / "kel_dwg_dxf_bench.dxf").string();
     const std::u16string file16 = Utf8ToUtf16(file);
     int64_t bytes = 0;
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 // of release 2000 by the DXF writer of that backend: the time of the save
 // alone (the drawing is built once) and the bytes of each file (counter
 // "bytes").
+#include "BenchFolder.h"
 #include "Ratio.h"
 
 #include "platform/dwgate/DwgateWriter.h"
@@ -64,7 +65,7 @@ TBigDrawing& Drawing() {
 void Save(benchmark::State& state, int8_t type, uint16_t version = kOdaVer2000) {
     TBigDrawing& d = Drawing();
     const std::filesystem::path f =
-        std::filesystem::temp_directory_path() / (type == kOdaSaveDwg ? "kel-bench.dwg" : "kel-bench.dxf");
+        kelbench::RunFolder() / (type == kOdaSaveDwg ? "kel-bench.dwg" : "kel-bench.dxf");
     const std::u16string name = Utf8ToUtf16(f.string());
     for (auto _ : state)
         d.w->odaSaveFile(d.h, name.c_str(), version, type);

@@ -5,6 +5,7 @@
 // (pugixml, the points and faces read with the standard number parsers) as
 // the reference, also each side with a heap of its own, and xmllint --noout
 // and --stream as floors.
+#include "BenchFolder.h"
 #include "FreshChild.h"
 #include "MemoryUse.h"
 #include "Ratio.h"
@@ -68,7 +69,7 @@ std::string Export() {
 
 const std::string& File() {
     static const std::string name = [] {
-        const std::string n = (std::filesystem::temp_directory_path() / "kel_landxml_bench.xml").string();
+        const std::string n = (kelbench::RunFolder() / "kel_landxml_bench.xml").string();
         std::ofstream(n, std::ios::binary) << Export();
         return n;
     }();
