@@ -1,6 +1,7 @@
 #include "engine/drawing/FigureRuns.h"
 
 #include "engine/drawing/BrelFigure.h"
+#include "platform/sys/Poison.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,27 +12,17 @@
 #include <new>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace kel {
 
 namespace {
 
+using poison::Poison;
+using poison::Unpoison;
 #if defined(__SANITIZE_ADDRESS__)
 // Poisoned bytes after every piece, so that a write past one is reported.
 constexpr size_t kGap = 16;
-void Poison(void* p, size_t n) noexcept {
-    ASAN_POISON_MEMORY_REGION(p, n);
-}
-void Unpoison(void* p, size_t n) noexcept {
-    ASAN_UNPOISON_MEMORY_REGION(p, n);
-}
 #else
 constexpr size_t kGap = 0;
-void Poison(void*, size_t) noexcept {}
-void Unpoison(void*, size_t) noexcept {}
 #endif
 
 constexpr size_t Round16(size_t n) noexcept {

@@ -1,6 +1,7 @@
 #include "engine/drawing/PolylineList.h"
 
 #include "platform/sys/KelError.h"
+#include "platform/sys/Poison.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +9,6 @@
 #include <memory>
 #include <new>
 #include <utility>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace kel {
 
@@ -53,22 +50,8 @@ template <class TBlocks> const auto* FindBlock(const TBlocks& blocks, const void
 
 // Unused slots are unreadable under the address sanitizer, so a use of a
 // deleted polyline is still reported.
-void PoisonSlots(void* p, std::size_t n) noexcept {
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_POISON_MEMORY_REGION(p, n);
-#else
-    (void)p;
-    (void)n;
-#endif
-}
-void UnpoisonSlots(void* p, std::size_t n) noexcept {
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_UNPOISON_MEMORY_REGION(p, n);
-#else
-    (void)p;
-    (void)n;
-#endif
-}
+using poison::Poison;
+using poison::Unpoison;
 } // namespace
 
 void TPolylineList::NewBlock() {
@@ -81,14 +64,14 @@ void TPolylineList::NewBlock() {
     FBlocks.insert(std::upper_bound(FBlocks.begin(), FBlocks.end(), b,
                                     [](const unsigned char* a, const TBlock& k) { return a < k.Begin; }),
                    block);
-    PoisonSlots(b, bytes);
+    Poison(b, bytes);
     FNextSlot = b;
     FBlockEnd = b + bytes;
 }
 
 void TPolylineList::ReleaseBlocks() noexcept {
     for (const TBlock& b : FBlocks) {
-        UnpoisonSlots(b.Begin, static_cast<std::size_t>(b.End - b.Begin));
+        Unpoison(b.Begin, static_cast<std::size_t>(b.End - b.Begin));
         ::operator delete(b.Begin);
     }
     FBlocks.clear();
@@ -111,14 +94,14 @@ TMakePolyline* TPolylineList::Make() {
     void* slot;
     if (FFreeSlots) {
         slot = FFreeSlots;
-        UnpoisonSlots(slot, kSlotSize);
+        Unpoison(slot, kSlotSize);
         FFreeSlots = *static_cast<void**>(slot);
     } else {
         if (FNextSlot == FBlockEnd)
             NewBlock();
         slot = FNextSlot;
         FNextSlot += kSlotSize;
-        UnpoisonSlots(slot, kSlotSize);
+        Unpoison(slot, kSlotSize);
     }
     return new (slot) TMakePolyline;
 }
@@ -133,7 +116,7 @@ void TPolylineList::Free(TMakePolyline* p) noexcept {
     void* slot = p;
     *static_cast<void**>(slot) = FFreeSlots;
     FFreeSlots = slot;
-    PoisonSlots(slot, kSlotSize);
+    Poison(slot, kSlotSize);
 }
 
 void TPolylineList::SwapStorage(TPolylineList& other) noexcept {

@@ -17,10 +17,7 @@
 #include "engine/tin/Predicates.h"
 #include "engine/tin/RadixSort.h"
 #include "platform/sys/KelError.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "platform/sys/Poison.h"
 
 namespace kel {
 
@@ -145,19 +142,10 @@ bool IndexOfNext(const THalfEdgeList& AList, const TVertexItem* vv1, std::vector
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
 // A freed vertex and the pieces not handed out yet are poisoned, so that a
 // use after delete or a second delete is reported.
-void PoisonVertex(void* p, size_t n) noexcept {
-    ASAN_POISON_MEMORY_REGION(p, n);
-}
-void UnpoisonVertex(void* p, size_t n) noexcept {
-    ASAN_UNPOISON_MEMORY_REGION(p, n);
-}
-#else
-void PoisonVertex(void*, size_t) noexcept {}
-void UnpoisonVertex(void*, size_t) noexcept {}
-#endif
+using poison::Poison;
+using poison::Unpoison;
 
 // A block of vertices: its count of vertices not yet freed, plus one while
 // a thread still takes vertices from it. Each piece is the block's address
@@ -207,7 +195,7 @@ void* TVertexItem::operator new(size_t n) {
         gLiveVertexBlocks.fetch_add(1, std::memory_order_relaxed);
         char* first = reinterpret_cast<char*>(b) + sizeof(TVertexBlock);
         const size_t pieces = (kVertexBlockBytes - sizeof(TVertexBlock)) / kVertexPiece;
-        PoisonVertex(first, pieces * kVertexPiece);
+        Poison(first, pieces * kVertexPiece);
         if (t.Block)
             DropVertexBlock(t.Block);
         t.Block = b;
@@ -216,7 +204,7 @@ void* TVertexItem::operator new(size_t n) {
     }
     char* piece = t.Next;
     t.Next += kVertexPiece;
-    UnpoisonVertex(piece, kVertexPiece);
+    Unpoison(piece, kVertexPiece);
     t.Block->Live.fetch_add(1, std::memory_order_relaxed);
     *reinterpret_cast<TVertexBlock**>(piece) = t.Block;
     return piece + kVertexHead;
@@ -231,7 +219,7 @@ void TVertexItem::operator delete(void* p) noexcept {
         ::operator delete(head);
         return;
     }
-    PoisonVertex(head, kVertexPiece);
+    Poison(head, kVertexPiece);
     DropVertexBlock(b);
 }
 
