@@ -5,7 +5,7 @@
 #     CMakeLists is compiled.
 #   kel_tests(<name> [SOURCES t.cpp ...] [LIBS ...])
 #     GoogleTest executable kel_<name>_tests from tests/*.cpp (or SOURCES),
-#     linked with kel_<name>, registered one ctest entry per test suite (kel_discover_tests).
+#     linked with kel_<name>, registered as ctest entries of whole test suites (kel_discover_tests).
 #   kel_ui_module(<name> SOURCES ... [QT ...] [DEPS ...] [TESTS dir])
 #     The Qt widget library beside a logic module (see below).
 #   Each module is registered in the global property KEL_MODULES_<layer>
@@ -219,10 +219,10 @@ function(_kel_topo_visit m modules)
   set_property(GLOBAL APPEND PROPERTY _KEL_TOPO_ORDER ${m})
 endfunction()
 
-# A test program's cases as ctest entries, one per test suite: the cases of
-# a suite run in one process, since starting a sanitized test program
-# (loading it, the sanitizers' start and the leak check at its end) costs
-# more than most cases take. Takes DISCOVERY_TIMEOUT and PROPERTIES as
+# A test program's cases as ctest entries of whole suites (a few small ones
+# together): the cases of an entry run in one process, since starting a
+# sanitized test program (loading it, the sanitizers' start and the leak
+# check at its end) costs more than most cases take. Takes DISCOVERY_TIMEOUT and PROPERTIES as
 # gtest_discover_tests does; a case's TIMEOUT is given to each suite three
 # times over.
 set(KEL_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KelSuiteTests.cmake)
@@ -265,6 +265,8 @@ function(kel_discover_tests target)
   endforeach()
   file(WRITE ${base}_suite_wrapper.txt "${wrapper}")
   list(JOIN KEL_SPLIT_SUITES "," split)
+  # The entries are written again when the script that writes them changes.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KEL_SUITE_TESTS_SCRIPT})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D DIR=${CMAKE_CURRENT_BINARY_DIR}
       -D OUT=${base}_suites.cmake -D PROPS=${base}_suite_props.txt -D WRAPPER=${base}_suite_wrapper.txt

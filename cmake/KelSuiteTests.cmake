@@ -1,5 +1,5 @@
-# Run after a test program is linked: lists its tests and writes one ctest
-# entry per test suite (the suite's cases in one process). Inputs: EXE, DIR
+# Run after a test program is linked: lists its tests and writes its ctest
+# entries, each of whole suites (their cases in one process). Inputs: EXE, DIR
 # (working folder), OUT (the ctest file written), PROPS (a file holding the
 # entries' extra properties as ctest text), TIMEOUT, DISCOVERY_TIMEOUT, SPLIT,
 # WRAPPER (a file holding the command, as ctest text, that starts each entry).
@@ -56,7 +56,33 @@ set(base_cost 0)
 if(NOT wrapper STREQUAL "")
   set(base_cost 500)
 endif()
+# Without a wrapper, suites that follow one another share an entry until it
+# holds GROUP_CASES cases: most suites take a few milliseconds, and a
+# sanitized program's start and leak check at its end cost more than that.
+# An entry of several suites is named after them all ("A,B,C"), so that
+# `ctest -R` still finds each.
+set(group_cases 1)
+if(wrapper STREQUAL "")
+  set(group_cases 20)
+endif()
 set(text "")
+set(group "")
+set(group_count 0)
+function(_kel_suite_entry names count)
+  list(JOIN names "," entry)
+  set(filter "")
+  foreach(s IN LISTS names)
+    list(APPEND filter "${s}.*")
+  endforeach()
+  list(JOIN filter ":" filter)
+  _kel_entry_wrapper("${entry}" w)
+  math(EXPR cost "${base_cost} + ${count}")
+  string(APPEND text "add_test([==[${entry}]==] ${w}\"${EXE}\" [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${entry}]==] PROPERTIES WORKING_DIRECTORY \"${DIR}\" "
+    "SKIP_RETURN_CODE 77 TIMEOUT ${TIMEOUT} "
+    "COST ${cost} ${props})\n")
+  set(text "${text}" PARENT_SCOPE)
+endfunction()
 foreach(suite IN LISTS suites)
   if(suite IN_LIST split)
     foreach(name IN LISTS cases_${suite})
@@ -69,12 +95,15 @@ foreach(suite IN LISTS suites)
     endforeach()
     continue()
   endif()
-  _kel_entry_wrapper("${suite}" w)
-  math(EXPR cost "${base_cost} + ${count_${suite}}")
-  string(APPEND text
-    "add_test([==[${suite}]==] ${w}\"${EXE}\" [==[--gtest_filter=${suite}.*]==])\n"
-    "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY \"${DIR}\" "
-    "SKIP_RETURN_CODE 77 TIMEOUT ${TIMEOUT} "
-    "COST ${cost} ${props})\n")
+  list(APPEND group "${suite}")
+  math(EXPR group_count "${group_count} + ${count_${suite}}")
+  if(group_count GREATER_EQUAL group_cases)
+    _kel_suite_entry("${group}" ${group_count})
+    set(group "")
+    set(group_count 0)
+  endif()
 endforeach()
+if(group)
+  _kel_suite_entry("${group}" ${group_count})
+endif()
 file(WRITE "${OUT}" "${text}")
