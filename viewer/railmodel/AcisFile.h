@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -151,7 +152,7 @@ private:
 
 class TAcisVertex : public TAcisEntity {
 public:
-    TAcisVertex();
+    TAcisVertex() : TAcisEntity(TAcisKind::Vertex) { FPoint.SetOwner(this); }
     TAcisPoint& Point() noexcept { return FPoint; }
     const TAcisPoint& Point() const noexcept { return FPoint; }
     TPointX XYZ() const noexcept { return {FPoint.X(), FPoint.Y(), FPoint.Z()}; }
@@ -179,6 +180,11 @@ class TAcisLineParam : public TAcisEntity {
 public:
     TAcisLineParam() : TAcisEntity(TAcisKind::LineParam) {}
     void Init(double x1, double y1, double z1, double x2, double y2, double z2);
+    // Root and direction as given (already unit).
+    void Set(const TPointX& root, const TPointX& direction) noexcept {
+        Fx = root.dX, Fy = root.dY, Fz = root.dZ;
+        Fdx = direction.dX, Fdy = direction.dY, Fdz = direction.dZ;
+    }
     void WriteSat(std::string& line) const override;
     TPointX Root() const noexcept { return {Fx, Fy, Fz}; }
     TPointX Direction() const noexcept { return {Fdx, Fdy, Fdz}; }
@@ -191,7 +197,10 @@ class TAcisCoedge;
 
 class TAcisEdge : public TAcisEntity {
 public:
-    TAcisEdge();
+    TAcisEdge() : TAcisEntity(TAcisKind::Edge) {
+        FColor.SetOwner(this);
+        FParam.SetOwner(this);
+    }
     void Init(TAcisVertex* st, TAcisVertex* ed);
     TAcisVertex* St() const noexcept { return FSt; }
     TAcisVertex* Ed() const noexcept { return FEd; }
@@ -205,12 +214,20 @@ public:
     TAcisCoedge* CoedgeAt(int i) const noexcept {
         return i < 2 ? FCoedgeFirst[i] : (*FCoedgeMore)[static_cast<std::size_t>(i - 2)];
     }
-    void AddCoedge(TAcisCoedge* c);
+    void AddCoedge(TAcisCoedge* c) {
+        if (FCoedgeCount < 2)
+            FCoedgeFirst[FCoedgeCount] = c;
+        else
+            AddFurtherCoedge(c);
+        ++FCoedgeCount;
+    }
     void WriteSat(std::string& line) const override;
     void AddSubObject(std::vector<TAcisEntity*>& list) override;
     void PlotDov(TDovCanvas& canvas, bool is2D) const;
 
 private:
+    void AddFurtherCoedge(TAcisCoedge* c);
+
     TAcisVertex* FSt = nullptr;
     TAcisVertex* FEd = nullptr;
     TAcisAcadColor FColor;
@@ -227,13 +244,17 @@ private:
 class TAcisCoedge : public TAcisEntity {
 public:
     TAcisCoedge() : TAcisEntity(TAcisKind::Coedge) {}
-    void Init(const TAcisEdgeRec& use);
+    void Init(const TAcisEdgeRec& use) {
+        FEdge = use.E;
+        FIsForward = use.F;
+        FEdge->SetOwner(this);
+        FEdge->AddCoedge(this);
+    }
     TAcisEdge* Edge() const noexcept { return FEdge; }
     bool IsForward() const noexcept { return FIsForward; }
-    TAcisCoedge* Next() const noexcept { return FNextCoedge; }
-    TAcisCoedge* Prev() const noexcept { return FPrevCoedge; }
-    void SetNext(TAcisCoedge* c) noexcept { FNextCoedge = c; }
-    void SetPrev(TAcisCoedge* c) noexcept { FPrevCoedge = c; }
+    // The neighbours in the owning loop (null outside a loop).
+    TAcisCoedge* Next() const noexcept;
+    TAcisCoedge* Prev() const noexcept;
     TAcisVertex* GetStVertex() const noexcept { return FIsForward ? FEdge->St() : FEdge->Ed(); }
     TAcisVertex* GetEdVertex() const noexcept { return FIsForward ? FEdge->Ed() : FEdge->St(); }
     void GetStartPoint(double& dx, double& dy, double& dz) const;
@@ -246,8 +267,6 @@ private:
     // Flags first: they sit in the tail padding of the entity's fields.
     bool FIsForward = true;
     TAcisEdge* FEdge = nullptr;
-    TAcisCoedge* FNextCoedge = nullptr;
-    TAcisCoedge* FPrevCoedge = nullptr;
 };
 
 class TAcisLoop : public TAcisEntity {
@@ -255,13 +274,14 @@ public:
     TAcisLoop() : TAcisEntity(TAcisKind::Loop) {}
     void Init(const TAcisEdgeRec* uses, int count);
     void Init(const std::vector<TAcisEdgeRec>& uses) { Init(uses.data(), static_cast<int>(uses.size())); }
-    int CoedgeCount() const noexcept { return static_cast<int>(FCoedges.size()); }
-    TAcisCoedge& Coedge(int i) noexcept { return FCoedges[static_cast<std::size_t>(i)]; }
-    const TAcisCoedge& Coedge(int i) const noexcept { return FCoedges[static_cast<std::size_t>(i)]; }
+    int CoedgeCount() const noexcept { return FCount; }
+    TAcisCoedge& Coedge(int i) noexcept { return Coedges()[i]; }
+    const TAcisCoedge& Coedge(int i) const noexcept { return Coedges()[i]; }
     bool AutoHousen() const noexcept { return FAutoHousen; }
     void SetAutoHousen(bool v) noexcept { FAutoHousen = v; }
-    const THousen& Housen() const noexcept { return FHousen; }
-    void SetHousen(const THousen& h) noexcept { FHousen = h; }
+    // Zero until set.
+    const THousen& Housen() const noexcept { return FHousen ? *FHousen : kNoHousen; }
+    void SetHousen(const THousen& h);
     // Appends the vertex chain (the closing point repeated).
     void GetPolyline(TMakePolyline& poly) const;
     void WriteSat(std::string& line) const override;
@@ -270,21 +290,54 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
+    friend class TAcisCoedge;
+    TAcisCoedge* Coedges() noexcept { return FMore ? FMore.get() : FInline.data(); }
+    const TAcisCoedge* Coedges() const noexcept { return FMore ? FMore.get() : FInline.data(); }
+    std::span<TAcisCoedge> Uses() noexcept { return {Coedges(), static_cast<std::size_t>(FCount)}; }
+    std::span<const TAcisCoedge> Uses() const noexcept {
+        return {Coedges(), static_cast<std::size_t>(FCount)};
+    }
+
+    static const THousen kNoHousen;
     // Loops of up to three coedges (nearly all of a sweep: its quads are
     // mostly split) hold them inline, longer ones on the heap; a loop never
-    // moves.
+    // moves. A given frame (the caps of a sweep) is held apart: nearly every
+    // loop takes its frame from its points.
     static constexpr std::size_t kInlineCoedges = 3;
     bool FAutoHousen = true; // in the entity's tail padding
     std::array<TAcisCoedge, kInlineCoedges> FInline;
     std::unique_ptr<TAcisCoedge[]> FMore;
-    std::span<TAcisCoedge> FCoedges;
-    THousen FHousen;
+    std::unique_ptr<THousen> FHousen;
+    int FCount = 0;
 };
+
+inline TAcisCoedge* TAcisCoedge::Next() const noexcept {
+    auto* l = static_cast<TAcisLoop*>(FOwner);
+    if (!l)
+        return nullptr;
+    TAcisCoedge* first = l->Coedges();
+    const auto i = this - first;
+    return first + (i + 1 == l->FCount ? 0 : i + 1);
+}
+
+inline TAcisCoedge* TAcisCoedge::Prev() const noexcept {
+    auto* l = static_cast<TAcisLoop*>(FOwner);
+    if (!l)
+        return nullptr;
+    TAcisCoedge* first = l->Coedges();
+    const auto i = this - first;
+    return first + (i == 0 ? l->FCount - 1 : i - 1);
+}
 
 class TAcisPlaneSurface : public TAcisEntity {
 public:
     TAcisPlaneSurface() : TAcisEntity(TAcisKind::Surface) {}
-    void Set(const TPointX& origin, const TPointX& normal, const TPointX& u, bool vFlg);
+    void Set(const TPointX& origin, const TPointX& normal, const TPointX& u, bool vFlg) noexcept {
+        Fx = origin.dX, Fy = origin.dY, Fz = origin.dZ;
+        Fdx = normal.dX, Fdy = normal.dY, Fdz = normal.dZ;
+        Fux = u.dX, Fuy = u.dY, Fuz = u.dZ;
+        FvFlg = vFlg;
+    }
     TPointX Origin() const noexcept { return {Fx, Fy, Fz}; }
     TPointX Normal() const noexcept { return {Fdx, Fdy, Fdz}; }
     TPointX UDirection() const noexcept { return {Fux, Fuy, Fuz}; }
@@ -301,11 +354,14 @@ class TAcisShell;
 
 class TAcisFace : public TAcisEntity {
 public:
-    TAcisFace();
+    TAcisFace() : TAcisEntity(TAcisKind::Face) {
+        FSurface.SetOwner(this);
+        FColor.SetOwner(this);
+    }
     void Init(const TAcisLoopRec& loop);
     TAcisLoop* FirstLoop() const noexcept { return FFirstLoop; }
-    TAcisFace* NextFace() const noexcept { return FNextFace; }
-    void SetNextFace(TAcisFace* f) noexcept { FNextFace = f; }
+    // The face after this one in the owning shell (null for the last).
+    TAcisFace* NextFace() const noexcept;
     bool IsForward() const noexcept { return FIsForward; }
     const TAcisPlaneSurface& Surface() const noexcept { return FSurface; }
     std::int32_t FaceColor() const noexcept { return FColor.AcadColor(); }
@@ -320,7 +376,6 @@ public:
 private:
     bool FIsForward = true; // in the entity's tail padding
     TAcisLoop* FFirstLoop = nullptr;
-    TAcisFace* FNextFace = nullptr;
     TAcisPlaneSurface FSurface;
     TAcisAcadColor FColor;
 };
@@ -343,9 +398,18 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
+    friend class TAcisFace;
     // Sized once: faces never move.
     std::vector<TAcisFace, largeblock::TBlockAllocator<TAcisFace>> FFaces;
 };
+
+inline TAcisFace* TAcisFace::NextFace() const noexcept {
+    auto* s = static_cast<TAcisShell*>(FOwner);
+    if (!s)
+        return nullptr;
+    const auto i = static_cast<std::size_t>(this - s->FFaces.data()) + 1;
+    return i < s->FFaces.size() ? &s->FFaces[i] : nullptr;
+}
 
 class TAcisLump : public TAcisEntity {
 public:
@@ -560,6 +624,22 @@ std::int32_t AcisEdgeColor() noexcept;
 std::int32_t AcisFaceColor() noexcept;
 void SetAcisEdgeColor(std::int32_t c) noexcept;
 void SetAcisFaceColor(std::int32_t c) noexcept;
+
+inline void TAcisEdge::Init(TAcisVertex* st, TAcisVertex* ed) {
+    FSt = st;
+    FEd = ed;
+    FVisibled = true;
+    FColor.Init(AcisEdgeColor());
+    const TPointX a = st->XYZ(), b = ed->XYZ();
+    // The length and the unit direction share one root (TAcisLineParam::Init
+    // takes the same).
+    const TPointX d = b - a;
+    const double s = d.dX * d.dX + d.dY * d.dY + d.dZ * d.dZ;
+    FLen = std::sqrt(s);
+    FParam.Set(a, s > 0 ? TPointX{d.dX / FLen, d.dY / FLen, d.dZ / FLen} : d);
+    st->SetOwner(this);
+    ed->SetOwner(this);
+}
 
 class TACISFile : public IAcisSolidModel {
 public:
