@@ -532,11 +532,18 @@ void TAcisFace::AddSubObject(std::vector<TAcisEntity*>& list) {
 }
 
 void TAcisShell::Init(const TAcisLoopRec* loops, int count) {
-    FFaces = decltype(FFaces)(static_cast<std::size_t>(count));
-    for (TAcisFace& f : FFaces)
-        f.SetOwner(this);
+    FFaces.Clear();
     for (int i = 0; i < count; ++i)
-        FFaces[static_cast<std::size_t>(i)].Init(loops[i]);
+        AddFace(loops[i]);
+}
+
+TAcisFace& TAcisShell::AddFace(const TAcisLoopRec& loop) {
+    TAcisFace& f = FFaces.Add();
+    f.SetOwner(this);
+    f.Init(loop);
+    if (FFaces.size() > 1)
+        FFaces[FFaces.size() - 2].SetNextFace(&f);
+    return f;
 }
 
 void TAcisShell::WriteSat(std::string& line) const {

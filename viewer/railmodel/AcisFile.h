@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -360,8 +361,8 @@ public:
     }
     void Init(const TAcisLoopRec& loop);
     TAcisLoop* FirstLoop() const noexcept { return FFirstLoop; }
-    // The face after this one in the owning shell (null for the last).
-    TAcisFace* NextFace() const noexcept;
+    TAcisFace* NextFace() const noexcept { return FNextFace; }
+    void SetNextFace(TAcisFace* f) noexcept { FNextFace = f; }
     bool IsForward() const noexcept { return FIsForward; }
     const TAcisPlaneSurface& Surface() const noexcept { return FSurface; }
     std::int32_t FaceColor() const noexcept { return FColor.AcadColor(); }
@@ -376,15 +377,88 @@ public:
 private:
     bool FIsForward = true; // in the entity's tail padding
     TAcisLoop* FFirstLoop = nullptr;
+    TAcisFace* FNextFace = nullptr;
     TAcisPlaneSurface FSurface;
     TAcisAcadColor FColor;
+};
+
+// Faces in blocks of doubling size (8, 16, 32, ...): a shell grows face by
+// face without moving one, a small shell stays small, and a large one's
+// blocks are large-block mappings that fault in as they fill.
+class TAcisFaceList {
+public:
+    TAcisFaceList() = default;
+    TAcisFaceList(const TAcisFaceList&) = delete;
+    TAcisFaceList& operator=(const TAcisFaceList&) = delete;
+    ~TAcisFaceList() { Clear(); }
+
+    std::size_t size() const noexcept { return FCount; }
+    bool empty() const noexcept { return FCount == 0; }
+    TAcisFace& operator[](std::size_t i) const noexcept {
+        const auto [b, o] = Locate(i);
+        return *std::launder(reinterpret_cast<TAcisFace*>(FBlocks[b][o].bytes));
+    }
+    // A default face after the last.
+    TAcisFace& Add() {
+        const auto [b, o] = Locate(FCount);
+        if (o == 0)
+            FBlocks[b] = TAlloc().allocate(kFirst << b);
+        auto* f = new (FBlocks[b][o].bytes) TAcisFace();
+        ++FCount;
+        return *f;
+    }
+    void Clear() noexcept {
+        for (std::size_t i = FCount; i > 0; --i)
+            (*this)[i - 1].~TAcisFace();
+        for (std::size_t b = 0; b < FBlocks.size() && FBlocks[b]; ++b) {
+            TAlloc().deallocate(FBlocks[b], kFirst << b);
+            FBlocks[b] = nullptr;
+        }
+        FCount = 0;
+    }
+
+    class iterator {
+    public:
+        iterator(const TAcisFaceList* l, std::size_t i) : FList(l), FI(i) {}
+        TAcisFace& operator*() const noexcept { return (*FList)[FI]; }
+        iterator& operator++() noexcept {
+            ++FI;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const noexcept { return FI != o.FI; }
+
+    private:
+        const TAcisFaceList* FList;
+        std::size_t FI;
+    };
+    iterator begin() const noexcept { return {this, 0}; }
+    iterator end() const noexcept { return {this, FCount}; }
+
+private:
+    struct TSlot {
+        alignas(TAcisFace) unsigned char bytes[sizeof(TAcisFace)];
+    };
+    using TAlloc = largeblock::TBlockAllocator<TSlot>;
+    static constexpr std::size_t kFirst = 8;
+    // Block b holds kFirst << b faces from kFirst * (2^b - 1) on.
+    static std::pair<std::size_t, std::size_t> Locate(std::size_t i) noexcept {
+        const std::size_t q = i / kFirst + 1;
+        const auto b = static_cast<std::size_t>(std::bit_width(q)) - 1;
+        return {b, i - kFirst * ((std::size_t(1) << b) - 1)};
+    }
+    std::array<TSlot*, 48> FBlocks{};
+    std::size_t FCount = 0;
 };
 
 class TAcisShell : public TAcisEntity {
 public:
     TAcisShell() : TAcisEntity(TAcisKind::Shell) {}
+    // The faces of the loops, in order (replacing any the shell had).
     void Init(const TAcisLoopRec* loops, int count);
     void Init(const std::vector<TAcisLoopRec>& loops) { Init(loops.data(), static_cast<int>(loops.size())); }
+    // One face more, after the last: a shell may be built face by face while
+    // its loops are made, as Init would build it from all of them.
+    TAcisFace& AddFace(const TAcisLoopRec& loop);
     int FaceCount() const noexcept { return static_cast<int>(FFaces.size()); }
     int GetFaceCount() const noexcept { return FaceCount(); }
     TAcisFace& Face(int i) noexcept { return FFaces[static_cast<std::size_t>(i)]; }
@@ -398,18 +472,9 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
-    friend class TAcisFace;
-    // Sized once: faces never move.
-    std::vector<TAcisFace, largeblock::TBlockAllocator<TAcisFace>> FFaces;
+    // Faces never move.
+    TAcisFaceList FFaces;
 };
-
-inline TAcisFace* TAcisFace::NextFace() const noexcept {
-    auto* s = static_cast<TAcisShell*>(FOwner);
-    if (!s)
-        return nullptr;
-    const auto i = static_cast<std::size_t>(this - s->FFaces.data()) + 1;
-    return i < s->FFaces.size() ? &s->FFaces[i] : nullptr;
-}
 
 class TAcisLump : public TAcisEntity {
 public:
@@ -661,6 +726,9 @@ public:
     }
     virtual void Clear();
     TAcisBody* AddBody(TAcisShell* shell);
+    // An empty shell, in the order AddShell would have made it, to be filled
+    // face by face (TAcisShell::AddFace).
+    TAcisShell* AddEmptyShell() { return FShellList.Add(); }
 
     // The whole SAT text, lines ended by CR LF.
     std::string SatText();

@@ -67,7 +67,9 @@ TZimAcisSection::~TZimAcisSection() = default;
 void TZimAcisSection::ResetBuilder() {
     FLCount_ = 0;
     FLastSect.Clear();
-    FL.clear();
+    FShell = nullptr;
+    FClosedShell = nullptr;
+    FShellColorMixed = false;
     SetAcisEdgeColor(1);
     SetAcisFaceColor(2);
     FCurBodyName.clear();
@@ -112,15 +114,22 @@ void TZimAcisSection::BuildEntity(TSectionEntity& s) {
 
 void TZimAcisSection::AddFaceLoop(const TAcisEdgeRec* uses, std::size_t n, bool automatic,
                                   const THousen& housen) {
-    // Geometric growth: a body of many faces is collected in linear time.
-    if (FL.size() == FL.capacity())
-        FL.reserve(std::max<std::size_t>(512, FL.size() * 2));
     TAcisLoop* loop = AddLoop(uses, static_cast<int>(n));
     loop->SetAutoHousen(automatic);
     if (!automatic)
         loop->SetHousen(housen);
-    FL.resize(static_cast<std::size_t>(FLCount_));
-    FL.push_back({loop, true});
+    if (!FShell) {
+        FShell = AddEmptyShell();
+        // Faces after an ended body without a new one: the shell takes the
+        // earlier bodies' loops first, as the builder's loop list holds them.
+        for (int f = 0; FClosedShell && f < FClosedShell->FaceCount(); ++f)
+            FShell->AddFace({FClosedShell->Face(f).FirstLoop(), true});
+    }
+    const std::int32_t color = FShell->AddFace({loop, true}).FaceColor();
+    if (FLCount_ == 0)
+        FShellColor = color;
+    else if (color != FShellColor)
+        FShellColorMixed = true;
     ++FLCount_;
 }
 
@@ -550,8 +559,13 @@ void TZimAcisSection::EndSection() {
     for (auto it = FLastSect.E.rbegin(); it != FLastSect.E.rend(); ++it)
         cap.push_back(Rev(*it));
     AddFaceLoop(cap, false, Negated(FLastSect.Housen));
-    FL.resize(static_cast<std::size_t>(FLCount_));
-    TAcisShell* shell = AddShell(FL.data(), static_cast<int>(FL.size()));
+    TAcisShell* shell = FShell ? FShell : AddEmptyShell();
+    FShell = nullptr;
+    FClosedShell = shell;
+    const std::int32_t color = AcisFaceColor();
+    if (FShellColorMixed || color != FShellColor)
+        for (int f = 0; f < shell->FaceCount(); ++f)
+            shell->SetFaceColor(f, color);
     TAcisBody* body = AddBody(shell);
     body->SetXYZOrigin(FXYZOrigin);
     body->SetHousen(FHousen);

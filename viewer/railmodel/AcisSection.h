@@ -95,7 +95,14 @@ private:
     TSectionEntity FLastSect;
     std::vector<int> FLastConnectTbl;
     int FLCount_ = 0;
-    std::vector<TAcisLoopRec, largeblock::TBlockAllocator<TAcisLoopRec>> FL;
+    // The open body's shell, its faces made as their loops are (while the
+    // loops' corners are at hand), and the face colour they were made with
+    // (a body takes the colour current when it ends).
+    TAcisShell* FShell = nullptr;
+    // The shell of the last body ended since the builder was reset.
+    TAcisShell* FClosedShell = nullptr;
+    std::int32_t FShellColor = 0;
+    bool FShellColorMixed = false;
     std::unique_ptr<TMakePolyline> FCurRoute, FCurSection;
     TPointX FXYZOrigin{0, 0, 0};
     TPointX FHousen{0, 0, 0};
