@@ -28,7 +28,7 @@ void AppendRef(std::string& out, const TAcisEntity* e) {
     AppendInt(out, e ? e->No() : -1);
 }
 
-TPointX Normalized(TPointX v) {
+[[gnu::always_inline]] inline TPointX Normalized(TPointX v) {
     const double s = v.dX * v.dX + v.dY * v.dY + v.dZ * v.dZ;
     if (!(s > 0))
         return v;
@@ -37,12 +37,15 @@ TPointX Normalized(TPointX v) {
 }
 
 // Unit normal (p2 - p1) x (p0 - p1); zero for a degenerate triangle.
-TPointX TriangleNormal(const TPointX& p0, const TPointX& p1, const TPointX& p2) {
+// Inline: a face's frame waits on its roots; inlined, the normal's and the u
+// direction's overlap.
+[[gnu::always_inline]] inline TPointX TriangleNormal(const TPointX& p0, const TPointX& p1,
+                                                     const TPointX& p2) {
     const TPointX a = p2 - p1, b = p0 - p1;
     return Normalized({a.dY * b.dZ - a.dZ * b.dY, a.dZ * b.dX - a.dX * b.dZ, a.dX * b.dY - a.dY * b.dX});
 }
 
-TPointX FinishedNormal(TPointX n) {
+[[gnu::always_inline]] inline TPointX FinishedNormal(TPointX n) {
     n = Normalized(n);
     if (std::fabs(n.dX) <= 1e-12 && std::fabs(n.dY) <= 1e-12 && std::fabs(n.dZ) <= 1e-12)
         n = {0, 0, -1};

@@ -211,16 +211,21 @@ public:
     std::int32_t ColorNo() const noexcept { return FColor.AcadColor(); }
     const TAcisLineParam& Param() const noexcept { return FParam; }
     // The coedges using the edge, in the order they were initialised.
-    int CoedgeCount() const noexcept { return FCoedgeCount; }
+    int CoedgeCount() const noexcept {
+        return !FCoedgeFirst[0]   ? 0
+               : !FCoedgeFirst[1] ? 1
+                                  : 2 + (FCoedgeMore ? static_cast<int>(FCoedgeMore->size()) : 0);
+    }
     TAcisCoedge* CoedgeAt(int i) const noexcept {
         return i < 2 ? FCoedgeFirst[i] : (*FCoedgeMore)[static_cast<std::size_t>(i - 2)];
     }
     void AddCoedge(TAcisCoedge* c) {
-        if (FCoedgeCount < 2)
-            FCoedgeFirst[FCoedgeCount] = c;
+        if (!FCoedgeFirst[0])
+            FCoedgeFirst[0] = c;
+        else if (!FCoedgeFirst[1])
+            FCoedgeFirst[1] = c;
         else
             AddFurtherCoedge(c);
-        ++FCoedgeCount;
     }
     void WriteSat(std::string& line) const override;
     void AddSubObject(std::vector<TAcisEntity*>& list) override;
@@ -229,15 +234,15 @@ public:
 private:
     void AddFurtherCoedge(TAcisCoedge* c);
 
+    bool FVisibled = true; // in the entity's tail padding
     TAcisVertex* FSt = nullptr;
     TAcisVertex* FEd = nullptr;
     TAcisAcadColor FColor;
     TAcisLineParam FParam;
     double FLen = 0;
-    // Most edges have one or two users: those are held inline.
+    // Most edges have one or two users: those are held inline, in the order
+    // they came (a user is never null, so the count follows from them).
     TAcisCoedge* FCoedgeFirst[2] = {nullptr, nullptr};
-    int FCoedgeCount = 0;
-    bool FVisibled = true; // beside the count, in its padding
     // The rare further users, held apart so that an edge stays small.
     std::unique_ptr<std::vector<TAcisCoedge*>> FCoedgeMore;
 };

@@ -43,7 +43,7 @@ THousen Negated(const THousen& h) {
 }
 
 // Unit normal (c - b) x (a - b); zero for a degenerate corner.
-TPointX CornerNormal(const TPointX& a, const TPointX& b, const TPointX& c) {
+[[gnu::always_inline]] inline TPointX CornerNormal(const TPointX& a, const TPointX& b, const TPointX& c) {
     const TPointX u = c - b, w = a - b;
     TPointX n{u.dY * w.dZ - u.dZ * w.dY, u.dZ * w.dX - u.dX * w.dZ, u.dX * w.dY - u.dY * w.dX};
     const double l = std::sqrt(n.dX * n.dX + n.dY * n.dY + n.dZ * n.dZ);
@@ -398,13 +398,12 @@ void TZimAcisSection::AddSectionNormal(const TMakePolyline& ASection, const THou
     KeepLast(B);
 }
 
-std::vector<int> TZimAcisSection::DedupTable(const TMakePolyline& ring, TMakePolyline& kept) {
-    const auto& p = ring.Points();
-    std::vector<int> T(p.size());
-    kept.Clear();
+void TZimAcisSection::DedupInto(const TPointX* p, std::size_t n, TMakePolyline& kept, std::vector<int>& T) {
+    T.resize(n);
     auto& k = kept.Points();
-    k.reserve(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i) {
+    k.clear();
+    k.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
         if (i > 0 && p[i] == k.back()) {
             T[i] = static_cast<int>(k.size()) - 1;
             continue;
@@ -412,22 +411,28 @@ std::vector<int> TZimAcisSection::DedupTable(const TMakePolyline& ring, TMakePol
         k.push_back(p[i]);
         T[i] = static_cast<int>(k.size()) - 1;
     }
+}
+
+std::vector<int> TZimAcisSection::DedupTable(const TMakePolyline& ring, TMakePolyline& kept) {
+    std::vector<int> T;
+    kept.Clear();
+    DedupInto(ring.Points().data(), ring.Points().size(), kept, T);
     return T;
 }
 
 void TZimAcisSection::AddSectionNormal2(const TMakePolyline& ASection, const THousen& AHousen) {
-    TMakePolyline ring;
-    ring.Points().assign(ASection.Points().begin(), ASection.Points().end() - (ASection.Count() > 0 ? 1 : 0));
-    TSectionEntity B;
-    std::vector<int> T = DedupTable(ring, B.Poly);
+    // The ring without its closing point.
+    const std::size_t n = ASection.Points().size() - (ASection.Count() > 0 ? 1 : 0);
+    TSectionEntity& B = FNextSect;
+    DedupInto(ASection.Points().data(), n, B.Poly, FNextConnectTbl);
     B.Housen = AHousen;
-    B.Attr = {0};
+    B.Attr.assign(1, 0);
     BuildEntity(B);
     if (!FLastSect.V.empty() && SamePoints(B.Poly, FLastSect.Poly))
         return;
-    StartOrJoin(B, 2, &T);
-    FLastConnectTbl = std::move(T);
-    KeepLast(B);
+    StartOrJoin(B, 2, &FNextConnectTbl);
+    std::swap(FLastConnectTbl, FNextConnectTbl);
+    std::swap(FLastSect, B);
 }
 
 void TZimAcisSection::AddPFormSection(const TMakePolyline& ASection, int PF_Posi, int PF_TYPE, int InterChk,

@@ -91,9 +91,14 @@ private:
     void ConnectSectNorm(const TSectionEntity& A, const TSectionEntity& B, const std::vector<int>& TA,
                          const std::vector<int>& TB);
     void ResetBuilder();
+    static void DedupInto(const TPointX* p, std::size_t n, TMakePolyline& kept, std::vector<int>& T);
 
     TSectionEntity FLastSect;
     std::vector<int> FLastConnectTbl;
+    // The ring being added and its table, swapped with the last ones when
+    // kept: a long sweep reuses their storage ring after ring.
+    TSectionEntity FNextSect;
+    std::vector<int> FNextConnectTbl;
     int FLCount_ = 0;
     // The open body's shell, its faces made as their loops are (while the
     // loops' corners are at hand), and the face colour they were made with
