@@ -467,6 +467,22 @@ void TAcisFace::Init(const TAcisLoopRec& rec) {
     FIsForward = rec.F;
     FColor.Init(tFaceColor);
     TAcisLoop& loop = *FFirstLoop;
+    const THousen& h = loop.Housen();
+    if (h.dx == 0 && h.dy == 0 && h.dz == 0)
+        loop.SetAutoHousen(true);
+    if (loop.AutoHousen() && loop.CoedgeCount() == 3) {
+        // Three corners kept (nearly every face of a sweep): the frame below
+        // without gathering them.
+        const TAcisCoedge* c = &loop.Coedge(0);
+        const TAcisPoint &a = c[0].GetStVertex()->Point(), &b = c[1].GetStVertex()->Point(),
+                         &d = c[2].GetStVertex()->Point();
+        if (DifferXYZ(b, a) && DifferXYZ(d, b)) {
+            const TPointX p0{a.X(), a.Y(), a.Z()}, p1{b.X(), b.Y(), b.Z()}, p2{d.X(), d.Y(), d.Z()};
+            FSurface.Set(p0, FinishedNormal(TriangleNormal(p0, p1, p2)), Normalized(p1 - p0), true);
+            loop.SetOwner(this);
+            return;
+        }
+    }
     // Kept points, then the first two again; small loops stay on the stack,
     // in storage left unset (every point read is written first).
     alignas(TPointX) unsigned char small[18 * sizeof(TPointX)];
@@ -492,9 +508,6 @@ void TAcisFace::Init(const TAcisLoopRec& rec) {
     } else {
         P[0] = P[1] = TPointX{0, 0, 0};
     }
-    const THousen& h = loop.Housen();
-    if (h.dx == 0 && h.dy == 0 && h.dz == 0)
-        loop.SetAutoHousen(true);
     TPointX normal, u;
     if (loop.AutoHousen()) {
         // A triangle's normal is its own (AcisLoopNormal without the calls).

@@ -271,6 +271,58 @@ TEST(LoopCoedges, NeighboursFollowTheirPlaceInTheLoop) {
     EXPECT_EQ(lone.Prev(), nullptr);
 }
 
+// A triangle's frame through its own three uses and through four uses with
+// one corner repeated (the repeat dropped, the same three corners kept): the
+// same frame bit for bit, over random triangles, slivers, collinear and
+// coincident corners (within the tolerance or just beyond it), with no frame,
+// a zero frame and a given one.
+TEST(FaceFrame, TriangleFramesMatchThoseOfLoopsWithARepeatedCorner) {
+    std::vector<std::array<TPointX, 3>> tris = {
+        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}},     // collinear
+        {{{0, 0, 0}, {1e-13, 0, 0}, {0, 1, 0}}}, // first two within the tolerance
+        {{{0, 0, 0}, {2e-12, 0, 0}, {0, 1, 0}}}, // just beyond it
+        {{{5, 5, 5}, {5, 5, 5}, {5, 5, 5}}},     // one point
+        {{{1e6, 1e6, 10}, {1e6 + 1e-3, 1e6, 10}, {1e6, 1e6 + 1e-3, 10 + 1e-9}}},
+        {{{0, 0, 0}, {1, 0, 0}, {1, 5e-13, 0}}}, // last two within the tolerance
+    };
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> u(-100, 100);
+    for (int i = 0; i < 500; ++i)
+        tris.push_back({{{u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)}}});
+    const THousen given{0, 0.6, 0.8, 1, 0, 0};
+    int wrong = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        TACISFile f;
+        std::vector<TAcisLoopRec> loops;
+        for (const auto& t : tris) {
+            TAcisVertex* v[4] = {f.AddVertex(t[0]), f.AddVertex(t[1]), f.AddVertex(t[1]), f.AddVertex(t[2])};
+            TAcisEdge* e[3] = {f.AddEdge(v[0], v[1], true), f.AddEdge(v[1], v[3], true),
+                               f.AddEdge(v[3], v[0], true)};
+            TAcisLoop* three = f.AddLoop({{e[0], true}, {e[1], true}, {e[2], true}});
+            TAcisLoop* four = f.AddLoop({{e[0], true},
+                                         {f.AddEdge(v[1], v[2], true), true},
+                                         {f.AddEdge(v[2], v[3], true), true},
+                                         {e[2], true}});
+            for (TAcisLoop* l : {three, four}) {
+                l->SetAutoHousen(frame == 0);
+                if (frame == 2)
+                    l->SetHousen(given);
+                loops.push_back({l, true});
+            }
+        }
+        const TAcisShell* s = f.AddShell(loops);
+        for (int i = 0; i + 1 < s->FaceCount(); i += 2) {
+            const TAcisPlaneSurface &a = s->Face(i).Surface(), &b = s->Face(i + 1).Surface();
+            const TPointX x[3] = {a.Origin(), a.Normal(), a.UDirection()},
+                          y[3] = {b.Origin(), b.Normal(), b.UDirection()};
+            wrong += std::memcmp(x, y, sizeof x) != 0 ||
+                     s->Face(i).FirstLoop()->AutoHousen() != s->Face(i + 1).FirstLoop()->AutoHousen();
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(FaceFrame, CollinearLoopFallsBackToMinusZ) {
     TACISFile f;
     TAcisVertex* v[3] = {f.AddVertex({0, 0, 0}), f.AddVertex({1, 1, 1}), f.AddVertex({2, 2, 2})};
