@@ -216,7 +216,7 @@ void AppendSatNumber(std::string& out, double v) {
         out += '-';
         x = -x;
     }
-    char eb[8];
+    char eb[12]; // room for any int, though an exponent has three digits
     std::snprintf(eb, sizeof eb, "%03d", x);
     out += eb;
 }
@@ -571,9 +571,9 @@ void TAcisShell::WriteSat(std::string& line) const {
 }
 
 void TAcisShell::AddSubObject(std::vector<TAcisEntity*>& list) {
-    for (TAcisFace& f : FFaces) {
-        list.push_back(&f);
-        f.AddSubObject(list);
+    for (std::size_t i = 0; i < FFaces.size(); ++i) {
+        list.push_back(&FFaces[i]);
+        FFaces[i].AddSubObject(list);
     }
 }
 

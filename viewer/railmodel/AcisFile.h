@@ -422,23 +422,6 @@ public:
         FCount = 0;
     }
 
-    class iterator {
-    public:
-        iterator(const TAcisFaceList* l, std::size_t i) : FList(l), FI(i) {}
-        TAcisFace& operator*() const noexcept { return (*FList)[FI]; }
-        iterator& operator++() noexcept {
-            ++FI;
-            return *this;
-        }
-        bool operator!=(const iterator& o) const noexcept { return FI != o.FI; }
-
-    private:
-        const TAcisFaceList* FList;
-        std::size_t FI;
-    };
-    iterator begin() const noexcept { return {this, 0}; }
-    iterator end() const noexcept { return {this, FCount}; }
-
 private:
     struct TSlot {
         alignas(TAcisFace) unsigned char bytes[sizeof(TAcisFace)];
