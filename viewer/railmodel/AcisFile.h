@@ -259,8 +259,8 @@ public:
     TAcisEdge* Edge() const noexcept { return FEdge; }
     bool IsForward() const noexcept { return FIsForward; }
     // The neighbours in the owning loop (null outside a loop).
-    TAcisCoedge* Next() const noexcept;
-    TAcisCoedge* Prev() const noexcept;
+    TAcisCoedge* Next() const noexcept { return Step(1); }
+    TAcisCoedge* Prev() const noexcept { return Step(-1); }
     TAcisVertex* GetStVertex() const noexcept { return FIsForward ? FEdge->St() : FEdge->Ed(); }
     TAcisVertex* GetEdVertex() const noexcept { return FIsForward ? FEdge->Ed() : FEdge->St(); }
     void GetStartPoint(double& dx, double& dy, double& dz) const;
@@ -270,6 +270,10 @@ public:
     void WriteSat(std::string& line) const override;
 
 private:
+    // The coedge d places on (-1 or 1) in the owning loop, closed on itself;
+    // null outside a loop.
+    TAcisCoedge* Step(std::ptrdiff_t d) const noexcept;
+
     // Flags first: they sit in the tail padding of the entity's fields.
     bool FIsForward = true;
     TAcisEdge* FEdge = nullptr;
@@ -317,22 +321,13 @@ private:
     int FCount = 0;
 };
 
-inline TAcisCoedge* TAcisCoedge::Next() const noexcept {
+inline TAcisCoedge* TAcisCoedge::Step(std::ptrdiff_t d) const noexcept {
     auto* l = static_cast<TAcisLoop*>(FOwner);
     if (!l)
         return nullptr;
     TAcisCoedge* first = l->Coedges();
-    const auto i = this - first;
-    return first + (i + 1 == l->FCount ? 0 : i + 1);
-}
-
-inline TAcisCoedge* TAcisCoedge::Prev() const noexcept {
-    auto* l = static_cast<TAcisLoop*>(FOwner);
-    if (!l)
-        return nullptr;
-    TAcisCoedge* first = l->Coedges();
-    const auto i = this - first;
-    return first + (i == 0 ? l->FCount - 1 : i - 1);
+    const std::ptrdiff_t n = l->FCount, j = (this - first) + d;
+    return first + (j == n ? 0 : j < 0 ? n - 1 : j);
 }
 
 class TAcisPlaneSurface : public TAcisEntity {
