@@ -28,7 +28,7 @@ void AppendRef(std::string& out, const TAcisEntity* e) {
     AppendInt(out, e ? e->No() : -1);
 }
 
-TPointX Normalized(TPointX v) {
+[[gnu::always_inline]] inline TPointX Normalized(TPointX v) {
     const double s = v.dX * v.dX + v.dY * v.dY + v.dZ * v.dZ;
     if (!(s > 0))
         return v;
@@ -37,12 +37,15 @@ TPointX Normalized(TPointX v) {
 }
 
 // Unit normal (p2 - p1) x (p0 - p1); zero for a degenerate triangle.
-TPointX TriangleNormal(const TPointX& p0, const TPointX& p1, const TPointX& p2) {
+// Inline: a face's frame waits on its roots; inlined, the normal's and the u
+// direction's overlap.
+[[gnu::always_inline]] inline TPointX TriangleNormal(const TPointX& p0, const TPointX& p1,
+                                                     const TPointX& p2) {
     const TPointX a = p2 - p1, b = p0 - p1;
     return Normalized({a.dY * b.dZ - a.dZ * b.dY, a.dZ * b.dX - a.dX * b.dZ, a.dX * b.dY - a.dY * b.dX});
 }
 
-TPointX FinishedNormal(TPointX n) {
+[[gnu::always_inline]] inline TPointX FinishedNormal(TPointX n) {
     n = Normalized(n);
     if (std::fabs(n.dX) <= 1e-12 && std::fabs(n.dY) <= 1e-12 && std::fabs(n.dZ) <= 1e-12)
         n = {0, 0, -1};
@@ -213,7 +216,7 @@ void AppendSatNumber(std::string& out, double v) {
         out += '-';
         x = -x;
     }
-    char eb[8];
+    char eb[12]; // room for any int, though an exponent has three digits
     std::snprintf(eb, sizeof eb, "%03d", x);
     out += eb;
 }
@@ -227,9 +230,14 @@ std::string SatNumber(double v) {
 // Points and identifiers -------------------------------------------------
 
 namespace {
-bool Differ(double a, double b) noexcept {
+inline bool Differ(double a, double b) noexcept {
     const double tol = std::max(1e-12 * std::min(std::fabs(a), std::fabs(b)), 1e-12);
     return !(std::fabs(a - b) <= tol);
+}
+
+// T3DPoint's inequality on the loop's corners, inlined where faces are made.
+inline bool DifferXYZ(const TAcisPoint& a, const TAcisPoint& b) noexcept {
+    return Differ(a.X(), b.X()) || Differ(a.Y(), b.Y()) || Differ(a.Z(), b.Z());
 }
 } // namespace
 
@@ -285,10 +293,6 @@ void TAcisPoint::WriteSat(std::string& line) const {
     line += " #";
 }
 
-TAcisVertex::TAcisVertex() : TAcisEntity(TAcisKind::Vertex) {
-    FPoint.SetOwner(this);
-}
-
 void TAcisVertex::WriteSat(std::string& line) const {
     line += "vertex $-1 -1 $-1 ";
     AppendRef(line, FOwner);
@@ -324,33 +328,10 @@ void TAcisLineParam::WriteSat(std::string& line) const {
     line += "I I #";
 }
 
-TAcisEdge::TAcisEdge() : TAcisEntity(TAcisKind::Edge) {
-    FColor.SetOwner(this);
-    FParam.SetOwner(this);
-}
-
-void TAcisEdge::Init(TAcisVertex* st, TAcisVertex* ed) {
-    FSt = st;
-    FEd = ed;
-    FVisibled = true;
-    FColor.Init(tEdgeColor);
-    const TPointX a = st->XYZ(), b = ed->XYZ();
-    FParam.Init(a.dX, a.dY, a.dZ, b.dX, b.dY, b.dZ);
-    const TPointX d = b - a;
-    FLen = std::sqrt(d.dX * d.dX + d.dY * d.dY + d.dZ * d.dZ);
-    st->SetOwner(this);
-    ed->SetOwner(this);
-}
-
-void TAcisEdge::AddCoedge(TAcisCoedge* c) {
-    if (FCoedgeCount < 2)
-        FCoedgeFirst[FCoedgeCount] = c;
-    else {
-        if (!FCoedgeMore)
-            FCoedgeMore = std::make_unique<std::vector<TAcisCoedge*>>();
-        FCoedgeMore->push_back(c);
-    }
-    ++FCoedgeCount;
+void TAcisEdge::AddFurtherCoedge(TAcisCoedge* c) {
+    if (!FCoedgeMore)
+        FCoedgeMore = std::make_unique<std::vector<TAcisCoedge*>>();
+    FCoedgeMore->push_back(c);
 }
 
 void TAcisEdge::WriteSat(std::string& line) const {
@@ -374,13 +355,6 @@ void TAcisEdge::AddSubObject(std::vector<TAcisEntity*>& list) {
     list.push_back(&FParam);
 }
 
-void TAcisCoedge::Init(const TAcisEdgeRec& use) {
-    FEdge = use.E;
-    FIsForward = use.F;
-    FEdge->SetOwner(this);
-    FEdge->AddCoedge(this);
-}
-
 void TAcisCoedge::GetStartPoint(double& dx, double& dy, double& dz) const {
     const TAcisPoint& p = GetStVertex()->Point();
     dx = p.X(), dy = p.Y(), dz = p.Z();
@@ -401,9 +375,9 @@ const TAcisCoedge* TAcisCoedge::Partner() const noexcept {
 
 void TAcisCoedge::WriteSat(std::string& line) const {
     line += "coedge $-1 -1 $-1 ";
-    AppendRef(line, FNextCoedge);
+    AppendRef(line, Next());
     line += ' ';
-    AppendRef(line, FPrevCoedge);
+    AppendRef(line, Prev());
     line += ' ';
     AppendRef(line, Partner());
     line += ' ';
@@ -413,9 +387,11 @@ void TAcisCoedge::WriteSat(std::string& line) const {
     line += " $-1 #";
 }
 
+const THousen TAcisLoop::kNoHousen{};
+
 void TAcisLoop::Init(const TAcisEdgeRec* uses, int count) {
     const auto n = static_cast<std::size_t>(std::max(count, 0));
-    if (!FCoedges.empty()) {
+    if (FCount > 0) {
         // A second Init starts from fresh coedges, as the first did.
         for (TAcisCoedge& c : FInline) {
             std::destroy_at(&c);
@@ -423,19 +399,22 @@ void TAcisLoop::Init(const TAcisEdgeRec* uses, int count) {
         }
         FMore.reset();
     }
-    if (n <= kInlineCoedges) {
-        FCoedges = std::span<TAcisCoedge>(FInline.data(), n);
-    } else {
+    if (n > kInlineCoedges)
         FMore = std::make_unique<TAcisCoedge[]>(n);
-        FCoedges = std::span<TAcisCoedge>(FMore.get(), n);
+    FCount = static_cast<int>(n);
+    // Each coedge's neighbours follow from its place in the loop.
+    TAcisCoedge* c = Coedges();
+    for (std::size_t j = 0; j < n; ++j) {
+        c[j].Init(uses[j]);
+        c[j].SetOwner(this);
     }
-    for (int j = 0; j < count; ++j) {
-        TAcisCoedge& c = FCoedges[static_cast<std::size_t>(j)];
-        c.Init(uses[j]);
-        c.SetOwner(this);
-        c.SetPrev(&FCoedges[static_cast<std::size_t>(j == 0 ? count - 1 : j - 1)]);
-        c.SetNext(&FCoedges[static_cast<std::size_t>(j == count - 1 ? 0 : j + 1)]);
-    }
+}
+
+void TAcisLoop::SetHousen(const THousen& h) {
+    if (FHousen)
+        *FHousen = h;
+    else
+        FHousen = std::make_unique<THousen>(h);
 }
 
 void TAcisLoop::GetPolyline(TMakePolyline& poly) const {
@@ -446,7 +425,7 @@ void TAcisLoop::GetPolyline(TMakePolyline& poly) const {
         last = v;
         poly.AddPoint(v->XYZ());
     };
-    for (const TAcisCoedge& c : FCoedges) {
+    for (const TAcisCoedge& c : Uses()) {
         add(c.GetStVertex());
         add(c.GetEdVertex());
     }
@@ -455,22 +434,15 @@ void TAcisLoop::GetPolyline(TMakePolyline& poly) const {
 
 void TAcisLoop::WriteSat(std::string& line) const {
     line += "loop $-1 -1 $-1 $-1 ";
-    AppendRef(line, FCoedges.empty() ? nullptr : &FCoedges[0]);
+    AppendRef(line, FCount == 0 ? nullptr : Coedges());
     line += ' ';
     AppendRef(line, FOwner);
     line += " #";
 }
 
 void TAcisLoop::AddSubObject(std::vector<TAcisEntity*>& list) {
-    for (TAcisCoedge& c : FCoedges)
+    for (TAcisCoedge& c : Uses())
         list.push_back(&c);
-}
-
-void TAcisPlaneSurface::Set(const TPointX& origin, const TPointX& normal, const TPointX& u, bool vFlg) {
-    Fx = origin.dX, Fy = origin.dY, Fz = origin.dZ;
-    Fdx = normal.dX, Fdy = normal.dY, Fdz = normal.dZ;
-    Fux = u.dX, Fuy = u.dY, Fuz = u.dZ;
-    FvFlg = vFlg;
 }
 
 std::string TAcisPlaneSurface::DebugList() const {
@@ -490,16 +462,27 @@ void TAcisPlaneSurface::WriteSat(std::string& line) const {
     line += FvFlg ? "forward_v I I I I #" : "reverse_v I I I I #";
 }
 
-TAcisFace::TAcisFace() : TAcisEntity(TAcisKind::Face) {
-    FSurface.SetOwner(this);
-    FColor.SetOwner(this);
-}
-
 void TAcisFace::Init(const TAcisLoopRec& rec) {
     FFirstLoop = rec.L;
     FIsForward = rec.F;
     FColor.Init(tFaceColor);
     TAcisLoop& loop = *FFirstLoop;
+    const THousen& h = loop.Housen();
+    if (h.dx == 0 && h.dy == 0 && h.dz == 0)
+        loop.SetAutoHousen(true);
+    if (loop.AutoHousen() && loop.CoedgeCount() == 3) {
+        // Three corners kept (nearly every face of a sweep): the frame below
+        // without gathering them.
+        const TAcisCoedge* c = &loop.Coedge(0);
+        const TAcisPoint &a = c[0].GetStVertex()->Point(), &b = c[1].GetStVertex()->Point(),
+                         &d = c[2].GetStVertex()->Point();
+        if (DifferXYZ(b, a) && DifferXYZ(d, b)) {
+            const TPointX p0{a.X(), a.Y(), a.Z()}, p1{b.X(), b.Y(), b.Z()}, p2{d.X(), d.Y(), d.Z()};
+            FSurface.Set(p0, FinishedNormal(TriangleNormal(p0, p1, p2)), Normalized(p1 - p0), true);
+            loop.SetOwner(this);
+            return;
+        }
+    }
     // Kept points, then the first two again; small loops stay on the stack,
     // in storage left unset (every point read is written first).
     alignas(TPointX) unsigned char small[18 * sizeof(TPointX)];
@@ -510,14 +493,14 @@ void TAcisFace::Init(const TAcisLoopRec& rec) {
         P = large.data();
     }
     std::size_t k = 0;
-    T3DPoint lastKept{};
-    for (int i = 0; i < loop.CoedgeCount(); ++i) {
-        const TAcisPoint& pt = loop.Coedge(i).GetStVertex()->Point();
-        const T3DPoint q{pt.X(), pt.Y(), pt.Z()};
-        if (k > 0 && !(q != lastKept))
+    const TAcisPoint* lastKept = nullptr;
+    const TAcisCoedge* uses = &loop.Coedge(0);
+    for (int i = 0, n = loop.CoedgeCount(); i < n; ++i) {
+        const TAcisPoint& pt = uses[i].GetStVertex()->Point();
+        if (lastKept && !DifferXYZ(pt, *lastKept))
             continue;
-        P[k++] = {q.x, q.y, q.z};
-        lastKept = q;
+        P[k++] = {pt.X(), pt.Y(), pt.Z()};
+        lastKept = &pt;
     }
     if (k > 0) {
         P[k] = P[0];
@@ -525,12 +508,10 @@ void TAcisFace::Init(const TAcisLoopRec& rec) {
     } else {
         P[0] = P[1] = TPointX{0, 0, 0};
     }
-    const THousen& h = loop.Housen();
-    if (h.dx == 0 && h.dy == 0 && h.dz == 0)
-        loop.SetAutoHousen(true);
     TPointX normal, u;
     if (loop.AutoHousen()) {
-        normal = AcisLoopNormal(P, k);
+        // A triangle's normal is its own (AcisLoopNormal without the calls).
+        normal = k == 3 ? FinishedNormal(TriangleNormal(P[0], P[1], P[2])) : AcisLoopNormal(P, k);
         u = Normalized(P[1] - P[0]);
     } else {
         normal = {h.dx, h.dy, h.dz};
@@ -551,7 +532,7 @@ void TAcisFace::WriteSat(std::string& line) const {
     line += "face ";
     AppendRef(line, &FColor);
     line += " -1 $-1 ";
-    AppendRef(line, FNextFace);
+    AppendRef(line, NextFace());
     line += ' ';
     AppendRef(line, FFirstLoop);
     line += ' ';
@@ -567,14 +548,18 @@ void TAcisFace::AddSubObject(std::vector<TAcisEntity*>& list) {
 }
 
 void TAcisShell::Init(const TAcisLoopRec* loops, int count) {
-    FFaces = decltype(FFaces)(static_cast<std::size_t>(count));
-    for (TAcisFace& f : FFaces)
-        f.SetOwner(this);
-    for (int i = 0; i < count; ++i) {
-        FFaces[static_cast<std::size_t>(i)].Init(loops[i]);
-        FFaces[static_cast<std::size_t>(i)].SetNextFace(
-            i + 1 < count ? &FFaces[static_cast<std::size_t>(i + 1)] : nullptr);
-    }
+    FFaces.Clear();
+    for (int i = 0; i < count; ++i)
+        AddFace(loops[i]);
+}
+
+TAcisFace& TAcisShell::AddFace(const TAcisLoopRec& loop) {
+    TAcisFace& f = FFaces.Add();
+    f.SetOwner(this);
+    f.Init(loop);
+    if (FFaces.size() > 1)
+        FFaces[FFaces.size() - 2].SetNextFace(&f);
+    return f;
 }
 
 void TAcisShell::WriteSat(std::string& line) const {
@@ -586,9 +571,9 @@ void TAcisShell::WriteSat(std::string& line) const {
 }
 
 void TAcisShell::AddSubObject(std::vector<TAcisEntity*>& list) {
-    for (TAcisFace& f : FFaces) {
-        list.push_back(&f);
-        f.AddSubObject(list);
+    for (std::size_t i = 0; i < FFaces.size(); ++i) {
+        list.push_back(&FFaces[i]);
+        FFaces[i].AddSubObject(list);
     }
 }
 

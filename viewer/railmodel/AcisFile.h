@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -151,7 +153,7 @@ private:
 
 class TAcisVertex : public TAcisEntity {
 public:
-    TAcisVertex();
+    TAcisVertex() : TAcisEntity(TAcisKind::Vertex) { FPoint.SetOwner(this); }
     TAcisPoint& Point() noexcept { return FPoint; }
     const TAcisPoint& Point() const noexcept { return FPoint; }
     TPointX XYZ() const noexcept { return {FPoint.X(), FPoint.Y(), FPoint.Z()}; }
@@ -179,6 +181,11 @@ class TAcisLineParam : public TAcisEntity {
 public:
     TAcisLineParam() : TAcisEntity(TAcisKind::LineParam) {}
     void Init(double x1, double y1, double z1, double x2, double y2, double z2);
+    // Root and direction as given (already unit).
+    void Set(const TPointX& root, const TPointX& direction) noexcept {
+        Fx = root.dX, Fy = root.dY, Fz = root.dZ;
+        Fdx = direction.dX, Fdy = direction.dY, Fdz = direction.dZ;
+    }
     void WriteSat(std::string& line) const override;
     TPointX Root() const noexcept { return {Fx, Fy, Fz}; }
     TPointX Direction() const noexcept { return {Fdx, Fdy, Fdz}; }
@@ -191,7 +198,10 @@ class TAcisCoedge;
 
 class TAcisEdge : public TAcisEntity {
 public:
-    TAcisEdge();
+    TAcisEdge() : TAcisEntity(TAcisKind::Edge) {
+        FColor.SetOwner(this);
+        FParam.SetOwner(this);
+    }
     void Init(TAcisVertex* st, TAcisVertex* ed);
     TAcisVertex* St() const noexcept { return FSt; }
     TAcisVertex* Ed() const noexcept { return FEd; }
@@ -201,25 +211,38 @@ public:
     std::int32_t ColorNo() const noexcept { return FColor.AcadColor(); }
     const TAcisLineParam& Param() const noexcept { return FParam; }
     // The coedges using the edge, in the order they were initialised.
-    int CoedgeCount() const noexcept { return FCoedgeCount; }
+    int CoedgeCount() const noexcept {
+        return !FCoedgeFirst[0]   ? 0
+               : !FCoedgeFirst[1] ? 1
+                                  : 2 + (FCoedgeMore ? static_cast<int>(FCoedgeMore->size()) : 0);
+    }
     TAcisCoedge* CoedgeAt(int i) const noexcept {
         return i < 2 ? FCoedgeFirst[i] : (*FCoedgeMore)[static_cast<std::size_t>(i - 2)];
     }
-    void AddCoedge(TAcisCoedge* c);
+    void AddCoedge(TAcisCoedge* c) {
+        if (!FCoedgeFirst[0])
+            FCoedgeFirst[0] = c;
+        else if (!FCoedgeFirst[1])
+            FCoedgeFirst[1] = c;
+        else
+            AddFurtherCoedge(c);
+    }
     void WriteSat(std::string& line) const override;
     void AddSubObject(std::vector<TAcisEntity*>& list) override;
     void PlotDov(TDovCanvas& canvas, bool is2D) const;
 
 private:
+    void AddFurtherCoedge(TAcisCoedge* c);
+
+    bool FVisibled = true; // in the entity's tail padding
     TAcisVertex* FSt = nullptr;
     TAcisVertex* FEd = nullptr;
     TAcisAcadColor FColor;
     TAcisLineParam FParam;
     double FLen = 0;
-    // Most edges have one or two users: those are held inline.
+    // Most edges have one or two users: those are held inline, in the order
+    // they came (a user is never null, so the count follows from them).
     TAcisCoedge* FCoedgeFirst[2] = {nullptr, nullptr};
-    int FCoedgeCount = 0;
-    bool FVisibled = true; // beside the count, in its padding
     // The rare further users, held apart so that an edge stays small.
     std::unique_ptr<std::vector<TAcisCoedge*>> FCoedgeMore;
 };
@@ -227,13 +250,17 @@ private:
 class TAcisCoedge : public TAcisEntity {
 public:
     TAcisCoedge() : TAcisEntity(TAcisKind::Coedge) {}
-    void Init(const TAcisEdgeRec& use);
+    void Init(const TAcisEdgeRec& use) {
+        FEdge = use.E;
+        FIsForward = use.F;
+        FEdge->SetOwner(this);
+        FEdge->AddCoedge(this);
+    }
     TAcisEdge* Edge() const noexcept { return FEdge; }
     bool IsForward() const noexcept { return FIsForward; }
-    TAcisCoedge* Next() const noexcept { return FNextCoedge; }
-    TAcisCoedge* Prev() const noexcept { return FPrevCoedge; }
-    void SetNext(TAcisCoedge* c) noexcept { FNextCoedge = c; }
-    void SetPrev(TAcisCoedge* c) noexcept { FPrevCoedge = c; }
+    // The neighbours in the owning loop (null outside a loop).
+    TAcisCoedge* Next() const noexcept { return Step(1); }
+    TAcisCoedge* Prev() const noexcept { return Step(-1); }
     TAcisVertex* GetStVertex() const noexcept { return FIsForward ? FEdge->St() : FEdge->Ed(); }
     TAcisVertex* GetEdVertex() const noexcept { return FIsForward ? FEdge->Ed() : FEdge->St(); }
     void GetStartPoint(double& dx, double& dy, double& dz) const;
@@ -243,11 +270,13 @@ public:
     void WriteSat(std::string& line) const override;
 
 private:
+    // The coedge d places on (-1 or 1) in the owning loop, closed on itself;
+    // null outside a loop.
+    TAcisCoedge* Step(std::ptrdiff_t d) const noexcept;
+
     // Flags first: they sit in the tail padding of the entity's fields.
     bool FIsForward = true;
     TAcisEdge* FEdge = nullptr;
-    TAcisCoedge* FNextCoedge = nullptr;
-    TAcisCoedge* FPrevCoedge = nullptr;
 };
 
 class TAcisLoop : public TAcisEntity {
@@ -255,13 +284,14 @@ public:
     TAcisLoop() : TAcisEntity(TAcisKind::Loop) {}
     void Init(const TAcisEdgeRec* uses, int count);
     void Init(const std::vector<TAcisEdgeRec>& uses) { Init(uses.data(), static_cast<int>(uses.size())); }
-    int CoedgeCount() const noexcept { return static_cast<int>(FCoedges.size()); }
-    TAcisCoedge& Coedge(int i) noexcept { return FCoedges[static_cast<std::size_t>(i)]; }
-    const TAcisCoedge& Coedge(int i) const noexcept { return FCoedges[static_cast<std::size_t>(i)]; }
+    int CoedgeCount() const noexcept { return FCount; }
+    TAcisCoedge& Coedge(int i) noexcept { return Coedges()[i]; }
+    const TAcisCoedge& Coedge(int i) const noexcept { return Coedges()[i]; }
     bool AutoHousen() const noexcept { return FAutoHousen; }
     void SetAutoHousen(bool v) noexcept { FAutoHousen = v; }
-    const THousen& Housen() const noexcept { return FHousen; }
-    void SetHousen(const THousen& h) noexcept { FHousen = h; }
+    // Zero until set.
+    const THousen& Housen() const noexcept { return FHousen ? *FHousen : kNoHousen; }
+    void SetHousen(const THousen& h);
     // Appends the vertex chain (the closing point repeated).
     void GetPolyline(TMakePolyline& poly) const;
     void WriteSat(std::string& line) const override;
@@ -270,21 +300,45 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
+    friend class TAcisCoedge;
+    TAcisCoedge* Coedges() noexcept { return FMore ? FMore.get() : FInline.data(); }
+    const TAcisCoedge* Coedges() const noexcept { return FMore ? FMore.get() : FInline.data(); }
+    std::span<TAcisCoedge> Uses() noexcept { return {Coedges(), static_cast<std::size_t>(FCount)}; }
+    std::span<const TAcisCoedge> Uses() const noexcept {
+        return {Coedges(), static_cast<std::size_t>(FCount)};
+    }
+
+    static const THousen kNoHousen;
     // Loops of up to three coedges (nearly all of a sweep: its quads are
     // mostly split) hold them inline, longer ones on the heap; a loop never
-    // moves.
+    // moves. A given frame (the caps of a sweep) is held apart: nearly every
+    // loop takes its frame from its points.
     static constexpr std::size_t kInlineCoedges = 3;
     bool FAutoHousen = true; // in the entity's tail padding
     std::array<TAcisCoedge, kInlineCoedges> FInline;
     std::unique_ptr<TAcisCoedge[]> FMore;
-    std::span<TAcisCoedge> FCoedges;
-    THousen FHousen;
+    std::unique_ptr<THousen> FHousen;
+    int FCount = 0;
 };
+
+inline TAcisCoedge* TAcisCoedge::Step(std::ptrdiff_t d) const noexcept {
+    auto* l = static_cast<TAcisLoop*>(FOwner);
+    if (!l)
+        return nullptr;
+    TAcisCoedge* first = l->Coedges();
+    const std::ptrdiff_t n = l->FCount, j = (this - first) + d;
+    return first + (j == n ? 0 : j < 0 ? n - 1 : j);
+}
 
 class TAcisPlaneSurface : public TAcisEntity {
 public:
     TAcisPlaneSurface() : TAcisEntity(TAcisKind::Surface) {}
-    void Set(const TPointX& origin, const TPointX& normal, const TPointX& u, bool vFlg);
+    void Set(const TPointX& origin, const TPointX& normal, const TPointX& u, bool vFlg) noexcept {
+        Fx = origin.dX, Fy = origin.dY, Fz = origin.dZ;
+        Fdx = normal.dX, Fdy = normal.dY, Fdz = normal.dZ;
+        Fux = u.dX, Fuy = u.dY, Fuz = u.dZ;
+        FvFlg = vFlg;
+    }
     TPointX Origin() const noexcept { return {Fx, Fy, Fz}; }
     TPointX Normal() const noexcept { return {Fdx, Fdy, Fdz}; }
     TPointX UDirection() const noexcept { return {Fux, Fuy, Fuz}; }
@@ -301,7 +355,10 @@ class TAcisShell;
 
 class TAcisFace : public TAcisEntity {
 public:
-    TAcisFace();
+    TAcisFace() : TAcisEntity(TAcisKind::Face) {
+        FSurface.SetOwner(this);
+        FColor.SetOwner(this);
+    }
     void Init(const TAcisLoopRec& loop);
     TAcisLoop* FirstLoop() const noexcept { return FFirstLoop; }
     TAcisFace* NextFace() const noexcept { return FNextFace; }
@@ -325,11 +382,66 @@ private:
     TAcisAcadColor FColor;
 };
 
+// Faces in blocks of doubling size (8, 16, 32, ...): a shell grows face by
+// face without moving one, a small shell stays small, and a large one's
+// blocks are large-block mappings that fault in as they fill.
+class TAcisFaceList {
+public:
+    TAcisFaceList() = default;
+    TAcisFaceList(const TAcisFaceList&) = delete;
+    TAcisFaceList& operator=(const TAcisFaceList&) = delete;
+    ~TAcisFaceList() { Clear(); }
+
+    std::size_t size() const noexcept { return FCount; }
+    bool empty() const noexcept { return FCount == 0; }
+    TAcisFace& operator[](std::size_t i) const noexcept {
+        const auto [b, o] = Locate(i);
+        return *std::launder(reinterpret_cast<TAcisFace*>(FBlocks[b][o].bytes));
+    }
+    // A default face after the last.
+    TAcisFace& Add() {
+        const auto [b, o] = Locate(FCount);
+        if (o == 0)
+            FBlocks[b] = TAlloc().allocate(kFirst << b);
+        auto* f = new (FBlocks[b][o].bytes) TAcisFace();
+        ++FCount;
+        return *f;
+    }
+    void Clear() noexcept {
+        for (std::size_t i = FCount; i > 0; --i)
+            (*this)[i - 1].~TAcisFace();
+        for (std::size_t b = 0; b < FBlocks.size() && FBlocks[b]; ++b) {
+            TAlloc().deallocate(FBlocks[b], kFirst << b);
+            FBlocks[b] = nullptr;
+        }
+        FCount = 0;
+    }
+
+private:
+    struct TSlot {
+        alignas(TAcisFace) unsigned char bytes[sizeof(TAcisFace)];
+    };
+    using TAlloc = largeblock::TBlockAllocator<TSlot>;
+    static constexpr std::size_t kFirst = 8;
+    // Block b holds kFirst << b faces from kFirst * (2^b - 1) on.
+    static std::pair<std::size_t, std::size_t> Locate(std::size_t i) noexcept {
+        const std::size_t q = i / kFirst + 1;
+        const auto b = static_cast<std::size_t>(std::bit_width(q)) - 1;
+        return {b, i - kFirst * ((std::size_t(1) << b) - 1)};
+    }
+    std::array<TSlot*, 48> FBlocks{};
+    std::size_t FCount = 0;
+};
+
 class TAcisShell : public TAcisEntity {
 public:
     TAcisShell() : TAcisEntity(TAcisKind::Shell) {}
+    // The faces of the loops, in order (replacing any the shell had).
     void Init(const TAcisLoopRec* loops, int count);
     void Init(const std::vector<TAcisLoopRec>& loops) { Init(loops.data(), static_cast<int>(loops.size())); }
+    // One face more, after the last: a shell may be built face by face while
+    // its loops are made, as Init would build it from all of them.
+    TAcisFace& AddFace(const TAcisLoopRec& loop);
     int FaceCount() const noexcept { return static_cast<int>(FFaces.size()); }
     int GetFaceCount() const noexcept { return FaceCount(); }
     TAcisFace& Face(int i) noexcept { return FFaces[static_cast<std::size_t>(i)]; }
@@ -343,8 +455,8 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
-    // Sized once: faces never move.
-    std::vector<TAcisFace, largeblock::TBlockAllocator<TAcisFace>> FFaces;
+    // Faces never move.
+    TAcisFaceList FFaces;
 };
 
 class TAcisLump : public TAcisEntity {
@@ -561,6 +673,22 @@ std::int32_t AcisFaceColor() noexcept;
 void SetAcisEdgeColor(std::int32_t c) noexcept;
 void SetAcisFaceColor(std::int32_t c) noexcept;
 
+inline void TAcisEdge::Init(TAcisVertex* st, TAcisVertex* ed) {
+    FSt = st;
+    FEd = ed;
+    FVisibled = true;
+    FColor.Init(AcisEdgeColor());
+    const TPointX a = st->XYZ(), b = ed->XYZ();
+    // The length and the unit direction share one root (TAcisLineParam::Init
+    // takes the same).
+    const TPointX d = b - a;
+    const double s = d.dX * d.dX + d.dY * d.dY + d.dZ * d.dZ;
+    FLen = std::sqrt(s);
+    FParam.Set(a, s > 0 ? TPointX{d.dX / FLen, d.dY / FLen, d.dZ / FLen} : d);
+    st->SetOwner(this);
+    ed->SetOwner(this);
+}
+
 class TACISFile : public IAcisSolidModel {
 public:
     TACISFile();
@@ -581,6 +709,9 @@ public:
     }
     virtual void Clear();
     TAcisBody* AddBody(TAcisShell* shell);
+    // An empty shell, in the order AddShell would have made it, to be filled
+    // face by face (TAcisShell::AddFace).
+    TAcisShell* AddEmptyShell() { return FShellList.Add(); }
 
     // The whole SAT text, lines ended by CR LF.
     std::string SatText();

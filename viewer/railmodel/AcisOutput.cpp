@@ -274,8 +274,8 @@ void TAcisFace::WriteIFC(IAcisIfcWriter& ifc) const {
 void TAcisShell::WriteIFC(IAcisIfcWriter& ifc) const {
     if (FaceCount() < 4)
         return;
-    for (const TAcisFace& f : FFaces)
-        if (f.IsUsesing())
+    for (std::size_t i = 0; i < FFaces.size(); ++i)
+        if (const TAcisFace& f = FFaces[i]; f.IsUsesing())
             f.WriteIFC(ifc);
 }
 
@@ -487,8 +487,8 @@ void TAcisFace::PlotDov(TDovCanvas& canvas, bool bFill) const {
 }
 
 void TAcisShell::PlotDov(TDovCanvas& canvas, bool bFill) const {
-    for (const TAcisFace& f : FFaces)
-        if (f.IsUsesing())
+    for (std::size_t i = 0; i < FFaces.size(); ++i)
+        if (const TAcisFace& f = FFaces[i]; f.IsUsesing())
             f.PlotDov(canvas, bFill);
 }
 

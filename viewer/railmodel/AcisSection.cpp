@@ -43,7 +43,7 @@ THousen Negated(const THousen& h) {
 }
 
 // Unit normal (c - b) x (a - b); zero for a degenerate corner.
-TPointX CornerNormal(const TPointX& a, const TPointX& b, const TPointX& c) {
+[[gnu::always_inline]] inline TPointX CornerNormal(const TPointX& a, const TPointX& b, const TPointX& c) {
     const TPointX u = c - b, w = a - b;
     TPointX n{u.dY * w.dZ - u.dZ * w.dY, u.dZ * w.dX - u.dX * w.dZ, u.dX * w.dY - u.dY * w.dX};
     const double l = std::sqrt(n.dX * n.dX + n.dY * n.dY + n.dZ * n.dZ);
@@ -67,7 +67,9 @@ TZimAcisSection::~TZimAcisSection() = default;
 void TZimAcisSection::ResetBuilder() {
     FLCount_ = 0;
     FLastSect.Clear();
-    FL.clear();
+    FShell = nullptr;
+    FClosedShell = nullptr;
+    FShellColorMixed = false;
     SetAcisEdgeColor(1);
     SetAcisFaceColor(2);
     FCurBodyName.clear();
@@ -112,15 +114,22 @@ void TZimAcisSection::BuildEntity(TSectionEntity& s) {
 
 void TZimAcisSection::AddFaceLoop(const TAcisEdgeRec* uses, std::size_t n, bool automatic,
                                   const THousen& housen) {
-    // Geometric growth: a body of many faces is collected in linear time.
-    if (FL.size() == FL.capacity())
-        FL.reserve(std::max<std::size_t>(512, FL.size() * 2));
     TAcisLoop* loop = AddLoop(uses, static_cast<int>(n));
     loop->SetAutoHousen(automatic);
     if (!automatic)
         loop->SetHousen(housen);
-    FL.resize(static_cast<std::size_t>(FLCount_));
-    FL.push_back({loop, true});
+    if (!FShell) {
+        FShell = AddEmptyShell();
+        // Faces after an ended body without a new one: the shell takes the
+        // earlier bodies' loops first, as the builder's loop list holds them.
+        for (int f = 0; FClosedShell && f < FClosedShell->FaceCount(); ++f)
+            FShell->AddFace({FClosedShell->Face(f).FirstLoop(), true});
+    }
+    const std::int32_t color = FShell->AddFace({loop, true}).FaceColor();
+    if (FLCount_ == 0)
+        FShellColor = color;
+    else if (color != FShellColor)
+        FShellColorMixed = true;
     ++FLCount_;
 }
 
@@ -389,13 +398,12 @@ void TZimAcisSection::AddSectionNormal(const TMakePolyline& ASection, const THou
     KeepLast(B);
 }
 
-std::vector<int> TZimAcisSection::DedupTable(const TMakePolyline& ring, TMakePolyline& kept) {
-    const auto& p = ring.Points();
-    std::vector<int> T(p.size());
-    kept.Clear();
+void TZimAcisSection::DedupInto(const TPointX* p, std::size_t n, TMakePolyline& kept, std::vector<int>& T) {
+    T.resize(n);
     auto& k = kept.Points();
-    k.reserve(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i) {
+    k.clear();
+    k.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
         if (i > 0 && p[i] == k.back()) {
             T[i] = static_cast<int>(k.size()) - 1;
             continue;
@@ -403,22 +411,28 @@ std::vector<int> TZimAcisSection::DedupTable(const TMakePolyline& ring, TMakePol
         k.push_back(p[i]);
         T[i] = static_cast<int>(k.size()) - 1;
     }
+}
+
+std::vector<int> TZimAcisSection::DedupTable(const TMakePolyline& ring, TMakePolyline& kept) {
+    std::vector<int> T;
+    kept.Clear();
+    DedupInto(ring.Points().data(), ring.Points().size(), kept, T);
     return T;
 }
 
 void TZimAcisSection::AddSectionNormal2(const TMakePolyline& ASection, const THousen& AHousen) {
-    TMakePolyline ring;
-    ring.Points().assign(ASection.Points().begin(), ASection.Points().end() - (ASection.Count() > 0 ? 1 : 0));
-    TSectionEntity B;
-    std::vector<int> T = DedupTable(ring, B.Poly);
+    // The ring without its closing point.
+    const std::size_t n = ASection.Points().size() - (ASection.Count() > 0 ? 1 : 0);
+    TSectionEntity& B = FNextSect;
+    DedupInto(ASection.Points().data(), n, B.Poly, FNextConnectTbl);
     B.Housen = AHousen;
-    B.Attr = {0};
+    B.Attr.assign(1, 0);
     BuildEntity(B);
     if (!FLastSect.V.empty() && SamePoints(B.Poly, FLastSect.Poly))
         return;
-    StartOrJoin(B, 2, &T);
-    FLastConnectTbl = std::move(T);
-    KeepLast(B);
+    StartOrJoin(B, 2, &FNextConnectTbl);
+    std::swap(FLastConnectTbl, FNextConnectTbl);
+    std::swap(FLastSect, B);
 }
 
 void TZimAcisSection::AddPFormSection(const TMakePolyline& ASection, int PF_Posi, int PF_TYPE, int InterChk,
@@ -550,8 +564,13 @@ void TZimAcisSection::EndSection() {
     for (auto it = FLastSect.E.rbegin(); it != FLastSect.E.rend(); ++it)
         cap.push_back(Rev(*it));
     AddFaceLoop(cap, false, Negated(FLastSect.Housen));
-    FL.resize(static_cast<std::size_t>(FLCount_));
-    TAcisShell* shell = AddShell(FL.data(), static_cast<int>(FL.size()));
+    TAcisShell* shell = FShell ? FShell : AddEmptyShell();
+    FShell = nullptr;
+    FClosedShell = shell;
+    const std::int32_t color = AcisFaceColor();
+    if (FShellColorMixed || color != FShellColor)
+        for (int f = 0; f < shell->FaceCount(); ++f)
+            shell->SetFaceColor(f, color);
     TAcisBody* body = AddBody(shell);
     body->SetXYZOrigin(FXYZOrigin);
     body->SetHousen(FHousen);

@@ -91,11 +91,23 @@ private:
     void ConnectSectNorm(const TSectionEntity& A, const TSectionEntity& B, const std::vector<int>& TA,
                          const std::vector<int>& TB);
     void ResetBuilder();
+    static void DedupInto(const TPointX* p, std::size_t n, TMakePolyline& kept, std::vector<int>& T);
 
     TSectionEntity FLastSect;
     std::vector<int> FLastConnectTbl;
+    // The ring being added and its table, swapped with the last ones when
+    // kept: a long sweep reuses their storage ring after ring.
+    TSectionEntity FNextSect;
+    std::vector<int> FNextConnectTbl;
     int FLCount_ = 0;
-    std::vector<TAcisLoopRec, largeblock::TBlockAllocator<TAcisLoopRec>> FL;
+    // The open body's shell, its faces made as their loops are (while the
+    // loops' corners are at hand), and the face colour they were made with
+    // (a body takes the colour current when it ends).
+    TAcisShell* FShell = nullptr;
+    // The shell of the last body ended since the builder was reset.
+    TAcisShell* FClosedShell = nullptr;
+    std::int32_t FShellColor = 0;
+    bool FShellColorMixed = false;
     std::unique_ptr<TMakePolyline> FCurRoute, FCurSection;
     TPointX FXYZOrigin{0, 0, 0};
     TPointX FHousen{0, 0, 0};

@@ -194,6 +194,135 @@ TEST(SatWriter, EdgeOfFourUsersKeepsTheirOrderAndPartners) {
     }
 }
 
+// An edge's length and unit direction against the line's own set-up of the
+// same two points (every bit), from a zero-length edge through tiny and huge
+// spans to random ones.
+TEST(EdgeLine, LengthAndDirectionMatchTheLineParamBitForBit) {
+    std::vector<std::pair<TPointX, TPointX>> cases = {
+        {{1, 2, 3}, {1, 2, 3}},
+        {{0, 0, 0}, {1e-300, 0, 0}},
+        {{0, 0, 0}, {1e-160, 1e-160, 1e-160}},
+        {{-1e300, 0, 0}, {1e300, 0, 0}},
+        {{0, 0, 0}, {1e200, 1e200, 0}},
+        {{5, -7, 0.25}, {-3, 11, 9.5}},
+    };
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(-1e4, 1e4);
+    for (int i = 0; i < 2000; ++i)
+        cases.push_back({{u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)}});
+    auto bits = [](const TPointX& p) {
+        std::array<std::uint64_t, 3> b{};
+        std::memcpy(b.data(), &p, sizeof b);
+        return b;
+    };
+    TACISFile f;
+    int wrong = 0;
+    for (const auto& [a, b] : cases) {
+        const TAcisEdge* e = f.AddEdge(f.AddVertex(a), f.AddVertex(b), true);
+        TAcisLineParam line;
+        line.Init(a.dX, a.dY, a.dZ, b.dX, b.dY, b.dZ);
+        const TPointX d = b - a;
+        const double len = std::sqrt(d.dX * d.dX + d.dY * d.dY + d.dZ * d.dZ), got = e->Len();
+        wrong += bits(e->Param().Root()) != bits(line.Root()) ||
+                 bits(e->Param().Direction()) != bits(line.Direction()) ||
+                 std::memcmp(&len, &got, sizeof len) != 0;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Each coedge's neighbours are the ones before and after it in its loop, the
+// last's next the first: for loops held inline and on the heap, and after a
+// loop is set up again with another length. A coedge outside a loop has none.
+TEST(LoopCoedges, NeighboursFollowTheirPlaceInTheLoop) {
+    TACISFile f;
+    std::vector<TAcisVertex*> v;
+    for (int i = 0; i < 8; ++i)
+        v.push_back(f.AddVertex({std::cos(i * 0.7), std::sin(i * 0.7), 0}));
+    auto uses = [&](int n) {
+        std::vector<TAcisEdgeRec> r;
+        for (int i = 0; i < n; ++i)
+            r.push_back(
+                {f.AddEdge(v[static_cast<std::size_t>(i)], v[static_cast<std::size_t>((i + 1) % n)], true),
+                 true});
+        return r;
+    };
+    auto walk = [](const TAcisLoop& l) {
+        const int n = l.CoedgeCount();
+        int wrong = 0;
+        for (int j = 0; j < n; ++j) {
+            const TAcisCoedge& c = l.Coedge(j);
+            wrong += c.Next() != &l.Coedge((j + 1) % n) || c.Prev() != &l.Coedge((j + n - 1) % n) ||
+                     c.Owner() != &l || c.Next()->Prev() != &c;
+        }
+        return wrong;
+    };
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        TAcisLoop* l = f.AddLoop(uses(n));
+        ASSERT_EQ(l->CoedgeCount(), n);
+        EXPECT_EQ(walk(*l), 0);
+        const int again = n <= 3 ? n + 3 : n - 3; // across the inline limit and back
+        l->Init(uses(again));
+        ASSERT_EQ(l->CoedgeCount(), again);
+        EXPECT_EQ(walk(*l), 0);
+    }
+    const TAcisCoedge lone;
+    EXPECT_EQ(lone.Next(), nullptr);
+    EXPECT_EQ(lone.Prev(), nullptr);
+}
+
+// A triangle's frame through its own three uses and through four uses with
+// one corner repeated (the repeat dropped, the same three corners kept): the
+// same frame bit for bit, over random triangles, slivers, collinear and
+// coincident corners (within the tolerance or just beyond it), with no frame,
+// a zero frame and a given one.
+TEST(FaceFrame, TriangleFramesMatchThoseOfLoopsWithARepeatedCorner) {
+    std::vector<std::array<TPointX, 3>> tris = {
+        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}},     // collinear
+        {{{0, 0, 0}, {1e-13, 0, 0}, {0, 1, 0}}}, // first two within the tolerance
+        {{{0, 0, 0}, {2e-12, 0, 0}, {0, 1, 0}}}, // just beyond it
+        {{{5, 5, 5}, {5, 5, 5}, {5, 5, 5}}},     // one point
+        {{{1e6, 1e6, 10}, {1e6 + 1e-3, 1e6, 10}, {1e6, 1e6 + 1e-3, 10 + 1e-9}}},
+        {{{0, 0, 0}, {1, 0, 0}, {1, 5e-13, 0}}}, // last two within the tolerance
+    };
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> u(-100, 100);
+    for (int i = 0; i < 500; ++i)
+        tris.push_back({{{u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)}}});
+    const THousen given{0, 0.6, 0.8, 1, 0, 0};
+    int wrong = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        TACISFile f;
+        std::vector<TAcisLoopRec> loops;
+        for (const auto& t : tris) {
+            TAcisVertex* v[4] = {f.AddVertex(t[0]), f.AddVertex(t[1]), f.AddVertex(t[1]), f.AddVertex(t[2])};
+            TAcisEdge* e[3] = {f.AddEdge(v[0], v[1], true), f.AddEdge(v[1], v[3], true),
+                               f.AddEdge(v[3], v[0], true)};
+            TAcisLoop* three = f.AddLoop({{e[0], true}, {e[1], true}, {e[2], true}});
+            TAcisLoop* four = f.AddLoop({{e[0], true},
+                                         {f.AddEdge(v[1], v[2], true), true},
+                                         {f.AddEdge(v[2], v[3], true), true},
+                                         {e[2], true}});
+            for (TAcisLoop* l : {three, four}) {
+                l->SetAutoHousen(frame == 0);
+                if (frame == 2)
+                    l->SetHousen(given);
+                loops.push_back({l, true});
+            }
+        }
+        const TAcisShell* s = f.AddShell(loops);
+        for (int i = 0; i + 1 < s->FaceCount(); i += 2) {
+            const TAcisPlaneSurface &a = s->Face(i).Surface(), &b = s->Face(i + 1).Surface();
+            const TPointX x[3] = {a.Origin(), a.Normal(), a.UDirection()},
+                          y[3] = {b.Origin(), b.Normal(), b.UDirection()};
+            wrong += std::memcmp(x, y, sizeof x) != 0 ||
+                     s->Face(i).FirstLoop()->AutoHousen() != s->Face(i + 1).FirstLoop()->AutoHousen();
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(FaceFrame, CollinearLoopFallsBackToMinusZ) {
     TACISFile f;
     TAcisVertex* v[3] = {f.AddVertex({0, 0, 0}), f.AddVertex({1, 1, 1}), f.AddVertex({2, 2, 2})};

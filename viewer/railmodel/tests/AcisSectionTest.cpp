@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <random>
 #include <set>
 
 using namespace kel;
@@ -70,6 +73,160 @@ TEST(SectionSweep, PrismVolumeFacesAndClosedness) {
         EXPECT_TRUE(BodyIsClosed(s, 0)) << rule;
         EXPECT_NEAR(std::fabs(BodyVolume(s, 0)), 60, 1e-9) << rule;
     }
+}
+
+// Everything a face takes from its loop and shell, bit for bit.
+struct TFaceRecord {
+    const TAcisLoop* loop;
+    bool forward;
+    std::int32_t color;
+    bool autoFrame;
+    std::array<double, 9> frame;
+};
+
+std::vector<TFaceRecord> FaceRecords(const TAcisShell& sh) {
+    std::vector<TFaceRecord> r;
+    for (int f = 0; f < sh.FaceCount(); ++f) {
+        const TAcisFace& face = sh.Face(f);
+        const TAcisPlaneSurface& s = face.Surface();
+        const TPointX o = s.Origin(), n = s.Normal(), u = s.UDirection();
+        r.push_back({face.FirstLoop(),
+                     face.IsForward(),
+                     face.FaceColor(),
+                     face.FirstLoop()->AutoHousen(),
+                     {o.dX, o.dY, o.dZ, n.dX, n.dY, n.dZ, u.dX, u.dY, u.dZ}});
+    }
+    return r;
+}
+
+// Faces whose shell, owner and order hold: each face in the shell, on its
+// loop, followed by the next.
+int ShellLinkErrors(const TAcisShell& sh) {
+    int wrong = 0;
+    for (int f = 0; f < sh.FaceCount(); ++f) {
+        const TAcisFace& face = sh.Face(f);
+        wrong += face.Owner() != &sh || face.FirstLoop()->Owner() != &face ||
+                 face.NextFace() != (f + 1 < sh.FaceCount() ? &sh.Face(f + 1) : nullptr);
+    }
+    return wrong;
+}
+
+bool SameFaces(const std::vector<TFaceRecord>& a, const std::vector<TFaceRecord>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.loop == y.loop && x.forward == y.forward && x.color == y.color &&
+                      x.autoFrame == y.autoFrame &&
+                      std::memcmp(x.frame.data(), y.frame.data(), sizeof x.frame) == 0;
+           });
+}
+
+// The sweeper makes each face as its loop is made; a shell made at the end
+// from the same loops (the general path) must give the same faces, bit for
+// bit: rings twisted out of their planes, with repeated points (collapses
+// into triangles), given and automatic cap frames, planar and split quads,
+// and enough faces to fill many of the shell's blocks.
+TEST(SectionSweep, FacesMadeWithTheirLoopsMatchAShellMadeAtTheEnd) {
+    struct TCase {
+        const char* name;
+        int rings, points;
+        bool given; // cap frames given (AddSectionNormal) or automatic
+        bool repeats;
+    } const cases[] = {
+        {"twisted", 400, 9, false, false},
+        {"collapsing", 300, 7, false, true},
+        {"given caps", 50, 5, true, false},
+        {"one ring", 1, 6, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+        TZimAcisSection s;
+        s.NewBody(0);
+        for (int i = 0; i < c.rings; ++i) {
+            TMakePolyline ring;
+            for (int k = 0; k < c.points; ++k) {
+                const double t = 2 * std::numbers::pi * k / c.points + 0.01 * i;
+                const TPointX p{0.5 * i + jitter(rng), 2 * std::cos(t), 1.5 * std::sin(t) + jitter(rng)};
+                // A repeated point: the ring collapses there.
+                ring.Points().push_back(c.repeats && k > 0 && (i + k) % 4 == 0 ? ring.Points().back() : p);
+            }
+            ring.Points().push_back(ring.Points().front());
+            if (c.given) {
+                s.AddSectionNormal(ring, THousen{-1, 0, 0, 0, 1, 0});
+            } else {
+                s.AddSectionNormal2(ring);
+            }
+        }
+        s.EndSection();
+        ASSERT_EQ(s.BodyCount(), 1);
+        const TAcisShell& made = *s.BodyList()[0].Lump().Shell();
+        ASSERT_EQ(made.FaceCount(), s.FLCount());
+        EXPECT_EQ(ShellLinkErrors(made), 0);
+        const std::vector<TFaceRecord> fast = FaceRecords(made);
+        std::vector<TAcisLoopRec> loops;
+        for (const TFaceRecord& r : fast)
+            loops.push_back({const_cast<TAcisLoop*>(r.loop), true});
+        const TAcisShell& general = *s.AddShell(loops);
+        EXPECT_EQ(ShellLinkErrors(general), 0);
+        EXPECT_TRUE(SameFaces(fast, FaceRecords(general)));
+    }
+}
+
+// A body's faces take the face colour current when the body ends, also
+// where it changed while the rings were added.
+TEST(SectionSweep, FacesTakeTheColourCurrentWhenTheBodyEnds) {
+    const struct {
+        std::vector<std::int32_t> before; // colour set before each ring
+        std::int32_t atEnd;
+    } cases[] = {
+        {{7, 7, 7}, 7},
+        {{7, 8, 7}, 7},
+        {{7, 7, 7}, 9},
+        {{3, 4, 5}, 5},
+    };
+    for (const auto& c : cases) {
+        TZimAcisSection s;
+        s.NewBody(0);
+        for (std::size_t i = 0; i < c.before.size(); ++i) {
+            TZimAcisSection::SetFaceColor(c.before[i]);
+            s.AddSectionNormal2(RingAtX(static_cast<double>(i), kRect));
+        }
+        TZimAcisSection::SetFaceColor(c.atEnd);
+        s.EndSection();
+        int wrong = 0;
+        for (int f = 0; f < s.BodyFaceCount(0); ++f)
+            wrong += s.BodyFaceColor(0, f) != c.atEnd;
+        EXPECT_EQ(wrong, 0) << c.atEnd;
+    }
+    TZimAcisSection::SetFaceColor(2);
+}
+
+// Rings added after a body has ended, without a new body: the builder's
+// loop list still holds the earlier loops, so the next body's shell has
+// them first, then its own (the first body's faces lose their loops).
+TEST(SectionSweep, RingsAfterAnEndedBodyJoinItsLoops) {
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.AddSectionNormal2(RingAtX(0, kRect));
+    s.AddSectionNormal2(RingAtX(1, kRect));
+    s.EndSection();
+    const std::vector<TFaceRecord> first = FaceRecords(*s.BodyList()[0].Lump().Shell());
+    s.AddSectionNormal2(RingAtX(5, kRect));
+    s.AddSectionNormal2(RingAtX(6, kRect));
+    s.EndSection();
+    ASSERT_EQ(s.BodyCount(), 2);
+    const TAcisShell& second = *s.BodyList()[1].Lump().Shell();
+    ASSERT_EQ(second.FaceCount(), 12);
+    EXPECT_EQ(s.FLCount(), 12);
+    EXPECT_EQ(ShellLinkErrors(second), 0);
+    const std::vector<TFaceRecord> all = FaceRecords(second);
+    EXPECT_TRUE(SameFaces(first, {all.begin(), all.begin() + 6}));
+    // The same loops through a shell made at once.
+    std::vector<TAcisLoopRec> loops;
+    for (const TFaceRecord& r : all)
+        loops.push_back({const_cast<TAcisLoop*>(r.loop), true});
+    EXPECT_TRUE(SameFaces(all, FaceRecords(*s.AddShell(loops))));
 }
 
 TEST(SectionSweep, IdenticalRingIsDropped) {
