@@ -393,24 +393,30 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     // of their smallest corner (ties in slot order), each turned to start
     // at that corner: whoever builds records from the list then walks the
     // points in order instead of jumping about the insertion history.
-    // at[t] is the smallest corner, then the new place (-1 for a ghost);
-    // turn[t] the corner it starts at.
+    // The corners are renumbered in the records themselves (the search is
+    // over); turn[t] is the corner a triangle starts at, at[t] its smallest
+    // corner, then its new place times four plus its turn (kGhost for a
+    // ghost), so that a mate's place and turn come in one read. Fewer than
+    // 2^30 triangles: the half-edge numbers below stay within an int.
+    constexpr uint32_t kGhost = ~uint32_t(0);
     const size_t nt = static_cast<size_t>(NT);
-    largeblock::TBlockArray<int> at(nt);
+    largeblock::TBlockArray<uint32_t> at(nt);
     largeblock::TBlockArray<uint8_t> turn(nt);
     std::vector<int> start(X0.size() + 1, 0);
     for (size_t t = 0; t < nt; ++t) {
-        const TTri& r = R[t];
+        TTri& r = R[t];
         if (IsGhost(r)) {
-            at[t] = -1;
-            turn[t] = 0;
+            at[t] = kGhost;
             continue;
         }
         const int c0 = Orig[static_cast<size_t>(r.v[0])], c1 = Orig[static_cast<size_t>(r.v[1])],
                   c2 = Orig[static_cast<size_t>(r.v[2])];
+        r.v[0] = c0;
+        r.v[1] = c1;
+        r.v[2] = c2;
         const int j = c0 < c1 ? (c0 < c2 ? 0 : 2) : (c1 < c2 ? 1 : 2);
         turn[t] = static_cast<uint8_t>(j);
-        at[t] = j == 0 ? c0 : j == 1 ? c1 : c2;
+        at[t] = static_cast<uint32_t>(j == 0 ? c0 : j == 1 ? c1 : c2);
         ++start[static_cast<size_t>(at[t]) + 1];
     }
     for (size_t i = 1; i <= X0.size(); ++i)
@@ -421,9 +427,10 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     // front to back; the slots read next are fetched ahead.
     largeblock::TBlockArray<int> slot(count);
     for (size_t t = 0; t < nt; ++t)
-        if (at[t] >= 0) {
-            at[t] = start[static_cast<size_t>(at[t])]++;
-            slot[static_cast<size_t>(at[t])] = static_cast<int>(t);
+        if (at[t] != kGhost) {
+            const int k = start[static_cast<size_t>(at[t])]++;
+            at[t] = static_cast<uint32_t>(k) << 2 | turn[t];
+            slot[static_cast<size_t>(k)] = static_cast<int>(t);
         }
     std::vector<int>().swap(start);
     // Side s of a triangle turned by r is its side (s - r) mod 3 in the
@@ -440,25 +447,22 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
         if (k + kAhead < count) {
             const size_t u = static_cast<size_t>(slot[k + kAhead]);
             __builtin_prefetch(&R[u]);
-            __builtin_prefetch(&turn[u]);
+            __builtin_prefetch(&at[u]);
         }
         if (k + kMates < count) {
             const TTri& r = R[static_cast<size_t>(slot[k + kMates])];
-            for (size_t j = 0; j < 3; ++j) {
-                const size_t mt = static_cast<size_t>(r.h[j] >> 2);
-                __builtin_prefetch(&at[mt]);
-                __builtin_prefetch(&turn[mt]);
-            }
+            for (size_t j = 0; j < 3; ++j)
+                __builtin_prefetch(&at[static_cast<size_t>(r.h[j] >> 2)]);
         }
         const size_t t = static_cast<size_t>(slot[k]);
         const TTri& r = R[t];
-        const uint8_t* from = kFrom[turn[t]];
+        const uint8_t* from = kFrom[at[t] & 3];
         const size_t o = 3 * k;
         for (size_t j = 0; j < 3; ++j) {
             const int m = r.h[from[j]];
-            tri[o + j] = Orig[static_cast<size_t>(r.v[from[j]])];
-            const size_t mt = static_cast<size_t>(m >> 2);
-            half[o + j] = at[mt] < 0 ? -1 : 3 * at[mt] + kSide[m & 3][turn[mt]];
+            tri[o + j] = r.v[from[j]];
+            const uint32_t am = at[static_cast<size_t>(m >> 2)];
+            half[o + j] = am == kGhost ? -1 : 3 * static_cast<int>(am >> 2) + kSide[m & 3][am & 3];
         }
     }
     return done;
