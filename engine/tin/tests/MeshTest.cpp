@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <random>
@@ -289,6 +290,19 @@ std::vector<TPointCase> PointCases() {
             for (int j = -5; j <= 5; ++j)
                 if (std::abs(i) + std::abs(j) <= 5 && (i * i + j * j == 25 || (i == 0 && j == 0)))
                     c.pts.emplace_back(x0 + i, y0 + j);
+        cases.push_back(std::move(c));
+    }
+    {
+        // Thousands of points on one circle and a few near its centre: the
+        // first of those inserted conflicts with nearly every triangle, a
+        // cavity far beyond the insertion's first work-list sizes.
+        TPointCase c{"ring and centre", {}};
+        for (int i = 0; i < 3000; ++i) {
+            const double a = 2 * M_PI * i / 3000;
+            c.pts.emplace_back(x0 + 100 * std::cos(a), y0 + 100 * std::sin(a));
+        }
+        for (int i = 0; i < 8; ++i)
+            c.pts.emplace_back(x0 + u(g) - 0.5, y0 + u(g) - 0.5);
         cases.push_back(std::move(c));
     }
     return cases;
