@@ -535,10 +535,11 @@ TEST(Mesh2, SweepBuildFromMatesEqualsBuildThroughVertexLists) {
                 d.AddPoint(px, py, 0, true);
             d.VertexList().Sort(x, y);
         };
-        TDwaDelaunay fast, slow, shuffledFast, shuffledSlow;
+        TDwaDelaunay fast, slow, gridded, shuffledFast, shuffledSlow;
         std::vector<double> x, y;
         fresh(fast, x, y);
         fresh(slow, x, y);
+        fresh(gridded, x, y);
         fresh(shuffledFast, x, y);
         fresh(shuffledSlow, x, y);
         std::vector<int> tri, half, left;
@@ -551,6 +552,13 @@ TEST(Mesh2, SweepBuildFromMatesEqualsBuildThroughVertexLists) {
         for (size_t i = 0; i < a.attr.size(); ++i)
             ASSERT_EQ(a.attr[i], static_cast<int>(i));
         EXPECT_TRUE(std::any_of(a.edges.begin(), a.edges.end(), [](const auto& e) { return e.empty(); }));
+        // With a location grid to keep up, mates are linked back face by
+        // face instead of all at once: the same records.
+        gridded.Tin().BeginHeightQueries();
+        gridded.Tin().AddSweepTriangles(tri, &half);
+        gridded.Tin().EndCalcHeight();
+        gridded.CheckTin();
+        EXPECT_TRUE(Records(gridded) == a);
         // Reversed triangle order, the mates renumbered to match.
         const size_t nt = tri.size() / 3;
         std::vector<int> rtri(tri.size()), rhalf(half.size());
