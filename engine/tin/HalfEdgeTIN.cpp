@@ -779,8 +779,10 @@ void THalfEdgeTIN::AddSweepTriangles(const int* ATri, const int* AHalf, size_t A
             // taken here (no record read).
             for (size_t j = 0; j < 3; ++j) {
                 const int m = mate[3 * t + j];
-                F->TriEdge(static_cast<int>(2 - j))->FMate =
-                    m < 0 ? nullptr : base[m / 3].TriEdge(static_cast<int>(2 - m % 3));
+                const size_t q = static_cast<size_t>(static_cast<unsigned>(m) / 3);
+                const int side =
+                    2 - static_cast<int>(static_cast<unsigned>(m) - 3 * static_cast<unsigned>(q));
+                F->TriEdge(static_cast<int>(2 - j))->FMate = m < 0 ? nullptr : base[q].TriEdge(side);
             }
             continue;
         }
