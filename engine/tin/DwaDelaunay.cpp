@@ -70,7 +70,7 @@ private:
         int v[3];
         uint32_t mark; // 2 * stamp (+ 1 in conflict) of the current point
         int h[3];
-        int spare;
+        int ghost; // 1 when a corner is the vertex at infinity
     };
     static_assert(sizeof(TTri) == 32);
     struct TXY {
@@ -91,13 +91,15 @@ private:
     largeblock::TBlockArray<TTri> R; // n points make at most 2n - 2 triangles
     int NT = 0;                      // triangles in use
     uint32_t Stamp = 0;
+    // Work lists of one insertion, grown on demand (a cocircular input may
+    // make one cavity of nearly every triangle).
     std::vector<int> Stack;
     largeblock::TBlockArray<int> FanAt;
     std::vector<TBorder> Border;
     std::vector<int> Cavity;
     int Last = 0;
 
-    bool IsGhost(const TTri& r) const { return r.v[0] == Inf || r.v[1] == Inf || r.v[2] == Inf; }
+    static bool IsGhost(const TTri& r) { return r.ghost != 0; }
     double Orient(int a, int b, int c) const {
         const TXY &A = P[static_cast<size_t>(a)], &B = P[static_cast<size_t>(b)],
                   &C = P[static_cast<size_t>(c)];
@@ -107,7 +109,20 @@ private:
         const TXY &A = P[static_cast<size_t>(a)], &B = P[static_cast<size_t>(b)];
         return A.x < B.x || (A.x == B.x && A.y < B.y);
     }
-    bool InConflict(const TTri& r, int p) const;
+    // p inside the circle of r (finite) or beyond its hull side (ghost);
+    // the filtered test inline, the ghost and tie cases apart.
+    bool InConflict(const TTri& r, int p) const {
+        if (IsGhost(r))
+            return GhostConflict(r, p);
+        const TXY* const P_ = P.data();
+        const TXY &A = P_[r.v[0]], &B = P_[r.v[1]], &C = P_[r.v[2]], &D = P_[p];
+        const double s = InCircle(A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y);
+        if (s != 0)
+            return s > 0;
+        return CocircularConflict(r, p);
+    }
+    bool GhostConflict(const TTri& r, int p) const;
+    bool CocircularConflict(const TTri& r, int p) const;
     int Locate(int p);
     void Insert(int p);
     void Link(int a, int b) {
@@ -116,23 +131,20 @@ private:
     }
 };
 
-bool TIncremental::InConflict(const TTri& r, int p) const {
+bool TIncremental::GhostConflict(const TTri& r, int p) const {
+    // A ghost over the hull side u -> v: p beyond the side, or on it
+    // strictly between its ends.
     const int a = r.v[0], b = r.v[1], c = r.v[2];
-    if (a == Inf || b == Inf || c == Inf) {
-        // A ghost over the hull side u -> v: p beyond the side, or on it
-        // strictly between its ends.
-        const int u = a == Inf ? b : b == Inf ? c : a;
-        const int v = a == Inf ? c : b == Inf ? a : b;
-        const double o = Orient(u, v, p);
-        if (o != 0)
-            return o > 0;
-        return Less(u, v) ? Less(u, p) && Less(p, v) : Less(v, p) && Less(p, u);
-    }
-    const TXY &A = P[static_cast<size_t>(a)], &B = P[static_cast<size_t>(b)], &C = P[static_cast<size_t>(c)],
-              &D = P[static_cast<size_t>(p)];
-    const double s = InCircle(A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y);
-    if (s != 0)
-        return s > 0;
+    const int u = a == Inf ? b : b == Inf ? c : a;
+    const int v = a == Inf ? c : b == Inf ? a : b;
+    const double o = Orient(u, v, p);
+    if (o != 0)
+        return o > 0;
+    return Less(u, v) ? Less(u, p) && Less(p, v) : Less(v, p) && Less(p, u);
+}
+
+bool TIncremental::CocircularConflict(const TTri& r, int p) const {
+    const int a = r.v[0], b = r.v[1], c = r.v[2];
     // Cocircular: the sign of the leading non-zero term of the perturbed
     // determinant, the points taken from the lexicographically largest.
     int q[4] = {a, b, c, p};
@@ -154,95 +166,118 @@ bool TIncremental::InConflict(const TTri& r, int p) const {
 }
 
 // Visibility walk from the last new triangle to a triangle holding p (closed)
-// or to the ghost beyond the hull side that p lies outside of.
+// or to the ghost beyond the hull side that p lies outside of. The sides are
+// tried in order 0, 1, 2 (but the one the walk came in through) and the
+// first that p lies right of is crossed.
 int TIncremental::Locate(int p) {
+    const TTri* const R_ = R.data();
+    const TXY* const P_ = P.data();
     int t = Last;
-    if (IsGhost(R[static_cast<size_t>(t)])) {
-        const TTri& r = R[static_cast<size_t>(t)];
+    if (IsGhost(R_[t])) {
+        const TTri& r = R_[t];
         for (int j = 0; j < 3; ++j)
             if (r.v[j] != Inf && r.v[NextSide(j)] != Inf) {
                 t = r.h[j] >> 2;
                 break;
             }
     }
-    int from = -1; // the half-edge the walk came in through
+    const double px = P_[p].x, py = P_[p].y;
+    int entry = 3; // the side the walk came in through (3 none)
     for (;;) {
-        const TTri& r = R[static_cast<size_t>(t)];
+        const TTri& r = R_[t];
         if (IsGhost(r))
             return t;
-        int next = -1;
-        for (int j = 0; j < 3; ++j) {
-            if (4 * t + j == from)
-                continue;
-            if (Orient(r.v[j], r.v[NextSide(j)], p) < 0) {
-                next = j;
-                break;
-            }
-        }
-        if (next < 0)
+        const TXY &A = P_[r.v[0]], &B = P_[r.v[1]], &C = P_[r.v[2]];
+        int next;
+        if (entry != 0 && Orient2D(A.x, A.y, B.x, B.y, px, py) < 0)
+            next = 0;
+        else if (entry != 1 && Orient2D(B.x, B.y, C.x, C.y, px, py) < 0)
+            next = 1;
+        else if (entry != 2 && Orient2D(C.x, C.y, A.x, A.y, px, py) < 0)
+            next = 2;
+        else
             return t;
-        from = r.h[next];
+        const int from = r.h[next];
         t = from >> 2;
+        entry = from & 3;
     }
 }
 
 void TIncremental::Insert(int p) {
     const int t0 = Locate(p);
+    TTri* const R_ = R.data();
     Stamp += 1;
     const uint32_t in = 2 * Stamp + 1, out = 2 * Stamp;
-    Cavity.clear();
-    Border.clear();
-    Stack.clear();
-    Stack.push_back(t0);
-    R[static_cast<size_t>(t0)].mark = in;
-    while (!Stack.empty()) {
-        const int t = Stack.back();
-        Stack.pop_back();
-        Cavity.push_back(t);
-        const TTri& r = R[static_cast<size_t>(t)];
+    // The conflict region by a depth-first search from t0 (last found,
+    // first searched); each side towards a triangle out of conflict is a
+    // border side, in the order found. The lists are written through
+    // pointers, each grown before a triangle can overrun it.
+    int* stack = Stack.data();
+    int* cavity = Cavity.data();
+    TBorder* border = Border.data();
+    size_t ns = 0, nc = 0, nb = 0;
+    stack[ns++] = t0;
+    R_[t0].mark = in;
+    while (ns > 0) {
+        if (ns + 3 > Stack.size() || nc + 1 > Cavity.size() || nb + 3 > Border.size()) {
+            Stack.resize(2 * Stack.size());
+            Cavity.resize(2 * Cavity.size());
+            Border.resize(2 * Border.size());
+            stack = Stack.data();
+            cavity = Cavity.data();
+            border = Border.data();
+        }
+        const int t = stack[--ns];
+        cavity[nc++] = t;
+        const TTri& r = R_[t];
         for (int j = 0; j < 3; ++j) {
             const int o = r.h[j];
-            TTri& nr = R[static_cast<size_t>(o >> 2)];
-            if (nr.mark == in)
+            TTri& nr = R_[o >> 2];
+            const uint32_t m = nr.mark;
+            if (m == in)
                 continue;
-            if (nr.mark != out) {
+            if (m != out) {
                 if (InConflict(nr, p)) {
                     nr.mark = in;
-                    Stack.push_back(o >> 2);
+                    stack[ns++] = o >> 2;
                     continue;
                 }
                 nr.mark = out;
             }
-            Border.push_back({r.v[j], r.v[NextSide(j)], o});
+            border[nb++] = {r.v[j], r.v[NextSide(j)], o};
         }
     }
     // The fan: one triangle (u, v, p) per border side, in the cavity's
     // slots first.
-    const size_t nb = Border.size();
-    while (Cavity.size() < nb) {
-        R[static_cast<size_t>(NT)].mark = 0;
-        Cavity.push_back(NT++);
+    if (nb > Cavity.size()) {
+        Cavity.resize(nb);
+        cavity = Cavity.data();
     }
-    int* fan = FanAt.data();
+    while (nc < nb) {
+        R_[NT].mark = 0;
+        cavity[nc++] = NT++;
+    }
+    int* const fan = FanAt.data();
     for (size_t k = 0; k < nb; ++k) {
-        const int t = Cavity[k];
-        const TBorder& b = Border[k];
-        TTri& r = R[static_cast<size_t>(t)];
+        const int t = cavity[k];
+        const TBorder& b = border[k];
+        TTri& r = R_[t];
         r.v[0] = b.u;
         r.v[1] = b.v;
         r.v[2] = p;
+        r.ghost = (b.u == Inf) | (b.v == Inf);
         r.h[0] = b.outside;
-        R[static_cast<size_t>(b.outside >> 2)].h[b.outside & 3] = 4 * t;
+        R_[b.outside >> 2].h[b.outside & 3] = 4 * t;
         fan[b.u] = t;
     }
     for (size_t k = 0; k < nb; ++k) {
-        const int t = Cavity[k];
+        const int t = cavity[k];
         // Side v -> p meets side p -> v of the fan triangle starting at v.
-        const int u = fan[Border[k].v];
-        R[static_cast<size_t>(t)].h[1] = 4 * u + 2;
-        R[static_cast<size_t>(u)].h[2] = 4 * t + 1;
+        const int u = fan[border[k].v];
+        R_[t].h[1] = 4 * u + 2;
+        R_[u].h[2] = 4 * t + 1;
     }
-    Last = Cavity[0];
+    Last = cavity[0];
 }
 
 bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress,
@@ -318,8 +353,10 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     R = largeblock::TBlockArray<TTri>(2 * n + 4);
     FanAt = largeblock::TBlockArray<int>(n + 1);
     const int corner[3] = {a, b, c};
-    for (int j = 0; j < 4; ++j)
+    for (int j = 0; j < 4; ++j) {
         R[static_cast<size_t>(j)].mark = 0;
+        R[static_cast<size_t>(j)].ghost = j > 0;
+    }
     for (int j = 0; j < 3; ++j) {
         R[0].v[j] = corner[j];
         TTri& g = R[static_cast<size_t>(1 + j)];
@@ -327,6 +364,9 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
         g.v[1] = corner[j];
         g.v[2] = Inf;
     }
+    Stack.resize(64);
+    Cavity.resize(64);
+    Border.resize(64);
     NT = 4;
     for (int j = 0; j < 3; ++j) {
         Link(j, 4 * (1 + j));
@@ -353,24 +393,30 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     // of their smallest corner (ties in slot order), each turned to start
     // at that corner: whoever builds records from the list then walks the
     // points in order instead of jumping about the insertion history.
-    // at[t] is the smallest corner, then the new place (-1 for a ghost);
-    // turn[t] the corner it starts at.
+    // The corners are renumbered in the records themselves (the search is
+    // over); turn[t] is the corner a triangle starts at, at[t] its smallest
+    // corner, then its new place times four plus its turn (kGhost for a
+    // ghost), so that a mate's place and turn come in one read. Fewer than
+    // 2^30 triangles: the half-edge numbers below stay within an int.
+    constexpr uint32_t kGhost = ~uint32_t(0);
     const size_t nt = static_cast<size_t>(NT);
-    largeblock::TBlockArray<int> at(nt);
+    largeblock::TBlockArray<uint32_t> at(nt);
     largeblock::TBlockArray<uint8_t> turn(nt);
     std::vector<int> start(X0.size() + 1, 0);
     for (size_t t = 0; t < nt; ++t) {
-        const TTri& r = R[t];
+        TTri& r = R[t];
         if (IsGhost(r)) {
-            at[t] = -1;
-            turn[t] = 0;
+            at[t] = kGhost;
             continue;
         }
         const int c0 = Orig[static_cast<size_t>(r.v[0])], c1 = Orig[static_cast<size_t>(r.v[1])],
                   c2 = Orig[static_cast<size_t>(r.v[2])];
+        r.v[0] = c0;
+        r.v[1] = c1;
+        r.v[2] = c2;
         const int j = c0 < c1 ? (c0 < c2 ? 0 : 2) : (c1 < c2 ? 1 : 2);
         turn[t] = static_cast<uint8_t>(j);
-        at[t] = j == 0 ? c0 : j == 1 ? c1 : c2;
+        at[t] = static_cast<uint32_t>(j == 0 ? c0 : j == 1 ? c1 : c2);
         ++start[static_cast<size_t>(at[t]) + 1];
     }
     for (size_t i = 1; i <= X0.size(); ++i)
@@ -381,9 +427,10 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     // front to back; the slots read next are fetched ahead.
     largeblock::TBlockArray<int> slot(count);
     for (size_t t = 0; t < nt; ++t)
-        if (at[t] >= 0) {
-            at[t] = start[static_cast<size_t>(at[t])]++;
-            slot[static_cast<size_t>(at[t])] = static_cast<int>(t);
+        if (at[t] != kGhost) {
+            const int k = start[static_cast<size_t>(at[t])]++;
+            at[t] = static_cast<uint32_t>(k) << 2 | turn[t];
+            slot[static_cast<size_t>(k)] = static_cast<int>(t);
         }
     std::vector<int>().swap(start);
     // Side s of a triangle turned by r is its side (s - r) mod 3 in the
@@ -400,25 +447,22 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
         if (k + kAhead < count) {
             const size_t u = static_cast<size_t>(slot[k + kAhead]);
             __builtin_prefetch(&R[u]);
-            __builtin_prefetch(&turn[u]);
+            __builtin_prefetch(&at[u]);
         }
         if (k + kMates < count) {
             const TTri& r = R[static_cast<size_t>(slot[k + kMates])];
-            for (size_t j = 0; j < 3; ++j) {
-                const size_t mt = static_cast<size_t>(r.h[j] >> 2);
-                __builtin_prefetch(&at[mt]);
-                __builtin_prefetch(&turn[mt]);
-            }
+            for (size_t j = 0; j < 3; ++j)
+                __builtin_prefetch(&at[static_cast<size_t>(r.h[j] >> 2)]);
         }
         const size_t t = static_cast<size_t>(slot[k]);
         const TTri& r = R[t];
-        const uint8_t* from = kFrom[turn[t]];
+        const uint8_t* from = kFrom[at[t] & 3];
         const size_t o = 3 * k;
         for (size_t j = 0; j < 3; ++j) {
             const int m = r.h[from[j]];
-            tri[o + j] = Orig[static_cast<size_t>(r.v[from[j]])];
-            const size_t mt = static_cast<size_t>(m >> 2);
-            half[o + j] = at[mt] < 0 ? -1 : 3 * at[mt] + kSide[m & 3][turn[mt]];
+            tri[o + j] = r.v[from[j]];
+            const uint32_t am = at[static_cast<size_t>(m >> 2)];
+            half[o + j] = am == kGhost ? -1 : 3 * static_cast<int>(am >> 2) + kSide[m & 3][am & 3];
         }
     }
     return done;

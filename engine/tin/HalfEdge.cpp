@@ -398,19 +398,22 @@ void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
     const size_t n = FList.size();
     // Keys read in the list's own order (the vertices' memory order after
     // filling), radix-sorted by X; runs of one X are then ordered by Y.
-    // Filled by appending: no zero fill of memory that is overwritten.
+    // Filled by appending: no zero fill of memory that is overwritten. X
+    // and Y side by side, so that the gather in the new order reads one
+    // line a vertex.
+    struct TXY {
+        double x, y;
+    };
     std::vector<tinsort::TKeyIdx> k;
-    std::vector<double> x0, y0;
+    std::vector<TXY> xy0;
     k.reserve(n);
-    x0.reserve(n);
-    y0.reserve(n);
+    xy0.reserve(n);
     bool finite = true;
     for (size_t i = 0; i < n; ++i) {
         const dVertex& v = FList[i]->Vertex;
         finite = finite && !std::isnan(v.x) && !std::isnan(v.y);
         k.push_back({OrderedBits(v.x), static_cast<uint32_t>(i)});
-        x0.push_back(v.x);
-        y0.push_back(v.y);
+        xy0.push_back({v.x, v.y});
     }
     std::vector<TVertexItem*> sorted;
     AX.resize(n);
@@ -430,14 +433,21 @@ void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
         return;
     }
     tinsort::SortByKey(k);
-    tinsort::SortRunsOfEqualKeys(
-        k, [&y0](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) { return y0[a.idx] < y0[b.idx]; });
+    tinsort::SortRunsOfEqualKeys(k, [&xy0](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) {
+        return xy0[a.idx].y < xy0[b.idx].y;
+    });
     sorted.reserve(n);
+    constexpr size_t kAhead = 16; // places of the gather fetched ahead
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            __builtin_prefetch(&FList[k[i + kAhead].idx]);
+            __builtin_prefetch(&xy0[k[i + kAhead].idx]);
+        }
         TVertexItem* v = FList[k[i].idx];
         sorted.push_back(v);
-        AX[i] = x0[k[i].idx];
-        AY[i] = y0[k[i].idx];
+        const TXY& c = xy0[k[i].idx];
+        AX[i] = c.x;
+        AY[i] = c.y;
     }
     FList.swap(sorted);
     FSorted = true;

@@ -753,7 +753,10 @@ void THalfEdgeTIN::AddSweepTriangles(const int* ATri, const int* AHalf, size_t A
     largeblock::TBlockArray<THalfEdge*> edges(3 * nt);
     // The faces first, walking the triangles in order: their corners are
     // only pointers here, so that no vertex record is read while the face
-    // records stream out.
+    // records stream out. In one run of slots with no location grid to keep
+    // up, a face's mates are all known by place: each face is written whole
+    // and no earlier one is touched again.
+    const bool ahead = base && FBeginCalcHeightCount <= 0;
     for (size_t t = 0; t < nt; ++t) {
         const size_t i0 = static_cast<size_t>(sorted[3 * t]), i1 = static_cast<size_t>(sorted[3 * t + 1]),
                      i2 = static_cast<size_t>(sorted[3 * t + 2]);
@@ -771,6 +774,18 @@ void THalfEdgeTIN::AddSweepTriangles(const int* ATri, const int* AHalf, size_t A
         edges[static_cast<size_t>(at[i0]++)] = F->TriEdge(0);
         edges[static_cast<size_t>(at[i2]++)] = F->TriEdge(1);
         edges[static_cast<size_t>(at[i1]++)] = F->TriEdge(2);
+        if (ahead) {
+            // Mates in later faces too: only their half-edges' places are
+            // taken here (no record read).
+            for (size_t j = 0; j < 3; ++j) {
+                const int m = mate[3 * t + j];
+                const size_t q = static_cast<size_t>(static_cast<unsigned>(m) / 3);
+                const int side =
+                    2 - static_cast<int>(static_cast<unsigned>(m) - 3 * static_cast<unsigned>(q));
+                F->TriEdge(static_cast<int>(2 - j))->FMate = m < 0 ? nullptr : base[q].TriEdge(side);
+            }
+            continue;
+        }
         const unsigned below = 3 * static_cast<unsigned>(t);
         for (size_t j = 0; j < 3; ++j) {
             // Only mates in faces made before: -1 is far above them.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <random>
@@ -291,6 +292,19 @@ std::vector<TPointCase> PointCases() {
                     c.pts.emplace_back(x0 + i, y0 + j);
         cases.push_back(std::move(c));
     }
+    {
+        // Thousands of points on one circle and a few near its centre: the
+        // first of those inserted conflicts with nearly every triangle, a
+        // cavity far beyond the insertion's first work-list sizes.
+        TPointCase c{"ring and centre", {}};
+        for (int i = 0; i < 3000; ++i) {
+            const double a = 2 * M_PI * i / 3000;
+            c.pts.emplace_back(x0 + 100 * std::cos(a), y0 + 100 * std::sin(a));
+        }
+        for (int i = 0; i < 8; ++i)
+            c.pts.emplace_back(x0 + u(g) - 0.5, y0 + u(g) - 0.5);
+        cases.push_back(std::move(c));
+    }
     return cases;
 }
 
@@ -521,10 +535,11 @@ TEST(Mesh2, SweepBuildFromMatesEqualsBuildThroughVertexLists) {
                 d.AddPoint(px, py, 0, true);
             d.VertexList().Sort(x, y);
         };
-        TDwaDelaunay fast, slow, shuffledFast, shuffledSlow;
+        TDwaDelaunay fast, slow, gridded, shuffledFast, shuffledSlow;
         std::vector<double> x, y;
         fresh(fast, x, y);
         fresh(slow, x, y);
+        fresh(gridded, x, y);
         fresh(shuffledFast, x, y);
         fresh(shuffledSlow, x, y);
         std::vector<int> tri, half, left;
@@ -537,6 +552,13 @@ TEST(Mesh2, SweepBuildFromMatesEqualsBuildThroughVertexLists) {
         for (size_t i = 0; i < a.attr.size(); ++i)
             ASSERT_EQ(a.attr[i], static_cast<int>(i));
         EXPECT_TRUE(std::any_of(a.edges.begin(), a.edges.end(), [](const auto& e) { return e.empty(); }));
+        // With a location grid to keep up, mates are linked back face by
+        // face instead of all at once: the same records.
+        gridded.Tin().BeginHeightQueries();
+        gridded.Tin().AddSweepTriangles(tri, &half);
+        gridded.Tin().EndCalcHeight();
+        gridded.CheckTin();
+        EXPECT_TRUE(Records(gridded) == a);
         // Reversed triangle order, the mates renumbered to match.
         const size_t nt = tri.size() / 3;
         std::vector<int> rtri(tri.size()), rhalf(half.size());
