@@ -733,12 +733,17 @@ void RebuildHeaderAreas(TPlotCtl* plot) {
 }
 
 void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
+    if (plot && plot->DibDataList)
+        plot->DibDataList->clear();
+    AppendHeaderAreas(plot, all);
+}
+
+void AppendHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
     NoteIndexEdit();
     if (!plot)
         return;
     if (!plot->DibDataList)
         plot->DibDataList = new TDibDataList;
-    plot->DibDataList->clear();
     TGrid g;
     if (!GridOf(plot, g)) {
         for (THeader* h : all) {
@@ -1027,7 +1032,7 @@ private:
     bool FValid = false;
 };
 
-std::atomic<uint64_t> gRectWalks{0}, gRectRemembered{0}, gRectStepsSkipped{0}, gRectStepsRan{0};
+std::atomic<uint64_t> gRectWalks{0}, gRectRemembered{0}, gRectStepsSkipped{0}, gRectStepsRan{0}, gRefills{0};
 
 void UpdateOneDRect(TPlotCtl* plot, int32_t scale, THeader* h) {
     if (!h)
@@ -1211,7 +1216,7 @@ void WatchPlotResets() {
 } // namespace
 
 TRectPassStats kel::GetRectPassStats() noexcept {
-    return {gRectWalks.load(), gRectRemembered.load(), gRectStepsSkipped.load()};
+    return {gRectWalks.load(), gRectRemembered.load(), gRectStepsSkipped.load(), gRefills.load()};
 }
 
 uint64_t kel::WorldRectEpoch() noexcept {
@@ -1249,25 +1254,130 @@ bool kel::RectFreeOfTextSizes(uint32_t type) noexcept {
     }
 }
 
+namespace {
+
+// Whether the last refill's record stands for the drawing at this scale
+// (under the refill lock), its chains apart.
+bool RefillStands(const TPlotCtl* plot, int32_t scale, TGrid& g) {
+    if (!plot || plot->nRangeFlg != 1)
+        return false;
+    // Under the height colour modes the line style of a figure comes from
+    // shared tables the inputs do not cover.
+    const int32_t colorMode = CurrentColorMode();
+    if (colorMode == 160 || colorMode == 162)
+        return false;
+    if (!GridOf(plot, g))
+        return false;
+    const TRefillRecord& last = gRefill;
+    return last.Plot == plot && last.Scale == scale &&
+           last.Renewals == gWorldRenewals.load(std::memory_order_relaxed) &&
+           last.IndexEdits == gIndexEdits.load(std::memory_order_relaxed) &&
+           last.Inputs == RefillInputs(plot);
+}
+
+// The record notes the index's and the rectangles' changes made so far as
+// the refill's own.
+void RefillTakesChanges() {
+    gRefill.Renewals = gWorldRenewals.load(std::memory_order_relaxed);
+    gRefill.IndexEdits = gIndexEdits.load(std::memory_order_relaxed);
+}
+
+bool RenewTextSizeRectsLocked(TPlotCtl* plot, int32_t scale, const TGrid& g);
+
+} // namespace
+
 bool kel::RenewTextSizeRects(TPlotCtl* plot, int32_t scale) {
     return kel::CBoundary(false, [&]() -> bool {
-        if (!plot || plot->nRangeFlg != 1)
-            return false;
-        // Under the height colour modes the line style of a figure comes
-        // from shared tables the inputs do not cover.
-        const int32_t colorMode = CurrentColorMode();
-        if (colorMode == 160 || colorMode == 162)
-            return false;
+        std::lock_guard<std::mutex> lock(gRefillMutex);
         TGrid g;
-        if (!GridOf(plot, g))
+        if (!RefillStands(plot, scale, g) || !gRefill.ChainsStand(plot))
+            return false;
+        return RenewTextSizeRectsLocked(plot, scale, g);
+    });
+}
+
+bool kel::TakeLayerFiguresOutOfRefill(TPlotCtl* plot, int32_t scale, std::initializer_list<int> layers) {
+    return kel::CBoundary(false, [&]() -> bool {
+        std::lock_guard<std::mutex> lock(gRefillMutex);
+        TGrid g;
+        if (!RefillStands(plot, scale, g) || !gRefill.ChainsStand(plot))
+            return false;
+        RemoveLayerFiguresFromIndex(plot, layers);
+        // The record's chains lose the same figures.
+        std::vector<THeader*>& figs = gRefill.Figures;
+        size_t to = 0;
+        for (size_t bk = 0; bk < gRefill.Blocks.size(); ++bk) {
+            const size_t begin = gRefill.Blocks[bk].second;
+            const size_t end = bk + 1 < gRefill.Blocks.size() ? gRefill.Blocks[bk + 1].second : figs.size();
+            gRefill.Blocks[bk].second = to;
+            for (size_t k = begin; k < end; ++k)
+                if (std::find(layers.begin(), layers.end(), int(figs[k]->nLayer)) == layers.end())
+                    figs[to++] = figs[k];
+        }
+        figs.resize(to);
+        RefillTakesChanges();
+        return true;
+    });
+}
+
+bool kel::AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<THeader*>& figures) {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (figures.empty() || !figures.front())
             return false;
         std::lock_guard<std::mutex> lock(gRefillMutex);
-        const TRefillRecord& last = gRefill;
-        if (last.Plot != plot || last.Scale != scale ||
-            last.Renewals != gWorldRenewals.load(std::memory_order_relaxed) ||
-            last.IndexEdits != gIndexEdits.load(std::memory_order_relaxed) ||
-            last.Inputs != RefillInputs(plot) || !last.ChainsStand(plot))
+        TGrid g;
+        if (!RefillStands(plot, scale, g))
             return false;
+        // The figures end their block's chain, and the blocks after it
+        // hold none: they come after every registered figure.
+        TBlock* const b = figures.front()->lpParent;
+        std::vector<std::pair<TBlock*, size_t>>& blocks = gRefill.Blocks;
+        std::vector<THeader*>& figs = gRefill.Figures;
+        size_t at = blocks.size();
+        for (size_t bk = 0; bk < blocks.size(); ++bk)
+            if (blocks[bk].first == b)
+                at = bk;
+        if (at == blocks.size())
+            return false;
+        for (size_t bk = at + 1; bk < blocks.size(); ++bk)
+            if (blocks[bk].second != figs.size())
+                return false;
+        // The record with them must be the chains as they stand.
+        figs.insert(figs.end(), figures.begin(), figures.end());
+        for (size_t bk = at + 1; bk < blocks.size(); ++bk)
+            blocks[bk].second = figs.size();
+        if (!gRefill.ChainsStand(plot)) {
+            gRefill.Clear();
+            return false;
+        }
+        // Their world rectangles as the refill renews them, then their
+        // entries after the others'.
+        NoteWorldChange();
+        const int32_t colorMode = CurrentColorMode();
+        const bool parallel = colorMode != 160 && colorMode != 162;
+        ParallelForRuns(static_cast<int64_t>(figures.size()), kFigureRun, [&](int64_t start, int64_t end) {
+            for (int64_t k = start; k < end; ++k)
+                if (parallel && OwnDataFigure(figures[size_t(k)]))
+                    UpdateOneDRect(plot, scale, figures[size_t(k)]);
+        });
+        for (THeader* h : figures)
+            if (!parallel || !OwnDataFigure(h))
+                UpdateOneDRect(plot, scale, h);
+        AppendHeaderAreas(plot, figures);
+        RefillTakesChanges();
+        if (!RenewTextSizeRectsLocked(plot, scale, g)) {
+            gRefill.Clear();
+            return false;
+        }
+        return true;
+    });
+}
+
+namespace {
+
+bool RenewTextSizeRectsLocked(TPlotCtl* plot, int32_t scale, const TGrid& g) {
+    {
+        const TRefillRecord& last = gRefill;
         NoteWorldChange();
         // The refill's renewal of every figure, left out where the rule reads
         // no text size and the scale of the last refill stands (the figure's
@@ -1365,8 +1475,10 @@ bool kel::RenewTextSizeRects(TPlotCtl* plot, int32_t scale) {
         // their rectangles.
         gRefill.Renewals = gWorldRenewals.load(std::memory_order_relaxed);
         return true;
-    });
+    }
 }
+
+} // namespace
 
 extern "C" {
 
@@ -1476,6 +1588,7 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
         plot->mmHed.lpHedCtl = plot->mmHed.lpLast = nullptr;
         const bool refill = plot->nRangeFlg == 0;
         if (refill) {
+            gRefills.fetch_add(1, std::memory_order_relaxed);
             RebuildHeaderAreas(plot, all);
             plot->nRangeFlg = 1;
         }

@@ -410,7 +410,10 @@ bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfo
         }
         if (vertices == 0)
             lux.MeshList().Clear();
-        MakeTinPlotHeaders(mIF);
+        if (ACallbacks.Figures)
+            ACallbacks.Figures();
+        else
+            MakeTinPlotHeaders(mIF);
         return true;
     } catch (const std::exception& e) {
         ClearTin(mIF);
