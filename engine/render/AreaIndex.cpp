@@ -1158,10 +1158,19 @@ struct TRefillRecord {
     // position of its first figure.
     std::vector<THeader*> Figures;
     std::vector<std::pair<TBlock*, size_t>> Blocks;
+    // The extent the refill's fold gives over the figures' rectangles as
+    // they stand, while it is known.
+    TDRect Extent{};
+    bool ExtentFirst = true, ExtentKnown = false;
+    // The renewal of RenewTextSizeRects found no figure of the record to
+    // renew (their kinds, sub-figures and blocks stand with the record).
+    bool NothingToRenew = false;
     void Clear() {
         Plot = nullptr;
         Figures.clear();
         Blocks.clear();
+        ExtentKnown = false;
+        NothingToRenew = false;
     }
     // The chains are the remembered ones: each block's first figure, each
     // figure's next (checked on the pool).
@@ -1284,6 +1293,47 @@ void RefillTakesChanges() {
 
 bool RenewTextSizeRectsLocked(TPlotCtl* plot, int32_t scale, const TGrid& g);
 
+// Kinds whose rectangle reads no text size and that are scale-dependent
+// only by their block or an unknown rectangle: RectFreeOfTextSizes less the
+// kinds IsScaleDependent looks at by kind or record.
+bool PlainRectKind(uint32_t type) noexcept {
+    switch (type) {
+    case BREL_LINEOFFSET:
+    case BREL_LINEDIM:
+    case BREL_CIRCLE:
+    case BREL_ELLIPSE:
+        return false;
+    default:
+        return RectFreeOfTextSizes(type);
+    }
+}
+
+// Whether the renewal of RenewTextSizeRects leaves the figure and its
+// sub-figures out (and so the pieces a registration cuts from it).
+bool NeedsNoRenewal(const TPlotCtl* plot, const THeader* h) noexcept {
+    if (PlainRectKind(h->nType) && !h->lpSubHeader && h->UnknownRect != 1 && !IsPlacedBlock(h->lpParent))
+        return true;
+    if (!RectFreeOfTextSizes(h->nType) || IsScaleDependent(plot, h))
+        return false;
+    for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        if (!NeedsNoRenewal(plot, s))
+            return false;
+    return true;
+}
+
+// The refill's fold of one top-level figure into the extent.
+void FoldFigure(TDRect& ext, const THeader* h, bool& first) {
+    if (h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
+        return;
+    if (h->lpSubHeader) {
+        for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
+            if (s->nType != BREL_SFIGSHAPES && s->nType != BREL_DIBDATA)
+                WidenExtent(ext, s->dRect, first);
+    } else {
+        WidenExtent(ext, h->dRect, first);
+    }
+}
+
 } // namespace
 
 bool kel::RenewTextSizeRects(TPlotCtl* plot, int32_t scale) {
@@ -1315,6 +1365,8 @@ bool kel::TakeLayerFiguresOutOfRefill(TPlotCtl* plot, int32_t scale, std::initia
                     figs[to++] = figs[k];
         }
         figs.resize(to);
+        // A fold cannot take figures out again.
+        gRefill.ExtentKnown = false;
         RefillTakesChanges();
         return true;
     });
@@ -1363,6 +1415,17 @@ bool kel::AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<
         for (THeader* h : figures)
             if (!parallel || !OwnDataFigure(h))
                 UpdateOneDRect(plot, scale, h);
+        // A figure the renewal would look at leaves it to look again.
+        if (gRefill.NothingToRenew)
+            for (const THeader* h : figures)
+                if (!NeedsNoRenewal(plot, h)) {
+                    gRefill.NothingToRenew = false;
+                    break;
+                }
+        // They come last in the refill's fold.
+        if (gRefill.ExtentKnown && b->nPlotMode == 0)
+            for (const THeader* h : figures)
+                FoldFigure(gRefill.Extent, h, gRefill.ExtentFirst);
         AppendHeaderAreas(plot, figures);
         RefillTakesChanges();
         if (!RenewTextSizeRectsLocked(plot, scale, g)) {
@@ -1377,16 +1440,20 @@ namespace {
 
 bool RenewTextSizeRectsLocked(TPlotCtl* plot, int32_t scale, const TGrid& g) {
     {
-        const TRefillRecord& last = gRefill;
-        NoteWorldChange();
+        TRefillRecord& last = gRefill;
         // The refill's renewal of every figure, left out where the rule reads
         // no text size and the scale of the last refill stands (the figure's
         // inputs are that refill's). A figure entered in cells by its
-        // rectangle must keep its cell range.
-        std::atomic<bool> sameCells{true};
+        // rectangle must keep its cell range. Where no figure is renewed,
+        // no world rectangle changes.
+        std::atomic<bool> sameCells{true}, renewed{false};
         const auto renewOne = [&](THeader* h) {
             if (RectFreeOfTextSizes(h->nType) && !IsScaleDependent(plot, h))
                 return;
+            if (!renewed.load(std::memory_order_relaxed)) {
+                renewed.store(true, std::memory_order_relaxed);
+                NoteWorldChange();
+            }
             TDRect old;
             std::memcpy(static_cast<void*>(old), h->dRect, sizeof(old));
             CalcHeaderDRect(plot, scale, h, HeaderRect(h));
@@ -1409,49 +1476,52 @@ bool RenewTextSizeRectsLocked(TPlotCtl* plot, int32_t scale, const TGrid& g) {
         const bool capHeight = GetCapHeightMode();
         static thread_local std::vector<uint8_t> laterList;
         std::vector<uint8_t>& later = laterList;
-        later.assign(figs.size(), 0);
-        ParallelForRuns(static_cast<int64_t>(figs.size()), kFigureRun, [&](int64_t start, int64_t end) {
-            for (int64_t k = start; k < end; ++k) {
-                if (k + 8 < end)
-                    PrefetchHeader(figs[size_t(k) + 8]);
-                THeader* h = figs[size_t(k)];
-                if (!h->lpSubHeader && RectFreeOfTextSizes(h->nType) && !IsScaleDependent(plot, h))
-                    continue;
-                if (OwnTextRect(h, capHeight))
-                    renewOne(h);
-                else
-                    later[size_t(k)] = 1;
-            }
-        });
-        for (size_t k = 0; k < figs.size(); ++k)
+        later.assign(last.NothingToRenew ? 0 : figs.size(), 0);
+        if (!last.NothingToRenew)
+            ParallelForRuns(static_cast<int64_t>(figs.size()), kFigureRun, [&](int64_t start, int64_t end) {
+                for (int64_t k = start; k < end; ++k) {
+                    if (k + 8 < end)
+                        PrefetchHeader(figs[size_t(k) + 8]);
+                    THeader* h = figs[size_t(k)];
+                    if (PlainRectKind(h->nType) && !h->lpSubHeader && h->UnknownRect != 1 &&
+                        !IsPlacedBlock(h->lpParent))
+                        continue;
+                    if (!h->lpSubHeader && RectFreeOfTextSizes(h->nType) && !IsScaleDependent(plot, h))
+                        continue;
+                    if (OwnTextRect(h, capHeight))
+                        renewOne(h);
+                    else
+                        later[size_t(k)] = 1;
+                }
+            });
+        for (size_t k = 0; k < later.size(); ++k)
             if (later[k])
                 renewTree(renewTree, figs[k]);
         if (!sameCells.load())
             return false;
-        // The extent as the refill folds it, and the grid it would lay: the
-        // one there, bit for bit.
-        TDRect ext{};
-        bool first = true;
-        for (size_t bk = 0; bk < last.Blocks.size(); ++bk) {
-            const TBlock* b = last.Blocks[bk].first;
-            const size_t end = bk + 1 < last.Blocks.size() ? last.Blocks[bk + 1].second : figs.size();
-            if (b->nPlotMode != 0)
-                continue;
-            for (size_t k = last.Blocks[bk].second; k < end; ++k) {
-                if (k + 16 < end)
-                    PrefetchHeader(figs[k + 16]);
-                const THeader* h = figs[k];
-                if (h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
+        last.NothingToRenew = !renewed.load();
+        // The extent as the refill folds it (the known one where no
+        // rectangle was renewed), and the grid it would lay: the one there,
+        // bit for bit.
+        if (renewed.load() || !last.ExtentKnown) {
+            TDRect ext{};
+            bool first = true;
+            for (size_t bk = 0; bk < last.Blocks.size(); ++bk) {
+                const TBlock* b = last.Blocks[bk].first;
+                const size_t end = bk + 1 < last.Blocks.size() ? last.Blocks[bk + 1].second : figs.size();
+                if (b->nPlotMode != 0)
                     continue;
-                if (h->lpSubHeader) {
-                    for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
-                        if (s->nType != BREL_SFIGSHAPES && s->nType != BREL_DIBDATA)
-                            WidenExtent(ext, s->dRect, first);
-                } else {
-                    WidenExtent(ext, h->dRect, first);
+                for (size_t k = last.Blocks[bk].second; k < end; ++k) {
+                    if (k + 16 < end)
+                        PrefetchHeader(figs[k + 16]);
+                    FoldFigure(ext, figs[k], first);
                 }
             }
+            std::memcpy(static_cast<void*>(last.Extent), ext, sizeof(ext));
+            last.ExtentFirst = first;
+            last.ExtentKnown = true;
         }
+        const TDRect& ext = last.Extent;
         const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
         const TAreaHedArray& cells = *plot->AreaHed;
         if (static_cast<int32_t>(cells.size()) != n)
@@ -1529,12 +1599,17 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
         static thread_local std::vector<std::pair<TBlock*, size_t>> blockList;
         std::vector<std::pair<TBlock*, size_t>>& blocks = blockList;
         blocks.clear();
+        // Whether the renewal after a change of text sizes will find
+        // nothing to renew.
+        bool nothingToRenew = parallel;
         for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
             blocks.emplace_back(b, all.size());
             for (THeader* h = b->lpTop; h; h = h->lpNext) {
                 all.push_back(h);
                 if (!parallel)
                     continue;
+                if (nothingToRenew && !NeedsNoRenewal(plot, h))
+                    nothingToRenew = false;
                 const bool mine = OwnDataFigure(h);
                 done.push_back(mine ? 1 : 0);
                 if (mine)
@@ -1554,15 +1629,8 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
                 if (index >= done.size() || !done[index])
                     UpdateOneDRect(plot, scale, h);
-                if (b->nPlotMode != 0 || h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
-                    continue;
-                if (h->lpSubHeader) {
-                    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
-                        if (s->nType != BREL_SFIGSHAPES && s->nType != BREL_DIBDATA)
-                            WidenExtent(ext, s->dRect, first);
-                } else {
-                    WidenExtent(ext, h->dRect, first);
-                }
+                if (b->nPlotMode == 0)
+                    FoldFigure(ext, h, first);
             }
         const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
         // Every list is emptied and all nodes go back to the store at once: the
@@ -1602,6 +1670,10 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             // The lists swap storage: the pass's list keeps the last record's.
             gRefill.Figures.swap(all);
             gRefill.Blocks.swap(blocks);
+            std::memcpy(static_cast<void*>(gRefill.Extent), ext, sizeof(ext));
+            gRefill.ExtentFirst = first;
+            gRefill.ExtentKnown = true;
+            gRefill.NothingToRenew = nothingToRenew;
         } else if (gRefill.Plot == plot) {
             gRefill.Clear();
         }

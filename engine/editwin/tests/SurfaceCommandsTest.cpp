@@ -181,6 +181,21 @@ std::string DrawingDump(TPlotCtl* p) {
     return o.str();
 }
 
+// The same, with the raster list by figure position.
+std::string DrawingAndRastersDump(TPlotCtl* p) {
+    std::string d = DrawingDump(p);
+    std::unordered_map<const THeader*, int> at;
+    int n = 0;
+    for (const TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (const THeader* h = b->lpTop; h; h = h->lpNext)
+            at[h] = n++;
+    d += "rasters";
+    if (const TDibDataList* rasters = p->DibDataList)
+        for (const THeader* h : *rasters)
+            d += at.count(h) ? " " + std::to_string(at[h]) : std::string(" freed");
+    return d;
+}
+
 // Whether every figure the area index lists is a live one of the drawing.
 bool IndexHoldsOnlyLiveFigures(TPlotCtl* p) {
     std::unordered_set<const THeader*> live;
@@ -257,19 +272,7 @@ TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
 // same; where the index can vouch for them no refill runs, and where it
 // cannot (the grid changes, a later block holds figures) the full pass does.
 TEST_F(SurfaceCommandsTest, EditedPassesLeaveTheDrawingOfAFullPass) {
-    const auto dump = [&] {
-        std::string d = DrawingDump(p_);
-        std::unordered_map<const THeader*, int> at;
-        int n = 0;
-        for (const TBlock* b = p_->lpTopBlock; b; b = b->lpNext)
-            for (const THeader* h = b->lpTop; h; h = h->lpNext)
-                at[h] = n++;
-        d += "rasters";
-        if (const TDibDataList* rasters = p_->DibDataList)
-            for (const THeader* h : *rasters)
-                d += at.count(h) ? " " + std::to_string(at[h]) : std::string(" freed");
-        return d;
-    };
+    const auto dump = [&] { return DrawingAndRastersDump(p_); };
     const auto figure = [&](int32_t block, uint32_t type, void* data, uint16_t layer) {
         THeader* h = AddFigure(block, type, data, layer);
         h->bPlot = true;
@@ -388,18 +391,7 @@ TEST_F(SurfaceCommandsTest, RemovalLeavesTheDrawingOfTakingOutOnlyTheSurfaceFigu
         SetFigureDibz(h, d);
     };
     raster(5, 1);
-    auto dump = [&] {
-        std::string d = DrawingDump(p_);
-        std::unordered_map<const THeader*, int> at;
-        int n = 0;
-        for (const THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
-            at[h] = n++;
-        d += "rasters";
-        if (const TDibDataList* rasters = p_->DibDataList)
-            for (const THeader* h : *rasters)
-                d += at.count(h) ? " " + std::to_string(at[h]) : std::string(" freed");
-        return d;
-    };
+    auto dump = [&] { return DrawingAndRastersDump(p_); };
     auto build = [&] {
         ASSERT_TRUE(MakeTinCommand(*Win));
         ASSERT_GT(Faces(), 0);
