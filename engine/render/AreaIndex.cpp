@@ -800,14 +800,25 @@ void AppendHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
         // order the plot walks them ([i][j], j fastest): a walk of a cell
         // list then reads its nodes in address order.
         std::vector<size_t> next(size_t(n) * size_t(n), 0);
+        // Each group of columns gets the steps that reach its columns, and
+        // the task of the other lists the steps for those, in order.
+        std::vector<int32_t> groupOf(size_t(n), 0);
+        for (int32_t group = 0; group < groups; ++group)
+            for (int32_t i = int32_t(group * n / groups); i < int32_t((group + 1) * n / groups); ++i)
+                groupOf[size_t(i)] = group;
+        std::vector<std::vector<const TRegStep*>> reach(size_t(groups) + 1);
         for (const TSegment& sg : stretch)
             for (size_t k = sg.begin; k < sg.end; ++k) {
                 const TRegStep& st = runs[sg.run][k];
+                if (st.dib || st.kind == TRegStep::Outside || st.kind == TRegStep::Scaled)
+                    reach[size_t(groups)].push_back(&st);
                 if (st.kind != TRegStep::Cells)
                     continue;
                 for (int32_t i = st.i0; i <= st.i1; ++i)
                     for (int32_t j = st.j0; j <= st.j1; ++j)
                         ++next[size_t(i) * size_t(n) + size_t(j)];
+                for (int32_t group = groupOf[st.i0]; group <= groupOf[st.i1]; ++group)
+                    reach[size_t(group)].push_back(&st);
             }
         size_t at = 0;
         for (size_t& c : next) {
@@ -817,30 +828,23 @@ void AppendHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
         }
         ParallelFor(groups + 1, 1, [&](int64_t group) {
             if (group == groups) { // the raster list, the outside and the scale-bound lists
-                for (const TSegment& sg : stretch)
-                    for (size_t k = sg.begin; k < sg.end; ++k) {
-                        const TRegStep& st = runs[sg.run][k];
-                        if (st.dib)
-                            plot->DibDataList->push_back(st.h);
-                        if (st.kind == TRegStep::Outside)
-                            AreaAddHeader(plot, plot->outHed, st.h);
-                        else if (st.kind == TRegStep::Scaled)
-                            AreaAddHeader(plot, plot->mmHed, st.h);
-                    }
+                for (const TRegStep* st : reach[size_t(groups)]) {
+                    if (st->dib)
+                        plot->DibDataList->push_back(st->h);
+                    if (st->kind == TRegStep::Outside)
+                        AreaAddHeader(plot, plot->outHed, st->h);
+                    else if (st->kind == TRegStep::Scaled)
+                        AreaAddHeader(plot, plot->mmHed, st->h);
+                }
                 return;
             }
             const int32_t c0 = int32_t(group * n / groups), c1 = int32_t((group + 1) * n / groups);
-            for (const TSegment& sg : stretch)
-                for (size_t k = sg.begin; k < sg.end; ++k) {
-                    const TRegStep& st = runs[sg.run][k];
-                    if (st.kind != TRegStep::Cells || st.i1 < c0 || st.i0 >= c1)
-                        continue;
-                    for (int32_t i = std::max<int32_t>(st.i0, c0); i <= st.i1 && i < c1; ++i) {
-                        std::vector<THeaderArea>& col = cells[size_t(i)];
-                        size_t* slot = next.data() + size_t(i) * size_t(n);
-                        for (int32_t j = st.j0; j <= st.j1; ++j)
-                            LinkNode(col[size_t(j)], base + slot[j]++, st.h);
-                    }
+            for (const TRegStep* st : reach[size_t(group)])
+                for (int32_t i = std::max<int32_t>(st->i0, c0); i <= st->i1 && i < c1; ++i) {
+                    std::vector<THeaderArea>& col = cells[size_t(i)];
+                    size_t* slot = next.data() + size_t(i) * size_t(n);
+                    for (int32_t j = st->j0; j <= st->j1; ++j)
+                        LinkNode(col[size_t(j)], base + slot[j]++, st->h);
                 }
         });
         stretch.clear();

@@ -304,6 +304,35 @@ TEST_F(AreaIndex, LargeDrawingIndexedAsFigureByFigure) {
     EXPECT_EQ(parallel.second, serial.second);
 }
 
+// Figures wide enough to reach over several groups of columns, in one
+// stretch of prepared steps with enough nodes for the linking by column
+// groups, beside pieces and one-cell figures: the lists equal those of
+// entering the figures one by one.
+TEST_F(AreaIndex, WideFiguresLinkedByColumnGroupsAsFigureByFigure) {
+    std::vector<THeader*> figs;
+    for (int i = 0; i < 4000; ++i) {
+        const double x = double(i * 7919 % 56000), y = double(i * 104729 % 56000);
+        switch (i % 3) {
+        case 0:
+            figs.push_back(AddLine(x, y, x + 8000 + i % 5 * 700, y + 6000));
+            break;
+        case 1:
+            figs.push_back(AddPolyline({{x, y}, {x + 9000, y + 300}, {x + 200, y + 7000}}));
+            break;
+        default:
+            figs.push_back(AddLine(x, y, x + 10, y + 20));
+            break;
+        }
+    }
+    brelUpdateDRect(p_, 500);
+    ASSERT_GE(AreaGridCount(p_), 56);
+    EXPECT_GT(TotalNodes(), 100000);
+    const auto linked = Snapshot(figs);
+    const auto serial = IndexedFigureByFigure(figs);
+    EXPECT_EQ(linked.first, serial.first);
+    EXPECT_EQ(linked.second, serial.second);
+}
+
 // A drawing whose index needs the parallel linking of cells by column
 // groups, with figures the registration takes whole between the prepared
 // ones (point clouds, figures on a missing layer, polylines already cut),
