@@ -1325,6 +1325,48 @@ bool NeedsNoRenewal(const TPlotCtl* plot, const THeader* h) noexcept {
     return true;
 }
 
+// The figure a node's entry stands for in the drawing's chains.
+const THeader* TopFigure(const THeader* h) noexcept {
+    while (h->lpParentHeader)
+        h = h->lpParentHeader;
+    return h;
+}
+
+// Cuts every list of the index and the raster list at the first entry of a
+// figure (or piece) whose top-level figure is one of ours: for figures that
+// follow all others in drawing order.
+template <class Ours> void CutLayerTails(TPlotCtl* plot, const Ours& ours) {
+    if (plot->DibDataList)
+        plot->DibDataList->erase(std::remove_if(plot->DibDataList->begin(), plot->DibDataList->end(),
+                                                [&](const THeader* h) { return ours(TopFigure(h)); }),
+                                 plot->DibDataList->end());
+    if (!plot->AreaHed)
+        return;
+    TAreaNodeStore& store = plot->AreaHed->Nodes;
+    const auto cut = [&](THeaderArea& list) {
+        THeaderCtl* prev = nullptr;
+        THeaderCtl* c = list.lpHedCtl;
+        while (c && !ours(TopFigure(c->lpHead))) {
+            prev = c;
+            c = c->lpNext;
+        }
+        if (!c)
+            return;
+        (prev ? prev->lpNext : list.lpHedCtl) = nullptr;
+        list.lpLast = prev;
+        while (c) {
+            THeaderCtl* next = c->lpNext;
+            store.Give(c);
+            c = next;
+        }
+    };
+    for (auto& col : *plot->AreaHed)
+        for (THeaderArea& cell : col)
+            cut(cell);
+    cut(plot->outHed);
+    cut(plot->mmHed);
+}
+
 // The refill's fold of one top-level figure into the extent.
 void FoldFigure(TDRect& ext, const THeader* h, bool& first) {
     if (h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
@@ -1356,9 +1398,21 @@ bool kel::TakeLayerFiguresOutOfRefill(TPlotCtl* plot, int32_t scale, std::initia
         TGrid g;
         if (!RefillStands(plot, scale, g) || !gRefill.ChainsStand(plot))
             return false;
-        RemoveLayerFiguresFromIndex(plot, layers);
-        // The record's chains lose the same figures.
         std::vector<THeader*>& figs = gRefill.Figures;
+        const auto onLayers = [&](const THeader* h) {
+            return std::find(layers.begin(), layers.end(), int(h->nLayer)) != layers.end();
+        };
+        // Where the layers' figures end the drawing order, their entries end
+        // every list (the lists are in drawing order): each list is cut at
+        // its first entry of theirs, without looking the others up.
+        size_t tail = figs.size();
+        while (tail > 0 && onLayers(figs[tail - 1]))
+            --tail;
+        if (std::none_of(figs.begin(), figs.begin() + std::ptrdiff_t(tail), onLayers))
+            CutLayerTails(plot, onLayers);
+        else
+            RemoveLayerFiguresFromIndex(plot, layers);
+        // The record's chains lose the same figures.
         size_t to = 0;
         for (size_t bk = 0; bk < gRefill.Blocks.size(); ++bk) {
             const size_t begin = gRefill.Blocks[bk].second;
