@@ -5,6 +5,7 @@
 #include "plot/Plotan.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kel {
 
@@ -47,6 +48,19 @@ THeader* GetOwnerHeader(THeader* h) noexcept {
     if (h && h->bNotFree && h->lpParentHeader)
         return h->lpParentHeader;
     return h;
+}
+
+TFigureVisibility::TFigureVisibility(TPlotCtl* plot) : FPlot(plot) {
+    std::memset(FLayerShown, -1, sizeof FLayerShown);
+}
+
+void TFigureVisibility::MeetBlock(TBlock* b) {
+    FBlock = b;
+    FBlockShown = brelBlockVisible(FPlot, b);
+}
+
+int8_t TFigureVisibility::LayerShown(int32_t layer) const {
+    return LayerVisible(brelGetLayer(FPlot, layer)) ? 1 : 0;
 }
 
 uint8_t GetSelectFlag(THeader* h, int32_t index) {

@@ -23,6 +23,39 @@ uint8_t GetSelectFlag(THeader* h, int32_t index);
 TSetLayer* GetLayerRec(const TPlotCtl* p, int32_t layer, bool withHidden) noexcept;
 // A record (not null, not the reserved value) whose visible field is not 0.
 bool LayerVisible(const TSetLayer* layer) noexcept;
+
+// brelHeaderVisible over many figures of a drawing whose blocks and layers
+// stay as they are meanwhile: the visibility of the block met last and of
+// each layer is looked up once.
+class TFigureVisibility {
+public:
+    explicit TFigureVisibility(TPlotCtl* plot);
+    bool operator()(THeader* header) {
+        THeader* h = header && header->bNotFree && header->lpParentHeader ? header->lpParentHeader : header;
+        if (!h || !h->bPlot)
+            return false;
+        if (h->lpParent != FBlock || !FBlock)
+            MeetBlock(h->lpParent);
+        if (!FBlockShown)
+            return false;
+        if (h->nType == BREL_LINEDIM || h->nType == BREL_POLYLINE2)
+            return true;
+        if (h->nLayer >= 4096)
+            return false; // no layer record
+        int8_t& shown = FLayerShown[h->nLayer];
+        if (shown < 0)
+            shown = LayerShown(h->nLayer);
+        return shown == 1;
+    }
+
+private:
+    void MeetBlock(TBlock* b);
+    int8_t LayerShown(int32_t layer) const;
+    TPlotCtl* FPlot;
+    TBlock* FBlock = nullptr;
+    bool FBlockShown = false;
+    int8_t FLayerShown[4096]; // -1 not looked up yet
+};
 void SetWmfNumberMode(bool on) noexcept;
 bool WmfNumberMode() noexcept;
 // 800 with the zoom limit on, otherwise 99999.

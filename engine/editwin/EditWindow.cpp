@@ -269,6 +269,9 @@ void TEditWindow::UpdateDRect() {
         }
         FRectPassDue = false;
     }
+    // The full pass stands for the pass of any edits waiting.
+    FRectPassRenew = false;
+    FRectPassAdded.clear();
     FView.PrepareContext(FView.GrCtrl());
     // The refill of the area index runs only from range flag 0: without it
     // the index's lists were emptied and every figure left the area plots.
@@ -284,20 +287,84 @@ TEditWindow::TRectPassScope::TRectPassScope(TEditWindow& w) : FWindow(w) {
 }
 
 void TEditWindow::FiguresLeftIndex() {
+    // Figures waiting for their entries may be among those freed.
+    if (!FRectPassAdded.empty()) {
+        FRectPassAdded.clear();
+        FRectPassDue = FRectPassDue || FRectPassRenew;
+    }
     FRectPassFreed = FreedFigureCount();
 }
 
-TEditWindow::TRectPassScope::~TRectPassScope() {
-    if (--FWindow.FRectPassDefer > 0 || !FWindow.FRectPassDue)
+void TEditWindow::UpdateEditedDRect() {
+    if (!FPlot)
         return;
-    FWindow.FRectPassDue = false;
-    FWindow.UpdateDRect();
+    if (FreedFigureCount() != FRectPassFreed || FRectPassDue) {
+        UpdateDRect();
+        return;
+    }
+    FRectPassRenew = true;
+    if (FRectPassDefer == 0)
+        RenewEditedRects();
+}
+
+void TEditWindow::RenewEditedRects() {
+    FRectPassRenew = false;
+    std::vector<THeader*> added;
+    added.swap(FRectPassAdded);
+    // Only figures the index followed out have been freed since the last
+    // pass: the refill's record holds no freed figure.
+    if (FreedFigureCount() != FRectPassFreed) {
+        UpdateDRect();
+        return;
+    }
+    FView.PrepareContext(FView.GrCtrl());
+    const int32_t scale = FView.vScale();
+    const bool kept =
+        added.empty() ? RenewTextSizeRects(FPlot, scale) : AppendFiguresToIndex(FPlot, scale, added);
+    if (!kept) {
+        UpdateDRect();
+        return;
+    }
+    brelCalcRect(&FView.GrCtrl(), FPlot);
+    FRectPassFreed = FreedFigureCount();
+}
+
+bool TEditWindow::TakeLayerFiguresOutOfIndex(std::initializer_list<int> layers) {
+    if (!FPlot)
+        return false;
+    if (!FRectPassDue && FreedFigureCount() == FRectPassFreed && FRectPassAdded.empty() &&
+        TakeLayerFiguresOutOfRefill(FPlot, FView.vScale(), layers))
+        return true;
+    EmptyIndexForRefill(FPlot, layers);
+    return false;
+}
+
+TEditWindow::TRectPassScope::~TRectPassScope() {
+    if (--FWindow.FRectPassDefer > 0)
+        return;
+    if (FWindow.FRectPassDue) {
+        FWindow.FRectPassDue = false;
+        FWindow.UpdateDRect();
+    } else if (FWindow.FRectPassRenew) {
+        FWindow.RenewEditedRects();
+    }
 }
 
 void TEditWindow::RegisterFigures(const std::vector<THeader*>& figures) {
     if (!FPlot || figures.empty())
         return;
     if (!FPlot->AreaHed || figures.size() > 4096) {
+        // Many figures at once: entered after the others where they end
+        // the drawing and the rest stands as the last refill left it, else
+        // the full pass.
+        if (FPlot->AreaHed && FPlot->nRangeFlg == 1 && !FRectPassDue &&
+            FreedFigureCount() == FRectPassFreed) {
+            FRectPassAdded.insert(FRectPassAdded.end(), figures.begin(), figures.end());
+            FRectPassRenew = true;
+            if (FRectPassDefer == 0)
+                RenewEditedRects();
+            return;
+        }
         UpdateDRect();
         return;
     }

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -416,7 +417,8 @@ public:
     bool IsModal() override { return FHost->IsModal(); }
     bool IsKelMode() override { return FHost->IsKelMode(); }
     void UpdateDRect() override;
-    // While a scope stands, UpdateDRect (and so a large RegisterFigures) only
+    // While a scope stands, UpdateDRect (and so a large RegisterFigures, where
+    // its figures cannot be appended to the index) only
     // notes that a pass is due, and the outermost scope's end makes that one
     // pass, as long as no figure has been freed since the scope began or
     // since FiguresLeftIndex: the area index must never hold a freed figure
@@ -436,6 +438,18 @@ public:
     };
     // The figures freed so far were all taken out of the area index.
     void FiguresLeftIndex();
+    // The pass after edits the area index followed (figures taken out with
+    // TakeLayerFiguresOutOfIndex, many figures appended with
+    // RegisterFigures), the rest of the drawing as the last pass left it:
+    // what the full pass would leave, made from the last refill where the
+    // index can vouch for it (RenewTextSizeRects, AppendFiguresToIndex),
+    // else the full pass. Waits for the outermost scope as UpdateDRect does.
+    void UpdateEditedDRect();
+    // Takes the layers' top-level figures out of the area index before they
+    // are freed: out of the lists only where the index is the last refill's
+    // (true; UpdateEditedDRect may then stand in for the full pass), else
+    // the index is emptied for a full refill (false).
+    bool TakeLayerFiguresOutOfIndex(std::initializer_list<int> layers);
     void AutoZoom() override { FView.AutoZoom(); }
     // Scale and centre so that the drawing fits the paper less its margins
     // (scale 1000 and centre (0, 0) for an empty drawing), then the fit.
@@ -611,6 +625,8 @@ public:
 
 private:
     TEditWindow(TPlotCtl* plot, bool owned, IEditWindowHost* host);
+    // The waiting pass of UpdateEditedDRect, at once.
+    void RenewEditedRects();
 
     // ---- IEditViewHost
     void DovPlot() override;
@@ -651,7 +667,9 @@ private:
     std::weak_ptr<TEditWindow> FSelf;
     int32_t FRectPassDefer = 0;
     bool FRectPassDue = false;
-    uint64_t FRectPassFreed = 0; // freed figures when the index last held none freed
+    bool FRectPassRenew = false;          // a pass of UpdateEditedDRect waits
+    std::vector<THeader*> FRectPassAdded; // appended figures waiting for their entries
+    uint64_t FRectPassFreed = 0;          // freed figures when the index last held none freed
     IEditWindowHost* FHost;
     IEditWindowHost FDefaultHost;
     TPlotCtl* FPlot;

@@ -7,6 +7,8 @@
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/TinFigures.h"
 
+#include <algorithm>
+
 namespace kel {
 
 TSurfaceDialogServices& SurfaceDialogServices() noexcept {
@@ -49,6 +51,16 @@ void RecordSurfaceItem(TEditWindow& w) {
     w.GetUndoList()->AddUndoData(ueMesh)->AddUndoHead(static_cast<void*>(nullptr), -1);
 }
 
+// The surface figures leave the area index before they are freed, so that
+// it holds no freed figure while a pass waits.
+void RemoveSurfaceFigures(TEditWindow& w) {
+    if (TPlotCtl* p = w.GetPlotCtl()) {
+        w.TakeLayerFiguresOutOfIndex({LU_TIN});
+        RemoveLayerFigures(*p, {LU_TIN});
+        w.FiguresLeftIndex();
+    }
+}
+
 void AfterFigureRemoval(TEditWindow& w) {
     w.UpdateDRect();
     w.AllRedraw();
@@ -75,21 +87,19 @@ bool RemoveTinData(TEditWindow& w, bool record) {
         RecordSurfaceItem(w);
     {
         // One rectangle pass for the removal (or none of its own inside a
-        // rebuild): the area index is emptied before the surface figures
-        // are freed, so that it holds no freed figure while the pass waits;
-        // the pass refills it whole, as it would after taking out only the
-        // surface figures.
+        // rebuild): the surface figures leave the area index before they
+        // are freed, so that it holds no freed figure while the pass waits.
+        // Where the index is the last refill's, the rest of it stays and the
+        // pass renews only what a refill would change; else the index is
+        // emptied and the pass refills it whole, as it would after taking
+        // out only the surface figures.
         TEditWindow::TRectPassScope pass(w);
         lux->MeshList().Clear();
         lux->SoilList().Clear();
-        if (TPlotCtl* p = w.GetPlotCtl()) {
-            EmptyIndexForRefill(p, {LU_TIN});
-            ClearTinPlotHeaders(*p);
-            w.FiguresLeftIndex();
-        }
+        RemoveSurfaceFigures(w);
         if (const auto& deleted = SurfaceDialogServices().TinDeleted)
             deleted(w);
-        w.UpdateDRect();
+        w.UpdateEditedDRect();
     }
     w.AllRedraw();
     w.SetModified(true);
@@ -149,9 +159,30 @@ bool MakeTinCommand(TEditWindow& w) {
     {
         // One rectangle pass for the whole rebuild, after the last change.
         TEditWindow::TRectPassScope pass(w);
-        RemoveTinData(w, false);
         TMeshMakingCallbacks cb;
         cb.Error = [&w](const std::string& m) { Inform(w, m, TAskIcon::Error); };
+        // Where the new surfaces read no surface figure, the old figures wait
+        // for the new faces: where they are the figures the faces make (the
+        // same plan, in order), they only take the new heights and numbers,
+        // as in the height adjustment; otherwise they go before the new ones
+        // are made. Either way the drawing is that of a removal and a build.
+        const bool wait = WindowHasTinData(w) &&
+                          std::none_of(info.FLayerInfo.begin(), info.FLayerInfo.end(),
+                                       [](const TMakeMeshLayerInfo& l) { return l.FLayerNo == LU_TIN; });
+        if (wait) {
+            lux->MeshList().Clear();
+            lux->SoilList().Clear();
+            if (const auto& deleted = SurfaceDialogServices().TinDeleted)
+                deleted(w);
+            cb.Figures = [&w] {
+                if (RenewTinPlotHeights(&w))
+                    return;
+                RemoveSurfaceFigures(w);
+                MakeTinPlotHeaders(&w);
+            };
+        } else {
+            RemoveTinData(w, false);
+        }
         const bool built = MakeTinFromDrawing(&w, true, info, cb);
         if (built && lux->MeshList().Count() > 0 && !name.empty())
             lux->MeshList().GetAttr(0).Name = name;
@@ -159,7 +190,7 @@ bool MakeTinCommand(TEditWindow& w) {
         ShowLayer(w, kLuTin);
         ShowLayer(w, kLuTinTrans);
         SetSurfaceShowBit(w, kShowSurface, true);
-        w.UpdateDRect();
+        w.UpdateEditedDRect();
     }
     w.AllRedraw();
     Record(w, 209);

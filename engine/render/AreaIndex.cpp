@@ -733,12 +733,17 @@ void RebuildHeaderAreas(TPlotCtl* plot) {
 }
 
 void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
+    if (plot && plot->DibDataList)
+        plot->DibDataList->clear();
+    AppendHeaderAreas(plot, all);
+}
+
+void AppendHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
     NoteIndexEdit();
     if (!plot)
         return;
     if (!plot->DibDataList)
         plot->DibDataList = new TDibDataList;
-    plot->DibDataList->clear();
     TGrid g;
     if (!GridOf(plot, g)) {
         for (THeader* h : all) {
@@ -795,14 +800,25 @@ void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
         // order the plot walks them ([i][j], j fastest): a walk of a cell
         // list then reads its nodes in address order.
         std::vector<size_t> next(size_t(n) * size_t(n), 0);
+        // Each group of columns gets the steps that reach its columns, and
+        // the task of the other lists the steps for those, in order.
+        std::vector<int32_t> groupOf(size_t(n), 0);
+        for (int32_t group = 0; group < groups; ++group)
+            for (int32_t i = int32_t(group * n / groups); i < int32_t((group + 1) * n / groups); ++i)
+                groupOf[size_t(i)] = group;
+        std::vector<std::vector<const TRegStep*>> reach(size_t(groups) + 1);
         for (const TSegment& sg : stretch)
             for (size_t k = sg.begin; k < sg.end; ++k) {
                 const TRegStep& st = runs[sg.run][k];
+                if (st.dib || st.kind == TRegStep::Outside || st.kind == TRegStep::Scaled)
+                    reach[size_t(groups)].push_back(&st);
                 if (st.kind != TRegStep::Cells)
                     continue;
                 for (int32_t i = st.i0; i <= st.i1; ++i)
                     for (int32_t j = st.j0; j <= st.j1; ++j)
                         ++next[size_t(i) * size_t(n) + size_t(j)];
+                for (int32_t group = groupOf[st.i0]; group <= groupOf[st.i1]; ++group)
+                    reach[size_t(group)].push_back(&st);
             }
         size_t at = 0;
         for (size_t& c : next) {
@@ -812,30 +828,23 @@ void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
         }
         ParallelFor(groups + 1, 1, [&](int64_t group) {
             if (group == groups) { // the raster list, the outside and the scale-bound lists
-                for (const TSegment& sg : stretch)
-                    for (size_t k = sg.begin; k < sg.end; ++k) {
-                        const TRegStep& st = runs[sg.run][k];
-                        if (st.dib)
-                            plot->DibDataList->push_back(st.h);
-                        if (st.kind == TRegStep::Outside)
-                            AreaAddHeader(plot, plot->outHed, st.h);
-                        else if (st.kind == TRegStep::Scaled)
-                            AreaAddHeader(plot, plot->mmHed, st.h);
-                    }
+                for (const TRegStep* st : reach[size_t(groups)]) {
+                    if (st->dib)
+                        plot->DibDataList->push_back(st->h);
+                    if (st->kind == TRegStep::Outside)
+                        AreaAddHeader(plot, plot->outHed, st->h);
+                    else if (st->kind == TRegStep::Scaled)
+                        AreaAddHeader(plot, plot->mmHed, st->h);
+                }
                 return;
             }
             const int32_t c0 = int32_t(group * n / groups), c1 = int32_t((group + 1) * n / groups);
-            for (const TSegment& sg : stretch)
-                for (size_t k = sg.begin; k < sg.end; ++k) {
-                    const TRegStep& st = runs[sg.run][k];
-                    if (st.kind != TRegStep::Cells || st.i1 < c0 || st.i0 >= c1)
-                        continue;
-                    for (int32_t i = std::max<int32_t>(st.i0, c0); i <= st.i1 && i < c1; ++i) {
-                        std::vector<THeaderArea>& col = cells[size_t(i)];
-                        size_t* slot = next.data() + size_t(i) * size_t(n);
-                        for (int32_t j = st.j0; j <= st.j1; ++j)
-                            LinkNode(col[size_t(j)], base + slot[j]++, st.h);
-                    }
+            for (const TRegStep* st : reach[size_t(group)])
+                for (int32_t i = std::max<int32_t>(st->i0, c0); i <= st->i1 && i < c1; ++i) {
+                    std::vector<THeaderArea>& col = cells[size_t(i)];
+                    size_t* slot = next.data() + size_t(i) * size_t(n);
+                    for (int32_t j = st->j0; j <= st->j1; ++j)
+                        LinkNode(col[size_t(j)], base + slot[j]++, st->h);
                 }
         });
         stretch.clear();
@@ -1027,7 +1036,7 @@ private:
     bool FValid = false;
 };
 
-std::atomic<uint64_t> gRectWalks{0}, gRectRemembered{0}, gRectStepsSkipped{0}, gRectStepsRan{0};
+std::atomic<uint64_t> gRectWalks{0}, gRectRemembered{0}, gRectStepsSkipped{0}, gRectStepsRan{0}, gRefills{0};
 
 void UpdateOneDRect(TPlotCtl* plot, int32_t scale, THeader* h) {
     if (!h)
@@ -1153,10 +1162,19 @@ struct TRefillRecord {
     // position of its first figure.
     std::vector<THeader*> Figures;
     std::vector<std::pair<TBlock*, size_t>> Blocks;
+    // The extent the refill's fold gives over the figures' rectangles as
+    // they stand, while it is known.
+    TDRect Extent{};
+    bool ExtentFirst = true, ExtentKnown = false;
+    // The renewal of RenewTextSizeRects found no figure of the record to
+    // renew (their kinds, sub-figures and blocks stand with the record).
+    bool NothingToRenew = false;
     void Clear() {
         Plot = nullptr;
         Figures.clear();
         Blocks.clear();
+        ExtentKnown = false;
+        NothingToRenew = false;
     }
     // The chains are the remembered ones: each block's first figure, each
     // figure's next (checked on the pool).
@@ -1211,7 +1229,7 @@ void WatchPlotResets() {
 } // namespace
 
 TRectPassStats kel::GetRectPassStats() noexcept {
-    return {gRectWalks.load(), gRectRemembered.load(), gRectStepsSkipped.load()};
+    return {gRectWalks.load(), gRectRemembered.load(), gRectStepsSkipped.load(), gRefills.load()};
 }
 
 uint64_t kel::WorldRectEpoch() noexcept {
@@ -1249,34 +1267,251 @@ bool kel::RectFreeOfTextSizes(uint32_t type) noexcept {
     }
 }
 
+namespace {
+
+// Whether the last refill's record stands for the drawing at this scale
+// (under the refill lock), its chains apart.
+bool RefillStands(const TPlotCtl* plot, int32_t scale, TGrid& g) {
+    if (!plot || plot->nRangeFlg != 1)
+        return false;
+    // Under the height colour modes the line style of a figure comes from
+    // shared tables the inputs do not cover.
+    const int32_t colorMode = CurrentColorMode();
+    if (colorMode == 160 || colorMode == 162)
+        return false;
+    if (!GridOf(plot, g))
+        return false;
+    const TRefillRecord& last = gRefill;
+    return last.Plot == plot && last.Scale == scale &&
+           last.Renewals == gWorldRenewals.load(std::memory_order_relaxed) &&
+           last.IndexEdits == gIndexEdits.load(std::memory_order_relaxed) &&
+           last.Inputs == RefillInputs(plot);
+}
+
+// The record notes the index's and the rectangles' changes made so far as
+// the refill's own.
+void RefillTakesChanges() {
+    gRefill.Renewals = gWorldRenewals.load(std::memory_order_relaxed);
+    gRefill.IndexEdits = gIndexEdits.load(std::memory_order_relaxed);
+}
+
+bool RenewTextSizeRectsLocked(TPlotCtl* plot, int32_t scale, const TGrid& g);
+
+// Kinds whose rectangle reads no text size and that are scale-dependent
+// only by their block or an unknown rectangle: RectFreeOfTextSizes less the
+// kinds IsScaleDependent looks at by kind or record.
+bool PlainRectKind(uint32_t type) noexcept {
+    switch (type) {
+    case BREL_LINEOFFSET:
+    case BREL_LINEDIM:
+    case BREL_CIRCLE:
+    case BREL_ELLIPSE:
+        return false;
+    default:
+        return RectFreeOfTextSizes(type);
+    }
+}
+
+// Whether the renewal of RenewTextSizeRects leaves the figure and its
+// sub-figures out (and so the pieces a registration cuts from it).
+bool NeedsNoRenewal(const TPlotCtl* plot, const THeader* h) noexcept {
+    if (PlainRectKind(h->nType) && !h->lpSubHeader && h->UnknownRect != 1 && !IsPlacedBlock(h->lpParent))
+        return true;
+    if (!RectFreeOfTextSizes(h->nType) || IsScaleDependent(plot, h))
+        return false;
+    for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        if (!NeedsNoRenewal(plot, s))
+            return false;
+    return true;
+}
+
+// The figure a node's entry stands for in the drawing's chains.
+const THeader* TopFigure(const THeader* h) noexcept {
+    while (h->lpParentHeader)
+        h = h->lpParentHeader;
+    return h;
+}
+
+// Cuts every list of the index and the raster list at the first entry of a
+// figure (or piece) whose top-level figure is one of ours: for figures that
+// follow all others in drawing order.
+template <class Ours> void CutLayerTails(TPlotCtl* plot, const Ours& ours) {
+    if (plot->DibDataList)
+        plot->DibDataList->erase(std::remove_if(plot->DibDataList->begin(), plot->DibDataList->end(),
+                                                [&](const THeader* h) { return ours(TopFigure(h)); }),
+                                 plot->DibDataList->end());
+    if (!plot->AreaHed)
+        return;
+    TAreaNodeStore& store = plot->AreaHed->Nodes;
+    const auto cut = [&](THeaderArea& list) {
+        THeaderCtl* prev = nullptr;
+        THeaderCtl* c = list.lpHedCtl;
+        while (c && !ours(TopFigure(c->lpHead))) {
+            prev = c;
+            c = c->lpNext;
+        }
+        if (!c)
+            return;
+        (prev ? prev->lpNext : list.lpHedCtl) = nullptr;
+        list.lpLast = prev;
+        while (c) {
+            THeaderCtl* next = c->lpNext;
+            store.Give(c);
+            c = next;
+        }
+    };
+    for (auto& col : *plot->AreaHed)
+        for (THeaderArea& cell : col)
+            cut(cell);
+    cut(plot->outHed);
+    cut(plot->mmHed);
+}
+
+// The refill's fold of one top-level figure into the extent.
+void FoldFigure(TDRect& ext, const THeader* h, bool& first) {
+    if (h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
+        return;
+    if (h->lpSubHeader) {
+        for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
+            if (s->nType != BREL_SFIGSHAPES && s->nType != BREL_DIBDATA)
+                WidenExtent(ext, s->dRect, first);
+    } else {
+        WidenExtent(ext, h->dRect, first);
+    }
+}
+
+} // namespace
+
 bool kel::RenewTextSizeRects(TPlotCtl* plot, int32_t scale) {
     return kel::CBoundary(false, [&]() -> bool {
-        if (!plot || plot->nRangeFlg != 1)
-            return false;
-        // Under the height colour modes the line style of a figure comes
-        // from shared tables the inputs do not cover.
-        const int32_t colorMode = CurrentColorMode();
-        if (colorMode == 160 || colorMode == 162)
-            return false;
+        std::lock_guard<std::mutex> lock(gRefillMutex);
         TGrid g;
-        if (!GridOf(plot, g))
+        if (!RefillStands(plot, scale, g) || !gRefill.ChainsStand(plot))
+            return false;
+        return RenewTextSizeRectsLocked(plot, scale, g);
+    });
+}
+
+bool kel::TakeLayerFiguresOutOfRefill(TPlotCtl* plot, int32_t scale, std::initializer_list<int> layers) {
+    return kel::CBoundary(false, [&]() -> bool {
+        std::lock_guard<std::mutex> lock(gRefillMutex);
+        TGrid g;
+        if (!RefillStands(plot, scale, g) || !gRefill.ChainsStand(plot))
+            return false;
+        std::vector<THeader*>& figs = gRefill.Figures;
+        const auto onLayers = [&](const THeader* h) {
+            return std::find(layers.begin(), layers.end(), int(h->nLayer)) != layers.end();
+        };
+        // Where the layers' figures end the drawing order, their entries end
+        // every list (the lists are in drawing order): each list is cut at
+        // its first entry of theirs, without looking the others up.
+        size_t tail = figs.size();
+        while (tail > 0 && onLayers(figs[tail - 1]))
+            --tail;
+        if (std::none_of(figs.begin(), figs.begin() + std::ptrdiff_t(tail), onLayers))
+            CutLayerTails(plot, onLayers);
+        else
+            RemoveLayerFiguresFromIndex(plot, layers);
+        // The record's chains lose the same figures.
+        size_t to = 0;
+        for (size_t bk = 0; bk < gRefill.Blocks.size(); ++bk) {
+            const size_t begin = gRefill.Blocks[bk].second;
+            const size_t end = bk + 1 < gRefill.Blocks.size() ? gRefill.Blocks[bk + 1].second : figs.size();
+            gRefill.Blocks[bk].second = to;
+            for (size_t k = begin; k < end; ++k)
+                if (std::find(layers.begin(), layers.end(), int(figs[k]->nLayer)) == layers.end())
+                    figs[to++] = figs[k];
+        }
+        figs.resize(to);
+        // A fold cannot take figures out again.
+        gRefill.ExtentKnown = false;
+        RefillTakesChanges();
+        return true;
+    });
+}
+
+bool kel::AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<THeader*>& figures) {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (figures.empty() || !figures.front())
             return false;
         std::lock_guard<std::mutex> lock(gRefillMutex);
-        const TRefillRecord& last = gRefill;
-        if (last.Plot != plot || last.Scale != scale ||
-            last.Renewals != gWorldRenewals.load(std::memory_order_relaxed) ||
-            last.IndexEdits != gIndexEdits.load(std::memory_order_relaxed) ||
-            last.Inputs != RefillInputs(plot) || !last.ChainsStand(plot))
+        TGrid g;
+        if (!RefillStands(plot, scale, g))
             return false;
+        // The figures end their block's chain, and the blocks after it
+        // hold none: they come after every registered figure.
+        TBlock* const b = figures.front()->lpParent;
+        std::vector<std::pair<TBlock*, size_t>>& blocks = gRefill.Blocks;
+        std::vector<THeader*>& figs = gRefill.Figures;
+        size_t at = blocks.size();
+        for (size_t bk = 0; bk < blocks.size(); ++bk)
+            if (blocks[bk].first == b)
+                at = bk;
+        if (at == blocks.size())
+            return false;
+        for (size_t bk = at + 1; bk < blocks.size(); ++bk)
+            if (blocks[bk].second != figs.size())
+                return false;
+        // The record with them must be the chains as they stand.
+        figs.insert(figs.end(), figures.begin(), figures.end());
+        for (size_t bk = at + 1; bk < blocks.size(); ++bk)
+            blocks[bk].second = figs.size();
+        if (!gRefill.ChainsStand(plot)) {
+            gRefill.Clear();
+            return false;
+        }
+        // Their world rectangles as the refill renews them, then their
+        // entries after the others'.
         NoteWorldChange();
+        const int32_t colorMode = CurrentColorMode();
+        const bool parallel = colorMode != 160 && colorMode != 162;
+        ParallelForRuns(static_cast<int64_t>(figures.size()), kFigureRun, [&](int64_t start, int64_t end) {
+            for (int64_t k = start; k < end; ++k)
+                if (parallel && OwnDataFigure(figures[size_t(k)]))
+                    UpdateOneDRect(plot, scale, figures[size_t(k)]);
+        });
+        for (THeader* h : figures)
+            if (!parallel || !OwnDataFigure(h))
+                UpdateOneDRect(plot, scale, h);
+        // A figure the renewal would look at leaves it to look again.
+        if (gRefill.NothingToRenew)
+            for (const THeader* h : figures)
+                if (!NeedsNoRenewal(plot, h)) {
+                    gRefill.NothingToRenew = false;
+                    break;
+                }
+        // They come last in the refill's fold.
+        if (gRefill.ExtentKnown && b->nPlotMode == 0)
+            for (const THeader* h : figures)
+                FoldFigure(gRefill.Extent, h, gRefill.ExtentFirst);
+        AppendHeaderAreas(plot, figures);
+        RefillTakesChanges();
+        if (!RenewTextSizeRectsLocked(plot, scale, g)) {
+            gRefill.Clear();
+            return false;
+        }
+        return true;
+    });
+}
+
+namespace {
+
+bool RenewTextSizeRectsLocked(TPlotCtl* plot, int32_t scale, const TGrid& g) {
+    {
+        TRefillRecord& last = gRefill;
         // The refill's renewal of every figure, left out where the rule reads
         // no text size and the scale of the last refill stands (the figure's
         // inputs are that refill's). A figure entered in cells by its
-        // rectangle must keep its cell range.
-        std::atomic<bool> sameCells{true};
+        // rectangle must keep its cell range. Where no figure is renewed,
+        // no world rectangle changes.
+        std::atomic<bool> sameCells{true}, renewed{false};
         const auto renewOne = [&](THeader* h) {
             if (RectFreeOfTextSizes(h->nType) && !IsScaleDependent(plot, h))
                 return;
+            if (!renewed.load(std::memory_order_relaxed)) {
+                renewed.store(true, std::memory_order_relaxed);
+                NoteWorldChange();
+            }
             TDRect old;
             std::memcpy(static_cast<void*>(old), h->dRect, sizeof(old));
             CalcHeaderDRect(plot, scale, h, HeaderRect(h));
@@ -1299,49 +1534,52 @@ bool kel::RenewTextSizeRects(TPlotCtl* plot, int32_t scale) {
         const bool capHeight = GetCapHeightMode();
         static thread_local std::vector<uint8_t> laterList;
         std::vector<uint8_t>& later = laterList;
-        later.assign(figs.size(), 0);
-        ParallelForRuns(static_cast<int64_t>(figs.size()), kFigureRun, [&](int64_t start, int64_t end) {
-            for (int64_t k = start; k < end; ++k) {
-                if (k + 8 < end)
-                    PrefetchHeader(figs[size_t(k) + 8]);
-                THeader* h = figs[size_t(k)];
-                if (!h->lpSubHeader && RectFreeOfTextSizes(h->nType) && !IsScaleDependent(plot, h))
-                    continue;
-                if (OwnTextRect(h, capHeight))
-                    renewOne(h);
-                else
-                    later[size_t(k)] = 1;
-            }
-        });
-        for (size_t k = 0; k < figs.size(); ++k)
+        later.assign(last.NothingToRenew ? 0 : figs.size(), 0);
+        if (!last.NothingToRenew)
+            ParallelForRuns(static_cast<int64_t>(figs.size()), kFigureRun, [&](int64_t start, int64_t end) {
+                for (int64_t k = start; k < end; ++k) {
+                    if (k + 8 < end)
+                        PrefetchHeader(figs[size_t(k) + 8]);
+                    THeader* h = figs[size_t(k)];
+                    if (PlainRectKind(h->nType) && !h->lpSubHeader && h->UnknownRect != 1 &&
+                        !IsPlacedBlock(h->lpParent))
+                        continue;
+                    if (!h->lpSubHeader && RectFreeOfTextSizes(h->nType) && !IsScaleDependent(plot, h))
+                        continue;
+                    if (OwnTextRect(h, capHeight))
+                        renewOne(h);
+                    else
+                        later[size_t(k)] = 1;
+                }
+            });
+        for (size_t k = 0; k < later.size(); ++k)
             if (later[k])
                 renewTree(renewTree, figs[k]);
         if (!sameCells.load())
             return false;
-        // The extent as the refill folds it, and the grid it would lay: the
-        // one there, bit for bit.
-        TDRect ext{};
-        bool first = true;
-        for (size_t bk = 0; bk < last.Blocks.size(); ++bk) {
-            const TBlock* b = last.Blocks[bk].first;
-            const size_t end = bk + 1 < last.Blocks.size() ? last.Blocks[bk + 1].second : figs.size();
-            if (b->nPlotMode != 0)
-                continue;
-            for (size_t k = last.Blocks[bk].second; k < end; ++k) {
-                if (k + 16 < end)
-                    PrefetchHeader(figs[k + 16]);
-                const THeader* h = figs[k];
-                if (h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
+        last.NothingToRenew = !renewed.load();
+        // The extent as the refill folds it (the known one where no
+        // rectangle was renewed), and the grid it would lay: the one there,
+        // bit for bit.
+        if (renewed.load() || !last.ExtentKnown) {
+            TDRect ext{};
+            bool first = true;
+            for (size_t bk = 0; bk < last.Blocks.size(); ++bk) {
+                const TBlock* b = last.Blocks[bk].first;
+                const size_t end = bk + 1 < last.Blocks.size() ? last.Blocks[bk + 1].second : figs.size();
+                if (b->nPlotMode != 0)
                     continue;
-                if (h->lpSubHeader) {
-                    for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
-                        if (s->nType != BREL_SFIGSHAPES && s->nType != BREL_DIBDATA)
-                            WidenExtent(ext, s->dRect, first);
-                } else {
-                    WidenExtent(ext, h->dRect, first);
+                for (size_t k = last.Blocks[bk].second; k < end; ++k) {
+                    if (k + 16 < end)
+                        PrefetchHeader(figs[k + 16]);
+                    FoldFigure(ext, figs[k], first);
                 }
             }
+            std::memcpy(static_cast<void*>(last.Extent), ext, sizeof(ext));
+            last.ExtentFirst = first;
+            last.ExtentKnown = true;
         }
+        const TDRect& ext = last.Extent;
         const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
         const TAreaHedArray& cells = *plot->AreaHed;
         if (static_cast<int32_t>(cells.size()) != n)
@@ -1365,8 +1603,10 @@ bool kel::RenewTextSizeRects(TPlotCtl* plot, int32_t scale) {
         // their rectangles.
         gRefill.Renewals = gWorldRenewals.load(std::memory_order_relaxed);
         return true;
-    });
+    }
 }
+
+} // namespace
 
 extern "C" {
 
@@ -1417,12 +1657,17 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
         static thread_local std::vector<std::pair<TBlock*, size_t>> blockList;
         std::vector<std::pair<TBlock*, size_t>>& blocks = blockList;
         blocks.clear();
+        // Whether the renewal after a change of text sizes will find
+        // nothing to renew.
+        bool nothingToRenew = parallel;
         for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
             blocks.emplace_back(b, all.size());
             for (THeader* h = b->lpTop; h; h = h->lpNext) {
                 all.push_back(h);
                 if (!parallel)
                     continue;
+                if (nothingToRenew && !NeedsNoRenewal(plot, h))
+                    nothingToRenew = false;
                 const bool mine = OwnDataFigure(h);
                 done.push_back(mine ? 1 : 0);
                 if (mine)
@@ -1442,15 +1687,8 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
                 if (index >= done.size() || !done[index])
                     UpdateOneDRect(plot, scale, h);
-                if (b->nPlotMode != 0 || h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
-                    continue;
-                if (h->lpSubHeader) {
-                    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
-                        if (s->nType != BREL_SFIGSHAPES && s->nType != BREL_DIBDATA)
-                            WidenExtent(ext, s->dRect, first);
-                } else {
-                    WidenExtent(ext, h->dRect, first);
-                }
+                if (b->nPlotMode == 0)
+                    FoldFigure(ext, h, first);
             }
         const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
         // Every list is emptied and all nodes go back to the store at once: the
@@ -1476,6 +1714,7 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
         plot->mmHed.lpHedCtl = plot->mmHed.lpLast = nullptr;
         const bool refill = plot->nRangeFlg == 0;
         if (refill) {
+            gRefills.fetch_add(1, std::memory_order_relaxed);
             RebuildHeaderAreas(plot, all);
             plot->nRangeFlg = 1;
         }
@@ -1489,6 +1728,10 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             // The lists swap storage: the pass's list keeps the last record's.
             gRefill.Figures.swap(all);
             gRefill.Blocks.swap(blocks);
+            std::memcpy(static_cast<void*>(gRefill.Extent), ext, sizeof(ext));
+            gRefill.ExtentFirst = first;
+            gRefill.ExtentKnown = true;
+            gRefill.NothingToRenew = nothingToRenew;
         } else if (gRefill.Plot == plot) {
             gRefill.Clear();
         }

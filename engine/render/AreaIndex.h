@@ -72,6 +72,10 @@ void RemoveHeaderArea(TPlotCtl* plot, THeader* h);
 void RebuildHeaderAreas(TPlotCtl* plot);
 // The same over the top-level figures, listed in drawing order.
 void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& figures);
+// Registers the top-level figures, listed in drawing order, after what the
+// index and the raster list already hold: for figures that follow every
+// registered one in drawing order, the lists a rebuild would make.
+void AppendHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& figures);
 // The point-cloud pieces of a cloud, one per occupied cell.
 void SplitPointCloud(TPlotCtl* plot, THeader* h);
 
@@ -191,9 +195,10 @@ template <class Fn> void ForEachBlockFigure(TBlock* b, Fn&& fn) {
 // Passes of brelCalcRect so far that walked the drawing's chains, those
 // that found them as the calling thread's last walk of the drawing met
 // them, and of these the passes that left out the world-rectangle steps
-// (everything they read as the last pass found it).
+// (everything they read as the last pass found it); and the full refills of
+// the index (brelUpdateDRect from range flag 0).
 struct TRectPassStats {
-    uint64_t Walked = 0, Remembered = 0, StepsSkipped = 0;
+    uint64_t Walked = 0, Remembered = 0, StepsSkipped = 0, Refills = 0;
 };
 TRectPassStats GetRectPassStats() noexcept;
 
@@ -221,6 +226,23 @@ bool RectFreeOfTextSizes(uint32_t type) noexcept;
 // settings since the last edit of the figures, another grid, a figure
 // leaving its cells, the height colour modes): the caller refills.
 bool RenewTextSizeRects(TPlotCtl* plot, int32_t scale);
+
+// RemoveLayerFiguresFromIndex, where the index and the rectangles are what
+// the last full refill at this scale left (as RenewTextSizeRects vouches
+// for them): the index is then that of a refill of the drawing without the
+// layers' figures, on the grid it has, and RenewTextSizeRects or
+// AppendFiguresToIndex can still stand in for a refill once they are freed.
+// False, with nothing done, where it cannot vouch for that: the caller
+// empties the index for a refill (EmptyIndexForRefill).
+bool TakeLayerFiguresOutOfRefill(TPlotCtl* plot, int32_t scale, std::initializer_list<int> layers);
+// Figures appended at the end of a block's chain, after which no block
+// holds a figure, into a drawing whose other figures stand as the last
+// full refill at this scale left them: their world rectangles and their
+// entries after all others, then the renewal of RenewTextSizeRects. True
+// when the rectangles and the index are then what a full refill
+// (brelUpdateDRect from range flag 0) would leave; false, with nothing to
+// rely on, where it cannot vouch for that: the caller refills.
+bool AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<THeader*>& figures);
 
 // A zeroed sub-figure appended to the parent's sub-figure chain (same block,
 // lpParentHeader the parent, no figure id).

@@ -278,6 +278,8 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
                           const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
                           const TMakeMeshInfoRec& MeshInfo) {
     static const int kNever[] = {1, 4087, 4088, 4089, 4090, 4091, 4092, 4093, 4094};
+    // Nothing here changes the blocks or layers.
+    TFigureVisibility visible(&PlotCtl);
     for (TBlock* b = PlotCtl.lpTopBlock; b; b = b->lpNext) {
         if (b->nPlotMode != 0 || b->nSpMode != 0)
             continue;
@@ -286,7 +288,7 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
             if (!li || !li->FValid)
                 continue;
             Vertex.ClearPolylineInfo();
-            if (!h->lpData || !brelHeaderVisible(&PlotCtl, h))
+            if (!h->lpData || !visible(h))
                 continue;
             if (h->nType != BREL_POINTCLOUD && (h->nAllowZ & 0x8000))
                 continue;
@@ -410,7 +412,10 @@ bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfo
         }
         if (vertices == 0)
             lux.MeshList().Clear();
-        MakeTinPlotHeaders(mIF);
+        if (ACallbacks.Figures)
+            ACallbacks.Figures();
+        else
+            MakeTinPlotHeaders(mIF);
         return true;
     } catch (const std::exception& e) {
         ClearTin(mIF);

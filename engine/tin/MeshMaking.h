@@ -91,6 +91,9 @@ struct TMeshMakingCallbacks {
     std::function<bool(int APosition, int AMax)> Progress;
     // The failure's message, shown by the caller (no dialog here).
     std::function<void(const std::string& AMessage)> Error;
+    // When set, makes the surface figures of the new meshes in place of
+    // MakeTinPlotHeaders.
+    std::function<void()> Figures;
 };
 
 // The whole command; false after a failure, which has been reported and

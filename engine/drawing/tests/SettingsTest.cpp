@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace kel;
 using namespace kel::test;
 
@@ -120,6 +122,65 @@ TEST_F(Settings, FigureVisibilityAndExistence) {
     line->bPlot = true;
     EXPECT_TRUE(brelExistHeader(p_, line));
     EXPECT_FALSE(brelHeaderVisible(p_, line));
+}
+
+// The kept lookups answer as brelHeaderVisible for every figure, met in an
+// order that leaves and comes back to blocks: shown, hidden and missing
+// layers, the kinds whose parts carry their own layers, hidden blocks and
+// a figure block under a hidden parent, unplotted figures, sub-figures that
+// answer from their parent or for themselves.
+TEST_F(Settings, KeptVisibilityAnswersAsEachFigureAlone) {
+    TBlock* shown = AddBlock(11);
+    TBlock* hidden = AddBlock(12);
+    TBlock* parent = AddBlock(120);
+    TBlock* child = AddBlock(123);
+    brelSetBlockVisible(p_, hidden, false);
+    brelSetBlockVisible(p_, parent, false);
+    AddLayer(1, 3, 5, true);
+    AddLayer(2, 3, 5, false);
+    p_->lpLayer[4] = static_cast<TSetLayer*>(kReservedSlot);
+    struct TCase {
+        TBlock* block;
+        uint32_t kind;
+        uint16_t layer;
+        bool plot;
+    };
+    const TCase cases[] = {
+        {shown, BREL_LINE, 1, true},      {shown, BREL_LINE, 2, true},    {hidden, BREL_LINE, 1, true},
+        {shown, BREL_LINE, 3, true},      {shown, BREL_LINEDIM, 2, true}, {child, BREL_LINE, 1, true},
+        {shown, BREL_POLYLINE2, 3, true}, {shown, BREL_LINE, 1, false},   {hidden, BREL_LINEDIM, 2, true},
+        {shown, BREL_LINE, 4, true},      {shown, BREL_LINE, 5000, true}, {child, BREL_LINEDIM, 2, true},
+        {shown, BREL_LINE, 2, true},      {shown, BREL_LINE, 1, true},    {hidden, BREL_LINE, 2, false},
+    };
+    std::vector<THeader*> figures;
+    for (const TCase& c : cases) {
+        const size_t size = c.kind == BREL_LINEDIM     ? sizeof(TBrelLineDim)
+                            : c.kind == BREL_POLYLINE2 ? sizeof(TPolyline2)
+                                                       : sizeof(TLine);
+        THeader* h = AddFigure(c.block, c.kind, size, c.layer);
+        h->bPlot = c.plot;
+        figures.push_back(h);
+    }
+    // Sub-figures of a hidden-layer figure and of a shown one, answering
+    // from their parent or by their own layer.
+    THeader subs[4]{};
+    for (int k = 0; k < 4; ++k) {
+        subs[k].nType = BREL_LINE;
+        subs[k].bPlot = true;
+        subs[k].nLayer = 1;
+        subs[k].lpParent = shown;
+        subs[k].bNotFree = k % 2 == 0;
+        subs[k].lpParentHeader = figures[k < 2 ? 1 : 0];
+        figures.push_back(&subs[k]);
+    }
+    for (bool wmf : {false, true}) {
+        SetWmfNumberMode(wmf);
+        TFigureVisibility visible(p_);
+        for (int round = 0; round < 2; ++round)
+            for (size_t k = 0; k < figures.size(); ++k)
+                EXPECT_EQ(visible(figures[k]), brelHeaderVisible(p_, figures[k]))
+                    << "figure " << k << (wmf ? " in number mode" : "");
+    }
 }
 
 TEST_F(Settings, ByLayerLineStyle) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelFigure.h"
@@ -180,6 +181,21 @@ std::string DrawingDump(TPlotCtl* p) {
     return o.str();
 }
 
+// The same, with the raster list by figure position.
+std::string DrawingAndRastersDump(TPlotCtl* p) {
+    std::string d = DrawingDump(p);
+    std::unordered_map<const THeader*, int> at;
+    int n = 0;
+    for (const TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (const THeader* h = b->lpTop; h; h = h->lpNext)
+            at[h] = n++;
+    d += "rasters";
+    if (const TDibDataList* rasters = p->DibDataList)
+        for (const THeader* h : *rasters)
+            d += at.count(h) ? " " + std::to_string(at[h]) : std::string(" freed");
+    return d;
+}
+
 // Whether every figure the area index lists is a live one of the drawing.
 bool IndexHoldsOnlyLiveFigures(TPlotCtl* p) {
     std::unordered_set<const THeader*> live;
@@ -248,6 +264,115 @@ TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
     EXPECT_EQ(rebuilt, DrawingDump(p_));
 }
 
+// The rebuild's and the removal's passes renew from the last refill what a
+// refill would change (the surface figures' rectangles and entries after
+// the others'), keeping the rest of the index. Over a row of edits, made
+// once as the commands leave them and once with a full pass after each, the
+// drawing (figures, rectangles, the area index) and the raster list are the
+// same; where the index can vouch for them no refill runs, and where it
+// cannot (the grid changes, a later block holds figures) the full pass does.
+TEST_F(SurfaceCommandsTest, EditedPassesLeaveTheDrawingOfAFullPass) {
+    const auto dump = [&] { return DrawingAndRastersDump(p_); };
+    const auto figure = [&](int32_t block, uint32_t type, void* data, uint16_t layer) {
+        THeader* h = AddFigure(block, type, data, layer);
+        h->bPlot = true;
+        h->HeaderID = p_->ID_Current++;
+        return h;
+    };
+    const auto line = [&](int32_t block, uint16_t layer, double x0, double y0, double x1, double y1) {
+        figure(block, BREL_POLYLINE, NewPolyLine({{x0, y0, 0}, {x1, y1, 0}}), layer);
+    };
+    const auto others = [&] {
+        auto* t = dovtest::NewRecord<TText>();
+        t->lpStr = BrelStrAlloc(AnsiString("T"));
+        t->nLen[0] = 1;
+        t->dX = 100;
+        t->dY = 200;
+        t->dHeight = 3;
+        figure(0, BREL_TEXT, t, 3);
+        // A polyline across many cells, cut into pieces.
+        figure(0, BREL_POLYLINE, NewPolyLine({{40, 0, 0}, {480, 20, 0}, {60, 400, 0}, {470, 390, 0}}), 3);
+        THeader* r = figure(0, BREL_DIBDATA, nullptr, 3);
+        TKelDibz d;
+        d.SetZOrder(1);
+        SetFigureDibz(r, d);
+        Win->UpdateDRect();
+    };
+    // A height point in the middle of the block.
+    const auto point = [&] {
+        THeader* h = p_->lpTopBlock->lpTop;
+        for (int n = 0; h && (n < 1000 || h->nType != BREL_POINTZ); h = h->lpNext)
+            ++n;
+        return h;
+    };
+    struct TStep {
+        const char* name;
+        std::function<bool()> run;
+        bool mayRefill;
+    };
+    const std::vector<TStep> steps = {
+        {"build", [&] { return MakeTinCommand(*Win); }, true},
+        {"rebuild", [&] { return MakeTinCommand(*Win); }, false},
+        {"undo", [&] { return Win->UndoCommand(); }, true},
+        {"redo", [&] { return Win->RedoCommand(); }, true},
+        {"rebuild after redo", [&] { return MakeTinCommand(*Win); }, false},
+        {"other figures", [&] { return others(), true; }, true},
+        {"rebuild with other figures", [&] { return MakeTinCommand(*Win); }, false},
+        {"rebuild again", [&] { return MakeTinCommand(*Win); }, false},
+        {"a height changes",
+         [&] { return static_cast<TPointX*>(point()->lpData)->dZ += 2, Win->UpdateDRect(), true; }, true},
+        {"rebuild, new heights", [&] { return MakeTinCommand(*Win); }, false},
+        {"a point moves", [&] { return Win->MoveHeader(point(), 0.6, 0.3) && (Win->UpdateDRect(), true); },
+         true},
+        {"rebuild, new plan", [&] { return MakeTinCommand(*Win); }, false},
+        {"removal", [&] { return DeleteTinCommand(*Win); }, false},
+        {"build after removal", [&] { return MakeTinCommand(*Win); }, false},
+        {"surface figure far out",
+         [&] { return line(0, 4093, 5000, 6000, 5001, 6001), Win->UpdateDRect(), true; }, true},
+        {"rebuild, grid shrinks", [&] { return MakeTinCommand(*Win); }, true},
+        {"later block",
+         [&] {
+             if (!brelAddBlock_mem(p_, 7, "b", 0))
+                 return false;
+             line(7, 3, 10, 10, 20, 20);
+             Win->UpdateDRect();
+             return true;
+         },
+         true},
+        {"rebuild before a later block's figure", [&] { return MakeTinCommand(*Win); }, true},
+    };
+    const auto drawing = [&] {
+        TSetLayer l{};
+        l.nNo = 3;
+        l.bVisible = -1;
+        brelAddSetLayer(p_, 3, &l);
+        for (int i = 0; i < 60; ++i)
+            for (int j = 0; j < 45; ++j)
+                HeightPoint(
+                    TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11));
+    };
+    // As the commands leave it.
+    drawing();
+    std::vector<std::string> left;
+    for (const TStep& st : steps) {
+        const uint64_t refills = GetRectPassStats().Refills;
+        ASSERT_TRUE(st.run()) << st.name;
+        if (!st.mayRefill)
+            EXPECT_EQ(GetRectPassStats().Refills, refills) << st.name;
+        left.push_back(dump());
+    }
+    ASSERT_GT(Faces(), 4096) << "the surface figures are registered all at once";
+    // The same drawing afresh, a full pass after every step.
+    TearDown();
+    SetUp();
+    drawing();
+    for (size_t k = 0; k < steps.size(); ++k) {
+        ASSERT_TRUE(steps[k].run()) << steps[k].name;
+        Win->UpdateDRect();
+        EXPECT_EQ(left[k], dump()) << steps[k].name;
+    }
+}
+
 // The removal empties the area index before it frees the surface figures
 // and leaves the drawing that taking out only the surface figures (from the
 // cells and the raster list) leaves after the pass. A raster on the surface
@@ -266,18 +391,7 @@ TEST_F(SurfaceCommandsTest, RemovalLeavesTheDrawingOfTakingOutOnlyTheSurfaceFigu
         SetFigureDibz(h, d);
     };
     raster(5, 1);
-    auto dump = [&] {
-        std::string d = DrawingDump(p_);
-        std::unordered_map<const THeader*, int> at;
-        int n = 0;
-        for (const THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
-            at[h] = n++;
-        d += "rasters";
-        if (const TDibDataList* rasters = p_->DibDataList)
-            for (const THeader* h : *rasters)
-                d += at.count(h) ? " " + std::to_string(at[h]) : std::string(" freed");
-        return d;
-    };
+    auto dump = [&] { return DrawingAndRastersDump(p_); };
     auto build = [&] {
         ASSERT_TRUE(MakeTinCommand(*Win));
         ASSERT_GT(Faces(), 0);

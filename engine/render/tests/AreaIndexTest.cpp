@@ -304,6 +304,35 @@ TEST_F(AreaIndex, LargeDrawingIndexedAsFigureByFigure) {
     EXPECT_EQ(parallel.second, serial.second);
 }
 
+// Figures wide enough to reach over several groups of columns, in one
+// stretch of prepared steps with enough nodes for the linking by column
+// groups, beside pieces and one-cell figures: the lists equal those of
+// entering the figures one by one.
+TEST_F(AreaIndex, WideFiguresLinkedByColumnGroupsAsFigureByFigure) {
+    std::vector<THeader*> figs;
+    for (int i = 0; i < 4000; ++i) {
+        const double x = double(i * 7919 % 56000), y = double(i * 104729 % 56000);
+        switch (i % 3) {
+        case 0:
+            figs.push_back(AddLine(x, y, x + 8000 + i % 5 * 700, y + 6000));
+            break;
+        case 1:
+            figs.push_back(AddPolyline({{x, y}, {x + 9000, y + 300}, {x + 200, y + 7000}}));
+            break;
+        default:
+            figs.push_back(AddLine(x, y, x + 10, y + 20));
+            break;
+        }
+    }
+    brelUpdateDRect(p_, 500);
+    ASSERT_GE(AreaGridCount(p_), 56);
+    EXPECT_GT(TotalNodes(), 100000);
+    const auto linked = Snapshot(figs);
+    const auto serial = IndexedFigureByFigure(figs);
+    EXPECT_EQ(linked.first, serial.first);
+    EXPECT_EQ(linked.second, serial.second);
+}
+
 // A drawing whose index needs the parallel linking of cells by column
 // groups, with figures the registration takes whole between the prepared
 // ones (point clouds, figures on a missing layer, polylines already cut),
@@ -1369,6 +1398,118 @@ TEST_F(TextSizeRects, RenewalEqualsTheRefill) {
             EXPECT_EQ(renewed.device[k], refilled.device[k]) << "figure " << k << " at " << factor;
         }
         EXPECT_EQ(renewed.lists, refilled.lists) << factor;
+    }
+}
+
+// Figures taken out by layer and figures appended at the end of the drawing
+// leave, with the renewal after them, what the full refill leaves
+// (rectangles, device rectangles, lists): the taken-out figures the grid
+// does not depend on, new ones appended after them, then texts and pieces
+// appended where the renewal had found nothing to renew, and text sizes
+// changed. Where the grid would move, the figures do not end the drawing,
+// or the index is not the last refill's, the index declines.
+TEST_F(TextSizeRects, AppendedAndTakenOutFiguresLeaveTheRefill) {
+    AddLayer(9, true);
+    // A small triangle on the layer taken out.
+    const auto triangle = [&](double x, double y) {
+        return Add(BREL_POLYGON, NewPolyLine({{x, y, 0}, {x + 30, y + 5, 0}, {x + 10, y + 25, 0}, {x, y, 0}}),
+                   0, 9);
+    };
+    for (int k = 0; k < 40; ++k) {
+        Make(k % 2 ? BREL_LINE : BREL_POINTZ, 300.0 * k, 7000.0 - 150.0 * k);
+        triangle(250.0 * k + 40, 3000.0 + 60.0 * k);
+    }
+    const auto same = [&](const char* what) {
+        brelCalcRect(&ctl_, p_);
+        const TState fast = State();
+        Refill();
+        EXPECT_EQ(fast, State()) << what;
+    };
+    const auto chain = [&] {
+        std::vector<THeader*> v;
+        for (THeader* h = Block(0)->lpTop; h; h = h->lpNext)
+            v.push_back(h);
+        return v;
+    };
+    // The layer's figures out of the index, then freed.
+    const auto takeOut = [&] {
+        if (!TakeLayerFiguresOutOfRefill(p_, 500, {9}))
+            return false;
+        THeader* prev = nullptr;
+        TBlock* b = Block(0);
+        for (THeader* h = b->lpTop; h;) {
+            THeader* next = h->lpNext;
+            if (h->nLayer == 9) {
+                (prev ? prev->lpNext : b->lpTop) = next;
+                if (b->lpLast == h)
+                    b->lpLast = prev;
+                FreeHeader(h);
+            } else {
+                prev = h;
+            }
+            h = next;
+        }
+        return true;
+    };
+    Refill();
+    ASSERT_TRUE(RenewTextSizeRects(p_, 500)) << "nothing to renew";
+    ASSERT_TRUE(takeOut());
+    ASSERT_TRUE(RenewTextSizeRects(p_, 500)) << "the grid stays";
+    same("taken out");
+    triangle(80000, 60000);
+    Refill();
+    ASSERT_TRUE(takeOut());
+    EXPECT_FALSE(RenewTextSizeRects(p_, 500)) << "a taken-out figure made the extent";
+    // Taken out again, and new figures appended after the others.
+    for (int k = 0; k < 10; ++k)
+        triangle(300.0 * k + 90, 3100.0 + 50.0 * k);
+    Refill();
+    ASSERT_TRUE(takeOut());
+    const size_t left = chain().size();
+    for (int k = 0; k < 10; ++k)
+        triangle(200.0 * k + 70, 3300.0 + 40.0 * k);
+    const std::vector<THeader*> again = chain();
+    ASSERT_TRUE(AppendFiguresToIndex(p_, 500, {again.begin() + std::ptrdiff_t(left), again.end()}));
+    same("taken out and appended");
+    // Texts of either sort, a text polyline and a long polyline cut into
+    // pieces, appended where the renewal has nothing to renew.
+    ASSERT_TRUE(RenewTextSizeRects(p_, 500)) << "nothing to renew";
+    const size_t before = chain().size();
+    AddText("APPENDED", 2000, 4000, 2.5);
+    Make(BREL_SXFTEXT, 3000, 4500);
+    Make(BREL_POLYLINE2, 5000, 2000);
+    Add(BREL_POLYLINE, NewPolyLine({{400, 1500, 0}, {9000, 6500, 0}, {600, 6000, 0}}));
+    const std::vector<THeader*> now = chain();
+    ASSERT_TRUE(AppendFiguresToIndex(p_, 500, {now.begin() + std::ptrdiff_t(before), now.end()}));
+    brelZoomFontSize(p_, 1.5);
+    ASSERT_TRUE(RenewTextSizeRects(p_, 500)) << "the appended texts renewed";
+    same("appended, then text sizes");
+
+    // Declined: an appended figure that moves the grid; a figure not at the
+    // end; figures already entered; another scale; an edited index.
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+    } declined[] = {
+        {"the grid moves", [&] { return AppendFiguresToIndex(p_, 500, {Make(BREL_LINE, 90000, 90000)}); }},
+        {"not at the end",
+         [&] {
+             THeader* h = Make(BREL_LINE, 10, 10);
+             Make(BREL_LINE, 20, 20);
+             return AppendFiguresToIndex(p_, 500, {h});
+         }},
+        {"entered already", [&] { return AppendFiguresToIndex(p_, 500, {Block(0)->lpLast}); }},
+        {"another scale", [&] { return AppendFiguresToIndex(p_, 1000, {Make(BREL_LINE, 30, 30)}); }},
+        {"an edited index",
+         [&] {
+             THeader* h = Make(BREL_LINE, 40, 40);
+             RemoveHeaderArea(p_, Block(0)->lpTop);
+             return AppendFiguresToIndex(p_, 500, {h});
+         }},
+    };
+    for (const auto& c : declined) {
+        Refill();
+        EXPECT_FALSE(c.run()) << c.what;
     }
 }
 
