@@ -565,6 +565,13 @@ void TAOMesh::Clear() {
     FCorners.clear();
     FByTag.clear();
     FAreaList.Clear(); // the areas refer to the vertices of the triangulation
+    // Vertices the triangulation's list owns go with it: their half-edge
+    // lists emptied first, freeing the faces takes no half-edge off them.
+    TVertexList& vertices = FMesh->VertexList();
+    if (vertices.OwnsObjects())
+        for (TVertexItem* v : vertices.Items())
+            if (v)
+                v->FEdgeList.clear();
     FMesh->Clear();
     FVertexTree.reset();
     FEdgeline.Clear();
@@ -724,6 +731,7 @@ struct TCompactTin {
         Points.resize(verts.size());
         EdgeStart.resize(verts.size() + 1);
         EdgeFaces.clear();
+        EdgeFaces.reserve(3 * faces.size()); // a triangle's three half-edges
         EdgeStart[0] = 0;
         for (std::size_t i = 0; i < verts.size(); ++i) {
             const TVertexItem* v = verts[i];
@@ -793,6 +801,10 @@ bool TAOMesh::AssignCompact() {
     // The areas' rings by the places of their vertices.
     std::vector<std::int32_t> ring;
     std::vector<std::uint32_t> ringStart(static_cast<std::size_t>(FAreaList.Count()) + 1, 0);
+    std::size_t rings = 0;
+    for (int k = 0; k < FAreaList.Count(); ++k)
+        rings += static_cast<std::size_t>(FAreaList.Items(k).VertexCount());
+    ring.reserve(rings);
     for (int k = 0; k < FAreaList.Count(); ++k) {
         const TAOMeshPolyline& A = FAreaList.Items(k);
         for (int v = 0; v < A.VertexCount(); ++v) {

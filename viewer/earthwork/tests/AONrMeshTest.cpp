@@ -678,6 +678,16 @@ TEST(NrMesh, CompactAreaPassAsThroughTheRecords) {
             const TAssignmentSeen got2 = SeeAssignment(m, true);
             EXPECT_TRUE(got2.Compact) << what;
             ExpectSameAssignment(want2, got2, what + " levels");
+
+            // Made again (the mesh before freed with its vertices): the same.
+            ASSERT_TRUE(s.Triangulate()) << what;
+            TAssignmentSeen again = SeeAssignment(*s.Mesh(), true);
+            ASSERT_EQ(again.Drawn.size(), got.Drawn.size()) << what;
+            for (std::size_t i = 0; i < got.Drawn.size(); ++i) {
+                std::get<0>(again.Drawn[i]) = std::get<0>(got.Drawn[i]); // new faces
+                ASSERT_EQ(again.Drawn[i], got.Drawn[i]) << what << " again " << i;
+            }
+            ExpectSameAssignment(got, again, what + " again");
         }
 }
 
