@@ -504,8 +504,8 @@ void TAOMakeMeshVertexClass::AddSeen(double x, double y, double z, TVertexItem* 
     ++FSeenCount;
 }
 
-void TAOMakeMeshVertexClass::Collect(TMakePolyline& Poly, TConstEdgeList* Edges,
-                                     const TVertexItem* const* Known) {
+void TAOMakeMeshVertexClass::Collect(const TMakePolyline& Poly, TConstEdgeList* Edges,
+                                     const TVertexItem* const* Known, TAOMeshPolyline* Area) {
     FVertexList.clear();
     FExact.clear();
     FPreVertex = nullptr;
@@ -532,24 +532,30 @@ void TAOMakeMeshVertexClass::Collect(TMakePolyline& Poly, TConstEdgeList* Edges,
         FPreVertex = v;
         FVertexList.push_back(v);
     }
-    if (auto* m = dynamic_cast<TAOMeshPolyline*>(&Poly))
-        m->SetVertexItems(FVertexList);
+    if (Area)
+        Area->SetVertexItems(FVertexList);
 }
 
 void TAOMakeMeshVertexClass::AddPolyline(TMakePolyline& Poly) {
-    Collect(Poly, nullptr);
+    auto* m = dynamic_cast<TAOMeshPolyline*>(&Poly);
+    Collect(Poly, nullptr, nullptr, m);
     FVertexList.clear();
-    if (auto* m = dynamic_cast<TAOMeshPolyline*>(&Poly))
+    if (m)
         m->SetVertexItems(FVertexList);
 }
 
 void TAOMakeMeshVertexClass::AddEdgePolyline(TMakePolyline& Poly, bool HardEdge) {
-    Collect(Poly, HardEdge ? FEdgeList.get() : FSoftEdgeList.get());
+    Collect(Poly, HardEdge ? FEdgeList.get() : FSoftEdgeList.get(), nullptr,
+            dynamic_cast<TAOMeshPolyline*>(&Poly));
 }
 
-void TAOMakeMeshVertexClass::AddEdgePolyline(TMakePolyline& Poly, bool HardEdge,
+void TAOMakeMeshVertexClass::AddEdgePolyline(TAOMeshPolyline& Poly, bool HardEdge,
                                              const TVertexItem* const* Known) {
-    Collect(Poly, HardEdge ? FEdgeList.get() : FSoftEdgeList.get(), Known);
+    Collect(Poly, HardEdge ? FEdgeList.get() : FSoftEdgeList.get(), Known, &Poly);
+}
+
+void TAOMakeMeshVertexClass::AddEdgeLine(const TMakePolyline& Line, bool HardEdge) {
+    Collect(Line, HardEdge ? FEdgeList.get() : FSoftEdgeList.get(), nullptr, nullptr);
 }
 
 // ---- mesh -------------------------------------------------------------------------

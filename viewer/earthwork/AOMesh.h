@@ -142,10 +142,13 @@ public:
     void ClearPolylineInfo() noexcept { FPreVertex = nullptr; }
     void AddPolyline(TMakePolyline& Poly);
     void AddEdgePolyline(TMakePolyline& Poly, bool HardEdge);
-    // The same with the vertices of some points known: Known[i], when not
-    // null, is a vertex Exact gave for Poly's point i (so the index would
-    // answer it again) and is taken without a search.
-    void AddEdgePolyline(TMakePolyline& Poly, bool HardEdge, const TVertexItem* const* Known);
+    // The same for an area with the vertices of some points known:
+    // Known[i], when not null, is a vertex Exact gave for Poly's point i (so
+    // the index would answer it again) and is taken without a search.
+    void AddEdgePolyline(TAOMeshPolyline& Poly, bool HardEdge, const TVertexItem* const* Known);
+    // A plain polyline's points and edges as AddEdgePolyline takes them (no
+    // vertex items are kept with it).
+    void AddEdgeLine(const TMakePolyline& Line, bool HardEdge);
     // For each point of the polyline collected last, its vertex when that
     // has exactly the point's coordinates, else null.
     const std::vector<TVertexItem*>& Exact() const noexcept { return FExact; }
@@ -162,7 +165,9 @@ public:
     const TMakePolyline* OuterPoly() const noexcept { return FOuterPoly; }
 
 private:
-    void Collect(TMakePolyline& Poly, TConstEdgeList* Edges, const TVertexItem* const* Known = nullptr);
+    // Area: the mesh polyline the points are of, given their vertex items.
+    void Collect(const TMakePolyline& Poly, TConstEdgeList* Edges, const TVertexItem* const* Known,
+                 TAOMeshPolyline* Area);
     std::unique_ptr<TVertexAVLTree> FVertexTree;
     std::unique_ptr<TConstEdgeList> FEdgeList, FSoftEdgeList;
     std::vector<TVertexItem*> FVertexList, FExact;

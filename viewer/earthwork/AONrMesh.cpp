@@ -329,9 +329,9 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
     auto edges = [&](std::initializer_list<TPointX> a, std::initializer_list<TPointX> b) {
         E1.Points().assign(a);
         E2.Points().assign(b);
-        V.AddEdgePolyline(E1, true);
+        V.AddEdgeLine(E1, true);
         X1 = V.Exact();
-        V.AddEdgePolyline(E2, true);
+        V.AddEdgeLine(E2, true);
         X2 = V.Exact();
     };
     for (std::size_t k = 1; k < FList.size(); ++k) {

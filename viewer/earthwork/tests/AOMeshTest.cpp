@@ -477,7 +477,7 @@ TEST(MeshVertexCollector, KnownVerticesAsTheSearchFindsThem) {
         return static_cast<double>(seed >> 11) / 9007199254740992.0;
     };
     TMakePolyline outer;
-    TAOMakeMeshVertexClass searched(&outer), told(&outer);
+    TAOMakeMeshVertexClass searched(&outer), told(&outer), lines(&outer);
     // The points met so far, with the vertex Exact gave for each.
     std::vector<std::pair<TPointX, TVertexItem*>> met;
     int exact = 0, merged = 0;
@@ -498,8 +498,15 @@ TEST(MeshVertexCollector, KnownVerticesAsTheSearchFindsThem) {
             }
         }
         b.Points() = a.Points();
+        TMakePolyline plain;
+        plain.Points() = a.Points();
         searched.AddEdgePolyline(a, true);
         told.AddEdgePolyline(b, true, known.data());
+        // A plain line: the same vertices, and none kept with it.
+        lines.AddEdgeLine(plain, true);
+        ASSERT_EQ(lines.Exact().size(), searched.Exact().size());
+        for (std::size_t i = 0; i < lines.Exact().size(); ++i)
+            EXPECT_EQ(lines.Exact()[i] != nullptr, searched.Exact()[i] != nullptr) << round << " " << i;
         ASSERT_EQ(told.Exact().size(), b.Points().size());
         ASSERT_EQ(a.VertexCount(), b.VertexCount());
         for (int i = 0; i < a.VertexCount(); ++i) {
@@ -529,6 +536,14 @@ TEST(MeshVertexCollector, KnownVerticesAsTheSearchFindsThem) {
                         e->Vertex.z == f->Vertex.z)
                 << i;
     EXPECT_EQ(searched.VertexTree()->ItemCount(), told.VertexTree()->ItemCount());
+    EXPECT_EQ(searched.VertexTree()->ItemCount(), lines.VertexTree()->ItemCount());
+    ASSERT_EQ(searched.EdgeList().Count(), lines.EdgeList().Count());
+    for (int i = 0; i < lines.EdgeList().Count(); ++i)
+        for (auto [e, f] : {std::pair{searched.EdgeList().GetItems(i)->v1, lines.EdgeList().GetItems(i)->v1},
+                            std::pair{searched.EdgeList().GetItems(i)->v2, lines.EdgeList().GetItems(i)->v2}})
+            EXPECT_TRUE(e->Vertex.x == f->Vertex.x && e->Vertex.y == f->Vertex.y &&
+                        e->Vertex.z == f->Vertex.z)
+                << i;
 }
 
 // The same with heights told apart: many points share their plan position,
