@@ -248,6 +248,11 @@ void TAONrMeshLineList::CalcXyToXyz(int lr, const TTeskXYD& dXyd, bool ASlide) {
 
 void TAONrMeshLineList::MakeLine(TMakePolyline& lpPoly, bool IsEdge) const {
     lpPoly.Clear();
+    MakeLineInto(lpPoly, IsEdge);
+}
+
+void TAONrMeshLineList::MakeLineInto(TMakePolyline& lpPoly, bool IsEdge) const {
+    lpPoly.Points().clear();
     if (FIsHogo) {
         lpPoly.AddPoint(FHogo1);
         lpPoly.AddPoint(FHogo2);
@@ -413,14 +418,14 @@ bool TAONrMeshs::MakeOutline(TMakePolyline* AOuter) const {
     // Points put in front are gathered in reverse and joined at the end.
     std::vector<TPointX> front, back;
     TMakePolyline Cur, Prev;
-    FList[0]->MakeLine(Cur, false);
+    FList[0]->MakeLineInto(Cur, false);
     for (int i = 0; i < Cur.Count(); ++i)
         front.push_back(Cur[i]);
     Prev = Cur;
     for (std::size_t k = 1; k < FList.size(); ++k) {
-        FList[k]->MakeLine(Cur, true);
+        FList[k]->MakeLineInto(Cur, true);
         if (Cur.Count() == 0) {
-            Prev = Cur;
+            Prev.Points().swap(Cur.Points());
             continue;
         }
         back.push_back(Cur[0]);
@@ -435,7 +440,7 @@ bool TAONrMeshs::MakeOutline(TMakePolyline* AOuter) const {
             }
             front.push_back(Cur.Last());
         }
-        Prev = Cur;
+        Prev.Points().swap(Cur.Points()); // Cur's next line reuses Prev's block
     }
     for (int i = 1; i <= Prev.Count() - 2; ++i)
         back.push_back(Prev[i]);

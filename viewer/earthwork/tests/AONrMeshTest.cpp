@@ -79,6 +79,19 @@ TEST(NrMesh, SectionOfAStationAndBetweenTwo) {
     m.MakeDataMid(1, d, c, TPointX(5, 10, 0), 2, 0, 125);
     ASSERT_EQ(m.Count(), 1);
     EXPECT_NEAR(m.GetItems(0).NrPnt2().dX, 5 + 2.5, 1e-12); // between 7 and 9
+
+    // The line into a polyline that held other points: the same points as
+    // made into a fresh one, for sections with and without berms and edges.
+    for (TAONrFixLineList* l : {&a, &b, &c})
+        for (const bool edge : {false, true}) {
+            m.MakeData(1, *l, TPointX(5, 10, 0), 2, 0);
+            TMakePolyline fresh, reused;
+            reused.Points().assign(7, TPointX(1, 2, 3));
+            m.MakeLine(fresh, edge);
+            m.MakeLineInto(reused, edge);
+            ASSERT_GT(fresh.Count(), 0);
+            EXPECT_EQ(fresh.Points(), reused.Points()) << edge;
+        }
 }
 
 TEST(NrMesh, WorldCoordinatesAndTheSlideOfVerticalFaces) {
