@@ -804,23 +804,6 @@ bool TAOMesh::AssignCompact() {
     if (!c.Make(tin))
         return false;
     const std::vector<TVertexItem*>& verts = tin.VertexList()->Items();
-    // The areas' rings by the places of their vertices.
-    std::vector<std::int32_t> ring;
-    std::vector<std::uint32_t> ringStart(static_cast<std::size_t>(FAreaList.Count()) + 1, 0);
-    std::size_t rings = 0;
-    for (int k = 0; k < FAreaList.Count(); ++k)
-        rings += static_cast<std::size_t>(FAreaList.Items(k).VertexCount());
-    ring.reserve(rings);
-    for (int k = 0; k < FAreaList.Count(); ++k) {
-        const TAOMeshPolyline& A = FAreaList.Items(k);
-        for (int v = 0; v < A.VertexCount(); ++v) {
-            const std::int32_t i = TCompactTin::VertexAt(verts, A.GetVertexItems(v));
-            if (i < 0)
-                return false;
-            ring.push_back(i);
-        }
-        ringStart[static_cast<std::size_t>(k) + 1] = static_cast<std::uint32_t>(ring.size());
-    }
     const std::vector<TFaceLoop*>& faces = tin.Faces();
     std::vector<std::uint32_t>& W = c.Words;
     auto stampOf = [&](std::int32_t f) { return W[static_cast<std::size_t>(f)] & kStampMask; };
@@ -875,6 +858,7 @@ bool TAOMesh::AssignCompact() {
                 w &= ~(kAssigned | kHeld);
     };
     FAreaList.CalcBoundsRect();
+    const std::int32_t counter = FTempCounter;
     std::int32_t lv = FAreaList.Items(0).Lv;
     for (int k = 0; k < FAreaList.Count(); ++k) {
         const TAOMeshPolyline& A = FAreaList.Items(k);
@@ -882,14 +866,21 @@ bool TAOMesh::AssignCompact() {
             release();
             lv = A.Lv;
         }
-        const std::uint32_t r0 = ringStart[static_cast<std::size_t>(k)],
-                            r1 = ringStart[static_cast<std::size_t>(k) + 1];
-        for (std::uint32_t v = r0; v < r1; ++v) {
+        const int n = A.VertexCount();
+        for (int v = 0; v < n; ++v) {
             ++FTempCounter;
-            if (r1 - r0 <= 2)
+            if (n <= 2)
                 continue;
+            const std::int32_t at = TCompactTin::VertexAt(verts, A.GetVertexItems(v));
+            if (at < 0) {
+                // A vertex of another list: nothing of the faces changed yet.
+                FAssignment.clear();
+                FCorners.clear();
+                FTempCounter = counter;
+                return false;
+            }
             const std::uint32_t stamp = static_cast<std::uint32_t>(FTempCounter) & kStampMask;
-            const std::size_t i = static_cast<std::size_t>(ring[v]);
+            const std::size_t i = static_cast<std::size_t>(at);
             for (std::uint32_t e = c.EdgeStart[i]; e < c.EdgeStart[i + 1]; ++e) {
                 const std::int32_t f = c.EdgeFaces[e];
                 if (stampOf(f) >= stamp)

@@ -704,8 +704,8 @@ TEST(NrMesh, CompactAreaPassAsThroughTheRecords) {
         }
 }
 
-// An area with a vertex the triangulation does not hold: the assignment
-// runs through the records, and the same as before.
+// An area (after all the others) with vertices the triangulation does not
+// hold: the assignment runs through the records, and the same as before.
 TEST(NrMesh, CompactAreaPassLeavesAreasOfOtherVertices) {
     TAONrFixLineList l;
     Tiers(l, 0, {true, false});
@@ -719,10 +719,11 @@ TEST(NrMesh, CompactAreaPassLeavesAreasOfOtherVertices) {
     TAOMesh& m = *s.Mesh();
     const TAssignmentSeen want = SeeAssignment(m, true);
     ASSERT_TRUE(want.Compact);
-    TVertexItem stray(1000, 1000, 0);
+    TVertexItem stray[3] = {{1000, 1000, 0}, {1010, 1000, 0}, {1000, 1010, 0}};
     TAOMeshPolyline& odd = m.AreaList().AddItem();
-    odd.Points().push_back(TPointX(1000, 1000, 0));
-    odd.SetVertexItems({&stray});
+    for (const TVertexItem& v : stray)
+        odd.Points().push_back(TPointX(v.Vertex.x, v.Vertex.y, v.Vertex.z));
+    odd.SetVertexItems({&stray[0], &stray[1], &stray[2]});
     odd.Tag = 0x7fff;
     TAssignmentSeen got = SeeAssignment(m, true);
     EXPECT_FALSE(got.Compact);
