@@ -528,22 +528,18 @@ TEST(MeshVertexCollector, KnownVerticesAsTheSearchFindsThem) {
     }
     EXPECT_GT(exact, 100);
     EXPECT_GT(merged, 100);
-    ASSERT_EQ(searched.EdgeList().Count(), told.EdgeList().Count());
-    for (int i = 0; i < told.EdgeList().Count(); ++i)
-        for (auto [e, f] : {std::pair{searched.EdgeList().GetItems(i)->v1, told.EdgeList().GetItems(i)->v1},
-                            std::pair{searched.EdgeList().GetItems(i)->v2, told.EdgeList().GetItems(i)->v2}})
-            EXPECT_TRUE(e->Vertex.x == f->Vertex.x && e->Vertex.y == f->Vertex.y &&
-                        e->Vertex.z == f->Vertex.z)
-                << i;
-    EXPECT_EQ(searched.VertexTree()->ItemCount(), told.VertexTree()->ItemCount());
-    EXPECT_EQ(searched.VertexTree()->ItemCount(), lines.VertexTree()->ItemCount());
-    ASSERT_EQ(searched.EdgeList().Count(), lines.EdgeList().Count());
-    for (int i = 0; i < lines.EdgeList().Count(); ++i)
-        for (auto [e, f] : {std::pair{searched.EdgeList().GetItems(i)->v1, lines.EdgeList().GetItems(i)->v1},
-                            std::pair{searched.EdgeList().GetItems(i)->v2, lines.EdgeList().GetItems(i)->v2}})
-            EXPECT_TRUE(e->Vertex.x == f->Vertex.x && e->Vertex.y == f->Vertex.y &&
-                        e->Vertex.z == f->Vertex.z)
-                << i;
+    // The same edges between the same places.
+    for (const TAOMakeMeshVertexClass* other : {&told, &lines}) {
+        EXPECT_EQ(searched.VertexTree()->ItemCount(), other->VertexTree()->ItemCount());
+        ASSERT_EQ(searched.EdgeList().Count(), other->EdgeList().Count());
+        for (int i = 0; i < other->EdgeList().Count(); ++i)
+            for (auto [e, f] :
+                 {std::pair{searched.EdgeList().GetItems(i)->v1, other->EdgeList().GetItems(i)->v1},
+                  std::pair{searched.EdgeList().GetItems(i)->v2, other->EdgeList().GetItems(i)->v2}})
+                EXPECT_TRUE(e->Vertex.x == f->Vertex.x && e->Vertex.y == f->Vertex.y &&
+                            e->Vertex.z == f->Vertex.z)
+                    << i;
+    }
 }
 
 // The same with heights told apart: many points share their plan position,

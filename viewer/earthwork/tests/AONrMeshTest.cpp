@@ -311,6 +311,18 @@ TEST(NrMesh, TriangulatedSlopeFaceOfAStraightRoad) {
     EXPECT_EQ(s.Mesh()->AreaList().Items(0).Color2, 4);
 }
 
+// Sections of a straight road along +X every Step from 0, Count + 1 of
+// them, with cut tiers (berms as given) on the right from 5 off the centre.
+void RightSideSections(TAONrMeshs& s, std::initializer_list<bool> berms, int Count, double Step) {
+    TAONrFixLineList l;
+    Tiers(l, 0, berms);
+    for (int k = 0; k <= Count; ++k) {
+        TTeskXYD xyd{};
+        xyd.sta = xyd.xc = Step * k;
+        s.GetItems(s.Add()).MakeDataXyz(1, l, TPointX(5, 0, 0), 2, 0, xyd, true);
+    }
+}
+
 // Records the triangles reaching the canvas with the layer, line number and
 // colour current at the time.
 class TTriangleCanvas : public TDovCanvas {
@@ -337,14 +349,8 @@ private:
 // once, a face of an area with that area's layer, line number and lower
 // colour, as many of them as GetTin gives for the area's tag.
 TEST(NrMesh, PlotDovMeshDrawsEachFaceWithItsAreasAttributes) {
-    TAONrFixLineList l;
-    Tiers(l, 0, {true, false});
     TAONrMeshs s;
-    for (int k = 0; k <= 5; ++k) {
-        TTeskXYD xyd{};
-        xyd.sta = xyd.xc = 20.0 * k;
-        s.GetItems(s.Add()).MakeDataXyz(1, l, TPointX(5, 0, 0), 2, 0, xyd, true);
-    }
+    RightSideSections(s, {true, false}, 5, 20);
     ASSERT_TRUE(s.Triangulate());
     TAOMesh& m = *s.Mesh();
     m.UpdateAreaColor(1, 2, 3, 4, 5, 6, 7, 8, 9);
@@ -707,14 +713,8 @@ TEST(NrMesh, CompactAreaPassAsThroughTheRecords) {
 // An area (after all the others) with vertices the triangulation does not
 // hold: the assignment runs through the records, and the same as before.
 TEST(NrMesh, CompactAreaPassLeavesAreasOfOtherVertices) {
-    TAONrFixLineList l;
-    Tiers(l, 0, {true, false});
     TAONrMeshs s;
-    for (int k = 0; k <= 10; ++k) {
-        TTeskXYD xyd{};
-        xyd.sta = xyd.xc = 4.0 * k;
-        s.GetItems(s.Add()).MakeDataXyz(1, l, TPointX(5, 0, 0), 2, 0, xyd, true);
-    }
+    RightSideSections(s, {true, false}, 10, 4);
     ASSERT_TRUE(s.Triangulate());
     TAOMesh& m = *s.Mesh();
     const TAssignmentSeen want = SeeAssignment(m, true);
