@@ -734,6 +734,33 @@ struct TCompactTin {
                        ? i
                        : -2;
         };
+        // The faces in store order: marks, mates, and whether a triangle.
+        Faces.resize(faces.size());
+        Words.resize(faces.size());
+        std::vector<char> tri(faces.size(), 0);
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            TFaceLoop* F = faces[f];
+            if (!F || F->FStoreIndex != static_cast<int>(f))
+                return false;
+            TFace& r = Faces[f];
+            Words[f] = Word(F);
+            r.Corner[0] = r.Corner[1] = r.Corner[2] = -1;
+            r.Mate[0] = r.Mate[1] = r.Mate[2] = -1;
+            if (F->EdgeCount() != 3)
+                continue;
+            tri[f] = 1;
+            for (int k = 0; k < 3; ++k) {
+                const THalfEdge* h = F->Edge(k);
+                const std::int32_t m = faceAt(h->MateLoop());
+                if (m == -2)
+                    return false;
+                r.Mate[k] = m;
+                if (!h->FStart)
+                    tri[f] = 0;
+            }
+        }
+        // The vertices in list order: coordinates, faces, and the corners
+        // their half-edges start (so no corner is read through its vertex).
         Points.resize(verts.size());
         EdgeStart.resize(verts.size() + 1);
         EdgeFaces.clear();
@@ -746,44 +773,26 @@ struct TCompactTin {
             Points[i] = v->Vertex;
             for (const THalfEdge* e : v->FEdgeList) {
                 const std::int32_t f = faceAt(e->FLoop);
-                if (f == -2)
+                if (f == -2 || e->FStart != v)
                     return false;
-                if (f >= 0)
-                    EdgeFaces.push_back(f);
+                if (f < 0)
+                    continue;
+                EdgeFaces.push_back(f);
+                if (tri[static_cast<std::size_t>(f)])
+                    for (int k = 0; k < 3; ++k)
+                        if (e->FLoop->TriEdge(k) == e)
+                            Faces[static_cast<std::size_t>(f)].Corner[k] = static_cast<std::int32_t>(i);
             }
             EdgeStart[i + 1] = static_cast<std::uint32_t>(EdgeFaces.size());
         }
-        Faces.resize(faces.size());
-        Words.resize(faces.size());
+        // Every corner of a triangle found at its vertex; Corner[0] < 0 for
+        // the other faces.
         for (std::size_t f = 0; f < faces.size(); ++f) {
-            TFaceLoop* F = faces[f];
-            if (!F || F->FStoreIndex != static_cast<int>(f))
-                return false;
             TFace& r = Faces[f];
-            Words[f] = Word(F);
-            r.Corner[0] = -1;
-            r.Mate[0] = r.Mate[1] = r.Mate[2] = -1;
-            if (F->EdgeCount() != 3)
-                continue;
-            bool tri = true;
-            for (int k = 0; k < 3; ++k) {
-                const THalfEdge* h = F->Edge(k);
-                const std::int32_t m = faceAt(h->MateLoop());
-                if (m == -2)
-                    return false;
-                r.Mate[k] = m;
-                if (!h->FStart) {
-                    tri = false;
-                    continue;
-                }
-                const int a = h->FStart->Attr;
-                if (a < 0 || static_cast<std::size_t>(a) >= verts.size() ||
-                    verts[static_cast<std::size_t>(a)] != h->FStart)
-                    return false;
-                r.Corner[k] = a;
-            }
-            if (!tri)
+            if (!tri[f])
                 r.Corner[0] = -1;
+            else if (r.Corner[0] < 0 || r.Corner[1] < 0 || r.Corner[2] < 0)
+                return false;
         }
         return true;
     }
