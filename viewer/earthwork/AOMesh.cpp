@@ -734,11 +734,13 @@ struct TCompactTin {
                        ? i
                        : -2;
         };
-        // The faces in store order: marks, mates, and whether a triangle.
+        // The faces, last first (those the clearing of the marks just went
+        // through are still at hand, and the vertices then start where
+        // this ends): marks, mates, and whether a triangle.
         Faces.resize(faces.size());
         Words.resize(faces.size());
         std::vector<char> tri(faces.size(), 0);
-        for (std::size_t f = 0; f < faces.size(); ++f) {
+        for (std::size_t f = faces.size(); f-- > 0;) {
             TFaceLoop* F = faces[f];
             if (!F || F->FStoreIndex != static_cast<int>(f))
                 return false;
