@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kel {
 
@@ -503,17 +504,27 @@ void TAOMakeMeshVertexClass::AddSeen(double x, double y, double z, TVertexItem* 
     ++FSeenCount;
 }
 
-void TAOMakeMeshVertexClass::Collect(TMakePolyline& Poly, TConstEdgeList* Edges) {
+void TAOMakeMeshVertexClass::Collect(const TMakePolyline& Poly, TConstEdgeList* Edges,
+                                     const TVertexItem* const* Known, TAOMeshPolyline* Area) {
     FVertexList.clear();
+    FExact.clear();
     FPreVertex = nullptr;
-    for (const TPointX& p : Poly.Points()) {
-        TVertexItem* v = nullptr;
-        v = FindSeen(p.dX, p.dY, p.dZ);
+    const std::vector<TPointX>& pts = Poly.Points();
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const TPointX& p = pts[i];
+        // A known vertex is what the search would find: the table holds
+        // every vertex met exactly at its point. Both are exact.
+        TVertexItem* v = Known ? const_cast<TVertexItem*>(Known[i]) : nullptr;
+        if (!v)
+            v = FindSeen(p.dX, p.dY, p.dZ);
+        bool exact = true;
         if (!v) {
             FVertexTree->AddVertex(p.dX, p.dY, p.dZ, v);
-            if (v && v->Vertex.x == p.dX && v->Vertex.y == p.dY && v->Vertex.z == p.dZ)
+            exact = v && v->Vertex.x == p.dX && v->Vertex.y == p.dY && v->Vertex.z == p.dZ;
+            if (exact)
                 AddSeen(p.dX, p.dY, p.dZ, v);
         }
+        FExact.push_back(exact ? v : nullptr);
         if (!Edges || !v)
             continue;
         if (FPreVertex && v != FPreVertex)
@@ -521,19 +532,30 @@ void TAOMakeMeshVertexClass::Collect(TMakePolyline& Poly, TConstEdgeList* Edges)
         FPreVertex = v;
         FVertexList.push_back(v);
     }
-    if (auto* m = dynamic_cast<TAOMeshPolyline*>(&Poly))
-        m->SetVertexItems(FVertexList);
+    if (Area)
+        Area->SetVertexItems(FVertexList);
 }
 
 void TAOMakeMeshVertexClass::AddPolyline(TMakePolyline& Poly) {
-    Collect(Poly, nullptr);
+    auto* m = dynamic_cast<TAOMeshPolyline*>(&Poly);
+    Collect(Poly, nullptr, nullptr, m);
     FVertexList.clear();
-    if (auto* m = dynamic_cast<TAOMeshPolyline*>(&Poly))
+    if (m)
         m->SetVertexItems(FVertexList);
 }
 
 void TAOMakeMeshVertexClass::AddEdgePolyline(TMakePolyline& Poly, bool HardEdge) {
-    Collect(Poly, HardEdge ? FEdgeList.get() : FSoftEdgeList.get());
+    Collect(Poly, HardEdge ? FEdgeList.get() : FSoftEdgeList.get(), nullptr,
+            dynamic_cast<TAOMeshPolyline*>(&Poly));
+}
+
+void TAOMakeMeshVertexClass::AddEdgePolyline(TAOMeshPolyline& Poly, bool HardEdge,
+                                             const TVertexItem* const* Known) {
+    Collect(Poly, HardEdge ? FEdgeList.get() : FSoftEdgeList.get(), Known, &Poly);
+}
+
+void TAOMakeMeshVertexClass::AddEdgeLine(const TMakePolyline& Line, bool HardEdge) {
+    Collect(Line, HardEdge ? FEdgeList.get() : FSoftEdgeList.get(), nullptr, nullptr);
 }
 
 // ---- mesh -------------------------------------------------------------------------
@@ -549,6 +571,13 @@ void TAOMesh::Clear() {
     FCorners.clear();
     FByTag.clear();
     FAreaList.Clear(); // the areas refer to the vertices of the triangulation
+    // Vertices the triangulation's list owns go with it: their half-edge
+    // lists emptied first, freeing the faces takes no half-edge off them.
+    TVertexList& vertices = FMesh->VertexList();
+    if (vertices.OwnsObjects())
+        for (TVertexItem* v : vertices.Items())
+            if (v)
+                v->FEdgeList.clear();
     FMesh->Clear();
     FVertexTree.reset();
     FEdgeline.Clear();
@@ -564,14 +593,13 @@ void TAOMesh::ReleasePass() {
             SetWord(F, Word(F) & ~(kAssigned | kHeld));
 }
 
-bool TAOMesh::AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx) {
-    TAOMeshPolyline& Area = FAreaList.Items(k);
-    if (Word(F) & kAssigned)
-        return false;
-    TFLTrianglePoint t;
-    if (!F->GetTri(t))
-        return false;
-    const dVertex &A = t[0].Pnt, &B = t[1].Pnt, &C = t[2].Pnt;
+namespace {
+// Whether area Area takes the triangle A, B, C: a point inside it near each
+// corner in turn (the mean of the other two and the corner, then halfway to
+// the corner) within its outline; a flat triangle only when not SkipFlat
+// and the first point is on the outline.
+bool TriangleInArea(const TAOMeshPolyline& Area, const dVertex& A, const dVertex& B, const dVertex& C,
+                    bool SkipFlat) {
     auto sample = [](const dVertex& p, const dVertex& q, const dVertex& r, double& x, double& y) {
         x = ((p.x + q.x) / 2 + r.x) / 2;
         y = ((p.y + q.y) / 2 + r.y) / 2;
@@ -590,9 +618,19 @@ bool TAOMesh::AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFac
                     return false;
             }
         }
-    } else if (SkipFlat || !Area.VertexOnlineCheck(x, y)) {
-        return false;
+        return true;
     }
+    return !SkipFlat && Area.VertexOnlineCheck(x, y);
+}
+} // namespace
+
+bool TAOMesh::AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx) {
+    TAOMeshPolyline& Area = FAreaList.Items(k);
+    if (Word(F) & kAssigned)
+        return false;
+    TFLTrianglePoint t;
+    if (!F->GetTri(t) || !TriangleInArea(Area, t[0].Pnt, t[1].Pnt, t[2].Pnt, SkipFlat))
+        return false;
     SetWord(F, Word(F) | kAssigned);
     if (Area.Lv > 0 && Area.Inner) {
         SetWord(F, Word(F) | kHeld);
@@ -658,6 +696,218 @@ void TAOMesh::AssignAreas(TOnFace OnFace, void* Ctx) {
     ReleasePass();
 }
 
+namespace {
+
+// What the area pass reads of a triangulation, by the places of the faces
+// in the store and of the vertices in the list: the faces' corners (none
+// for a face that is no triangle), mates and marks, the vertices'
+// coordinates and the faces of their half-edges in their order. The pass
+// walks the long areas' rings and floods again and again; over the records
+// themselves (scattered faces of 160 bytes, vertices with their edge lists)
+// it reaches far beyond the caches on a long mesh.
+struct TCompactTin {
+    struct TFace {
+        std::int32_t Corner[3]; // Corner[0] < 0: no triangle
+        std::int32_t Mate[3];   // -1: no mate
+    };
+    std::vector<TFace> Faces;
+    std::vector<std::uint32_t> Words;
+    std::vector<dVertex> Points;
+    std::vector<std::uint32_t> EdgeStart; // CSR of the vertices' faces
+    std::vector<std::int32_t> EdgeFaces;
+
+    // False when a face is not at its place in the store, a vertex or a
+    // corner not at its place in the list, or a half-edge's face or a mate
+    // not in the store.
+    bool Make(const THalfEdgeTIN& Tin) {
+        const std::vector<TFaceLoop*>& faces = Tin.Faces();
+        TVertexList* list = Tin.VertexList();
+        if (!list || faces.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            return false;
+        const std::vector<TVertexItem*>& verts = list->Items();
+        auto faceAt = [&](const TFaceLoop* F) -> std::int32_t {
+            if (!F)
+                return -1;
+            const int i = F->FStoreIndex;
+            return i >= 0 && static_cast<std::size_t>(i) < faces.size() &&
+                           faces[static_cast<std::size_t>(i)] == F
+                       ? i
+                       : -2;
+        };
+        // The faces, last first (those the clearing of the marks just went
+        // through are still at hand, and the vertices then start where
+        // this ends): marks, mates, and whether a triangle.
+        Faces.resize(faces.size());
+        Words.resize(faces.size());
+        std::vector<char> tri(faces.size(), 0);
+        for (std::size_t f = faces.size(); f-- > 0;) {
+            TFaceLoop* F = faces[f];
+            if (!F || F->FStoreIndex != static_cast<int>(f))
+                return false;
+            TFace& r = Faces[f];
+            Words[f] = Word(F);
+            r.Corner[0] = r.Corner[1] = r.Corner[2] = -1;
+            r.Mate[0] = r.Mate[1] = r.Mate[2] = -1;
+            if (F->EdgeCount() != 3)
+                continue;
+            tri[f] = 1;
+            for (int k = 0; k < 3; ++k) {
+                const THalfEdge* h = F->Edge(k);
+                const std::int32_t m = faceAt(h->MateLoop());
+                if (m == -2)
+                    return false;
+                r.Mate[k] = m;
+                if (!h->FStart)
+                    tri[f] = 0;
+            }
+        }
+        // The vertices in list order: coordinates, faces, and the corners
+        // their half-edges start (so no corner is read through its vertex).
+        Points.resize(verts.size());
+        EdgeStart.resize(verts.size() + 1);
+        EdgeFaces.clear();
+        EdgeFaces.reserve(3 * faces.size()); // a triangle's three half-edges
+        EdgeStart[0] = 0;
+        for (std::size_t i = 0; i < verts.size(); ++i) {
+            const TVertexItem* v = verts[i];
+            if (!v || v->Attr != static_cast<int>(i))
+                return false;
+            Points[i] = v->Vertex;
+            for (const THalfEdge* e : v->FEdgeList) {
+                const std::int32_t f = faceAt(e->FLoop);
+                if (f == -2 || e->FStart != v)
+                    return false;
+                if (f < 0)
+                    continue;
+                EdgeFaces.push_back(f);
+                if (tri[static_cast<std::size_t>(f)])
+                    for (int k = 0; k < 3; ++k)
+                        if (e->FLoop->TriEdge(k) == e)
+                            Faces[static_cast<std::size_t>(f)].Corner[k] = static_cast<std::int32_t>(i);
+            }
+            EdgeStart[i + 1] = static_cast<std::uint32_t>(EdgeFaces.size());
+        }
+        // Every corner of a triangle found at its vertex; Corner[0] < 0 for
+        // the other faces.
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            TFace& r = Faces[f];
+            if (!tri[f])
+                r.Corner[0] = -1;
+            else if (r.Corner[0] < 0 || r.Corner[1] < 0 || r.Corner[2] < 0)
+                return false;
+        }
+        return true;
+    }
+    // The place of V in the list, or -1.
+    static std::int32_t VertexAt(const std::vector<TVertexItem*>& Verts, const TVertexItem* V) {
+        const int a = V ? V->Attr : -1;
+        return a >= 0 && static_cast<std::size_t>(a) < Verts.size() && Verts[static_cast<std::size_t>(a)] == V
+                   ? a
+                   : -1;
+    }
+};
+
+} // namespace
+
+bool TAOMesh::AssignCompact() {
+    const THalfEdgeTIN& tin = FMesh->Tin();
+    TCompactTin c;
+    if (!c.Make(tin))
+        return false;
+    const std::vector<TVertexItem*>& verts = tin.VertexList()->Items();
+    const std::vector<TFaceLoop*>& faces = tin.Faces();
+    std::vector<std::uint32_t>& W = c.Words;
+    auto stampOf = [&](std::int32_t f) { return W[static_cast<std::size_t>(f)] & kStampMask; };
+    auto setStamp = [&](std::int32_t f, std::uint32_t st) {
+        std::uint32_t& w = W[static_cast<std::size_t>(f)];
+        w = (w & ~kStampMask) | (st & kStampMask);
+    };
+    // AssignFaceToArea over the copy, recording as Assign does.
+    auto assignFace = [&](std::int32_t f, int k, const TAOMeshPolyline& Area, bool SkipFlat) {
+        std::uint32_t& w = W[static_cast<std::size_t>(f)];
+        if (w & kAssigned)
+            return false;
+        const TCompactTin::TFace& r = c.Faces[static_cast<std::size_t>(f)];
+        if (r.Corner[0] < 0)
+            return false;
+        const dVertex &A = c.Points[static_cast<std::size_t>(r.Corner[0])],
+                      &B = c.Points[static_cast<std::size_t>(r.Corner[1])],
+                      &C = c.Points[static_cast<std::size_t>(r.Corner[2])];
+        if (!TriangleInArea(Area, A, B, C, SkipFlat))
+            return false;
+        w |= kAssigned;
+        if (Area.Lv > 0 && Area.Inner) {
+            w |= kHeld;
+        } else {
+            w &= ~kHeld;
+            FAssignment.emplace_back(faces[static_cast<std::size_t>(f)], k);
+            for (const dVertex* p : {&A, &B, &C})
+                FCorners.emplace_back(p->x, p->y, p->z);
+        }
+        return true;
+    };
+    std::vector<std::int32_t> queue;
+    // FloodArea's levels taken in turn are one queue in order.
+    auto flood = [&](std::int32_t f, int k, const TAOMeshPolyline& Area) {
+        const std::uint32_t stamp = static_cast<std::uint32_t>(FTempCounter) & kStampMask;
+        queue.clear();
+        auto queueMates = [&](std::int32_t g) {
+            for (const std::int32_t m : c.Faces[static_cast<std::size_t>(g)].Mate)
+                if (m >= 0 && stampOf(m) < stamp) {
+                    setStamp(m, stamp);
+                    queue.push_back(m);
+                }
+        };
+        queueMates(f);
+        for (std::size_t i = 0; i < queue.size(); ++i)
+            if (assignFace(queue[i], k, Area, false))
+                queueMates(queue[i]);
+    };
+    auto release = [&] {
+        for (std::uint32_t& w : W)
+            if ((w & (kAssigned | kHeld)) == (kAssigned | kHeld))
+                w &= ~(kAssigned | kHeld);
+    };
+    FAreaList.CalcBoundsRect();
+    const std::int32_t counter = FTempCounter;
+    std::int32_t lv = FAreaList.Items(0).Lv;
+    for (int k = 0; k < FAreaList.Count(); ++k) {
+        const TAOMeshPolyline& A = FAreaList.Items(k);
+        if (A.Lv != lv) {
+            release();
+            lv = A.Lv;
+        }
+        const int n = A.VertexCount();
+        for (int v = 0; v < n; ++v) {
+            ++FTempCounter;
+            if (n <= 2)
+                continue;
+            const std::int32_t at = TCompactTin::VertexAt(verts, A.GetVertexItems(v));
+            if (at < 0) {
+                // A vertex of another list: nothing of the faces changed yet.
+                FAssignment.clear();
+                FCorners.clear();
+                FTempCounter = counter;
+                return false;
+            }
+            const std::uint32_t stamp = static_cast<std::uint32_t>(FTempCounter) & kStampMask;
+            const std::size_t i = static_cast<std::size_t>(at);
+            for (std::uint32_t e = c.EdgeStart[i]; e < c.EdgeStart[i + 1]; ++e) {
+                const std::int32_t f = c.EdgeFaces[e];
+                if (stampOf(f) >= stamp)
+                    continue;
+                setStamp(f, stamp);
+                if (assignFace(f, k, A, true))
+                    flood(f, k, A);
+            }
+        }
+    }
+    release();
+    for (std::size_t f = 0; f < faces.size(); ++f)
+        SetWord(faces[f], W[f]);
+    return true;
+}
+
 int TAOMesh::FaceCount() const {
     return FMesh->Tin().FaceCount();
 }
@@ -671,26 +921,46 @@ void TAOMesh::Assign() {
     FCorners.reserve(3 * static_cast<std::size_t>(FaceCount()));
     FTempCounter = 0;
     FMesh->Tin().ZeroClearAttr();
+    FLastPassCompact = FCompactPass && FAreaList.Count() > 0 && AssignCompact();
     struct Ctx {
         TAOMesh* M;
     } ctx{this};
-    AssignAreas(
-        [](void* c, TFaceLoop* F, int k, const TFLTrianglePointRec* T) {
-            TAOMesh& m = *static_cast<Ctx*>(c)->M;
-            m.FAssignment.emplace_back(F, k);
-            for (int i = 0; i < 3; ++i)
-                m.FCorners.emplace_back(T[i].Pnt.x, T[i].Pnt.y, T[i].Pnt.z);
-        },
-        &ctx);
+    if (!FLastPassCompact)
+        AssignAreas(
+            [](void* c, TFaceLoop* F, int k, const TFLTrianglePointRec* T) {
+                TAOMesh& m = *static_cast<Ctx*>(c)->M;
+                m.FAssignment.emplace_back(F, k);
+                for (int i = 0; i < 3; ++i)
+                    m.FCorners.emplace_back(T[i].Pnt.x, T[i].Pnt.y, T[i].Pnt.z);
+            },
+            &ctx);
+    // The corners regrouped by tag, each tag's in assignment order: the
+    // tag of each area looked up once, not through the area of each face.
     FByTag.clear();
-    std::unordered_map<std::int32_t, std::size_t> counts;
+    std::vector<std::uint32_t> slot(static_cast<std::size_t>(FAreaList.Count()));
+    std::vector<std::size_t> at;
+    std::vector<std::int32_t> tags;
+    for (int k = 0; k < FAreaList.Count(); ++k) {
+        const auto tag = static_cast<std::int32_t>(FAreaList.Items(k).Tag);
+        const auto [it, added] = FByTag.try_emplace(tag, static_cast<std::size_t>(tags.size()), 0);
+        if (added)
+            tags.push_back(tag);
+        slot[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(it->second.first);
+    }
+    at.assign(tags.size() + 1, 0);
     for (const auto& [F, k] : FAssignment)
-        ++counts[static_cast<std::int32_t>(FAreaList.Items(k).Tag)];
-    for (const auto& [tag, n] : counts)
-        FByTag[tag].reserve(n);
-    for (std::size_t i = 0; i < FAssignment.size(); ++i)
-        FByTag[static_cast<std::int32_t>(FAreaList.Items(FAssignment[i].second).Tag)].push_back(
-            static_cast<std::uint32_t>(i));
+        at[slot[static_cast<std::size_t>(k)] + 1] += 3;
+    for (std::size_t t = 0; t < tags.size(); ++t)
+        at[t + 1] += at[t];
+    for (std::size_t t = 0; t < tags.size(); ++t)
+        FByTag[tags[t]] = {at[t], at[t + 1]};
+    std::vector<TPointX> grouped(FCorners.size());
+    for (std::size_t i = 0; i < FAssignment.size(); ++i) {
+        std::size_t& d = at[slot[static_cast<std::size_t>(FAssignment[i].second)]];
+        std::copy_n(&FCorners[3 * i], 3, &grouped[d]);
+        d += 3;
+    }
+    FCorners.swap(grouped);
     FAssigned = true;
 }
 
@@ -704,8 +974,8 @@ bool TAOMesh::GetTin(TPolylineList& AList, std::int32_t nAttr) {
     if (tagged == FByTag.end())
         return false;
     // Every face assigned had three corners (the assignment takes no other).
-    for (const std::uint32_t i : tagged->second) {
-        const TPointX* c = &FCorners[3 * static_cast<std::size_t>(i)];
+    for (std::size_t i = tagged->second.first; i < tagged->second.second; i += 3) {
+        const TPointX* c = &FCorners[i];
         // One block of three points (pushing them one by one grows it
         // three times).
         AList.Items(AList.Add()).Points().assign(c, c + 3);

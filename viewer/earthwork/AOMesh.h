@@ -142,6 +142,16 @@ public:
     void ClearPolylineInfo() noexcept { FPreVertex = nullptr; }
     void AddPolyline(TMakePolyline& Poly);
     void AddEdgePolyline(TMakePolyline& Poly, bool HardEdge);
+    // The same for an area with the vertices of some points known:
+    // Known[i], when not null, is a vertex Exact gave for Poly's point i (so
+    // the index would answer it again) and is taken without a search.
+    void AddEdgePolyline(TAOMeshPolyline& Poly, bool HardEdge, const TVertexItem* const* Known);
+    // A plain polyline's points and edges as AddEdgePolyline takes them (no
+    // vertex items are kept with it).
+    void AddEdgeLine(const TMakePolyline& Line, bool HardEdge);
+    // For each point of the polyline collected last, its vertex when that
+    // has exactly the point's coordinates, else null.
+    const std::vector<TVertexItem*>& Exact() const noexcept { return FExact; }
     // The index, handed over to the triangulation (which frees it).
     TVertexAVLTree* ReleaseVertexTree() noexcept {
         FSeen.clear();
@@ -155,10 +165,12 @@ public:
     const TMakePolyline* OuterPoly() const noexcept { return FOuterPoly; }
 
 private:
-    void Collect(TMakePolyline& Poly, TConstEdgeList* Edges);
+    // Area: the mesh polyline the points are of, given their vertex items.
+    void Collect(const TMakePolyline& Poly, TConstEdgeList* Edges, const TVertexItem* const* Known,
+                 TAOMeshPolyline* Area);
     std::unique_ptr<TVertexAVLTree> FVertexTree;
     std::unique_ptr<TConstEdgeList> FEdgeList, FSoftEdgeList;
-    std::vector<TVertexItem*> FVertexList;
+    std::vector<TVertexItem*> FVertexList, FExact;
     const TMakePolyline* FOuterPoly;
     TVertexItem* FPreVertex = nullptr;
     // Points met before whose vertex has exactly their coordinates: the
@@ -227,6 +239,19 @@ public:
     void PlotDovMesh(TDovCanvas* Canvas);
     bool Coloring() const noexcept { return FColoring; }
     void SetColoring(bool v) noexcept { FColoring = v; }
+    // The assignment of faces to areas runs over a compact copy of what it
+    // reads (corners, mates and marks of the faces by their place in the
+    // store, the vertices' coordinates and faces by their place in the
+    // list) when every face and vertex is found at its place; otherwise, or
+    // switched off, through the face and vertex records themselves. Both
+    // give the same faces, order and marks.
+    bool CompactPass() const noexcept { return FCompactPass; }
+    void SetCompactPass(bool v) noexcept {
+        FCompactPass = v;
+        FAssigned = false;
+    }
+    // Whether the last assignment ran over the compact copy.
+    bool LastPassCompact() const noexcept { return FLastPassCompact; }
     // The faces drawn by the last coloured PlotDovMesh, in drawing order.
     const std::vector<TAOTinRec>& TinRecs() const noexcept { return FTinRecs; }
     // Both colours of every area from its tag; a negative colour leaves it.
@@ -241,6 +266,9 @@ private:
     bool AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx);
     void FloodArea(TFaceLoop* F, int k, TOnFace OnFace, void* Ctx);
     void ReleasePass();
+    // The compact form of AssignAreas with Assign's recording; false (and
+    // nothing changed) when a face or vertex is not at its place.
+    bool AssignCompact();
 
     std::unique_ptr<TDwaDelaunay> FMesh;
     std::unique_ptr<TVertexAVLTree> FVertexTree;
@@ -253,14 +281,14 @@ private:
     // their area's index; valid while FAssigned.
     std::vector<std::pair<TFaceLoop*, int>> FAssignment;
     bool FAssigned = false;
-    // The corners of the faces of FAssignment, three a face, in its order:
-    // read in one sweep by GetTin rather than through each face and its
-    // vertices again.
+    // The corners of the faces of FAssignment, three a face, grouped by
+    // their area's tag and in assignment order within a tag: read in one
+    // sweep by GetTin rather than through each face and its vertices again.
     std::vector<TPointX> FCorners;
-    // The indices into FAssignment of the faces by their area's tag, in
-    // assignment order.
-    std::unordered_map<std::int32_t, std::vector<std::uint32_t>> FByTag;
+    // The range of FCorners of each tag an area has.
+    std::unordered_map<std::int32_t, std::pair<std::size_t, std::size_t>> FByTag;
     bool FColoring = true;
+    bool FCompactPass = true, FLastPassCompact = false;
     std::vector<TAOTinRec> FTinRecs;
     // A fresh assignment of faces to areas into FAssignment.
     void Assign();

@@ -248,6 +248,11 @@ void TAONrMeshLineList::CalcXyToXyz(int lr, const TTeskXYD& dXyd, bool ASlide) {
 
 void TAONrMeshLineList::MakeLine(TMakePolyline& lpPoly, bool IsEdge) const {
     lpPoly.Clear();
+    MakeLineInto(lpPoly, IsEdge);
+}
+
+void TAONrMeshLineList::MakeLineInto(TMakePolyline& lpPoly, bool IsEdge) const {
+    lpPoly.Points().clear();
     if (FIsHogo) {
         lpPoly.AddPoint(FHogo1);
         lpPoly.AddPoint(FHogo2);
@@ -287,14 +292,15 @@ void TAONrMeshs::Clear() {
 
 namespace {
 // The outer ends of E1 and E2 at the front of the area, the inner ends at
-// its back.
-void AddQuadPoints(TAreaBuilds& B, int A, const TMakePolyline& E1, const TMakePolyline& E2) {
+// its back, with the exact vertices X1 and X2 of their points.
+void AddQuadPoints(TAreaBuilds& B, int A, const TMakePolyline& E1, const TMakePolyline& E2,
+                   const std::vector<TVertexItem*>& X1, const std::vector<TVertexItem*>& X2) {
     if (E1.Count() == 0 || E2.Count() == 0)
         return;
-    B.InsFrontNew(A, E1.Last());
-    B.InsFrontNew(A, E2.Last());
-    B.AddNew(A, E1.First());
-    B.AddNew(A, E2.First());
+    B.InsFrontNew(A, E1.Last(), X1.back());
+    B.InsFrontNew(A, E2.Last(), X2.back());
+    B.AddNew(A, E1.First(), X1.front());
+    B.AddNew(A, E2.First(), X2.front());
 }
 } // namespace
 
@@ -320,13 +326,18 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
     int As = -1, A = -1;
     bool bermRun = false;
     TMakePolyline E1, E2;
+    // The vertices found exactly at the lines' points: the areas' points
+    // are the lines' ends, and need no search again.
+    std::vector<TVertexItem*> X1, X2;
     // The two lines keep their blocks from section to section (Clear would
     // free them, and every section would allocate them anew).
     auto edges = [&](std::initializer_list<TPointX> a, std::initializer_list<TPointX> b) {
         E1.Points().assign(a);
         E2.Points().assign(b);
-        V.AddEdgePolyline(E1, true);
-        V.AddEdgePolyline(E2, true);
+        V.AddEdgeLine(E1, true);
+        X1 = V.Exact();
+        V.AddEdgeLine(E2, true);
+        X2 = V.Exact();
     };
     for (std::size_t k = 1; k < FList.size(); ++k) {
         const TAONrMeshLineList &P = *FList[k - 1], &C = *FList[k];
@@ -337,7 +348,7 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
             else
                 edges({P.Hogo1(), P.Hogo2()}, {C.Hogo1(), C.Hogo2()});
             A = findOrAdd(EncodeMeshTag(0, 0, 0, 0), false);
-            AddQuadPoints(build, A, E1, E2);
+            AddQuadPoints(build, A, E1, E2, X1, X2);
         }
         const int n = std::min(P.Count(), C.Count());
         for (int j = 0; j < n; ++j) {
@@ -351,12 +362,12 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
                 A = -1;
             }
             if (A >= 0)
-                AddQuadPoints(build, A, E1, E2);
+                AddQuadPoints(build, A, E1, E2, X1, X2);
             As = A;
             if (a.IsKdn() && b.IsKdn()) {
                 edges({a.KdnPnt1(), a.KdnPnt2()}, {b.KdnPnt1(), b.KdnPnt2()});
                 A = findOrAdd(EncodeMeshTag(0, j, b.NrDir(), 2), !bermRun);
-                AddQuadPoints(build, A, E1, E2);
+                AddQuadPoints(build, A, E1, E2, X1, X2);
                 bermRun = true;
             } else {
                 bermRun = false;
@@ -368,18 +379,26 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
                 findOrAdd(EncodeMeshTag(0, j, 0, 2), true);
         }
     }
-    build.LayOut([&](int i) -> std::vector<TPointX>& { return areas.Items(i).Points(); });
-    for (int i = 0; i < areas.Count(); ++i)
-        V.AddEdgePolyline(areas.Items(i), true);
+    std::vector<TVertexItem*> known;
+    build.LayOut([&](int i) -> std::vector<TPointX>& { return areas.Items(i).Points(); }, &known);
+    std::size_t at = 0;
+    for (int i = 0; i < areas.Count(); ++i) {
+        TAOMeshPolyline& a = areas.Items(i);
+        V.AddEdgePolyline(a, true, known.data() + at);
+        at += static_cast<std::size_t>(a.Count());
+    }
 }
 
 bool TAONrMeshs::Triangulate() {
-    FMesh = std::make_unique<TAOMesh>();
+    { FMesh = std::make_unique<TAOMesh>(); }
     TMakePolyline outline;
-    if (!MakeOutline(&outline) || outline.MensekiRaw() == 0)
-        return false;
+    {
+        if (!MakeOutline(&outline) || outline.MensekiRaw() == 0)
+            return false;
+    }
     TAOMakeMeshVertexClass V(&outline);
-    MakeAreaEdges(V);
+    { MakeAreaEdges(V); }
+
     TDwaDelaunay& D = FMesh->Mesh();
     D.Clear();
     D.MakeVertexList(V.VertexTree());
@@ -399,14 +418,14 @@ bool TAONrMeshs::MakeOutline(TMakePolyline* AOuter) const {
     // Points put in front are gathered in reverse and joined at the end.
     std::vector<TPointX> front, back;
     TMakePolyline Cur, Prev;
-    FList[0]->MakeLine(Cur, false);
+    FList[0]->MakeLineInto(Cur, false);
     for (int i = 0; i < Cur.Count(); ++i)
         front.push_back(Cur[i]);
     Prev = Cur;
     for (std::size_t k = 1; k < FList.size(); ++k) {
-        FList[k]->MakeLine(Cur, true);
+        FList[k]->MakeLineInto(Cur, true);
         if (Cur.Count() == 0) {
-            Prev = Cur;
+            Prev.Points().swap(Cur.Points());
             continue;
         }
         back.push_back(Cur[0]);
@@ -421,7 +440,7 @@ bool TAONrMeshs::MakeOutline(TMakePolyline* AOuter) const {
             }
             front.push_back(Cur.Last());
         }
-        Prev = Cur;
+        Prev.Points().swap(Cur.Points()); // Cur's next line reuses Prev's block
     }
     for (int i = 1; i <= Prev.Count() - 2; ++i)
         back.push_back(Prev[i]);

@@ -90,6 +90,9 @@ public:
                         double dSlp, double dDir, double dMid, const TTeskXYD& dXyd, bool ASlide);
     void CalcXyToXyz(int lr, const TTeskXYD& dXyd, bool ASlide);
     void MakeLine(TMakePolyline& lpPoly, bool IsEdge) const;
+    // The same into a plain polyline emptied of its points only (its block
+    // kept for the next line).
+    void MakeLineInto(TMakePolyline& lpPoly, bool IsEdge) const;
     // The strip line and curb line of a station into lpHogo and lpAsc (each
     // may be nil), or interpolated at dMid between two fixed-line lists;
     // the section's own fields are not touched, nor is lpRohai.

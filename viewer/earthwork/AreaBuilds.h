@@ -8,46 +8,60 @@
 
 namespace kel {
 
+class TVertexItem;
+
 // The area polygons being collected. The points put in front of an area
 // are listed in reverse; its polygon is those reversed followed by the
 // points put at its back. Every point of every area goes to one list (an
 // area's own lists would cost several blocks each, and the areas are
-// many); the polygons are laid out from it at the end.
+// many); the polygons are laid out from it at the end. A point may carry
+// a vertex (one the caller knows to be that point's), laid out beside it.
 class TAreaBuilds {
 public:
     void AddArea() { FAreas.emplace_back(); }
     // P at the back of area A unless it is the last point already.
-    void AddNew(int A, const TPointX& P) {
+    void AddNew(int A, const TPointX& P, TVertexItem* V = nullptr) {
         TArea& a = FAreas[static_cast<std::size_t>(A)];
         if (a.Back > 0 && a.Last == P)
             return;
-        Push(a, A, false, P);
+        Push(a, A, false, P, V);
     }
     // P in front of area A unless it is the first point already (into an
     // empty area at its back).
-    void InsFrontNew(int A, const TPointX& P) {
+    void InsFrontNew(int A, const TPointX& P, TVertexItem* V = nullptr) {
         TArea& a = FAreas[static_cast<std::size_t>(A)];
         if (a.Back == 0) {
-            Push(a, A, false, P);
+            Push(a, A, false, P, V);
             return;
         }
         if (a.First == P)
             return;
-        Push(a, A, true, P);
+        Push(a, A, true, P, V);
     }
-    // The polygon of every area into its polyline (Dest(i) for area i).
-    template <class TDest> void LayOut(TDest Dest) {
+    // The polygon of every area into its polyline (Dest(i) for area i);
+    // with Vertices, the vertices of the points too, area after area
+    // (those of area i from the sum of the point counts of the areas
+    // before it).
+    template <class TDest> void LayOut(TDest Dest, std::vector<TVertexItem*>* Vertices = nullptr) {
         std::vector<std::vector<TPointX>*> pts(FAreas.size());
-        std::vector<std::size_t> front(FAreas.size()), back(FAreas.size());
+        std::vector<std::size_t> front(FAreas.size()), back(FAreas.size()), start(FAreas.size());
+        std::size_t total = 0;
         for (std::size_t i = 0; i < FAreas.size(); ++i) {
             pts[i] = &Dest(static_cast<int>(i));
             pts[i]->resize(FAreas[i].Front + FAreas[i].Back);
             front[i] = FAreas[i].Front; // the front is filled from its end
             back[i] = FAreas[i].Front;
+            start[i] = total;
+            total += FAreas[i].Front + FAreas[i].Back;
         }
+        if (Vertices)
+            Vertices->assign(total, nullptr);
         for (const TPut& p : FPuts) {
             const std::size_t a = static_cast<std::size_t>(p.Area);
-            (*pts[a])[p.Front ? --front[a] : back[a]++] = p.P;
+            const std::size_t j = p.Front ? --front[a] : back[a]++;
+            (*pts[a])[j] = p.P;
+            if (Vertices)
+                (*Vertices)[start[a] + j] = p.V;
         }
     }
 
@@ -58,11 +72,12 @@ private:
     };
     struct TPut {
         TPointX P;
+        TVertexItem* V;
         int Area;
         bool Front;
     };
-    void Push(TArea& a, int A, bool Front, const TPointX& P) {
-        FPuts.push_back({P, A, Front});
+    void Push(TArea& a, int A, bool Front, const TPointX& P, TVertexItem* V) {
+        FPuts.push_back({P, V, A, Front});
         if (Front) {
             ++a.Front;
             a.First = P;

@@ -465,6 +465,83 @@ TEST(MeshVertexCollector, SameVerticesAndEdgesAsThePlainIndex) {
     plain.MakeVertexListFromTree(owner);
 }
 
+// Polylines made again of points collected before, given with the vertices
+// Exact named for those points, get the vertices and edges a second
+// collector finds by searching: points exactly on their vertex and points
+// merged into a vertex within the tolerance (which Exact leaves out).
+TEST(MeshVertexCollector, KnownVerticesAsTheSearchFindsThem) {
+    const double tol = VertexTolerance();
+    std::uint64_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    TMakePolyline outer;
+    TAOMakeMeshVertexClass searched(&outer), told(&outer), lines(&outer);
+    // The points met so far, with the vertex Exact gave for each.
+    std::vector<std::pair<TPointX, TVertexItem*>> met;
+    int exact = 0, merged = 0;
+    for (int round = 0; round < 600; ++round) {
+        TAOMeshPolyline a, b;
+        std::vector<TVertexItem*> known;
+        const int n = 2 + static_cast<int>(next() * 6);
+        for (int i = 0; i < n; ++i) {
+            if (!met.empty() && next() < 0.6) {
+                const auto& m = met[static_cast<std::size_t>(next() * static_cast<double>(met.size()))];
+                a.Points().push_back(m.first);
+                known.push_back(m.second);
+            } else {
+                const double x = std::floor(next() * 8), y = std::floor(next() * 8);
+                const double j = next() < 0.5 ? 0 : (next() - 0.5) * 3.2 * tol;
+                a.Points().push_back(TPointX(x + j, y, next() < 0.5 ? 0 : 1));
+                known.push_back(nullptr);
+            }
+        }
+        b.Points() = a.Points();
+        TMakePolyline plain;
+        plain.Points() = a.Points();
+        searched.AddEdgePolyline(a, true);
+        told.AddEdgePolyline(b, true, known.data());
+        // A plain line: the same vertices, and none kept with it.
+        lines.AddEdgeLine(plain, true);
+        ASSERT_EQ(lines.Exact().size(), searched.Exact().size());
+        for (std::size_t i = 0; i < lines.Exact().size(); ++i)
+            EXPECT_EQ(lines.Exact()[i] != nullptr, searched.Exact()[i] != nullptr) << round << " " << i;
+        ASSERT_EQ(told.Exact().size(), b.Points().size());
+        ASSERT_EQ(a.VertexCount(), b.VertexCount());
+        for (int i = 0; i < a.VertexCount(); ++i) {
+            const dVertex &p = a.GetVertexItems(i)->Vertex, &q = b.GetVertexItems(i)->Vertex;
+            EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << round << " " << i;
+        }
+        for (std::size_t i = 0; i < b.Points().size(); ++i) {
+            TVertexItem* v = told.Exact()[i];
+            const TPointX& p = b.Points()[i];
+            if (v) {
+                EXPECT_TRUE(v->Vertex.x == p.dX && v->Vertex.y == p.dY && v->Vertex.z == p.dZ);
+                EXPECT_EQ(v, b.GetVertexItems(static_cast<int>(i)));
+                ++exact;
+            } else {
+                ++merged;
+            }
+            met.emplace_back(p, v);
+        }
+    }
+    EXPECT_GT(exact, 100);
+    EXPECT_GT(merged, 100);
+    // The same edges between the same places.
+    for (const TAOMakeMeshVertexClass* other : {&told, &lines}) {
+        EXPECT_EQ(searched.VertexTree()->ItemCount(), other->VertexTree()->ItemCount());
+        ASSERT_EQ(searched.EdgeList().Count(), other->EdgeList().Count());
+        for (int i = 0; i < other->EdgeList().Count(); ++i)
+            for (auto [e, f] :
+                 {std::pair{searched.EdgeList().GetItems(i)->v1, other->EdgeList().GetItems(i)->v1},
+                  std::pair{searched.EdgeList().GetItems(i)->v2, other->EdgeList().GetItems(i)->v2}})
+                EXPECT_TRUE(e->Vertex.x == f->Vertex.x && e->Vertex.y == f->Vertex.y &&
+                            e->Vertex.z == f->Vertex.z)
+                    << i;
+    }
+}
+
 // The same with heights told apart: many points share their plan position,
 // so that the points the collector remembers last meet others at the same
 // place but another height.

@@ -21,6 +21,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
 
 namespace kel {
@@ -78,6 +79,19 @@ TEST(NrMesh, SectionOfAStationAndBetweenTwo) {
     m.MakeDataMid(1, d, c, TPointX(5, 10, 0), 2, 0, 125);
     ASSERT_EQ(m.Count(), 1);
     EXPECT_NEAR(m.GetItems(0).NrPnt2().dX, 5 + 2.5, 1e-12); // between 7 and 9
+
+    // The line into a polyline that held other points: the same points as
+    // made into a fresh one, for sections with and without berms and edges.
+    for (TAONrFixLineList* l : {&a, &b, &c})
+        for (const bool edge : {false, true}) {
+            m.MakeData(1, *l, TPointX(5, 10, 0), 2, 0);
+            TMakePolyline fresh, reused;
+            reused.Points().assign(7, TPointX(1, 2, 3));
+            m.MakeLine(fresh, edge);
+            m.MakeLineInto(reused, edge);
+            ASSERT_GT(fresh.Count(), 0);
+            EXPECT_EQ(fresh.Points(), reused.Points()) << edge;
+        }
 }
 
 TEST(NrMesh, WorldCoordinatesAndTheSlideOfVerticalFaces) {
@@ -297,6 +311,18 @@ TEST(NrMesh, TriangulatedSlopeFaceOfAStraightRoad) {
     EXPECT_EQ(s.Mesh()->AreaList().Items(0).Color2, 4);
 }
 
+// Sections of a straight road along +X every Step from 0, Count + 1 of
+// them, with cut tiers (berms as given) on the right from 5 off the centre.
+void RightSideSections(TAONrMeshs& s, std::initializer_list<bool> berms, int Count, double Step) {
+    TAONrFixLineList l;
+    Tiers(l, 0, berms);
+    for (int k = 0; k <= Count; ++k) {
+        TTeskXYD xyd{};
+        xyd.sta = xyd.xc = Step * k;
+        s.GetItems(s.Add()).MakeDataXyz(1, l, TPointX(5, 0, 0), 2, 0, xyd, true);
+    }
+}
+
 // Records the triangles reaching the canvas with the layer, line number and
 // colour current at the time.
 class TTriangleCanvas : public TDovCanvas {
@@ -323,14 +349,8 @@ private:
 // once, a face of an area with that area's layer, line number and lower
 // colour, as many of them as GetTin gives for the area's tag.
 TEST(NrMesh, PlotDovMeshDrawsEachFaceWithItsAreasAttributes) {
-    TAONrFixLineList l;
-    Tiers(l, 0, {true, false});
     TAONrMeshs s;
-    for (int k = 0; k <= 5; ++k) {
-        TTeskXYD xyd{};
-        xyd.sta = xyd.xc = 20.0 * k;
-        s.GetItems(s.Add()).MakeDataXyz(1, l, TPointX(5, 0, 0), 2, 0, xyd, true);
-    }
+    RightSideSections(s, {true, false}, 5, 20);
     ASSERT_TRUE(s.Triangulate());
     TAOMesh& m = *s.Mesh();
     m.UpdateAreaColor(1, 2, 3, 4, 5, 6, 7, 8, 9);
@@ -551,6 +571,165 @@ TEST(NrMesh, GetTinGivesTheCornersOfEachTagsFacesInOrder) {
                 }
         }
     }
+}
+
+// Everything an assignment of faces to areas leaves: the faces drawn with
+// their attributes in drawing order, every face's mark word and the
+// triangles of every tag.
+struct TAssignmentSeen {
+    std::vector<std::tuple<const TFaceLoop*, std::int32_t, std::int32_t, std::int32_t>> Drawn;
+    std::vector<std::intptr_t> Words;
+    std::map<std::int32_t, std::vector<TPointX>> ByTag;
+    bool Compact = false;
+};
+
+TAssignmentSeen SeeAssignment(TAOMesh& m, bool compact) {
+    TAssignmentSeen r;
+    m.SetCompactPass(compact);
+    std::unique_ptr<TPlotCtl, void (*)(TPlotCtl*)> plot(NewPlotCtl(), DeletePlotCtl);
+    TTriangleCanvas canvas;
+    canvas.BeginWriteDataMem(plot.get(), "");
+    m.PlotDovMesh(&canvas);
+    r.Compact = m.LastPassCompact();
+    for (const TAOTinRec& t : m.TinRecs())
+        r.Drawn.emplace_back(t.Loop, t.LayerNo, t.ColorLow, t.LineNo);
+    for (const TFaceLoop* F : m.Mesh().Tin().Faces())
+        r.Words.push_back(F->FAttr);
+    for (int i = 0; i < m.Areas().Count(); ++i) {
+        const auto tag = static_cast<std::int32_t>(m.Areas().Items(i).Tag);
+        TPolylineList t;
+        const bool any = m.GetTin(t, tag);
+        EXPECT_EQ(any, t.Count() > 0);
+        std::vector<TPointX>& pts = r.ByTag[tag];
+        pts.clear();
+        for (int j = 0; j < t.Count(); ++j)
+            pts.insert(pts.end(), t[j].Points().begin(), t[j].Points().end());
+    }
+    return r;
+}
+
+void ExpectSameAssignment(const TAssignmentSeen& a, const TAssignmentSeen& b, const std::string& what) {
+    EXPECT_EQ(a.Drawn, b.Drawn) << what;
+    EXPECT_EQ(a.Words, b.Words) << what;
+    ASSERT_EQ(a.ByTag.size(), b.ByTag.size()) << what;
+    for (const auto& [tag, pts] : a.ByTag) {
+        const std::vector<TPointX>& q = b.ByTag.at(tag);
+        ASSERT_EQ(pts.size(), q.size()) << what << " tag " << tag;
+        if (!pts.empty()) {
+            EXPECT_EQ(std::memcmp(pts.data(), q.data(), pts.size() * sizeof(TPointX)), 0)
+                << what << " tag " << tag;
+        }
+    }
+}
+
+// The compact assignment against the one through the face and vertex
+// records, over slope meshes of both sides with tier counts changing along
+// the road (areas without points), vertical faces, tiers of no height (flat
+// and repeated points), a bend, and the areas then changed: raised levels,
+// inner areas whose faces later levels take, and overlapping copies.
+TEST(NrMesh, CompactAreaPassAsThroughTheRecords) {
+    struct TCase {
+        const char* Name;
+        std::vector<bool> First, Later; // berms of the tiers before and after the middle
+        double Slope, Height, Step, Bend;
+        int Sections;
+    };
+    const TCase cases[] = {
+        {"one tier", {false}, {false}, 1, 2, 20, 0, 6},
+        {"berms", {true, true, false}, {true, true, false}, 1, 2, 2, 0, 40},
+        {"more tiers later", {true, false}, {true, true, true, false}, 1.5, 2, 3, 0, 30},
+        {"fewer tiers later", {true, true, false}, {false}, 1, 2, 4, 0, 24},
+        {"vertical faces", {true, false}, {true, false}, 0, 2, 5, 0, 16},
+        {"no height", {true, false}, {true, true}, 1, 0, 5, 0, 12},
+        {"bend", {true, true, false}, {true, true, false}, 0.5, 3, 2, 0.02, 50},
+    };
+    for (const TCase& c : cases)
+        for (int lr = 0; lr < 2; ++lr) {
+            const std::string what = std::string(c.Name) + (lr ? " right" : " left");
+            TAONrFixLineList first, later;
+            for (auto [l, b] : {std::pair{&first, &c.First}, std::pair{&later, &c.Later}}) {
+                l->SetCount(static_cast<int>(b->size()));
+                for (std::size_t t = 0; t < b->size(); ++t) {
+                    TAONrFixLine_Rec& d = *l->GetItems(static_cast<int>(t)).Data();
+                    d.NrDirect = 1;
+                    d.nHeight = c.Height;
+                    d.nSlp = c.Slope;
+                    d.kUmu = (*b)[t];
+                    d.kWidth = 1.5;
+                    d.kSlp = 5;
+                }
+            }
+            TAONrMeshs s;
+            for (int k = 0; k <= c.Sections; ++k) {
+                TTeskXYD xyd{};
+                const double a = c.Bend * k;
+                xyd.sta = c.Step * k;
+                xyd.xc = a == 0 ? xyd.sta : std::sin(a) / c.Bend * c.Step;
+                xyd.yc = a == 0 ? 0 : (1 - std::cos(a)) / c.Bend * c.Step;
+                xyd.sc = a;
+                s.GetItems(s.Add()).MakeDataXyz(lr, k * 2 < c.Sections ? first : later,
+                                                TPointX(lr == 0 ? -5 : 5, 0, 0), 2, 0, xyd, true);
+            }
+            if (!s.Triangulate()) {
+                ADD_FAILURE() << what;
+                continue;
+            }
+            TAOMesh& m = *s.Mesh();
+            const TAssignmentSeen want = SeeAssignment(m, false);
+            const TAssignmentSeen got = SeeAssignment(m, true);
+            EXPECT_FALSE(want.Compact) << what;
+            EXPECT_TRUE(got.Compact) << what;
+            EXPECT_FALSE(want.Drawn.empty()) << what;
+            ExpectSameAssignment(want, got, what);
+
+            // Levels and inner areas, and overlapping copies of areas.
+            TAOMeshPolylineList& areas = m.AreaList();
+            const int n = areas.Count();
+            for (int i = 0; i < n; i += 3) {
+                TAOMeshPolyline& copy = areas.AddItem();
+                areas.Items(i).AssignTo(copy);
+                copy.Tag = 0x7000 + i;
+            }
+            for (int i = 0; i < areas.Count(); ++i)
+                areas.Items(i).SetAttrFlg((i % 4 == 1 ? 0x100 : 0) | (i % 3));
+            areas.SortA();
+            const TAssignmentSeen want2 = SeeAssignment(m, false);
+            const TAssignmentSeen got2 = SeeAssignment(m, true);
+            EXPECT_TRUE(got2.Compact) << what;
+            ExpectSameAssignment(want2, got2, what + " levels");
+
+            // Made again (the mesh before freed with its vertices): the same.
+            ASSERT_TRUE(s.Triangulate()) << what;
+            TAssignmentSeen again = SeeAssignment(*s.Mesh(), true);
+            ASSERT_EQ(again.Drawn.size(), got.Drawn.size()) << what;
+            for (std::size_t i = 0; i < got.Drawn.size(); ++i) {
+                std::get<0>(again.Drawn[i]) = std::get<0>(got.Drawn[i]); // new faces
+                ASSERT_EQ(again.Drawn[i], got.Drawn[i]) << what << " again " << i;
+            }
+            ExpectSameAssignment(got, again, what + " again");
+        }
+}
+
+// An area (after all the others) with vertices the triangulation does not
+// hold: the assignment runs through the records, and the same as before.
+TEST(NrMesh, CompactAreaPassLeavesAreasOfOtherVertices) {
+    TAONrMeshs s;
+    RightSideSections(s, {true, false}, 10, 4);
+    ASSERT_TRUE(s.Triangulate());
+    TAOMesh& m = *s.Mesh();
+    const TAssignmentSeen want = SeeAssignment(m, true);
+    ASSERT_TRUE(want.Compact);
+    TVertexItem stray[3] = {{1000, 1000, 0}, {1010, 1000, 0}, {1000, 1010, 0}};
+    TAOMeshPolyline& odd = m.AreaList().AddItem();
+    for (const TVertexItem& v : stray)
+        odd.Points().push_back(TPointX(v.Vertex.x, v.Vertex.y, v.Vertex.z));
+    odd.SetVertexItems({&stray[0], &stray[1], &stray[2]});
+    odd.Tag = 0x7fff;
+    TAssignmentSeen got = SeeAssignment(m, true);
+    EXPECT_FALSE(got.Compact);
+    EXPECT_TRUE(got.ByTag.at(0x7fff).empty());
+    got.ByTag.erase(0x7fff);
+    ExpectSameAssignment(want, got, "stray vertex");
 }
 
 TEST(NrMesh, StripAndCurbLinesOfAStation) {
