@@ -747,15 +747,25 @@ void TaoStdEarthLineFace::BeginMakeClipList2D() {
     // face's loops empty): none are made.
     if (set.Count() == 0 || origin.Count() == 0)
         return;
+    FClip2DTin.reserve(static_cast<std::size_t>(origin.Count()));
     for (int i = 0; i < origin.Count(); ++i)
         FClip2DTin.push_back(std::make_unique<TPolylineList>(true));
     const bool cut = IsCuttingFace();
     // The origin outlines only place the pieces of a cut face among two or
-    // more origins.
-    std::vector<TMakePolyline> origins(cut && origin.Count() > 1 ? static_cast<std::size_t>(origin.Count())
-                                                                 : 0);
-    for (std::size_t i = 0; i < origins.size(); ++i)
-        origin[static_cast<int>(i)].ToPolyLine(origins[i]);
+    // more origins; kept for the thread's next face (points refilled in
+    // place, as ToPolyLine fills them).
+    thread_local std::vector<TMakePolyline> originsKept;
+    const std::size_t used = cut && origin.Count() > 1 ? static_cast<std::size_t>(origin.Count()) : 0;
+    if (originsKept.size() < used)
+        originsKept.resize(used);
+    std::vector<TMakePolyline>& origins = originsKept;
+    for (std::size_t i = 0; i < used; ++i) {
+        const TaoVertexList& o = origin[static_cast<int>(i)];
+        std::vector<TPointX>& pts = origins[i].Points();
+        pts.clear();
+        for (int k = 0; k < o.Count(); ++k)
+            pts.push_back(o.GetPoints(k));
+    }
     for (int k = 0; k < set.Count(); ++k) {
         TMakePolyline piece;
         set[k].ToPolyLine(piece);
@@ -799,29 +809,66 @@ void TaoStdEarthLineFace::MakeClipList2D(TDicVertexList& AVertex, const TPolylin
 void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter,
                                        const TPolylineList& AInter, bool bClip,
                                        TClipPieces2D& APieces) const {
+    if (ClipData().Count() == 0) {
+        APieces.Keys.clear();
+        APieces.Ends.clear();
+        return;
+    }
+    ClipPieces2D(AVertex, AOuter, TClipOutlineIndex(AOuter), AInter, bClip, APieces);
+}
+
+namespace {
+// The clipper of the origin triangles' pieces and the pieces' points, one a
+// thread and kept from face to face (the lists, index and worker keep their
+// blocks); a face clipped while the thread's one is busy takes a fresh one.
+struct TFaceClipper {
+    TCMClip2DPolyTin Clip{true};
+    TaoStdEarthLineFace::TClipPieces2D Pieces;
+    bool Busy = false;
+};
+} // namespace
+
+void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter,
+                                       const TClipOutlineIndex& AIndex, const TPolylineList& AInter,
+                                       bool bClip, TClipPieces2D& APieces) const {
     APieces.Keys.clear();
     APieces.Ends.clear();
     if (ClipData().Count() == 0)
         return;
+    thread_local TFaceClipper shared;
+    std::unique_ptr<TFaceClipper> own;
+    TFaceClipper& fc = shared.Busy ? *(own = std::make_unique<TFaceClipper>()) : shared;
+    struct TRelease {
+        TFaceClipper& C;
+        ~TRelease() {
+            // The pieces go with the call; the lists keep their blocks.
+            C.Clip.TinList().Clear();
+            C.Busy = false;
+        }
+    } release{fc};
+    fc.Busy = true;
+    // The points are gathered in the kept lists and copied out once.
+    TClipPieces2D& out = fc.Pieces;
+    out.Keys.clear();
+    out.Ends.clear();
     const TaoVertexListList& origin = AddrOrigin();
     auto take = [&](const TMakePolyline& p) {
         const std::vector<TPointX>& pts = p.Points();
         if (p.MensekiRaw() < -1e-8)
             for (auto it = pts.rbegin(); it != pts.rend(); ++it)
-                APieces.Keys.push_back(AVertex.XyzRound(*it));
+                out.Keys.push_back(AVertex.XyzRound(*it));
         else
             for (const TPointX& q : pts)
-                APieces.Keys.push_back(AVertex.XyzRound(q));
-        APieces.Ends.push_back(APieces.Keys.size());
+                out.Keys.push_back(AVertex.XyzRound(q));
+        out.Ends.push_back(out.Keys.size());
     };
-    const TClipOutlineIndex index(AOuter);
     TMakePolyline tri;
     for (int i = 0; i < origin.Count() && i < static_cast<int>(FClip2DTin.size()); ++i) {
         TPolylineList& pieces = *FClip2DTin[static_cast<std::size_t>(i)];
         // Pieces far from every outline: the clip would keep them whole and
         // in order (or drop them all when keeping the inside), taken here
         // without it.
-        if (index.FarFromAll(pieces)) {
+        if (AIndex.FarFromAll(pieces)) {
             if (!bClip)
                 for (const TMakePolyline* p : pieces.List())
                     if (p)
@@ -829,16 +876,19 @@ void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPol
             continue;
         }
         origin[i].ToPolyLine(tri);
-        TCMClip2DPolyTin clip(true);
+        TCMClip2DPolyTin& clip = fc.Clip;
         clip.SetKeta(12);
         clip.SetIsClipOut(bClip);
         clip.SetIsDivTri(false);
         clip.SetChkInValid(true);
         clip.Calc(pieces, AOuter, &AInter, true, &tri);
-        TPolylineList& out = clip.TinList();
-        for (int k = 0; k < out.Count(); ++k)
-            take(out.Items(k));
+        TPolylineList& got = clip.TinList();
+        for (int k = 0; k < got.Count(); ++k)
+            take(got.Items(k));
+        got.Clear();
     }
+    APieces.Keys.assign(out.Keys.begin(), out.Keys.end());
+    APieces.Ends.assign(out.Ends.begin(), out.Ends.end());
 }
 
 void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces) {

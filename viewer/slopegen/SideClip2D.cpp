@@ -81,6 +81,8 @@ struct TSideClip2DJob::TList {
     // False: no polygon, the faces only begin and end.
     bool Clips = false;
     TPolylineList Outer{true}, Holes{true};
+    // Of Outer, for all the list's faces.
+    std::unique_ptr<TClipOutlineIndex> Index;
 };
 
 struct TSideClip2DJob::TFace {
@@ -132,8 +134,10 @@ void TSideClip2DJob::Merge(const TPolylineList* ANonePolygon) {
         ClipPolygons(*list->List, ANonePolygon, polys);
         list->Clips = polys.Count() > 0;
         // Every layer's area merges the same polygons: merged once here.
-        if (list->Clips)
+        if (list->Clips) {
             aoMergeOuterCategory(polys, list->Outer, list->Holes, 12);
+            list->Index = std::make_unique<TClipOutlineIndex>(list->Outer);
+        }
     }
 }
 
@@ -155,7 +159,7 @@ void TSideClip2DJob::ClipFace(int i) {
         return;
     }
     f.Face->BeginMakeClipList2D();
-    f.Face->ClipPieces2D(*f.Vertex, f.List->Outer, f.List->Holes, false, f.Pieces);
+    f.Face->ClipPieces2D(*f.Vertex, f.List->Outer, *f.List->Index, f.List->Holes, false, f.Pieces);
     f.Face->EndMakeClipList2D();
 }
 

@@ -565,12 +565,20 @@ TEST_F(SlopePlanFixture, FacePiecesEqualTheClipperOnEveryOrigin) {
         for (const auto& pts : c.Polys)
             polys.Items(polys.Add()).Points() = pts;
         aoMergeOuterCategory(polys, outer, holes, 12);
+        // One index of the outlines for every face, as the face jobs share it.
+        const TClipOutlineIndex shared(outer);
         for (bool keepInside : {false, true})
             for (TOrvODNnorimenData* d : sides)
                 EachFace(*d, [&](TaoStdEarthArea& area, TaoStdEarthLineFace& f) {
                     f.BeginMakeClipList2D();
-                    TaoStdEarthLineFace::TClipPieces2D got, want;
+                    TaoStdEarthLineFace::TClipPieces2D got, want, withShared;
                     f.ClipPieces2D(area.Vertex(), outer, holes, keepInside, got);
+                    f.ClipPieces2D(area.Vertex(), outer, shared, holes, keepInside, withShared);
+                    ASSERT_EQ(withShared.Ends, got.Ends) << c.Name;
+                    ASSERT_EQ(withShared.Keys.size(), got.Keys.size()) << c.Name;
+                    for (std::size_t k = 0; k < got.Keys.size(); ++k)
+                        ASSERT_EQ(std::memcmp(&withShared.Keys[k], &got.Keys[k], sizeof(TPointX)), 0)
+                            << c.Name;
                     // The clipper on every origin, whatever its pieces.
                     const auto& groups = f.Clip2DPieces();
                     const TClipOutlineIndex index(outer);
