@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <numbers>
 #include <unordered_set>
@@ -739,6 +740,97 @@ void TaoStdEarthArea::MakeFaces() {
 
 // --- plan clip ---
 
+namespace {
+
+// The clipper of the origin triangles' pieces with its working lists, one a
+// thread and kept from face to face (the lists, index and worker keep their
+// blocks); a face clipped while the thread's one is busy takes a fresh one.
+struct TFaceClipper {
+    TCMClip2DPolyTin Clip{true};
+    TaoStdEarthLineFace::TClipPieces2D Pieces;
+    // The origin outlines of a cut face, and for the one-call form the
+    // groups (not owning) with their pieces.
+    std::vector<TMakePolyline> Origins;
+    std::vector<std::unique_ptr<TPolylineList>> Groups;
+    std::deque<TMakePolyline> Polys;
+    std::vector<TPolylineList*> Lists;
+    bool Busy = false;
+};
+
+// The thread's face clipper, or AOwn's when that one is busy; marked busy
+// until the holder goes.
+class TFaceClipperHold {
+public:
+    TFaceClipperHold() {
+        thread_local TFaceClipper shared;
+        FClipper = shared.Busy ? (FOwn = std::make_unique<TFaceClipper>()).get() : &shared;
+        FClipper->Busy = true;
+    }
+    ~TFaceClipperHold() {
+        // The pieces go with the call; the lists keep their blocks.
+        FClipper->Clip.TinList().Clear();
+        FClipper->Busy = false;
+    }
+    TFaceClipperHold(const TFaceClipperHold&) = delete;
+    TFaceClipperHold& operator=(const TFaceClipperHold&) = delete;
+    TFaceClipper& operator*() const { return *FClipper; }
+
+private:
+    std::unique_ptr<TFaceClipper> FOwn;
+    TFaceClipper* FClipper;
+};
+
+// The origin outlines of a face whose pieces are placed among two or more
+// of them (a cut face), refilled in place as ToPolyLine fills them; none
+// otherwise.
+void FillOrigins(const TaoStdEarthLineFace& AFace, std::vector<TMakePolyline>& AOrigins, std::size_t& AUsed) {
+    const TaoVertexListList& origin = AFace.AddrOrigin();
+    AUsed = AFace.IsCuttingFace() && origin.Count() > 1 ? static_cast<std::size_t>(origin.Count()) : 0;
+    if (AOrigins.size() < AUsed)
+        AOrigins.resize(AUsed);
+    for (std::size_t i = 0; i < AUsed; ++i) {
+        const TaoVertexList& o = origin[static_cast<int>(i)];
+        std::vector<TPointX>& pts = AOrigins[i].Points();
+        pts.clear();
+        for (int k = 0; k < o.Count(); ++k)
+            pts.push_back(o.GetPoints(k));
+    }
+}
+
+// The origin that piece k (APiece, the points of the face's clip loop k)
+// goes with: in turn on a face that is not cut, else the origin holding its
+// centroid, or the most of its points.
+int PieceGroup(const TaoStdEarthLineFace& AFace, int k, const TMakePolyline& APiece,
+               const std::vector<TMakePolyline>& AOrigins) {
+    const int n = AFace.AddrOrigin().Count();
+    if (!AFace.IsCuttingFace())
+        return std::min(k, n - 1);
+    if (n <= 1)
+        return 0;
+    TPointX c;
+    int found = -1;
+    if (APiece.Centroid(c))
+        for (int i = 0; i < n && found < 0; ++i)
+            if (AOrigins[static_cast<std::size_t>(i)].PtInPolygon(c))
+                found = i;
+    if (found < 0) {
+        int best = 0, most = 0;
+        for (int i = 0; i < n; ++i) {
+            int m = 0;
+            for (const TPointX& p : APiece.Points())
+                m += AOrigins[static_cast<std::size_t>(i)].PtInPolygon(p) ? 1 : 0;
+            if (m > most) {
+                most = m;
+                best = i;
+            }
+        }
+        found = best;
+    }
+    return found;
+}
+
+} // namespace
+
 void TaoStdEarthLineFace::BeginMakeClipList2D() {
     FClip2DTin.clear();
     const TaoVertexListList& origin = AddrOrigin();
@@ -750,51 +842,14 @@ void TaoStdEarthLineFace::BeginMakeClipList2D() {
     FClip2DTin.reserve(static_cast<std::size_t>(origin.Count()));
     for (int i = 0; i < origin.Count(); ++i)
         FClip2DTin.push_back(std::make_unique<TPolylineList>(true));
-    const bool cut = IsCuttingFace();
-    // The origin outlines only place the pieces of a cut face among two or
-    // more origins; kept for the thread's next face (points refilled in
-    // place, as ToPolyLine fills them).
-    thread_local std::vector<TMakePolyline> originsKept;
-    const std::size_t used = cut && origin.Count() > 1 ? static_cast<std::size_t>(origin.Count()) : 0;
-    if (originsKept.size() < used)
-        originsKept.resize(used);
-    std::vector<TMakePolyline>& origins = originsKept;
-    for (std::size_t i = 0; i < used; ++i) {
-        const TaoVertexList& o = origin[static_cast<int>(i)];
-        std::vector<TPointX>& pts = origins[i].Points();
-        pts.clear();
-        for (int k = 0; k < o.Count(); ++k)
-            pts.push_back(o.GetPoints(k));
-    }
+    const TFaceClipperHold fc;
+    std::size_t used = 0;
+    FillOrigins(*this, (*fc).Origins, used);
     for (int k = 0; k < set.Count(); ++k) {
         TMakePolyline piece;
         set[k].ToPolyLine(piece);
-        int g = 0;
-        if (!cut) {
-            g = std::min(k, origin.Count() - 1);
-        } else if (origin.Count() > 1) {
-            TPointX c;
-            int found = -1;
-            if (piece.Centroid(c))
-                for (int i = 0; i < origin.Count() && found < 0; ++i)
-                    if (origins[static_cast<std::size_t>(i)].PtInPolygon(c))
-                        found = i;
-            if (found < 0) {
-                int best = 0, most = 0;
-                for (int i = 0; i < origin.Count(); ++i) {
-                    int n = 0;
-                    for (const TPointX& p : piece.Points())
-                        n += origins[static_cast<std::size_t>(i)].PtInPolygon(p) ? 1 : 0;
-                    if (n > most) {
-                        most = n;
-                        best = i;
-                    }
-                }
-                found = best;
-            }
-            g = found;
-        }
-        TPolylineList& dst = *FClip2DTin[static_cast<std::size_t>(g)];
+        TPolylineList& dst =
+            *FClip2DTin[static_cast<std::size_t>(PieceGroup(*this, k, piece, (*fc).Origins))];
         dst.Items(dst.Add()).Points().swap(piece.Points());
     }
 }
@@ -818,40 +873,18 @@ void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPol
 }
 
 namespace {
-// The clipper of the origin triangles' pieces and the pieces' points, one a
-// thread and kept from face to face (the lists, index and worker keep their
-// blocks); a face clipped while the thread's one is busy takes a fresh one.
-struct TFaceClipper {
-    TCMClip2DPolyTin Clip{true};
-    TaoStdEarthLineFace::TClipPieces2D Pieces;
-    bool Busy = false;
-};
-} // namespace
 
-void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter,
-                                       const TClipOutlineIndex& AIndex, const TPolylineList& AInter,
-                                       bool bClip, TClipPieces2D& APieces) const {
-    APieces.Keys.clear();
-    APieces.Ends.clear();
-    if (ClipData().Count() == 0)
-        return;
-    thread_local TFaceClipper shared;
-    std::unique_ptr<TFaceClipper> own;
-    TFaceClipper& fc = shared.Busy ? *(own = std::make_unique<TFaceClipper>()) : shared;
-    struct TRelease {
-        TFaceClipper& C;
-        ~TRelease() {
-            // The pieces go with the call; the lists keep their blocks.
-            C.Clip.TinList().Clear();
-            C.Busy = false;
-        }
-    } release{fc};
-    fc.Busy = true;
+// The pieces of the face's origins AGroups[0 .. ACount) (each origin's
+// pieces of the begin step) clipped by the outlines.
+void ClipGroups(const TaoStdEarthLineFace& AFace, TFaceClipper& AClipper, const TDicVertexList& AVertex,
+                const TPolylineList& AOuter, const TClipOutlineIndex& AIndex, const TPolylineList& AInter,
+                bool bClip, TPolylineList* const* AGroups, int ACount,
+                TaoStdEarthLineFace::TClipPieces2D& APieces) {
     // The points are gathered in the kept lists and copied out once.
-    TClipPieces2D& out = fc.Pieces;
+    TaoStdEarthLineFace::TClipPieces2D& out = AClipper.Pieces;
     out.Keys.clear();
     out.Ends.clear();
-    const TaoVertexListList& origin = AddrOrigin();
+    const TaoVertexListList& origin = AFace.AddrOrigin();
     auto take = [&](const TMakePolyline& p) {
         const std::vector<TPointX>& pts = p.Points();
         if (p.MensekiRaw() < -1e-8)
@@ -863,8 +896,8 @@ void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPol
         out.Ends.push_back(out.Keys.size());
     };
     TMakePolyline tri;
-    for (int i = 0; i < origin.Count() && i < static_cast<int>(FClip2DTin.size()); ++i) {
-        TPolylineList& pieces = *FClip2DTin[static_cast<std::size_t>(i)];
+    for (int i = 0; i < origin.Count() && i < ACount; ++i) {
+        TPolylineList& pieces = *AGroups[i];
         // Pieces far from every outline: the clip would keep them whole and
         // in order (or drop them all when keeping the inside), taken here
         // without it.
@@ -876,7 +909,7 @@ void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPol
             continue;
         }
         origin[i].ToPolyLine(tri);
-        TCMClip2DPolyTin& clip = fc.Clip;
+        TCMClip2DPolyTin& clip = AClipper.Clip;
         clip.SetKeta(12);
         clip.SetIsClipOut(bClip);
         clip.SetIsDivTri(false);
@@ -889,6 +922,61 @@ void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPol
     }
     APieces.Keys.assign(out.Keys.begin(), out.Keys.end());
     APieces.Ends.assign(out.Ends.begin(), out.Ends.end());
+}
+
+} // namespace
+
+void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter,
+                                       const TClipOutlineIndex& AIndex, const TPolylineList& AInter,
+                                       bool bClip, TClipPieces2D& APieces) const {
+    APieces.Keys.clear();
+    APieces.Ends.clear();
+    if (ClipData().Count() == 0)
+        return;
+    const TFaceClipperHold fc;
+    std::vector<TPolylineList*>& lists = (*fc).Lists;
+    lists.clear();
+    for (const auto& g : FClip2DTin)
+        lists.push_back(g.get());
+    ClipGroups(*this, *fc, AVertex, AOuter, AIndex, AInter, bClip, lists.data(),
+               static_cast<int>(lists.size()), APieces);
+}
+
+void TaoStdEarthLineFace::ClipPieces2DInOne(const TDicVertexList& AVertex, const TPolylineList& AOuter,
+                                            const TClipOutlineIndex& AIndex, const TPolylineList& AInter,
+                                            bool bClip, TClipPieces2D& APieces) {
+    FClip2DTin.clear();
+    APieces.Keys.clear();
+    APieces.Ends.clear();
+    const TaoVertexListList& origin = AddrOrigin();
+    const TaoVertexListList& set = ClipData();
+    if (set.Count() == 0 || origin.Count() == 0)
+        return;
+    const TFaceClipperHold hold;
+    TFaceClipper& fc = *hold;
+    std::size_t used = 0;
+    FillOrigins(*this, fc.Origins, used);
+    while (fc.Groups.size() < static_cast<std::size_t>(origin.Count()))
+        fc.Groups.push_back(std::make_unique<TPolylineList>(false));
+    fc.Lists.clear();
+    for (int i = 0; i < origin.Count(); ++i) {
+        fc.Groups[static_cast<std::size_t>(i)]->Clear();
+        fc.Lists.push_back(fc.Groups[static_cast<std::size_t>(i)].get());
+    }
+    // The begin step's pieces, in polylines kept for the next face.
+    while (fc.Polys.size() < static_cast<std::size_t>(set.Count()))
+        fc.Polys.emplace_back();
+    for (int k = 0; k < set.Count(); ++k) {
+        TMakePolyline& piece = fc.Polys[static_cast<std::size_t>(k)];
+        piece.Tag = 0;
+        std::vector<TPointX>& pts = piece.Points();
+        pts.clear();
+        const TaoVertexList& loop = set[k];
+        for (int v = 0; v < loop.Count(); ++v)
+            pts.push_back(loop.GetPoints(v));
+        fc.Lists[static_cast<std::size_t>(PieceGroup(*this, k, piece, fc.Origins))]->Add_NoCopy(&piece);
+    }
+    ClipGroups(*this, fc, AVertex, AOuter, AIndex, AInter, bClip, fc.Lists.data(), origin.Count(), APieces);
 }
 
 void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces) {

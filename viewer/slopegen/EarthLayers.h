@@ -140,6 +140,12 @@ public:
     void ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter,
                       const TClipOutlineIndex& AIndex, const TPolylineList& AInter, bool bClip,
                       TClipPieces2D& APieces) const;
+    // BeginMakeClipList2D, ClipPieces2D and EndMakeClipList2D in one call:
+    // the begin step's pieces are grouped in lists kept a thread instead
+    // of lists of the face's own.
+    void ClipPieces2DInOne(const TDicVertexList& AVertex, const TPolylineList& AOuter,
+                           const TClipOutlineIndex& AIndex, const TPolylineList& AInter, bool bClip,
+                           TClipPieces2D& APieces);
     void TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces);
     // The begin step's pieces, one list per origin loop (empty outside the
     // begin and end steps).

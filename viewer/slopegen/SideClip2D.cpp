@@ -158,9 +158,7 @@ void TSideClip2DJob::ClipFace(int i) {
         f.Face->EndMakeClipList2D();
         return;
     }
-    f.Face->BeginMakeClipList2D();
-    f.Face->ClipPieces2D(*f.Vertex, f.List->Outer, *f.List->Index, f.List->Holes, false, f.Pieces);
-    f.Face->EndMakeClipList2D();
+    f.Face->ClipPieces2DInOne(*f.Vertex, f.List->Outer, *f.List->Index, f.List->Holes, false, f.Pieces);
 }
 
 void TSideClip2DJob::Finish() {

@@ -178,7 +178,9 @@ TCategory CategoryOf(const TMakePolyline& T, const TClipPolyIndex& AIndex, std::
 
 // A loop over n items: on the pool when there are enough of them to pay
 // for it, else on the calling thread (the result is the same).
-void RunLoop(int64_t n, int64_t stride, TThreadPool* pool, const std::function<void(int64_t)>& body) {
+// The body is wrapped for the pool only when the loop goes there: a short
+// loop costs no allocation.
+template <class F> void RunLoop(int64_t n, int64_t stride, TThreadPool* pool, const F& body) {
     if (n <= 0)
         return;
     if (n < 64) {

@@ -601,7 +601,15 @@ TEST_F(SlopePlanFixture, FacePiecesEqualTheClipperOnEveryOrigin) {
                             want.Ends.push_back(want.Keys.size());
                         }
                     }
+                    // The one-call form (which ends the begin step too).
+                    TaoStdEarthLineFace::TClipPieces2D inOne;
+                    f.ClipPieces2DInOne(area.Vertex(), outer, shared, holes, keepInside, inOne);
+                    EXPECT_TRUE(f.Clip2DPieces().empty());
                     f.EndMakeClipList2D();
+                    ASSERT_EQ(inOne.Ends, got.Ends) << c.Name;
+                    ASSERT_EQ(inOne.Keys.size(), got.Keys.size()) << c.Name;
+                    for (std::size_t k = 0; k < got.Keys.size(); ++k)
+                        ASSERT_EQ(std::memcmp(&inOne.Keys[k], &got.Keys[k], sizeof(TPointX)), 0) << c.Name;
                     ASSERT_EQ(got.Ends, want.Ends) << c.Name << " " << keepInside;
                     ASSERT_EQ(got.Keys.size(), want.Keys.size()) << c.Name;
                     for (std::size_t k = 0; k < got.Keys.size(); ++k)
