@@ -16,6 +16,10 @@ namespace kel {
 namespace {
 namespace CL = ClipperLib;
 
+// Working points kept a thread from run to run are let go after a run of
+// more than this many.
+constexpr size_t kKeptPathPoints = size_t(1) << 16;
+
 double FactorOf(int keta) {
     return static_cast<double>(std::pow(10.0f, static_cast<float>(keta)));
 }
@@ -1166,10 +1170,17 @@ bool IsSimpleRing(const TPath64& ring) {
 bool IsSelfCrossingPolygon(const TMakePolyline& poly) {
     if (poly.Count() < 3)
         return false;
-    TMakePolyline ring(poly);
-    ring.CheckMode = mdpNone;
-    ring.AddPoint(ring.First());
-    return ring.HasCrossPoint();
+    // The closed ring's points in a polyline kept a thread (the crossing
+    // test reads the points only); let go after a ring of many points.
+    thread_local TMakePolyline ring;
+    std::vector<TPointX>& pts = ring.Points();
+    pts.reserve(poly.Points().size() + 1);
+    pts.assign(poly.Points().begin(), poly.Points().end());
+    pts.push_back(poly.First());
+    const bool crosses = ring.HasCrossPoint();
+    if (pts.size() > kKeptPathPoints)
+        ring.Clear();
+    return crosses;
 }
 
 bool SplitCrossPolygon(TCMClipEncod& encode, const TMakePolyline& poly, TPolylineList& list) {
@@ -1273,7 +1284,6 @@ struct TExecutePaths {
     TPaths64 Subj, Clip;
     CL::Paths CSubj, CClip, Sol;
 };
-constexpr size_t kKeptPathPoints = size_t(1) << 16;
 } // namespace
 
 bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {

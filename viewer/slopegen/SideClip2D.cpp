@@ -129,15 +129,28 @@ void TSideClip2DJob::Gather(TOrvODNnorimenData& ASide, int Amk) {
 }
 
 void TSideClip2DJob::Merge(const TPolylineList* ANonePolygon) {
+    // A list given the same polygons as the last one merged (both kinds of
+    // a side without plan polygons of their own) copies its outlines.
+    const TList* merged = nullptr;
+    std::vector<TMakePolyline*> mergedPolys;
     for (const auto& list : FLists) {
         TPolylineList polys(false);
         ClipPolygons(*list->List, ANonePolygon, polys);
         list->Clips = polys.Count() > 0;
+        if (!list->Clips)
+            continue;
         // Every layer's area merges the same polygons: merged once here.
-        if (list->Clips) {
+        if (merged && polys.List() == mergedPolys) {
+            list->Outer.Clear();
+            list->Holes.Clear();
+            list->Outer.AddLines(&merged->Outer);
+            list->Holes.AddLines(&merged->Holes);
+        } else {
             aoMergeOuterCategory(polys, list->Outer, list->Holes, 12);
-            list->Index = std::make_unique<TClipOutlineIndex>(list->Outer);
+            merged = list.get();
+            mergedPolys = polys.List();
         }
+        list->Index = std::make_unique<TClipOutlineIndex>(list->Outer);
     }
 }
 

@@ -1181,4 +1181,11 @@ TEST(KelClip, RunsAfterOtherRunsEqualRunsOnAFreshThread) {
     EXPECT_GT(refused, 0);
     EXPECT_GT(ok, refused);
     EXPECT_FALSE(run(runs[0]).Rings.empty());
+
+    // The crossing test keeps its ring too: the same answers whatever ring
+    // it saw before (one of many points among them).
+    const TMakePolyline eight = Line({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), square = Square(0, 0, 1, 1),
+                        round = circle(70000, 0, 0, 50);
+    for (const TMakePolyline* p : {&round, &eight, &square, &eight, &round, &square, &eight})
+        EXPECT_EQ(IsSelfCrossingPolygon(*p), p == &eight);
 }
