@@ -16,6 +16,10 @@ namespace kel {
 namespace {
 namespace CL = ClipperLib;
 
+// Working points kept a thread from run to run are let go after a run of
+// more than this many.
+constexpr size_t kKeptPathPoints = size_t(1) << 16;
+
 double FactorOf(int keta) {
     return static_cast<double>(std::pow(10.0f, static_cast<float>(keta)));
 }
@@ -43,32 +47,41 @@ struct TGrid {
     double f = 1e6;
 };
 
+// The paths of dst are refilled in place (a dst kept from call to call
+// keeps their blocks); on failure dst holds the paths done.
 bool Encode(const std::vector<const TMakePolyline*>& src, const TGrid& g, bool zfill, TPaths64& dst) {
-    dst.clear();
-    dst.reserve(src.size());
-    for (const TMakePolyline* p : src) {
-        TPath64 path;
-        path.reserve(static_cast<size_t>(p->Count()));
-        for (const TPointX& q : p->Points()) {
+    dst.resize(src.size());
+    for (size_t k = 0; k < src.size(); ++k) {
+        TPath64& path = dst[k];
+        path.clear();
+        path.reserve(static_cast<size_t>(src[k]->Count()));
+        for (const TPointX& q : src[k]->Points()) {
             TPoint64 v;
-            if (!ToGrid(q.dX, g.ox, g.f, v.X) || !ToGrid(q.dY, g.oy, g.f, v.Y))
+            if (!ToGrid(q.dX, g.ox, g.f, v.X) || !ToGrid(q.dY, g.oy, g.f, v.Y) ||
+                (zfill && !ToGrid(std::isnan(q.dZ) ? 0.0 : q.dZ, g.oz, g.f, v.Z))) {
+                dst.resize(k);
                 return false;
-            if (zfill && !ToGrid(std::isnan(q.dZ) ? 0.0 : q.dZ, g.oz, g.f, v.Z))
-                return false;
+            }
             path.push_back(v);
         }
-        dst.push_back(std::move(path));
     }
     return true;
 }
 
-CL::Paths ToClipper(const TPaths64& paths) {
-    CL::Paths out(paths.size());
+// The paths without heights, refilled in place as Encode's.
+void ToClipperInto(const TPaths64& paths, CL::Paths& out) {
+    out.resize(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
+        out[i].clear();
         out[i].reserve(paths[i].size());
         for (const auto& p : paths[i])
             out[i].emplace_back(p.X, p.Y);
     }
+}
+
+CL::Paths ToClipper(const TPaths64& paths) {
+    CL::Paths out;
+    ToClipperInto(paths, out);
     return out;
 }
 
@@ -411,10 +424,10 @@ void Decode(const CL::Paths& src, const TGrid& g, bool split, TPolylineList& dst
 
 // Onto the grid straight into the library's paths (no heights).
 bool EncodeFlat(const std::vector<const TMakePolyline*>& src, const TGrid& g, CL::Paths& dst) {
-    dst.clear();
     dst.resize(src.size());
     for (size_t k = 0; k < src.size(); ++k) {
         CL::Path& path = dst[k];
+        path.clear();
         path.reserve(static_cast<size_t>(src[k]->Count()));
         for (const TPointX& q : src[k]->Points()) {
             int64_t x, y;
@@ -427,11 +440,22 @@ bool EncodeFlat(const std::vector<const TMakePolyline*>& src, const TGrid& g, CL
 }
 // One run of the library: closed or open subjects against closed clips;
 // false when it fails or throws.
+// The library's clipper is kept a thread: emptied after each run (its
+// edges freed, its lists keeping their blocks), made anew after one that
+// threw.
 bool RunLibrary(const CL::Paths& subj, bool subjClosed, const CL::Paths& clip, TClipType type, TFillRule fill,
                 CL::Paths& sol) {
+    thread_local std::unique_ptr<CL::Clipper> kept;
     sol.clear();
     try {
-        CL::Clipper c(CL::ioPreserveCollinear);
+        if (!kept)
+            kept = std::make_unique<CL::Clipper>(CL::ioPreserveCollinear);
+        CL::Clipper& c = *kept;
+        c.Clear();
+        struct TEmpty {
+            CL::Clipper& C;
+            ~TEmpty() { C.Clear(); }
+        } empty{c};
         for (const auto& path : subj)
             c.AddPath(path, CL::ptSubject, subjClosed);
         for (const auto& path : clip)
@@ -444,6 +468,7 @@ bool RunLibrary(const CL::Paths& subj, bool subjClosed, const CL::Paths& clip, T
         CL::OpenPathsFromPolyTree(tree, sol);
         return true;
     } catch (const std::exception&) {
+        kept.reset();
         return false;
     }
 }
@@ -1110,16 +1135,16 @@ void TCMClipEncod::SetOrg(int64_t mvX, int64_t mvY, int64_t mvZ) {
 }
 
 bool TCMClipEncod::Poly2Path(const std::vector<const TMakePolyline*>& src, TPaths64& dst, bool isZFill) {
-    dst.clear();
     if (!FIsOrg) {
         const TMakePolyline* first = src.empty() ? nullptr : src.front();
         if (first && first->Count() > 0) {
             const TPointX& p = first->First();
             int64_t x, y, z = 0;
-            if (!WholeOrigin(p.dX, x) || !WholeOrigin(p.dY, y))
+            if (!WholeOrigin(p.dX, x) || !WholeOrigin(p.dY, y) ||
+                (!std::isnan(p.dZ) && !WholeOrigin(p.dZ, z))) {
+                dst.clear();
                 return false;
-            if (!std::isnan(p.dZ) && !WholeOrigin(p.dZ, z))
-                return false;
+            }
             SetOrg(x, y, z);
         }
     }
@@ -1145,10 +1170,17 @@ bool IsSimpleRing(const TPath64& ring) {
 bool IsSelfCrossingPolygon(const TMakePolyline& poly) {
     if (poly.Count() < 3)
         return false;
-    TMakePolyline ring(poly);
-    ring.CheckMode = mdpNone;
-    ring.AddPoint(ring.First());
-    return ring.HasCrossPoint();
+    // The closed ring's points in a polyline kept a thread (the crossing
+    // test reads the points only); let go after a ring of many points.
+    thread_local TMakePolyline ring;
+    std::vector<TPointX>& pts = ring.Points();
+    pts.reserve(poly.Points().size() + 1);
+    pts.assign(poly.Points().begin(), poly.Points().end());
+    pts.push_back(poly.First());
+    const bool crosses = ring.HasCrossPoint();
+    if (pts.size() > kKeptPathPoints)
+        ring.Clear();
+    return crosses;
 }
 
 bool SplitCrossPolygon(TCMClipEncod& encode, const TMakePolyline& poly, TPolylineList& list) {
@@ -1243,18 +1275,43 @@ int64_t TCKelClip::InterpolateZ(const TPoint64& a, const TPoint64& b, const TPoi
     return static_cast<int64_t>(std::trunc(az + (bz - az) / dab * dap + 0.5));
 }
 
+namespace {
+// The working paths of Execute, kept a thread so that their blocks serve the
+// next run; let go after a run of many points, so that a thread does not
+// hold them on.
+struct TExecutePaths {
+    std::vector<const TMakePolyline*> Subjects;
+    TPaths64 Subj, Clip;
+    CL::Paths CSubj, CClip, Sol;
+};
+} // namespace
+
 bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
     if (FPolyList.empty())
         return true;
-    std::vector<const TMakePolyline*> subjects;
+    thread_local TExecutePaths kept;
+    size_t points = 0;
+    struct TLetGo {
+        size_t& Points;
+        ~TLetGo() {
+            if (Points > kKeptPathPoints)
+                kept = TExecutePaths();
+        }
+    } letGo{points};
+    std::vector<const TMakePolyline*>& subjects = kept.Subjects;
+    subjects.clear();
     for (auto* p : FPolyList)
-        if (p->Count() > 0)
+        if (p->Count() > 0) {
             subjects.push_back(p);
+            points += static_cast<size_t>(p->Count());
+        }
+    for (auto* p : FClipList)
+        points += static_cast<size_t>(p->Count());
     list.Clear();
     if (subjects.empty() || ClipType == ctNoClip)
         return true;
     const bool zSubj = CalcZFill == czPoly || CalcZFill == czDiv, zClip = CalcZFill == czDiv;
-    TPaths64 subj, clip;
+    TPaths64 &subj = kept.Subj, &clip = kept.Clip;
     TGrid grid;
     if (encode) {
         if (!encode->Poly2Path(subjects, subj, zSubj) || !encode->Poly2Path(FClipList, clip, zClip))
@@ -1271,13 +1328,14 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
     }
     // Without heights the grid paths go to the library and back untouched.
     const bool flat = !encode && CalcZFill == czNone;
-    CL::Paths csubj, cclip, sol;
+    CL::Paths &csubj = kept.CSubj, &cclip = kept.CClip, &sol = kept.Sol;
+    sol.clear();
     if (flat) {
         if (!EncodeFlat(subjects, grid, csubj) || !EncodeFlat(FClipList, grid, cclip))
             return false;
     } else {
-        csubj = ToClipper(subj);
-        cclip = ToClipper(clip);
+        ToClipperInto(subj, csubj);
+        ToClipperInto(clip, cclip);
     }
     // Simple rings, each side's apart from one another, whose sides cross
     // the other side's only properly take the own overlay, which keeps every

@@ -528,6 +528,8 @@ void TaoVertexList::ToPolyLine(TMakePolyline& APolyLine, TRectX& dRect) const {
 
 void TaoVertexList::ToPolyLine(TMakePolyline& APolyLine) const {
     APolyLine.Clear();
+    // One block for the points instead of one per doubling.
+    APolyLine.Points().reserve(static_cast<std::size_t>(Count()));
     for (int i = 0; i < Count(); ++i)
         APolyLine.Points().push_back(GetPoints(i));
 }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <numbers>
 #include <unordered_set>
@@ -739,6 +740,97 @@ void TaoStdEarthArea::MakeFaces() {
 
 // --- plan clip ---
 
+namespace {
+
+// The clipper of the origin triangles' pieces with its working lists, one a
+// thread and kept from face to face (the lists, index and worker keep their
+// blocks); a face clipped while the thread's one is busy takes a fresh one.
+struct TFaceClipper {
+    TCMClip2DPolyTin Clip{true};
+    TaoStdEarthLineFace::TClipPieces2D Pieces;
+    // The origin outlines of a cut face, and for the one-call form the
+    // groups (not owning) with their pieces.
+    std::vector<TMakePolyline> Origins;
+    std::vector<std::unique_ptr<TPolylineList>> Groups;
+    std::deque<TMakePolyline> Polys;
+    std::vector<TPolylineList*> Lists;
+    bool Busy = false;
+};
+
+// The thread's face clipper, or AOwn's when that one is busy; marked busy
+// until the holder goes.
+class TFaceClipperHold {
+public:
+    TFaceClipperHold() {
+        thread_local TFaceClipper shared;
+        FClipper = shared.Busy ? (FOwn = std::make_unique<TFaceClipper>()).get() : &shared;
+        FClipper->Busy = true;
+    }
+    ~TFaceClipperHold() {
+        // The pieces go with the call; the lists keep their blocks.
+        FClipper->Clip.TinList().Clear();
+        FClipper->Busy = false;
+    }
+    TFaceClipperHold(const TFaceClipperHold&) = delete;
+    TFaceClipperHold& operator=(const TFaceClipperHold&) = delete;
+    TFaceClipper& operator*() const { return *FClipper; }
+
+private:
+    std::unique_ptr<TFaceClipper> FOwn;
+    TFaceClipper* FClipper;
+};
+
+// The origin outlines of a face whose pieces are placed among two or more
+// of them (a cut face), refilled in place as ToPolyLine fills them; none
+// otherwise.
+void FillOrigins(const TaoStdEarthLineFace& AFace, std::vector<TMakePolyline>& AOrigins, std::size_t& AUsed) {
+    const TaoVertexListList& origin = AFace.AddrOrigin();
+    AUsed = AFace.IsCuttingFace() && origin.Count() > 1 ? static_cast<std::size_t>(origin.Count()) : 0;
+    if (AOrigins.size() < AUsed)
+        AOrigins.resize(AUsed);
+    for (std::size_t i = 0; i < AUsed; ++i) {
+        const TaoVertexList& o = origin[static_cast<int>(i)];
+        std::vector<TPointX>& pts = AOrigins[i].Points();
+        pts.clear();
+        for (int k = 0; k < o.Count(); ++k)
+            pts.push_back(o.GetPoints(k));
+    }
+}
+
+// The origin that piece k (APiece, the points of the face's clip loop k)
+// goes with: in turn on a face that is not cut, else the origin holding its
+// centroid, or the most of its points.
+int PieceGroup(const TaoStdEarthLineFace& AFace, int k, const TMakePolyline& APiece,
+               const std::vector<TMakePolyline>& AOrigins) {
+    const int n = AFace.AddrOrigin().Count();
+    if (!AFace.IsCuttingFace())
+        return std::min(k, n - 1);
+    if (n <= 1)
+        return 0;
+    TPointX c;
+    int found = -1;
+    if (APiece.Centroid(c))
+        for (int i = 0; i < n && found < 0; ++i)
+            if (AOrigins[static_cast<std::size_t>(i)].PtInPolygon(c))
+                found = i;
+    if (found < 0) {
+        int best = 0, most = 0;
+        for (int i = 0; i < n; ++i) {
+            int m = 0;
+            for (const TPointX& p : APiece.Points())
+                m += AOrigins[static_cast<std::size_t>(i)].PtInPolygon(p) ? 1 : 0;
+            if (m > most) {
+                most = m;
+                best = i;
+            }
+        }
+        found = best;
+    }
+    return found;
+}
+
+} // namespace
+
 void TaoStdEarthLineFace::BeginMakeClipList2D() {
     FClip2DTin.clear();
     const TaoVertexListList& origin = AddrOrigin();
@@ -747,44 +839,17 @@ void TaoStdEarthLineFace::BeginMakeClipList2D() {
     // face's loops empty): none are made.
     if (set.Count() == 0 || origin.Count() == 0)
         return;
+    FClip2DTin.reserve(static_cast<std::size_t>(origin.Count()));
     for (int i = 0; i < origin.Count(); ++i)
         FClip2DTin.push_back(std::make_unique<TPolylineList>(true));
-    const bool cut = IsCuttingFace();
-    // The origin outlines only place the pieces of a cut face among two or
-    // more origins.
-    std::vector<TMakePolyline> origins(cut && origin.Count() > 1 ? static_cast<std::size_t>(origin.Count())
-                                                                 : 0);
-    for (std::size_t i = 0; i < origins.size(); ++i)
-        origin[static_cast<int>(i)].ToPolyLine(origins[i]);
+    const TFaceClipperHold fc;
+    std::size_t used = 0;
+    FillOrigins(*this, (*fc).Origins, used);
     for (int k = 0; k < set.Count(); ++k) {
         TMakePolyline piece;
         set[k].ToPolyLine(piece);
-        int g = 0;
-        if (!cut) {
-            g = std::min(k, origin.Count() - 1);
-        } else if (origin.Count() > 1) {
-            TPointX c;
-            int found = -1;
-            if (piece.Centroid(c))
-                for (int i = 0; i < origin.Count() && found < 0; ++i)
-                    if (origins[static_cast<std::size_t>(i)].PtInPolygon(c))
-                        found = i;
-            if (found < 0) {
-                int best = 0, most = 0;
-                for (int i = 0; i < origin.Count(); ++i) {
-                    int n = 0;
-                    for (const TPointX& p : piece.Points())
-                        n += origins[static_cast<std::size_t>(i)].PtInPolygon(p) ? 1 : 0;
-                    if (n > most) {
-                        most = n;
-                        best = i;
-                    }
-                }
-                found = best;
-            }
-            g = found;
-        }
-        TPolylineList& dst = *FClip2DTin[static_cast<std::size_t>(g)];
+        TPolylineList& dst =
+            *FClip2DTin[static_cast<std::size_t>(PieceGroup(*this, k, piece, (*fc).Origins))];
         dst.Items(dst.Add()).Points().swap(piece.Points());
     }
 }
@@ -799,29 +864,44 @@ void TaoStdEarthLineFace::MakeClipList2D(TDicVertexList& AVertex, const TPolylin
 void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter,
                                        const TPolylineList& AInter, bool bClip,
                                        TClipPieces2D& APieces) const {
-    APieces.Keys.clear();
-    APieces.Ends.clear();
-    if (ClipData().Count() == 0)
+    if (ClipData().Count() == 0) {
+        APieces.Keys.clear();
+        APieces.Ends.clear();
         return;
-    const TaoVertexListList& origin = AddrOrigin();
+    }
+    ClipPieces2D(AVertex, AOuter, TClipOutlineIndex(AOuter), AInter, bClip, APieces);
+}
+
+namespace {
+
+// The pieces of the face's origins AGroups[0 .. ACount) (each origin's
+// pieces of the begin step) clipped by the outlines.
+void ClipGroups(const TaoStdEarthLineFace& AFace, TFaceClipper& AClipper, const TDicVertexList& AVertex,
+                const TPolylineList& AOuter, const TClipOutlineIndex& AIndex, const TPolylineList& AInter,
+                bool bClip, TPolylineList* const* AGroups, int ACount,
+                TaoStdEarthLineFace::TClipPieces2D& APieces) {
+    // The points are gathered in the kept lists and copied out once.
+    TaoStdEarthLineFace::TClipPieces2D& out = AClipper.Pieces;
+    out.Keys.clear();
+    out.Ends.clear();
+    const TaoVertexListList& origin = AFace.AddrOrigin();
     auto take = [&](const TMakePolyline& p) {
         const std::vector<TPointX>& pts = p.Points();
         if (p.MensekiRaw() < -1e-8)
             for (auto it = pts.rbegin(); it != pts.rend(); ++it)
-                APieces.Keys.push_back(AVertex.XyzRound(*it));
+                out.Keys.push_back(AVertex.XyzRound(*it));
         else
             for (const TPointX& q : pts)
-                APieces.Keys.push_back(AVertex.XyzRound(q));
-        APieces.Ends.push_back(APieces.Keys.size());
+                out.Keys.push_back(AVertex.XyzRound(q));
+        out.Ends.push_back(out.Keys.size());
     };
-    const TClipOutlineIndex index(AOuter);
     TMakePolyline tri;
-    for (int i = 0; i < origin.Count() && i < static_cast<int>(FClip2DTin.size()); ++i) {
-        TPolylineList& pieces = *FClip2DTin[static_cast<std::size_t>(i)];
+    for (int i = 0; i < origin.Count() && i < ACount; ++i) {
+        TPolylineList& pieces = *AGroups[i];
         // Pieces far from every outline: the clip would keep them whole and
         // in order (or drop them all when keeping the inside), taken here
         // without it.
-        if (index.FarFromAll(pieces)) {
+        if (AIndex.FarFromAll(pieces)) {
             if (!bClip)
                 for (const TMakePolyline* p : pieces.List())
                     if (p)
@@ -829,16 +909,74 @@ void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPol
             continue;
         }
         origin[i].ToPolyLine(tri);
-        TCMClip2DPolyTin clip(true);
+        TCMClip2DPolyTin& clip = AClipper.Clip;
         clip.SetKeta(12);
         clip.SetIsClipOut(bClip);
         clip.SetIsDivTri(false);
         clip.SetChkInValid(true);
         clip.Calc(pieces, AOuter, &AInter, true, &tri);
-        TPolylineList& out = clip.TinList();
-        for (int k = 0; k < out.Count(); ++k)
-            take(out.Items(k));
+        TPolylineList& got = clip.TinList();
+        for (int k = 0; k < got.Count(); ++k)
+            take(got.Items(k));
+        got.Clear();
     }
+    APieces.Keys.assign(out.Keys.begin(), out.Keys.end());
+    APieces.Ends.assign(out.Ends.begin(), out.Ends.end());
+}
+
+} // namespace
+
+void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter,
+                                       const TClipOutlineIndex& AIndex, const TPolylineList& AInter,
+                                       bool bClip, TClipPieces2D& APieces) const {
+    APieces.Keys.clear();
+    APieces.Ends.clear();
+    if (ClipData().Count() == 0)
+        return;
+    const TFaceClipperHold fc;
+    std::vector<TPolylineList*>& lists = (*fc).Lists;
+    lists.clear();
+    for (const auto& g : FClip2DTin)
+        lists.push_back(g.get());
+    ClipGroups(*this, *fc, AVertex, AOuter, AIndex, AInter, bClip, lists.data(),
+               static_cast<int>(lists.size()), APieces);
+}
+
+void TaoStdEarthLineFace::ClipPieces2DInOne(const TDicVertexList& AVertex, const TPolylineList& AOuter,
+                                            const TClipOutlineIndex& AIndex, const TPolylineList& AInter,
+                                            bool bClip, TClipPieces2D& APieces) {
+    FClip2DTin.clear();
+    APieces.Keys.clear();
+    APieces.Ends.clear();
+    const TaoVertexListList& origin = AddrOrigin();
+    const TaoVertexListList& set = ClipData();
+    if (set.Count() == 0 || origin.Count() == 0)
+        return;
+    const TFaceClipperHold hold;
+    TFaceClipper& fc = *hold;
+    std::size_t used = 0;
+    FillOrigins(*this, fc.Origins, used);
+    while (fc.Groups.size() < static_cast<std::size_t>(origin.Count()))
+        fc.Groups.push_back(std::make_unique<TPolylineList>(false));
+    fc.Lists.clear();
+    for (int i = 0; i < origin.Count(); ++i) {
+        fc.Groups[static_cast<std::size_t>(i)]->Clear();
+        fc.Lists.push_back(fc.Groups[static_cast<std::size_t>(i)].get());
+    }
+    // The begin step's pieces, in polylines kept for the next face.
+    while (fc.Polys.size() < static_cast<std::size_t>(set.Count()))
+        fc.Polys.emplace_back();
+    for (int k = 0; k < set.Count(); ++k) {
+        TMakePolyline& piece = fc.Polys[static_cast<std::size_t>(k)];
+        piece.Tag = 0;
+        std::vector<TPointX>& pts = piece.Points();
+        pts.clear();
+        const TaoVertexList& loop = set[k];
+        for (int v = 0; v < loop.Count(); ++v)
+            pts.push_back(loop.GetPoints(v));
+        fc.Lists[static_cast<std::size_t>(PieceGroup(*this, k, piece, fc.Origins))]->Add_NoCopy(&piece);
+    }
+    ClipGroups(*this, fc, AVertex, AOuter, AIndex, AInter, bClip, fc.Lists.data(), origin.Count(), APieces);
 }
 
 void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces) {

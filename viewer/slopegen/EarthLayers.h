@@ -37,6 +37,7 @@ class TaoStdEarthArea;
 class TaoStdEarthData;
 class TaoStdEarthList;
 class TaoStdFaceList;
+class TClipOutlineIndex;
 
 // The earthwork definition in force at a station (AFront) and, at a
 // separated station, the one behind it (ABack); true at a separation.
@@ -135,6 +136,16 @@ public:
     };
     void ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter, const TPolylineList& AInter,
                       bool bClip, TClipPieces2D& APieces) const;
+    // The same with AIndex, the index of AOuter, made once for many faces.
+    void ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter,
+                      const TClipOutlineIndex& AIndex, const TPolylineList& AInter, bool bClip,
+                      TClipPieces2D& APieces) const;
+    // BeginMakeClipList2D, ClipPieces2D and EndMakeClipList2D in one call:
+    // the begin step's pieces are grouped in lists kept a thread instead
+    // of lists of the face's own.
+    void ClipPieces2DInOne(const TDicVertexList& AVertex, const TPolylineList& AOuter,
+                           const TClipOutlineIndex& AIndex, const TPolylineList& AInter, bool bClip,
+                           TClipPieces2D& APieces);
     void TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces);
     // The begin step's pieces, one list per origin loop (empty outside the
     // begin and end steps).

@@ -81,6 +81,8 @@ struct TSideClip2DJob::TList {
     // False: no polygon, the faces only begin and end.
     bool Clips = false;
     TPolylineList Outer{true}, Holes{true};
+    // Of Outer, for all the list's faces.
+    std::unique_ptr<TClipOutlineIndex> Index;
 };
 
 struct TSideClip2DJob::TFace {
@@ -127,13 +129,28 @@ void TSideClip2DJob::Gather(TOrvODNnorimenData& ASide, int Amk) {
 }
 
 void TSideClip2DJob::Merge(const TPolylineList* ANonePolygon) {
+    // A list given the same polygons as the last one merged (both kinds of
+    // a side without plan polygons of their own) copies its outlines.
+    const TList* merged = nullptr;
+    std::vector<TMakePolyline*> mergedPolys;
     for (const auto& list : FLists) {
         TPolylineList polys(false);
         ClipPolygons(*list->List, ANonePolygon, polys);
         list->Clips = polys.Count() > 0;
+        if (!list->Clips)
+            continue;
         // Every layer's area merges the same polygons: merged once here.
-        if (list->Clips)
+        if (merged && polys.List() == mergedPolys) {
+            list->Outer.Clear();
+            list->Holes.Clear();
+            list->Outer.AddLines(&merged->Outer);
+            list->Holes.AddLines(&merged->Holes);
+        } else {
             aoMergeOuterCategory(polys, list->Outer, list->Holes, 12);
+            merged = list.get();
+            mergedPolys = polys.List();
+        }
+        list->Index = std::make_unique<TClipOutlineIndex>(list->Outer);
     }
 }
 
@@ -154,9 +171,7 @@ void TSideClip2DJob::ClipFace(int i) {
         f.Face->EndMakeClipList2D();
         return;
     }
-    f.Face->BeginMakeClipList2D();
-    f.Face->ClipPieces2D(*f.Vertex, f.List->Outer, f.List->Holes, false, f.Pieces);
-    f.Face->EndMakeClipList2D();
+    f.Face->ClipPieces2DInOne(*f.Vertex, f.List->Outer, *f.List->Index, f.List->Holes, false, f.Pieces);
 }
 
 void TSideClip2DJob::Finish() {

@@ -15,6 +15,28 @@ namespace kel {
 
 namespace {
 
+// A polygon with the plan box of its points (none for no points), worked
+// out once for every datum it is tried on.
+struct TPolyBox {
+    TMakePolyline* Poly;
+    bool Any = false;
+    double A = 0, B = 0, C = 0, D = 0;
+    explicit TPolyBox(TMakePolyline& P) : Poly(&P) {
+        if (P.Count() == 0)
+            return;
+        Any = true;
+        const std::vector<TPointX>& q = P.Points();
+        A = C = q[0].dX;
+        B = D = q[0].dY;
+        for (std::size_t i = 1; i < q.size(); ++i) {
+            A = std::min(A, q[i].dX);
+            B = std::min(B, q[i].dY);
+            C = std::max(C, q[i].dX);
+            D = std::max(D, q[i].dY);
+        }
+    }
+};
+
 // A plan box grown by points; a polygon meets it when their boxes overlap
 // (with a small margin).
 struct TPlanBox {
@@ -26,18 +48,11 @@ struct TPlanBox {
         X2 = std::max(X2, p.dX);
         Y2 = std::max(Y2, p.dY);
     }
-    bool Meets(const TMakePolyline& P) const {
-        if (P.Count() == 0 || X1 > X2)
+    bool Meets(const TPolyBox& P) const {
+        if (!P.Any || X1 > X2)
             return false;
-        double a = P[0].dX, b = P[0].dY, c = a, d = b;
-        for (int i = 1; i < P.Count(); ++i) {
-            a = std::min(a, P[i].dX);
-            b = std::min(b, P[i].dY);
-            c = std::max(c, P[i].dX);
-            d = std::max(d, P[i].dY);
-        }
         constexpr double m = 1e-6;
-        return a <= X2 + m && c >= X1 - m && b <= Y2 + m && d >= Y1 - m;
+        return P.A <= X2 + m && P.C >= X1 - m && P.B <= Y2 + m && P.D >= Y1 - m;
     }
 };
 
@@ -202,7 +217,7 @@ void TOrv3DNorimenFile::GetOuter(TPolylineList& APolygon) {
 void TOrv3DNorimenFile::Norimen3DClip2DPoly(const TPolylineList& ANonePolygon) {
     const int lines = FLineList->Count();
     // Per line, the box outlines it is cut by after the polygons handed in.
-    std::vector<std::vector<TMakePolyline*>> boxes(static_cast<std::size_t>(lines));
+    std::vector<std::vector<TPolyBox>> boxes(static_cast<std::size_t>(lines));
     TAoStructFiles& files = StructFile();
     for (int f = 0; f < files.Count(); ++f) {
         TAoStructList& s = files.Items(f);
@@ -212,7 +227,7 @@ void TOrv3DNorimenFile::Norimen3DClip2DPoly(const TPolylineList& ANonePolygon) {
             auto& box = static_cast<TAoStructDataBoxLite&>(s.Items(d));
             for (std::int32_t id : box.LineID())
                 if (id >= 0 && id < lines)
-                    boxes[static_cast<std::size_t>(id)].push_back(&box.PolyList2DBox());
+                    boxes[static_cast<std::size_t>(id)].emplace_back(box.PolyList2DBox());
         }
     }
     std::vector<TOrvODNnorimenData*> data;
@@ -232,6 +247,10 @@ void TOrv3DNorimenFile::Norimen3DClip2DPoly(const TPolylineList& ANonePolygon) {
     // until their pieces go through the datum's dictionaries, one datum a
     // thread, in the one-step order), in one round of the pool with each
     // datum's preparation and finish; the polygons are shared and only read.
+    std::vector<TPolyBox> none;
+    none.reserve(static_cast<std::size_t>(ANonePolygon.Count()));
+    for (int n = 0; n < ANonePolygon.Count(); ++n)
+        none.emplace_back(ANonePolygon.Items(n));
     std::vector<std::unique_ptr<TPolylineList>> near(data.size());
     std::vector<TSideClip2DJob> jobs(data.size());
     RunSideClip2DJobs(
@@ -244,14 +263,14 @@ void TOrv3DNorimenFile::Norimen3DClip2DPoly(const TPolylineList& ANonePolygon) {
                 for (const TPointX& p : d.GetEarthList(mk).Vertex().Keys())
                     box.Add(p);
             near[i] = std::make_unique<TPolylineList>(false);
-            auto take = [&](TMakePolyline& p) {
+            auto take = [&](const TPolyBox& p) {
                 if (box.Meets(p))
-                    near[i]->Add_NoCopy(&p);
+                    near[i]->Add_NoCopy(p.Poly);
             };
-            for (int n = 0; n < ANonePolygon.Count(); ++n)
-                take(ANonePolygon.Items(n));
-            for (TMakePolyline* p : boxes[static_cast<std::size_t>(lineOf[i])])
-                take(*p);
+            for (const TPolyBox& p : none)
+                take(p);
+            for (const TPolyBox& p : boxes[static_cast<std::size_t>(lineOf[i])])
+                take(p);
             jobs[i].Merge(near[i].get());
         },
         &dwaGetThreadPool());

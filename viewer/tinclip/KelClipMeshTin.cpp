@@ -56,10 +56,20 @@ TPointX TestPoint(const TMakePolyline& T) {
 } // namespace
 
 // The clip polygons with their rectangles and a coarse grid over them, so
-// that a triangle meets only the polygons near it.
+// that a triangle meets only the polygons near it. Reset indexes other
+// polygons in the same blocks.
 class TClipPolyIndex {
 public:
-    explicit TClipPolyIndex(const TPolylineList& APolys) : FPolys(APolys) {
+    TClipPolyIndex() = default;
+    explicit TClipPolyIndex(const TPolylineList& APolys) { Reset(APolys); }
+
+    void Reset(const TPolylineList& APolys) {
+        FPolys = &APolys;
+        FAll = TRectX();
+        FGrid = 0;
+        FCellW = FCellH = 1;
+        for (std::vector<int>& c : FCells)
+            c.clear();
         const int n = APolys.Count();
         FRects.resize(static_cast<size_t>(n));
         bool any = false;
@@ -82,7 +92,8 @@ public:
         FGrid = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(n)) * 2), 1, 256);
         FCellW = std::max((FAll.dX2 - FAll.dX1) / FGrid, 1e-9);
         FCellH = std::max((FAll.dY2 - FAll.dY1) / FGrid, 1e-9);
-        FCells.resize(static_cast<size_t>(FGrid) * FGrid);
+        if (FCells.size() < static_cast<size_t>(FGrid) * FGrid)
+            FCells.resize(static_cast<size_t>(FGrid) * FGrid);
         for (int i = 0; i < n; ++i) {
             const TRectX& r = FRects[i];
             if (APolys[i].Count() == 0 || !std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2))
@@ -118,8 +129,8 @@ public:
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
-    const TPolylineList& Polys() const { return FPolys; }
-    const TMakePolyline& Poly(int i) const { return FPolys[i]; }
+    const TPolylineList& Polys() const { return *FPolys; }
+    const TMakePolyline& Poly(int i) const { return (*FPolys)[i]; }
     const TRectX& Rect(int i) const { return FRects[static_cast<size_t>(i)]; }
 
 private:
@@ -134,7 +145,7 @@ private:
         y1 = cell(r.dY2 + kRectMargin, FAll.dY1, FCellH);
     }
 
-    const TPolylineList& FPolys;
+    const TPolylineList* FPolys = nullptr;
     std::vector<TRectX> FRects;
     TRectX FAll;
     int FGrid = 0;
@@ -167,7 +178,9 @@ TCategory CategoryOf(const TMakePolyline& T, const TClipPolyIndex& AIndex, std::
 
 // A loop over n items: on the pool when there are enough of them to pay
 // for it, else on the calling thread (the result is the same).
-void RunLoop(int64_t n, int64_t stride, TThreadPool* pool, const std::function<void(int64_t)>& body) {
+// The body is wrapped for the pool only when the loop goes there: a short
+// loop costs no allocation.
+template <class F> void RunLoop(int64_t n, int64_t stride, TThreadPool* pool, const F& body) {
     if (n <= 0)
         return;
     if (n < 64) {
@@ -178,12 +191,17 @@ void RunLoop(int64_t n, int64_t stride, TThreadPool* pool, const std::function<v
     ParallelFor(n, stride, pool ? pool : &dwaGetThreadPool(), body);
 }
 
+// AIndex (may be null): an index of AOuter's polygons in order, made here
+// without it.
 void CategoryLoop(const std::vector<TMakePolyline*>& ATin, const TPolylineList& AOuter,
-                  std::vector<TCategory>& cats, TThreadPool* APool) {
+                  std::vector<TCategory>& cats, TThreadPool* APool, const TClipPolyIndex* AIndex = nullptr) {
     cats.assign(ATin.size(), catOut);
     if (ATin.empty() || AOuter.Count() == 0)
         return;
-    const TClipPolyIndex index(AOuter);
+    std::unique_ptr<TClipPolyIndex> own;
+    if (!AIndex)
+        AIndex = (own = std::make_unique<TClipPolyIndex>(AOuter)).get();
+    const TClipPolyIndex& index = *AIndex;
     RunLoop(static_cast<int64_t>(ATin.size()), kCategoryStride, APool, [&](int64_t i) {
         thread_local std::vector<int> cand;
         cats[static_cast<size_t>(i)] =
@@ -198,25 +216,29 @@ void SplitByCategory(const std::vector<TMakePolyline*>& ATin, const std::vector<
             lists[cats[i]]->push_back(ATin[i]);
 }
 
+// AOuterIndex and AInterIndex (of AInter) as CategoryLoop's AIndex. The
+// working lists are kept for the thread's next call.
 void CategoryRefs(const std::vector<TMakePolyline*>& ATin, const TPolylineList& AOuter,
                   const TPolylineList* AInter, std::vector<TMakePolyline*>& AInList,
                   std::vector<TMakePolyline*>& AOutList, std::vector<TMakePolyline*>& ACrossList,
-                  std::vector<TMakePolyline*>& ADivList, TThreadPool* APool) {
-    std::vector<TCategory> cats;
-    CategoryLoop(ATin, AOuter, cats, APool);
+                  std::vector<TMakePolyline*>& ADivList, TThreadPool* APool,
+                  const TClipPolyIndex* AOuterIndex = nullptr, const TClipPolyIndex* AInterIndex = nullptr) {
+    thread_local std::vector<TCategory> cats;
+    CategoryLoop(ATin, AOuter, cats, APool, AOuterIndex);
     if (!AInter || AInter->Count() == 0) {
         std::vector<TMakePolyline*>* lists[4] = {&AOutList, &AInList, &ACrossList, &ADivList};
         SplitByCategory(ATin, cats, lists);
         return;
     }
-    std::vector<TMakePolyline*> inside;
+    thread_local std::vector<TMakePolyline*> inside, hIn, hOut, hCross, hDiv;
+    for (std::vector<TMakePolyline*>* l : {&inside, &hIn, &hOut, &hCross, &hDiv})
+        l->clear();
     std::vector<TMakePolyline*>* lists[4] = {&AOutList, &inside, &ACrossList, &ADivList};
     SplitByCategory(ATin, cats, lists);
     // The inside ones again, against the holes: outside every hole stays
     // inside, inside a hole is outside.
-    std::vector<TMakePolyline*> hIn, hOut, hCross, hDiv;
     std::vector<TMakePolyline*>* hlists[4] = {&hOut, &hIn, &hCross, &hDiv};
-    CategoryLoop(inside, *AInter, cats, APool);
+    CategoryLoop(inside, *AInter, cats, APool, AInterIndex);
     SplitByCategory(inside, cats, hlists);
     AInList.insert(AInList.end(), hOut.begin(), hOut.end());
     AOutList.insert(AOutList.end(), hIn.begin(), hIn.end());
@@ -262,6 +284,18 @@ bool FiniteOnly(const TPolylineList& AList, TPolylineList& AOk) {
             all = false;
     }
     return all;
+}
+
+// AList when all its polygons have finite X and Y, else AOk filled with
+// those that have (as FiniteOnly).
+const TPolylineList& FiniteOf(const TPolylineList& AList, TPolylineList& AOk) {
+    for (const TMakePolyline* p : AList.List())
+        for (const TPointX& q : p->Points())
+            if (!std::isfinite(q.dX) || !std::isfinite(q.dY)) {
+                FiniteOnly(AList, AOk);
+                return AOk;
+            }
+    return AList;
 }
 
 // The polygons of AOuter near r as clip polygons (all of them without an
@@ -419,8 +453,7 @@ void aoMergeOuterCategory(const TPolylineList& APolyList, TPolylineList& AMergeO
         enc.SetKeta(AKeta);
         enc.IsCrossSplit = true;
         TPolylineList ok(false);
-        FiniteOnly(APolyList, ok);
-        clip.AddPoly(ok);
+        clip.AddPoly(FiniteOf(APolyList, ok));
         clip.Execute(&enc, uni);
     }
     const int n = uni.Count();
@@ -680,14 +713,14 @@ void TClipout2DThread::Calc() {
 void TClipout2DThread::ChkValidTin() {
     if (!PtMOuter || FTin->Count() == 0)
         return;
-    std::vector<TMakePolyline*> in, out, cross, vert, div;
-    std::vector<TMakePolyline*> refs = RefsOf(*FTin);
-    CategoryRefs(refs, *PtMOuter, PtMInter, in, out, cross, div, FPool);
-    const std::unordered_set<TMakePolyline*> drop =
-        FIsClipOut ? std::unordered_set<TMakePolyline*>(out.begin(), out.end())
-                   : std::unordered_set<TMakePolyline*>(in.begin(), in.end());
+    for (std::vector<TMakePolyline*>* l : {&FIn, &FOut, &FCross, &FDiv})
+        l->clear();
+    FRefs.assign(FTin->List().begin(), FTin->List().end());
+    CategoryRefs(FRefs, *PtMOuter, PtMInter, FIn, FOut, FCross, FDiv, FPool, FMergeIndex, FMergeInterIndex);
+    std::vector<TMakePolyline*>& drop = FIsClipOut ? FOut : FIn;
+    std::sort(drop.begin(), drop.end());
     for (int i = FTin->Count() - 1; i >= 0; --i)
-        if (drop.count(&FTin->Items(i)))
+        if (std::binary_search(drop.begin(), drop.end(), &FTin->Items(i)))
             FTin->Delete(i);
 }
 
@@ -952,7 +985,7 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuter, bo
 
 TClipOutlineIndex::TClipOutlineIndex(const TPolylineList& AOuter) {
     // The same outlines, and so the same index, as Calc's.
-    FIndex = std::make_unique<TClipPolyIndex>(FiniteOnly(AOuter, FFinite) ? AOuter : FFinite);
+    FIndex = std::make_unique<TClipPolyIndex>(FiniteOf(AOuter, FFinite));
 }
 
 TClipOutlineIndex::~TClipOutlineIndex() = default;
@@ -967,10 +1000,8 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
     // clipping grid and would void the clip of every triangle it meets: it
     // takes no part.
     TPolylineList outerOk(false), interOk(false);
-    const bool outerAll = FiniteOnly(AOuterIn, outerOk);
-    const bool interAll = !AInterIn || FiniteOnly(*AInterIn, interOk);
-    const TPolylineList& AOuter = outerAll ? AOuterIn : outerOk;
-    const TPolylineList* AInter = interAll ? AInterIn : &interOk;
+    const TPolylineList& AOuter = FiniteOf(AOuterIn, outerOk);
+    const TPolylineList* AInter = AInterIn ? &FiniteOf(*AInterIn, interOk) : nullptr;
     // A list that owns its triangles keeps them: they are copied from.
     const bool copies = AOwnsObjects || ATin.OwnsObjects();
     FOrignal = AOrignal;
@@ -1006,24 +1037,33 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
             }
             self->FOrignal = nullptr;
             self->FMode = mode;
-            self->FOuterIndex.reset();
         }
     } guard{this, ATin, copies, saveMode, false, {}};
 
+    // The lists of the last call are emptied for this one when they own
+    // their polylines as this one needs (a clipper used for many calls
+    // keeps their blocks).
+    const auto fresh = [](std::unique_ptr<TPolylineList>& AList, bool AOwns) {
+        if (AList && AList->OwnsObjects() == AOwns)
+            AList->Clear();
+        else
+            AList = std::make_unique<TPolylineList>(AOwns);
+    };
+    fresh(FMergeOuter, !AInter);
+    fresh(FMergeInter, !AInter);
+    FMergeIsOuter = AInter != nullptr;
     if (AInter) {
-        FMergeOuter = std::make_unique<TPolylineList>(false);
-        FMergeInter = std::make_unique<TPolylineList>(false);
         for (TMakePolyline* p : AOuter.List())
             FMergeOuter->Add_NoCopy(p);
         for (TMakePolyline* p : AInter->List())
             FMergeInter->Add_NoCopy(p);
     } else {
-        FMergeOuter = std::make_unique<TPolylineList>(true);
-        FMergeInter = std::make_unique<TPolylineList>(true);
         aoMergeOuterCategory(AOuter, *FMergeOuter, *FMergeInter, FKeta, Pool());
     }
 
-    FOuterIndex = std::make_unique<TClipPolyIndex>(AOuter);
+    if (!FOuterIndex)
+        FOuterIndex = std::make_unique<TClipPolyIndex>();
+    FOuterIndex->Reset(AOuter);
     // With ready-made holes the outlines are AOuter itself: a triangle list
     // none of whose triangles has a polygon near lies wholly outside them
     // (the categories below would give every triangle catOut), so it is
@@ -1045,12 +1085,24 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
         guard.done = true;
         return;
     }
-    std::vector<TMakePolyline*> inList, outList, crossList, vertList, divList;
-    CategoryRefs(RefsOf(ATin), *FMergeOuter, FMergeInter.get(), inList, outList, crossList, divList, Pool());
+    // The lists of the categories, kept from call to call.
+    std::vector<TMakePolyline*>&inList = FCats[0], &outList = FCats[1], &crossList = FCats[2],
+    &divList = FCats[3], &crossInputs = FCats[4], &refs = FCats[5];
+    for (std::vector<TMakePolyline*>& l : FCats)
+        l.clear();
+    refs.assign(ATin.List().begin(), ATin.List().end());
+    // With ready-made holes the merged outlines are AOuter's, indexed above.
+    if (FMergeIsOuter) {
+        if (!FInterIndex)
+            FInterIndex = std::make_unique<TClipPolyIndex>();
+        FInterIndex->Reset(*FMergeInter);
+    }
+    CategoryRefs(refs, *FMergeOuter, FMergeInter.get(), inList, outList, crossList, divList, Pool(),
+                 FMergeIsOuter ? FOuterIndex.get() : nullptr, FMergeIsOuter ? FInterIndex.get() : nullptr);
     std::vector<TMakePolyline*>& kept = FIsClipOut ? inList : outList;
 
     std::vector<TMakePolyline*>& discarded = FIsClipOut ? outList : inList;
-    const std::vector<TMakePolyline*> crossInputs = crossList;
+    crossInputs.assign(crossList.begin(), crossList.end());
     TPolylineList divPieces(true);
     // Most lists have no triangle to divide: the divider's lists are made
     // only for one that has.
@@ -1086,9 +1138,7 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
     // The divided triangles are discarded with the others.
     if (!copies) {
         guard.notKept.reserve(discarded.size() + crossInputs.size() + divList.size());
-        for (const std::vector<TMakePolyline*>* l :
-             {static_cast<const std::vector<TMakePolyline*>*>(&discarded), &crossInputs,
-              static_cast<const std::vector<TMakePolyline*>*>(&divList)})
+        for (const std::vector<TMakePolyline*>* l : {&discarded, &crossInputs, &divList})
             guard.notKept.insert(guard.notKept.end(), l->begin(), l->end());
     }
     guard.done = true;
@@ -1097,9 +1147,14 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
 void TCMClip2DPolyTin::ClipOuterTin(const std::vector<TMakePolyline*>& ACross, const TPolylineList& AOuter) {
     if (FOnProgressMax)
         FOnProgressMax(static_cast<int64_t>(ACross.size()));
-    TClipout2DThread w;
+    // One worker for the clipper's life: its clip, encoder and lists keep
+    // their blocks from call to call.
+    if (!FWorker)
+        FWorker = std::make_unique<TClipout2DThread>();
+    TClipout2DThread& w = *FWorker;
     w.SetPool(Pool());
     w.SetOuterIndex(FOuterIndex.get());
+    w.SetMergeIndex(FMergeIsOuter ? FOuterIndex.get() : nullptr, FMergeIsOuter ? FInterIndex.get() : nullptr);
     w.InitData(
         FKeta, FIsClipOut, [this](const TMakePolyline& t, TMakePolyline& p) { CalcPieceHeight(t, p); },
         FMergeOuter.get(), FMergeInter.get());

@@ -13,6 +13,7 @@
 #include "platform/sys/ThreadPool.h"
 #include "viewer/tinclip/KelClipRectBuket.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,11 +116,21 @@ public:
     // A rectangle index of the clip polygons given to SetData (not owned):
     // only the polygons near the triangle are given to the clip.
     void SetOuterIndex(const TClipPolyIndex* AIndex) noexcept { FOuterIndex = AIndex; }
+    // Indices of the merged outlines and holes given to InitData (not owned;
+    // null: the validity check makes them each time).
+    void SetMergeIndex(const TClipPolyIndex* AOuter, const TClipPolyIndex* AInter) noexcept {
+        FMergeIndex = AOuter;
+        FMergeInterIndex = AInter;
+    }
 
 private:
     int FKeta = 6;
     TThreadPool* FPool = nullptr;
     const TClipPolyIndex* FOuterIndex = nullptr;
+    const TClipPolyIndex* FMergeIndex = nullptr;
+    const TClipPolyIndex* FMergeInterIndex = nullptr;
+    // The validity check's lists, kept for the next check.
+    std::vector<TMakePolyline*> FRefs, FIn, FOut, FCross, FDiv;
     std::unique_ptr<TCMClipEncod> FClipEncod;
     TCMClipEncod* FLentEncod = nullptr;
     std::unique_ptr<TCKelClip> FClip;
@@ -247,9 +258,18 @@ private:
 
     TDwaDelaunay* FMesh = nullptr;
     const TMakePolyline* FOrignal = nullptr;
-    std::unique_ptr<TClipPolyIndex> FOuterIndex; // of the clip polygons, during a call
+    // Of the clip polygons of the last call and, when they came with holes,
+    // of the holes (rebuilt by each call).
+    std::unique_ptr<TClipPolyIndex> FOuterIndex;
+    std::unique_ptr<TClipPolyIndex> FInterIndex;
     std::unique_ptr<TPolylineList> FMergeOuter;
     std::unique_ptr<TPolylineList> FMergeInter;
+    // The merged outlines are the clip polygons themselves (ready-made holes).
+    bool FMergeIsOuter = false;
+    // The one-by-one clip's worker and the lists of the categories, kept
+    // from call to call.
+    std::unique_ptr<TClipout2DThread> FWorker;
+    std::array<std::vector<TMakePolyline*>, 6> FCats;
     // The addresses of the triangles a clip of listed faces hands over.
     std::vector<std::uintptr_t> FInput;
 };

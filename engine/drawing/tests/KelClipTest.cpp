@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <set>
+#include <thread>
 
 using namespace kel;
 
@@ -1078,4 +1080,112 @@ TEST(KelClip, CrossingsOfASelfCrossingSubjectTakeTheSecondSubjectEdge) {
     }
     EXPECT_GT(checked, 1000);
     EXPECT_GT(bySecondEdge, 100);
+}
+
+// The facade's working paths and the library's clipper are kept a thread
+// from run to run: a run after any other (one of many points, whose paths
+// are let go after it; one refused for a coordinate that is not a number,
+// which leaves its paths half filled; open subjects; heights; an encoder)
+// gives, bit for bit, what the same run gives on a thread of its own.
+TEST(KelClip, RunsAfterOtherRunsEqualRunsOnAFreshThread) {
+    std::mt19937_64 g(5);
+    struct TRun {
+        std::vector<TMakePolyline> Subj, Clip;
+        TClipType Type = ctIntersection;
+        TFillRule Fill = frNonZero;
+        TCalcZFill Z = czNone;
+        bool Open = false, Encoder = false;
+    };
+    std::vector<TRun> runs;
+    auto stars = [&](int count, int n, double x, double y) {
+        std::vector<TMakePolyline> v;
+        for (int i = 0; i < count; ++i)
+            v.push_back(RandomStar(g, n, x + 7 * i, y + 3 * (i % 2)));
+        return v;
+    };
+    for (TClipType t : {ctIntersection, ctUnion, ctDifference, ctXor})
+        runs.push_back({stars(2, 12, 1000, 2000), stars(3, 9, 1004, 2001), t});
+    // Many points: more than the paths kept after a run (two circles that
+    // cross twice).
+    auto circle = [](int n, double cx, double cy, double r) {
+        TMakePolyline p;
+        for (int k = 0; k < n; ++k)
+            p.AddPoint(cx + r * std::cos(2 * M_PI * k / n), cy + r * std::sin(2 * M_PI * k / n), 0);
+        return p;
+    };
+    runs.push_back({{circle(40000, 1000, 2000, 50)}, {circle(30000, 1030, 2000, 40)}, ctDifference});
+    runs.push_back({stars(3, 200, 1000, 2000), stars(2, 150, 1002, 2000), ctUnion, frEvenOdd});
+    TMakePolyline nan = Square(1000, 2000, 1010, 2010);
+    nan.Points()[2].dY = std::nan("");
+    runs.push_back({stars(3, 20, 1000, 2000), {nan}, ctIntersection});
+    runs.push_back({{Square(1000, 2000, 1010, 2010, 3), Square(1005, 2005, 1020, 2020, 5)},
+                    stars(2, 16, 1006, 2006),
+                    ctDifference,
+                    frNonZero,
+                    czPoly});
+    runs.push_back({{Line({{995, 2005}, {1015, 2005}, {1015, 2012}})},
+                    {Square(1000, 2000, 1010, 2010)},
+                    ctIntersection,
+                    frNonZero,
+                    czNone,
+                    true});
+    runs.push_back(
+        {stars(2, 30, 1000, 2000), stars(2, 25, 1001, 2003), ctIntersection, frNonZero, czDiv, false, true});
+    runs.push_back({{nan}, stars(2, 8, 1000, 2000), ctUnion, frNonZero, czNone, false, true});
+    // Each run once more, after every other kind.
+    const std::size_t kinds = runs.size();
+    for (std::size_t i = 0; i < kinds; ++i)
+        runs.push_back(runs[(i * 5) % kinds]);
+
+    struct TResult {
+        bool Ok = false;
+        std::vector<std::vector<TPointX>> Rings;
+    };
+    auto run = [](const TRun& r) {
+        TCKelClip c = r.Open ? TCKelClip::CreatePoly(true) : TCKelClip(true);
+        c.ClipType = r.Type;
+        c.FillType = r.Fill;
+        c.CalcZFill = r.Z;
+        for (const TMakePolyline& p : r.Subj)
+            c.AddPoly(p);
+        for (const TMakePolyline& p : r.Clip)
+            c.AddClip(p);
+        TCMClipEncod e;
+        e.SetKeta(6);
+        TPolylineList out;
+        TResult res;
+        res.Ok = c.Execute(r.Encoder ? &e : nullptr, out);
+        for (int i = 0; i < out.Count(); ++i)
+            res.Rings.push_back(out[i].Points());
+        return res;
+    };
+    auto same = [](const TResult& a, const TResult& b) {
+        if (a.Ok != b.Ok || a.Rings.size() != b.Rings.size())
+            return false;
+        for (std::size_t i = 0; i < a.Rings.size(); ++i)
+            if (a.Rings[i].size() != b.Rings[i].size() ||
+                (!a.Rings[i].empty() &&
+                 std::memcmp(a.Rings[i].data(), b.Rings[i].data(), a.Rings[i].size() * sizeof(TPointX)) != 0))
+                return false;
+        return true;
+    };
+    int ok = 0, refused = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const TResult here = run(runs[i]);
+        TResult fresh;
+        std::thread([&] { fresh = run(runs[i]); }).join();
+        EXPECT_TRUE(same(here, fresh)) << i;
+        ++(here.Ok ? ok : refused);
+    }
+    // Both kinds of run came up, and the runs that clip give rings.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(ok, refused);
+    EXPECT_FALSE(run(runs[0]).Rings.empty());
+
+    // The crossing test keeps its ring too: the same answers whatever ring
+    // it saw before (one of many points among them).
+    const TMakePolyline eight = Line({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), square = Square(0, 0, 1, 1),
+                        round = circle(70000, 0, 0, 50);
+    for (const TMakePolyline* p : {&round, &eight, &square, &eight, &round, &square, &eight})
+        EXPECT_EQ(IsSelfCrossingPolygon(*p), p == &eight);
 }

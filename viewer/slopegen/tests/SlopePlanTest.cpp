@@ -520,6 +520,41 @@ TEST_F(SlopePlanFixture, FaceJobsInAnyOrderEqualTheOneStepClip) {
             }
         EXPECT_TRUE(LineData(A) == LineData(B)) << mk;
     }
+    // Fill slopes with a plan polygon of their own, on ground that gives
+    // fill below x = 75 and cut beyond: the two kinds of a side are given
+    // different polygons and each merges its own (the fill's polygon, from
+    // x = 65 to 85, reaches fill faces only).
+    {
+        TDwaDelaunay g2;
+        GridGround(g2, [](double x, double) { return x < 75 ? -3.0 : 3.0; });
+        TOrv3DNorimenFile A, B, C;
+        for (TOrv3DNorimenFile* X : {&A, &B, &C})
+            TwoLinesOfSides(*X, g2);
+        for (TOrv3DNorimenFile* X : {&A, &B})
+            for (int i = 0; i < X->LineList().Count(); ++i)
+                for (int k = 0; k < X->LineList().Items(i).Norimen().Count(); ++k) {
+                    TPolylineList& own =
+                        X->LineList().Items(i).Norimen().Items(k).GetEarthList(0).PolyList2D();
+                    own.Items(own.Add()).Points() = {{65, -12, 0}, {85, -12, 0}, {85, 12, 0}, {65, 12, 0}};
+                }
+        for (int i = 0; i < A.LineList().Count(); ++i)
+            for (int k = 0; k < A.LineList().Items(i).Norimen().Count(); ++k) {
+                for (TOrv3DNorimenFile* X : {&A, &C}) {
+                    TOrvODNnorimenData& a = X->LineList().Items(i).Norimen().Items(k);
+                    SideBeginMakeClipList2D(a, -1);
+                    SideMakeClipList2D(a, &none, -1);
+                    SideEndMakeClipList2D(a, -1);
+                }
+                TSideClip2DJob job;
+                job.Prepare(B.LineList().Items(i).Norimen().Items(k), &none, -1);
+                for (int f = 0; f < job.FaceCount(); ++f)
+                    job.ClipFace(f);
+                job.Finish();
+            }
+        EXPECT_TRUE(LineData(A) == LineData(B));
+        // The fill's own polygon took something away.
+        EXPECT_FALSE(LineData(A) == LineData(C));
+    }
 }
 
 // Every face of both kinds of a side, with the earth area it lies in.
@@ -565,12 +600,20 @@ TEST_F(SlopePlanFixture, FacePiecesEqualTheClipperOnEveryOrigin) {
         for (const auto& pts : c.Polys)
             polys.Items(polys.Add()).Points() = pts;
         aoMergeOuterCategory(polys, outer, holes, 12);
+        // One index of the outlines for every face, as the face jobs share it.
+        const TClipOutlineIndex shared(outer);
         for (bool keepInside : {false, true})
             for (TOrvODNnorimenData* d : sides)
                 EachFace(*d, [&](TaoStdEarthArea& area, TaoStdEarthLineFace& f) {
                     f.BeginMakeClipList2D();
-                    TaoStdEarthLineFace::TClipPieces2D got, want;
+                    TaoStdEarthLineFace::TClipPieces2D got, want, withShared;
                     f.ClipPieces2D(area.Vertex(), outer, holes, keepInside, got);
+                    f.ClipPieces2D(area.Vertex(), outer, shared, holes, keepInside, withShared);
+                    ASSERT_EQ(withShared.Ends, got.Ends) << c.Name;
+                    ASSERT_EQ(withShared.Keys.size(), got.Keys.size()) << c.Name;
+                    for (std::size_t k = 0; k < got.Keys.size(); ++k)
+                        ASSERT_EQ(std::memcmp(&withShared.Keys[k], &got.Keys[k], sizeof(TPointX)), 0)
+                            << c.Name;
                     // The clipper on every origin, whatever its pieces.
                     const auto& groups = f.Clip2DPieces();
                     const TClipOutlineIndex index(outer);
@@ -593,7 +636,15 @@ TEST_F(SlopePlanFixture, FacePiecesEqualTheClipperOnEveryOrigin) {
                             want.Ends.push_back(want.Keys.size());
                         }
                     }
+                    // The one-call form (which ends the begin step too).
+                    TaoStdEarthLineFace::TClipPieces2D inOne;
+                    f.ClipPieces2DInOne(area.Vertex(), outer, shared, holes, keepInside, inOne);
+                    EXPECT_TRUE(f.Clip2DPieces().empty());
                     f.EndMakeClipList2D();
+                    ASSERT_EQ(inOne.Ends, got.Ends) << c.Name;
+                    ASSERT_EQ(inOne.Keys.size(), got.Keys.size()) << c.Name;
+                    for (std::size_t k = 0; k < got.Keys.size(); ++k)
+                        ASSERT_EQ(std::memcmp(&inOne.Keys[k], &got.Keys[k], sizeof(TPointX)), 0) << c.Name;
                     ASSERT_EQ(got.Ends, want.Ends) << c.Name << " " << keepInside;
                     ASSERT_EQ(got.Keys.size(), want.Keys.size()) << c.Name;
                     for (std::size_t k = 0; k < got.Keys.size(); ++k)

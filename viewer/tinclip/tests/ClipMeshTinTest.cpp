@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <tuple>
@@ -659,4 +661,80 @@ TEST_F(ClipMeshTin, ProgressCountsTheCrossingTriangles) {
         EXPECT_EQ(last, max);
         EXPECT_EQ(calls, max);
     }
+}
+
+// One clipper run for call after call keeps its lists, index and worker: each
+// call gives, bit for bit, what a fresh clipper gives, whatever the calls
+// before it left behind (many pieces, outlines merged or handed in with
+// holes, coordinates that are not numbers, no triangle near, nothing at all).
+TEST_F(ClipMeshTin, OneClipperForManyCallsEqualsAFreshOneEachCall) {
+    Mesh big(20, 5), small(2, 10), far(3, 4, 500, 500), none(0, 1);
+    Mesh odd(4, 5);
+    odd.Add({3, 3}, {4, 4}, {5, 5});
+    odd.Add({std::nan(""), 1}, {2, 2}, {3, 1});
+    const Areas areas;
+    TPolylineList outer(true), holes(true), noHoles(true), bad(true), noAreas(true);
+    outer.Add_NoCopy(new TMakePolyline(Rect(5, 5, 95, 95)));
+    holes.Add_NoCopy(new TMakePolyline(Rect(20, 20, 40, 40)));
+    bad.Add_NoCopy(new TMakePolyline(Rect(2, 2, 12, 12)));
+    bad.Add_NoCopy(new TMakePolyline(Poly({{std::nan(""), 1}, {7, 3}, {4, 8}})));
+    TMakePolyline plane;
+    plane.AddPoint(0, 0, 100);
+    plane.AddPoint(1, 0, 101);
+    plane.AddPoint(0, 1, 102);
+    struct TCall {
+        Mesh* M;
+        const TPolylineList* Outer;
+        const TPolylineList* Inter; // null: the clipper merges Outer
+        Opts O;
+        const TMakePolyline* Plane;
+    };
+    const std::vector<TCall> calls = {
+        {&big, &areas, nullptr, {cm2dNormal, false, true, true}, nullptr},
+        {&small, &outer, &holes, {cm2dNormal, false, false, true}, &plane},
+        {&odd, &bad, nullptr, {cm2dNormal, true, true, true}, nullptr},
+        {&small, &outer, &holes, {cm2dNormal, true, false, true}, &plane},
+        {&big, &outer, &holes, {cm2dNormal, false, false, true}, &plane},
+        {&far, &areas, &noHoles, {cm2dNormal, false, false, true}, &plane},
+        {&odd, &bad, &noHoles, {cm2dNormal, false, false, true}, &plane},
+        {&small, &areas, nullptr, {cm2dPack, true, true, true}, nullptr},
+        {&none, &areas, &holes, {cm2dNormal, false, false, true}, &plane},
+        {&big, &noAreas, nullptr, {cm2dNormal, true, true, false}, nullptr},
+        {&small, &outer, &holes, {cm2dNormal, false, false, true}, &plane},
+        {&big, &areas, &noHoles, {cm2dPara, true, true, true}, nullptr},
+        {&small, &areas, nullptr, {cm2dNormal, false, true, true}, nullptr},
+    };
+    // The points bit for bit (not-a-number heights compare too).
+    auto bits = [](const TPolylineList& l) {
+        std::vector<std::vector<std::uint64_t>> out;
+        for (const TMakePolyline* p : l.List()) {
+            std::vector<std::uint64_t>& b = out.emplace_back(p->Points().size() * 3);
+            if (!b.empty())
+                std::memcpy(b.data(), p->Points().data(), b.size() * sizeof(std::uint64_t));
+        }
+        return out;
+    };
+    auto run = [](TCMClip2DPolyTin& c, const TCall& k) {
+        c.FMode = k.O.mode;
+        c.FIsClipOut = k.O.clipOut;
+        c.FIsDivTri = k.O.divTri;
+        c.FChkInValid = k.O.chk;
+        c.Calc(k.M->list, *k.Outer, k.Inter, true, k.Plane);
+    };
+    TCMClip2DPolyTin reused(true);
+    // Twice through, so that every call also follows every other kind.
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            TCMClip2DPolyTin fresh(true);
+            run(fresh, calls[i]);
+            run(reused, calls[i]);
+            ASSERT_EQ(bits(reused.FTinList), bits(fresh.FTinList)) << round << " " << i;
+            EXPECT_EQ(reused.FMode, fresh.FMode) << i;
+            EXPECT_EQ(reused.MergeOuter().Count(), fresh.MergeOuter().Count()) << i;
+            EXPECT_EQ(reused.MergeInter().Count(), fresh.MergeInter().Count()) << i;
+        }
+    // The runs were not all empty.
+    TCMClip2DPolyTin first(true);
+    run(first, calls[0]);
+    EXPECT_GT(first.FTinList.Count(), big.list.Count() / 2);
 }
