@@ -1169,6 +1169,11 @@ struct TRefillRecord {
     // The renewal of RenewTextSizeRects found no figure of the record to
     // renew (their kinds, sub-figures and blocks stand with the record).
     bool NothingToRenew = false;
+    void KeepExtent(const TDRect& ext, bool first) {
+        std::memcpy(static_cast<void*>(Extent), ext, sizeof(TDRect));
+        ExtentFirst = first;
+        ExtentKnown = true;
+    }
     void Clear() {
         Plot = nullptr;
         Figures.clear();
@@ -1312,10 +1317,16 @@ bool PlainRectKind(uint32_t type) noexcept {
     }
 }
 
+// A figure of a plain kind, alone, with a known rectangle, outside placed
+// blocks: the renewal passes it by without asking its scale.
+bool PlainFigure(const THeader* h) noexcept {
+    return PlainRectKind(h->nType) && !h->lpSubHeader && h->UnknownRect != 1 && !IsPlacedBlock(h->lpParent);
+}
+
 // Whether the renewal of RenewTextSizeRects leaves the figure and its
 // sub-figures out (and so the pieces a registration cuts from it).
 bool NeedsNoRenewal(const TPlotCtl* plot, const THeader* h) noexcept {
-    if (PlainRectKind(h->nType) && !h->lpSubHeader && h->UnknownRect != 1 && !IsPlacedBlock(h->lpParent))
+    if (PlainFigure(h))
         return true;
     if (!RectFreeOfTextSizes(h->nType) || IsScaleDependent(plot, h))
         return false;
@@ -1419,7 +1430,7 @@ bool kel::TakeLayerFiguresOutOfRefill(TPlotCtl* plot, int32_t scale, std::initia
             const size_t end = bk + 1 < gRefill.Blocks.size() ? gRefill.Blocks[bk + 1].second : figs.size();
             gRefill.Blocks[bk].second = to;
             for (size_t k = begin; k < end; ++k)
-                if (std::find(layers.begin(), layers.end(), int(figs[k]->nLayer)) == layers.end())
+                if (!onLayers(figs[k]))
                     figs[to++] = figs[k];
         }
         figs.resize(to);
@@ -1541,8 +1552,7 @@ bool RenewTextSizeRectsLocked(TPlotCtl* plot, int32_t scale, const TGrid& g) {
                     if (k + 8 < end)
                         PrefetchHeader(figs[size_t(k) + 8]);
                     THeader* h = figs[size_t(k)];
-                    if (PlainRectKind(h->nType) && !h->lpSubHeader && h->UnknownRect != 1 &&
-                        !IsPlacedBlock(h->lpParent))
+                    if (PlainFigure(h))
                         continue;
                     if (!h->lpSubHeader && RectFreeOfTextSizes(h->nType) && !IsScaleDependent(plot, h))
                         continue;
@@ -1575,9 +1585,7 @@ bool RenewTextSizeRectsLocked(TPlotCtl* plot, int32_t scale, const TGrid& g) {
                     FoldFigure(ext, figs[k], first);
                 }
             }
-            std::memcpy(static_cast<void*>(last.Extent), ext, sizeof(ext));
-            last.ExtentFirst = first;
-            last.ExtentKnown = true;
+            last.KeepExtent(ext, first);
         }
         const TDRect& ext = last.Extent;
         const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
@@ -1728,9 +1736,7 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             // The lists swap storage: the pass's list keeps the last record's.
             gRefill.Figures.swap(all);
             gRefill.Blocks.swap(blocks);
-            std::memcpy(static_cast<void*>(gRefill.Extent), ext, sizeof(ext));
-            gRefill.ExtentFirst = first;
-            gRefill.ExtentKnown = true;
+            gRefill.KeepExtent(ext, first);
             gRefill.NothingToRenew = nothingToRenew;
         } else if (gRefill.Plot == plot) {
             gRefill.Clear();
