@@ -270,32 +270,24 @@ TMakePolyline* Detach(TMakePolyline& p) {
     return q;
 }
 
-// Polygons whose X and Y are all finite, into a list that does not own
-// them; true when that is every polygon.
-bool FiniteOnly(const TPolylineList& AList, TPolylineList& AOk) {
-    bool all = true;
-    for (TMakePolyline* p : AList.List()) {
-        bool ok = true;
-        for (const TPointX& q : p->Points())
-            ok = ok && std::isfinite(q.dX) && std::isfinite(q.dY);
-        if (ok)
-            AOk.Add_NoCopy(p);
-        else
-            all = false;
-    }
-    return all;
+// Whether all of a polygon's X and Y are finite.
+bool FinitePlan(const TMakePolyline& p) {
+    for (const TPointX& q : p.Points())
+        if (!std::isfinite(q.dX) || !std::isfinite(q.dY))
+            return false;
+    return true;
 }
 
 // AList when all its polygons have finite X and Y, else AOk filled with
-// those that have (as FiniteOnly).
+// those that have (a list that does not own them).
 const TPolylineList& FiniteOf(const TPolylineList& AList, TPolylineList& AOk) {
-    for (const TMakePolyline* p : AList.List())
-        for (const TPointX& q : p->Points())
-            if (!std::isfinite(q.dX) || !std::isfinite(q.dY)) {
-                FiniteOnly(AList, AOk);
-                return AOk;
-            }
-    return AList;
+    const auto& all = AList.List();
+    if (std::all_of(all.begin(), all.end(), [](const TMakePolyline* p) { return FinitePlan(*p); }))
+        return AList;
+    for (TMakePolyline* p : all)
+        if (FinitePlan(*p))
+            AOk.Add_NoCopy(p);
+    return AOk;
 }
 
 // The polygons of AOuter near r as clip polygons (all of them without an
