@@ -3,6 +3,7 @@
 // its rectangles made, and 1000 random 7 x 7 pixel boxes to click or pick
 // with; shared by the hit-test and point-pick benchmarks.
 #include "BigDrawing.h"
+#include "core/base/ScopedSetter.h"
 #include "platform/gdi/qt/QtDIBSection.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
 
@@ -35,13 +36,7 @@ struct TClickFixture {
 // Call runs with the drawing's area index taken away, so the figure chains
 // are walked: the reference of the index walk.
 template <class Call> auto WithoutAreaIndex(TPlotCtl* plot, Call call) {
-    TAreaHedArray* index = plot->AreaHed;
-    plot->AreaHed = nullptr;
-    struct TRestore {
-        TPlotCtl* p;
-        TAreaHedArray* i;
-        ~TRestore() { p->AreaHed = i; }
-    } restore{plot, index};
+    const TScopedSetter noIndex(plot->AreaHed, nullptr);
     return call();
 }
 

@@ -5,6 +5,7 @@
 // export dialog, and as DWG, which opens again. The written DXF is read back by ezdxf; the P21 file opens
 // again in a window of the program. Files that cannot be opened give their
 // message and leave no window.
+#include "core/base/ScopedSetter.h"
 #include "drafton/DraftonFormats.h"
 #include "drafton/DraftonProgram.h"
 
@@ -225,10 +226,7 @@ TEST_F(DraftonWindowTest, TheDwgSaveSettingsWriteFilledCirclesAsThreeCircles) {
 TEST_F(DraftonWindowTest, TheChosenDwgReleaseIsWritten) {
     if (!dwgtest::ReadersInstalled())
         GTEST_SKIP() << "the DWG readers are not installed (scripts/install-deps --npm)";
-    struct TKeep {
-        TDwgSaveSettings Kept = ReadDwgSaveSettings();
-        ~TKeep() { WriteDwgSaveSettings(Kept); }
-    } keep;
+    const TScopeRestore keep([kept = ReadDwgSaveSettings()] { WriteDwgSaveSettings(kept); });
     TKelAD00Form* form = OpenStartWindow();
     ASSERT_NE(form, nullptr);
     const struct {

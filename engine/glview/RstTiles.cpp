@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <numbers>
 
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/FigureClip.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/raster/KelDibz.h"
@@ -290,14 +291,10 @@ void TVMRstData::MakeBmpFile(std::int32_t BackColor) {
     const double magni = d.Magni;
     const double bangle = d.BAngle;
     FDibz->ChangeParam(0, bangle, magni * 1.0, 1, 0);
-    struct TRestore {
-        TKelDibz& z;
-        double bangle, magni;
-        ~TRestore() {
-            z.ChangeParam(0, bangle, magni, 1, 0);
-            z.MutableData().Dpi = z.Data().BmpDpi;
-        }
-    } restore{*FDibz, bangle, magni};
+    const TScopeRestore restore([&z = *FDibz, bangle, magni] {
+        z.ChangeParam(0, bangle, magni, 1, 0);
+        z.MutableData().Dpi = z.Data().BmpDpi;
+    });
     for (int i = 0; i < Count(); ++i) {
         const TVMBMP_Rec& t = GetItems(i);
         const gdi::TGdiRect rc{t.BmpPixX, t.BmpPixY, t.BmpPixX + t.BmpPixWidth, t.BmpPixY + t.BmpPixHeight};

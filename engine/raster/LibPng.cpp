@@ -1,5 +1,7 @@
 #include "engine/raster/LibPng.h"
 
+#include "core/base/ScopedSetter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -180,16 +182,12 @@ bool EncodeC(TStream* s, const TKelDib* img, png_bytep* rows, const png_color* p
 void TLibPngReader::ReadInfo() {
     TStream& s = Stream();
     const int64_t pos = s.Position();
-    struct TRestore {
-        TStream& S;
-        int64_t P;
-        ~TRestore() {
-            try {
-                S.SetPosition(P);
-            } catch (...) {
-            }
+    const TScopeRestore restore([&s, pos] {
+        try {
+            s.SetPosition(pos);
+        } catch (...) {
         }
-    } restore{s, pos};
+    });
     uint8_t b[8 + 8 + 13 + 4];
     if (s.Read(b, 8) != 8)
         throw LibPngException("無効なファイルです");

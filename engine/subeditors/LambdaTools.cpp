@@ -1,6 +1,7 @@
 // The seven tools of the lambda-network editor: each turns one kind of pick
 // into calls of the host's events (group numbers of picked overlay figures
 // and drawing positions); the host changes its network and reloads it.
+#include "core/base/ScopedSetter.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/editwin/DwaTool.h"
@@ -121,10 +122,7 @@ public:
         if (!ev)
             return;
         w->SetDrawTerminated(false);
-        struct TSetAgain {
-            IBrelInterface* w;
-            ~TSetAgain() { w->SetDrawTerminated(true); }
-        } again{w};
+        const TScopeRestore again([w] { w->SetDrawTerminated(true); });
         int32_t x1, y1, x2, y2;
         ConvAxisPixel(At(0).dX, At(0).dY, x1, y1);
         ConvAxisPixel(xyd.dX, xyd.dY, x2, y2);

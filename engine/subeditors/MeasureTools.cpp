@@ -1,5 +1,6 @@
 #include "engine/subeditors/MeasureTools.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/render/HitTest.h"
@@ -169,19 +170,12 @@ void TToolMeasure::DimText(gdi::TGdiDevice* c, int32_t x, int32_t y, double angl
     const uint32_t align = c->SetTextAlign(gdi::TA_BOTTOM | gdi::TA_CENTER);
     const auto colour = c->SetTextColor(0);
     const int mode = c->SetBkMode(gdi::TRANSPARENT);
-    struct TRestore {
-        gdi::TGdiDevice* c;
-        uint32_t align;
-        gdi::TColorRef colour;
-        int mode;
-        gdi::TGdiObject* font;
-        ~TRestore() {
-            c->SetTextAlign(align);
-            c->SetTextColor(colour);
-            c->SetBkMode(mode);
-            c->SelectObject(font);
-        }
-    } restore{c, align, colour, mode, before.get()};
+    const TScopeRestore restore([c, align, colour, mode, font = before.get()] {
+        c->SetTextAlign(align);
+        c->SetTextColor(colour);
+        c->SetBkMode(mode);
+        c->SelectObject(font);
+    });
     const std::u16string t = Utf8ToUtf16(text);
     // Four black copies around the place, then the white one on it.
     for (const auto& o :

@@ -1,6 +1,7 @@
 #include "engine/subeditors/TextTools.h"
 
 #include "alignment/Sorvan.h"
+#include "core/base/ScopedSetter.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/dov/DovFile.h"
 #include "engine/dov/ParaDimRecord.h"
@@ -272,10 +273,7 @@ public:
         if (backup || !canvas || !w || !h)
             return;
         w->SetDrawTerminated(false);
-        struct TSetAgain {
-            IBrelInterface* w;
-            ~TSetAgain() { w->SetDrawTerminated(true); }
-        } again{w};
+        const TScopeRestore again([w] { w->SetDrawTerminated(true); });
         const THitXYD first = *GetHitXyd(0);
         int32_t x1, y1, x2, y2;
         ConvAxisPixel(first.dX, first.dY, x1, y1);
@@ -359,10 +357,7 @@ protected:
         shown.lpNext = nullptr;
         const bool lines = GetParaDimDrawLines();
         SetParaDimDrawLines(false);
-        struct TLinesBack {
-            bool on;
-            ~TLinesBack() { SetParaDimDrawLines(on); }
-        } back{lines};
+        const TScopeRestore back([lines] { SetParaDimDrawLines(lines); });
         PlotHeaderByType(ctx, plot, &shown);
     }
 

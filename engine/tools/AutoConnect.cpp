@@ -1,5 +1,6 @@
 #include "engine/tools/AutoConnect.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/editwin/DwaUndo.h"
@@ -416,10 +417,7 @@ int32_t TToolAutoConnect::Run() {
     prog.SetMax(int32_t(recs.size()) - 1);
     prog.Show();
     // The window goes also when a step raises.
-    struct THideAtEnd {
-        TConnProgress& P;
-        ~THideAtEnd() { P.Hide(); }
-    } hideAtEnd{prog};
+    const TScopeRestore hideAtEnd([&prog] { prog.Hide(); });
     for (size_t i = 0; i < recs.size(); ++i) {
         TConnInfo& r = recs[i];
         prog.SetPosition(int32_t(i));

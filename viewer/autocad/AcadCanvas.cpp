@@ -1,6 +1,7 @@
 #include "viewer/autocad/AcadCanvas.h"
 
 #include "core/base/PlotTextHelpers.h"
+#include "core/base/ScopedSetter.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/controls/TextMetric.h"
 #include "engine/render/LineDimShape.h"
@@ -537,12 +538,7 @@ void TAcadCanvas::PlotTextZ(double dX, double dY, double dZ, double dS, double d
     TAcadPoint p = SetAcPoint(dX, dY, FValidElevation ? dZ : 0);
     const double rot = ChangeS(dS);
     const double h = dHeight * FAcadDoc->mmFact() * FFontFact;
-    const std::int32_t saved = StrBase;
-    struct TRestore {
-        std::int32_t& v;
-        std::int32_t old;
-        ~TRestore() { v = old; }
-    } restore{StrBase, saved};
+    const TScopedSetter keepBase(StrBase);
     const int vert = StrBase % 10;
     if ((StrBase >= 10 && StrBase <= 32) && (vert == 1 || vert == 2)) {
         const double d = vert == 1 ? h / 2 : h;
@@ -557,11 +553,7 @@ void TAcadCanvas::PlotTextMvZ(double x, double y, double z, double s, double mvx
                               const std::string& Text, bool Upward) {
     if (!FValidElevation)
         z = 0;
-    struct TRestore {
-        std::int32_t& v;
-        std::int32_t old;
-        ~TRestore() { v = old; }
-    } restore{StrBase, StrBase};
+    const TScopedSetter keepBase(StrBase);
     if (Upward && NormalizeRad(s + GetCurAngle()) >= kPi) {
         mvx = -mvx;
         mvy = -mvy;
@@ -967,12 +959,7 @@ void TAcadCanvas::PlotArrowLines(std::int32_t scale, double X, double Y, double 
     const auto segs = ArrowToLines(scale, X, Y, Angle, AtEnd, State);
     if (segs.empty())
         return;
-    struct TRestore {
-        std::int32_t& v;
-        std::int32_t old;
-        ~TRestore() { v = old; }
-    } restore{LineNo, LineNo};
-    LineNo = 0;
+    const TScopedSetter keepLine(LineNo, 0);
     for (const auto& g : segs)
         PlotLine(g.X1, g.Y1, g.X2, g.Y2);
 }

@@ -1,5 +1,6 @@
 #include "viewer/dialogs/DoubleCanvas.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/MakePolyline.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -388,14 +389,10 @@ void TDoubleCanvas::Marker(double mx, double my, std::int32_t rr, bool Round) {
     const gdi::TColorRef color = c.CurrentPen() ? c.CurrentPen()->Color() : 0;
     auto fill = gdi::TGdiBrush::CreateSolid(color);
     // The old brush comes back also when drawing throws.
-    struct TRestore {
-        gdi::TGdiDevice& c;
-        gdi::TGdiRef<gdi::TGdiObject> old;
-        ~TRestore() {
-            if (old)
-                c.SelectObject(old.get());
-        }
-    } restore{c, c.SelectObject(fill.get())};
+    const TScopeRestore restore([&c, old = c.SelectObject(fill.get())] {
+        if (old)
+            c.SelectObject(old.get());
+    });
     if (Round)
         c.Ellipse(p.x - rr, p.y - rr, p.x + rr + 1, p.y + rr + 1);
     else

@@ -1,6 +1,7 @@
 // Model files of the viewer.
 #include "viewer/modelview/ModelFile.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/dov/DovFile.h"
 #include "export/dwg/DwgExport.h"
 #include "export/options/OutSwitches.h"
@@ -45,13 +46,10 @@ std::optional<TVMSaveModes> SaveModesOf(int Item) {
 
 bool SaveModelDxfFile(const std::string& Path, TPlotCtl& Plot) {
     const bool face = GetOutFlag(1) != 0, unionFace = GetOutFlag(9) != 0;
-    struct TRestore {
-        bool Face, Union;
-        ~TRestore() {
-            SetOutFlag(1, Face);
-            SetOutFlag(9, Union);
-        }
-    } restore{face, unionFace};
+    const TScopeRestore restore([face, unionFace] {
+        SetOutFlag(1, face);
+        SetOutFlag(9, unionFace);
+    });
     SetOutFlag(1, true);
     SetOutFlag(9, false);
     TDxfOutInfo f = ZeroDxfOutInfo();

@@ -1,6 +1,7 @@
 #include "viewer/structures/CstTnlModel.h"
 
 #include "alignment/Sorvan.h"
+#include "core/base/ScopedSetter.h"
 #include "platform/sys/KelError.h"
 #include "viewer/routecache/OfkSingleData.h"
 #include "viewer/slopefaces/AOExPoints.h"
@@ -432,14 +433,11 @@ void MakeTnlEnt3D(const TStaList* AStaList, TCSTRouteData& R, TCETnlData& Tnl, i
     }
     // Automatic lengths shape only this build: the stored ones come back.
     TCETnlEntrance_Rec& E = Tnl.GetTnlEnt(e);
-    struct TRestore {
-        TCETnlEntrance_Rec& e;
-        double l0, l1;
-        ~TRestore() {
-            e.SetWallLen(0, l0);
-            e.SetWallLen(1, l1);
-        }
-    } restore{E, E.GetWallLen(0), E.GetWallLen(1)};
+    const double stored[2] = {E.GetWallLen(0), E.GetWallLen(1)};
+    const TScopeRestore restore([&E, &stored] {
+        E.SetWallLen(0, stored[0]);
+        E.SetWallLen(1, stored[1]);
+    });
     const TCETnlSection_Rec& S = Tnl.TnlSect();
     if (E.AutoWall()) {
         const double endSta = e == 0 ? Tnl.dSta1() : Tnl.dSta2();
@@ -454,7 +452,7 @@ void MakeTnlEnt3D(const TStaList* AStaList, TCSTRouteData& R, TCETnlData& Tnl, i
             }
             for (int lr = 0; lr < 2; ++lr) {
                 double len = 0;
-                if (SlopeWallLength(slope, lr, H, len) && len < (lr == 0 ? restore.l0 : restore.l1) + 20)
+                if (SlopeWallLength(slope, lr, H, len) && len < stored[lr] + 20)
                     E.SetWallLen(lr, len);
             }
         }

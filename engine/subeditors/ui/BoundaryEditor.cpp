@@ -1,5 +1,6 @@
 #include "engine/subeditors/ui/BoundaryEditor.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/canvas/DovCanvas.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BlockClip.h"
@@ -81,11 +82,7 @@ TDwaRV00FORM::TDwaRV00FORM(QWidget* parent) : TKelAD00Form(NewPlotCtl(), true, p
         int32_t mode = 0;
         uint32_t fixed = 0;
         brelGetColorMode(&mode, &fixed);
-        struct TRestore {
-            int32_t m;
-            uint32_t f;
-            ~TRestore() { brelSetColorMode(m, f); }
-        } restore{mode, fixed};
+        const TScopeRestore restore([mode, fixed] { brelSetColorMode(mode, fixed); });
         brelSetColorMode(64, 0);
         brelCalcClipRect(ctx, FOverlay, nullptr);
         __DovPlot(ctx, FOverlay, rect, nullptr);

@@ -3,6 +3,7 @@
 #include "viewer/roadview/ui/AboutBox.h"
 #include "viewer/util/ProgramVersion.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/controls/FormState.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/DovFile.h"
@@ -846,13 +847,10 @@ void TKelVM00Form::MakeDisplayData() {
 void TKelVM00Form::RebuildView() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FToolPanel->setEnabled(false);
-    struct TRestore {
-        TKelVM00Form* f;
-        ~TRestore() {
-            f->FToolPanel->setEnabled(true);
-            QApplication::restoreOverrideCursor();
-        }
-    } restore{this};
+    const TScopeRestore restore([this] {
+        FToolPanel->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    });
     FreeDisplayLists();
     MakeDisplayData();
     FStatus[1]->clear();

@@ -1,5 +1,6 @@
 #include "viewer/roadview/ui/RoadOutput.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/values/TempFiles.h"
 #include "engine/canvas/DovCanvas.h"
 #include "engine/controls/FormState.h"
@@ -315,10 +316,7 @@ void TRoadOutput::SaveSceneFile(const std::string& fileName) {
 
 void TRoadOutput::itmSaveModelClick() {
     FForm.MenuLoopEnter();
-    struct TMenuTime {
-        TTeskRD00Form& f;
-        ~TMenuTime() { f.MenuLoopExit(); }
-    } menuTime{FForm};
+    const TScopeRestore menuTime([this] { FForm.MenuLoopExit(); });
     // The dialog offers the types that can be written now; a stored type
     // that cannot (DWG without its encoder) gives way to DXF.
     const std::vector<int> types = ModelFileTypes();
@@ -359,10 +357,7 @@ void TRoadOutput::itmSaveModelClick() {
         // The drawing holds real coordinates: the models leave the scene
         // origin for the write and return to it on every way out.
         doc->OffsetModelAll(1);
-        struct TBack {
-            TTeskAPE& d;
-            ~TBack() { d.OffsetModelAll(-1); }
-        } back{*doc};
+        const TScopeRestore back([doc] { doc->OffsetModelAll(-1); });
         bool written = false;
         try {
             written = SaveModel(file, index,

@@ -1,6 +1,7 @@
 #include "viewer/roadview/ui/TeskRD00Form.h"
 
 #include "core/base/ProjectLib.h"
+#include "core/base/ScopedSetter.h"
 #include "platform/sys/Codec.h"
 #include "viewer/dialogs/DriveSettings.h"
 #include "viewer/roadmodel/DriveGeometry.h"
@@ -711,11 +712,7 @@ void TTeskRD00Form::GLPanelPaint(bool Offscreen) {
         TwoScreenViewports(path->FTwoScreenType, GLPanel->ClientWidth(), GLPanel->ClientHeight(), first,
                            second)) {
         bool& bird = FAPEDATA->Option().BirdView;
-        struct TRestore {
-            bool& b;
-            bool was;
-            ~TRestore() { b = was; }
-        } restore{bird, bird};
+        const TScopedSetter keepBird(bird);
         for (const TViewportRect* v : {&first, &second}) {
             bird = v == &second;
             glViewport(v->X, v->Y, v->W, v->H);

@@ -1,5 +1,6 @@
 // Text extents of the DXF document from the toolkit's font metrics.
 #include "viewer/autocad/ui/AcadTextMetric.h"
+#include "core/base/ScopedSetter.h"
 
 #include "viewer/autocad/AcadDxfDocument.h"
 
@@ -29,9 +30,7 @@ TEST(AcadTextMetric, TextBoxesTakeTheFacesWidths) {
     EXPECT_DOUBLE_EQ(BoxWidth(doc, "iiii", 4), 8);
     EXPECT_DOUBLE_EQ(BoxWidth(doc, "WWWW", 4), 8);
     InstallAcadTextMetric();
-    struct TReset {
-        ~TReset() { SetAcadTextSizer(nullptr); }
-    } reset;
+    const TScopeRestore reset([] { SetAcadTextSizer(nullptr); });
     const double narrow = BoxWidth(doc, "iiii", 4), wide = BoxWidth(doc, "WWWW", 4);
     EXPECT_GT(narrow, 0);
     EXPECT_GT(wide, 1.5 * narrow);

@@ -1,6 +1,7 @@
 // The sample design project in the hosted window, as `make run` opens it,
 // under a virtual X server: every route is built from its design data and
 // can be driven, and the window saves a picture of the built road.
+#include "core/base/ScopedSetter.h"
 #include "viewer/dialogs/CommonColors.h"
 #include "viewer/dialogs/ui/PlanViewForm.h"
 #include "viewer/earthwork/OrvODNNRData.h"
@@ -803,10 +804,7 @@ TEST_F(HostedProject, TheOpenKeyOpensTheDisplayData) {
 // the window shows the ground in the new colour.
 TEST_F(HostedProject, TheDrawingColourChangedAfterReadingShows) {
     const TRoadViewDialogs dialogs = RoadViewDialogs();
-    struct TBack {
-        const TRoadViewDialogs& d;
-        ~TBack() { SetRoadViewDialogs(d); }
-    } back{dialogs};
+    const TScopeRestore back([&dialogs] { SetRoadViewDialogs(dialogs); });
     // The colour dialog as a user leaves it: the drawing colour set to red.
     RoadViewDialogs().CommonColor = [](QWidget*, bool, TTeskAPE& scene) {
         TCommonColors c = ReadCommonColors(scene);
@@ -853,10 +851,7 @@ TEST_F(HostedProject, TheDrawingColourChangedAfterReadingShows) {
 TEST_F(HostedProject, PlanViewLabelsDoNotCoverEachOther) {
     const TRoadViewDialogs dialogs = RoadViewDialogs();
     InstallStandardRoadViewDialogs();
-    struct TBack {
-        const TRoadViewDialogs& d;
-        ~TBack() { SetRoadViewDialogs(d); }
-    } back{dialogs};
+    const TScopeRestore back([&dialogs] { SetRoadViewDialogs(dialogs); });
     TStandAloneHost host;
     auto form = NewForm();
     ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));
@@ -905,10 +900,7 @@ TEST_F(HostedProject, PlanViewLabelsDoNotCoverEachOther) {
 TEST_F(HostedProject, CrossSectionLinesSwitchedOnInTheDialogStayOnTheRoad) {
     const TRoadViewDialogs dialogs = RoadViewDialogs();
     InstallStandardRoadViewDialogs();
-    struct TBack {
-        const TRoadViewDialogs& d;
-        ~TBack() { SetRoadViewDialogs(d); }
-    } back{dialogs};
+    const TScopeRestore back([&dialogs] { SetRoadViewDialogs(dialogs); });
     TStandAloneHost host;
     auto form = NewForm();
     ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));

@@ -2,6 +2,7 @@
 // context here): the hosted entry, menus and buttons by state, the drive
 // on a test clock through key events, the clipboard and the partner panel.
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "core/base/ScopedSetter.h"
 #include "viewer/roadview/OpenHistory.h"
 #include "viewer/roadview/ui/AboutBox.h"
 #include "viewer/roadview/ui/RoadViewDialogs.h"
@@ -301,12 +302,10 @@ TEST_F(HostedWindow, ARailwayDriveStopsAtTheRangeOfTheRoutesDrawingProject) {
     // of that object and one of an unchecked object before it.
     SetHostNameOverride("/x/TESKRW.EXE");
     SetSceneGenkyoFactory([](TGLPanelBase*, const TPointX*) { return std::make_unique<TCheckedGenkyo>(); });
-    struct TReset {
-        ~TReset() {
-            SetHostNameOverride("");
-            SetSceneGenkyoFactory({});
-        }
-    } reset;
+    const TScopeRestore reset([] {
+        SetHostNameOverride("");
+        SetSceneGenkyoFactory({});
+    });
     const std::string ara = (dir / "RAIL.ARA").string();
     {
         TZimpData p;
