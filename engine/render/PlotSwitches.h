@@ -43,6 +43,20 @@ double ScreenMMPerPixel() noexcept;
 // read 0 and keep nothing. Beside them its DXF output mode (dovSetDxfOut_VTQ).
 void SetOutputSwitch(int32_t no, uint8_t value) noexcept;
 int32_t GetOutputSwitch(int32_t no) noexcept;
+// The switches by name; the numbers are those hosts pass.
+enum class TOutSwitch : int32_t {
+    Conv3DFace = 1,   // closed 3D faces written as faces
+    ExtFont2 = 2,     // extended fonts (mirrored from "ExtFont2")
+    AdjustFont = 3,   // font-size adjustment (mirrored from "AdjustFontSize")
+    DimAsFeature = 4, // dimensions written as SXF features
+    WideCircle = 5,   // wide circles
+    HatchSolid = 6,   // hatches filled
+    Seven = 7,        // on at start, read by no writer
+    CapHeight = 8,    // text heights taken as cap heights
+    Union3DFace = 9,  // 3D faces joined
+    ConvTriCir = 10,  // DWG triangles and circles converted
+    DimMeasured = 256,
+};
 void SetOutputVTQ(bool on) noexcept;
 bool GetOutputVTQ() noexcept;
 

@@ -23,16 +23,24 @@ void SetConvTriCirLink(const TConvTriCirLink& link) noexcept {
 void SetOutFlag(int32_t No, bool Value) noexcept {
     // Only the low byte of a host's Boolean counts.
     const uint8_t v = uint8_t(Value);
-    if (No == 10 && gTriCir.Set)
+    if (No == int32_t(TOutSwitch::ConvTriCir) && gTriCir.Set)
         gTriCir.Set(v != 0);
     else
         SetOutputSwitch(No, v);
 }
 
 int32_t GetOutFlag(int32_t No) noexcept {
-    if (No == 10 && gTriCir.Get)
+    if (No == int32_t(TOutSwitch::ConvTriCir) && gTriCir.Get)
         return gTriCir.Get() ? 1 : 0;
     return GetOutputSwitch(No);
+}
+
+void SetOutFlag(TOutSwitch Switch, bool Value) noexcept {
+    SetOutFlag(static_cast<int32_t>(Switch), Value);
+}
+
+bool OutFlag(TOutSwitch Switch) noexcept {
+    return GetOutFlag(static_cast<int32_t>(Switch)) != 0;
 }
 
 void ResetOutFlags() noexcept {
@@ -44,34 +52,34 @@ void ResetOutFlags() noexcept {
 }
 
 bool GetConv3DFace() noexcept {
-    return GetOutFlag(1) != 0;
+    return OutFlag(TOutSwitch::Conv3DFace);
 }
 bool GetExtFont2() noexcept {
-    return GetOutFlag(2) != 0;
+    return OutFlag(TOutSwitch::ExtFont2);
 }
 bool GetAdjustFont() noexcept {
-    return GetOutFlag(3) != 0;
+    return OutFlag(TOutSwitch::AdjustFont);
 }
 bool GetDimAsFeature() noexcept {
-    return GetOutFlag(4) != 0;
+    return OutFlag(TOutSwitch::DimAsFeature);
 }
 bool GetWideCircle() noexcept {
-    return GetOutFlag(5) != 0;
+    return OutFlag(TOutSwitch::WideCircle);
 }
 bool GetHatchSolid() noexcept {
-    return GetOutFlag(6) != 0;
+    return OutFlag(TOutSwitch::HatchSolid);
 }
 bool GetCapHeightModeFlag() noexcept {
-    return GetOutFlag(8) != 0;
+    return OutFlag(TOutSwitch::CapHeight);
 }
 bool GetUnion3DFace() noexcept {
-    return GetOutFlag(9) != 0;
+    return OutFlag(TOutSwitch::Union3DFace);
 }
 bool GetConvTriCir() noexcept {
-    return GetOutFlag(10) != 0;
+    return OutFlag(TOutSwitch::ConvTriCir);
 }
 bool GetDimMeasured() noexcept {
-    return GetOutFlag(256) != 0;
+    return OutFlag(TOutSwitch::DimMeasured);
 }
 
 void SetDxfOutVTQ(bool on) noexcept {

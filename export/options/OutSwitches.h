@@ -6,6 +6,7 @@
 // adjustment and 8 the cap-height mode; switch 10 goes to the DWG writer's
 // cell once it has installed one. The division step of alignments is the
 // engine's (dovSetKizami).
+#include "engine/render/PlotSwitches.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
@@ -21,19 +22,21 @@ void SetConvTriCirLink(const TConvTriCirLink& link) noexcept;
 
 void SetOutFlag(int32_t No, bool Value) noexcept;
 int32_t GetOutFlag(int32_t No) noexcept;
+void SetOutFlag(TOutSwitch Switch, bool Value) noexcept;
+bool OutFlag(TOutSwitch Switch) noexcept;
 // Every switch back to its start value (1 for switch 7, 0 for the others).
 void ResetOutFlags() noexcept;
 
-bool GetConv3DFace() noexcept;        // 1
-bool GetExtFont2() noexcept;          // 2
-bool GetAdjustFont() noexcept;        // 3
-bool GetDimAsFeature() noexcept;      // 4
-bool GetWideCircle() noexcept;        // 5
-bool GetHatchSolid() noexcept;        // 6
-bool GetCapHeightModeFlag() noexcept; // 8
-bool GetUnion3DFace() noexcept;       // 9
-bool GetConvTriCir() noexcept;        // 10
-bool GetDimMeasured() noexcept;       // 256
+bool GetConv3DFace() noexcept;
+bool GetExtFont2() noexcept;
+bool GetAdjustFont() noexcept;
+bool GetDimAsFeature() noexcept;
+bool GetWideCircle() noexcept;
+bool GetHatchSolid() noexcept;
+bool GetCapHeightModeFlag() noexcept;
+bool GetUnion3DFace() noexcept;
+bool GetConvTriCir() noexcept;
+bool GetDimMeasured() noexcept;
 
 void SetDxfOutVTQ(bool on) noexcept;
 bool GetDxfOutVTQ() noexcept;

@@ -45,13 +45,13 @@ std::optional<TVMSaveModes> SaveModesOf(int Item) {
 }
 
 bool SaveModelDxfFile(const std::string& Path, TPlotCtl& Plot) {
-    const bool face = GetOutFlag(1) != 0, unionFace = GetOutFlag(9) != 0;
+    const bool face = OutFlag(TOutSwitch::Conv3DFace), unionFace = OutFlag(TOutSwitch::Union3DFace);
     const TScopeRestore restore([face, unionFace] {
-        SetOutFlag(1, face);
-        SetOutFlag(9, unionFace);
+        SetOutFlag(TOutSwitch::Conv3DFace, face);
+        SetOutFlag(TOutSwitch::Union3DFace, unionFace);
     });
-    SetOutFlag(1, true);
-    SetOutFlag(9, false);
+    SetOutFlag(TOutSwitch::Conv3DFace, true);
+    SetOutFlag(TOutSwitch::Union3DFace, false);
     TDxfOutInfo f = ZeroDxfOutInfo();
     f.bSurvey = 2;
     f.TinMode = 1;

@@ -288,7 +288,7 @@ protected:
 
 TEST_F(SxfExport, EveryFigureReadsBackFromTheFile) {
     EveryFigure();
-    SetOutFlag(6, true); // filled hatches
+    SetOutFlag(TOutSwitch::HatchSolid, true); // filled hatches
     const fs::path f = dir / "plan.sfc";
     ASSERT_EQ(Export(f, 1, A("作成者").c_str(), A("会社").c_str()), -1)
         << (messages.empty() ? "" : messages[0]);
@@ -746,7 +746,7 @@ TEST_F(SxfExport, LinearDimensions) {
         d->lpStr = static_cast<char*>(brelAllocMem(int32_t(t.size() + 1)));
         std::memcpy(d->lpStr, t.c_str(), t.size() + 1);
         Add(BREL_LINEDIM, d);
-        SetOutFlag(4, c.feature);
+        SetOutFlag(TOutSwitch::DimAsFeature, c.feature);
         const std::vector<TCall> calls = Record();
         const auto dims = Features(calls, fnLINEAR_DIMENSION);
         EXPECT_EQ(dims.size(), c.asFeature ? 1u : 0u) << c.what;
@@ -777,7 +777,7 @@ TEST_F(SxfExport, HatchOutlinesWithoutFill) {
     std::copy(i, i + 4, hs->lpHole[0].lpPoint);
     Add(BREL_HATCHSOLID, hs);
     for (bool fill : {false, true}) {
-        SetOutFlag(6, fill);
+        SetOutFlag(TOutSwitch::HatchSolid, fill);
         const std::vector<TCall> calls = Record();
         int curves = 0;
         for (const TCall& c : calls)
@@ -1132,12 +1132,12 @@ TEST_F(SxfExport, EditWindowEntriesWriteBothForms) {
     };
     TDxfOption opt;
     opt.SetHatchSolid(true);
-    SetOutFlag(6, false);
+    SetOutFlag(TOutSwitch::HatchSolid, false);
     const fs::path sfc = dir / "page.sfc", p21 = dir / "page.p21";
     EXPECT_TRUE(write(sfc, stSfc, opt));
     EXPECT_TRUE(write(p21, stP21, opt));
     // The fill switch is back as it was.
-    EXPECT_EQ(GetOutFlag(6), 0);
+    EXPECT_FALSE(OutFlag(TOutSwitch::HatchSolid));
     TSfcDocument a, b;
     std::vector<TSfcIssue> issues;
     ASSERT_TRUE(ReadSfc(ReadAll(sfc), a, issues));

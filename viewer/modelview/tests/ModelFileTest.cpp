@@ -44,11 +44,11 @@ TEST(ModelFileTest, SaveModelDxfFile) {
     pl->lpPoint[1] = {4, 2, 3};
     pl->lpPoint[2] = {4, 6, 3};
     h->lpData = pl;
-    SetOutFlag(1, false);
-    SetOutFlag(9, true);
+    SetOutFlag(TOutSwitch::Conv3DFace, false);
+    SetOutFlag(TOutSwitch::Union3DFace, true);
     ASSERT_TRUE(SaveModelDxfFile(file.string(), *p));
-    EXPECT_EQ(GetOutFlag(1), 0);
-    EXPECT_NE(GetOutFlag(9), 0);
+    EXPECT_FALSE(OutFlag(TOutSwitch::Conv3DFace));
+    EXPECT_TRUE(OutFlag(TOutSwitch::Union3DFace));
     std::ifstream f(file, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
