@@ -381,6 +381,8 @@ private:
     bool ReadLTypeTable(TDxfStmBase& s);
     bool ReadStyleTable(TDxfStmBase& s);
     bool SkipTable(TDxfStmBase& s);
+    template <class Begin, class Group, class Complete>
+    bool ReadTableEntries(TDxfStmBase& s, TKw Entry, Begin begin, Group group, Complete complete);
     bool SkipSection(TDxfStmBase& s);
     void CreateTextStyles();
     bool ReadBlocks(TDxfStmBase& s);
@@ -529,14 +531,22 @@ bool TDxfImporter::ReadHeader(TDxfStmBase& s) {
 
 // ---- TABLES
 
-bool TDxfImporter::SkipTable(TDxfStmBase& s) {
+// The one walk over a table's entries: every group 0 completes the entry
+// before it; an entry of kind Entry starts (begin) and hands its groups to
+// group; ENDTAB ends the table; the end of a section or of the file within a
+// table is a broken file.
+template <class Begin, class Group, class Complete>
+bool TDxfImporter::ReadTableEntries(TDxfStmBase& s, TKw Entry, Begin begin, Group group, Complete complete) {
     TDxfInRec r;
+    bool inEntry = false;
     while (!s.Eof()) {
         if (!Read(s, r)) {
             Broken();
             return false;
         }
         if (r.GrpCode == 0) {
+            if (inEntry)
+                complete();
             const TKw k = Keyword(r.lpData);
             if (k == kwENDTAB)
                 return true;
@@ -544,9 +554,20 @@ bool TDxfImporter::SkipTable(TDxfStmBase& s) {
                 Broken();
                 return false;
             }
+            inEntry = k == Entry;
+            if (inEntry)
+                begin();
+            continue;
         }
+        if (inEntry)
+            group(r);
     }
     return false;
+}
+
+bool TDxfImporter::SkipTable(TDxfStmBase& s) {
+    return ReadTableEntries(
+        s, kwENDTAB, [] {}, [](const TDxfInRec&) {}, [] {});
 }
 
 bool TDxfImporter::SkipSection(TDxfStmBase& s) {
@@ -572,6 +593,13 @@ bool TDxfImporter::SkipSection(TDxfStmBase& s) {
 }
 
 bool TDxfImporter::ReadTables(TDxfStmBase& s) {
+    // The tables read, by name; the others are skipped.
+    using TTableRead = bool (TDxfImporter::*)(TDxfStmBase&);
+    static constexpr std::pair<TKw, TTableRead> kTables[] = {
+        {kwLAYER, &TDxfImporter::ReadLayerTable},
+        {kwLTYPE, &TDxfImporter::ReadLTypeTable},
+        {kwSTYLE, &TDxfImporter::ReadStyleTable},
+    };
     TDxfInRec r;
     while (!s.Eof()) {
         if (Cancelled())
@@ -598,67 +626,21 @@ bool TDxfImporter::ReadTables(TDxfStmBase& s) {
             continue;
         Section(r.lpData);
         const TKw t = Keyword(r.lpData);
-        bool ok = true;
-        if (t == kwLAYER)
-            ok = ReadLayerTable(s);
-        else if (t == kwLTYPE)
-            ok = ReadLTypeTable(s);
-        else if (t == kwSTYLE)
-            ok = ReadStyleTable(s);
-        else
-            ok = SkipTable(s);
-        if (!ok)
+        TTableRead read = &TDxfImporter::SkipTable;
+        for (const auto& [kw, fn] : kTables)
+            if (kw == t)
+                read = fn;
+        if (!(this->*read)(s))
             return false;
     }
     return false;
 }
 
 bool TDxfImporter::ReadLayerTable(TDxfStmBase& s) {
-    TDxfInRec r;
-    bool inEntry = false;
     std::string name;
     int32_t color = 7, lineNo = 0;
     bool frozen = false;
-    auto complete = [&] {
-        if (!inEntry)
-            return;
-        int32_t col = color;
-        if (frozen) {
-            Mes.Add("フリーズされた画層は非表示として扱います");
-            col = -std::abs(col);
-        }
-        const int32_t n = FCvs->addLayer(name.c_str(), std::abs(col), lineNo, col >= 0, true);
-        if (n < 0)
-            Mes.Add("画層数が制限数を超えました");
-        else {
-            FLayerIndex[UpperKey(name)] = n;
-            FLastLayer.Valid = false;
-            // The drawing in memory takes the visibility from here.
-            if (n < kLayerCount && IsTableRecord(FPlot->lpLayer[n]))
-                FPlot->lpLayer[n]->bVisible = col >= 0 ? -1 : 0;
-        }
-        lineNo = 0;
-        name.clear();
-    };
-    while (!s.Eof()) {
-        if (!Read(s, r)) {
-            Broken();
-            return false;
-        }
-        if (r.GrpCode == 0) {
-            complete();
-            const TKw k = Keyword(r.lpData);
-            if (k == kwENDTAB)
-                return true;
-            if (k == kwEOF || k == kwSECTION || k == kwENDSEC) {
-                Broken();
-                return false;
-            }
-            inEntry = k == kwLAYER;
-            continue;
-        }
-        if (!inEntry)
-            continue;
+    const auto group = [&](const TDxfInRec& r) {
         switch (r.GrpCode) {
         case 2:
             name = std::string(CutAnsi(Name(r.lpData), 259));
@@ -677,57 +659,36 @@ bool TDxfImporter::ReadLayerTable(TDxfStmBase& s) {
         default:
             break;
         }
-    }
-    return false;
+    };
+    const auto complete = [&] {
+        int32_t col = color;
+        if (frozen) {
+            Mes.Add("フリーズされた画層は非表示として扱います");
+            col = -std::abs(col);
+        }
+        const int32_t n = FCvs->addLayer(name.c_str(), std::abs(col), lineNo, col >= 0, true);
+        if (n < 0)
+            Mes.Add("画層数が制限数を超えました");
+        else {
+            FLayerIndex[UpperKey(name)] = n;
+            FLastLayer.Valid = false;
+            // The drawing in memory takes the visibility from here.
+            if (n < kLayerCount && IsTableRecord(FPlot->lpLayer[n]))
+                FPlot->lpLayer[n]->bVisible = col >= 0 ? -1 : 0;
+        }
+        lineNo = 0;
+        name.clear();
+    };
+    return ReadTableEntries(
+        s, kwLAYER, [] {}, group, complete);
 }
 
 bool TDxfImporter::ReadLTypeTable(TDxfStmBase& s) {
-    TDxfInRec r;
-    bool inEntry = false;
     std::string name;
     int32_t elements = 0, dashes = 0;
     double len[3] = {0, 0, 0};
     bool warned = false;
-    auto complete = [&] {
-        if (!inEntry)
-            return;
-        if (FLTypes.size() > 244) {
-            if (!warned)
-                Mes.Add("線種数が制限値を超えました - 以後の線種はすべて実線として扱います");
-            warned = true;
-        } else {
-            const int32_t i = static_cast<int32_t>(FLTypes.size());
-            FLTypes.push_back(AnsiString(name));
-            const int32_t kind = elements < 2 ? 0 : elements < 4 ? 1 : elements < 6 ? 2 : 3;
-            FCvs->addLineStyle(i + 10, name.c_str(), kind, 0, 1.0, len[0], len[1], len[2], 0, 0);
-        }
-        name.clear();
-        dashes = 0;
-    };
-    while (!s.Eof()) {
-        if (!Read(s, r)) {
-            Broken();
-            return false;
-        }
-        if (r.GrpCode == 0) {
-            complete();
-            const TKw k = Keyword(r.lpData);
-            if (k == kwENDTAB) {
-                FLTypeIndex.clear();
-                FLastLType.Valid = false;
-                for (size_t i = 0; i < FLTypes.size(); ++i)
-                    FLTypeIndex.emplace(UpperKey(FLTypes[i].view()), static_cast<int32_t>(i) + 1);
-                return true;
-            }
-            if (k == kwEOF || k == kwSECTION || k == kwENDSEC) {
-                Broken();
-                return false;
-            }
-            inEntry = k == kwLTYPE;
-            continue;
-        }
-        if (!inEntry)
-            continue;
+    const auto group = [&](const TDxfInRec& r) {
         switch (r.GrpCode) {
         case 2:
             name = std::string(CutAnsi(Name(r.lpData), 31));
@@ -751,54 +712,43 @@ bool TDxfImporter::ReadLTypeTable(TDxfStmBase& s) {
         default:
             break;
         }
-    }
-    return false;
+    };
+    const auto complete = [&] {
+        if (FLTypes.size() > 244) {
+            if (!warned)
+                Mes.Add("線種数が制限値を超えました - 以後の線種はすべて実線として扱います");
+            warned = true;
+        } else {
+            const int32_t i = static_cast<int32_t>(FLTypes.size());
+            FLTypes.push_back(AnsiString(name));
+            const int32_t kind = elements < 2 ? 0 : elements < 4 ? 1 : elements < 6 ? 2 : 3;
+            FCvs->addLineStyle(i + 10, name.c_str(), kind, 0, 1.0, len[0], len[1], len[2], 0, 0);
+        }
+        name.clear();
+        dashes = 0;
+    };
+    if (!ReadTableEntries(
+            s, kwLTYPE, [] {}, group, complete))
+        return false;
+    // Line types are found by name once the table is read.
+    FLTypeIndex.clear();
+    FLastLType.Valid = false;
+    for (size_t i = 0; i < FLTypes.size(); ++i)
+        FLTypeIndex.emplace(UpperKey(FLTypes[i].view()), static_cast<int32_t>(i) + 1);
+    return true;
 }
 
 bool TDxfImporter::ReadStyleTable(TDxfStmBase& s) {
-    TDxfInRec r;
-    bool inEntry = false, first = true;
+    bool first = true;
     std::string name;
     double h = 1.0, w = 1.0;
     bool warnedCount = false;
-    auto complete = [&] {
-        if (!inEntry)
-            return;
-        double hh = h <= 0 ? 3.5 : h;
-        if (AdjustFont(*FCvs))
-            hh /= 0.86;
-        if (!FStyles.AddStyle(AnsiString(name), w, hh))
-            Mes.Add("同一設定の文字種を統合しました");
-        if (FStyles.Count() > 245 && !warnedCount) {
-            Mes.Add("文字種数が制限値を超えました");
-            warnedCount = true;
-        }
-        name.clear();
+    const auto begin = [&] {
+        h = first ? 1.0 : 3.5;
+        w = 1.0;
+        first = false;
     };
-    while (!s.Eof()) {
-        if (!Read(s, r)) {
-            Broken();
-            return false;
-        }
-        if (r.GrpCode == 0) {
-            complete();
-            const TKw k = Keyword(r.lpData);
-            if (k == kwENDTAB)
-                return true;
-            if (k == kwEOF || k == kwSECTION || k == kwENDSEC) {
-                Broken();
-                return false;
-            }
-            inEntry = k == kwSTYLE;
-            if (inEntry) {
-                h = first ? 1.0 : 3.5;
-                w = 1.0;
-                first = false;
-            }
-            continue;
-        }
-        if (!inEntry)
-            continue;
+    const auto group = [&](const TDxfInRec& r) {
         switch (r.GrpCode) {
         case 2:
             name = std::string(CutAnsi(Name(r.lpData), 259));
@@ -828,8 +778,20 @@ bool TDxfImporter::ReadStyleTable(TDxfStmBase& s) {
         default:
             break;
         }
-    }
-    return false;
+    };
+    const auto complete = [&] {
+        double hh = h <= 0 ? 3.5 : h;
+        if (AdjustFont(*FCvs))
+            hh /= 0.86;
+        if (!FStyles.AddStyle(AnsiString(name), w, hh))
+            Mes.Add("同一設定の文字種を統合しました");
+        if (FStyles.Count() > 245 && !warnedCount) {
+            Mes.Add("文字種数が制限値を超えました");
+            warnedCount = true;
+        }
+        name.clear();
+    };
+    return ReadTableEntries(s, kwSTYLE, begin, group, complete);
 }
 
 void TDxfImporter::CreateTextStyles() {
