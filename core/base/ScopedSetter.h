@@ -8,8 +8,7 @@
 
 namespace kel {
 
-template <class T>
-class TScopedSetter {
+template <class T> class TScopedSetter {
 public:
     // Keeps the value; the scope may change the target freely.
     explicit TScopedSetter(T& target) : FTarget(target), FOld(target) {}
@@ -28,8 +27,7 @@ private:
     T FOld;
 };
 
-template <class F>
-class TScopeRestore {
+template <class F> class TScopeRestore {
 public:
     explicit TScopeRestore(F restore) : FRestore(std::move(restore)) {}
     ~TScopeRestore() { FRestore(); }
