@@ -1,5 +1,4 @@
 #include "engine/drawing/KelClip.h"
-#include "engine/drawing/internal/RadixSort.h"
 
 #include <geos_c.h>
 #include <polyclipping/clipper.hpp>
@@ -377,8 +376,14 @@ bool SplitPath(const TPath64& path, TPaths64& pieces) {
     }
 }
 
+template <class Path> bool RingIsSimple(const Path& path);
+
 // Each path of two points or more decoded straight into its place in dst;
-// a self-crossing one (when split) is replaced by its simple pieces.
+// a self-crossing one (when split) is replaced by its simple pieces. A ring
+// that is simple on the grid is kept as it is, whatever the test in plan
+// says: points a few grid units apart count as touching there (its
+// tolerance is an area, so the shorter the sides the wider it reaches), and
+// the even-odd union of a simple ring is that ring again.
 template <class Paths, class ToPath64>
 void DecodeInto(const Paths& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst,
                 ToPath64 toPath64) {
@@ -396,7 +401,8 @@ void DecodeInto(const Paths& src, const TGrid& g, bool split, bool withZ, TPolyl
                                 withZ ? static_cast<double>(ZOf(p)) / g.f + static_cast<double>(g.oz) : 0.0};
         }
         TPaths64 pieces;
-        if (split && poly.Count() > 2 && IsSelfCrossingPolygon(poly) && SplitPath(toPath64(path), pieces)) {
+        if (split && poly.Count() > 2 && !RingIsSimple(path) && IsSelfCrossingPolygon(poly) &&
+            SplitPath(toPath64(path), pieces)) {
             dst.Delete(at);
             for (const auto& piece : pieces) {
                 if (piece.size() < 2)
@@ -535,9 +541,9 @@ bool SidesMeet(const std::vector<TGridPt>& p, size_t i, size_t j) {
 
 // The pairs of sides whose ranges overlap, among the sides of one or two
 // rings: the sides go into horizontal strips a few sides high (a side into
-// every strip its Y range reaches), sorted by strip and then by least X (a
-// radix sort; X coarsened where strip and X do not fit one key, which keeps
-// the scan sound). Two sides that meet share a strip, and within a strip
+// every strip its Y range reaches), sorted by strip and then by least X (X
+// coarsened where strip and X do not fit one key, which keeps the scan
+// sound). Two sides that meet share a strip, and within a strip
 // each side is paired with the later ones whose X range may reach it and
 // whose Y range overlaps its own. visit(s, t, strip) gets side numbers
 // (the second ring's after the first's) and returns false to stop; a pair
@@ -609,19 +615,32 @@ public:
             uint64_t key;
             uint32_t side;
         };
-        std::vector<TEntry> e, tmp;
-        e.reserve(entries);
+        // By strip first (one counting pass: the sides come in ring order,
+        // so that few strips take entries at a time), then each strip by
+        // key and side, which is the order of a stable sort by key.
+        const size_t strips = static_cast<size_t>(spanY >> FShift) + 1;
+        std::vector<uint32_t> start(strips + 1, 0);
         for (size_t i = 0; i < n; ++i) {
             const TSide q = Side(i);
             for (uint64_t st = StripOf(q.y0), s1 = StripOf(q.y1); st <= s1; ++st)
-                e.push_back({st << stripAt | coarseX(q.x0), static_cast<uint32_t>(i)});
+                ++start[st + 1];
+        }
+        for (size_t st = 0; st < strips; ++st)
+            start[st + 1] += start[st];
+        std::vector<TEntry> e(entries);
+        {
+            std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+            for (size_t i = 0; i < n; ++i) {
+                const TSide q = Side(i);
+                for (uint64_t st = StripOf(q.y0), s1 = StripOf(q.y1); st <= s1; ++st)
+                    e[fill[st]++] = {st << stripAt | coarseX(q.x0), static_cast<uint32_t>(i)};
+            }
         }
         const size_t m = e.size();
-        uint64_t all = 0;
-        for (const TEntry& q : e)
-            all |= q.key;
-        radixsort::SortByKey(e, tmp, all);
-        tmp = {};
+        for (size_t st = 0; st < strips; ++st)
+            std::sort(e.begin() + start[st], e.begin() + start[st + 1], [](const TEntry& a, const TEntry& b) {
+                return a.key < b.key || (a.key == b.key && a.side < b.side);
+            });
         const uint64_t xMask = (uint64_t(1) << stripAt) - 1;
         for (size_t k = 0; k < m; ++k) {
             const TEntry s = e[k];
