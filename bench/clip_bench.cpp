@@ -316,17 +316,19 @@ BENCHMARK(BM_TwoPolygonsGeos)
 // them, prints the factor per x10 of each (the fastest runs' CPU times).
 constexpr int64_t kGrowthSizes[] = {20000, 200000, 2000000};
 
+// Each size, three rounds.
+void GrowthRuns(benchmark::internal::Benchmark* b) {
+    for (const int64_t n : kGrowthSizes)
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->Repetitions(3);
+}
+
 void BM_GrowthFacade(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
     RunFacade(state, {&a}, b, true, czNone, ctIntersection, &Fastest()["facade"][n]);
 }
-BENCHMARK(BM_GrowthFacade)
-    ->Arg(kGrowthSizes[0])
-    ->Arg(kGrowthSizes[1])
-    ->Arg(kGrowthSizes[2])
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+BENCHMARK(BM_GrowthFacade)->Apply(GrowthRuns);
 
 void BM_GrowthGeos(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -334,12 +336,7 @@ void BM_GrowthGeos(benchmark::State& state) {
     TGeos g;
     RunGeos(state, g, g.Polygon(a), g.Polygon(b), ctIntersection, &Fastest()["geos"][n]);
 }
-BENCHMARK(BM_GrowthGeos)
-    ->Arg(kGrowthSizes[0])
-    ->Arg(kGrowthSizes[1])
-    ->Arg(kGrowthSizes[2])
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+BENCHMARK(BM_GrowthGeos)->Apply(GrowthRuns);
 
 // The growth per x10 of each: a counter ratio line each (sizes that did not
 // run are left out), and ours over GEOS's.
