@@ -153,140 +153,138 @@ TOwnOverlay BoundaryRings(const CL::Paths& paths, TFillRule fill, TRingSet& set)
         set.first.push_back(0);
     return TOwnOverlay::Done;
 }
-} // namespace
 
-TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
-                          CL::Paths& sol) {
-    sol.clear();
-    TRingSet set[2];
-    for (int w = 0; w < 2; ++w)
-        if (const TOwnOverlay b = BoundaryRings(w == 0 ? subj : clip, fill, set[w]); b != TOwnOverlay::Done)
-            return b;
-    if (set[0].p.empty() || set[1].p.empty())
-        return TOwnOverlay::Cannot; // no region on one side
-    TGridBox box(set[0].p);
-    box.Add(set[1].p);
-    if (!box.FitsOverlay())
-        return TOwnOverlay::Cannot;
-    const int64_t minX = box.x0, minY = box.y0;
+// A crossing of subject side sa and clip side sb: where along each side
+// (num / den, den > 0), the point rounded to the nearest grid point, and
+// whether the subject goes into the clip there.
+struct TCross {
+    uint32_t sa, sb;
+    int64_t numA, numB, den;
+    int64_t x, y;
+    bool intoB;
+};
+
+// The crossings of the subject's sides (set 0) with the clip's (set 1),
+// each once, found by the side sweep, which also checks that the sides of
+// each set meet only as neighbours. NotSimple where a ring meets itself,
+// Cannot where rings of one set meet or a corner of one set lies on the
+// other (a special position).
+TOwnOverlay FindCrossings(const TRingSet (&set)[2], std::vector<TCross>& cross) {
     const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
     const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
-    const size_t nA = pa.size(), nB = pb.size();
-    // A crossing of subject side sa and clip side sb: where along each side
-    // (num / den, den > 0), the point, and whether the subject goes into the
-    // clip there.
-    struct TCross {
-        uint32_t sa, sb;
-        int64_t numA, numB, den;
-        int64_t x, y;
-        bool intoB;
-    };
-    std::vector<TCross> cross;
+    const size_t nA = pa.size();
     bool simple = true, special = false;
-    {
-        TSideSweep sweep(pa, &pb, &na, &nb);
-        sweep.Run([&](size_t s, size_t t, uint64_t strip) {
-            if ((s < nA) == (t < nA)) {
-                const size_t off = s < nA ? 0 : nA;
-                const TRingSet& r = set[off ? 1 : 0];
-                if (SidesMeetBy(
-                        r.p, [&r](size_t k) { return r.next[k]; }, s - off, t - off)) {
-                    // Within a ring the ring is not simple; rings of one set
-                    // that meet are left to the general overlay.
-                    if (r.ring[s - off] == r.ring[t - off])
-                        simple = false;
-                    else
-                        special = true;
-                    return false;
-                }
-                return true;
-            }
-            if (s > t)
-                std::swap(s, t);
-            const size_t i = s, j = t - nA;
-            const TGridPt &a = pa[i], &b = pa[na[i]], &c = pb[j], &d = pb[nb[j]];
-            // Orientations exact in 64 bits: differences below 2^30.
-            auto orient = [](const TGridPt& u, const TGridPt& v, const TGridPt& w) {
-                return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
-            };
-            const int64_t o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a),
-                          o4 = orient(c, d, b);
-            if ((o1 == 0 && Within(a, b, c)) || (o2 == 0 && Within(a, b, d)) ||
-                (o3 == 0 && Within(c, d, a)) || (o4 == 0 && Within(c, d, b))) {
-                special = true;
+    TSideSweep sweep(pa, &pb, &na, &nb);
+    sweep.Run([&](size_t s, size_t t, uint64_t strip) {
+        if ((s < nA) == (t < nA)) {
+            const size_t off = s < nA ? 0 : nA;
+            const TRingSet& r = set[off ? 1 : 0];
+            if (SidesMeetBy(
+                    r.p, [&r](size_t k) { return r.next[k]; }, s - off, t - off)) {
+                // Within a ring the ring is not simple; rings of one set
+                // that meet are left to the general overlay.
+                if (r.ring[s - off] == r.ring[t - off])
+                    simple = false;
+                else
+                    special = true;
                 return false;
             }
-            if (!((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)))
-                return true;
-            // Once for a pair: in the lowest strip both reach.
-            if (sweep.StripOf(std::max(std::min(a.y, b.y), std::min(c.y, d.y))) != strip)
-                return true;
-            // Along a-b: t = o3 / (o3 - o4); along c-d: u = o1 / (o1 - o2).
-            int64_t numA = o3, denA = o3 - o4, numB = o1, denB = o1 - o2;
-            if (denA < 0) {
-                numA = -numA;
-                denA = -denA;
-            }
-            if (denB < 0) {
-                numB = -numB;
-                denB = -denB;
-            }
-            // denA and denB are equal: both |(b - a) x (d - c)|.
-            const int64_t x = a.x + RoundDiv(I128(b.x - a.x) * numA, denA);
-            const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
-            cross.push_back(
-                {static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, o4 > 0});
             return true;
-        });
-    }
+        }
+        if (s > t)
+            std::swap(s, t);
+        const size_t i = s, j = t - nA;
+        const TGridPt &a = pa[i], &b = pa[na[i]], &c = pb[j], &d = pb[nb[j]];
+        // Orientations exact in 64 bits: differences below 2^30.
+        auto orient = [](const TGridPt& u, const TGridPt& v, const TGridPt& w) {
+            return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+        };
+        const int64_t o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+        if ((o1 == 0 && Within(a, b, c)) || (o2 == 0 && Within(a, b, d)) || (o3 == 0 && Within(c, d, a)) ||
+            (o4 == 0 && Within(c, d, b))) {
+            special = true;
+            return false;
+        }
+        if (!((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)))
+            return true;
+        // Once for a pair: in the lowest strip both reach.
+        if (sweep.StripOf(std::max(std::min(a.y, b.y), std::min(c.y, d.y))) != strip)
+            return true;
+        // Along a-b: t = o3 / (o3 - o4); along c-d: u = o1 / (o1 - o2).
+        int64_t numA = o3, denA = o3 - o4, numB = o1, denB = o1 - o2;
+        if (denA < 0) {
+            numA = -numA;
+            denA = -denA;
+        }
+        if (denB < 0) {
+            numB = -numB;
+            denB = -denB;
+        }
+        // denA and denB are equal: both |(b - a) x (d - c)|.
+        const int64_t x = a.x + RoundDiv(I128(b.x - a.x) * numA, denA);
+        const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
+        cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, o4 > 0});
+        return true;
+    });
     if (!simple)
         return TOwnOverlay::NotSimple;
     if (special)
         return TOwnOverlay::Cannot;
-    // Each ring's walk: its corners with the crossings on each side in
-    // order along it (code -1 - crossing), the rings of a set one after the
-    // other; where each crossing stands in both walks, and each ring's
-    // stretch of its walk.
-    const size_t nc = cross.size();
-    std::vector<int32_t> walk[2];
-    std::vector<uint32_t> at[2], from[2];
-    std::vector<uint8_t> crossed[2];
-    for (int w = 0; w < 2; ++w) {
-        const size_t n = w == 0 ? nA : nB;
-        std::vector<uint32_t> start(n + 1, 0), list(nc);
-        for (const TCross& c : cross)
-            ++start[(w == 0 ? c.sa : c.sb) + 1];
-        for (size_t k = 0; k < n; ++k)
-            start[k + 1] += start[k];
-        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-        for (size_t c = 0; c < nc; ++c)
-            list[fill[w == 0 ? cross[c].sa : cross[c].sb]++] = static_cast<uint32_t>(c);
-        walk[w].reserve(n + nc);
-        at[w].resize(nc);
-        crossed[w].assign(set[w].Rings(), 0);
-        for (size_t k = 0; k < n; ++k) {
-            if (k == set[w].first[set[w].ring[k]])
-                from[w].push_back(static_cast<uint32_t>(walk[w].size()));
-            walk[w].push_back(static_cast<int32_t>(k));
-            auto b = list.begin() + start[k], e = list.begin() + start[k + 1];
-            if (e - b > 1)
-                std::sort(b, e, [&](uint32_t p, uint32_t q) {
-                    const TCross &u = cross[p], &v = cross[q];
-                    const int64_t nu = w == 0 ? u.numA : u.numB, nv = w == 0 ? v.numA : v.numB;
-                    return I128(nu) * v.den < I128(nv) * u.den;
-                });
-            if (b != e)
-                crossed[w][set[w].ring[k]] = 1;
-            for (auto it = b; it != e; ++it) {
-                at[w][*it] = static_cast<uint32_t>(walk[w].size());
-                walk[w].push_back(-1 - static_cast<int32_t>(*it));
-            }
+    return TOwnOverlay::Done;
+}
+
+// The walk of one set's rings: its corners with the crossings on each side
+// in order along it (code -1 - crossing), the rings one after the other;
+// where each crossing stands in it, each ring's stretch of it, and which
+// rings have crossings.
+struct TWalk {
+    std::vector<int32_t> steps;
+    std::vector<uint32_t> at, from;
+    std::vector<uint8_t> crossed;
+};
+
+// The walk of set w (0 the subject, 1 the clip).
+void BuildWalk(const TRingSet& set, int w, const std::vector<TCross>& cross, TWalk& walk) {
+    const size_t nc = cross.size(), n = set.p.size();
+    std::vector<uint32_t> start(n + 1, 0), list(nc);
+    for (const TCross& c : cross)
+        ++start[(w == 0 ? c.sa : c.sb) + 1];
+    for (size_t k = 0; k < n; ++k)
+        start[k + 1] += start[k];
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t c = 0; c < nc; ++c)
+        list[fill[w == 0 ? cross[c].sa : cross[c].sb]++] = static_cast<uint32_t>(c);
+    walk.steps.reserve(n + nc);
+    walk.at.resize(nc);
+    walk.crossed.assign(set.Rings(), 0);
+    for (size_t k = 0; k < n; ++k) {
+        if (k == set.first[set.ring[k]])
+            walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
+        walk.steps.push_back(static_cast<int32_t>(k));
+        auto b = list.begin() + start[k], e = list.begin() + start[k + 1];
+        if (e - b > 1)
+            std::sort(b, e, [&](uint32_t p, uint32_t q) {
+                const TCross &u = cross[p], &v = cross[q];
+                const int64_t nu = w == 0 ? u.numA : u.numB, nv = w == 0 ? v.numA : v.numB;
+                return I128(nu) * v.den < I128(nv) * u.den;
+            });
+        if (b != e)
+            walk.crossed[set.ring[k]] = 1;
+        for (auto it = b; it != e; ++it) {
+            walk.at[*it] = static_cast<uint32_t>(walk.steps.size());
+            walk.steps.push_back(-1 - static_cast<int32_t>(*it));
         }
-        from[w].push_back(static_cast<uint32_t>(walk[w].size()));
     }
-    // The subject walks forwards from crossings where it leaves the clip
-    // (union, difference) or enters it (intersection); the clip forwards,
-    // or backwards for a difference.
+    walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
+}
+
+// The result rings through the crossings, appended to sol: the subject
+// walks forwards from crossings where it leaves the clip (union,
+// difference) or enters it (intersection); the clip forwards, or backwards
+// for a difference. False for a walk that does not close.
+bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
+                TClipType type, CL::Paths& sol) {
+    const size_t nc = cross.size(), nA = set[0].p.size(), nB = set[1].p.size();
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
     std::vector<uint8_t> used(nc, 0);
@@ -305,13 +303,13 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
             used[c] = 1;
             emit(cross[c].x, cross[c].y);
             const bool back = w == 1 && clipBack;
-            size_t k = at[w][c];
+            size_t k = walk[w].at[c];
             // The stretch of the walk of the ring this crossing is on.
             const uint32_t r = set[w].ring[static_cast<size_t>(w == 0 ? cross[c].sa : cross[c].sb)];
-            const size_t lo = from[w][r], hi = from[w][r + 1];
+            const size_t lo = walk[w].from[r], hi = walk[w].from[r + 1];
             for (;;) {
                 k = back ? (k == lo ? hi - 1 : k - 1) : (k + 1 == hi ? lo : k + 1);
-                const int32_t v = walk[w][k];
+                const int32_t v = walk[w].steps[k];
                 if (v < 0) {
                     c = static_cast<size_t>(-1 - v);
                     break;
@@ -324,19 +322,23 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
                 break;
         }
         if (c != c0)
-            return TOwnOverlay::Cannot; // a walk that does not close: leave it to the general overlay
+            return false;
         while (path.size() > 1 && path.front() == path.back())
             path.pop_back();
         if (path.size() >= 3)
             sol.push_back(std::move(path));
     }
-    const size_t walked = sol.size();
-    // Rings without crossings, whole: inside the other region or outside
-    // (no corner lies on the other set: that would be a crossing or a
-    // special position found above).
+    return true;
+}
+
+// The rings without crossings, whole, appended to sol where the operation
+// keeps them: inside the other region or outside (no corner lies on the
+// other set: that would be a crossing or a special position).
+void AddWholeRings(const TRingSet (&set)[2], const TWalk (&walk)[2], TClipType type, CL::Paths& sol) {
+    const bool clipBack = type == ctDifference;
     for (int w = 0; w < 2; ++w)
         for (size_t r = 0; r < set[w].Rings(); ++r) {
-            if (crossed[w][r])
+            if (walk[w].crossed[r])
                 continue;
             const TRingSet& o = set[1 - w];
             const bool in = InsideRings(set[w].p[set[w].first[r]], o.p, o.next);
@@ -351,6 +353,16 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
                 std::reverse(path.begin(), path.end());
             sol.push_back(std::move(path));
         }
+}
+
+// Rounding may turn a sliver over. Two crossing rings make one piece, so
+// that an intersection or a difference has no holes and a union one outer
+// ring round its holes, the ring of the largest area: each of the first
+// walked rings of sol (those traced through crossings) is oriented by its
+// part when twoRings. Walked rings of larger sets keep the turn of their
+// walk. A ring rounded flat (no area) is dropped. Areas are taken from
+// (minX, minY).
+void OrientRings(CL::Paths& sol, size_t walked, bool twoRings, TClipType type, int64_t minX, int64_t minY) {
     std::vector<I128> area(sol.size(), 0);
     size_t outer = 0;
     for (size_t r = 0; r < sol.size(); ++r) {
@@ -361,12 +373,6 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
         if (r < walked && (area[r] < 0 ? -area[r] : area[r]) > (area[outer] < 0 ? -area[outer] : area[outer]))
             outer = r;
     }
-    // Rounding may turn a sliver over. Two crossing rings make one piece, so
-    // that an intersection or a difference has no holes and a union one
-    // outer ring round its holes, the ring of the largest area: each walked
-    // ring is oriented by its part. Walked rings of larger sets keep the
-    // turn of their walk. A ring rounded flat (no area) is dropped.
-    const bool twoRings = set[0].Rings() == 1 && set[1].Rings() == 1;
     size_t kept = 0;
     for (size_t r = 0; r < sol.size(); ++r) {
         if (area[r] == 0)
@@ -381,6 +387,33 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
         ++kept;
     }
     sol.resize(kept);
+}
+} // namespace
+
+TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
+                          CL::Paths& sol) {
+    sol.clear();
+    TRingSet set[2];
+    for (int w = 0; w < 2; ++w)
+        if (const TOwnOverlay b = BoundaryRings(w == 0 ? subj : clip, fill, set[w]); b != TOwnOverlay::Done)
+            return b;
+    if (set[0].p.empty() || set[1].p.empty())
+        return TOwnOverlay::Cannot; // no region on one side
+    TGridBox box(set[0].p);
+    box.Add(set[1].p);
+    if (!box.FitsOverlay())
+        return TOwnOverlay::Cannot;
+    std::vector<TCross> cross;
+    if (const TOwnOverlay found = FindCrossings(set, cross); found != TOwnOverlay::Done)
+        return found;
+    TWalk walk[2];
+    for (int w = 0; w < 2; ++w)
+        BuildWalk(set[w], w, cross, walk[w]);
+    if (!TraceRings(set, walk, cross, type, sol))
+        return TOwnOverlay::Cannot; // a walk that does not close: leave it to the general overlay
+    const size_t walked = sol.size();
+    AddWholeRings(set, walk, type, sol);
+    OrientRings(sol, walked, set[0].Rings() == 1 && set[1].Rings() == 1, type, box.x0, box.y0);
     return TOwnOverlay::Done;
 }
 
