@@ -12,7 +12,11 @@
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
+#include <ctime>
+#include <iterator>
+#include <map>
 #include <random>
+#include <string>
 
 using namespace kel;
 
@@ -198,15 +202,36 @@ TClipType OpOf(int64_t k) {
     return k == 0 ? ctIntersection : k == 1 ? ctUnion : ctDifference;
 }
 
-// Runs the facade on the subjects and the clip as the benchmark's state
-// says (operation in range 0), keeping collinear vertices and filling
-// heights as asked; the result's area and ring count as counters.
+// The CPU time of this thread in seconds.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The least CPU time of one run, by benchmark and size, for the growth
+// factors.
+std::map<std::string, std::map<int64_t, double>>& Fastest() {
+    static std::map<std::string, std::map<int64_t, double>> m;
+    return m;
+}
+void KeepFastest(double* fastest, double seconds) {
+    if (fastest && (*fastest == 0 || seconds < *fastest))
+        *fastest = seconds;
+}
+
+// Runs the operation through the facade on the subjects and the clip,
+// keeping collinear vertices and filling heights as asked; the result's
+// area and ring count as counters; the fastest run's CPU time into fastest
+// when given.
 void RunFacade(benchmark::State& state, const std::vector<const TMakePolyline*>& subjects,
-               const TMakePolyline& clip, bool keepCollinear, TCalcZFill z) {
+               const TMakePolyline& clip, bool keepCollinear, TCalcZFill z, TClipType op,
+               double* fastest = nullptr) {
     double area = 0;
     for (auto _ : state) {
+        const double t0 = ThreadSeconds();
         TCKelClip c(false);
-        c.ClipType = OpOf(state.range(0));
+        c.ClipType = op;
         c.KeepCollinear = keepCollinear;
         c.CalcZFill = z;
         for (const TMakePolyline* s : subjects)
@@ -214,6 +239,7 @@ void RunFacade(benchmark::State& state, const std::vector<const TMakePolyline*>&
         c.AddClip(clip);
         TPolylineList out;
         c.Execute(out);
+        KeepFastest(fastest, ThreadSeconds() - t0);
         state.PauseTiming();
         area = std::fabs(RingsArea(out));
         state.counters["rings"] = out.Count();
@@ -225,7 +251,8 @@ void RunFacade(benchmark::State& state, const std::vector<const TMakePolyline*>&
 void BM_TwoPolygonsFacade(benchmark::State& state) {
     const int n = static_cast<int>(state.range(1));
     const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
-    RunFacade(state, {&a}, b, state.range(2) != 0, state.range(2) == 2 ? czPoly : czNone);
+    RunFacade(state, {&a}, b, state.range(2) != 0, state.range(2) == 2 ? czPoly : czNone,
+              OpOf(state.range(0)));
 }
 // Third argument: collinear vertices kept (the default call), not kept, or
 // kept with heights for the new vertices (czPoly).
@@ -251,14 +278,17 @@ struct TGeos {
     }
 };
 
-// The operation of range 0 (intersection, union, difference) of ga and gb
-// through GEOS, which are freed afterwards; area and parts as counters.
-void RunGeos(benchmark::State& state, const TGeos& g, GEOSGeometry* ga, GEOSGeometry* gb) {
+// The operation (intersection, union, difference) of ga and gb through
+// GEOS, which are freed afterwards; area and parts as counters.
+void RunGeos(benchmark::State& state, const TGeos& g, GEOSGeometry* ga, GEOSGeometry* gb, TClipType op,
+             double* fastest = nullptr) {
     double area = 0;
     for (auto _ : state) {
-        GEOSGeometry* r = state.range(0) == 0   ? GEOSIntersection_r(g.h, ga, gb)
-                          : state.range(0) == 1 ? GEOSUnion_r(g.h, ga, gb)
-                                                : GEOSDifference_r(g.h, ga, gb);
+        const double t0 = ThreadSeconds();
+        GEOSGeometry* r = op == ctIntersection ? GEOSIntersection_r(g.h, ga, gb)
+                          : op == ctUnion      ? GEOSUnion_r(g.h, ga, gb)
+                                               : GEOSDifference_r(g.h, ga, gb);
+        KeepFastest(fastest, ThreadSeconds() - t0);
         state.PauseTiming();
         GEOSArea_r(g.h, r, &area);
         state.counters["polygons"] = GEOSGetNumGeometries_r(g.h, r);
@@ -274,12 +304,64 @@ void BM_TwoPolygonsGeos(benchmark::State& state) {
     const int n = static_cast<int>(state.range(1));
     const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
     TGeos g;
-    RunGeos(state, g, g.Polygon(a), g.Polygon(b));
+    RunGeos(state, g, g.Polygon(a), g.Polygon(b), OpOf(state.range(0)));
 }
 BENCHMARK(BM_TwoPolygonsGeos)
     ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
+
+// Growth: intersection through the default call and through GEOS at
+// 2x10^4, 2x10^5 and 2x10^6 vertices a ring; BM_GrowthFactors, run after
+// them, prints the factor per x10 of each (the fastest runs' CPU times).
+constexpr int64_t kGrowthSizes[] = {20000, 200000, 2000000};
+
+// Each size, three rounds.
+void GrowthRuns(benchmark::internal::Benchmark* b) {
+    for (const int64_t n : kGrowthSizes)
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->Repetitions(3);
+}
+
+void BM_GrowthFacade(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
+    RunFacade(state, {&a}, b, true, czNone, ctIntersection, &Fastest()["facade"][n]);
+}
+BENCHMARK(BM_GrowthFacade)->Apply(GrowthRuns);
+
+void BM_GrowthGeos(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
+    TGeos g;
+    RunGeos(state, g, g.Polygon(a), g.Polygon(b), ctIntersection, &Fastest()["geos"][n]);
+}
+BENCHMARK(BM_GrowthGeos)->Apply(GrowthRuns);
+
+// The growth per x10 of each: a counter ratio line each (sizes that did not
+// run are left out), and ours over GEOS's.
+void BM_GrowthFactors(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    auto& f = Fastest();
+    for (size_t k = 0; k + 1 < std::size(kGrowthSizes); ++k) {
+        const int64_t lo = kGrowthSizes[k], hi = kGrowthSizes[k + 1];
+        const std::string span = std::to_string(lo) + "_to_" + std::to_string(hi);
+        double growth[2] = {0, 0};
+        int i = 0;
+        for (const char* who : {"facade", "geos"}) {
+            const auto& t = f[who];
+            if (t.count(lo) && t.count(hi) && t.at(lo) > 0) {
+                growth[i] = t.at(hi) / t.at(lo);
+                state.counters[std::string(who) + "_growth_ratio_" + span] = growth[i];
+            }
+            ++i;
+        }
+        if (growth[0] > 0 && growth[1] > 0)
+            state.counters["facade_over_geos_growth_ratio_" + span] = growth[0] / growth[1];
+    }
+}
+BENCHMARK(BM_GrowthFactors)->Iterations(1);
 
 // A star with a hole (a star of half the vertices at half the size)
 // against a star, through the default facade call and through GEOS.
@@ -295,7 +377,7 @@ TMakePolyline Hole(int n) {
 void BM_RingWithHoleFacade(benchmark::State& state) {
     const int n = static_cast<int>(state.range(1));
     const TMakePolyline a = Star(n, kCx, kCy, 1), hole = Hole(n), b = Star(n, kCx + 7, kCy + 3, 2);
-    RunFacade(state, {&a, &hole}, b, true, czNone);
+    RunFacade(state, {&a, &hole}, b, true, czNone, OpOf(state.range(0)));
 }
 BENCHMARK(BM_RingWithHoleFacade)
     ->ArgsProduct({{0, 2}, {1000, 10000, 100000}})
@@ -306,7 +388,7 @@ void BM_RingWithHoleGeos(benchmark::State& state) {
     const int n = static_cast<int>(state.range(1));
     const TMakePolyline a = Star(n, kCx, kCy, 1), hole = Hole(n), b = Star(n, kCx + 7, kCy + 3, 2);
     TGeos g;
-    RunGeos(state, g, g.Polygon(a, &hole), g.Polygon(b));
+    RunGeos(state, g, g.Polygon(a, &hole), g.Polygon(b), OpOf(state.range(0)));
 }
 BENCHMARK(BM_RingWithHoleGeos)
     ->ArgsProduct({{0, 2}, {1000, 10000, 100000}})
@@ -358,3 +440,10 @@ BENCHMARK(BM_UnionGeos)->Unit(benchmark::kMillisecond);
     return true;
 }();
 KEL_BENCH_RATIO("union of many squares, the engine beside GEOS", "BM_UnionEngine", "BM_UnionGeos");
+[[maybe_unused]] const bool kGrowthRatios = [] {
+    for (const int64_t n : kGrowthSizes)
+        kelbench::AddRatio("intersection of two " + std::to_string(n) +
+                               "-vertex polygons, the default call beside GEOS (growth rows)",
+                           "BM_GrowthFacade/" + std::to_string(n), "BM_GrowthGeos/" + std::to_string(n));
+    return true;
+}();

@@ -6,6 +6,7 @@
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -177,6 +178,67 @@ TEST(KelClip, FigureEightSplitAndOpenMode) {
     for (int i = 0; i < out.Count(); ++i)
         len += out[i].CalcLen();
     EXPECT_NEAR(len, 10, 1e-9);
+}
+
+namespace {
+// A ring on the micrometre grid (Keta 6, origin 0) that is simple although
+// two of its sides, a short fold apart, come within a few grid units of
+// each other: the test in plan counts them as crossing (its tolerance is an
+// area). Counter-clockwise, or clockwise as a hole.
+TPath64 NearlyTouchingRing(bool cw) {
+    const int64_t ax = 1000000, ay = 1500000;
+    TPath64 r{{ax, ay, 0},          {ax - 85, ay - 559, 0}, {ax - 83, ay - 555, 0}, {ax - 86, ay - 563, 0},
+              {ax - 86, 500000, 0}, {1500000, 500000, 0},   {1500000, 1500000, 0}};
+    if (cw)
+        std::reverse(r.begin(), r.end());
+    return r;
+}
+// The ring in metres, each coordinate half a grid unit in, so that it
+// floors back onto its grid point.
+TMakePolyline InMetres(const TPath64& r) {
+    TMakePolyline p;
+    for (const TPoint64& q : r)
+        p.AddPoint((static_cast<double>(q.X) + 0.5) / 1e6, (static_cast<double>(q.Y) + 0.5) / 1e6, 0);
+    return p;
+}
+} // namespace
+
+// A ring that is simple on the grid comes back as it is, in its turn and
+// from its first corner, when the decoding splits self-crossing rings, even
+// where the test in plan finds its sides touching; a hole stays a hole
+// through the facade (the split made it an outer ring, so that the result
+// lost the hole's area).
+TEST(KelClip, ARingSimpleOnTheGridIsNotSplit) {
+    for (const bool cw : {false, true}) {
+        SCOPED_TRACE(cw ? "clockwise" : "counter-clockwise");
+        const TPath64 ring = NearlyTouchingRing(cw);
+        ASSERT_TRUE(IsSimpleRing(ring));
+        TCMClipEncod e;
+        e.SetOrg(0, 0);
+        TPolylineList out;
+        e.Path2Poly({ring}, out);
+        ASSERT_TRUE(IsSelfCrossingPolygon(out[0])); // in plan, with its tolerance
+        ASSERT_EQ(out.Count(), 1);
+        ASSERT_EQ(out[0].Count(), static_cast<int>(ring.size()));
+        for (size_t k = 0; k < ring.size(); ++k) {
+            EXPECT_EQ(out[0].Points()[k].dX, static_cast<double>(ring[k].X) / 1e6) << k;
+            EXPECT_EQ(out[0].Points()[k].dY, static_cast<double>(ring[k].Y) / 1e6) << k;
+        }
+    }
+    // A square of 2 m with that ring as its hole, cut by a larger square.
+    TCKelClip c;
+    c.AddPoly(Square(0, 0, 2, 2));
+    c.AddPoly(InMetres(NearlyTouchingRing(true)));
+    c.AddClip(Square(-1, -1, 3, 3));
+    TPolylineList out;
+    ASSERT_TRUE(c.Execute(out));
+    ASSERT_EQ(out.Count(), 2);
+    // The two rings turn opposite ways: their signed areas add up to the
+    // square's less the hole's.
+    EXPECT_LT(out[0].MensekiRaw() * out[1].MensekiRaw(), 0);
+    const double hole = std::min(out[0].Menseki(), out[1].Menseki());
+    EXPECT_NEAR(hole, 0.5, 1e-3);
+    EXPECT_NEAR(std::fabs(out[0].MensekiRaw() + out[1].MensekiRaw()), 4 - hole, 1e-9);
 }
 
 TEST(KelClip, ZFill) {

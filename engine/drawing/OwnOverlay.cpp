@@ -1,0 +1,420 @@
+// The facade's own overlay (internal/OwnOverlay.h): the rings that bound
+// each side's region by the fill rule, the crossings of the two sides found
+// by the side sweep, each ring's walk with its crossings in order along it,
+// and the result rings that follow the pieces the operation keeps.
+#include "engine/drawing/internal/OwnOverlay.h"
+#include "engine/drawing/internal/SideSweep.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace kel::clipping {
+namespace CL = ClipperLib;
+
+namespace {
+// Nearest whole number to q / d (d > 0), halves away from zero.
+int64_t RoundDiv(I128 q, I128 d) {
+    const I128 r = q >= 0 ? (2 * q + d) / (2 * d) : -((-2 * q + d) / (2 * d));
+    return static_cast<int64_t>(r);
+}
+
+// Whether q lies inside the rings of a set by the even-odd rule: the
+// crossing number of a ray to the right (q on no side of the set).
+bool InsideRings(const TGridPt& q, const std::vector<TGridPt>& p, const std::vector<uint32_t>& next) {
+    bool in = false;
+    for (size_t k = 0, n = p.size(); k < n; ++k) {
+        const TGridPt &u = p[k], &v = p[next[k]];
+        if ((u.y > q.y) != (v.y > q.y)) {
+            const I128 side = I128(v.x - u.x) * I128(q.y - u.y) - I128(v.y - u.y) * I128(q.x - u.x);
+            if ((side > 0) == (v.y > u.y))
+                in = !in;
+        }
+    }
+    return in;
+}
+
+// The rings of one side of an overlay on the grid: the corners of every ring
+// one after the other, each corner's successor on its ring and its ring.
+struct TRingSet {
+    std::vector<TGridPt> p;
+    std::vector<uint32_t> next, ring;
+    std::vector<uint32_t> first; // each ring's first corner, and the end
+    size_t Rings() const { return first.size() - 1; }
+    // Appends ring r (taken over whole as the first ring).
+    void Add(std::vector<TGridPt>&& r) {
+        if (first.empty())
+            first.push_back(0);
+        const uint32_t at = static_cast<uint32_t>(p.size()), id = static_cast<uint32_t>(Rings());
+        const size_t n = r.size();
+        if (p.empty())
+            p = std::move(r);
+        else
+            p.insert(p.end(), r.begin(), r.end());
+        next.resize(at + n);
+        ring.resize(at + n, id);
+        for (size_t k = 0; k < n; ++k)
+            next[at + k] = k + 1 == n ? at : at + static_cast<uint32_t>(k) + 1;
+        first.push_back(static_cast<uint32_t>(p.size()));
+    }
+};
+
+// At most this many rings a side go through the own overlay: deciding which
+// rings bound the filled region tests each ring against every other.
+constexpr size_t kOverlayRings = 64;
+// The widest extent in grid units, so that orientations are exact in 64 bits.
+constexpr int64_t kOverlaySpan = int64_t(1) << 30;
+
+// The bounding box of corners (of one list at least).
+struct TGridBox {
+    int64_t x0, x1, y0, y1;
+    explicit TGridBox(const std::vector<TGridPt>& p) : x0(p[0].x), x1(p[0].x), y0(p[0].y), y1(p[0].y) {
+        Add(p);
+    }
+    void Add(const std::vector<TGridPt>& p) {
+        for (const TGridPt& q : p) {
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+    }
+    bool FitsOverlay() const { return x1 - x0 < kOverlaySpan && y1 - y0 < kOverlaySpan; }
+};
+
+// The rings of paths that bound their filled region by the fill rule, each
+// turned to have the region on its left (outer rings counter-clockwise,
+// holes clockwise); a ring inside the region on both sides (non-zero rule,
+// nested rings of one direction) takes no part. The rings must not meet one
+// another (checked by the caller's sweep). NotSimple for a ring of fewer than
+// three corners or without area, Cannot for too many rings.
+TOwnOverlay BoundaryRings(const CL::Paths& paths, TFillRule fill, TRingSet& set) {
+    if (paths.size() > kOverlayRings)
+        return TOwnOverlay::Cannot;
+    std::vector<std::vector<TGridPt>> rings(paths.size());
+    std::vector<int> turn(paths.size());
+    for (size_t r = 0; r < paths.size(); ++r) {
+        if (!RingCorners(paths[r], rings[r]))
+            return TOwnOverlay::NotSimple;
+        const auto& q = rings[r];
+        if (!TGridBox(q).FitsOverlay())
+            return TOwnOverlay::Cannot;
+        // Twice the area relative to the first corner: terms below 2^62, their
+        // sum in 128 bits.
+        I128 a2 = 0;
+        for (size_t k = 1; k + 1 < q.size(); ++k)
+            a2 += (q[k].x - q[0].x) * (q[k + 1].y - q[0].y) - (q[k + 1].x - q[0].x) * (q[k].y - q[0].y);
+        if (a2 == 0)
+            return TOwnOverlay::NotSimple;
+        turn[r] = a2 > 0 ? 1 : -1;
+    }
+    std::vector<uint8_t> bounds(rings.size(), 0);
+    for (size_t r = 0; r < rings.size(); ++r) {
+        // The winding number just outside ring r: the rings around it.
+        int around = 0;
+        for (size_t o = 0; o < rings.size() && rings.size() > 1; ++o) {
+            if (o == r)
+                continue;
+            std::vector<uint32_t> next(rings[o].size());
+            for (size_t k = 0; k < next.size(); ++k)
+                next[k] = static_cast<uint32_t>(k + 1 == next.size() ? 0 : k + 1);
+            if (InsideRings(rings[r][0], rings[o], next))
+                around += fill == frEvenOdd ? 1 : turn[o];
+        }
+        const bool filledOut = fill == frEvenOdd ? around % 2 != 0 : around != 0;
+        const bool filledIn = fill == frEvenOdd ? !filledOut : around + turn[r] != 0;
+        bounds[r] = filledOut != filledIn;
+        if (bounds[r] && (turn[r] > 0) != filledIn)
+            std::reverse(rings[r].begin(), rings[r].end());
+    }
+    // The caller's sweep sees only the bounding rings: where a ring is left
+    // out, all of them are checked here to be simple and apart.
+    if (std::count(bounds.begin(), bounds.end(), 1) != static_cast<std::ptrdiff_t>(rings.size())) {
+        TRingSet all;
+        for (const auto& r : rings)
+            all.Add(std::vector<TGridPt>(r));
+        TOwnOverlay state = TOwnOverlay::Done;
+        TSideSweep(all.p, nullptr, &all.next).Run([&](size_t i, size_t j, uint64_t) {
+            if (!SidesMeetBy(
+                    all.p, [&all](size_t k) { return all.next[k]; }, i, j))
+                return true;
+            state = all.ring[i] == all.ring[j] ? TOwnOverlay::NotSimple : TOwnOverlay::Cannot;
+            return false;
+        });
+        if (state != TOwnOverlay::Done)
+            return state;
+    }
+    for (size_t r = 0; r < rings.size(); ++r)
+        if (bounds[r])
+            set.Add(std::move(rings[r]));
+    if (set.first.empty())
+        set.first.push_back(0);
+    return TOwnOverlay::Done;
+}
+
+// A crossing of subject side sa and clip side sb: where along each side
+// (num / den, den > 0), the point rounded to the nearest grid point, and
+// whether the subject goes into the clip there.
+struct TCross {
+    uint32_t sa, sb;
+    int64_t numA, numB, den;
+    int64_t x, y;
+    bool intoB;
+};
+
+// The crossings of the subject's sides (set 0) with the clip's (set 1),
+// each once, found by the side sweep, which also checks that the sides of
+// each set meet only as neighbours. NotSimple where a ring meets itself,
+// Cannot where rings of one set meet or a corner of one set lies on the
+// other (a special position).
+TOwnOverlay FindCrossings(const TRingSet (&set)[2], std::vector<TCross>& cross) {
+    const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
+    const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
+    const size_t nA = pa.size();
+    bool simple = true, special = false;
+    TSideSweep sweep(pa, &pb, &na, &nb);
+    sweep.Run([&](size_t s, size_t t, uint64_t strip) {
+        if ((s < nA) == (t < nA)) {
+            const size_t off = s < nA ? 0 : nA;
+            const TRingSet& r = set[off ? 1 : 0];
+            if (SidesMeetBy(
+                    r.p, [&r](size_t k) { return r.next[k]; }, s - off, t - off)) {
+                // Within a ring the ring is not simple; rings of one set
+                // that meet are left to the general overlay.
+                if (r.ring[s - off] == r.ring[t - off])
+                    simple = false;
+                else
+                    special = true;
+                return false;
+            }
+            return true;
+        }
+        if (s > t)
+            std::swap(s, t);
+        const size_t i = s, j = t - nA;
+        const TGridPt &a = pa[i], &b = pa[na[i]], &c = pb[j], &d = pb[nb[j]];
+        // Orientations exact in 64 bits: differences below 2^30.
+        auto orient = [](const TGridPt& u, const TGridPt& v, const TGridPt& w) {
+            return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+        };
+        const int64_t o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+        if ((o1 == 0 && Within(a, b, c)) || (o2 == 0 && Within(a, b, d)) || (o3 == 0 && Within(c, d, a)) ||
+            (o4 == 0 && Within(c, d, b))) {
+            special = true;
+            return false;
+        }
+        if (!((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)))
+            return true;
+        // Once for a pair: in the lowest strip both reach.
+        if (sweep.StripOf(std::max(std::min(a.y, b.y), std::min(c.y, d.y))) != strip)
+            return true;
+        // Along a-b: t = o3 / (o3 - o4); along c-d: u = o1 / (o1 - o2).
+        int64_t numA = o3, denA = o3 - o4, numB = o1, denB = o1 - o2;
+        if (denA < 0) {
+            numA = -numA;
+            denA = -denA;
+        }
+        if (denB < 0) {
+            numB = -numB;
+            denB = -denB;
+        }
+        // denA and denB are equal: both |(b - a) x (d - c)|.
+        const int64_t x = a.x + RoundDiv(I128(b.x - a.x) * numA, denA);
+        const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
+        cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, o4 > 0});
+        return true;
+    });
+    if (!simple)
+        return TOwnOverlay::NotSimple;
+    if (special)
+        return TOwnOverlay::Cannot;
+    return TOwnOverlay::Done;
+}
+
+// The walk of one set's rings: its corners with the crossings on each side
+// in order along it (code -1 - crossing), the rings one after the other;
+// where each crossing stands in it, each ring's stretch of it, and which
+// rings have crossings.
+struct TWalk {
+    std::vector<int32_t> steps;
+    std::vector<uint32_t> at, from;
+    std::vector<uint8_t> crossed;
+};
+
+// The walk of set w (0 the subject, 1 the clip).
+void BuildWalk(const TRingSet& set, int w, const std::vector<TCross>& cross, TWalk& walk) {
+    const size_t nc = cross.size(), n = set.p.size();
+    std::vector<uint32_t> start(n + 1, 0), list(nc);
+    for (const TCross& c : cross)
+        ++start[(w == 0 ? c.sa : c.sb) + 1];
+    for (size_t k = 0; k < n; ++k)
+        start[k + 1] += start[k];
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t c = 0; c < nc; ++c)
+        list[fill[w == 0 ? cross[c].sa : cross[c].sb]++] = static_cast<uint32_t>(c);
+    walk.steps.reserve(n + nc);
+    walk.at.resize(nc);
+    walk.crossed.assign(set.Rings(), 0);
+    for (size_t k = 0; k < n; ++k) {
+        if (k == set.first[set.ring[k]])
+            walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
+        walk.steps.push_back(static_cast<int32_t>(k));
+        auto b = list.begin() + start[k], e = list.begin() + start[k + 1];
+        if (e - b > 1)
+            std::sort(b, e, [&](uint32_t p, uint32_t q) {
+                const TCross &u = cross[p], &v = cross[q];
+                const int64_t nu = w == 0 ? u.numA : u.numB, nv = w == 0 ? v.numA : v.numB;
+                return I128(nu) * v.den < I128(nv) * u.den;
+            });
+        if (b != e)
+            walk.crossed[set.ring[k]] = 1;
+        for (auto it = b; it != e; ++it) {
+            walk.at[*it] = static_cast<uint32_t>(walk.steps.size());
+            walk.steps.push_back(-1 - static_cast<int32_t>(*it));
+        }
+    }
+    walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
+}
+
+// The result rings through the crossings, appended to sol: the subject
+// walks forwards from crossings where it leaves the clip (union,
+// difference) or enters it (intersection); the clip forwards, or backwards
+// for a difference. False for a walk that does not close.
+bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
+                TClipType type, CL::Paths& sol) {
+    const size_t nc = cross.size(), nA = set[0].p.size(), nB = set[1].p.size();
+    const bool startInto = type == ctIntersection;
+    const bool clipBack = type == ctDifference;
+    std::vector<uint8_t> used(nc, 0);
+    for (size_t c0 = 0; c0 < nc; ++c0) {
+        if (used[c0] || cross[c0].intoB != startInto)
+            continue;
+        CL::Path path;
+        auto emit = [&path](int64_t x, int64_t y) {
+            const CL::IntPoint q(x, y);
+            if (path.empty() || !(path.back() == q))
+                path.push_back(q);
+        };
+        size_t c = c0;
+        int w = 0;
+        for (size_t guard = 0; guard <= 2 * (nA + nB + nc); ++guard) {
+            used[c] = 1;
+            emit(cross[c].x, cross[c].y);
+            const bool back = w == 1 && clipBack;
+            size_t k = walk[w].at[c];
+            // The stretch of the walk of the ring this crossing is on.
+            const uint32_t r = set[w].ring[static_cast<size_t>(w == 0 ? cross[c].sa : cross[c].sb)];
+            const size_t lo = walk[w].from[r], hi = walk[w].from[r + 1];
+            for (;;) {
+                k = back ? (k == lo ? hi - 1 : k - 1) : (k + 1 == hi ? lo : k + 1);
+                const int32_t v = walk[w].steps[k];
+                if (v < 0) {
+                    c = static_cast<size_t>(-1 - v);
+                    break;
+                }
+                const TGridPt& q = set[w].p[static_cast<size_t>(v)];
+                emit(q.x, q.y);
+            }
+            w = 1 - w;
+            if (c == c0)
+                break;
+        }
+        if (c != c0)
+            return false;
+        while (path.size() > 1 && path.front() == path.back())
+            path.pop_back();
+        if (path.size() >= 3)
+            sol.push_back(std::move(path));
+    }
+    return true;
+}
+
+// The rings without crossings, whole, appended to sol where the operation
+// keeps them: inside the other region or outside (no corner lies on the
+// other set: that would be a crossing or a special position).
+void AddWholeRings(const TRingSet (&set)[2], const TWalk (&walk)[2], TClipType type, CL::Paths& sol) {
+    const bool clipBack = type == ctDifference;
+    for (int w = 0; w < 2; ++w)
+        for (size_t r = 0; r < set[w].Rings(); ++r) {
+            if (walk[w].crossed[r])
+                continue;
+            const TRingSet& o = set[1 - w];
+            const bool in = InsideRings(set[w].p[set[w].first[r]], o.p, o.next);
+            const bool keep = type == ctIntersection ? in : w == 0 ? !in : type == ctUnion ? !in : in;
+            if (!keep)
+                continue;
+            CL::Path path;
+            path.reserve(set[w].first[r + 1] - set[w].first[r]);
+            for (size_t k = set[w].first[r]; k < set[w].first[r + 1]; ++k)
+                path.emplace_back(set[w].p[k].x, set[w].p[k].y);
+            if (w == 1 && clipBack)
+                std::reverse(path.begin(), path.end());
+            sol.push_back(std::move(path));
+        }
+}
+
+// Rounding may turn a sliver over. Two crossing rings make one piece, so
+// that an intersection or a difference has no holes and a union one outer
+// ring round its holes, the ring of the largest area: each of the first
+// walked rings of sol (those traced through crossings) is oriented by its
+// part when twoRings. Walked rings of larger sets keep the turn of their
+// walk. A ring rounded flat (no area) is dropped. Areas are taken from
+// (minX, minY).
+void OrientRings(CL::Paths& sol, size_t walked, bool twoRings, TClipType type, int64_t minX, int64_t minY) {
+    std::vector<I128> area(sol.size(), 0);
+    size_t outer = 0;
+    for (size_t r = 0; r < sol.size(); ++r) {
+        const CL::Path& q = sol[r];
+        for (size_t k = 0, n = q.size(); k < n; ++k)
+            area[r] += I128(q[k].X - minX) * I128(q[(k + 1) % n].Y - minY) -
+                       I128(q[(k + 1) % n].X - minX) * I128(q[k].Y - minY);
+        if (r < walked && (area[r] < 0 ? -area[r] : area[r]) > (area[outer] < 0 ? -area[outer] : area[outer]))
+            outer = r;
+    }
+    size_t kept = 0;
+    for (size_t r = 0; r < sol.size(); ++r) {
+        if (area[r] == 0)
+            continue;
+        if (twoRings && r < walked) {
+            const bool ccw = type != ctUnion || r == outer;
+            if ((area[r] > 0) != ccw)
+                std::reverse(sol[r].begin(), sol[r].end());
+        }
+        if (kept != r)
+            sol[kept] = std::move(sol[r]);
+        ++kept;
+    }
+    sol.resize(kept);
+}
+} // namespace
+
+TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
+                          CL::Paths& sol) {
+    sol.clear();
+    TRingSet set[2];
+    for (int w = 0; w < 2; ++w)
+        if (const TOwnOverlay b = BoundaryRings(w == 0 ? subj : clip, fill, set[w]); b != TOwnOverlay::Done)
+            return b;
+    if (set[0].p.empty() || set[1].p.empty())
+        return TOwnOverlay::Cannot; // no region on one side
+    TGridBox box(set[0].p);
+    box.Add(set[1].p);
+    if (!box.FitsOverlay())
+        return TOwnOverlay::Cannot;
+    std::vector<TCross> cross;
+    if (const TOwnOverlay found = FindCrossings(set, cross); found != TOwnOverlay::Done)
+        return found;
+    TWalk walk[2];
+    for (int w = 0; w < 2; ++w)
+        BuildWalk(set[w], w, cross, walk[w]);
+    if (!TraceRings(set, walk, cross, type, sol))
+        return TOwnOverlay::Cannot; // a walk that does not close: leave it to the general overlay
+    const size_t walked = sol.size();
+    AddWholeRings(set, walk, type, sol);
+    OrientRings(sol, walked, set[0].Rings() == 1 && set[1].Rings() == 1, type, box.x0, box.y0);
+    return TOwnOverlay::Done;
+}
+
+} // namespace kel::clipping
