@@ -1,5 +1,6 @@
 #include "engine/landxml/LandXMLData.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/values/StaText.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/landxml/LandXMLFeatures.h"
@@ -450,10 +451,7 @@ bool TLandXMLSurfaceData::MakeSurfData(const pugi::xml_node& Surface, double Len
     LandXML_Feature_bulkingFactorL = SurfaceBulkingFactorL(Surface);
     TIN.LogList = LogList;
     TIN.noMergePoint = noMergePoint;
-    struct TTakeBack {
-        TLXMLTIN& t;
-        ~TTakeBack() { t.LogList = nullptr; }
-    } takeBack{TIN};
+    const TScopeRestore takeBack([this] { TIN.LogList = nullptr; });
     TIN.MakeTINData(Surface, LengthFactor);
     MakeContour(Contour, Surface, LengthFactor);
     MakeBreakLine2D(BreakLine2D, Surface, LengthFactor);
@@ -628,10 +626,7 @@ bool TLandXMLData::MakeSurfDatas() {
             FLogList.push_back("<Surface name=\"" + AttrText(s, "name") + "\" desc=\"" + AttrText(s, "desc") +
                                "\">");
             data.LogList = &FLogList;
-            struct TTakeBack {
-                TLandXMLSurfaceData& d;
-                ~TTakeBack() { d.LogList = nullptr; }
-            } takeBack{data};
+            const TScopeRestore takeBack([&data] { data.LogList = nullptr; });
             data.TIN.GeoFormColor = GeoFormColor;
             data.noMergePoint = noMergePoint;
             data.Clear();

@@ -1,5 +1,6 @@
 #include "engine/landxml/LandXMLWriter.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/values/StaText.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
@@ -216,14 +217,10 @@ void TSaveLandXML_TIN::MakeTinList(THalfEdgeTIN& SrcTin, std::vector<TLXMLFace>&
         oldAttr[i] = faces[i]->FAttr;
         faces[i]->FAttr = static_cast<intptr_t>(i);
     }
-    struct TRestore {
-        const std::vector<TFaceLoop*>& f;
-        const std::vector<intptr_t>& a;
-        ~TRestore() {
-            for (size_t i = 0; i < f.size(); ++i)
-                f[i]->FAttr = a[i];
-        }
-    } restore{faces, oldAttr};
+    const TScopeRestore restore([&faces, &oldAttr] {
+        for (size_t i = 0; i < faces.size(); ++i)
+            faces[i]->FAttr = oldAttr[i];
+    });
     // Positions in the face list of the triangles by face id.
     std::vector<int32_t> listPos(faces.size(), -1);
     DstFaceList.reserve(faces.size());

@@ -1,6 +1,7 @@
 #include "engine/render/BlockLayout.h"
 
 #include "core/base/Precision.h"
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/render/FigureRect.h"
 #include "platform/mathul/Mathul.h"
@@ -81,9 +82,7 @@ bool GetBlockPaperExtent(TPlotCtl* plot, TBlock* b, double offX, double offY, do
     if (b->nClpMode != 0)
         return false;
     SetRectLineWeight(false);
-    struct TOn {
-        ~TOn() { SetRectLineWeight(true); }
-    } on;
+    const TScopeRestore on([] { SetRectLineWeight(true); });
     bool any = false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     const int32_t scale = b->BlkCtl ? b->BlkCtl->lScale : View0Scale(plot, 1000);

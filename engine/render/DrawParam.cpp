@@ -1,5 +1,6 @@
 #include "engine/render/DrawParam.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/FigureRect.h"
@@ -91,13 +92,7 @@ std::unique_ptr<gdi::TMetafileDevice> MakeDrawingEmf(int32_t target, TPlotCtl* p
         return nullptr;
     auto dev = std::make_unique<gdi::TMetafileDevice>(w, h, GetMetafileDpi());
     ctl.vphDC = dev.get();
-    const uint8_t savedBits = plot->ShowBitFlg;
-    plot->ShowBitFlg = 0x3F;
-    struct TRestore {
-        TPlotCtl* p;
-        uint8_t bits;
-        ~TRestore() { p->ShowBitFlg = bits; }
-    } restore{plot, savedBits};
+    const TScopedSetter allShown(plot->ShowBitFlg, 0x3F);
     const int32_t scale = ctl.lScale;
     EnsureAreaIndex(plot, scale);
     if (clip) {

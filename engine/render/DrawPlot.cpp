@@ -1,5 +1,6 @@
 #include "engine/render/DrawPlot.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/BlockClip.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/BrelSettings.h"
@@ -184,19 +185,12 @@ bool PlotWithRestore(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, b
     gdi::TGdiRect savedMgrClip{};
     mgrGetClipRect(&savedMgrClip);
     const TSavedCtrl saved(*ctx);
-    struct TRestore {
-        TMgrCtrl* ctx;
-        gdi::TGdiDevice* dev;
-        gdi::TGdiRef<gdi::TGdiRegion>& clip;
-        gdi::TGdiRect mgrClip;
-        const TSavedCtrl& saved;
-        ~TRestore() {
-            saved.Restore(*ctx);
-            mgrSetClipRect(mgrClip.left, mgrClip.top, mgrClip.right, mgrClip.bottom);
-            if (dev)
-                dev->SelectClipRgn(clip.get());
-        }
-    } restore{ctx, dev, savedClip, savedMgrClip, saved};
+    const TScopeRestore restore([ctx, dev, &savedClip, savedMgrClip, &saved] {
+        saved.Restore(*ctx);
+        mgrSetClipRect(savedMgrClip.left, savedMgrClip.top, savedMgrClip.right, savedMgrClip.bottom);
+        if (dev)
+            dev->SelectClipRgn(savedClip.get());
+    });
     try {
         if (rect)
             mgrSetClipRect(rect->left, rect->top, rect->right, rect->bottom);
@@ -813,13 +807,10 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
         thread_local std::vector<TAreaCall> kept;
         std::vector<TAreaCall> calls = std::move(kept);
         calls.clear();
-        struct TKeep {
-            std::vector<TAreaCall>& calls;
-            ~TKeep() {
-                if (calls.capacity() <= (size_t(1) << 24))
-                    kept = std::move(calls);
-            }
-        } keep{calls};
+        const TScopeRestore keep([&calls] {
+            if (calls.capacity() <= (size_t(1) << 24))
+                kept = std::move(calls);
+        });
         // In bands the walk lists its calls, made once it is done.
         const auto plotOne = [&](TMgrCtrl* fc, THeader* h, const gdi::TGdiRect* r) {
             if (bands > 1) {

@@ -1,4 +1,6 @@
 #include "engine/render/FigureHeights.h"
+
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/CircleDivision.h"
@@ -259,10 +261,7 @@ void ApplyTinHeightsToList(IBrelSurfaces& intf, TPlotCtl* plot, std::vector<THea
         if (!tin)
             continue;
         tin->BeginCalc();
-        struct TEnd {
-            IBrelSurface* t;
-            ~TEnd() { t->EndCalc(); }
-        } end{tin};
+        const TScopeRestore end([tin] { tin->EndCalc(); });
         for (THeader* h : list)
             ApplyTinHeights(setting, plot, h, *tin);
     }

@@ -1,5 +1,6 @@
 // The plot procedure of each figure kind: one figure into Plotan calls.
 #include "core/base/PlotTextHelpers.h"
+#include "core/base/ScopedSetter.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/dov/ArcDivision.h"
 #include "engine/drawing/BrelColor.h"
@@ -146,11 +147,7 @@ bool CircleDivisionSteps(const TMgrCtrl* ctx, const TCircle& c, double& stepX, d
 template <class Fn> void WithPattern(TPlotCtl* plot, Fn&& fn) {
     TLINEPTN ptn;
     std::memcpy(&ptn, &plot->Ptn, sizeof ptn);
-    struct TBack {
-        TPlotCtl* p;
-        TLINEPTN& t;
-        ~TBack() { std::memcpy(&p->Ptn, &t, sizeof t); }
-    } back{plot, ptn};
+    const TScopeRestore back([plot, &ptn] { std::memcpy(&plot->Ptn, &ptn, sizeof ptn); });
     fn(&ptn);
 }
 

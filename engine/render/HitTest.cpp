@@ -1,4 +1,6 @@
 #include "engine/render/HitTest.h"
+
+#include "core/base/ScopedSetter.h"
 #include "engine/dov/ParaDimRecord.h"
 #include "engine/drawing/BlockClip.h"
 #include "engine/drawing/BrelColor.h"
@@ -484,16 +486,10 @@ private:
         auto* d = static_cast<TBrelLineDim*>(h->lpData);
         const int32_t m = d->nStyle;
         const bool texts = FPlot->ShowText();
-        struct TRestore {
-            TBrelLineDim* d;
-            int32_t m;
-            TPlotCtl* plot;
-            bool texts;
-            ~TRestore() {
-                d->nStyle = m;
-                plot->SetShowText(texts);
-            }
-        } restore{d, m, FPlot, texts};
+        const TScopeRestore restore([d, m, plot = FPlot, texts] {
+            d->nStyle = m;
+            plot->SetShowText(texts);
+        });
         gdi::TDIBSection& bmp = FScope.Bitmap();
         int32_t bits = 0;
         const auto step = [&](int32_t mask, int32_t bit) {
@@ -533,17 +529,11 @@ private:
         TParaDimFixed f = ParaDimFixed(*stored);
         const int32_t outFlg = f.nOutFlg;
         const bool texts = FPlot->ShowText();
-        struct TRestore {
-            THeader* h;
-            TBrelParaDim* d;
-            TPlotCtl* plot;
-            bool texts;
-            ~TRestore() {
-                SetParaDimDrawLines(true);
-                h->lpData = d;
-                plot->SetShowText(texts);
-            }
-        } restore{h, stored, FPlot, texts};
+        const TScopeRestore restore([h, stored, plot = FPlot, texts] {
+            SetParaDimDrawLines(true);
+            h->lpData = stored;
+            plot->SetShowText(texts);
+        });
         h->lpData = &copy;
         gdi::TDIBSection& bmp = FScope.Bitmap();
         const auto tryPart = [&](int32_t k, char* first, char* second) {
@@ -637,17 +627,11 @@ void TestTile(TPlotCtl* plot, THeader* h, THitAreaInfo& info, const gdi::TGdiRec
     brelGetDrawOrg(&orgX, &orgY);
     gdi::TGdiRect savedClip{};
     mgrGetClipRect(&savedClip);
-    struct TRestore {
-        TMgrCtrl* blk;
-        gdi::TGdiDevice* dev;
-        int32_t x, y;
-        gdi::TGdiRect clip;
-        ~TRestore() {
-            blk->vphDC = dev;
-            brelSetDrawOrg(x, y);
-            mgrSetClipRect(clip.left, clip.top, clip.right, clip.bottom);
-        }
-    } restore{blk, savedDev, orgX, orgY, savedClip};
+    const TScopeRestore restore([blk, savedDev, orgX, orgY, savedClip] {
+        blk->vphDC = savedDev;
+        brelSetDrawOrg(orgX, orgY);
+        mgrSetClipRect(savedClip.left, savedClip.top, savedClip.right, savedClip.bottom);
+    });
     brelSetDrawOrg(tile.left, tile.top);
     mgrSetClipRect(tile.left, tile.top, tile.right, tile.bottom);
     info.WakuBmp->ClearRect(0, 0, w, hgt);
@@ -1073,17 +1057,11 @@ bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGd
     uint32_t savedFixed = 0;
     brelGetColorMode(&savedMode, &savedFixed);
     const bool savedLW = plot->bLWDisp;
-    struct TRestore {
-        TPlotCtl* plot;
-        int32_t mode;
-        uint32_t fixed;
-        bool lw;
-        ~TRestore() {
-            brelSetColorMode(mode, fixed);
-            plot->bLWDisp = lw;
-            ClearCurRgn(plot);
-        }
-    } restore{plot, savedMode, savedFixed, savedLW};
+    const TScopeRestore restore([plot, savedMode, savedFixed, savedLW] {
+        brelSetColorMode(savedMode, savedFixed);
+        plot->bLWDisp = savedLW;
+        ClearCurRgn(plot);
+    });
     brelSetColorMode(16, savedFixed);
     if (savedMode == 160 || savedMode == 162)
         plot->bLWDisp = false;

@@ -1,5 +1,6 @@
 #include "export/dwg/DwgExport.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/TextMetric.h"
@@ -633,14 +634,8 @@ void WriteSolidHatch(const TOutParamRec& Param, THeader* h) {
     f.ClipFlg = 0;
     TBlockFieldItem whole;
     whole.Assign(h->lpParent, f);
-    struct TOverride {
-        const TBlock* b = St().OverrideBlock;
-        TBlockFieldItem* i = St().OverrideItem;
-        ~TOverride() {
-            St().OverrideBlock = b;
-            St().OverrideItem = i;
-        }
-    } restore;
+    const TScopedSetter keepBlock(St().OverrideBlock);
+    const TScopedSetter keepItem(St().OverrideItem);
     St().OverrideBlock = h->lpParent;
     St().OverrideItem = &whole;
     TOutParamRec param = Param;
@@ -980,12 +975,10 @@ void WritePaperFrames(TPlotCtl* P, const TDxfOutInfo& AF) {
     whole.Assign(first, f);
     St().OverrideBlock = first;
     St().OverrideItem = &whole;
-    struct TReset {
-        ~TReset() {
-            St().OverrideBlock = nullptr;
-            St().OverrideItem = nullptr;
-        }
-    } reset;
+    const TScopeRestore reset([] {
+        St().OverrideBlock = nullptr;
+        St().OverrideItem = nullptr;
+    });
     TOutParamRec param;
     param.lpView = P->lpViewAngle[0];
     param.lpPlot = P;
@@ -1543,14 +1536,11 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         st.Export = &AF;
         st.FileName = FileName;
         gState = &st;
-        struct TReset {
-            TDwgState& s;
-            ~TReset() {
-                if (s.W)
-                    OdaReleaseHandle(*s.W, s.H);
-                gState = nullptr;
-            }
-        } reset{st};
+        const TScopeRestore reset([&st] {
+            if (st.W)
+                OdaReleaseHandle(*st.W, st.H);
+            gState = nullptr;
+        });
         // The output list: the given drawings, then the drawings the first
         // one inserts, each with the inserting figure's origin and system.
         TDovList2_p list;
@@ -1657,17 +1647,16 @@ int32_t EditWindowDwgOut(TPlotCtl* const* Drawings, int32_t Count, const char* F
         if (!MakeEditWindowField(Drawings[0], *Opt, field))
             return 0;
         // The switches the options set, as they were before.
-        struct TKeep {
-            int32_t s1 = dovGetFlag(1), s6 = dovGetFlag(6), s9 = dovGetFlag(9);
-            ~TKeep() {
-                dovSetFlag(1, s1 != 0);
-                dovSetFlag(6, s6 != 0);
-                dovSetFlag(9, s9 != 0);
-            }
-        } keep;
-        dovSetFlag(6, Opt->HatchSolid());
-        dovSetFlag(1, Opt->Conv3DFace());
-        dovSetFlag(9, Opt->Union3DFace());
+        const TScopeRestore keep([faces = OutFlag(TOutSwitch::Conv3DFace),
+                                  fill = OutFlag(TOutSwitch::HatchSolid),
+                                  joined = OutFlag(TOutSwitch::Union3DFace)] {
+            SetOutFlag(TOutSwitch::Conv3DFace, faces);
+            SetOutFlag(TOutSwitch::HatchSolid, fill);
+            SetOutFlag(TOutSwitch::Union3DFace, joined);
+        });
+        SetOutFlag(TOutSwitch::HatchSolid, Opt->HatchSolid());
+        SetOutFlag(TOutSwitch::Conv3DFace, Opt->Conv3DFace());
+        SetOutFlag(TOutSwitch::Union3DFace, Opt->Union3DFace());
         TDovList2_p list;
         for (int32_t i = 0; i < Count; ++i)
             list.AddDov(Drawings[i]);

@@ -1,5 +1,6 @@
 #include "export/sxf/SxfExport.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFind.h"
@@ -592,21 +593,18 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
     gLastLog.clear();
     TSxfExportState& st = SxfState();
     st.Log.clear();
-    struct TEnd {
-        TSxfExportState& st;
-        ~TEnd() {
-            gLastLog = std::move(st.Log);
-            st.Tables.Clear();
-            st.Fields.Clear();
-            st.Log.clear();
-            st.Export = nullptr;
-            st.OverrideBlock = nullptr;
-            st.OverrideItem = nullptr;
-            st.TargetFile.clear();
-            st.WorkFolder.clear();
-            st.SideFiles.clear();
-        }
-    } end{st};
+    const TScopeRestore end([&st] {
+        gLastLog = std::move(st.Log);
+        st.Tables.Clear();
+        st.Fields.Clear();
+        st.Log.clear();
+        st.Export = nullptr;
+        st.OverrideBlock = nullptr;
+        st.OverrideItem = nullptr;
+        st.TargetFile.clear();
+        st.WorkFolder.clear();
+        st.SideFiles.clear();
+    });
     try {
         SetWriteProcs_SXF();
         if (!OutPlot || OutPlot->nN <= 0 || !OutPlot->lpPlot || !lpPlot)
@@ -760,11 +758,9 @@ int32_t EditWindowSxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* F
         field.ContourMode = Opt->ContourMode();
         field.SetNShapeMode(uint32_t(Opt->NShapeMode()));
         // The fill switch as the options set it, as it was afterwards.
-        struct TKeep {
-            int32_t s6 = dovGetFlag(6);
-            ~TKeep() { dovSetFlag(6, s6 != 0); }
-        } keep;
-        dovSetFlag(6, Opt->HatchSolid());
+        const TScopeRestore keep(
+            [fill = OutFlag(TOutSwitch::HatchSolid)] { SetOutFlag(TOutSwitch::HatchSolid, fill); });
+        SetOutFlag(TOutSwitch::HatchSolid, Opt->HatchSolid());
         std::vector<TPlotCtl*> list(Drawings, Drawings + Count);
         TDovList_p dl{int32_t(list.size()), list.data()};
         return DovToSxfRun(main, &dl, &field, FileNameUtf8, SxfMode, nullptr, nullptr) != 0 ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "export/sxf/SxfFeatureWrite.h"
 
 #include "core/base/PlotTextHelpers.h"
+#include "core/base/ScopedSetter.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/controls/TextMetric.h"
 #include "engine/drawing/BrelSettings.h"
@@ -1019,19 +1020,8 @@ template <class Fn> void Unclipped(const TOutParamRec& Param, THeader* h, Fn&& f
     field.ClipFlg = 0;
     TBlockFieldItem whole;
     whole.Assign(h->lpParent, field);
-    const TBlock* ob = s.OverrideBlock;
-    TBlockFieldItem* oi = s.OverrideItem;
-    s.OverrideBlock = h->lpParent;
-    s.OverrideItem = &whole;
-    struct TReset {
-        TSxfExportState& s;
-        const TBlock* ob;
-        TBlockFieldItem* oi;
-        ~TReset() {
-            s.OverrideBlock = ob;
-            s.OverrideItem = oi;
-        }
-    } reset{s, ob, oi};
+    const TScopedSetter keepBlock(s.OverrideBlock, h->lpParent);
+    const TScopedSetter keepItem(s.OverrideItem, &whole);
     TOutParamRec p = Param;
     p.FieldAlign = whole.Field();
     f(p);
