@@ -17,6 +17,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1683,17 +1684,10 @@ void TPCDownSample::ThinCellsInto(TPCDownSample& ASecond,
     std::vector<int> order(FCells.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
-    auto keyLess = [](const TRoundPos& a, const TRoundPos& b) {
-        if (a.ID != b.ID)
-            return a.ID < b.ID;
-        if (a.X != b.X)
-            return a.X < b.X;
-        if (a.Y != b.Y)
-            return a.Y < b.Y;
-        return a.Z < b.Z;
-    };
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return keyLess(FCells[size_t(a)].FKey, FCells[size_t(b)].FKey); });
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const TRoundPos &p = FCells[size_t(a)].FKey, &q = FCells[size_t(b)].FKey;
+        return std::tie(p.ID, p.X, p.Y, p.Z) < std::tie(q.ID, q.X, q.Y, q.Z);
+    });
     // A cell of the second stage need not lie in one tile: its points may
     // come from every tile its plan extent meets, the last of them in the
     // tile column of its far X edge. It is totalled once the tiles have
