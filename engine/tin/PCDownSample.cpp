@@ -1720,6 +1720,8 @@ void TPCDownSample::ThinCellsInto(TPCDownSample& ASecond,
     TRoundPos column{};
     for (int i : order) {
         TCoordDataList& cell = FCells[size_t(i)];
+        if (cell.Told())
+            cell.NotKept(); // its points went into its tally: no tile to hand over
         const TRoundPos& key = cell.FKey;
         if (!started || key.ID != column.ID || key.X != column.X) {
             if (started)

@@ -415,6 +415,11 @@ TEST(PCDownSample, CellsSharedByTilesAreTotalledWithAllTheirPoints) {
         };
         EXPECT_EQ(kept(true), kept(false));
     }
+    // A first stage told its mode keeps tallies, no tiles to hand over.
+    TPCDownSample told("t.las"), second("t2.las");
+    told.SetTotalMode(0, 1);
+    told.Process(0.5, 0.5, 1, 1, 2, 3, "2", false, true, nullptr, 0);
+    EXPECT_THROW(told.ThinCellsInto(second, [](const std::string&) { return 0; }), std::logic_error);
 }
 
 // Clouds in scan lines and scattered, plan columns and cubes, negative
