@@ -11,11 +11,14 @@
 #include "engine/editwin/LayerTable.h"
 #include "engine/editwin/SurfaceCommands.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/HalfEdge.h"
 #include "engine/tin/LuxFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <memory>
 #include <random>
@@ -144,9 +147,15 @@ BENCHMARK(BM_LayerDialog4096)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The window's TIN command over 500k height points (the surface figures
 // written into the drawing included), first build and rebuild, against the
-// triangulation of the same points alone.
+// triangulation of the same points alone, both in one run; arg 0: the
+// rebuild over the same points, arg 1: every point moved before the rebuild
+// (so that no surface figure of the last build can be kept). The command
+// takes points closer than the vertex tolerance in plan as one vertex, the
+// reference keeps every point: `close_pairs` counts such pairs, and
+// `command_vertices` + the points merged away is the point count.
 void BM_TinRebuild500k(benchmark::State& st) {
     constexpr int kPoints = 500000, kLayer = 5;
+    const bool moved = st.range(0) != 0;
     TPlotCtl* p = NewPlotCtl();
     InitDrawingDefaults(p);
     auto* v = Rec<TSetViewAngle>();
@@ -165,13 +174,19 @@ void BM_TinRebuild500k(benchmark::State& st) {
     std::uniform_real_distribution<double> u(0, 1);
     const double side = std::sqrt(double(kPoints));
     std::vector<TPointX> pts(kPoints);
-    for (TPointX& q : pts)
-        q = TPointX(-120000 + u(g) * side, 250000 + u(g) * side, 10 + u(g));
+    auto scatter = [&] {
+        for (TPointX& q : pts)
+            q = TPointX(-120000 + u(g) * side, 250000 + u(g) * side, 10 + u(g));
+    };
+    scatter();
     TBlock* b = FindBlockByNo(p, 0);
+    std::vector<TPointX*> figures;
+    figures.reserve(kPoints);
     for (const TPointX& q : pts) {
         THeader* h = AppendNewFigure(b);
         h->nType = BREL_POINTZ;
         h->lpData = new (BrelAllocMem(sizeof(TPointX))) TPointX(q);
+        figures.push_back(static_cast<TPointX*>(h->lpData));
         h->nLayer = kLayer;
         h->nAllowZ = 2;
         h->bPlot = true;
@@ -191,6 +206,11 @@ void BM_TinRebuild500k(benchmark::State& st) {
         };
         for (auto _ : st) {
             const double build = Seconds([&] { MakeTinCommand(*w); });
+            if (moved) {
+                scatter();
+                for (size_t i = 0; i < pts.size(); ++i)
+                    *figures[i] = pts[i];
+            }
             double rebuild = 0, reference = 0, referenceCpu = 0;
             const double rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); });
             int32_t faces = 0;
@@ -202,6 +222,14 @@ void BM_TinRebuild500k(benchmark::State& st) {
                 referenceCpu = CpuSeconds([&] { reference = Seconds([&] { d.Mesh2(nullptr); }); });
                 faces = d.Tin().FaceCount();
             }
+            // Pairs of points closer than the vertex tolerance in plan.
+            std::vector<TPointX> byX = pts;
+            std::sort(byX.begin(), byX.end(), [](const TPointX& a, const TPointX& c) { return a.dX < c.dX; });
+            const double tol = VertexTolerance();
+            int32_t close = 0;
+            for (size_t i = 0; i < byX.size(); ++i)
+                for (size_t j = i + 1; j < byX.size() && byX[j].dX - byX[i].dX < tol; ++j)
+                    close += std::fabs(byX[j].dY - byX[i].dY) < tol;
             st.counters["build_s"] = build;
             st.counters["rebuild_s"] = rebuild;
             st.counters["triangulation_s"] = reference;
@@ -210,8 +238,10 @@ void BM_TinRebuild500k(benchmark::State& st) {
             st.counters["triangulation_cpu_s"] = referenceCpu;
             st.counters["rebuild_cpu_ratio"] = rebuildCpu / referenceCpu;
             st.counters["faces"] = faces;
-            st.counters["command_faces"] =
-                lux.MeshList().Count() > 0 ? lux.MeshList().GetItems(0).Tin().FaceCount() : 0;
+            st.counters["close_pairs"] = close;
+            const bool made = lux.MeshList().Count() > 0;
+            st.counters["command_faces"] = made ? lux.MeshList().GetItems(0).Tin().FaceCount() : 0;
+            st.counters["command_vertices"] = made ? lux.MeshList().GetItems(0).VertexCount() : 0;
         }
         SurfaceDialogServices() = TSurfaceDialogServices{};
         EditDialogServices() = TEditDialogServices{};
@@ -219,7 +249,7 @@ void BM_TinRebuild500k(benchmark::State& st) {
     lux.MeshList().Clear();
     DeletePlotCtl(p);
 }
-BENCHMARK(BM_TinRebuild500k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TinRebuild500k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace kel

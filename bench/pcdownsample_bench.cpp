@@ -225,8 +225,9 @@ TCoordData VoxelAverage(const TVoxelSums& c) {
     return d;
 }
 
-// Whether every cell of the down-sampler has the voxel grid's average.
-bool SameAverages(const TPCDownSample& ds, const TVoxelGrid& grid) {
+// Whether every cell of the down-sampler has the voxel grid's average
+// (within ATol in each coordinate: points summed in another order).
+bool SameAverages(const TPCDownSample& ds, const TVoxelGrid& grid, double ATol = 0) {
     if (static_cast<size_t>(ds.CellCount()) != grid.size())
         return false;
     for (int i = 0; i < ds.CellCount(); ++i) {
@@ -234,8 +235,9 @@ bool SameAverages(const TPCDownSample& ds, const TVoxelGrid& grid) {
         if (it == grid.end())
             return false;
         const TCoordData want = VoxelAverage(it->second), &got = ds.Cell(i).CoordData();
-        if (got.PosX != want.PosX || got.PosY != want.PosY || got.PosZ != want.PosZ || got.Red != want.Red ||
-            got.Green != want.Green || got.Blue != want.Blue || got.ClassID != "2")
+        if (!(std::fabs(got.PosX - want.PosX) <= ATol) || !(std::fabs(got.PosY - want.PosY) <= ATol) ||
+            !(std::fabs(got.PosZ - want.PosZ) <= ATol) || got.Red != want.Red || got.Green != want.Green ||
+            got.Blue != want.Blue || got.ClassID != "2")
             return false;
     }
     return true;
@@ -413,6 +415,62 @@ BENCHMARK(BM_ThinToAveragesBesideFlatGridInChildren)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The thinning to the averages as the point plot makes it from a cloud
+// whose count is known (a LAS file within the memory limit): the first
+// stage of 2 m tiles (the tile size of 0.5 m cells) takes every point one
+// by one with its class code, the second stage of 0.5 m cells told the
+// average thins the tiles (TPCDownSample::ThinCellsInto) and every
+// representative is read. Arg 0: the tiles handed over from memory, as
+// the point plot does; arg 1: the first stage flushed to its work files
+// and read back tile by tile (the path of a cloud that spilled, and what
+// the point plot did before for every cloud). The averages are checked
+// against the voxel grid's.
+void BM_ThinTwoStagesAsThePointPlot(benchmark::State& state) {
+    const bool throughFiles = state.range(0) != 0;
+    const auto& pts = Points1e7();
+    const std::string code = "2";
+    bool checked = false;
+    for (auto _ : state) {
+        TPCDownSample first("corridor.las"), second("corridor.las");
+        second.SetSize(0, 0.5);
+        second.SetMode(0, 0);
+        first.SetSize(0, 2);
+        first.SetMode(0, 1);
+        for (const TXyz& p : pts)
+            first.Process(p.x, p.y, p.z, 100, 120, 140, code, false, true, nullptr, 0);
+        if (throughFiles)
+            first.Flush();
+        second.SetTotalMode(0, 1);
+        second.SetTotalMode(1, 1);
+        first.ThinCellsInto(second, [](const std::string&) { return 0; });
+        double sum = 0;
+        for (int i = 0; i < second.CellCount(); ++i)
+            sum += second.Cell(i).CoordData().PosZ;
+        benchmark::DoNotOptimize(sum);
+        state.PauseTiming();
+        state.counters["cells"] = static_cast<double>(second.CellCount());
+        state.counters["work_files"] = static_cast<double>(first.FilesWritten());
+        if (!checked) {
+            TVoxelGrid grid;
+            for (const TXyz& p : pts)
+                AddToVoxel(grid[VoxelOf(p)], p);
+            checked = SameAverages(second, grid, 1e-9);
+            if (!checked) {
+                state.SkipWithError("the averages differ from the voxel grid's");
+                break;
+            }
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pts.size()));
+}
+BENCHMARK(BM_ThinTwoStagesAsThePointPlot)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
 // Range 0: the totalling mode; range 1: pool workers (0: the caller alone).
 void BM_Totalize(benchmark::State& state) {
     const auto& pts = Points1e7();
@@ -484,5 +542,10 @@ KEL_BENCH_RATIO("thinning in memory to the averages, warm, beside a voxel grid o
                 "BM_ThinInMemoryToAverages/1", "BM_ReferenceVoxelSums");
 KEL_BENCH_RATIO("thinning in memory to the averages, warm, beside a flat grid of sums over the known extent",
                 "BM_ThinInMemoryToAverages/1", "BM_ReferenceFlatVoxelSums");
+KEL_BENCH_RATIO(
+    "thinning to the averages in two stages as the point plot makes it, beside a voxel grid of sums",
+    "BM_ThinTwoStagesAsThePointPlot/0", "BM_ReferenceVoxelSums");
+KEL_BENCH_RATIO("the same through the first stage's work files, beside a voxel grid of sums",
+                "BM_ThinTwoStagesAsThePointPlot/1", "BM_ReferenceVoxelSums");
 KEL_BENCH_RATIO("thinning in memory to the averages with every point kept, warm, beside a flat grid of sums",
                 "BM_ThinInMemoryKeptPoints/1", "BM_ReferenceFlatVoxelSums");

@@ -44,42 +44,18 @@ void ShowOutOfMemory() {
     dwaMessageBox("メモリが不足しています", "エラー発生", 0x30, 0);
 }
 
-bool KeyLess(const TRoundPos& a, const TRoundPos& b) {
-    if (a.ID != b.ID)
-        return a.ID < b.ID;
-    if (a.X != b.X)
-        return a.X < b.X;
-    if (a.Y != b.Y)
-        return a.Y < b.Y;
-    return a.Z < b.Z;
-}
-
 // The second stage over the tiles of the first, tile by tile in key order:
 // each new cell is totalled with the method of its first point's group
 // and emptied; then every representative goes to AList.
 void ThinTiles(TPCDownSample& AFirst, TPCDownSample& ASecond,
                const std::function<int(const std::string&)>& AGroup, const int32_t AModes[2],
                TPointList& AList) {
-    std::vector<TRoundPos> keys;
-    keys.reserve(size_t(AFirst.CellCount()));
-    for (int i = 0; i < AFirst.CellCount(); ++i)
-        keys.push_back(AFirst.CellKey(i));
-    std::sort(keys.begin(), keys.end(), KeyLess);
     // Each group's method told ahead: for the highest and the average the
     // cells keep tallies (with the colour flag of the representative), not
     // their points.
     for (int g = 0; g < 2; ++g)
         ASecond.SetTotalMode(g, AModes[g]);
-    std::vector<TCoordDataList*> fresh;
-    for (const TRoundPos& key : keys) {
-        TCoordDataList tile;
-        tile.LoadFromFile(key, AFirst.Path());
-        ASecond.ProcessList(tile, AGroup, &fresh);
-        // A cell's points are all of the group it is keyed by.
-        ASecond.TotalizeCells(fresh);
-        tile.FreePoints();
-        fresh.clear();
-    }
+    AFirst.ThinCellsInto(ASecond, AGroup);
     TPointZ p;
     for (int i = 0; i < ASecond.CellCount(); ++i) {
         p.Assign(ASecond.Cell(i).CoordData());
@@ -263,7 +239,6 @@ void TTxtFileData::InternalPlotThin(TDovCanvas& Dov, TClassIDLayer& lno, int32_t
         first.Process(p.dX, p.dY, p.dZ, p.nRed, p.nGreen, p.nBlue, p.ClassID, toFile, HasColour(p), nullptr,
                       0);
     });
-    first.Flush();
     const int32_t modes[2] = {PCDownSampleMode[0], PCDownSampleMode[0]};
     ThinTiles(
         first, second, [](const std::string&) { return 0; }, modes, list);
@@ -309,7 +284,6 @@ void TTxtFileData::InternalPlotClass(const std::vector<TDovCanvas*>& Dovs, TClas
                               nullptr, g);
             ++PntCnt;
         }
-        first.Flush();
         if (PCDownSampleMode[0] >= 0 || PCDownSampleMode[1] >= 0)
             ThinTiles(first, second, group, PCDownSampleMode, list);
     } catch (const std::bad_alloc&) {

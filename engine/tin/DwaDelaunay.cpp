@@ -537,11 +537,20 @@ TDwaDelaunay::TDwaDelaunay(const TVertexList& AVertexList)
 }
 
 TDwaDelaunay::~TDwaDelaunay() {
-    FTin->Clear();
+    ClearTinBeforeVertices();
+}
+
+// Every corner of the TIN is a vertex of the list: where the list owns them
+// they are freed next, and nothing need be taken off them.
+void TDwaDelaunay::ClearTinBeforeVertices() {
+    if (FVertexList->OwnsObjects())
+        FTin->ClearWithVertices();
+    else
+        FTin->Clear();
 }
 
 void TDwaDelaunay::Clear() {
-    FTin->Clear();
+    ClearTinBeforeVertices();
     FVertexList->ForceSetCount(0);
 }
 

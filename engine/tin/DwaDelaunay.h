@@ -92,6 +92,7 @@ public:
     void Assign(TDwaDelaunay& Src);
 
 private:
+    void ClearTinBeforeVertices();
     void CutBack(const std::function<bool(TFaceLoop*)>& Accept);
     // Faces from corner lists, corners matched in 3D within 1e-8.
     void AddFaces(const std::vector<std::vector<TPointX>>& AFaces, bool AExactlyThree, bool AIndexOwn);

@@ -399,6 +399,21 @@ void THalfEdgeTIN::Clear() {
     }
     for (TFaceLoop* F : FFaces)
         F->~TFaceLoop();
+    FreeFaces();
+}
+
+void THalfEdgeTIN::ClearWithVertices() {
+    FIDCount = 0;
+    FGrid.Clear();
+    for (TFaceLoop* F : FFaces) {
+        F->FDying = true;
+        F->~TFaceLoop();
+    }
+    FreeFaces();
+}
+
+// The face list and the slabs of faces already destroyed.
+void THalfEdgeTIN::FreeFaces() {
     FFaces.clear();
     FFreeFaces.clear();
     FSlabs.clear();

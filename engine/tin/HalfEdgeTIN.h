@@ -269,6 +269,10 @@ public:
     TVertexList* VertexList() const { return FVertexList; }
     // Every face freed at once; half-edges are taken off the vertices.
     void Clear();
+    // The same for a TIN whose vertices are freed right after it (every
+    // corner a vertex of the list, which owns them): nothing is taken off
+    // the vertices and no mate is unlinked, as no half-edge outlives them.
+    void ClearWithVertices();
     // Clears every face and half-edge mark (on APool's workers when given).
     void ZeroClearAttr(TThreadPool* APool = nullptr);
 
@@ -452,6 +456,7 @@ private:
         void operator()(TFaceSlot* p) const;
     };
     static std::unique_ptr<TFaceSlot[], TSlabFree> NewSlab(size_t n);
+    void FreeFaces();
     // Room for n more faces in one slab (a bulk build knows its count).
     void ReserveFaces(size_t n);
     std::vector<std::unique_ptr<TFaceSlot[], TSlabFree>> FSlabs;

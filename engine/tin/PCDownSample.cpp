@@ -17,6 +17,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1673,6 +1674,75 @@ void TPCDownSample::Flush() {
     for (size_t i = 0; i < FCells.size(); ++i)
         if (FCells[i].Count() > 0 && !FCells[i].Told())
             Spill(FCells[i]);
+}
+
+void TPCDownSample::ThinCellsInto(TPCDownSample& ASecond,
+                                  const std::function<int(const std::string&)>& AGroup) {
+    const bool inMemory = FFilesWritten == 0;
+    if (!inMemory)
+        Flush();
+    std::vector<int> order(FCells.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const TRoundPos &p = FCells[size_t(a)].FKey, &q = FCells[size_t(b)].FKey;
+        return std::tie(p.ID, p.X, p.Y, p.Z) < std::tie(q.ID, q.X, q.Y, q.Z);
+    });
+    // A cell of the second stage need not lie in one tile: its points may
+    // come from every tile its plan extent meets, the last of them in the
+    // tile column of its far X edge. It is totalled once the tiles have
+    // moved a column past that (or to another setting), with all its points.
+    struct TPending {
+        TCoordDataList* Cell;
+        int32_t ID;
+        int64_t LastColumn;
+    };
+    std::vector<TPending> pending;
+    std::vector<TCoordDataList*> fresh, ready;
+    auto lastColumn = [&](const TRoundPos& k) {
+        const double s = ASecond.FSize[k.ID & 1], t = FSize[k.ID & 1];
+        const double c = std::floor((static_cast<double>(k.X) + 0.5) * s / t + 0.5);
+        return c < 9e18 && c > -9e18 ? static_cast<int64_t>(c) + 1 : std::numeric_limits<int64_t>::max();
+    };
+    // Totals the cells no tile from (AID, AColumn) on can reach.
+    auto totalBefore = [&](int32_t AID, int64_t AColumn) {
+        ready.clear();
+        size_t kept = 0;
+        for (const TPending& p : pending)
+            if (p.ID < AID || (p.ID == AID && p.LastColumn < AColumn))
+                ready.push_back(p.Cell);
+            else
+                pending[kept++] = p;
+        pending.resize(kept);
+        ASecond.TotalizeCells(ready);
+    };
+    bool started = false;
+    TRoundPos column{};
+    for (int i : order) {
+        TCoordDataList& cell = FCells[size_t(i)];
+        if (cell.Told())
+            cell.NotKept(); // its points went into its tally: no tile to hand over
+        const TRoundPos& key = cell.FKey;
+        if (!started || key.ID != column.ID || key.X != column.X) {
+            if (started)
+                totalBefore(key.ID, key.X);
+            started = true;
+            column = key;
+        }
+        if (inMemory) {
+            ASecond.ProcessList(cell, AGroup, &fresh);
+            FCount -= cell.Count();
+            cell.FreePoints();
+        } else {
+            TCoordDataList tile;
+            tile.LoadFromFile(key, FPath);
+            ASecond.ProcessList(tile, AGroup, &fresh);
+        }
+        for (TCoordDataList* c : fresh)
+            pending.push_back({c, c->FKey.ID, lastColumn(c->FKey)});
+        fresh.clear();
+    }
+    totalBefore(std::numeric_limits<int32_t>::max(), 0);
 }
 
 void TPCDownSample::Totalize(int AMode) {

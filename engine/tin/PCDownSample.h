@@ -284,6 +284,16 @@ public:
     void TotalizeCells(const std::vector<TCoordDataList*>& ACells);
 
     int64_t FilesWritten() const { return FFilesWritten; }
+    // The second stage of a two-stage thinning, this down-sampler the first:
+    // the points of each of its cells (tiles), in key order (setting, X, Y,
+    // Z), go into ASecond through ProcessList (setting by AGroup), and each
+    // new cell of ASecond is totalled (TotalizeCells) once no later tile can
+    // reach it, so that a cell met by several tiles has all their points. A
+    // first stage that wrote no work file hands its cells over from memory;
+    // one that did is flushed and read back tile by tile from its files.
+    // Either way the points come in the same order, and this down-sampler's
+    // cells are left without points.
+    void ThinCellsInto(TPCDownSample& ASecond, const std::function<int(const std::string&)>& AGroup);
 
 private:
     void Spill(TCoordDataList& ACell);

@@ -6,6 +6,8 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/PlotCtl.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/HalfEdge.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/MeshMaking.h"
 #include "engine/tin/TinFigures.h"
@@ -253,5 +255,63 @@ TEST(MeshMaking, PointAddsAsAOnePointPolyline) {
             EXPECT_TRUE(same(byPoint.EdgeList.GetItems(i)->v1, byPolyline.EdgeList.GetItems(i)->v1));
             EXPECT_TRUE(same(byPoint.EdgeList.GetItems(i)->v2, byPolyline.EdgeList.GetItems(i)->v2));
         }
+    }
+}
+
+// The surface takes height points closer than the vertex tolerance in plan
+// as one vertex (the first one's) and keeps every other point: a rebuild
+// after the points moved has two faces fewer than the triangulation of the
+// same points for each such pair, and no point is lost.
+TEST(MeshMaking, PointsWithinTheToleranceAreOneVertexAndNoOtherIsLost) {
+    TestDir();
+    const double tol = VertexTolerance();
+    struct TCase {
+        double Gap; // of the last point from the centre point, in X and Y
+        int Merged;
+    } cases[] = {{tol * 0.5, 1}, {tol * 0.999, 1}, {tol * 1.001, 0}, {tol * 3, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Gap);
+        TDrawing d;
+        std::vector<TPointX> pts;
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 4; ++j)
+                pts.emplace_back(i * 10.0 + 0.1 * j, j * 10.0 + 0.07 * i, 5.0 + i + j);
+        pts.emplace_back(pts[12].dX + c.Gap, pts[12].dY - c.Gap, 9.0);
+        for (const TPointX& p : pts) {
+            TBlock* b = d.P->lpTopBlock;
+            THeader* h = NewHeader();
+            h->nType = BREL_POINTZ;
+            h->nLayer = 5;
+            h->lpData = new (BrelAllocMem(sizeof(TPointX))) TPointX(p);
+            h->bPlot = true;
+            h->nAllowZ = 2;
+            h->lpParent = b;
+            (b->lpLast ? b->lpLast->lpNext : b->lpTop) = h;
+            b->lpLast = h;
+        }
+        TLuxFile lux;
+        TWindow w(d, lux);
+        ASSERT_TRUE(MakeTinFromDrawing(&w, true, Settings(), {}));
+        ASSERT_EQ(lux.MeshList().Count(), 1);
+        TDwaDelaunay& mesh = lux.MeshList().GetItems(0);
+        TDwaDelaunay all;
+        for (const TPointX& p : pts)
+            all.AddPoint(p.dX, p.dY, p.dZ, true);
+        all.Mesh2(nullptr);
+        EXPECT_EQ(mesh.VertexCount(), int(pts.size()) - c.Merged);
+        EXPECT_EQ(mesh.Tin().FaceCount(), all.Tin().FaceCount() - 2 * c.Merged);
+        // Every point is a vertex of the surface, or within the tolerance of
+        // one (the centre point keeps its own height).
+        for (const TPointX& p : pts) {
+            bool found = false;
+            for (int i = 0; i < mesh.VertexCount() && !found; ++i) {
+                const dVertex& v = mesh.VertexList()[i]->Vertex;
+                found = std::fabs(v.x - p.dX) < tol && std::fabs(v.y - p.dY) < tol;
+            }
+            EXPECT_TRUE(found) << p.dX << " " << p.dY;
+        }
+        for (int i = 0; i < mesh.VertexCount(); ++i)
+            if (mesh.VertexList()[i]->Vertex.x == pts[12].dX && mesh.VertexList()[i]->Vertex.y == pts[12].dY)
+                EXPECT_EQ(mesh.VertexList()[i]->Vertex.z, pts[12].dZ);
     }
 }

@@ -674,3 +674,39 @@ TEST(Mesh2, FacesBuiltFromTheTriangulationEqualTheBuildThroughVertexLists) {
                 ASSERT_EQ(made.Tin().Faces()[f]->FStoreIndex, static_cast<int>(f));
         }
 }
+
+// A surface over vertices it does not own leaves them as they were when it
+// is cleared or freed (no half-edge left on them), so that the owner meshes
+// them again; one over its own vertices frees them with the faces.
+TEST(Mesh2, SurfaceOverBorrowedVerticesLeavesThemClean) {
+    TDwaDelaunay owner;
+    for (const auto& [x, y] : Random(400, 1000, 3))
+        owner.AddPoint(x, y, 0, true);
+    owner.Mesh2(nullptr);
+    const int faces = owner.Tin().FaceCount();
+    ASSERT_GT(faces, 0);
+    owner.Tin().Clear();
+    auto clean = [&owner] {
+        for (int i = 0; i < owner.VertexCount(); ++i)
+            if (!owner.VertexList()[i]->FEdgeList.empty())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(clean());
+    for (bool freed : {false, true}) {
+        SCOPED_TRACE(freed);
+        {
+            auto borrower = std::make_unique<TDwaDelaunay>(owner.VertexList());
+            borrower->Mesh2(nullptr);
+            EXPECT_EQ(borrower->Tin().FaceCount(), faces);
+            EXPECT_FALSE(clean());
+            if (!freed)
+                borrower->Clear();
+        }
+        EXPECT_TRUE(clean());
+        EXPECT_EQ(owner.VertexCount(), 400);
+    }
+    owner.Mesh2(nullptr);
+    EXPECT_EQ(owner.Tin().FaceCount(), faces);
+    owner.CheckTin();
+}

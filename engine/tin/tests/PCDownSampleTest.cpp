@@ -302,6 +302,126 @@ void ExpectSame(const TCoordData& a, const TCoordData& b, const std::string& wha
     EXPECT_EQ(a.ClassID, b.ClassID) << what;
 }
 
+// The second stage of a two-stage thinning takes the first stage's cells
+// from memory when it wrote no work file, and from the files when it did:
+// the representatives are the same, cell for cell in the same order, for
+// every told mode, two groups of classes, points with and without colour.
+TEST(PCDownSample, SecondStageFromMemoryEqualsTheOneThroughWorkFiles) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 12);
+    struct P {
+        double x, y, z;
+        int r;
+        std::string cls;
+        bool color;
+    };
+    std::vector<P> pts;
+    // A point without colour has none in range either (file mode reads the
+    // flag from the range, memory takes the caller's).
+    for (int i = 0; i < 4000; ++i)
+        pts.push_back({u(rng), u(rng), u(rng), i % 5 != 0 ? int(rng() % 256) : 256,
+                       i % 7 == 0 ? "6" : (i % 3 ? "2" : "9"), i % 5 != 0});
+    auto group = [](const std::string& c) { return c == "6" ? 1 : 0; };
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        auto thin = [&](bool spill, TPCDownSample& second, int64_t& files) {
+            TPCDownSample first(spill ? "f.las" : "m.las");
+            for (int g = 0; g < 2; ++g) {
+                first.SetSize(g, 2);
+                second.SetSize(g, 0.5);
+                second.SetTotalMode(g, mode);
+            }
+            if (spill)
+                first.SetMemoryLimit(50);
+            for (const P& p : pts)
+                first.Process(p.x, p.y, p.z, p.r, 255 - p.r, 7, p.cls, spill, p.color, nullptr, group(p.cls));
+            first.ThinCellsInto(second, group);
+            files = first.FilesWritten();
+            for (int i = 0; i < first.CellCount(); ++i)
+                EXPECT_EQ(first.Cell(i).Count(), 0);
+            EXPECT_EQ(first.Count(), 0);
+        };
+        TPCDownSample fromMemory("m2.las"), fromFiles("f2.las");
+        int64_t memoryFiles = -1, workFiles = -1;
+        thin(false, fromMemory, memoryFiles);
+        thin(true, fromFiles, workFiles);
+        EXPECT_EQ(memoryFiles, 0);
+        EXPECT_GT(workFiles, 0);
+        ASSERT_GT(fromMemory.CellCount(), 100);
+        ASSERT_EQ(fromMemory.CellCount(), fromFiles.CellCount());
+        for (int i = 0; i < fromMemory.CellCount(); ++i) {
+            ASSERT_EQ(fromMemory.CellKey(i), fromFiles.CellKey(i)) << i;
+            ExpectSame(fromMemory.Cell(i).CoordData(), fromFiles.Cell(i).CoordData(), std::to_string(i));
+        }
+    }
+}
+
+// A cell of the second stage that two tiles of the first share (0.5 m
+// cells [0.75, 1.25) and [-1.25, -0.75) across the 2 m tiles' edges at
+// x = 1 and x = -1, and one across y = 1) is totalled with the points of
+// both tiles, in memory and through work files: the average of all its
+// points, the highest of them, the kept point drawn from all of them.
+TEST(PCDownSample, CellsSharedByTilesAreTotalledWithAllTheirPoints) {
+    struct TCase {
+        int Mode;
+        double X, Y, Z; // of the cell's representative
+    } cases[] = {{1, 1.0, 0.0, 2.0}, {0, 1.1, 0.0, 3.0}};
+    for (bool files : {false, true})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(::testing::Message() << files << " " << c.Mode);
+            TPCDownSample first("s.las"), second("s2.las");
+            first.SetSize(0, 2);
+            second.SetSize(0, 0.5);
+            second.SetTotalMode(0, c.Mode);
+            if (files)
+                first.SetMemoryLimit(1);
+            // Each pair: one point each side of a tile edge, in one cell.
+            const double pairs[3][2][3] = {
+                {{0.9, 0, 1}, {1.1, 0, 3}}, {{-0.9, 0.1, 1}, {-1.1, 0.1, 3}}, {{0.1, 0.9, 1}, {0.1, 1.1, 3}}};
+            for (const auto& pair : pairs)
+                for (const auto& p : pair)
+                    first.Process(p[0], p[1], p[2], 1, 2, 3, "2", files, true, nullptr, 0);
+            first.ThinCellsInto(second, [](const std::string&) { return 0; });
+            EXPECT_EQ(first.FilesWritten() > 0, files);
+            ASSERT_EQ(second.CellCount(), 3);
+            const TCoordDataList* cell = second.Find(TRoundPos{0, 2, 0, 0});
+            ASSERT_NE(cell, nullptr);
+            EXPECT_DOUBLE_EQ(cell->CoordData().PosX, c.X);
+            EXPECT_DOUBLE_EQ(cell->CoordData().PosY, c.Y);
+            EXPECT_DOUBLE_EQ(cell->CoordData().PosZ, c.Z);
+            for (const TRoundPos& k : {TRoundPos{0, -2, 0, 0}, TRoundPos{0, 0, 2, 0}}) {
+                const TCoordDataList* other = second.Find(k);
+                ASSERT_NE(other, nullptr);
+                EXPECT_DOUBLE_EQ(other->CoordData().PosZ, c.Z) << k.X << " " << k.Y;
+            }
+        }
+    // The kept point is drawn by the count of all the cell's points: 40 in
+    // one tile and 40 in the next give the draw of 80, as one tile would.
+    for (bool files : {false, true}) {
+        SCOPED_TRACE(files);
+        auto kept = [files](bool split) {
+            TPCDownSample first("k.las"), second("k2.las");
+            first.SetSize(0, split ? 2 : 8);
+            second.SetSize(0, 0.5);
+            second.SetTotalMode(0, 2);
+            if (files)
+                first.SetMemoryLimit(1);
+            for (int i = 0; i < 80; ++i)
+                first.Process(i < 40 ? 0.8 + i * 0.001 : 1.01 + i * 0.001, 0, i, 1, 2, 3, "2", files, true,
+                              nullptr, 0);
+            first.ThinCellsInto(second, [](const std::string&) { return 0; });
+            EXPECT_EQ(second.CellCount(), 1);
+            return second.CellCount() == 1 ? second.Cell(0).CoordData().PosZ : -1.0;
+        };
+        EXPECT_EQ(kept(true), kept(false));
+    }
+    // A first stage told its mode keeps tallies, no tiles to hand over.
+    TPCDownSample told("t.las"), second("t2.las");
+    told.SetTotalMode(0, 1);
+    told.Process(0.5, 0.5, 1, 1, 2, 3, "2", false, true, nullptr, 0);
+    EXPECT_THROW(told.ThinCellsInto(second, [](const std::string&) { return 0; }), std::logic_error);
+}
+
 // Clouds in scan lines and scattered, plan columns and cubes, negative
 // coordinates, cells from 1 to several hundred points (so that a cell's
 // points span blocks of every size): each cell's points in order, and each
