@@ -13,6 +13,8 @@
 // with their BLOCK and ENDBLK entities, then the entities of every block;
 // the objects are written in handle order.
 #include "platform/dwgfile/DwgFile.h"
+#include "platform/dwgfile/DwgBits.h"
+#include "platform/dwgfile/DwgKinds.h"
 #include "platform/dwgfile/DwgFormat.h"
 
 #include "platform/dwgfile/DwgPages.h"
@@ -33,299 +35,18 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-const std::array<uint16_t, 256>& CrcTable() {
-    static const std::array<uint16_t, 256> t = [] {
-        std::array<uint16_t, 256> r{};
-        for (unsigned i = 0; i < 256; ++i) {
-            unsigned c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
-            r[i] = uint16_t(c);
-        }
-        return r;
-    }();
-    return t;
-}
+using namespace bits;
+using TBits = bits::TBitWriter;
+using kinds::TKind;
 
-// ---- the bit stream
-
-class TBits {
-public:
-    std::vector<uint8_t> buf;
-    size_t bit = 0;
-    // Before AC1015 thickness and extrusion are always written whole.
-    bool whole = false;
-    // Where the object's size in bits is kept (before AC1015 after the
-    // common data's first fields, later right after the type).
-    size_t sizeAt = 0;
-    void SizeHere() {
-        sizeAt = bit;
-        RL(0);
-    }
-
-    void Bit(bool v) {
-        if (bit % 8 == 0)
-            buf.push_back(0);
-        if (v)
-            buf.back() |= uint8_t(0x80 >> (bit % 8));
-        ++bit;
-    }
-    void Bits(uint64_t v, int n) {
-        for (int i = n - 1; i >= 0; --i)
-            Bit((v >> i) & 1);
-    }
-    void B(bool v) { Bit(v); }
-    void BB(unsigned v) { Bits(v & 3, 2); }
-    void RC(uint8_t v) { Bits(v, 8); }
-    void RS(uint16_t v) {
-        RC(uint8_t(v));
-        RC(uint8_t(v >> 8));
-    }
-    void RL(uint32_t v) {
-        RS(uint16_t(v));
-        RS(uint16_t(v >> 16));
-    }
-    void RD(double v) {
-        uint64_t u;
-        std::memcpy(&u, &v, 8);
-        for (int i = 0; i < 8; ++i)
-            RC(uint8_t(u >> (8 * i)));
-    }
-    void BS(int v) {
-        const uint16_t u = uint16_t(v);
-        if (u == 0) {
-            BB(2);
-        } else if (u == 256) {
-            BB(3);
-        } else if (u < 256) {
-            BB(1);
-            RC(uint8_t(u));
-        } else {
-            BB(0);
-            RS(u);
-        }
-    }
-    void BL(uint32_t v) {
-        if (v == 0) {
-            BB(2);
-        } else if (v < 256) {
-            BB(1);
-            RC(uint8_t(v));
-        } else {
-            BB(0);
-            RL(v);
-        }
-    }
-    void BD(double v) {
-        if (v == 0 && !std::signbit(v)) {
-            BB(2);
-        } else if (v == 1) {
-            BB(1);
-        } else {
-            BB(0);
-            RD(v);
-        }
-    }
-    void DD(double v, double def) {
-        if (std::memcmp(&v, &def, 8) == 0) {
-            BB(0);
-        } else {
-            BB(3);
-            RD(v);
-        }
-    }
-    void BD3(const double* p) {
-        BD(p[0]);
-        BD(p[1]);
-        BD(p[2]);
-    }
-    void RD2(double x, double y) {
-        RD(x);
-        RD(y);
-    }
-    // Extrusion: one bit for (0, 0, 1).
-    void BE(const double* n) {
-        if (whole) {
-            BD3(n);
-            return;
-        }
-        if (n[0] == 0 && n[1] == 0 && n[2] == 1) {
-            B(1);
-            return;
-        }
-        B(0);
-        BD3(n);
-    }
-    void BT(double t) {
-        if (whole) {
-            BD(t);
-            return;
-        }
-        if (t == 0) {
-            B(1);
-            return;
-        }
-        B(0);
-        BD(t);
-    }
-    // Text: length and bytes of the code page; the length is 16 bits.
-    void T(const std::string& bytes) {
-        if (bytes.size() > 0xFFFF)
-            throw EKelError("DWG: 文字列が長すぎます (" + std::to_string(bytes.size()) + " バイト)");
-        BS(int(bytes.size()));
-        for (const char c : bytes)
-            RC(uint8_t(c));
-    }
-    // A text of the drawing (UTF-8): before AC1021 in code page 932 here;
-    // from it in UTF-16 (length in units, then the units) in the string
-    // stream when one is given.
-    TBits* strings = nullptr;
-    void TV(const std::string& utf8) {
-        if (!strings) {
-            T(Cp932Text(utf8));
-            return;
-        }
-        const std::u16string u = Utf8ToUtf16(utf8);
-        if (u.size() > 0xFFFF)
-            throw EKelError("DWG: 文字列が長すぎます (" + std::to_string(u.size()) + " 文字)");
-        strings->BS(int(u.size()));
-        for (const char16_t c : u)
-            strings->RS(uint16_t(c));
-    }
-    // A handle of a header variable: from AC1021 in the handle stream when
-    // one is given.
-    TBits* handles = nullptr;
-    void HV(int code, uint64_t value) { (handles ? *handles : *this).H(code, value); }
-    void Append(const TBits& o) {
-        for (size_t i = 0; i < o.bit; ++i)
-            Bit((o.buf[i / 8] >> (7 - i % 8)) & 1);
-    }
-    // The end of a data part with a string stream: the strings, their size
-    // in bits (a high word first when it needs more than 15 bits) and a bit
-    // saying whether there are any.
-    void EndStrings(const TBits& s) {
-        if (s.bit == 0) {
-            B(0);
-            return;
-        }
-        Append(s);
-        if (s.bit < 0x8000) {
-            RS(uint16_t(s.bit));
-        } else {
-            RS(uint16_t(s.bit >> 15));
-            RS(uint16_t((s.bit & 0x7FFF) | 0x8000));
-        }
-        B(1);
-    }
-    // A handle reference: code, byte count, the value big-endian.
-    void H(int code, uint64_t value) {
-        int n = 0;
-        for (uint64_t v = value; v; v >>= 8)
-            ++n;
-        Bits(uint64_t(code), 4);
-        Bits(uint64_t(n), 4);
-        for (int i = n - 1; i >= 0; --i)
-            RC(uint8_t(value >> (8 * i)));
-    }
-    void PatchRL(size_t at, uint32_t v) {
-        for (int i = 0; i < 32; ++i) {
-            const size_t b = at + size_t(i);
-            const int byteIndex = i / 8;
-            const int bitInByte = 7 - i % 8;
-            const bool on = (v >> (8 * byteIndex + bitInByte)) & 1;
-            uint8_t& cell = buf[b / 8];
-            const uint8_t mask = uint8_t(0x80 >> (b % 8));
-            cell = on ? uint8_t(cell | mask) : uint8_t(cell & ~mask);
-        }
-    }
-};
-
-void PutRaw(std::string& out, const void* p, size_t n) {
-    out.append(static_cast<const char*>(p), n);
-}
-void PutRS(std::string& out, uint16_t v) {
-    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-    PutRaw(out, b, 2);
-}
-void PutRL(std::string& out, uint32_t v) {
-    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    PutRaw(out, b, 4);
-}
 uint16_t Crc(const std::string& s, size_t from, size_t to, uint16_t seed) {
     return DwgCrc(reinterpret_cast<const uint8_t*>(s.data()) + from, to - from, seed);
 }
-// Modular char: 7 bits a byte, low first; signed with the sign in bit 6 of the last.
-void PutMC(std::string& out, int64_t v, bool isSigned) {
-    uint64_t u = uint64_t(isSigned && v < 0 ? -v : v);
-    for (;;) {
-        const bool more = isSigned ? u >= 0x40 : u >= 0x80;
-        uint8_t b = uint8_t(u & 0x7F);
-        u >>= 7;
-        if (more) {
-            out += char(b | 0x80);
-            continue;
-        }
-        if (isSigned && v < 0)
-            b |= 0x40;
-        out += char(b);
-        return;
-    }
-}
-
-// Handle reference codes.
-constexpr int kSoftOwner = 2, kHardOwner = 3, kSoftPtr = 4, kHardPtr = 5;
-
-// Object type numbers.
-enum : int {
-    kText = 1,
-    kBlock = 4,
-    kEndblk = 5,
-    kSeqend = 6,
-    kInsert = 7,
-    kVertex3d = 11,
-    kVertexPface = 13,
-    kVertexPfaceFace = 14,
-    kPolyline3d = 16,
-    kArc = 17,
-    kCircle = 18,
-    kLine = 19,
-    kPoint = 27,
-    kFace3d = 28,
-    kPolylinePface = 29,
-    kSolid = 31,
-    kEllipse = 35,
-    kRay = 40,
-    kXline = 41,
-    kDictionary = 42,
-    kBlockControl = 48,
-    kBlockHeader = 49,
-    kLayerControl = 50,
-    kLayer = 51,
-    kStyleControl = 52,
-    kStyle = 53,
-    kLtypeControl = 56,
-    kLtype = 57,
-    kViewControl = 60,
-    kUcsControl = 62,
-    kVportControl = 64,
-    kAppidControl = 66,
-    kAppid = 67,
-    kDimLinear = 21,
-    kDimAligned = 22,
-    kDimstyleControl = 68,
-    kDimstyle = 69,
-    kVpEntHdrControl = 70,
-    kLwpolyline = 77,
-    kHatch = 78,
-    // The classes of the class section, by their numbers.
-    kClassDictionaryVar = 500,
-    kClassImage = 501,
-    kClassImageDef = 502,
-    kClassImageDefReactor = 503,
-    // Before AC1015 light polylines and hatches are classes too.
-    kClassLwpolyline = 504,
-    kClassHatch = 505,
-};
+// The classes the writer declares, numbered from 500 in this order; from
+// AC1015 light polylines and hatches have fixed types of their own.
+constexpr TKind kClassKinds[] = {TKind::DictionaryVar, TKind::Image,      TKind::ImageDef,
+                                 TKind::ImageDefReactor, TKind::Lwpolyline, TKind::Hatch};
+constexpr int kFirstClass = 500;
 
 std::string Upper(std::string s) {
     for (auto& c : s)
@@ -367,54 +88,6 @@ std::string Cp932Text(const std::string& utf8) {
 }
 
 namespace {
-
-// The index a line weight is stored as: the standard weights 0-23, 29 by
-// layer, 30 by block, 31 default.
-uint8_t WeightIndex(int16_t w) {
-    static const int16_t kWeights[24] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
-                                         53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-    if (w == -1)
-        return 29;
-    if (w == -2)
-        return 30;
-    if (w < 0)
-        return 31;
-    int best = 0;
-    for (int i = 0; i < 24; ++i)
-        if (std::abs(kWeights[i] - w) < std::abs(kWeights[best] - w))
-            best = i;
-    return uint8_t(best);
-}
-
-// The colour index of a colour number (a direct colour by its nearest grey
-// or primary: release AC1015 stores indices only).
-int ColorIndex(uint32_t c) {
-    if (c <= 256)
-        return int(c);
-    const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int((c >> 16) & 0xFF);
-    struct TBase {
-        int index, r, g, b;
-    };
-    static const TBase kBase[] = {{1, 255, 0, 0},     {2, 255, 255, 0},   {3, 0, 255, 0},
-                                  {4, 0, 255, 255},   {5, 0, 0, 255},     {6, 255, 0, 255},
-                                  {7, 255, 255, 255}, {8, 128, 128, 128}, {9, 192, 192, 192},
-                                  {250, 51, 51, 51},  {251, 91, 91, 91}};
-    int best = 7;
-    long bestD = -1;
-    for (const auto& k : kBase) {
-        const long d = long(k.r - r) * (k.r - r) + long(k.g - g) * (k.g - g) + long(k.b - b) * (k.b - b);
-        if (bestD < 0 || d < bestD) {
-            bestD = d;
-            best = k.index;
-        }
-    }
-    return best;
-}
-
-// The RGB value of a direct colour as the format keeps it (red high).
-uint32_t TrueRgb(uint32_t c) {
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
 
 // The groups of an entity read in order.
 class TGroups {
@@ -638,14 +311,23 @@ private:
     // Before AC1015 the size in bits follows the first fields of the
     // common data (ObjStart, Entity); from AC1021 the texts are in a string
     // stream closing the data, which the size counts.
-    void Object(uint64_t handle, int type, const std::function<void(TBits&)>& data,
+    // A kind's type number: its fixed one, or the number of its class.
+    int TypeNumber(TKind kind) const {
+        const kinds::TObjectKind& k = kinds::Kind(kind);
+        if (k.type && (R2000() || !k.app))
+            return k.type;
+        for (size_t i = 0; i < std::size(kClassKinds); ++i)
+            if (kClassKinds[i] == kind)
+                return kFirstClass + int(i);
+        throw EKelError(std::string("DWG: 出力できないオブジェクトです: ") + k.dxf);
+    }
+    void Object(uint64_t handle, TKind kind, const std::function<void(TBits&)>& data,
                 const std::function<void(TBits&)>& refs) {
+        const int type = TypeNumber(kind);
         if (R2010()) {
             ObjectR2010(handle, type, data, refs);
             return;
         }
-        if (!R2000())
-            type = type == kLwpolyline ? kClassLwpolyline : type == kHatch ? kClassHatch : type;
         TBits b, strings;
         b.whole = !R2000();
         if (R2007())
@@ -664,13 +346,7 @@ private:
         o.handle = handle;
         std::string& s = o.bytes;
         const size_t n = b.buf.size();
-        // Modular short: 15 bits a word.
-        if (n < 0x8000) {
-            PutRS(s, uint16_t(n));
-        } else {
-            PutRS(s, uint16_t((n & 0x7FFF) | 0x8000));
-            PutRS(s, uint16_t(n >> 15));
-        }
+        PutMS(s, n);
         PutRaw(s, b.buf.data(), n);
         PutRS(s, Crc(s, 0, s.size(), 0xC0C1));
         objects_.push_back(std::move(o));
@@ -682,16 +358,7 @@ private:
                      const std::function<void(TBits&)>& refs) {
         TBits b, strings, handles;
         b.strings = &strings;
-        if (type < 0x100) {
-            b.BB(0);
-            b.RC(uint8_t(type));
-        } else if (type >= 0x1F0 && type < 0x2F0) {
-            b.BB(1);
-            b.RC(uint8_t(type - 0x1F0));
-        } else {
-            b.BB(2);
-            b.RS(uint16_t(type));
-        }
+        b.BOT(type);
         b.H(0, handle);
         b.BS(0); // no extended data
         data(b);
@@ -703,12 +370,7 @@ private:
         TObj o;
         o.handle = handle;
         std::string& s = o.bytes;
-        if (n < 0x8000) {
-            PutRS(s, uint16_t(n));
-        } else {
-            PutRS(s, uint16_t((n & 0x7FFF) | 0x8000));
-            PutRS(s, uint16_t(n >> 15));
-        }
+        PutMS(s, n);
         PutMC(s, int64_t(n * 8 - dataBits), false);
         PutRaw(s, b.buf.data(), n);
         PutRS(s, Crc(s, 0, s.size(), 0xC0C1));
@@ -756,14 +418,14 @@ private:
             b.BL(c == 256 ? 0xC0000000u : c == 0 ? 0xC1000000u : 0xC3000000u | c);
         b.RC(0);
     }
-    void Control(uint64_t h, int type, const std::vector<uint64_t>& entries,
+    void Control(uint64_t h, TKind type, const std::vector<uint64_t>& entries,
                  const std::vector<uint64_t>& extra = {}) {
         Object(
             h, type,
             [&](TBits& b) {
                 ObjStart(b);
                 b.BS(int(entries.size()));
-                if (type == kDimstyleControl && R2000())
+                if (type == TKind::DimstyleControl && R2000())
                     b.RC(0); // no further owned handles
             },
             [&](TBits& b) {
@@ -776,7 +438,7 @@ private:
     }
     void Dictionary(uint64_t h, uint64_t owner, const std::vector<TNamedHandle>& items) {
         Object(
-            h, kDictionary,
+            h, TKind::Dictionary,
             [&](TBits& b) {
                 ObjStart(b);
                 b.BL(uint32_t(items.size()));
@@ -813,29 +475,29 @@ private:
             h.push_back(t.handle);
         std::vector<uint64_t> ltypeEntries = h;
         ltypeEntries.insert(ltypeEntries.begin(), hContinuous_);
-        Control(hLtypeCtl_, kLtypeControl, ltypeEntries, {hByLayer_, hByBlock_});
+        Control(hLtypeCtl_, TKind::LtypeControl, ltypeEntries, {hByLayer_, hByBlock_});
         h.clear();
         for (const auto& l : layerH_)
             h.push_back(l.handle);
-        Control(hLayerCtl_, kLayerControl, h);
+        Control(hLayerCtl_, TKind::LayerControl, h);
         h.clear();
         for (const auto& s : styleH_)
             h.push_back(s.handle);
-        Control(hStyleCtl_, kStyleControl, h);
-        Control(hViewCtl_, kViewControl, {});
-        Control(hUcsCtl_, kUcsControl, {});
-        Control(hVportCtl_, kVportControl, {});
-        Control(hAppidCtl_, kAppidControl, {hAppidAcad_});
+        Control(hStyleCtl_, TKind::StyleControl, h);
+        Control(hViewCtl_, TKind::ViewControl, {});
+        Control(hUcsCtl_, TKind::UcsControl, {});
+        Control(hVportCtl_, TKind::VportControl, {});
+        Control(hAppidCtl_, TKind::AppidControl, {hAppidAcad_});
         h.clear();
         for (const auto& s : dimStyleH_)
             h.push_back(s.handle);
-        Control(hDimstyleCtl_, kDimstyleControl, h);
+        Control(hDimstyleCtl_, TKind::DimstyleControl, h);
         if (!R2004())
-            Control(hVpEntCtl_, kVpEntHdrControl, {}); // gone from AC1018
+            Control(hVpEntCtl_, TKind::VpEntHdrControl, {}); // gone from AC1018
         h.clear();
         for (size_t i = 2; i < blocks_.size(); ++i)
             h.push_back(blocks_[i].record);
-        Control(hBlockCtl_, kBlockControl, h, {blocks_[0].record, blocks_[1].record});
+        Control(hBlockCtl_, TKind::BlockControl, h, {blocks_[0].record, blocks_[1].record});
         std::vector<TNamedHandle> nod{
             {"ACAD_GROUP", hGroupDict_}, {"ACAD_MLINESTYLE", hMlineDict_}, {"ACAD_LAYOUT", hLayoutDict_}};
         if (hImageDict_) {
@@ -850,7 +512,7 @@ private:
         Dictionary(hMlineDict_, hNod_, {});
         Dictionary(hLayoutDict_, hNod_, {});
         Object(
-            hAppidAcad_, kAppid,
+            hAppidAcad_, TKind::Appid,
             [&](TBits& b) {
                 EntryStart(b, "ACAD");
                 b.RC(0);
@@ -1005,7 +667,7 @@ private:
     }
     void DimStyleRecord(uint64_t h, const TDimStyle& s) {
         Object(
-            h, kDimstyle,
+            h, TKind::Dimstyle,
             [&](TBits& b) {
                 EntryStart(b, s.name);
                 if (!R2000()) {
@@ -1036,7 +698,7 @@ private:
         for (double l : t.lengths)
             total += std::fabs(l);
         Object(
-            h, kLtype,
+            h, TKind::Ltype,
             [&](TBits& b) {
                 EntryStart(b, t.name);
                 b.TV(t.description);
@@ -1066,7 +728,7 @@ private:
     void Layer(uint64_t h, const TLayer& l) {
         const uint64_t lt = LtypeHandle(l.ltype);
         Object(
-            h, kLayer,
+            h, TKind::Layer,
             [&](TBits& b) {
                 EntryStart(b, l.name);
                 if (R2000())
@@ -1093,7 +755,7 @@ private:
     }
     void Style(uint64_t h, const TStyle& s) {
         Object(
-            h, kStyle,
+            h, TKind::Style,
             [&](TBits& b) {
                 EntryStart(b, s.name);
                 b.B(0); // not vertical
@@ -1116,7 +778,7 @@ private:
             const bool anonymous =
                 !b.name.empty() && b.name[0] == '*' && &b != &blocks_[0] && &b != &blocks_[1];
             Object(
-                b.record, kBlockHeader,
+                b.record, TKind::BlockHeader,
                 [&](TBits& o) {
                     EntryStart(o, b.name, 0);
                     o.B(anonymous);
@@ -1155,18 +817,18 @@ private:
                         o.H(kHardPtr, 0); // layout
                 });
             TEntity blockEntity;
-            Entity(blockEntity, b.block, kBlock, b.record, 0, 0, [&](TBits& o) { o.TV(b.name); });
+            Entity(blockEntity, b.block, TKind::Block, b.record, 0, 0, [&](TBits& o) { o.TV(b.name); });
             TEntity endEntity;
-            Entity(endEntity, b.endblk, kEndblk, b.record, 0, 0, [](TBits&) {});
+            Entity(endEntity, b.endblk, TKind::Endblk, b.record, 0, 0, [](TBits&) {});
         }
     }
 
     // An entity: the common data, the data of its kind, the common handles
     // (owner when not in model space, previous and next, layer, line type)
     // and those of its kind.
-    void Entity(const TEntity& e, uint64_t h, int type, uint64_t owner, uint64_t prev, uint64_t next,
+    void Entity(const TEntity& e, uint64_t h, TKind type, uint64_t owner, uint64_t prev, uint64_t next,
                 const std::function<void(TBits&)>& data, const std::function<void(TBits&)>& refs = {}) {
-        const bool model = owner == blocks_[0].record && type != kBlock && type != kEndblk;
+        const bool model = owner == blocks_[0].record && type != TKind::Block && type != TKind::Endblk;
         const std::string lu = Upper(e.ltype);
         const int ltFlags = lu == "BYLAYER" ? 0 : lu == "BYBLOCK" ? 1 : lu == "CONTINUOUS" ? 2 : 3;
         const uint64_t layer = Find(layerH_, e.layer);
@@ -1256,7 +918,7 @@ private:
             double a[3], c[3];
             g.P(10, a);
             g.P(11, c);
-            Entity(e, h, kLine, owner, prev, next, [&](TBits& b) {
+            Entity(e, h, TKind::Line, owner, prev, next, [&](TBits& b) {
                 if (!R2000()) {
                     b.BD3(a);
                     b.BD3(c);
@@ -1280,7 +942,7 @@ private:
         } else if (t == "POINT") {
             double p[3];
             g.P(10, p);
-            Entity(e, h, kPoint, owner, prev, next, [&](TBits& b) {
+            Entity(e, h, TKind::Point, owner, prev, next, [&](TBits& b) {
                 b.BD3(p);
                 b.BT(g.D(39));
                 b.BE(n);
@@ -1290,7 +952,7 @@ private:
             double c[3];
             g.P(10, c);
             const bool arc = t == "ARC";
-            Entity(e, h, arc ? kArc : kCircle, owner, prev, next, [&](TBits& b) {
+            Entity(e, h, arc ? TKind::Arc : TKind::Circle, owner, prev, next, [&](TBits& b) {
                 b.BD3(c);
                 b.BD(g.D(40));
                 b.BT(g.D(39));
@@ -1304,7 +966,7 @@ private:
             double c[3], m[3];
             g.P(10, c);
             g.P(11, m);
-            Entity(e, h, kEllipse, owner, prev, next, [&](TBits& b) {
+            Entity(e, h, TKind::Ellipse, owner, prev, next, [&](TBits& b) {
                 b.BD3(c);
                 b.BD3(m);
                 b.BD3(n);
@@ -1323,7 +985,7 @@ private:
             for (int i = 0; i < 4; ++i)
                 g.P(10 + i, p[i]);
             if (t == "3DFACE") {
-                Entity(e, h, kFace3d, owner, prev, next, [&](TBits& b) {
+                Entity(e, h, TKind::Face3d, owner, prev, next, [&](TBits& b) {
                     if (!R2000()) {
                         for (int i = 0; i < 4; ++i)
                             b.BD3(p[i]);
@@ -1342,7 +1004,7 @@ private:
                             b.DD(p[i][k], p[i - 1][k]);
                 });
             } else {
-                Entity(e, h, kSolid, owner, prev, next, [&](TBits& b) {
+                Entity(e, h, TKind::Solid, owner, prev, next, [&](TBits& b) {
                     b.BT(g.D(39));
                     b.BD(p[0][2]);
                     for (int i = 0; i < 4; ++i)
@@ -1359,7 +1021,7 @@ private:
             g.P(10, p);
             const double sx = g.D(41, 1), sy = g.D(42, 1), sz = g.D(43, 1);
             Entity(
-                e, h, kInsert, owner, prev, next,
+                e, h, TKind::Insert, owner, prev, next,
                 [&](TBits& b) {
                     b.BD3(p);
                     if (!R2000()) {
@@ -1392,7 +1054,7 @@ private:
             double p[3], v[3];
             g.P(10, p);
             g.P(11, v);
-            Entity(e, h, t == "RAY" ? kRay : kXline, owner, prev, next, [&](TBits& b) {
+            Entity(e, h, t == "RAY" ? TKind::Ray : TKind::Xline, owner, prev, next, [&](TBits& b) {
                 b.BD3(p);
                 b.BD3(v);
             });
@@ -1412,7 +1074,7 @@ private:
         const int hor = g.I(72), ver = g.I(73);
         const uint64_t style = Find(styleH_, e.textStyle);
         Entity(
-            e, h, kText, owner, prev, next,
+            e, h, TKind::Text, owner, prev, next,
             [&](TBits& b) {
                 if (!R2000()) {
                     b.BD(p[2]);
@@ -1485,7 +1147,7 @@ private:
         const double width = g.D(43), elev = g.D(38);
         const bool closed = g.I(70) & 1;
         const bool normal = !(n[0] == 0 && n[1] == 0 && n[2] == 1);
-        Entity(e, h, kLwpolyline, owner, prev, next, [&](TBits& b) {
+        Entity(e, h, TKind::Lwpolyline, owner, prev, next, [&](TBits& b) {
             int flags = 0;
             if (width != 0)
                 flags |= 4;
@@ -1523,7 +1185,7 @@ private:
         const size_t nv = e.children.size();
         const uint64_t first = nv ? h + 1 : 0, last = nv ? h + nv : 0, seqend = h + nv + 1;
         Entity(
-            e, h, pface ? kPolylinePface : kPolyline3d, owner, prev, next,
+            e, h, pface ? TKind::PolylinePface : TKind::Polyline3d, owner, prev, next,
             [&](TBits& b) {
                 if (pface) {
                     b.BS(g.I(71));
@@ -1553,7 +1215,7 @@ private:
             // The vertices are linked among themselves.
             const uint64_t vp = i ? vh - 1 : 0, vn = i + 1 < nv ? vh + 1 : 0;
             if (vf & 128 && !(vf & 64)) {
-                Entity(v, vh, kVertexPfaceFace, h, vp, vn, [&](TBits& b) {
+                Entity(v, vh, TKind::VertexPfaceFace, h, vp, vn, [&](TBits& b) {
                     for (int k = 0; k < 4; ++k)
                         b.BS(vg.I(71 + k));
                 });
@@ -1561,7 +1223,7 @@ private:
             }
             double p[3];
             vg.P(10, p);
-            Entity(v, vh, pface ? kVertexPface : kVertex3d, h, vp, vn, [&](TBits& b) {
+            Entity(v, vh, pface ? TKind::VertexPface : TKind::Vertex3d, h, vp, vn, [&](TBits& b) {
                 b.RC(uint8_t(vf));
                 b.BD3(p);
             });
@@ -1571,7 +1233,7 @@ private:
         end.children.clear();
         // The SEQEND links to the entity after the polyline: readers walking
         // the entities of a block go on from it.
-        Entity(end, seqend, kSeqend, h, last, next, [](TBits&) {});
+        Entity(end, seqend, TKind::Seqend, h, last, next, [](TBits&) {});
     }
 
     // A solid hatch of one boundary: a polyline path, or edges (lines and arcs).
@@ -1633,7 +1295,7 @@ private:
             paths.push_back(std::move(p));
         }
         const double elev = g.D(30);
-        Entity(e, h, kHatch, owner, prev, next, [&](TBits& b) {
+        Entity(e, h, TKind::Hatch, owner, prev, next, [&](TBits& b) {
             if (R2004()) {
                 b.BL(0); // not a gradient
                 b.BL(0);
@@ -1692,7 +1354,7 @@ private:
         g.P(12, v);
         const double w = g.D(13, 1), hgt = g.D(23, 1);
         Entity(
-            e, h, kClassImage, owner, prev, next,
+            e, h, TKind::Image, owner, prev, next,
             [&](TBits& b) {
                 b.BL(0); // class version
                 b.BD3(p);
@@ -1715,7 +1377,7 @@ private:
                 b.H(kHardOwner, o.reactor);
             });
         Object(
-            o.def, kClassImageDef,
+            o.def, TKind::ImageDef,
             [&](TBits& b) {
                 ObjStart(b, 1);
                 b.BL(0); // class version
@@ -1731,7 +1393,7 @@ private:
                 NoXdic(b);
             });
         Object(
-            o.reactor, kClassImageDefReactor,
+            o.reactor, TKind::ImageDefReactor,
             [&](TBits& b) {
                 ObjStart(b, 1); // the image
                 b.BL(2);        // class version
@@ -1758,7 +1420,7 @@ private:
         g.P(14, p14);
         const double one[3] = {1, 1, 1};
         Entity(
-            e, h, rotated ? kDimLinear : kDimAligned, owner, prev, next,
+            e, h, rotated ? TKind::DimLinear : TKind::DimAligned, owner, prev, next,
             [&](TBits& b) {
                 if (R2010())
                     b.RC(0); // class version
@@ -2091,29 +1753,17 @@ private:
     std::string Classes() const {
         TBits b, strings, handles;
         StartSection(b, strings, handles);
+        // From AC1015 light polylines and hatches have types of their own.
+        const size_t classes = R2000() ? 4 : std::size(kClassKinds);
         if (R2004()) {
-            b.BS(kClassImageDefReactor); // the highest class number
+            b.BS(kFirstClass + int(classes) - 1); // the highest class number
             b.RC(0);
             b.RC(0);
             b.B(1);
         }
-        struct TClass {
-            int number;
-            const char *app, *cpp, *dxf;
-            bool entity;
-        };
-        static const TClass kClasses[] = {
-            {kClassDictionaryVar, "ObjectDBX Classes", "AcDbDictionaryVar", "DICTIONARYVAR", false},
-            {kClassImage, "ISM", "AcDbRasterImage", "IMAGE", true},
-            {kClassImageDef, "ISM", "AcDbRasterImageDef", "IMAGEDEF", false},
-            {kClassImageDefReactor, "ISM", "AcDbRasterImageDefReactor", "IMAGEDEF_REACTOR", false},
-            {kClassLwpolyline, "ObjectDBX Classes", "AcDbPolyline", "LWPOLYLINE", true},
-            {kClassHatch, "ObjectDBX Classes", "AcDbHatch", "HATCH", true}};
-        for (const TClass& c : kClasses) {
-            // From AC1015 light polylines and hatches have types of their own.
-            if (R2000() && c.number > kClassImageDefReactor)
-                break;
-            b.BS(c.number);
+        for (size_t i = 0; i < classes; ++i) {
+            const kinds::TObjectKind& c = kinds::Kind(kClassKinds[i]);
+            b.BS(kFirstClass + int(i));
             b.BS(c.entity ? 127 : 0);
             b.TV(c.app);
             b.TV(c.cpp);
@@ -2317,13 +1967,6 @@ private:
 };
 
 } // namespace
-
-uint16_t DwgCrc(const uint8_t* data, size_t size, uint16_t seed) {
-    const auto& t = CrcTable();
-    for (size_t i = 0; i < size; ++i)
-        seed = uint16_t((seed >> 8) ^ t[(seed ^ data[i]) & 0xFF]);
-    return seed;
-}
 
 namespace {
 template <class T> bool Has(const std::vector<T>& v, const std::string& name) {

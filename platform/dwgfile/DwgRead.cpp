@@ -13,6 +13,8 @@
 // are then gathered by their owners (model space, the block records, a
 // polyline's vertices, an insert's attributes) in handle order.
 #include "platform/dwgfile/DwgRead.h"
+#include "platform/dwgfile/DwgBits.h"
+#include "platform/dwgfile/DwgKinds.h"
 #include "platform/dwgfile/DwgFormat.h"
 #include "platform/dwgfile/DwgOld.h"
 #include "platform/dwgfile/DwgPages.h"
@@ -41,266 +43,13 @@ std::string Num(int64_t v) {
     return std::to_string(v);
 }
 
-// ---- the bit stream of one object or section
-
-class TBits {
-public:
-    TBits(const uint8_t* data, size_t bytes, const char* where) : p_(data), end_(bytes * 8), where_(where) {}
-
-    size_t Pos() const { return pos_; }
-    size_t Left() const { return end_ - pos_; }
-    void Seek(size_t bit) {
-        if (bit > end_)
-            Over();
-        pos_ = bit;
-    }
-    // Limits the stream to its first bits (the data part of an object).
-    void Limit(size_t bits) {
-        if (bits < pos_)
-            Over();
-        if (bits < end_)
-            end_ = bits;
-    }
-    void Need(size_t bits) const {
-        if (bits > end_ - pos_)
-            Over();
-    }
-    // A count of items each of at least minBits: refused when the bits left
-    // cannot hold them.
-    uint32_t Count(int64_t n, size_t minBits) const {
-        if (n < 0 || (minBits > 0 && uint64_t(n) > (end_ - pos_) / minBits))
-            Fail(std::string(where_) + ": 個数が残りのデータを超えています (" + std::to_string(n) + ")");
-        return uint32_t(n);
-    }
-
-    bool B() {
-        Need(1);
-        const bool v = (p_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1;
-        ++pos_;
-        return v;
-    }
-    unsigned BB() {
-        const unsigned a = B();
-        return (a << 1) | unsigned(B());
-    }
-    unsigned B3() {
-        unsigned v = 0;
-        for (int i = 0; i < 3 && B(); ++i)
-            v = (v << 1) | 1;
-        return v;
-    }
-    uint8_t RC() {
-        Need(8);
-        const size_t byte = pos_ >> 3, shift = pos_ & 7;
-        uint8_t v;
-        if (shift == 0)
-            v = p_[byte];
-        else
-            v = uint8_t((p_[byte] << shift) | (p_[byte + 1] >> (8 - shift)));
-        pos_ += 8;
-        return v;
-    }
-    uint16_t RS() {
-        const uint16_t lo = RC();
-        return uint16_t(lo | (uint16_t(RC()) << 8));
-    }
-    uint32_t RL() {
-        const uint32_t lo = RS();
-        return lo | (uint32_t(RS()) << 16);
-    }
-    double RD() {
-        uint64_t u = 0;
-        for (int i = 0; i < 8; ++i)
-            u |= uint64_t(RC()) << (8 * i);
-        double v;
-        std::memcpy(&v, &u, 8);
-        return v;
-    }
-    int BS() {
-        switch (BB()) {
-        case 0:
-            return int16_t(RS());
-        case 1:
-            return RC();
-        case 2:
-            return 0;
-        default:
-            return 256;
-        }
-    }
-    int32_t BL() {
-        switch (BB()) {
-        case 0:
-            return int32_t(RL());
-        case 1:
-            return RC();
-        case 2:
-            return 0;
-        default:
-            Fail(std::string(where_) + ": 不正な長整数です");
-        }
-    }
-    double BD() {
-        switch (BB()) {
-        case 0:
-            return RD();
-        case 1:
-            return 1;
-        case 2:
-            return 0;
-        default:
-            Fail(std::string(where_) + ": 不正な実数です");
-        }
-    }
-    // A double given against a default: kept, 4 or 6 bytes patched, or whole.
-    double DD(double def) {
-        uint64_t u;
-        std::memcpy(&u, &def, 8);
-        switch (BB()) {
-        case 0:
-            return def;
-        case 1:
-            for (int i = 0; i < 4; ++i)
-                u = (u & ~(uint64_t(0xFF) << (8 * i))) | (uint64_t(RC()) << (8 * i));
-            break;
-        case 2: {
-            const uint64_t b4 = RC(), b5 = RC();
-            u = (u & ~(uint64_t(0xFFFF) << 32)) | (b4 << 32) | (b5 << 40);
-            for (int i = 0; i < 4; ++i)
-                u = (u & ~(uint64_t(0xFF) << (8 * i))) | (uint64_t(RC()) << (8 * i));
-            break;
-        }
-        default:
-            return RD();
-        }
-        double v;
-        std::memcpy(&v, &u, 8);
-        return v;
-    }
-    void BD3(double* p) {
-        for (int i = 0; i < 3; ++i)
-            p[i] = BD();
-    }
-    void RD2(double* p) {
-        p[0] = RD();
-        p[1] = RD();
-    }
-    void BE(double* n, bool r2000) {
-        if (r2000 && B()) {
-            n[0] = n[1] = 0;
-            n[2] = 1;
-            return;
-        }
-        BD3(n);
-    }
-    double BT(bool r2000) {
-        if (r2000 && B())
-            return 0;
-        return BD();
-    }
-    // From AC1021 the texts are UTF-16 in a string stream of their own.
-    void Strings(TBits* s) { str_ = s; }
-    bool HasStrings() const { return str_ != nullptr; }
-    // A text: its length and the bytes of the code page, or from AC1021
-    // the UTF-16 units of the string stream given as UTF-8.
-    std::string T() {
-        if (str_) {
-            const int n = str_->BS();
-            const uint32_t len = str_->Count(uint16_t(n), 16);
-            std::u16string u(len, u'\0');
-            for (uint32_t i = 0; i < len; ++i)
-                u[i] = char16_t(str_->RS());
-            return Utf16ToUtf8(u);
-        }
-        const int n = BS();
-        const uint32_t len = Count(uint16_t(n), 8);
-        std::string s(len, '\0');
-        for (uint32_t i = 0; i < len; ++i)
-            s[i] = char(RC());
-        return s;
-    }
-    // A long of up to seven bytes, its byte count in three bits.
-    uint64_t BLL() {
-        const unsigned n = unsigned(B()) << 2 | BB();
-        uint64_t v = 0;
-        for (unsigned i = 0; i < n; ++i)
-            v |= uint64_t(RC()) << (8 * i);
-        return v;
-    }
-    // The object type of AC1024 and later: a byte, a byte above 0x1F0, or
-    // a short.
-    int BOT() {
-        switch (BB()) {
-        case 0:
-            return RC();
-        case 1:
-            return RC() + 0x1F0;
-        default:
-            return RS();
-        }
-    }
-    // A handle reference made absolute against the object's own handle.
-    uint64_t H(uint64_t self = 0) {
-        const uint8_t b = RC();
-        const int code = b >> 4, n = b & 15;
-        if (n > 8)
-            Fail(std::string(where_) + ": 不正なハンドルです");
-        uint64_t v = 0;
-        for (int i = 0; i < n; ++i)
-            v = (v << 8) | RC();
-        switch (code) {
-        case 6:
-            return self + 1;
-        case 8:
-            return self - 1;
-        case 10:
-            return self + v;
-        case 12:
-            return self - v;
-        default:
-            return v;
-        }
-    }
-    // A colour (index) of releases before AC1018.
-    int CMC() { return BS(); }
-
-private:
-    [[noreturn]] void Over() const { Fail(std::string(where_) + ": データが途中で切れています"); }
-    const uint8_t* p_;
-    size_t end_, pos_ = 0;
-    const char* where_;
-    TBits* str_ = nullptr;
-};
-
-// The string stream of data ending at bit end (from AC1021): a bit at the
-// end says whether there are texts, before it their size in bits (15 bits
-// a word, the high word first); the texts come before the size. Returns
-// where the data before the texts ends; sets up the stream.
-size_t StringStream(TBits& data, TBits& strings, size_t end) {
-    if (end < 1 || end <= data.Pos())
-        Fail("文字列の位置が不正です");
-    strings.Seek(end - 1);
-    if (!strings.B())
-        return end - 1;
-    if (end < 17)
-        Fail("文字列の大きさが不正です");
-    size_t at = end - 17;
-    strings.Seek(at);
-    size_t size = strings.RS();
-    if (size & 0x8000) {
-        if (at < 16)
-            Fail("文字列の大きさが不正です");
-        at -= 16;
-        strings.Seek(at);
-        size = (size & 0x7FFF) | (size_t(strings.RS()) << 15);
-    }
-    if (size > at || at - size < data.Pos())
-        Fail("文字列の大きさが不正です (" + std::to_string(size) + ")");
-    strings.Seek(at - size);
-    strings.Limit(at);
-    data.Strings(&strings);
-    return at - size;
-}
+using bits::TVersion;
+using TBits = bits::TBitReader;
+using bits::DirectColour;
+using bits::StringStream;
+using bits::Weight;
+using kinds::TKind;
+using kinds::TObjectKind;
 
 // ---- texts
 
@@ -331,6 +80,7 @@ namespace {
 
 struct TRef {
     int type = 0;
+    TKind kind = TKind::Unknown;
     uint64_t handle = 0;
     uint64_t owner = 0; // the owner of an entity not in model or paper space
     int mode = 2;       // entity: 0 owned, 1 paper space, 2 model space
@@ -349,19 +99,6 @@ struct TRef {
     TLType ltypeRec;
     std::string dxf; // the DXF name of a class object
 };
-
-constexpr int kLwTable[24] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
-                              53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-
-int16_t Weight(unsigned index) {
-    if (index < 24)
-        return int16_t(kLwTable[index]);
-    if (index == 29)
-        return -1;
-    if (index == 30)
-        return -2;
-    return -3;
-}
 
 class TReader {
 public:
@@ -628,118 +365,10 @@ private:
         }
     }
     int64_t MC(size_t& i, size_t end, bool isSigned) const {
-        uint64_t v = 0;
-        for (int shift = 0;; shift += 7) {
-            if (i >= end || shift > 56)
-                Fail("オブジェクトマップの数値が不正です");
-            const uint8_t c = b_[i++];
-            if (c & 0x80) {
-                v |= uint64_t(c & 0x7F) << shift;
-                continue;
-            }
-            if (isSigned) {
-                v |= uint64_t(c & 0x3F) << shift;
-                return (c & 0x40) ? -int64_t(v) : int64_t(v);
-            }
-            v |= uint64_t(c & 0x7F) << shift;
-            return int64_t(v);
-        }
+        return bits::ReadMC(b_, i, end, isSigned, "オブジェクトマップの数値が不正です");
     }
 
     // ---- objects
-
-    const char* KindName(int type) const {
-        switch (type) {
-        case 1:
-            return "TEXT";
-        case 2:
-            return "ATTRIB";
-        case 3:
-            return "ATTDEF";
-        case 7:
-            return "INSERT";
-        case 8:
-            return "MINSERT";
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-            return "VERTEX";
-        case 15:
-        case 16:
-        case 29:
-        case 30:
-            return "POLYLINE";
-        case 17:
-            return "ARC";
-        case 18:
-            return "CIRCLE";
-        case 19:
-            return "LINE";
-        case 20:
-        case 21:
-        case 22:
-        case 23:
-        case 24:
-        case 25:
-        case 26:
-            return "DIMENSION";
-        case 27:
-            return "POINT";
-        case 28:
-            return "3DFACE";
-        case 31:
-            return "SOLID";
-        case 32:
-            return "TRACE";
-        case 35:
-            return "ELLIPSE";
-        case 36:
-            return "SPLINE";
-        case 40:
-            return "RAY";
-        case 41:
-            return "XLINE";
-        case 44:
-            return "MTEXT";
-        case 45:
-            return "LEADER";
-        case 77:
-            return "LWPOLYLINE";
-        case 78:
-            return "HATCH";
-        default:
-            return nullptr;
-        }
-    }
-    // The fixed types of entities not read.
-    static const char* OtherEntity(int type) {
-        switch (type) {
-        case 33:
-            return "SHAPE";
-        case 34:
-            return "VIEWPORT";
-        case 37:
-            return "REGION";
-        case 38:
-            return "3DSOLID";
-        case 39:
-            return "BODY";
-        case 43:
-            return "OLEFRAME";
-        case 46:
-            return "TOLERANCE";
-        case 47:
-            return "MLINE";
-        case 74:
-            return "OLE2FRAME";
-        case 498:
-            return "ACAD_PROXY_ENTITY";
-        default:
-            return nullptr;
-        }
-    }
 
     void Object(uint64_t handle, size_t at) {
         // Modular short size; from AC1024 the size of the handle stream.
@@ -767,6 +396,7 @@ private:
         if (handleBits > uint64_t(size) * 8)
             Fail(where + " のハンドルの大きさが不正です");
         TBits b(b_ + i, size, where.c_str());
+        b.whole = !r2000_;
         TBits strings(b_ + i, size, where.c_str());
         TRef r;
         size_t dataBits = 0;
@@ -798,7 +428,8 @@ private:
             b.Need(size_t(uint16_t(n)) * 8);
             b.Seek(b.Pos() + size_t(uint16_t(n)) * 8);
         }
-        const char* kind = KindName(r.type);
+        // The kind by its type number, or by the DXF name of its class.
+        const TObjectKind* kind = nullptr;
         std::string classDxf;
         bool classEntity = false;
         if (r.type >= 500) {
@@ -806,19 +437,15 @@ private:
             if (it != classes_.end()) {
                 classDxf = it->second;
                 classEntity = classEntity_[r.type];
-                if (classDxf == "LWPOLYLINE" || classDxf == "LWPLINE")
-                    kind = "LWPOLYLINE";
-                else if (classDxf == "HATCH")
-                    kind = "HATCH";
-                else if (classDxf == "IMAGE")
-                    kind = "IMAGE";
-                else if (classDxf == "ARC_DIMENSION" || classDxf == "LARGE_RADIAL_DIMENSION" ||
-                         classDxf == "ACAD_TABLE")
-                    kind = it->second.c_str(); // drawn by its block
+                kind = kinds::KindOfClass(classDxf);
             }
+        } else {
+            kind = kinds::KindOfType(r.type);
         }
-        const bool entity = kind || OtherEntity(r.type) || classEntity || r.type == 4 || r.type == 5 ||
-                            r.type == 6 || r.type == 498;
+        if (kind)
+            r.kind = kind->kind;
+        const bool read = kind && kind->read;
+        const bool entity = classEntity || (kind && kind->entity && (read || r.type < 500));
         r.entity = entity;
         r.dxf = classDxf;
         if (entity) {
@@ -851,7 +478,7 @@ private:
                     b.BL();
                 bookColour = flags & 0x4000;
             } else {
-                r.ent.color = uint32_t(b.CMC());
+                r.ent.color = uint32_t(b.BS());
             }
             r.ent.ltscale = b.BD();
             int plotFlags = 0, materialFlags = 0, styles = 0;
@@ -905,13 +532,10 @@ private:
             }
             b.Seek(dataStart);
             b.Limit(dataEnd);
-            if (kind)
-                EntityData(r, kind, b, h);
-            else if (r.type == 4 || r.type == 5 || r.type == 6)
-                r.ent.type = r.type == 4 ? "BLOCK" : r.type == 5 ? "ENDBLK" : "SEQEND";
+            if (read)
+                EntityData(r, kind->dxf, b, h);
             else
-                r.ent.type =
-                    classDxf.empty() ? (OtherEntity(r.type) ? OtherEntity(r.type) : "UNKNOWN") : classDxf;
+                r.ent.type = classDxf.empty() ? (kind ? kind->dxf : "UNKNOWN") : classDxf;
         } else {
             if (!r2000_)
                 dataEnd = dataBits = b.RL();
@@ -934,13 +558,6 @@ private:
         objects_.emplace(handle, std::move(r));
     }
 
-    // A colour value (its kind in the high byte, red, green, blue) as the
-    // drawing's colour number: 0x3000000 and the colour, red lowest.
-    static uint32_t DirectColour(uint32_t v) {
-        if ((v >> 24) != 0xC2)
-            return (v >> 24) == 0xC3 ? (v & 0xFF) : (v >> 24) == 0xC1 ? 0 : 256;
-        return 0x3000000u | ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
-    }
     // The common part of a table record: its name.
     std::string EntryName(TBits& b) {
         std::string name = Text(b.T());
@@ -952,8 +569,8 @@ private:
     }
 
     void ObjectData(TRef& r, TBits& b, TBits& h) {
-        switch (r.type) {
-        case 49: { // block record
+        switch (r.kind) {
+        case TKind::BlockHeader: {
             r.name = EntryName(b);
             r.anonymous = b.B();
             b.B(); // has attributes
@@ -966,7 +583,7 @@ private:
             b.BD3(r.base);
             break;
         }
-        case 51: { // layer
+        case TKind::Layer: {
             r.layerRec.name = EntryName(b);
             if (r2000_) {
                 const int flags = b.BS();
@@ -978,7 +595,7 @@ private:
                 b.B();
                 b.B();
             }
-            const int c = b.CMC();
+            const int c = b.BS();
             r.layerRec.off = c < 0;
             r.layerRec.color = uint32_t(std::abs(c));
             if (r2004_) {
@@ -1000,7 +617,7 @@ private:
             r.refs.push_back(h.H(r.handle)); // line type
             break;
         }
-        case 53: { // text style
+        case TKind::Style: {
             r.style.name = EntryName(b);
             b.B();
             b.B();
@@ -1013,7 +630,7 @@ private:
             r.style.bigFont = Text(b.T());
             break;
         }
-        case 57: { // line type
+        case TKind::Ltype: {
             r.ltypeRec.name = EntryName(b);
             r.ltypeRec.description = Text(b.T());
             b.BD();
@@ -1032,16 +649,17 @@ private:
             }
             break;
         }
-        case 69: // dimension style
+        case TKind::Dimstyle:
             r.name = EntryName(b);
             break;
+        case TKind::ImageDef: {
+            b.BL(); // class version
+            double size[2];
+            b.RD2(size);
+            r.name = Text(b.T());
+            break;
+        }
         default:
-            if (r.dxf == "IMAGEDEF") {
-                b.BL(); // class version
-                double size[2];
-                b.RD2(size);
-                r.name = Text(b.T());
-            }
             break;
         }
     }
@@ -1083,8 +701,8 @@ private:
                 a[1] = b.DD(p[1]);
                 a[2] = p[2];
             }
-            b.BE(n, true);
-            thickness = b.BT(true);
+            b.BE(n);
+            b.BT(thickness);
             if (!(f & 4))
                 oblique = b.RD();
             if (!(f & 8))
@@ -1132,7 +750,7 @@ private:
             Put3(e, 11, a);
         PutThickness(e, thickness);
         PutNormal(e, n);
-        if (r.type == 2 || r.type == 3) {
+        if (r.kind == TKind::Attrib || r.kind == TKind::Attdef) {
             if (r2010_)
                 b.RC(); // class version
             if (r2018_ && b.RC() > 1) {
@@ -1146,14 +764,14 @@ private:
             PutI(e, 70, b.RC());
             if (r2007_)
                 b.B(); // position locked
-            if (r.type == 3) {
+            if (r.kind == TKind::Attdef) {
                 if (r2010_)
                     b.RC(); // class version
                 e.body.push_back({3, Text(b.T())});
             }
         }
         if (ver != 0)
-            PutI(e, r.type == 1 ? 73 : 74, ver);
+            PutI(e, r.kind == TKind::Text ? 73 : 74, ver);
         r.refs.push_back(h.H(r.handle)); // style
     }
 
@@ -1162,17 +780,18 @@ private:
         e.type = kind;
         double n[3] = {0, 0, 1};
         const uint64_t self = r.handle;
-        switch (r.type >= 500 ? -1 : r.type) {
-        case 1:
-        case 2:
-        case 3:
+        switch (r.kind) {
+        case TKind::Text:
+        case TKind::Attrib:
+        case TKind::Attdef:
             TextData(r, b, h);
             return;
-        case 7:
-        case 8:
+        case TKind::Insert:
+        case TKind::Minsert:
+        case TKind::Table:
             Insert(r, b, h);
             return;
-        case 10: {
+        case TKind::Vertex2d: {
             const int flags = b.RC();
             double p[3];
             b.BD3(p);
@@ -1192,17 +811,20 @@ private:
             PutI(e, 70, flags);
             return;
         }
-        case 11:
-        case 12:
-        case 13: {
+        case TKind::Vertex3d:
+        case TKind::VertexMesh:
+        case TKind::VertexPface: {
             const int flags = b.RC();
             double p[3];
             b.BD3(p);
             Put3(e, 10, p);
-            PutI(e, 70, r.type == 11 ? (flags | 32) : r.type == 12 ? (flags | 64) : (flags | 192));
+            PutI(e, 70,
+                 r.kind == TKind::Vertex3d     ? (flags | 32)
+                 : r.kind == TKind::VertexMesh ? (flags | 64)
+                                               : (flags | 192));
             return;
         }
-        case 14: {
+        case TKind::VertexPfaceFace: {
             int idx[4];
             for (int& k : idx)
                 k = b.BS();
@@ -1211,13 +833,14 @@ private:
                 PutI(e, 71 + k, idx[k]);
             return;
         }
-        case 15: {
+        case TKind::Polyline2d: {
             const int flags = b.BS();
             const int curve = b.BS();
             const double sw = b.BD(), ew = b.BD();
-            const double thickness = b.BT(r2000_);
+            double thickness;
+            b.BT(thickness);
             const double elev = b.BD();
-            b.BE(n, r2000_);
+            b.BE(n);
             PutI(e, 70, flags & ~(8 | 16 | 64));
             if (curve)
                 PutI(e, 75, curve);
@@ -1232,14 +855,14 @@ private:
             PolylineRefs(r, h);
             return;
         }
-        case 16: {
+        case TKind::Polyline3d: {
             const int spline = b.RC();
             const int closed = b.RC();
             PutI(e, 70, 8 | (closed & 1) | (spline ? 4 : 0));
             PolylineRefs(r, h);
             return;
         }
-        case 29: {
+        case TKind::PolylinePface: {
             const int nv = b.BS(), nf = b.BS();
             PutI(e, 70, 64);
             PutI(e, 71, nv);
@@ -1247,7 +870,7 @@ private:
             PolylineRefs(r, h);
             return;
         }
-        case 30: {
+        case TKind::PolylineMesh: {
             const int flags = b.BS();
             b.BS();
             const int m = b.BS(), nn = b.BS();
@@ -1257,16 +880,17 @@ private:
             PolylineRefs(r, h);
             return;
         }
-        case 17:
-        case 18: {
+        case TKind::Arc:
+        case TKind::Circle: {
             double c[3];
             b.BD3(c);
             const double rad = b.BD();
-            const double thickness = b.BT(r2000_);
-            b.BE(n, r2000_);
+            double thickness;
+            b.BT(thickness);
+            b.BE(n);
             Put3(e, 10, c);
             Put(e, 40, rad);
-            if (r.type == 17) {
+            if (r.kind == TKind::Arc) {
                 Put(e, 50, Deg(b.BD()));
                 Put(e, 51, Deg(b.BD()));
             }
@@ -1274,7 +898,7 @@ private:
             PutNormal(e, n);
             return;
         }
-        case 19: {
+        case TKind::Line: {
             double a[3] = {0, 0, 0}, c[3] = {0, 0, 0};
             double thickness;
             if (r2000_) {
@@ -1287,8 +911,8 @@ private:
                     a[2] = b.RD();
                     c[2] = b.DD(a[2]);
                 }
-                thickness = b.BT(true);
-                b.BE(n, true);
+                b.BT(thickness);
+                b.BE(n);
             } else {
                 b.BD3(a);
                 b.BD3(c);
@@ -1301,26 +925,29 @@ private:
             PutNormal(e, n);
             return;
         }
-        case 20:
-        case 21:
-        case 22:
-        case 23:
-        case 24:
-        case 25:
-        case 26:
+        case TKind::DimOrdinate:
+        case TKind::DimLinear:
+        case TKind::DimAligned:
+        case TKind::DimAng3Pt:
+        case TKind::DimAng2Ln:
+        case TKind::DimRadius:
+        case TKind::DimDiameter:
+        case TKind::ArcDimension:
+        case TKind::LargeRadialDimension:
             Dimension(r, b, h);
             return;
-        case 27: {
+        case TKind::Point: {
             double p[3];
             b.BD3(p);
-            const double thickness = b.BT(r2000_);
-            b.BE(n, r2000_);
+            double thickness;
+            b.BT(thickness);
+            b.BE(n);
             Put3(e, 10, p);
             PutThickness(e, thickness);
             PutNormal(e, n);
             return;
         }
-        case 28: {
+        case TKind::Face3d: {
             double p[4][3] = {};
             int invisible = 0;
             if (r2000_) {
@@ -1346,23 +973,24 @@ private:
                 PutI(e, 70, invisible);
             return;
         }
-        case 31:
-        case 32: {
-            const double thickness = b.BT(r2000_);
+        case TKind::Solid:
+        case TKind::Trace: {
+            double thickness;
+            b.BT(thickness);
             const double elev = b.BD();
             double p[4][3];
             for (auto& q : p) {
                 b.RD2(q);
                 q[2] = elev;
             }
-            b.BE(n, r2000_);
+            b.BE(n);
             for (int k = 0; k < 4; ++k)
                 Put3(e, 10 + k, p[k]);
             PutThickness(e, thickness);
             PutNormal(e, n);
             return;
         }
-        case 35: {
+        case TKind::Ellipse: {
             double c[3], m[3];
             b.BD3(c);
             b.BD3(m);
@@ -1375,11 +1003,11 @@ private:
             Put(e, 42, b.BD());
             return;
         }
-        case 36:
+        case TKind::Spline:
             Spline(r, b);
             return;
-        case 40:
-        case 41: {
+        case TKind::Ray:
+        case TKind::Xline: {
             double p[3], v[3];
             b.BD3(p);
             b.BD3(v);
@@ -1387,7 +1015,7 @@ private:
             Put3(e, 11, v);
             return;
         }
-        case 44: {
+        case TKind::Mtext: {
             double p[3], x[3];
             b.BD3(p);
             b.BD3(n);
@@ -1416,7 +1044,7 @@ private:
             r.refs.push_back(h.H(self)); // style
             return;
         }
-        case 45: {
+        case TKind::Leader: {
             b.B();
             b.BS();
             PutI(e, 72, b.BS());
@@ -1429,20 +1057,18 @@ private:
             }
             return;
         }
-        case 77:
-        default:
-            break;
-        }
-        if (e.type == "LWPOLYLINE")
+        case TKind::Lwpolyline:
             Lwpolyline(r, b);
-        else if (IsDimension(e.type))
-            Dimension(r, b, h);
-        else if (e.type == "ACAD_TABLE")
-            Insert(r, b, h);
-        else if (e.type == "HATCH")
+            return;
+        case TKind::Hatch:
             Hatch(r, b);
-        else if (e.type == "IMAGE")
+            return;
+        case TKind::Image:
             Image(r, b, h);
+            return;
+        default:
+            return;
+        }
     }
 
     // An insert, or the head of a table (ACAD_TABLE: placed as an insert of
@@ -1488,13 +1114,13 @@ private:
         if (rot != 0)
             Put(e, 50, Deg(rot));
         PutNormal(e, n);
-        if (r.type == 8) {
+        if (r.kind == TKind::Minsert) {
             PutI(e, 70, b.BS());
             PutI(e, 71, b.BS());
             Put(e, 44, b.BD());
             Put(e, 45, b.BD());
         }
-        if (r.type >= 500 && !r2010_) {
+        if (r.kind == TKind::Table && !r2010_) {
             // Before R2010 the table's direction follows (from it other
             // fields come first; its block is placed unturned then).
             b.BS(); // the table's value flag
@@ -1503,12 +1129,8 @@ private:
             Put3(e, 11, dir);
         }
         r.refs.push_back(h.H(self)); // block record
-        if (atts && r.type < 500)
+        if (atts && r.kind != TKind::Table)
             PutI(e, 66, 1);
-    }
-
-    static bool IsDimension(const std::string& type) {
-        return type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION";
     }
 
     void PolylineRefs(TRef& r, TBits& h) {
@@ -1802,17 +1424,17 @@ private:
             Put(e, 53, Deg(textRot));
         PutNormal(e, n);
         PutI(e, 70,
-             r.type == 21   ? 0
-             : r.type == 22 ? 1
-             : r.type == 23 ? 5
-             : r.type == 24 ? 2
-             : r.type == 25 ? 4
-             : r.type == 26 ? 3
+             r.kind == TKind::DimLinear     ? 0
+             : r.kind == TKind::DimAligned  ? 1
+             : r.kind == TKind::DimAng3Pt   ? 5
+             : r.kind == TKind::DimAng2Ln   ? 2
+             : r.kind == TKind::DimRadius   ? 4
+             : r.kind == TKind::DimDiameter ? 3
                             : 6);
-        if (r.type >= 500) {
+        if (r.kind == TKind::ArcDimension || r.kind == TKind::LargeRadialDimension) {
             // An arc or large radial dimension: its block draws it; its own
             // points are not needed.
-        } else if (r.type == 21 || r.type == 22) {
+        } else if (r.kind == TKind::DimLinear || r.kind == TKind::DimAligned) {
             double p13[3], p14[3], p10[3];
             b.BD3(p13);
             b.BD3(p14);
@@ -1821,7 +1443,7 @@ private:
             Put3(e, 13, p13);
             Put3(e, 14, p14);
             b.BD();
-            if (r.type == 21)
+            if (r.kind == TKind::DimLinear)
                 Put(e, 50, Deg(b.BD()));
         } else {
             // The definition point and the others of the kind.
@@ -1830,19 +1452,19 @@ private:
                 b.BD3(q);
                 Put3(e, code, q);
             };
-            switch (r.type) {
-            case 20:
+            switch (r.kind) {
+            case TKind::DimOrdinate:
                 point(10);
                 point(13);
                 point(14);
                 break;
-            case 23:
+            case TKind::DimAng3Pt:
                 point(10);
                 point(13);
                 point(14);
                 point(15);
                 break;
-            case 24: {
+            case TKind::DimAng2Ln: {
                 double p16[2];
                 b.RD2(p16);
                 point(13);
@@ -1884,41 +1506,43 @@ private:
         return it == objects_.end() ? nullptr : &it->second;
     }
 
-    std::string NameOf(uint64_t h, int type) const {
+    std::string NameOf(uint64_t h, TKind kind) const {
         const TRef* r = Find(h);
-        if (!r || r->type != type)
+        if (!r || r->kind != kind)
             return {};
-        return type == 51   ? r->layerRec.name
-               : type == 53 ? r->style.name
-               : type == 57 ? r->ltypeRec.name
-                            : r->name;
+        return kind == TKind::Layer   ? r->layerRec.name
+               : kind == TKind::Style ? r->style.name
+               : kind == TKind::Ltype ? r->ltypeRec.name
+                                      : r->name;
     }
 
     // The entity's table references as names; its children added.
     void Complete(TEntity& e, const TRef& r, const std::multimap<uint64_t, uint64_t>& owned, int depth) {
-        e.layer = NameOf(r.layer, 51);
+        e.layer = NameOf(r.layer, TKind::Layer);
         if (e.layer.empty())
             e.layer = "0";
         e.ltype = r.ltFlags == 0   ? "ByLayer"
                   : r.ltFlags == 1 ? "ByBlock"
                   : r.ltFlags == 2 ? "Continuous"
-                                   : NameOf(r.ltype, 57);
+                                   : NameOf(r.ltype, TKind::Ltype);
         if (e.ltype.empty())
             e.ltype = "ByLayer";
-        if ((r.type == 1 || r.type == 2 || r.type == 3 || r.type == 44) && !r.refs.empty()) {
-            const std::string s = NameOf(r.refs[0], 53);
+        if ((r.kind == TKind::Text || r.kind == TKind::Attrib || r.kind == TKind::Attdef ||
+             r.kind == TKind::Mtext) &&
+            !r.refs.empty()) {
+            const std::string s = NameOf(r.refs[0], TKind::Style);
             if (!s.empty())
                 e.textStyle = s;
         }
-        if ((e.type == "INSERT" || e.type == "MINSERT" || e.type == "ACAD_TABLE") && !r.refs.empty()) {
-            const std::string name = NameOf(r.refs[0], 49);
+        if ((r.kind == TKind::Insert || r.kind == TKind::Minsert || r.kind == TKind::Table) && !r.refs.empty()) {
+            const std::string name = NameOf(r.refs[0], TKind::BlockHeader);
             e.body.insert(e.body.begin(), TGroup{2, name});
         }
-        if (IsDimension(e.type) && r.refs.size() == 2) {
-            e.body.insert(e.body.begin(), TGroup{3, NameOf(r.refs[0], 69)});
-            e.body.insert(e.body.begin(), TGroup{2, NameOf(r.refs[1], 49)});
+        if (kinds::IsDimension(r.kind) && r.refs.size() == 2) {
+            e.body.insert(e.body.begin(), TGroup{3, NameOf(r.refs[0], TKind::Dimstyle)});
+            e.body.insert(e.body.begin(), TGroup{2, NameOf(r.refs[1], TKind::BlockHeader)});
         }
-        if (e.type == "IMAGE" && !r.refs.empty()) {
+        if (r.kind == TKind::Image && !r.refs.empty()) {
             const TRef* def = Find(r.refs[0]);
             e.body.insert(e.body.begin(), TGroup{1, def ? def->name : std::string()});
         }
@@ -1930,7 +1554,7 @@ private:
         for (auto it = lo; it != hi; ++it) {
             const auto found = objects_.find(it->second);
             TRef* c = found == objects_.end() ? nullptr : &found->second;
-            if (!c || !(c->type == 2 || (c->type >= 10 && c->type <= 14)))
+            if (!c || !(c->kind == TKind::Attrib || kinds::IsVertex(c->kind)))
                 continue;
             // Each object has one owner: its data is taken, not copied.
             TEntity child = std::move(c->ent);
@@ -1954,7 +1578,7 @@ private:
         };
         std::map<std::string, int> uses;
         for (const auto& [h, r] : objects_)
-            if (r.type == 49) {
+            if (r.kind == TKind::BlockHeader) {
                 records.push_back(h);
                 taken.insert(upper(r.name));
                 ++uses[upper(r.name)];
@@ -1992,8 +1616,8 @@ private:
             const TRef& r = objects_.at(h);
             if (r.entity && r.mode == 0)
                 owned.emplace(r.owner, h);
-            switch (r.type) {
-            case 49: {
+            switch (r.kind) {
+            case TKind::BlockHeader: {
                 std::string up = r.name;
                 for (char& c : up)
                     c = char(std::toupper((unsigned char)c));
@@ -2008,20 +1632,20 @@ private:
                 }
                 break;
             }
-            case 51: {
+            case TKind::Layer: {
                 TLayer l = r.layerRec;
-                const std::string lt = r.refs.empty() ? std::string() : NameOf(r.refs[0], 57);
+                const std::string lt = r.refs.empty() ? std::string() : NameOf(r.refs[0], TKind::Ltype);
                 l.ltype = lt.empty() ? "Continuous" : lt;
                 d.layers.push_back(std::move(l));
                 out_.layerStates.push_back(r.layerState);
                 break;
             }
-            case 53:
+            case TKind::Style:
                 // Shape files of line types have no name and are no text style.
                 if (!r.style.name.empty())
                     d.styles.push_back(r.style);
                 break;
-            case 57: {
+            case TKind::Ltype: {
                 const std::string& name = r.ltypeRec.name;
                 std::string up = name;
                 for (char& c : up)
@@ -2036,8 +1660,8 @@ private:
         }
         for (const uint64_t h : handles) {
             const TRef& r = objects_.at(h);
-            if (!r.entity || r.type == 4 || r.type == 5 || r.type == 6 || r.type == 2 ||
-                (r.type >= 10 && r.type <= 14))
+            if (!r.entity || r.kind == TKind::Block || r.kind == TKind::Endblk || r.kind == TKind::Seqend ||
+                r.kind == TKind::Attrib || kinds::IsVertex(r.kind))
                 continue;
             std::vector<TEntity>* into = nullptr;
             if (r.mode == 2 || (r.mode == 0 && r.owner == modelRecord && modelRecord))
@@ -2050,7 +1674,7 @@ private:
             if (!into)
                 continue; // paper space, or owned by another object
             if (r.ent.type.empty() || !KindOf(r)) {
-                if (r.type != 34)
+                if (r.kind != TKind::Viewport)
                     ++out_.skipped[r.ent.type.empty() ? "UNKNOWN" : r.ent.type];
                 continue;
             }
@@ -2059,12 +1683,7 @@ private:
             into->push_back(std::move(e));
         }
     }
-    bool KindOf(const TRef& r) const {
-        if (r.type < 500)
-            return KindName(r.type) != nullptr;
-        return r.ent.type == "LWPOLYLINE" || r.ent.type == "HATCH" || r.ent.type == "IMAGE" ||
-               r.ent.type == "ACAD_TABLE" || IsDimension(r.ent.type);
-    }
+    static bool KindOf(const TRef& r) { return kinds::Kind(r.kind).read; }
 };
 
 } // namespace
