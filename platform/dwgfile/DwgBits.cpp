@@ -53,6 +53,28 @@ std::string TBitReader::T() {
     return s;
 }
 
+std::string DecodeText(std::string bytes, int codePage, bool utf8) {
+    // Writers count a closing zero in the length.
+    while (!bytes.empty() && bytes.back() == '\0')
+        bytes.pop_back();
+    bool plain = true;
+    for (const char c : bytes)
+        if ((unsigned char)c >= 0x80)
+            plain = utf8;
+    std::string s;
+    if (plain) {
+        s = std::move(bytes);
+    } else {
+        const std::string name = DwgCodePageName(codePage);
+        try {
+            s = name.empty() ? FromAnsi(bytes) : ConvertEncoding(bytes, name, "UTF-8");
+        } catch (const EKelError&) {
+            s = FromAnsi(bytes);
+        }
+    }
+    return DecodeDwgEscapes(std::move(s));
+}
+
 size_t StringStream(TBitReader& data, TBitReader& strings, size_t end) {
     if (end < 1 || end <= data.Pos())
         Fail("文字列の位置が不正です");

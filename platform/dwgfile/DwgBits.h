@@ -35,6 +35,11 @@ constexpr int kSoftOwner = 2, kHardOwner = 3, kSoftPtr = 4, kHardPtr = 5;
 
 // ---- reading
 
+// A text of a file (its bytes: code page 932 or the file's code page
+// before AC1021, UTF-8 from it) as UTF-8, its \U+XXXX escapes as the
+// characters; closing zeros dropped.
+std::string DecodeText(std::string bytes, int codePage, bool utf8);
+
 class TBitReader {
 public:
     static constexpr bool kReading = true;
@@ -46,6 +51,8 @@ public:
     bool whole = false;
     // The object's own handle, the base of relative references.
     uint64_t self = 0;
+    // The code page of texts before AC1021 (the file header's number).
+    int codePage = 0;
 
     size_t Pos() const { return pos_; }
     size_t Left() const { return end_ - pos_; }
@@ -172,6 +179,7 @@ public:
         std::memcpy(&v, &u, 8);
         return v;
     }
+    template <class T> void BLL(T& x) { x = T(BLL()); }
     // A long of up to seven bytes, its byte count in three bits.
     uint64_t BLL() {
         const unsigned n = unsigned(B()) << 2 | BB();
@@ -252,6 +260,20 @@ public:
     void BT(double& t) { t = !whole && B() ? 0 : BD(); }
     // A handle reference of the given code, made absolute against self.
     void H(int, uint64_t& h) { h = H(self); }
+    // A count of items each of at least minBits.
+    template <class T> void BLCount(T& x, size_t minBits) { x = T(Count(BL(), minBits)); }
+    template <class T> void BSCount(T& x, size_t minBits) { x = T(Count(BS(), minBits)); }
+    template <class T> void RCCount(T& x, size_t minBits) { x = T(Count(RC(), minBits)); }
+    // A text of the drawing as UTF-8.
+    void TV(std::string& s) { s = DecodeText(T(), codePage, v.R2007()); }
+    // Before AC1015 the object's size in bits, read where the writer keeps it.
+    void SizeHere(size_t& bits) { bits = RL(); }
+    // Bytes not read (a preview image).
+    void Skip(uint64_t bytes) {
+        if (bytes > Left() / 8)
+            Bad("データが途中で切れています");
+        Seek(Pos() + size_t(bytes) * 8);
+    }
 
 private:
     [[noreturn]] void Over() const { Bad("データが途中で切れています"); }
@@ -289,6 +311,7 @@ public:
         sizeAt = bit;
         RL(0);
     }
+    void SizeHere(size_t) { SizeHere(); }
 
     void Bit(bool x) {
         if (bit % 8 == 0)
@@ -397,6 +420,15 @@ public:
         B(0);
         BD(t);
     }
+    // A long of up to seven bytes, its byte count in three bits.
+    void BLL(uint64_t x) {
+        unsigned n = 0;
+        for (uint64_t y = x; y; y >>= 8)
+            ++n;
+        Bits(n, 3);
+        for (unsigned i = 0; i < n; ++i)
+            RC(uint8_t(x >> (8 * i)));
+    }
     // The object type of AC1024 and later.
     void BOT(int type) {
         if (type < 0x100) {
@@ -437,6 +469,11 @@ public:
             RC(uint8_t(value >> (8 * i)));
     }
     void PatchRL(size_t at, uint32_t x);
+    // Counts are written as they are.
+    void BLCount(uint32_t x, size_t) { BL(x); }
+    void BSCount(int x, size_t) { BS(x); }
+    void RCCount(uint8_t x, size_t) { RC(x); }
+    void Skip(uint64_t) {}
 };
 
 // Modular numbers of the writer: MC (7 bits a byte, low first; signed with

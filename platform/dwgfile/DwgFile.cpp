@@ -14,6 +14,7 @@
 // the objects are written in handle order.
 #include "platform/dwgfile/DwgFile.h"
 #include "platform/dwgfile/DwgBits.h"
+#include "platform/dwgfile/DwgFields.h"
 #include "platform/dwgfile/DwgKinds.h"
 #include "platform/dwgfile/DwgFormat.h"
 
@@ -33,8 +34,7 @@
 namespace kel::dwgfile {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
+using fields::kPi;
 using namespace bits;
 using TBits = bits::TBitWriter;
 using kinds::TKind;
@@ -56,11 +56,7 @@ std::string Upper(std::string s) {
 }
 
 double Num(const std::string& s) {
-    double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc())
-        throw EKelError("DWG: 数値が不正です: " + s);
-    return v;
+    return fields::NumberOf(s);
 }
 
 } // namespace
@@ -89,45 +85,9 @@ std::string Cp932Text(const std::string& utf8) {
 
 namespace {
 
-// The groups of an entity read in order.
-class TGroups {
-public:
-    explicit TGroups(const TEntity& e) : e_(e) {}
-    const TGroup* Find(int code) const {
-        for (const auto& g : e_.body)
-            if (g.code == code)
-                return &g;
-        return nullptr;
-    }
-    double D(int code, double def = 0) const {
-        const TGroup* g = Find(code);
-        return g ? Num(g->value) : def;
-    }
-    int I(int code, int def = 0) const { return int(D(code, def)); }
-    std::string S(int code) const {
-        const TGroup* g = Find(code);
-        return g ? g->value : std::string();
-    }
-    void P(int code, double* p, double dz = 0) const {
-        p[0] = D(code);
-        p[1] = D(code + 10);
-        p[2] = D(code + 20, dz);
-    }
-    void Normal(double* n) const {
-        n[0] = D(210);
-        n[1] = D(220);
-        n[2] = D(230, 1);
-        if (!Find(210) && !Find(220) && !Find(230))
-            n[2] = 1;
-    }
+using fields::TGroups;
 
-private:
-    const TEntity& e_;
-};
-
-double Rad(double deg) {
-    return deg * kPi / 180;
-}
+using fields::Rad;
 
 struct TObj {
     uint64_t handle;
@@ -159,7 +119,8 @@ private:
     };
 
     const TDrawing& d_;
-    const int rel_; // the number of the release: 1015, 1018, 1024, 1027, 1032
+    const int rel_; // the number of the release: 1014, 1015, 1018, 1021, 1024, 1027, 1032
+    const bits::TVersion version_{rel_};
     std::vector<TLayer> layers_;
     std::vector<TLType> ltypes_;
     std::vector<TStyle> styles_;
@@ -309,7 +270,7 @@ private:
     // One object: data writes the data part after the common header, refs
     // the handle references.
     // Before AC1015 the size in bits follows the first fields of the
-    // common data (ObjStart, Entity); from AC1021 the texts are in a string
+    // common data (TObjectHead, TEntityHead); from AC1021 the texts are in a string
     // stream closing the data, which the size counts.
     // A kind's type number: its fixed one, or the number of its class.
     int TypeNumber(TKind kind) const {
@@ -329,6 +290,7 @@ private:
             return;
         }
         TBits b, strings;
+        b.v = strings.v = version_;
         b.whole = !R2000();
         if (R2007())
             b.strings = &strings;
@@ -357,6 +319,7 @@ private:
     void ObjectR2010(uint64_t handle, int type, const std::function<void(TBits&)>& data,
                      const std::function<void(TBits&)>& refs) {
         TBits b, strings, handles;
+        b.v = strings.v = handles.v = version_;
         b.strings = &strings;
         b.BOT(type);
         b.H(0, handle);
@@ -385,25 +348,45 @@ private:
     bool R2007() const { return rel_ >= 1021; }
     bool R2010() const { return rel_ >= 1024; }
     bool R2013() const { return rel_ >= 1027; }
-    void Reactors(TBits& b, uint32_t count) const {
-        b.BL(count);
-        if (R2004())
-            b.B(1); // no extension dictionary
-        if (R2013())
-            b.B(0);
+    // A non-entity: the common part (its owner and reactors) before its
+    // data and its references.
+    void NonEntity(uint64_t h, TKind kind, uint64_t owner, const std::vector<uint64_t>& reactors,
+                   const std::function<void(TBits&)>& data, const std::function<void(TBits&)>& refs) {
+        fields::TObjectHead head;
+        head.owner = owner;
+        head.reactors = uint32_t(reactors.size());
+        head.reactorHandles = reactors;
+        Object(
+            h, kind,
+            [&](TBits& b) {
+                head.Data(b);
+                data(b);
+            },
+            [&](TBits& b) {
+                head.Refs(b);
+                refs(b);
+            });
     }
-    void NoXdic(TBits& b) const {
-        if (!R2004())
-            b.H(kHardOwner, 0); // no extension dictionary
-    }
-    void ObjStart(TBits& b, uint32_t reactors = 0) const {
-        if (!R2000())
-            b.SizeHere();
-        Reactors(b, reactors);
-    }
-    void ObjRefs(TBits& b, uint64_t owner) const {
-        b.H(kSoftPtr, owner);
-        NoXdic(b);
+    // A table record: the common part, its name and flags, its data; its
+    // references after its control object and the missing external
+    // reference block.
+    void Entry(uint64_t h, TKind kind, uint64_t control, const std::string& name, int flags,
+               const std::function<void(TBits&)>& data, const std::function<void(TBits&)>& refs) {
+        fields::TEntry entry;
+        entry.name = name;
+        // From AC1021 every record is marked referenced, as the CAD program
+        // marks them: readers take an unmarked one as having an xref index.
+        entry.flag64 = R2007() || (flags & 64);
+        NonEntity(
+            h, kind, control, {},
+            [&](TBits& b) {
+                entry.Data(b);
+                data(b);
+            },
+            [&](TBits& b) {
+                b.H(kHardPtr, 0); // no xref block
+                refs(b);
+            });
     }
     // A colour of a table record or a header variable: the index, and from
     // AC1018 the colour value (its kind in the high byte) and no names.
@@ -420,16 +403,14 @@ private:
     }
     void Control(uint64_t h, TKind type, const std::vector<uint64_t>& entries,
                  const std::vector<uint64_t>& extra = {}) {
-        Object(
-            h, type,
+        NonEntity(
+            h, type, 0, {},
             [&](TBits& b) {
-                ObjStart(b);
                 b.BS(int(entries.size()));
                 if (type == TKind::DimstyleControl && R2000())
                     b.RC(0); // no further owned handles
             },
             [&](TBits& b) {
-                ObjRefs(b, 0);
                 for (uint64_t e : entries)
                     b.H(kSoftOwner, e);
                 for (uint64_t e : extra)
@@ -437,10 +418,9 @@ private:
             });
     }
     void Dictionary(uint64_t h, uint64_t owner, const std::vector<TNamedHandle>& items) {
-        Object(
-            h, TKind::Dictionary,
+        NonEntity(
+            h, TKind::Dictionary, owner, {},
             [&](TBits& b) {
-                ObjStart(b);
                 b.BL(uint32_t(items.size()));
                 if (R2000())
                     b.BS(1); // cloning: keep existing
@@ -449,26 +429,10 @@ private:
                     b.TV(i.name);
             },
             [&](TBits& b) {
-                ObjRefs(b, owner);
                 for (const auto& i : items)
                     b.H(kSoftOwner, i.handle);
             });
     }
-    void EntryStart(TBits& b, const std::string& name, int flags = 0) const {
-        ObjStart(b);
-        b.TV(name);
-        // From AC1021 every record is marked referenced, as the CAD program
-        // marks them: readers take an unmarked one as having an xref index.
-        b.B(R2007() ? 1 : flags & 64);
-        if (rel_ < 1021)
-            b.BS(0); // xref index (gone from AC1021)
-        b.B(0);      // not xref-dependent
-    }
-    void EntryRefs(TBits& b, uint64_t control) const {
-        ObjRefs(b, control);
-        b.H(kHardPtr, 0); // no xref block
-    }
-
     void WriteTables() {
         std::vector<uint64_t> h;
         for (const auto& t : ltypeH_)
@@ -511,13 +475,8 @@ private:
         Dictionary(hGroupDict_, hNod_, {});
         Dictionary(hMlineDict_, hNod_, {});
         Dictionary(hLayoutDict_, hNod_, {});
-        Object(
-            hAppidAcad_, TKind::Appid,
-            [&](TBits& b) {
-                EntryStart(b, "ACAD");
-                b.RC(0);
-            },
-            [&](TBits& b) { EntryRefs(b, hAppidCtl_); });
+        Entry(
+            hAppidAcad_, TKind::Appid, hAppidCtl_, "ACAD", 0, [&](TBits& b) { b.RC(0); }, [](TBits&) {});
         Ltype(hByBlock_, {"ByBlock", "", {}});
         Ltype(hByLayer_, {"ByLayer", "", {}});
         Ltype(hContinuous_, {"Continuous", "Solid line", {}});
@@ -666,10 +625,9 @@ private:
         }
     }
     void DimStyleRecord(uint64_t h, const TDimStyle& s) {
-        Object(
-            h, TKind::Dimstyle,
+        Entry(
+            h, TKind::Dimstyle, hDimstyleCtl_, s.name, 0,
             [&](TBits& b) {
-                EntryStart(b, s.name);
                 if (!R2000()) {
                     DimVarsR14(b, s, nullptr);
                     b.B(0);
@@ -680,7 +638,6 @@ private:
                 b.BS(-2); // DIMLWE
             },
             [&](TBits& b) {
-                EntryRefs(b, hDimstyleCtl_);
                 b.H(kHardPtr, Find(styleH_, s.textStyle));
                 if (!R2000())
                     return;
@@ -694,128 +651,57 @@ private:
             });
     }
     void Ltype(uint64_t h, const TLType& t) {
-        double total = 0;
+        fields::TLtypeFields f;
+        f.description = t.description;
         for (double l : t.lengths)
-            total += std::fabs(l);
-        Object(
-            h, TKind::Ltype,
-            [&](TBits& b) {
-                EntryStart(b, t.name);
-                b.TV(t.description);
-                b.BD(total);
-                b.RC('A');
-                b.RC(uint8_t(std::min<size_t>(t.lengths.size(), 255)));
-                for (size_t i = 0; i < t.lengths.size() && i < 255; ++i) {
-                    b.BD(t.lengths[i]);
-                    b.BS(0);
-                    b.RD(0);
-                    b.RD(0);
-                    b.BD(1);
-                    b.BD(0);
-                    b.BS(0);
-                }
-                // The text area of the dashes: from AC1021 only with texts.
-                if (rel_ < 1021)
-                    for (int i = 0; i < 256; ++i)
-                        b.RC(0);
-            },
-            [&](TBits& b) {
-                EntryRefs(b, hLtypeCtl_);
-                for (size_t i = 0; i < t.lengths.size() && i < 255; ++i)
-                    b.H(kHardPtr, 0);
-            });
+            f.total += std::fabs(l);
+        f.count = uint32_t(std::min<size_t>(t.lengths.size(), 255));
+        f.dashes.resize(f.count);
+        for (uint32_t i = 0; i < f.count; ++i)
+            f.dashes[i].length = t.lengths[i];
+        Entry(
+            h, TKind::Ltype, hLtypeCtl_, t.name, 0, [&](TBits& b) { f.Data(b); }, [&](TBits& b) { f.Refs(b); });
     }
     void Layer(uint64_t h, const TLayer& l) {
         const uint64_t lt = LtypeHandle(l.ltype);
-        Object(
-            h, TKind::Layer,
-            [&](TBits& b) {
-                EntryStart(b, l.name);
-                if (R2000())
-                    b.BS(16 | (31 << 5)); // plotted, default line weight
-                else
-                    b.Bits(0, 4); // not frozen, not frozen in new viewports, not locked
-                const int c = std::max(1, ColorIndex(l.color) % 256 == 0 ? 7 : ColorIndex(l.color));
-                b.BS(l.off ? -c : c);
-                if (R2004()) {
-                    b.BL(l.color > 256 ? 0xC2000000u | TrueRgb(l.color) : 0xC3000000u | uint32_t(c));
-                    b.RC(0);
-                }
-            },
-            [&](TBits& b) {
-                EntryRefs(b, hLayerCtl_);
-                if (R2000())
-                    b.H(kHardPtr, 0); // plot style
-                if (rel_ >= 1021)
-                    b.H(kHardPtr, 0); // material
-                b.H(kHardPtr, lt ? lt : hContinuous_);
-                if (R2013())
-                    b.H(kHardPtr, 0);
-            });
+        fields::TLayerFields f;
+        const int c = std::max(1, ColorIndex(l.color) % 256 == 0 ? 7 : ColorIndex(l.color));
+        f.colour = l.off ? -c : c;
+        f.colourValue = l.color > 256 ? 0xC2000000u | TrueRgb(l.color) : 0xC3000000u | uint32_t(c);
+        f.ltype = lt ? lt : hContinuous_;
+        Entry(
+            h, TKind::Layer, hLayerCtl_, l.name, 0, [&](TBits& b) { f.Data(b); }, [&](TBits& b) { f.Refs(b); });
     }
     void Style(uint64_t h, const TStyle& s) {
-        Object(
-            h, TKind::Style,
-            [&](TBits& b) {
-                EntryStart(b, s.name);
-                b.B(0); // not vertical
-                b.B(0); // not a shape file
-                b.BD(s.height);
-                b.BD(s.width > 0 ? s.width : 1);
-                b.BD(s.oblique);
-                b.RC(0);
-                b.BD(s.height > 0 ? s.height : 2.5);
-                b.TV(s.font);
-                b.TV(s.bigFont);
-            },
-            [&](TBits& b) { EntryRefs(b, hStyleCtl_); });
+        fields::TStyleFields f;
+        f.height = s.height;
+        f.width = s.width > 0 ? s.width : 1;
+        f.oblique = s.oblique;
+        f.lastHeight = s.height > 0 ? s.height : 2.5;
+        f.font = s.font;
+        f.bigFont = s.bigFont;
+        Entry(
+            h, TKind::Style, hStyleCtl_, s.name, 0, [&](TBits& b) { f.Data(b); }, [](TBits&) {});
     }
 
     void WriteBlocks() {
         for (const auto& b : blocks_) {
-            const uint64_t first = b.handles.empty() ? 0 : b.handles.front();
-            const uint64_t last = b.handles.empty() ? 0 : b.handles.back();
-            const bool anonymous =
-                !b.name.empty() && b.name[0] == '*' && &b != &blocks_[0] && &b != &blocks_[1];
-            Object(
-                b.record, TKind::BlockHeader,
+            fields::TBlockHeaderFields f;
+            f.anonymous = !b.name.empty() && b.name[0] == '*' && &b != &blocks_[0] && &b != &blocks_[1];
+            f.owned = uint32_t(b.handles.size());
+            std::copy(b.base, b.base + 3, f.base);
+            f.block = b.block;
+            f.entities = b.handles;
+            f.first = b.handles.empty() ? 0 : b.handles.front();
+            f.last = b.handles.empty() ? 0 : b.handles.back();
+            f.endblk = b.endblk;
+            Entry(
+                b.record, TKind::BlockHeader, hBlockCtl_, b.name, 0,
                 [&](TBits& o) {
-                    EntryStart(o, b.name, 0);
-                    o.B(anonymous);
-                    o.B(0); // no attributes
-                    o.B(0); // not an xref
-                    o.B(0); // not overlaid
-                    if (R2000())
-                        o.B(0); // loaded
-                    if (R2004())
-                        o.BL(uint32_t(b.handles.size())); // owned entities
-                    o.BD3(b.base);
-                    o.TV("");
-                    if (!R2000())
-                        return;
-                    o.RC(0); // no insert counts
-                    o.TV("");
-                    o.BL(0); // no preview
-                    if (rel_ >= 1021) {
-                        o.BS(0); // insertion units
-                        o.B(1);  // explodable
-                        o.RC(0); // scaled freely
-                    }
+                    f.Data(o);
+                    f.Rest(o);
                 },
-                [&](TBits& o) {
-                    EntryRefs(o, hBlockCtl_);
-                    o.H(kHardOwner, b.block);
-                    if (R2004()) {
-                        for (const uint64_t e : b.handles)
-                            o.H(kHardOwner, e);
-                    } else {
-                        o.H(kSoftPtr, first);
-                        o.H(kSoftPtr, last);
-                    }
-                    o.H(kHardOwner, b.endblk);
-                    if (R2000())
-                        o.H(kHardPtr, 0); // layout
-                });
+                [&](TBits& o) { f.Refs(o); });
             TEntity blockEntity;
             Entity(blockEntity, b.block, TKind::Block, b.record, 0, 0, [&](TBits& o) { o.TV(b.name); });
             TEntity endEntity;
@@ -828,69 +714,30 @@ private:
     // and those of its kind.
     void Entity(const TEntity& e, uint64_t h, TKind type, uint64_t owner, uint64_t prev, uint64_t next,
                 const std::function<void(TBits&)>& data, const std::function<void(TBits&)>& refs = {}) {
+        fields::TEntityHead head;
         const bool model = owner == blocks_[0].record && type != TKind::Block && type != TKind::Endblk;
+        head.mode = model ? 2 : 0;
+        head.owner = owner;
         const std::string lu = Upper(e.ltype);
-        const int ltFlags = lu == "BYLAYER" ? 0 : lu == "BYBLOCK" ? 1 : lu == "CONTINUOUS" ? 2 : 3;
-        const uint64_t layer = Find(layerH_, e.layer);
-        const int links = prev + 1 == h && next == h + 1 ? 0 : 1;
+        head.ltFlags = lu == "BYLAYER" ? 0 : lu == "BYBLOCK" ? 1 : lu == "CONTINUOUS" ? 2 : 3;
+        head.byLayerLt = head.ltFlags == 0;
+        // Before AC1018: previous and next are the handles beside.
+        head.noLinks = prev + 1 == h && next == h + 1;
+        head.prev = prev;
+        head.next = next;
+        head.SetColour(version_, e.color);
+        head.ltscale = e.ltscale;
+        head.weight = WeightIndex(e.lweight);
+        head.layer = Find(layerH_, e.layer);
+        head.ltype = LtypeHandle(e.ltype);
         Object(
             h, type,
             [&](TBits& b) {
-                b.B(0); // no preview
-                if (!R2000())
-                    b.SizeHere();
-                b.BB(model ? 2 : 0);
-                Reactors(b, 0);
-                if (!R2000())
-                    b.B(ltFlags == 0); // the line type by layer
-                if (!R2004()) {
-                    b.B(links == 0); // previous and next are the handles beside
-                    b.BS(ColorIndex(e.color));
-                } else if (e.color > 256) {
-                    b.BS(0x8000 | ColorIndex(e.color)); // a direct colour follows
-                    b.BL(0xC2000000u | TrueRgb(e.color));
-                } else {
-                    b.BS(int(e.color));
-                }
-                b.BD(e.ltscale);
-                if (R2000()) {
-                    b.BB(unsigned(ltFlags));
-                    b.BB(0); // plot style by layer
-                }
-                if (R2007()) {
-                    b.BB(0); // material by layer
-                    b.RC(0); // shadows
-                }
-                if (R2010()) {
-                    b.B(0); // no visual styles
-                    b.B(0);
-                    b.B(0);
-                }
-                b.BS(0); // visible
-                if (R2000())
-                    b.RC(WeightIndex(e.lweight));
+                head.Data(b);
                 data(b);
             },
             [&](TBits& b) {
-                if (!model)
-                    b.H(kSoftPtr, owner);
-                NoXdic(b);
-                // Before AC1015 the layer and line type come first; from
-                // AC1018 the block record lists its entities instead.
-                if (!R2000()) {
-                    b.H(kHardPtr, layer);
-                    if (ltFlags != 0)
-                        b.H(kHardPtr, LtypeHandle(e.ltype));
-                }
-                if (links && !R2004()) {
-                    b.H(kSoftPtr, prev);
-                    b.H(kSoftPtr, next);
-                }
-                if (R2000()) {
-                    b.H(kHardPtr, layer);
-                    if (ltFlags == 3)
-                        b.H(kHardPtr, LtypeHandle(e.ltype));
-                }
+                head.Refs(b);
                 if (refs)
                     refs(b);
             });
@@ -909,271 +756,86 @@ private:
         }
     }
 
+    // An entity of a kind whose fields have no references.
+    template <class F>
+    void Simple(const TEntity& e, uint64_t h, TKind kind, uint64_t owner, uint64_t prev, uint64_t next, F& f) {
+        Entity(e, h, kind, owner, prev, next, [&](TBits& b) { f.Data(b); });
+    }
+    // One with references.
+    template <class F>
+    void WithRefs(const TEntity& e, uint64_t h, TKind kind, uint64_t owner, uint64_t prev, uint64_t next, F& f) {
+        Entity(
+            e, h, kind, owner, prev, next, [&](TBits& b) { f.Data(b); }, [&](TBits& b) { f.Refs(b); });
+    }
+
     void One(const TEntity& e, uint64_t h, uint64_t owner, uint64_t prev, uint64_t next) {
         const TGroups g(e);
-        double n[3];
-        g.Normal(n);
         const std::string& t = e.type;
         if (t == "LINE") {
-            double a[3], c[3];
-            g.P(10, a);
-            g.P(11, c);
-            Entity(e, h, TKind::Line, owner, prev, next, [&](TBits& b) {
-                if (!R2000()) {
-                    b.BD3(a);
-                    b.BD3(c);
-                    b.BT(g.D(39));
-                    b.BE(n);
-                    return;
-                }
-                const bool z = a[2] == 0 && c[2] == 0;
-                b.B(z);
-                b.RD(a[0]);
-                b.DD(c[0], a[0]);
-                b.RD(a[1]);
-                b.DD(c[1], a[1]);
-                if (!z) {
-                    b.RD(a[2]);
-                    b.DD(c[2], a[2]);
-                }
-                b.BT(g.D(39));
-                b.BE(n);
-            });
+            fields::TLineFields f;
+            f.Take(g);
+            Simple(e, h, TKind::Line, owner, prev, next, f);
         } else if (t == "POINT") {
-            double p[3];
-            g.P(10, p);
-            Entity(e, h, TKind::Point, owner, prev, next, [&](TBits& b) {
-                b.BD3(p);
-                b.BT(g.D(39));
-                b.BE(n);
-                b.BD(0);
-            });
+            fields::TPointFields f;
+            f.Take(g);
+            Simple(e, h, TKind::Point, owner, prev, next, f);
         } else if (t == "CIRCLE" || t == "ARC") {
-            double c[3];
-            g.P(10, c);
-            const bool arc = t == "ARC";
-            Entity(e, h, arc ? TKind::Arc : TKind::Circle, owner, prev, next, [&](TBits& b) {
-                b.BD3(c);
-                b.BD(g.D(40));
-                b.BT(g.D(39));
-                b.BE(n);
-                if (arc) {
-                    b.BD(Rad(g.D(50)));
-                    b.BD(Rad(g.D(51)));
-                }
-            });
+            fields::TCircleFields f;
+            f.arc = t == "ARC";
+            f.Take(g);
+            Simple(e, h, f.arc ? TKind::Arc : TKind::Circle, owner, prev, next, f);
         } else if (t == "ELLIPSE") {
-            double c[3], m[3];
-            g.P(10, c);
-            g.P(11, m);
-            Entity(e, h, TKind::Ellipse, owner, prev, next, [&](TBits& b) {
-                b.BD3(c);
-                b.BD3(m);
-                b.BD3(n);
-                b.BD(g.D(40));
-                b.BD(g.D(41));
-                b.BD(g.D(42, 2 * kPi));
-            });
+            fields::TEllipseFields f;
+            f.Take(g);
+            Simple(e, h, TKind::Ellipse, owner, prev, next, f);
         } else if (t == "TEXT") {
-            TextEntity(e, g, n, h, owner, prev, next);
+            fields::TTextFields f;
+            f.Take(g, version_);
+            f.style = Find(styleH_, e.textStyle);
+            WithRefs(e, h, TKind::Text, owner, prev, next, f);
         } else if (t == "LWPOLYLINE") {
-            Lwpolyline(e, g, n, h, owner, prev, next);
+            fields::TLwpolylineFields f;
+            f.Take(g);
+            Simple(e, h, TKind::Lwpolyline, owner, prev, next, f);
         } else if (t == "POLYLINE") {
             Polyline(e, g, h, owner, prev, next);
-        } else if (t == "3DFACE" || t == "SOLID") {
-            double p[4][3];
-            for (int i = 0; i < 4; ++i)
-                g.P(10 + i, p[i]);
-            if (t == "3DFACE") {
-                Entity(e, h, TKind::Face3d, owner, prev, next, [&](TBits& b) {
-                    if (!R2000()) {
-                        for (int i = 0; i < 4; ++i)
-                            b.BD3(p[i]);
-                        b.BS(0); // no invisible edges
-                        return;
-                    }
-                    const bool z = p[0][2] == 0 && p[1][2] == 0 && p[2][2] == 0 && p[3][2] == 0;
-                    b.B(1); // no invisible edges
-                    b.B(z);
-                    b.RD(p[0][0]);
-                    b.RD(p[0][1]);
-                    if (!z)
-                        b.RD(p[0][2]);
-                    for (int i = 1; i < 4; ++i)
-                        for (int k = 0; k < 3; ++k)
-                            b.DD(p[i][k], p[i - 1][k]);
-                });
-            } else {
-                Entity(e, h, TKind::Solid, owner, prev, next, [&](TBits& b) {
-                    b.BT(g.D(39));
-                    b.BD(p[0][2]);
-                    for (int i = 0; i < 4; ++i)
-                        b.RD2(p[i][0], p[i][1]);
-                    b.BE(n);
-                });
-            }
+        } else if (t == "3DFACE") {
+            fields::TFace3dFields f;
+            f.Take(g);
+            Simple(e, h, TKind::Face3d, owner, prev, next, f);
+        } else if (t == "SOLID") {
+            fields::TSolidFields f;
+            f.Take(g);
+            Simple(e, h, TKind::Solid, owner, prev, next, f);
         } else if (t == "INSERT") {
             const auto it = blockIndex_.find(Upper(g.S(2)));
             if (it == blockIndex_.end() || it->second < 2)
                 throw EKelError("DWG: ブロックがありません: " + g.S(2));
-            const uint64_t rec = blocks_[it->second].record;
-            double p[3];
-            g.P(10, p);
-            const double sx = g.D(41, 1), sy = g.D(42, 1), sz = g.D(43, 1);
-            Entity(
-                e, h, TKind::Insert, owner, prev, next,
-                [&](TBits& b) {
-                    b.BD3(p);
-                    if (!R2000()) {
-                        const double scale[3] = {sx, sy, sz};
-                        b.BD3(scale);
-                    } else if (sx == 1 && sy == 1 && sz == 1) {
-                        b.BB(3);
-                    } else if (sx == 1) {
-                        b.BB(1);
-                        b.DD(sy, 1);
-                        b.DD(sz, 1);
-                    } else {
-                        b.BB(0);
-                        b.RD(sx);
-                        b.DD(sy, sx);
-                        b.DD(sz, sx);
-                    }
-                    b.BD(Rad(g.D(50)));
-                    b.BD3(n);
-                    b.B(0); // no attributes
-                },
-                [&](TBits& b) { b.H(kHardPtr, rec); });
+            fields::TInsertFields f;
+            f.Take(g);
+            f.block = blocks_[it->second].record;
+            WithRefs(e, h, TKind::Insert, owner, prev, next, f);
         } else if (t == "HATCH") {
+            double n[3];
+            g.Normal(n);
             Hatch(e, g, n, h, owner, prev, next);
         } else if (t == "DIMENSION") {
-            Dimension(e, g, n, h, owner, prev, next);
+            fields::TDimensionFields f;
+            f.Take(g);
+            f.block = BlockRecord(g.S(2));
+            if (!f.block)
+                throw EKelError("DWG: 寸法のブロックがありません: " + g.S(2));
+            f.style = Find(dimStyleH_, g.S(3).empty() ? "Standard" : g.S(3));
+            WithRefs(e, h, f.kind, owner, prev, next, f);
         } else if (t == "IMAGE") {
             Image(e, g, h, owner, prev, next);
         } else if (t == "XLINE" || t == "RAY") {
-            double p[3], v[3];
-            g.P(10, p);
-            g.P(11, v);
-            Entity(e, h, t == "RAY" ? TKind::Ray : TKind::Xline, owner, prev, next, [&](TBits& b) {
-                b.BD3(p);
-                b.BD3(v);
-            });
+            fields::TRayFields f;
+            f.Take(g);
+            Simple(e, h, t == "RAY" ? TKind::Ray : TKind::Xline, owner, prev, next, f);
         } else {
             throw EKelError("DWG形式では出力できない図形です: " + t);
         }
-    }
-
-    void TextEntity(const TEntity& e, const TGroups& g, const double* n, uint64_t h, uint64_t owner,
-                    uint64_t prev, uint64_t next) {
-        double p[3], a[3];
-        g.P(10, p);
-        const bool aligned = g.Find(11) != nullptr;
-        if (aligned)
-            g.P(11, a);
-        const double rot = Rad(g.D(50)), width = g.D(41, 1);
-        const int hor = g.I(72), ver = g.I(73);
-        const uint64_t style = Find(styleH_, e.textStyle);
-        Entity(
-            e, h, TKind::Text, owner, prev, next,
-            [&](TBits& b) {
-                if (!R2000()) {
-                    b.BD(p[2]);
-                    b.RD2(p[0], p[1]);
-                    if (aligned)
-                        b.RD2(a[0], a[1]);
-                    else
-                        b.RD2(0, 0);
-                    b.BE(n);
-                    b.BT(0);
-                    b.BD(0); // oblique angle
-                    b.BD(rot);
-                    b.BD(g.D(40));
-                    b.BD(width);
-                    b.TV(g.S(1));
-                    b.BS(0); // generation
-                    b.BS(hor);
-                    b.BS(ver);
-                    return;
-                }
-                uint8_t flags = 0;
-                if (p[2] == 0)
-                    flags |= 1;
-                if (!aligned)
-                    flags |= 2;
-                flags |= 4; // no oblique angle
-                if (rot == 0)
-                    flags |= 8;
-                if (width == 1)
-                    flags |= 0x10;
-                flags |= 0x20; // generation 0
-                if (hor == 0)
-                    flags |= 0x40;
-                if (ver == 0)
-                    flags |= 0x80;
-                b.RC(flags);
-                if (!(flags & 1))
-                    b.RD(p[2]);
-                b.RD2(p[0], p[1]);
-                if (aligned) {
-                    b.DD(a[0], p[0]);
-                    b.DD(a[1], p[1]);
-                }
-                b.BE(n);
-                b.BT(0);
-                if (!(flags & 8))
-                    b.RD(rot);
-                b.RD(g.D(40));
-                if (!(flags & 0x10))
-                    b.RD(width);
-                b.TV(g.S(1));
-                if (!(flags & 0x40))
-                    b.BS(hor);
-                if (!(flags & 0x80))
-                    b.BS(ver);
-            },
-            [&](TBits& b) { b.H(kHardPtr, style); });
-    }
-
-    void Lwpolyline(const TEntity& e, const TGroups& g, const double* n, uint64_t h, uint64_t owner,
-                    uint64_t prev, uint64_t next) {
-        std::vector<std::pair<double, double>> pts;
-        const TGroup* x = nullptr;
-        for (const auto& gr : e.body) {
-            if (gr.code == 10)
-                x = &gr;
-            else if (gr.code == 20 && x)
-                pts.push_back({Num(x->value), Num(gr.value)});
-        }
-        const double width = g.D(43), elev = g.D(38);
-        const bool closed = g.I(70) & 1;
-        const bool normal = !(n[0] == 0 && n[1] == 0 && n[2] == 1);
-        Entity(e, h, TKind::Lwpolyline, owner, prev, next, [&](TBits& b) {
-            int flags = 0;
-            if (width != 0)
-                flags |= 4;
-            if (elev != 0)
-                flags |= 8;
-            if (normal)
-                flags |= 1;
-            if (closed)
-                flags |= 512;
-            b.BS(flags);
-            if (flags & 4)
-                b.BD(width);
-            if (flags & 8)
-                b.BD(elev);
-            if (flags & 1)
-                b.BD3(n);
-            b.BL(uint32_t(pts.size()));
-            for (size_t i = 0; i < pts.size(); ++i) {
-                if (i == 0 || !R2000()) {
-                    b.RD2(pts[i].first, pts[i].second);
-                } else {
-                    b.DD(pts[i].first, pts[i - 1].first);
-                    b.DD(pts[i].second, pts[i - 1].second);
-                }
-            }
-        });
     }
 
     // A 3D polyline or a polyface mesh: the polyline, its vertices (handles
@@ -1183,30 +845,17 @@ private:
         const int flags = g.I(70);
         const bool pface = flags & 64;
         const size_t nv = e.children.size();
-        const uint64_t first = nv ? h + 1 : 0, last = nv ? h + nv : 0, seqend = h + nv + 1;
-        Entity(
-            e, h, pface ? TKind::PolylinePface : TKind::Polyline3d, owner, prev, next,
-            [&](TBits& b) {
-                if (pface) {
-                    b.BS(g.I(71));
-                    b.BS(g.I(72));
-                } else {
-                    b.RC(0);
-                    b.RC(flags & 1 ? 1 : 0);
-                }
-                if (R2004())
-                    b.BL(uint32_t(nv)); // owned vertices
-            },
-            [&](TBits& b) {
-                if (R2004()) {
-                    for (size_t i = 0; i < nv; ++i)
-                        b.H(kHardOwner, h + 1 + i);
-                } else {
-                    b.H(kSoftPtr, first);
-                    b.H(kSoftPtr, last);
-                }
-                b.H(kHardOwner, seqend);
-            });
+        fields::TPolylineFields f;
+        f.pface = pface;
+        f.vertices = g.I(71);
+        f.faces = g.I(72);
+        f.closed = flags & 1 ? 1 : 0;
+        f.owned = uint32_t(nv);
+        f.firstOwned = h + 1;
+        f.first = nv ? h + 1 : 0;
+        f.last = nv ? h + nv : 0;
+        f.seqend = h + nv + 1;
+        WithRefs(e, h, pface ? TKind::PolylinePface : TKind::Polyline3d, owner, prev, next, f);
         for (size_t i = 0; i < nv; ++i) {
             const TEntity& v = e.children[i];
             const TGroups vg(v);
@@ -1215,25 +864,23 @@ private:
             // The vertices are linked among themselves.
             const uint64_t vp = i ? vh - 1 : 0, vn = i + 1 < nv ? vh + 1 : 0;
             if (vf & 128 && !(vf & 64)) {
-                Entity(v, vh, TKind::VertexPfaceFace, h, vp, vn, [&](TBits& b) {
-                    for (int k = 0; k < 4; ++k)
-                        b.BS(vg.I(71 + k));
-                });
+                fields::TFaceFields face;
+                for (int k = 0; k < 4; ++k)
+                    face.index[k] = vg.I(71 + k);
+                Simple(v, vh, TKind::VertexPfaceFace, h, vp, vn, face);
                 continue;
             }
-            double p[3];
-            vg.P(10, p);
-            Entity(v, vh, pface ? TKind::VertexPface : TKind::Vertex3d, h, vp, vn, [&](TBits& b) {
-                b.RC(uint8_t(vf));
-                b.BD3(p);
-            });
+            fields::TVertexFields vertex;
+            vertex.flags = uint8_t(vf);
+            vg.P(10, vertex.p);
+            Simple(v, vh, pface ? TKind::VertexPface : TKind::Vertex3d, h, vp, vn, vertex);
         }
         TEntity end = e;
         end.body.clear();
         end.children.clear();
         // The SEQEND links to the entity after the polyline: readers walking
         // the entities of a block go on from it.
-        Entity(end, seqend, TKind::Seqend, h, last, next, [](TBits&) {});
+        Entity(end, f.seqend, TKind::Seqend, h, f.last, next, [](TBits&) {});
     }
 
     // A solid hatch of one boundary: a polyline path, or edges (lines and arcs).
@@ -1348,114 +995,20 @@ private:
     // dictionary and the definition's reactor owned by the entity.
     void Image(const TEntity& e, const TGroups& g, uint64_t h, uint64_t owner, uint64_t prev, uint64_t next) {
         const TImageObjects o = images_.at(&e);
-        double p[3], u[3], v[3];
-        g.P(10, p);
-        g.P(11, u);
-        g.P(12, v);
-        const double w = g.D(13, 1), hgt = g.D(23, 1);
-        Entity(
-            e, h, TKind::Image, owner, prev, next,
-            [&](TBits& b) {
-                b.BL(0); // class version
-                b.BD3(p);
-                b.BD3(u);
-                b.BD3(v);
-                b.RD2(w, hgt);
-                b.BS(7); // shown, shown when not aligned, clipped
-                b.B(0);  // not clipped
-                b.RC(50);
-                b.RC(50);
-                b.RC(0);
-                if (R2010())
-                    b.B(0); // clip mode: outside
-                b.BS(1);    // rectangular clip boundary: the whole image
-                b.RD2(-0.5, -0.5);
-                b.RD2(w - 0.5, hgt - 0.5);
-            },
-            [&](TBits& b) {
-                b.H(kHardPtr, o.def);
-                b.H(kHardOwner, o.reactor);
-            });
-        Object(
-            o.def, TKind::ImageDef,
-            [&](TBits& b) {
-                ObjStart(b, 1);
-                b.BL(0); // class version
-                b.RD2(w, hgt);
-                b.TV(g.S(1));
-                b.B(1);  // loaded
-                b.RC(0); // no resolution unit
-                b.RD2(1, 1);
-            },
-            [&](TBits& b) {
-                b.H(kSoftPtr, hImageDict_);
-                b.H(kSoftPtr, o.reactor);
-                NoXdic(b);
-            });
-        Object(
-            o.reactor, TKind::ImageDefReactor,
-            [&](TBits& b) {
-                ObjStart(b, 1); // the image
-                b.BL(2);        // class version
-            },
-            [&](TBits& b) {
-                b.H(kSoftPtr, h);
-                b.H(kSoftPtr, h);
-                NoXdic(b);
-            });
-    }
-
-    // An aligned or rotated dimension drawn by its block of parts.
-    void Dimension(const TEntity& e, const TGroups& g, const double* n, uint64_t h, uint64_t owner,
-                   uint64_t prev, uint64_t next) {
-        const uint64_t block = BlockRecord(g.S(2));
-        if (!block)
-            throw EKelError("DWG: 寸法のブロックがありません: " + g.S(2));
-        const bool rotated = g.Find(50) != nullptr;
-        const std::string styleName = g.S(3).empty() ? "Standard" : g.S(3);
-        double p10[3], p11[3], p13[3], p14[3];
-        g.P(10, p10);
-        g.P(11, p11);
-        g.P(13, p13);
-        g.P(14, p14);
-        const double one[3] = {1, 1, 1};
-        Entity(
-            e, h, rotated ? TKind::DimLinear : TKind::DimAligned, owner, prev, next,
-            [&](TBits& b) {
-                if (R2010())
-                    b.RC(0); // class version
-                b.BD3(n);
-                b.RD2(p11[0], p11[1]); // text middle
-                b.BD(p11[2]);          // elevation
-                b.RC(0);               // text at its own place
-                b.TV(g.S(1));
-                b.BD(Rad(g.D(53)));
-                b.BD(0); // horizontal direction
-                b.BD3(one);
-                b.BD(0);
-                if (R2000()) {
-                    b.BS(5); // attachment: middle centre
-                    b.BS(1); // line spacing style
-                    b.BD(1); // line spacing factor
-                    b.BD(std::hypot(p14[0] - p13[0], p14[1] - p13[1], p14[2] - p13[2]));
-                }
-                if (rel_ >= 1021) {
-                    b.B(0);
-                    b.B(0); // arrows not flipped
-                    b.B(0);
-                }
-                b.RD2(0, 0); // 12-point
-                b.BD3(p13);
-                b.BD3(p14);
-                b.BD3(p10);
-                b.BD(0); // extension line oblique angle
-                if (rotated)
-                    b.BD(Rad(g.D(50)));
-            },
-            [&](TBits& b) {
-                b.H(kHardPtr, Find(dimStyleH_, styleName));
-                b.H(kHardPtr, block);
-            });
+        fields::TImageFields f;
+        f.Take(g);
+        f.definition = o.def;
+        f.reactor = o.reactor;
+        WithRefs(e, h, TKind::Image, owner, prev, next, f);
+        fields::TImageDefFields def;
+        def.size[0] = f.size[0];
+        def.size[1] = f.size[1];
+        def.file = g.S(1);
+        NonEntity(
+            o.def, TKind::ImageDef, hImageDict_, {o.reactor}, [&](TBits& b) { def.Data(b); }, [](TBits&) {});
+        // The reactor of the definition: owned by the image and reacting to it.
+        NonEntity(
+            o.reactor, TKind::ImageDefReactor, h, {h}, [&](TBits& b) { b.BL(2); }, [](TBits&) {});
     }
 
     void WriteObjects() {

@@ -14,6 +14,7 @@
 // polyline's vertices, an insert's attributes) in handle order.
 #include "platform/dwgfile/DwgRead.h"
 #include "platform/dwgfile/DwgBits.h"
+#include "platform/dwgfile/DwgFields.h"
 #include "platform/dwgfile/DwgKinds.h"
 #include "platform/dwgfile/DwgFormat.h"
 #include "platform/dwgfile/DwgOld.h"
@@ -39,15 +40,13 @@ using readcommon::Fail;
 using readcommon::Hex;
 using readcommon::Num;
 
-std::string Num(int64_t v) {
-    return std::to_string(v);
-}
 
 using bits::TVersion;
 using TBits = bits::TBitReader;
 using bits::DirectColour;
 using bits::StringStream;
 using bits::Weight;
+using bits::kHardPtr;
 using kinds::TKind;
 using kinds::TObjectKind;
 
@@ -176,28 +175,7 @@ private:
             Fail(std::string(what) + "がファイルの外を指しています");
     }
 
-    std::string Text(std::string bytes) const {
-        // Writers count a closing zero in the length.
-        while (!bytes.empty() && bytes.back() == '\0')
-            bytes.pop_back();
-        // From AC1021 the texts are read as UTF-8 already.
-        bool plain = true;
-        for (const char c : bytes)
-            if ((unsigned char)c >= 0x80)
-                plain = r2007_;
-        std::string s;
-        if (plain) {
-            s = bytes;
-        } else {
-            const std::string name = DwgCodePageName(out_.codePage);
-            try {
-                s = name.empty() ? FromAnsi(bytes) : ConvertEncoding(bytes, name, "UTF-8");
-            } catch (const EKelError&) {
-                s = FromAnsi(bytes);
-            }
-        }
-        return DecodeDwgEscapes(std::move(s));
-    }
+    std::string Text(std::string bytes) const { return bits::DecodeText(std::move(bytes), out_.codePage, r2007_); }
 
     void FileHeader() {
         if (n_ < 0x19)
@@ -396,7 +374,10 @@ private:
         if (handleBits > uint64_t(size) * 8)
             Fail(where + " のハンドルの大きさが不正です");
         TBits b(b_ + i, size, where.c_str());
+        b.v = TVersion{rel_};
         b.whole = !r2000_;
+        b.self = handle;
+        b.codePage = out_.codePage;
         TBits strings(b_ + i, size, where.c_str());
         TRef r;
         size_t dataBits = 0;
@@ -448,88 +429,28 @@ private:
         const bool entity = classEntity || (kind && kind->entity && (read || r.type < 500));
         r.entity = entity;
         r.dxf = classDxf;
+        // The common data, then the handles first: they follow the data
+        // part (before AC1015 from the size the common data gives).
+        TBits h(b_ + i, size, where.c_str());
+        h.v = b.v;
+        h.self = handle;
         if (entity) {
-            if (b.B()) { // a preview image
-                const uint64_t n = r2010_ ? b.BLL() : b.RL();
-                if (n > b.Left() / 8)
-                    Fail(where + " の画像が途中で切れています");
-                b.Seek(b.Pos() + size_t(n) * 8);
-            }
+            fields::TEntityHead head;
+            head.Data(b);
             if (!r2000_)
-                dataEnd = dataBits = b.RL();
-            r.mode = int(b.BB());
-            const uint32_t reactors = b.Count(b.BL(), 8);
-            const bool noXdic = r2004_ && b.B();
-            if (r2013_)
-                b.B(); // binary data
-            bool byLayerLt = false;
-            if (!r2000_)
-                byLayerLt = b.B();
-            const bool noLinks = r2004_ || b.B();
-            bool bookColour = false;
-            if (r2004_) {
-                // The colour index and its flags: a colour value follows,
-                // a colour book's handle, a transparency.
-                const int flags = b.BS();
-                r.ent.color = uint32_t(flags & 0x1FF);
-                if (flags & 0x8000)
-                    r.ent.color = DirectColour(b.BL());
-                if (flags & 0x2000)
-                    b.BL();
-                bookColour = flags & 0x4000;
-            } else {
-                r.ent.color = uint32_t(b.BS());
-            }
-            r.ent.ltscale = b.BD();
-            int plotFlags = 0, materialFlags = 0, styles = 0;
-            if (r2000_) {
-                r.ltFlags = int(b.BB());
-                plotFlags = int(b.BB());
-            } else {
-                r.ltFlags = byLayerLt ? 0 : 3;
-            }
-            if (r2007_) {
-                materialFlags = int(b.BB());
-                b.RC(); // shadows
-            }
-            if (r2010_)
-                for (int k = 0; k < 3; ++k)
-                    styles += b.B();
-            b.BS(); // invisibility
+                dataEnd = dataBits = head.dataBits;
+            r.mode = head.mode;
+            r.ent.color = head.Colour(b.v);
+            r.ent.ltscale = head.ltscale;
+            r.ltFlags = head.ltFlags;
             if (r2000_)
-                r.ent.lweight = Weight(b.RC());
+                r.ent.lweight = Weight(head.weight);
             const size_t dataStart = b.Pos();
-            // The handles first: they follow the data part.
-            TBits h(b_ + i, size, where.c_str());
             h.Seek(dataBits);
-            if (r.mode == 0)
-                r.owner = h.H(handle);
-            for (uint32_t k = 0; k < reactors; ++k)
-                h.H(handle);
-            if (!noXdic)
-                h.H(handle); // extension dictionary
-            if (!r2000_) {
-                r.layer = h.H(handle);
-                if (r.ltFlags == 3)
-                    r.ltype = h.H(handle);
-            }
-            if (!noLinks) {
-                h.H(handle);
-                h.H(handle);
-            }
-            if (bookColour)
-                h.H(handle);
-            if (r2000_) {
-                r.layer = h.H(handle);
-                if (r.ltFlags == 3)
-                    r.ltype = h.H(handle);
-                if (materialFlags == 3)
-                    h.H(handle);
-                if (plotFlags == 3)
-                    h.H(handle);
-                for (int k = 0; k < styles; ++k)
-                    h.H(handle);
-            }
+            head.Refs(h);
+            r.owner = head.owner;
+            r.layer = head.layer;
+            r.ltype = head.ltype;
             b.Seek(dataStart);
             b.Limit(dataEnd);
             if (read)
@@ -537,20 +458,14 @@ private:
             else
                 r.ent.type = classDxf.empty() ? (kind ? kind->dxf : "UNKNOWN") : classDxf;
         } else {
+            fields::TObjectHead head;
+            head.Data(b);
             if (!r2000_)
-                dataEnd = dataBits = b.RL();
-            const uint32_t reactors = b.Count(b.BL(), 8);
-            const bool noXdic = r2004_ && b.B();
-            if (r2013_)
-                b.B(); // binary data
+                dataEnd = dataBits = head.dataBits;
             const size_t dataStart = b.Pos();
-            TBits h(b_ + i, size, where.c_str());
             h.Seek(dataBits);
-            r.owner = h.H(handle);
-            for (uint32_t k = 0; k < reactors; ++k)
-                h.H(handle);
-            if (!noXdic)
-                h.H(handle); // extension dictionary
+            head.Refs(h);
+            r.owner = head.owner;
             b.Seek(dataStart);
             b.Limit(dataEnd);
             ObjectData(r, b, h);
@@ -559,104 +474,74 @@ private:
     }
 
     // The common part of a table record: its name.
-    std::string EntryName(TBits& b) {
-        std::string name = Text(b.T());
-        b.B(); // 64-flag
-        if (!r2007_)
-            b.BS(); // xref index
-        b.B();      // xref dependent
-        return name;
+    static std::string EntryName(TBits& b) {
+        fields::TEntry entry;
+        entry.Data(b);
+        return std::move(entry.name);
+    }
+    // After it, the external reference block.
+    static void EntryRefs(TBits& h) {
+        uint64_t xref = 0;
+        h.H(kHardPtr, xref);
     }
 
     void ObjectData(TRef& r, TBits& b, TBits& h) {
         switch (r.kind) {
         case TKind::BlockHeader: {
             r.name = EntryName(b);
-            r.anonymous = b.B();
-            b.B(); // has attributes
-            b.B(); // xref
-            b.B(); // overlaid
-            if (r2000_)
-                b.B(); // loaded
-            if (r2004_)
-                b.Count(b.BL(), 0); // owned entities
-            b.BD3(r.base);
+            fields::TBlockHeaderFields f;
+            f.Data(b);
+            r.anonymous = f.anonymous;
+            std::copy(f.base, f.base + 3, r.base);
             break;
         }
         case TKind::Layer: {
             r.layerRec.name = EntryName(b);
+            fields::TLayerFields f;
+            f.Data(b);
             if (r2000_) {
-                const int flags = b.BS();
-                r.layerState.frozen = flags & 1;
-                r.layerState.lweight = Weight(unsigned(flags >> 5) & 31);
+                r.layerState.frozen = f.flags & 1;
+                r.layerState.lweight = Weight(unsigned(f.flags >> 5) & 31);
             } else {
-                r.layerState.frozen = b.B();
-                b.B();
-                b.B();
-                b.B();
+                r.layerState.frozen = f.frozen;
             }
-            const int c = b.BS();
-            r.layerRec.off = c < 0;
-            r.layerRec.color = uint32_t(std::abs(c));
-            if (r2004_) {
-                // The colour value, then the names of the colour and its book.
-                const uint32_t v = b.BL();
-                if ((v >> 24) == 0xC2)
-                    r.layerRec.color = DirectColour(v);
-                const int names = b.RC();
-                if (names & 1)
-                    b.T();
-                if (names & 2)
-                    b.T();
-            }
-            h.H(r.handle); // xref block
-            if (r2000_)
-                h.H(r.handle); // plot style
-            if (r2007_)
-                h.H(r.handle);               // material
-            r.refs.push_back(h.H(r.handle)); // line type
+            r.layerRec.off = f.colour < 0;
+            r.layerRec.color = uint32_t(std::abs(f.colour));
+            // From AC1018 a colour value: a direct colour is taken.
+            if (r2004_ && (f.colourValue >> 24) == 0xC2)
+                r.layerRec.color = DirectColour(f.colourValue);
+            EntryRefs(h);
+            f.Refs(h);
+            r.refs.push_back(f.ltype);
             break;
         }
         case TKind::Style: {
             r.style.name = EntryName(b);
-            b.B();
-            b.B();
-            r.style.height = b.BD();
-            r.style.width = b.BD();
-            r.style.oblique = b.BD();
-            b.RC();
-            b.BD();
-            r.style.font = Text(b.T());
-            r.style.bigFont = Text(b.T());
+            fields::TStyleFields f;
+            f.Data(b);
+            r.style.height = f.height;
+            r.style.width = f.width;
+            r.style.oblique = f.oblique;
+            r.style.font = std::move(f.font);
+            r.style.bigFont = std::move(f.bigFont);
             break;
         }
         case TKind::Ltype: {
             r.ltypeRec.name = EntryName(b);
-            r.ltypeRec.description = Text(b.T());
-            b.BD();
-            b.RC();
-            const int n = b.RC();
-            // Each element takes at least 2 + 2 + 64 + 64 + 2 + 2 + 2 bits.
-            const uint32_t count = b.Count(n, 138);
-            for (uint32_t k = 0; k < count; ++k) {
-                r.ltypeRec.lengths.push_back(b.BD());
-                b.BS();
-                b.RD();
-                b.RD();
-                b.BD();
-                b.BD();
-                b.BS();
-            }
+            fields::TLtypeFields f;
+            f.Data(b);
+            r.ltypeRec.description = std::move(f.description);
+            for (const auto& dash : f.dashes)
+                r.ltypeRec.lengths.push_back(dash.length);
             break;
         }
         case TKind::Dimstyle:
             r.name = EntryName(b);
             break;
         case TKind::ImageDef: {
-            b.BL(); // class version
-            double size[2];
-            b.RD2(size);
-            r.name = Text(b.T());
+            fields::TImageDefFields f;
+            f.Data(b);
+            r.name = f.file;
             break;
         }
         default:
@@ -666,131 +551,43 @@ private:
 
     // ---- entities
 
-    static void Put(TEntity& e, int code, double v) { e.body.push_back({code, Num(v)}); }
-    static void PutI(TEntity& e, int code, int64_t v) { e.body.push_back({code, Num(v)}); }
-    static void Put3(TEntity& e, int code, const double* p) {
-        Put(e, code, p[0]);
-        Put(e, code + 10, p[1]);
-        Put(e, code + 20, p[2]);
-    }
-    static void PutNormal(TEntity& e, const double* n) {
-        if (!(n[0] == 0 && n[1] == 0 && n[2] == 1))
-            Put3(e, 210, n);
-    }
-    static void PutThickness(TEntity& e, double t) {
-        if (t != 0)
-            Put(e, 39, t);
-    }
+    static void Put(TEntity& e, int code, double v) { fields::Put(e, code, v); }
+    static void PutI(TEntity& e, int code, int64_t v) { fields::PutI(e, code, v); }
+    static void Put3(TEntity& e, int code, const double* p) { fields::Put3(e, code, p); }
+    static void PutNormal(TEntity& e, const double* n) { fields::PutNormal(e, n); }
+    static void PutThickness(TEntity& e, double t) { fields::PutThickness(e, t); }
 
-    // TEXT, ATTRIB and ATTDEF: the text data.
-    void TextData(TRef& r, TBits& b, TBits& h) {
-        TEntity& e = r.ent;
-        double p[3] = {0, 0, 0}, a[3] = {0, 0, 0}, n[3] = {0, 0, 1};
-        double thickness = 0, oblique = 0, rot = 0, height = 0, width = 1;
-        int gen = 0, hor = 0, ver = 0;
-        bool aligned = true;
-        std::string text;
-        if (r2000_) {
-            const uint8_t f = b.RC();
-            if (!(f & 1))
-                p[2] = b.RD();
-            b.RD2(p);
-            aligned = !(f & 2);
-            if (aligned) {
-                a[0] = b.DD(p[0]);
-                a[1] = b.DD(p[1]);
-                a[2] = p[2];
-            }
-            b.BE(n);
-            b.BT(thickness);
-            if (!(f & 4))
-                oblique = b.RD();
-            if (!(f & 8))
-                rot = b.RD();
-            height = b.RD();
-            if (!(f & 0x10))
-                width = b.RD();
-            text = b.T();
-            if (!(f & 0x20))
-                gen = b.BS();
-            if (!(f & 0x40))
-                hor = b.BS();
-            if (!(f & 0x80))
-                ver = b.BS();
-        } else {
-            p[2] = a[2] = b.BD();
-            b.RD2(p);
-            b.RD2(a);
-            b.BD3(n);
-            thickness = b.BD();
-            oblique = b.BD();
-            rot = b.BD();
-            height = b.BD();
-            width = b.BD();
-            text = b.T();
-            gen = b.BS();
-            hor = b.BS();
-            ver = b.BS();
-            aligned = hor != 0 || ver != 0;
-        }
-        Put3(e, 10, p);
-        Put(e, 40, height);
-        e.body.push_back({1, Text(text)});
-        if (rot != 0)
-            Put(e, 50, Deg(rot));
-        if (width != 1)
-            Put(e, 41, width);
-        if (oblique != 0)
-            Put(e, 51, Deg(oblique));
-        if (gen != 0)
-            PutI(e, 71, gen);
-        if (hor != 0)
-            PutI(e, 72, hor);
-        if (aligned)
-            Put3(e, 11, a);
-        PutThickness(e, thickness);
-        PutNormal(e, n);
-        if (r.kind == TKind::Attrib || r.kind == TKind::Attdef) {
-            if (r2010_)
-                b.RC(); // class version
-            if (r2018_ && b.RC() > 1) {
-                // An attribute of several lines (an MTEXT of its own): its
-                // text as read, no tag.
-                r.refs.push_back(h.H(r.handle));
-                return;
-            }
-            e.body.push_back({2, Text(b.T())});
-            b.BS(); // field length
-            PutI(e, 70, b.RC());
-            if (r2007_)
-                b.B(); // position locked
-            if (r.kind == TKind::Attdef) {
-                if (r2010_)
-                    b.RC(); // class version
-                e.body.push_back({3, Text(b.T())});
-            }
-        }
-        if (ver != 0)
-            PutI(e, r.kind == TKind::Text ? 73 : 74, ver);
-        r.refs.push_back(h.H(r.handle)); // style
+    // The fields of a kind read and given as groups.
+    template <class F> static void Read(TEntity& e, TBits& b, F& f) {
+        f.Data(b);
+        f.Put(e);
     }
 
     void EntityData(TRef& r, const char* kind, TBits& b, TBits& h) {
         TEntity& e = r.ent;
         e.type = kind;
         double n[3] = {0, 0, 1};
-        const uint64_t self = r.handle;
         switch (r.kind) {
         case TKind::Text:
         case TKind::Attrib:
-        case TKind::Attdef:
-            TextData(r, b, h);
+        case TKind::Attdef: {
+            fields::TTextFields f;
+            f.kind = r.kind;
+            Read(e, b, f);
+            f.Refs(h);
+            r.refs.push_back(f.style);
             return;
+        }
         case TKind::Insert:
         case TKind::Minsert:
-        case TKind::Table:
-            Insert(r, b, h);
+        case TKind::Table: {
+            fields::TInsertFields f;
+            f.kind = r.kind;
+            Read(e, b, f);
+            f.Refs(h);
+            r.refs.push_back(f.block);
             return;
+        }
         case TKind::Vertex2d: {
             const int flags = b.RC();
             double p[3];
@@ -814,23 +611,21 @@ private:
         case TKind::Vertex3d:
         case TKind::VertexMesh:
         case TKind::VertexPface: {
-            const int flags = b.RC();
-            double p[3];
-            b.BD3(p);
-            Put3(e, 10, p);
+            fields::TVertexFields f;
+            f.Data(b);
+            Put3(e, 10, f.p);
             PutI(e, 70,
-                 r.kind == TKind::Vertex3d     ? (flags | 32)
-                 : r.kind == TKind::VertexMesh ? (flags | 64)
-                                               : (flags | 192));
+                 r.kind == TKind::Vertex3d     ? (f.flags | 32)
+                 : r.kind == TKind::VertexMesh ? (f.flags | 64)
+                                               : (f.flags | 192));
             return;
         }
         case TKind::VertexPfaceFace: {
-            int idx[4];
-            for (int& k : idx)
-                k = b.BS();
+            fields::TFaceFields f;
+            f.Data(b);
             PutI(e, 70, 128);
             for (int k = 0; k < 4; ++k)
-                PutI(e, 71 + k, idx[k]);
+                PutI(e, 71 + k, f.index[k]);
             return;
         }
         case TKind::Polyline2d: {
@@ -855,18 +650,18 @@ private:
             PolylineRefs(r, h);
             return;
         }
-        case TKind::Polyline3d: {
-            const int spline = b.RC();
-            const int closed = b.RC();
-            PutI(e, 70, 8 | (closed & 1) | (spline ? 4 : 0));
-            PolylineRefs(r, h);
-            return;
-        }
+        case TKind::Polyline3d:
         case TKind::PolylinePface: {
-            const int nv = b.BS(), nf = b.BS();
-            PutI(e, 70, 64);
-            PutI(e, 71, nv);
-            PutI(e, 72, nf);
+            fields::TPolylineFields f;
+            f.pface = r.kind == TKind::PolylinePface;
+            f.Data(b);
+            if (f.pface) {
+                PutI(e, 70, 64);
+                PutI(e, 71, f.vertices);
+                PutI(e, 72, f.faces);
+            } else {
+                PutI(e, 70, 8 | (f.closed & 1) | (f.spline ? 4 : 0));
+            }
             PolylineRefs(r, h);
             return;
         }
@@ -882,47 +677,14 @@ private:
         }
         case TKind::Arc:
         case TKind::Circle: {
-            double c[3];
-            b.BD3(c);
-            const double rad = b.BD();
-            double thickness;
-            b.BT(thickness);
-            b.BE(n);
-            Put3(e, 10, c);
-            Put(e, 40, rad);
-            if (r.kind == TKind::Arc) {
-                Put(e, 50, Deg(b.BD()));
-                Put(e, 51, Deg(b.BD()));
-            }
-            PutThickness(e, thickness);
-            PutNormal(e, n);
+            fields::TCircleFields f;
+            f.arc = r.kind == TKind::Arc;
+            Read(e, b, f);
             return;
         }
         case TKind::Line: {
-            double a[3] = {0, 0, 0}, c[3] = {0, 0, 0};
-            double thickness;
-            if (r2000_) {
-                const bool z = b.B();
-                a[0] = b.RD();
-                c[0] = b.DD(a[0]);
-                a[1] = b.RD();
-                c[1] = b.DD(a[1]);
-                if (!z) {
-                    a[2] = b.RD();
-                    c[2] = b.DD(a[2]);
-                }
-                b.BT(thickness);
-                b.BE(n);
-            } else {
-                b.BD3(a);
-                b.BD3(c);
-                thickness = b.BD();
-                b.BD3(n);
-            }
-            Put3(e, 10, a);
-            Put3(e, 11, c);
-            PutThickness(e, thickness);
-            PutNormal(e, n);
+            fields::TLineFields f;
+            Read(e, b, f);
             return;
         }
         case TKind::DimOrdinate:
@@ -933,74 +695,34 @@ private:
         case TKind::DimRadius:
         case TKind::DimDiameter:
         case TKind::ArcDimension:
-        case TKind::LargeRadialDimension:
-            Dimension(r, b, h);
+        case TKind::LargeRadialDimension: {
+            fields::TDimensionFields f;
+            f.kind = r.kind;
+            Read(e, b, f);
+            f.Refs(h);
+            r.refs.push_back(f.style);
+            r.refs.push_back(f.block);
             return;
+        }
         case TKind::Point: {
-            double p[3];
-            b.BD3(p);
-            double thickness;
-            b.BT(thickness);
-            b.BE(n);
-            Put3(e, 10, p);
-            PutThickness(e, thickness);
-            PutNormal(e, n);
+            fields::TPointFields f;
+            Read(e, b, f);
             return;
         }
         case TKind::Face3d: {
-            double p[4][3] = {};
-            int invisible = 0;
-            if (r2000_) {
-                const bool noFlags = b.B();
-                const bool z = b.B();
-                p[0][0] = b.RD();
-                p[0][1] = b.RD();
-                if (!z)
-                    p[0][2] = b.RD();
-                for (int k = 1; k < 4; ++k)
-                    for (int c = 0; c < 3; ++c)
-                        p[k][c] = b.DD(p[k - 1][c]);
-                if (!noFlags)
-                    invisible = b.BS();
-            } else {
-                for (auto& q : p)
-                    b.BD3(q);
-                invisible = b.BS();
-            }
-            for (int k = 0; k < 4; ++k)
-                Put3(e, 10 + k, p[k]);
-            if (invisible)
-                PutI(e, 70, invisible);
+            fields::TFace3dFields f;
+            Read(e, b, f);
             return;
         }
         case TKind::Solid:
         case TKind::Trace: {
-            double thickness;
-            b.BT(thickness);
-            const double elev = b.BD();
-            double p[4][3];
-            for (auto& q : p) {
-                b.RD2(q);
-                q[2] = elev;
-            }
-            b.BE(n);
-            for (int k = 0; k < 4; ++k)
-                Put3(e, 10 + k, p[k]);
-            PutThickness(e, thickness);
-            PutNormal(e, n);
+            fields::TSolidFields f;
+            Read(e, b, f);
             return;
         }
         case TKind::Ellipse: {
-            double c[3], m[3];
-            b.BD3(c);
-            b.BD3(m);
-            b.BD3(n);
-            Put3(e, 10, c);
-            Put3(e, 11, m);
-            PutNormal(e, n);
-            Put(e, 40, b.BD());
-            Put(e, 41, b.BD());
-            Put(e, 42, b.BD());
+            fields::TEllipseFields f;
+            Read(e, b, f);
             return;
         }
         case TKind::Spline:
@@ -1008,11 +730,8 @@ private:
             return;
         case TKind::Ray:
         case TKind::Xline: {
-            double p[3], v[3];
-            b.BD3(p);
-            b.BD3(v);
-            Put3(e, 10, p);
-            Put3(e, 11, v);
+            fields::TRayFields f;
+            Read(e, b, f);
             return;
         }
         case TKind::Mtext: {
@@ -1041,7 +760,7 @@ private:
                 b.BS();
                 Put(e, 44, b.BD());
             }
-            r.refs.push_back(h.H(self)); // style
+            r.refs.push_back(h.H(r.handle)); // style
             return;
         }
         case TKind::Leader: {
@@ -1057,80 +776,24 @@ private:
             }
             return;
         }
-        case TKind::Lwpolyline:
-            Lwpolyline(r, b);
+        case TKind::Lwpolyline: {
+            fields::TLwpolylineFields f;
+            Read(e, b, f);
             return;
+        }
         case TKind::Hatch:
             Hatch(r, b);
             return;
-        case TKind::Image:
-            Image(r, b, h);
+        case TKind::Image: {
+            fields::TImageFields f;
+            Read(e, b, f);
+            f.Refs(h);
+            r.refs.push_back(f.definition);
             return;
+        }
         default:
             return;
         }
-    }
-
-    // An insert, or the head of a table (ACAD_TABLE: placed as an insert of
-    // its block, its direction 11 before R2010).
-    void Insert(TRef& r, TBits& b, TBits& h) {
-        TEntity& e = r.ent;
-        double n[3] = {0, 0, 1};
-        const uint64_t self = r.handle;
-        double p[3], s[3] = {1, 1, 1};
-        b.BD3(p);
-        if (r2000_) {
-            switch (b.BB()) {
-            case 0:
-                s[0] = b.RD();
-                s[1] = b.DD(s[0]);
-                s[2] = b.DD(s[0]);
-                break;
-            case 1:
-                s[1] = b.DD(1);
-                s[2] = b.DD(1);
-                break;
-            case 2:
-                s[0] = s[1] = s[2] = b.RD();
-                break;
-            default:
-                break;
-            }
-        } else {
-            b.BD3(s);
-        }
-        const double rot = b.BD();
-        b.BD3(n);
-        const bool atts = b.B();
-        if (atts && r2004_)
-            b.Count(b.BL(), 0); // owned attributes
-        Put3(e, 10, p);
-        if (s[0] != 1)
-            Put(e, 41, s[0]);
-        if (s[1] != 1)
-            Put(e, 42, s[1]);
-        if (s[2] != 1)
-            Put(e, 43, s[2]);
-        if (rot != 0)
-            Put(e, 50, Deg(rot));
-        PutNormal(e, n);
-        if (r.kind == TKind::Minsert) {
-            PutI(e, 70, b.BS());
-            PutI(e, 71, b.BS());
-            Put(e, 44, b.BD());
-            Put(e, 45, b.BD());
-        }
-        if (r.kind == TKind::Table && !r2010_) {
-            // Before R2010 the table's direction follows (from it other
-            // fields come first; its block is placed unturned then).
-            b.BS(); // the table's value flag
-            double dir[3];
-            b.BD3(dir);
-            Put3(e, 11, dir);
-        }
-        r.refs.push_back(h.H(self)); // block record
-        if (atts && r.kind != TKind::Table)
-            PutI(e, 66, 1);
     }
 
     void PolylineRefs(TRef& r, TBits& h) {
@@ -1141,64 +804,6 @@ private:
         r.refs.push_back(h.H(r.handle));
         r.refs.push_back(h.H(r.handle));
         r.refs.push_back(h.H(r.handle));
-    }
-
-    void Lwpolyline(TRef& r, TBits& b) {
-        TEntity& e = r.ent;
-        const int flags = b.BS();
-        double width = 0, elev = 0, thickness = 0, n[3] = {0, 0, 1};
-        if (flags & 4)
-            width = b.BD();
-        if (flags & 8)
-            elev = b.BD();
-        if (flags & 2)
-            thickness = b.BD();
-        if (flags & 1)
-            b.BD3(n);
-        const uint32_t np = b.Count(b.BL(), r2000_ ? 4 : 128);
-        const uint32_t nb = flags & 16 ? b.Count(b.BL(), 2) : 0;
-        const uint32_t ni = r2010_ && (flags & 1024) ? b.Count(b.BL(), 2) : 0;
-        const uint32_t nw = flags & 32 ? b.Count(b.BL(), 4) : 0;
-        std::vector<std::pair<double, double>> pts;
-        pts.reserve(np);
-        for (uint32_t k = 0; k < np; ++k) {
-            double x, y;
-            if (k == 0 || !r2000_) {
-                x = b.RD();
-                y = b.RD();
-            } else {
-                x = b.DD(pts.back().first);
-                y = b.DD(pts.back().second);
-            }
-            pts.push_back({x, y});
-        }
-        std::vector<double> bulges(nb), sw(nw), ew(nw);
-        for (double& v : bulges)
-            v = b.BD();
-        for (uint32_t k = 0; k < ni; ++k)
-            b.BL(); // vertex ids
-        for (uint32_t k = 0; k < nw; ++k) {
-            sw[k] = b.BD();
-            ew[k] = b.BD();
-        }
-        PutI(e, 90, np);
-        PutI(e, 70, (flags & 512 ? 1 : 0) | (flags & 256 ? 128 : 0));
-        if (flags & 4)
-            Put(e, 43, width);
-        if (elev != 0)
-            Put(e, 38, elev);
-        PutThickness(e, thickness);
-        for (uint32_t k = 0; k < np; ++k) {
-            Put(e, 10, pts[k].first);
-            Put(e, 20, pts[k].second);
-            if (k < nw && (sw[k] != 0 || ew[k] != 0)) {
-                Put(e, 40, sw[k]);
-                Put(e, 41, ew[k]);
-            }
-            if (k < nb && bulges[k] != 0)
-                Put(e, 42, bulges[k]);
-        }
-        PutNormal(e, n);
     }
 
     void Hatch(TRef& r, TBits& b) {
@@ -1386,117 +991,6 @@ private:
         }
         for (double v : w)
             Put(e, 41, v);
-    }
-
-    void Dimension(TRef& r, TBits& b, TBits& h) {
-        TEntity& e = r.ent;
-        double n[3], mid[2];
-        if (r2010_)
-            b.RC(); // class version
-        b.BD3(n);
-        b.RD2(mid);
-        const double elev = b.BD();
-        b.RC();
-        const std::string text = Text(b.T());
-        const double textRot = b.BD();
-        b.BD();
-        double scale[3];
-        b.BD3(scale);
-        b.BD();
-        if (r2000_) {
-            b.BS();
-            b.BS();
-            b.BD();
-            b.BD();
-        }
-        if (r2007_) {
-            b.B();
-            b.B(); // arrows flipped
-            b.B();
-        }
-        double p12[2];
-        b.RD2(p12);
-        const double m[3] = {mid[0], mid[1], elev};
-        Put3(e, 11, m);
-        if (!text.empty())
-            e.body.push_back({1, text});
-        if (textRot != 0)
-            Put(e, 53, Deg(textRot));
-        PutNormal(e, n);
-        PutI(e, 70,
-             r.kind == TKind::DimLinear     ? 0
-             : r.kind == TKind::DimAligned  ? 1
-             : r.kind == TKind::DimAng3Pt   ? 5
-             : r.kind == TKind::DimAng2Ln   ? 2
-             : r.kind == TKind::DimRadius   ? 4
-             : r.kind == TKind::DimDiameter ? 3
-                            : 6);
-        if (r.kind == TKind::ArcDimension || r.kind == TKind::LargeRadialDimension) {
-            // An arc or large radial dimension: its block draws it; its own
-            // points are not needed.
-        } else if (r.kind == TKind::DimLinear || r.kind == TKind::DimAligned) {
-            double p13[3], p14[3], p10[3];
-            b.BD3(p13);
-            b.BD3(p14);
-            b.BD3(p10);
-            Put3(e, 10, p10);
-            Put3(e, 13, p13);
-            Put3(e, 14, p14);
-            b.BD();
-            if (r.kind == TKind::DimLinear)
-                Put(e, 50, Deg(b.BD()));
-        } else {
-            // The definition point and the others of the kind.
-            double q[3];
-            auto point = [&](int code) {
-                b.BD3(q);
-                Put3(e, code, q);
-            };
-            switch (r.kind) {
-            case TKind::DimOrdinate:
-                point(10);
-                point(13);
-                point(14);
-                break;
-            case TKind::DimAng3Pt:
-                point(10);
-                point(13);
-                point(14);
-                point(15);
-                break;
-            case TKind::DimAng2Ln: {
-                double p16[2];
-                b.RD2(p16);
-                point(13);
-                point(14);
-                point(15);
-                point(10);
-                break;
-            }
-            default: // radius and diameter
-                point(10);
-                point(15);
-                break;
-            }
-        }
-        r.refs.push_back(h.H(r.handle)); // dimension style
-        r.refs.push_back(h.H(r.handle)); // block of parts
-    }
-
-    void Image(TRef& r, TBits& b, TBits& h) {
-        TEntity& e = r.ent;
-        b.BL();
-        double p[3], u[3], v[3], size[2];
-        b.BD3(p);
-        b.BD3(u);
-        b.BD3(v);
-        b.RD2(size);
-        Put3(e, 10, p);
-        Put3(e, 11, u);
-        Put3(e, 12, v);
-        Put(e, 13, size[0]);
-        Put(e, 23, size[1]);
-        r.refs.push_back(h.H(r.handle)); // image definition
     }
 
     // ---- the drawing

@@ -1,0 +1,1295 @@
+#pragma once
+// The fields of the objects of a DWG file, one description for reading
+// and writing. Each kind has a record of its fields with
+//   Data(S& d) and Refs(S& h): the fields in the order of the data part and
+//     of the handle references, for S a TBitReader (the fields are read
+//     into the record) or a TBitWriter (written from it), the releases'
+//     differences taken from the stream's version;
+//   Take(groups): the record of an entity's DXF groups (for writing);
+//   Put(entity): the entity's DXF groups of the record (after reading).
+// A record's defaults are what the writer writes of fields the drawing
+// does not give. Counts the reader takes are checked against the bits
+// left before anything is allocated for them.
+#include "platform/dwgfile/DwgBits.h"
+#include "platform/dwgfile/DwgKinds.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kel::dwgfile::fields {
+
+using bits::kHardOwner;
+using bits::kHardPtr;
+using bits::kSoftOwner;
+using bits::kSoftPtr;
+using kinds::TKind;
+
+constexpr double kPi = 3.14159265358979323846;
+inline double Rad(double deg) {
+    return deg * kPi / 180;
+}
+using readcommon::Deg;
+
+// ---- DXF groups
+
+// A group's number; a text that is none is refused.
+inline double NumberOf(const std::string& s) {
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc())
+        throw EKelError("DWG: 数値が不正です: " + s);
+    return v;
+}
+
+// The groups of an entity to be written, looked up by code (the first).
+class TGroups {
+public:
+    explicit TGroups(const TEntity& e) : e_(e) {}
+    const TEntity& Entity() const { return e_; }
+    const TGroup* Find(int code) const {
+        for (const auto& g : e_.body)
+            if (g.code == code)
+                return &g;
+        return nullptr;
+    }
+    double D(int code, double def = 0) const {
+        const TGroup* g = Find(code);
+        return g ? NumberOf(g->value) : def;
+    }
+    int I(int code, int def = 0) const { return int(D(code, def)); }
+    std::string S(int code) const {
+        const TGroup* g = Find(code);
+        return g ? g->value : std::string();
+    }
+    void P(int code, double* p, double dz = 0) const {
+        p[0] = D(code);
+        p[1] = D(code + 10);
+        p[2] = D(code + 20, dz);
+    }
+    void Normal(double* n) const {
+        n[0] = D(210);
+        n[1] = D(220);
+        n[2] = D(230, 1);
+        if (!Find(210) && !Find(220) && !Find(230))
+            n[2] = 1;
+    }
+
+private:
+    const TEntity& e_;
+};
+
+// Groups of an entity read.
+inline void Put(TEntity& e, int code, double v) {
+    e.body.push_back({code, readcommon::Num(v)});
+}
+inline void PutI(TEntity& e, int code, int64_t v) {
+    e.body.push_back({code, std::to_string(v)});
+}
+inline void PutS(TEntity& e, int code, std::string v) {
+    e.body.push_back({code, std::move(v)});
+}
+inline void Put3(TEntity& e, int code, const double* p) {
+    Put(e, code, p[0]);
+    Put(e, code + 10, p[1]);
+    Put(e, code + 20, p[2]);
+}
+inline void PutNormal(TEntity& e, const double* n) {
+    if (!(n[0] == 0 && n[1] == 0 && n[2] == 1))
+        Put3(e, 210, n);
+}
+inline void PutThickness(TEntity& e, double t) {
+    if (t != 0)
+        Put(e, 39, t);
+}
+
+// ---- the parts every object has
+
+// After the type and the handle (and the extended data): the data of a
+// non-entity, and its owner, reactors and extension dictionary. Before
+// AC1015 the object's size in bits comes first; from AC1018 a bit says the
+// extension dictionary is missing, and then its null handle is left out;
+// from AC1027 another that there is no binary data.
+struct TObjectHead {
+    size_t dataBits = 0;
+    uint32_t reactors = 0;
+    bool noXdic = true, binary = false;
+    uint64_t owner = 0;
+    std::vector<uint64_t> reactorHandles; // written
+
+    template <class S> void Data(S& d) {
+        if (!d.v.R2000())
+            d.SizeHere(dataBits);
+        d.BLCount(reactors, 8);
+        if (d.v.R2004())
+            d.B(noXdic);
+        else
+            noXdic = false;
+        if (d.v.R2013())
+            d.B(binary);
+    }
+    template <class S> void Refs(S& h) {
+        h.H(kSoftPtr, owner);
+        for (uint32_t k = 0; k < reactors; ++k) {
+            uint64_t r = k < reactorHandles.size() ? reactorHandles[k] : 0;
+            h.H(kSoftPtr, r);
+        }
+        if (!noXdic) {
+            uint64_t x = 0;
+            h.H(kHardOwner, x);
+        }
+    }
+};
+
+// The common data of an entity: a preview image, where it is (0 owned by
+// a block record or an entity, 1 paper space, 2 model space), reactors,
+// colour, line type scale and flags, visibility, line weight; then in the
+// handle references its owner, reactors, extension dictionary, layer and
+// line type, and before AC1018 the entities before and after it when they
+// are not the handles beside its own.
+struct TEntityHead {
+    bool preview = false;
+    size_t dataBits = 0;
+    int mode = 2;
+    uint32_t reactors = 0;
+    bool noXdic = true, binary = false;
+    bool byLayerLt = false; // before AC1015
+    bool noLinks = true;
+    // Before AC1018 the colour index; from it the index with flags: a
+    // colour value follows (0x8000), a transparency (0x2000), a colour
+    // book's handle (0x4000).
+    int colour = 256;
+    uint32_t colourValue = 0, transparency = 0;
+    double ltscale = 1;
+    int ltFlags = 0, plotFlags = 0, materialFlags = 0; // 0 by layer, 1 by block, 2 continuous, 3 by handle
+    uint8_t shadows = 0;
+    bool styles[3] = {false, false, false};
+    int invisible = 0;
+    uint8_t weight = 29;
+    uint64_t owner = 0, layer = 0, ltype = 0, prev = 0, next = 0;
+
+    template <class S> void Data(S& d) {
+        d.B(preview);
+        if (preview) {
+            uint64_t n = 0;
+            if (d.v.R2010())
+                d.BLL(n);
+            else
+                d.RL(n);
+            d.Skip(n);
+        }
+        if (!d.v.R2000())
+            d.SizeHere(dataBits);
+        d.BB(mode);
+        d.BLCount(reactors, 8);
+        if (d.v.R2004())
+            d.B(noXdic);
+        else
+            noXdic = false;
+        if (d.v.R2013())
+            d.B(binary);
+        if (!d.v.R2000())
+            d.B(byLayerLt);
+        if (!d.v.R2004()) {
+            d.B(noLinks);
+            d.BS(colour);
+        } else {
+            noLinks = true;
+            d.BS(colour);
+            if (colour & 0x8000)
+                d.BL(colourValue);
+            if (colour & 0x2000)
+                d.BL(transparency);
+        }
+        d.BD(ltscale);
+        if (d.v.R2000()) {
+            d.BB(ltFlags);
+            d.BB(plotFlags);
+        } else if (S::kReading) {
+            ltFlags = byLayerLt ? 0 : 3;
+        }
+        if (d.v.R2007()) {
+            d.BB(materialFlags);
+            d.RC(shadows);
+        }
+        if (d.v.R2010())
+            for (bool& s : styles)
+                d.B(s);
+        d.BS(invisible);
+        if (d.v.R2000())
+            d.RC(weight);
+    }
+    // Before AC1015 the layer and line type come before the links.
+    template <class S> void Refs(S& h) {
+        if (mode == 0)
+            h.H(kSoftPtr, owner);
+        for (uint32_t k = 0; k < reactors; ++k) {
+            uint64_t r = 0;
+            h.H(kSoftPtr, r);
+        }
+        uint64_t unused = 0;
+        if (!noXdic)
+            h.H(kHardOwner, unused);
+        if (!h.v.R2000()) {
+            h.H(kHardPtr, layer);
+            if (ltFlags != 0)
+                h.H(kHardPtr, ltype);
+        }
+        if (!noLinks) {
+            h.H(kSoftPtr, prev);
+            h.H(kSoftPtr, next);
+        }
+        if (h.v.R2004() && (colour & 0x4000))
+            h.H(kHardPtr, unused); // colour book
+        if (h.v.R2000()) {
+            h.H(kHardPtr, layer);
+            if (ltFlags == 3)
+                h.H(kHardPtr, ltype);
+            if (materialFlags == 3)
+                h.H(kHardPtr, unused);
+            if (plotFlags == 3)
+                h.H(kHardPtr, unused);
+            for (const bool s : styles)
+                if (s)
+                    h.H(kHardPtr, unused);
+        }
+    }
+    // The drawing's colour number of the colour read, and the colour to
+    // write of one.
+    uint32_t Colour(const bits::TVersion& v) const {
+        if (!v.R2004())
+            return uint32_t(colour);
+        if (colour & 0x8000)
+            return bits::DirectColour(colourValue);
+        return uint32_t(colour & 0x1FF);
+    }
+    void SetColour(const bits::TVersion& v, uint32_t c) {
+        if (!v.R2004()) {
+            colour = bits::ColorIndex(c);
+        } else if (c > 256) {
+            colour = 0x8000 | bits::ColorIndex(c);
+            colourValue = 0xC2000000u | bits::TrueRgb(c);
+        } else {
+            colour = int(c);
+        }
+    }
+};
+
+// The start of a table record: its name and its flags of external
+// references (the index gone from AC1021).
+struct TEntry {
+    std::string name;
+    bool flag64 = false;
+    int xrefIndex = 0;
+    bool xrefDependent = false;
+
+    template <class S> void Data(S& d) {
+        d.TV(name);
+        d.B(flag64);
+        if (!d.v.R2007())
+            d.BS(xrefIndex);
+        d.B(xrefDependent);
+    }
+};
+
+// ---- table records (after TEntry; their handles after the object's own
+// and the external reference block's)
+
+struct TLayerFields {
+    int flags = 16 | (31 << 5); // from AC1015: frozen 1, plotted 16, the line weight's index from bit 5
+    bool frozen = false, off = false, frozenNew = false, locked = false; // before AC1015
+    int colour = 7; // negative when the layer is off
+    uint32_t colourValue = 0;
+    uint8_t names = 0; // from AC1018: a colour name (1), a book name (2) follow
+    std::string colourName, bookName;
+    uint64_t plotStyle = 0, material = 0, ltype = 0, visualStyle = 0;
+
+    template <class S> void Data(S& d) {
+        if (d.v.R2000()) {
+            d.BS(flags);
+        } else {
+            d.B(frozen);
+            d.B(off);
+            d.B(frozenNew);
+            d.B(locked);
+        }
+        d.BS(colour);
+        if (d.v.R2004()) {
+            d.BL(colourValue);
+            d.RC(names);
+            if (names & 1)
+                d.TV(colourName);
+            if (names & 2)
+                d.TV(bookName);
+        }
+    }
+    template <class S> void Refs(S& h) {
+        if (h.v.R2000())
+            h.H(kHardPtr, plotStyle);
+        if (h.v.R2007())
+            h.H(kHardPtr, material);
+        h.H(kHardPtr, ltype);
+        if (h.v.R2013() && !S::kReading)
+            h.H(kHardPtr, visualStyle); // not needed when reading
+    }
+};
+
+struct TStyleFields {
+    bool vertical = false, shapeFile = false;
+    double height = 0, width = 1, oblique = 0;
+    uint8_t generation = 0;
+    double lastHeight = 2.5;
+    std::string font, bigFont;
+
+    template <class S> void Data(S& d) {
+        d.B(vertical);
+        d.B(shapeFile);
+        d.BD(height);
+        d.BD(width);
+        d.BD(oblique);
+        d.RC(generation);
+        d.BD(lastHeight);
+        d.TV(font);
+        d.TV(bigFont);
+    }
+};
+
+struct TLtypeFields {
+    struct TDash {
+        double length = 0;
+        int complex = 0;
+        double x = 0, y = 0, scale = 1, rotation = 0;
+        int shape = 0;
+    };
+    std::string description;
+    double total = 0;
+    uint8_t align = 'A';
+    uint32_t count = 0;
+    std::vector<TDash> dashes;
+
+    template <class S> void Data(S& d) {
+        d.TV(description);
+        d.BD(total);
+        d.RC(align);
+        // Each dash takes at least 2 + 2 + 64 + 64 + 2 + 2 + 2 bits.
+        d.RCCount(count, 138);
+        dashes.resize(count);
+        for (TDash& k : dashes) {
+            d.BD(k.length);
+            d.BS(k.complex);
+            d.RD(k.x);
+            d.RD(k.y);
+            d.BD(k.scale);
+            d.BD(k.rotation);
+            d.BS(k.shape);
+        }
+        // The text area of the dashes: from AC1021 only with texts; the
+        // reader needs nothing after the dashes.
+        if constexpr (!S::kReading)
+            if (!d.v.R2007())
+                for (int i = 0; i < 256; ++i)
+                    d.RC(0);
+    }
+    // The shape files of the dashes.
+    template <class S> void Refs(S& h) {
+        for (uint32_t k = 0; k < count; ++k) {
+            uint64_t shapes = 0;
+            h.H(kHardPtr, shapes);
+        }
+    }
+};
+
+// A block record: anonymous, with attributes, an external reference,
+// overlaid, loaded; from AC1018 the count of its entities; its base point;
+// then what the reader does not need (Rest): the external reference's path,
+// the inserts, the description, the preview, the units. In the handles
+// its BLOCK entity, its entities (from AC1018 all, before the first and
+// the last), its ENDBLK entity and its layout.
+struct TBlockHeaderFields {
+    bool anonymous = false, attributes = false, xref = false, overlaid = false, loaded = false;
+    uint32_t owned = 0;
+    double base[3] = {0, 0, 0};
+    std::string xrefPath, description;
+    uint32_t inserts = 0, preview = 0;
+    int units = 0;
+    bool explodable = true;
+    uint8_t scaling = 0;
+    uint64_t block = 0, first = 0, last = 0, endblk = 0, layout = 0;
+    std::vector<uint64_t> entities; // written from AC1018
+
+    template <class S> void Data(S& d) {
+        d.B(anonymous);
+        d.B(attributes);
+        d.B(xref);
+        d.B(overlaid);
+        if (d.v.R2000())
+            d.B(loaded);
+        if (d.v.R2004())
+            d.BLCount(owned, 0);
+        d.BD3(base);
+    }
+    template <class S> void Rest(S& d) {
+        d.TV(xrefPath);
+        if (!d.v.R2000())
+            return;
+        // The inserts: a byte each, then 0.
+        for (uint32_t k = 0;; ++k) {
+            uint8_t more = k < inserts ? 1 : 0;
+            d.RC(more);
+            if (!more)
+                break;
+        }
+        d.TV(description);
+        d.BLCount(preview, 8);
+        d.Skip(preview);
+        if (d.v.R2007()) {
+            d.BS(units);
+            d.B(explodable);
+            d.RC(scaling);
+        }
+    }
+    template <class S> void Refs(S& h) {
+        h.H(kHardOwner, block);
+        if (h.v.R2004()) {
+            for (uint32_t k = 0; k < owned; ++k) {
+                uint64_t e = k < entities.size() ? entities[k] : 0;
+                h.H(kHardOwner, e);
+            }
+        } else {
+            h.H(kSoftPtr, first);
+            h.H(kSoftPtr, last);
+        }
+        h.H(kHardOwner, endblk);
+        if (h.v.R2000())
+            h.H(kHardPtr, layout);
+    }
+};
+
+// ---- entities (after TEntityHead)
+
+struct TLineFields {
+    double a[3] = {0, 0, 0}, b[3] = {0, 0, 0}, thickness = 0, n[3] = {0, 0, 1};
+
+    // From AC1015 the end's coordinates against the start's, the heights
+    // left out when both are 0.
+    template <class S> void Data(S& d) {
+        if (!d.v.R2000()) {
+            d.BD3(a);
+            d.BD3(b);
+        } else {
+            bool flat = a[2] == 0 && b[2] == 0;
+            d.B(flat);
+            d.RD(a[0]);
+            d.DD(b[0], a[0]);
+            d.RD(a[1]);
+            d.DD(b[1], a[1]);
+            if (!flat) {
+                d.RD(a[2]);
+                d.DD(b[2], a[2]);
+            }
+        }
+        d.BT(thickness);
+        d.BE(n);
+    }
+    void Take(const TGroups& g) {
+        g.P(10, a);
+        g.P(11, b);
+        thickness = g.D(39);
+        g.Normal(n);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, a);
+        Put3(e, 11, b);
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+    }
+};
+
+struct TPointFields {
+    double p[3] = {0, 0, 0}, thickness = 0, n[3] = {0, 0, 1}, xAngle = 0;
+
+    template <class S> void Data(S& d) {
+        d.BD3(p);
+        d.BT(thickness);
+        d.BE(n);
+        d.BD(xAngle);
+    }
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        thickness = g.D(39);
+        g.Normal(n);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+    }
+};
+
+// CIRCLE and ARC (its angles in radians).
+struct TCircleFields {
+    bool arc = false;
+    double c[3] = {0, 0, 0}, radius = 0, thickness = 0, n[3] = {0, 0, 1}, start = 0, end = 0;
+
+    template <class S> void Data(S& d) {
+        d.BD3(c);
+        d.BD(radius);
+        d.BT(thickness);
+        d.BE(n);
+        if (arc) {
+            d.BD(start);
+            d.BD(end);
+        }
+    }
+    void Take(const TGroups& g) {
+        g.P(10, c);
+        radius = g.D(40);
+        thickness = g.D(39);
+        g.Normal(n);
+        start = Rad(g.D(50));
+        end = Rad(g.D(51));
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, c);
+        fields::Put(e, 40, radius);
+        if (arc) {
+            fields::Put(e, 50, Deg(start));
+            fields::Put(e, 51, Deg(end));
+        }
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+    }
+};
+
+struct TEllipseFields {
+    double c[3] = {0, 0, 0}, major[3] = {0, 0, 0}, n[3] = {0, 0, 1}, ratio = 0, start = 0, end = 2 * kPi;
+
+    template <class S> void Data(S& d) {
+        d.BD3(c);
+        d.BD3(major);
+        d.BD3(n);
+        d.BD(ratio);
+        d.BD(start);
+        d.BD(end);
+    }
+    void Take(const TGroups& g) {
+        g.P(10, c);
+        g.P(11, major);
+        g.Normal(n);
+        ratio = g.D(40);
+        start = g.D(41);
+        end = g.D(42, 2 * kPi);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, c);
+        Put3(e, 11, major);
+        PutNormal(e, n);
+        fields::Put(e, 40, ratio);
+        fields::Put(e, 41, start);
+        fields::Put(e, 42, end);
+    }
+};
+
+// RAY and XLINE.
+struct TRayFields {
+    double p[3] = {0, 0, 0}, v[3] = {0, 0, 0};
+
+    template <class S> void Data(S& d) {
+        d.BD3(p);
+        d.BD3(v);
+    }
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        g.P(11, v);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        Put3(e, 11, v);
+    }
+};
+
+struct TFace3dFields {
+    double p[4][3] = {};
+    int invisible = 0; // the edges not shown
+
+    // From AC1015 the corners after the first against the one before, the
+    // first's height left out when all are 0, the edges' flags left out
+    // when none is hidden.
+    template <class S> void Data(S& d) {
+        if (!d.v.R2000()) {
+            for (auto& q : p)
+                d.BD3(q);
+            d.BS(invisible);
+            return;
+        }
+        bool noFlags = invisible == 0;
+        bool flat = p[0][2] == 0 && p[1][2] == 0 && p[2][2] == 0 && p[3][2] == 0;
+        d.B(noFlags);
+        d.B(flat);
+        d.RD(p[0][0]);
+        d.RD(p[0][1]);
+        if (!flat)
+            d.RD(p[0][2]);
+        for (int k = 1; k < 4; ++k)
+            for (int c = 0; c < 3; ++c)
+                d.DD(p[k][c], p[k - 1][c]);
+        if (!noFlags)
+            d.BS(invisible);
+    }
+    void Take(const TGroups& g) {
+        for (int k = 0; k < 4; ++k)
+            g.P(10 + k, p[k]);
+    }
+    void Put(TEntity& e) const {
+        for (int k = 0; k < 4; ++k)
+            Put3(e, 10 + k, p[k]);
+        if (invisible)
+            PutI(e, 70, invisible);
+    }
+};
+
+// SOLID and TRACE: four corners at one elevation.
+struct TSolidFields {
+    double thickness = 0, elevation = 0, p[4][3] = {}, n[3] = {0, 0, 1};
+
+    template <class S> void Data(S& d) {
+        d.BT(thickness);
+        d.BD(elevation);
+        for (auto& q : p) {
+            d.RD2(q);
+            q[2] = elevation;
+        }
+        d.BE(n);
+    }
+    void Take(const TGroups& g) {
+        for (int k = 0; k < 4; ++k)
+            g.P(10 + k, p[k]);
+        thickness = g.D(39);
+        elevation = p[0][2];
+        g.Normal(n);
+    }
+    void Put(TEntity& e) const {
+        for (int k = 0; k < 4; ++k)
+            Put3(e, 10 + k, p[k]);
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+    }
+};
+
+// INSERT, MINSERT and the head of a table (ACAD_TABLE: placed as an insert
+// of its block, its direction 11 before R2010).
+struct TInsertFields {
+    TKind kind = TKind::Insert;
+    double p[3] = {0, 0, 0}, s[3] = {1, 1, 1}, rotation = 0, n[3] = {0, 0, 1};
+    // From AC1015 how the scale is kept: 0 all, 1 x is 1, 2 all alike,
+    // 3 all 1.
+    unsigned scaleForm = 3;
+    bool attributes = false;
+    uint32_t owned = 0; // from AC1018: the attributes owned
+    int columns = 0, rows = 0;
+    double columnSpacing = 0, rowSpacing = 0;
+    int tableValueFlag = 0;
+    double direction[3] = {1, 0, 0};
+    bool hasDirection = false;
+    uint64_t block = 0;
+
+    template <class S> void Data(S& d) {
+        d.BD3(p);
+        if (!d.v.R2000()) {
+            d.BD3(s);
+        } else {
+            d.BB(scaleForm);
+            switch (scaleForm) {
+            case 0:
+                d.RD(s[0]);
+                d.DD(s[1], s[0]);
+                d.DD(s[2], s[0]);
+                break;
+            case 1:
+                d.DD(s[1], 1);
+                d.DD(s[2], 1);
+                break;
+            case 2:
+                d.RD(s[0]);
+                s[1] = s[2] = s[0];
+                break;
+            default:
+                break;
+            }
+        }
+        d.BD(rotation);
+        d.BD3(n);
+        d.B(attributes);
+        if (attributes && d.v.R2004())
+            d.BLCount(owned, 0);
+        if (kind == TKind::Minsert) {
+            d.BS(columns);
+            d.BS(rows);
+            d.BD(columnSpacing);
+            d.BD(rowSpacing);
+        }
+        if (kind == TKind::Table && !d.v.R2010()) {
+            // Before R2010 the table's direction follows (from it other
+            // fields come first; its block is placed unturned then).
+            d.BS(tableValueFlag);
+            d.BD3(direction);
+            hasDirection = true;
+        }
+    }
+    template <class S> void Refs(S& h) { h.H(kHardPtr, block); }
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        s[0] = g.D(41, 1);
+        s[1] = g.D(42, 1);
+        s[2] = g.D(43, 1);
+        scaleForm = s[0] == 1 && s[1] == 1 && s[2] == 1 ? 3 : s[0] == 1 ? 1 : 0;
+        rotation = Rad(g.D(50));
+        g.Normal(n);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        for (int k = 0; k < 3; ++k)
+            if (s[k] != 1)
+                fields::Put(e, 41 + k, s[k]);
+        if (rotation != 0)
+            fields::Put(e, 50, Deg(rotation));
+        PutNormal(e, n);
+        if (kind == TKind::Minsert) {
+            PutI(e, 70, columns);
+            PutI(e, 71, rows);
+            fields::Put(e, 44, columnSpacing);
+            fields::Put(e, 45, rowSpacing);
+        }
+        if (hasDirection)
+            Put3(e, 11, direction);
+        if (attributes && kind != TKind::Table)
+            PutI(e, 66, 1);
+    }
+};
+
+// TEXT, and the text part of ATTRIB and ATTDEF.
+struct TTextFields {
+    TKind kind = TKind::Text;
+    // From AC1015 a byte says which fields are left out (at their
+    // defaults): the height 1, the alignment point 2, the oblique angle 4,
+    // the rotation 8, the width 0x10, the generation 0x20, the alignments
+    // 0x40 and 0x80.
+    uint8_t flags = 0;
+    double p[3] = {0, 0, 0}, a[3] = {0, 0, 0}, n[3] = {0, 0, 1};
+    bool aligned = false;
+    double thickness = 0, oblique = 0, rotation = 0, height = 0, width = 1;
+    std::string text;
+    int generation = 0, horizontal = 0, vertical = 0;
+    // Attributes: their tag, field length, flags; a definition's prompt.
+    uint8_t version = 0, attributeType = 1;
+    bool multiline = false; // from R2018 an attribute of several lines
+    std::string tag, prompt;
+    int fieldLength = 0;
+    uint8_t attributeFlags = 0;
+    bool locked = false;
+    uint64_t style = 0;
+
+    template <class S> void Data(S& d) {
+        if (!d.v.R2000()) {
+            d.BD(p[2]);
+            d.RD2(p);
+            d.RD2(a);
+            d.BE(n);
+            d.BT(thickness);
+            d.BD(oblique);
+            d.BD(rotation);
+            d.BD(height);
+            d.BD(width);
+            d.TV(text);
+            d.BS(generation);
+            d.BS(horizontal);
+            d.BS(vertical);
+            a[2] = p[2];
+            aligned = horizontal != 0 || vertical != 0;
+        } else {
+            d.RC(flags);
+            if (!(flags & 1))
+                d.RD(p[2]);
+            d.RD2(p);
+            aligned = !(flags & 2);
+            if (aligned) {
+                d.DD(a[0], p[0]);
+                d.DD(a[1], p[1]);
+                a[2] = p[2];
+            }
+            d.BE(n);
+            d.BT(thickness);
+            if (!(flags & 4))
+                d.RD(oblique);
+            if (!(flags & 8))
+                d.RD(rotation);
+            d.RD(height);
+            if (!(flags & 0x10))
+                d.RD(width);
+            d.TV(text);
+            if (!(flags & 0x20))
+                d.BS(generation);
+            if (!(flags & 0x40))
+                d.BS(horizontal);
+            if (!(flags & 0x80))
+                d.BS(vertical);
+        }
+        if (kind == TKind::Text)
+            return;
+        if (d.v.R2010())
+            d.RC(version);
+        if (d.v.R2018()) {
+            d.RC(attributeType);
+            if (attributeType > 1) {
+                // An attribute of several lines (an MTEXT of its own): its
+                // text as read, no tag.
+                multiline = true;
+                return;
+            }
+        }
+        d.TV(tag);
+        d.BS(fieldLength);
+        d.RC(attributeFlags);
+        if (d.v.R2007())
+            d.B(locked);
+        if (kind == TKind::Attdef) {
+            if (d.v.R2010())
+                d.RC(version);
+            d.TV(prompt);
+        }
+    }
+    template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
+    // The writer leaves thickness, oblique angle and generation at 0.
+    void Take(const TGroups& g, const bits::TVersion& v) {
+        g.P(10, p);
+        aligned = g.Find(11) != nullptr;
+        if (aligned)
+            g.P(11, a);
+        rotation = Rad(g.D(50));
+        width = g.D(41, 1);
+        height = g.D(40);
+        horizontal = g.I(72);
+        vertical = g.I(73);
+        text = g.S(1);
+        g.Normal(n);
+        if (!v.R2000())
+            return;
+        flags = uint8_t((p[2] == 0 ? 1 : 0) | (aligned ? 0 : 2) | (oblique == 0 ? 4 : 0) | (rotation == 0 ? 8 : 0) |
+                        (width == 1 ? 0x10 : 0) | (generation == 0 ? 0x20 : 0) | (horizontal == 0 ? 0x40 : 0) |
+                        (vertical == 0 ? 0x80 : 0));
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        fields::Put(e, 40, height);
+        PutS(e, 1, text);
+        if (rotation != 0)
+            fields::Put(e, 50, Deg(rotation));
+        if (width != 1)
+            fields::Put(e, 41, width);
+        if (oblique != 0)
+            fields::Put(e, 51, Deg(oblique));
+        if (generation != 0)
+            PutI(e, 71, generation);
+        if (horizontal != 0)
+            PutI(e, 72, horizontal);
+        if (aligned)
+            Put3(e, 11, a);
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+        if (multiline)
+            return;
+        if (kind != TKind::Text) {
+            PutS(e, 2, tag);
+            PutI(e, 70, attributeFlags);
+            if (kind == TKind::Attdef)
+                PutS(e, 3, prompt);
+        }
+        if (vertical != 0)
+            PutI(e, kind == TKind::Text ? 73 : 74, vertical);
+    }
+};
+
+struct TLwpolylineFields {
+    // Flags: a normal 1, thickness 2, a constant width 4, an elevation 8,
+    // bulges 16, widths 32, plinegen 256, closed 512, vertex ids 1024.
+    int flags = 0;
+    double width = 0, elevation = 0, thickness = 0, n[3] = {0, 0, 1};
+    uint32_t points = 0, bulgeCount = 0, idCount = 0, widthCount = 0;
+    std::vector<std::pair<double, double>> pts;
+    std::vector<double> bulges, startWidths, endWidths;
+    std::vector<int32_t> ids;
+
+    // From AC1015 the points after the first against the one before.
+    template <class S> void Data(S& d) {
+        d.BS(flags);
+        if (flags & 4)
+            d.BD(width);
+        if (flags & 8)
+            d.BD(elevation);
+        if (flags & 2)
+            d.BD(thickness);
+        if (flags & 1)
+            d.BD3(n);
+        d.BLCount(points, d.v.R2000() ? 4 : 128);
+        if (flags & 16)
+            d.BLCount(bulgeCount, 2);
+        if (d.v.R2010() && (flags & 1024))
+            d.BLCount(idCount, 2);
+        if (flags & 32)
+            d.BLCount(widthCount, 4);
+        pts.resize(points);
+        for (uint32_t k = 0; k < points; ++k) {
+            if (k == 0 || !d.v.R2000()) {
+                d.RD(pts[k].first);
+                d.RD(pts[k].second);
+            } else {
+                d.DD(pts[k].first, pts[k - 1].first);
+                d.DD(pts[k].second, pts[k - 1].second);
+            }
+        }
+        bulges.resize(bulgeCount);
+        for (double& b : bulges)
+            d.BD(b);
+        ids.resize(idCount);
+        for (int32_t& i : ids)
+            d.BL(i);
+        startWidths.resize(widthCount);
+        endWidths.resize(widthCount);
+        for (uint32_t k = 0; k < widthCount; ++k) {
+            d.BD(startWidths[k]);
+            d.BD(endWidths[k]);
+        }
+    }
+    // The writer gives the points, a constant width, the elevation, the
+    // normal and whether it is closed.
+    void Take(const TGroups& g) {
+        const TGroup* x = nullptr;
+        for (const auto& gr : g.Entity().body) {
+            if (gr.code == 10)
+                x = &gr;
+            else if (gr.code == 20 && x)
+                pts.push_back({NumberOf(x->value), NumberOf(gr.value)});
+        }
+        points = uint32_t(pts.size());
+        width = g.D(43);
+        elevation = g.D(38);
+        g.Normal(n);
+        const bool normal = !(n[0] == 0 && n[1] == 0 && n[2] == 1);
+        flags = (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (g.I(70) & 1 ? 512 : 0);
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 90, points);
+        PutI(e, 70, (flags & 512 ? 1 : 0) | (flags & 256 ? 128 : 0));
+        if (flags & 4)
+            fields::Put(e, 43, width);
+        if (elevation != 0)
+            fields::Put(e, 38, elevation);
+        PutThickness(e, thickness);
+        for (uint32_t k = 0; k < points; ++k) {
+            fields::Put(e, 10, pts[k].first);
+            fields::Put(e, 20, pts[k].second);
+            if (k < widthCount && (startWidths[k] != 0 || endWidths[k] != 0)) {
+                fields::Put(e, 40, startWidths[k]);
+                fields::Put(e, 41, endWidths[k]);
+            }
+            if (k < bulgeCount && bulges[k] != 0)
+                fields::Put(e, 42, bulges[k]);
+        }
+        PutNormal(e, n);
+    }
+};
+
+// A vertex of a 3D polyline, a mesh or a polyface mesh: its flags and
+// place (the flags of the kind added when read).
+struct TVertexFields {
+    uint8_t flags = 0;
+    double p[3] = {0, 0, 0};
+
+    template <class S> void Data(S& d) {
+        d.RC(flags);
+        d.BD3(p);
+    }
+};
+
+// A face of a polyface mesh: its vertices' numbers.
+struct TFaceFields {
+    int index[4] = {0, 0, 0, 0};
+
+    template <class S> void Data(S& d) {
+        for (int& k : index)
+            d.BS(k);
+    }
+};
+
+// A 3D polyline (its spline and closed flags) or a polyface mesh (its
+// counts of vertices and faces); from AC1018 the count of its vertices;
+// the vertices (from AC1018 all, before the first and the last) and the
+// SEQEND closing them.
+struct TPolylineFields {
+    bool pface = false;
+    uint8_t spline = 0, closed = 0;
+    int vertices = 0, faces = 0;
+    uint32_t owned = 0;
+    uint64_t first = 0, last = 0, seqend = 0;
+    uint64_t firstOwned = 0; // written: the vertices' handles follow each other
+
+    template <class S> void Data(S& d) {
+        if (pface) {
+            d.BS(vertices);
+            d.BS(faces);
+        } else {
+            d.RC(spline);
+            d.RC(closed);
+        }
+        if (d.v.R2004())
+            d.BLCount(owned, 0);
+    }
+    template <class S> void Refs(S& h) {
+        if (h.v.R2004()) {
+            for (uint32_t k = 0; k < owned; ++k) {
+                uint64_t v = firstOwned + k;
+                h.H(kHardOwner, v);
+            }
+        } else {
+            h.H(kSoftPtr, first);
+            h.H(kSoftPtr, last);
+        }
+        h.H(kHardOwner, seqend);
+    }
+};
+
+// DIMENSION: the common part (text, its place and style), then the points
+// of its kind; in the handles its style and its block of parts.
+struct TDimensionFields {
+    TKind kind = TKind::DimAligned;
+    uint8_t version = 0;
+    double n[3] = {0, 0, 1}, mid[2] = {0, 0}, elevation = 0;
+    uint8_t flags = 0; // 0: the text at its own place
+    std::string text;
+    double textRotation = 0, horizontal = 0, scale[3] = {1, 1, 1}, blockRotation = 0;
+    int attachment = 5, spacingStyle = 1;
+    double spacingFactor = 1, measurement = 0;
+    bool unknown = false, flipArrow1 = false, flipArrow2 = false;
+    double p12[2] = {0, 0}, p10[3] = {0, 0, 0}, p13[3] = {0, 0, 0}, p14[3] = {0, 0, 0}, p15[3] = {0, 0, 0};
+    double p16[2] = {0, 0};
+    double oblique = 0, angle = 0;
+    uint64_t style = 0, block = 0;
+
+    template <class S> void Data(S& d) {
+        if (d.v.R2010())
+            d.RC(version);
+        d.BD3(n);
+        d.RD2(mid);
+        d.BD(elevation);
+        d.RC(flags);
+        d.TV(text);
+        d.BD(textRotation);
+        d.BD(horizontal);
+        d.BD3(scale);
+        d.BD(blockRotation);
+        if (d.v.R2000()) {
+            d.BS(attachment);
+            d.BS(spacingStyle);
+            d.BD(spacingFactor);
+            d.BD(measurement);
+        }
+        if (d.v.R2007()) {
+            d.B(unknown);
+            d.B(flipArrow1);
+            d.B(flipArrow2);
+        }
+        d.RD2(p12);
+        switch (kind) {
+        case TKind::ArcDimension:
+        case TKind::LargeRadialDimension:
+            // Drawn by its block: its own points are not needed.
+            break;
+        case TKind::DimLinear:
+        case TKind::DimAligned:
+            d.BD3(p13);
+            d.BD3(p14);
+            d.BD3(p10);
+            d.BD(oblique);
+            if (kind == TKind::DimLinear)
+                d.BD(angle);
+            break;
+        case TKind::DimOrdinate:
+            d.BD3(p10);
+            d.BD3(p13);
+            d.BD3(p14);
+            break;
+        case TKind::DimAng3Pt:
+            d.BD3(p10);
+            d.BD3(p13);
+            d.BD3(p14);
+            d.BD3(p15);
+            break;
+        case TKind::DimAng2Ln:
+            d.RD2(p16);
+            d.BD3(p13);
+            d.BD3(p14);
+            d.BD3(p15);
+            d.BD3(p10);
+            break;
+        default: // radius and diameter
+            d.BD3(p10);
+            d.BD3(p15);
+            break;
+        }
+    }
+    template <class S> void Refs(S& h) {
+        h.H(kHardPtr, style);
+        h.H(kHardPtr, block);
+    }
+    // The writer writes aligned and rotated (linear) dimensions.
+    void Take(const TGroups& g) {
+        kind = g.Find(50) ? TKind::DimLinear : TKind::DimAligned;
+        double p11[3];
+        g.Normal(n);
+        g.P(10, p10);
+        g.P(11, p11);
+        g.P(13, p13);
+        g.P(14, p14);
+        mid[0] = p11[0];
+        mid[1] = p11[1];
+        elevation = p11[2];
+        text = g.S(1);
+        textRotation = Rad(g.D(53));
+        measurement = std::hypot(p14[0] - p13[0], p14[1] - p13[1], p14[2] - p13[2]);
+        angle = Rad(g.D(50));
+    }
+    void Put(TEntity& e) const {
+        const double m[3] = {mid[0], mid[1], elevation};
+        Put3(e, 11, m);
+        if (!text.empty())
+            PutS(e, 1, text);
+        if (textRotation != 0)
+            fields::Put(e, 53, Deg(textRotation));
+        PutNormal(e, n);
+        PutI(e, 70,
+             kind == TKind::DimLinear     ? 0
+             : kind == TKind::DimAligned  ? 1
+             : kind == TKind::DimAng3Pt   ? 5
+             : kind == TKind::DimAng2Ln   ? 2
+             : kind == TKind::DimRadius   ? 4
+             : kind == TKind::DimDiameter ? 3
+                                          : 6);
+        switch (kind) {
+        case TKind::ArcDimension:
+        case TKind::LargeRadialDimension:
+            break;
+        case TKind::DimLinear:
+        case TKind::DimAligned:
+            Put3(e, 10, p10);
+            Put3(e, 13, p13);
+            Put3(e, 14, p14);
+            if (kind == TKind::DimLinear)
+                fields::Put(e, 50, Deg(angle));
+            break;
+        case TKind::DimOrdinate:
+            Put3(e, 10, p10);
+            Put3(e, 13, p13);
+            Put3(e, 14, p14);
+            break;
+        case TKind::DimAng3Pt:
+            Put3(e, 10, p10);
+            Put3(e, 13, p13);
+            Put3(e, 14, p14);
+            Put3(e, 15, p15);
+            break;
+        case TKind::DimAng2Ln:
+            Put3(e, 13, p13);
+            Put3(e, 14, p14);
+            Put3(e, 15, p15);
+            Put3(e, 10, p10);
+            break;
+        default:
+            Put3(e, 10, p10);
+            Put3(e, 15, p15);
+            break;
+        }
+    }
+};
+
+// A raster image: its corner, pixel vectors and size in pixels; in the
+// handles its definition and the definition's reactor.
+struct TImageFields {
+    int32_t version = 0;
+    double p[3] = {0, 0, 0}, u[3] = {0, 0, 0}, v[3] = {0, 0, 0}, size[2] = {1, 1};
+    // Shown 1, shown when not aligned 2, clipped 4; brightness, contrast,
+    // fade; the clip boundary: a rectangle (1, two corners) or a polygon.
+    int display = 7;
+    bool clipping = false;
+    uint8_t brightness = 50, contrast = 50, fade = 0;
+    bool clipInside = false; // from AC1024
+    int clipType = 1;
+    uint32_t clipCount = 2;
+    double clip[2][2] = {{-0.5, -0.5}, {0.5, 0.5}};
+    uint64_t definition = 0, reactor = 0;
+
+    template <class S> void Data(S& d) {
+        d.BL(version);
+        d.BD3(p);
+        d.BD3(u);
+        d.BD3(v);
+        d.RD2(size);
+        d.BS(display);
+        d.B(clipping);
+        d.RC(brightness);
+        d.RC(contrast);
+        d.RC(fade);
+        if (d.v.R2010())
+            d.B(clipInside);
+        d.BS(clipType);
+        if (clipType != 1)
+            d.BLCount(clipCount, 128);
+        for (uint32_t k = 0; k < (clipType == 1 ? 2 : clipCount); ++k) {
+            double q[2] = {clip[k % 2][0], clip[k % 2][1]};
+            d.RD2(q);
+        }
+    }
+    template <class S> void Refs(S& h) {
+        h.H(kHardPtr, definition);
+        h.H(kHardOwner, reactor);
+    }
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        g.P(11, u);
+        g.P(12, v);
+        size[0] = g.D(13, 1);
+        size[1] = g.D(23, 1);
+        // The whole image.
+        clip[1][0] = size[0] - 0.5;
+        clip[1][1] = size[1] - 0.5;
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        Put3(e, 11, u);
+        Put3(e, 12, v);
+        fields::Put(e, 13, size[0]);
+        fields::Put(e, 23, size[1]);
+    }
+};
+
+// The definition of a raster image (a non-entity): its size in pixels, its
+// file, whether it is loaded, the resolution unit and the size of a pixel.
+struct TImageDefFields {
+    int32_t version = 0;
+    double size[2] = {1, 1};
+    std::string file;
+    bool loaded = true;
+    uint8_t resolutionUnit = 0;
+    double pixel[2] = {1, 1};
+
+    template <class S> void Data(S& d) {
+        d.BL(version);
+        d.RD2(size);
+        d.TV(file);
+        d.B(loaded);
+        d.RC(resolutionUnit);
+        d.RD2(pixel);
+    }
+};
+
+} // namespace kel::dwgfile::fields
