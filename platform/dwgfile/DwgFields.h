@@ -1212,6 +1212,315 @@ struct TDimensionFields {
     }
 };
 
+// A hatch: from AC1018 its gradient, then its elevation, normal, pattern
+// name, whether it is a solid fill and associative, its boundary paths (a
+// polyline, or edges: lines 1, arcs 2, elliptic arcs 3, splines 4; then
+// the count of the boundary's objects); what the reader does not need
+// (Rest): the style, the pattern and the seed points. The writer writes
+// solid fills.
+struct THatchFields {
+    struct TEdge {
+        uint8_t type = 1;
+        double a[2] = {0, 0}, b[2] = {0, 0}; // line ends; centre and major axis
+        double radius = 0, start = 0, end = 0; // arcs: the radius or axis ratio, angles in radians
+        bool ccw = true;
+        int32_t degree = 3;
+        bool rational = false, periodic = false;
+        uint32_t knotCount = 0, pointCount = 0;
+        std::vector<double> knots, weights;
+        std::vector<std::pair<double, double>> points;
+        // From AC1024 a spline's fit points and, with them, its end tangents.
+        uint32_t fitCount = 0;
+        std::vector<std::pair<double, double>> fit;
+        double startTangent[2] = {0, 0}, endTangent[2] = {0, 0};
+    };
+    struct TPath {
+        int32_t flags = 0; // 2 a polyline
+        bool bulges = false, closed = true;
+        uint32_t count = 0; // points or edges
+        std::vector<std::pair<double, double>> pts;
+        std::vector<double> bulge;
+        std::vector<TEdge> edges;
+        uint32_t objects = 0;
+    };
+    int32_t gradient = 0, reserved = 0, singleColour = 0;
+    double gradientAngle = 0, gradientShift = 0, tint = 0;
+    uint32_t gradientColours = 0;
+    std::string gradientName;
+    double elevation = 0, n[3] = {0, 0, 1};
+    std::string name = "SOLID";
+    bool solid = true, associative = false;
+    uint32_t pathCount = 0;
+    std::vector<TPath> paths;
+    int style = 1, patternType = 1;
+    uint32_t seeds = 0;
+
+    template <class S> void Data(S& d) {
+        if (d.v.R2004()) {
+            d.BL(gradient);
+            d.BL(reserved);
+            d.BD(gradientAngle);
+            d.BD(gradientShift);
+            d.BL(singleColour);
+            d.BD(tint);
+            d.BLCount(gradientColours, 2 + 2 + 2 + 8);
+            for (uint32_t k = 0; k < gradientColours; ++k) {
+                double shift = 0;
+                int index = 0;
+                uint32_t value = 0;
+                uint8_t names = 0;
+                d.BD(shift);
+                d.BS(index);
+                d.BL(value);
+                d.RC(names);
+            }
+            d.TV(gradientName);
+        }
+        d.BD(elevation);
+        d.BD3(n);
+        d.TV(name);
+        d.B(solid);
+        d.B(associative);
+        d.BLCount(pathCount, 8);
+        paths.resize(pathCount);
+        for (TPath& p : paths) {
+            d.BL(p.flags);
+            if (p.flags & 2) {
+                d.B(p.bulges);
+                d.B(p.closed);
+                d.BLCount(p.count, 128);
+                p.pts.resize(p.count);
+                p.bulge.resize(p.bulges ? p.count : 0);
+                for (uint32_t k = 0; k < p.count; ++k) {
+                    d.RD(p.pts[k].first);
+                    d.RD(p.pts[k].second);
+                    if (p.bulges)
+                        d.BD(p.bulge[k]);
+                }
+            } else {
+                d.BLCount(p.count, 8);
+                p.edges.resize(p.count);
+                for (TEdge& e : p.edges)
+                    Edge(d, e);
+            }
+            d.BLCount(p.objects, 0);
+        }
+    }
+    template <class S> static void Edge(S& d, TEdge& e) {
+        d.RC(e.type);
+        switch (e.type) {
+        case 1:
+            d.RD2(e.a);
+            d.RD2(e.b);
+            break;
+        case 2:
+        case 3:
+            d.RD2(e.a);
+            if (e.type == 3)
+                d.RD2(e.b);
+            d.BD(e.radius);
+            d.BD(e.start);
+            d.BD(e.end);
+            d.B(e.ccw);
+            break;
+        case 4:
+            d.BL(e.degree);
+            d.B(e.rational);
+            d.B(e.periodic);
+            d.BLCount(e.knotCount, 2);
+            d.BLCount(e.pointCount, 128);
+            e.knots.resize(e.knotCount);
+            for (double& k : e.knots)
+                d.BD(k);
+            e.points.resize(e.pointCount);
+            e.weights.resize(e.rational ? e.pointCount : 0);
+            for (uint32_t k = 0; k < e.pointCount; ++k) {
+                d.RD(e.points[k].first);
+                d.RD(e.points[k].second);
+                if (e.rational)
+                    d.BD(e.weights[k]);
+            }
+            if (d.v.R2010()) {
+                d.BLCount(e.fitCount, 128);
+                e.fit.resize(e.fitCount);
+                for (auto& q : e.fit) {
+                    d.RD(q.first);
+                    d.RD(q.second);
+                }
+                if (e.fitCount) {
+                    d.RD2(e.startTangent);
+                    d.RD2(e.endTangent);
+                }
+            }
+            break;
+        default:
+            readcommon::Fail("ハッチングの境界の種類が不正です (" + std::to_string(e.type) + ")");
+        }
+    }
+    // The writer's solid fill has no pattern.
+    template <class S> void Rest(S& d) {
+        d.BS(style);
+        d.BS(patternType);
+        d.BLCount(seeds, 128);
+    }
+
+    void Take(const TGroups& g) {
+        const auto& body = g.Entity().body;
+        elevation = g.D(30);
+        g.Normal(n);
+        size_t i = 0;
+        while (i < body.size() && body[i].code != 91)
+            ++i;
+        auto num = [&](size_t k) { return NumberOf(body[k].value); };
+        // The value of the group with code at i (moving past it), else def.
+        auto take = [&](int code, double def = 0) {
+            if (i < body.size() && body[i].code == code)
+                return num(i++);
+            return def;
+        };
+        for (++i; i < body.size() && body[i].code == 92;) {
+            TPath p;
+            p.flags = int32_t(num(i++));
+            if (p.flags & 2) {
+                p.bulges = take(72) != 0;
+                p.closed = take(73, 1) != 0;
+                p.count = uint32_t(take(93));
+                for (uint32_t k = 0; k < p.count && i + 1 < body.size(); ++k) {
+                    const double x = take(10), y = take(20);
+                    p.pts.push_back({x, y});
+                    if (p.bulges)
+                        p.bulge.push_back(take(42));
+                }
+                p.count = uint32_t(p.pts.size());
+                p.bulge.resize(p.bulges ? p.count : 0);
+            } else {
+                p.count = uint32_t(take(93));
+                for (uint32_t k = 0; k < p.count && i < body.size() && body[i].code == 72; ++k) {
+                    TEdge e;
+                    e.type = uint8_t(num(i++));
+                    if (e.type == 4) {
+                        e.degree = int32_t(take(94, 3));
+                        e.rational = take(73) != 0;
+                        e.periodic = take(74) != 0;
+                        e.knotCount = uint32_t(take(95));
+                        e.pointCount = uint32_t(take(96));
+                        for (uint32_t q = 0; q < e.knotCount; ++q)
+                            e.knots.push_back(take(40));
+                        for (uint32_t q = 0; q < e.pointCount; ++q) {
+                            const double x = take(10), y = take(20);
+                            e.points.push_back({x, y});
+                            if (e.rational)
+                                e.weights.push_back(take(42, 1));
+                        }
+                        e.fitCount = uint32_t(take(97));
+                        for (uint32_t q = 0; q < e.fitCount; ++q) {
+                            const double x = take(11), y = take(21);
+                            e.fit.push_back({x, y});
+                        }
+                        e.fitCount = uint32_t(e.fit.size());
+                        if (e.fitCount) {
+                            e.startTangent[0] = take(12);
+                            e.startTangent[1] = take(22);
+                            e.endTangent[0] = take(13);
+                            e.endTangent[1] = take(23);
+                        }
+                    } else {
+                        e.a[0] = take(10);
+                        e.a[1] = take(20);
+                        if (e.type != 2) {
+                            e.b[0] = take(11);
+                            e.b[1] = take(21);
+                        }
+                        if (e.type != 1) {
+                            e.radius = take(40);
+                            e.start = Rad(take(50));
+                            e.end = Rad(take(51));
+                            e.ccw = take(73) != 0;
+                        }
+                    }
+                    // Groups of the edge not known are passed over.
+                    while (i < body.size() && body[i].code != 72 && body[i].code != 97 && body[i].code != 92)
+                        ++i;
+                    p.edges.push_back(std::move(e));
+                }
+                p.count = uint32_t(p.edges.size());
+            }
+            while (i < body.size() && body[i].code != 92 && body[i].code != 75)
+                ++i;
+            paths.push_back(std::move(p));
+        }
+        pathCount = uint32_t(paths.size());
+    }
+    void Put(TEntity& e) const {
+        const double z[3] = {0, 0, elevation};
+        Put3(e, 10, z);
+        PutNormal(e, n);
+        PutS(e, 2, name);
+        PutI(e, 70, solid);
+        PutI(e, 71, associative);
+        PutI(e, 91, pathCount);
+        for (const TPath& p : paths) {
+            PutI(e, 92, p.flags);
+            if (p.flags & 2) {
+                PutI(e, 72, p.bulges);
+                PutI(e, 73, p.closed);
+                PutI(e, 93, p.count);
+                for (uint32_t k = 0; k < p.count; ++k) {
+                    fields::Put(e, 10, p.pts[k].first);
+                    fields::Put(e, 20, p.pts[k].second);
+                    if (p.bulges)
+                        fields::Put(e, 42, p.bulge[k]);
+                }
+            } else {
+                PutI(e, 93, p.count);
+                for (const TEdge& ed : p.edges) {
+                    PutI(e, 72, ed.type);
+                    if (ed.type == 4) {
+                        PutI(e, 94, ed.degree);
+                        PutI(e, 73, ed.rational);
+                        PutI(e, 74, ed.periodic);
+                        PutI(e, 95, ed.knotCount);
+                        PutI(e, 96, ed.pointCount);
+                        for (const double k : ed.knots)
+                            fields::Put(e, 40, k);
+                        for (uint32_t k = 0; k < ed.pointCount; ++k) {
+                            fields::Put(e, 10, ed.points[k].first);
+                            fields::Put(e, 20, ed.points[k].second);
+                            if (ed.rational)
+                                fields::Put(e, 42, ed.weights[k]);
+                        }
+                        if (ed.fitCount) {
+                            PutI(e, 97, ed.fitCount);
+                            for (const auto& q : ed.fit) {
+                                fields::Put(e, 11, q.first);
+                                fields::Put(e, 21, q.second);
+                            }
+                            fields::Put(e, 12, ed.startTangent[0]);
+                            fields::Put(e, 22, ed.startTangent[1]);
+                            fields::Put(e, 13, ed.endTangent[0]);
+                            fields::Put(e, 23, ed.endTangent[1]);
+                        }
+                        continue;
+                    }
+                    fields::Put(e, 10, ed.a[0]);
+                    fields::Put(e, 20, ed.a[1]);
+                    if (ed.type != 2) {
+                        fields::Put(e, 11, ed.b[0]);
+                        fields::Put(e, 21, ed.b[1]);
+                    }
+                    if (ed.type != 1) {
+                        fields::Put(e, 40, ed.radius);
+                        fields::Put(e, 50, Deg(ed.start));
+                        fields::Put(e, 51, Deg(ed.end));
+                        PutI(e, 73, ed.ccw);
+                    }
+                }
+            }
+            PutI(e, 97, p.objects);
+        }
+    }
+};
+
 // A raster image: its corner, pixel vectors and size in pixels; in the
 // handles its definition and the definition's reactor.
 struct TImageFields {

@@ -55,9 +55,6 @@ std::string Upper(std::string s) {
     return s;
 }
 
-double Num(const std::string& s) {
-    return fields::NumberOf(s);
-}
 
 } // namespace
 
@@ -816,9 +813,12 @@ private:
             f.block = blocks_[it->second].record;
             WithRefs(e, h, TKind::Insert, owner, prev, next, f);
         } else if (t == "HATCH") {
-            double n[3];
-            g.Normal(n);
-            Hatch(e, g, n, h, owner, prev, next);
+            fields::THatchFields f;
+            f.Take(g);
+            Entity(e, h, TKind::Hatch, owner, prev, next, [&](TBits& b) {
+                f.Data(b);
+                f.Rest(b);
+            });
         } else if (t == "DIMENSION") {
             fields::TDimensionFields f;
             f.Take(g);
@@ -881,114 +881,6 @@ private:
         // The SEQEND links to the entity after the polyline: readers walking
         // the entities of a block go on from it.
         Entity(end, f.seqend, TKind::Seqend, h, f.last, next, [](TBits&) {});
-    }
-
-    // A solid hatch of one boundary: a polyline path, or edges (lines and arcs).
-    void Hatch(const TEntity& e, const TGroups& g, const double* n, uint64_t h, uint64_t owner, uint64_t prev,
-               uint64_t next) {
-        struct TEdge {
-            int type;
-            double v[6];
-            bool ccw;
-        };
-        struct TPath {
-            int flags = 0;
-            bool closed = true;
-            std::vector<std::pair<double, double>> pts;
-            std::vector<TEdge> edges;
-        };
-        std::vector<TPath> paths;
-        const auto& body = e.body;
-        size_t i = 0;
-        while (i < body.size() && body[i].code != 91)
-            ++i;
-        auto num = [&](size_t k) { return Num(body[k].value); };
-        for (++i; i < body.size();) {
-            if (body[i].code != 92)
-                break;
-            TPath p;
-            p.flags = int(num(i++));
-            if (p.flags & 2) {
-                // 72 bulge, 73 closed, 93 count, then 10/20 pairs
-                int count = 0;
-                for (; i < body.size() && body[i].code != 10; ++i) {
-                    if (body[i].code == 73)
-                        p.closed = num(i) != 0;
-                    if (body[i].code == 93)
-                        count = int(num(i));
-                }
-                for (int k = 0; k < count && i + 1 < body.size(); ++k, i += 2)
-                    p.pts.push_back({num(i), num(i + 1)});
-            } else {
-                int count = 0;
-                if (i < body.size() && body[i].code == 93)
-                    count = int(num(i++));
-                for (int k = 0; k < count && i < body.size(); ++k) {
-                    TEdge ed{};
-                    ed.type = int(num(i++));
-                    int m = 0;
-                    while (i < body.size() && body[i].code != 72 && body[i].code != 97) {
-                        if (body[i].code == 73)
-                            ed.ccw = num(i) != 0;
-                        else if (m < 6)
-                            ed.v[m++] = num(i);
-                        ++i;
-                    }
-                    p.edges.push_back(ed);
-                }
-            }
-            while (i < body.size() && body[i].code != 92 && body[i].code != 75)
-                ++i;
-            paths.push_back(std::move(p));
-        }
-        const double elev = g.D(30);
-        Entity(e, h, TKind::Hatch, owner, prev, next, [&](TBits& b) {
-            if (R2004()) {
-                b.BL(0); // not a gradient
-                b.BL(0);
-                b.BD(0); // gradient angle
-                b.BD(0); // gradient shift
-                b.BL(0); // not of one colour
-                b.BD(0); // tint
-                b.BL(0); // no gradient colours
-                b.TV("");
-            }
-            b.BD(elev);
-            b.BD3(n);
-            b.TV("SOLID");
-            b.B(1); // solid fill
-            b.B(0); // not associative
-            b.BL(uint32_t(paths.size()));
-            for (const auto& p : paths) {
-                b.BL(uint32_t(p.flags));
-                if (p.flags & 2) {
-                    b.B(0); // no bulges
-                    b.B(p.closed);
-                    b.BL(uint32_t(p.pts.size()));
-                    for (const auto& q : p.pts)
-                        b.RD2(q.first, q.second);
-                } else {
-                    b.BL(uint32_t(p.edges.size()));
-                    for (const auto& ed : p.edges) {
-                        b.RC(uint8_t(ed.type));
-                        if (ed.type == 1) {
-                            b.RD2(ed.v[0], ed.v[1]);
-                            b.RD2(ed.v[2], ed.v[3]);
-                        } else {
-                            b.RD2(ed.v[0], ed.v[1]);
-                            b.BD(ed.v[2]);
-                            b.BD(Rad(ed.v[3]));
-                            b.BD(Rad(ed.v[4]));
-                            b.B(ed.ccw);
-                        }
-                    }
-                }
-                b.BL(0); // no boundary objects
-            }
-            b.BS(1); // style: outer
-            b.BS(1); // pattern type: predefined
-            b.BL(0); // no seed points
-        });
     }
 
     // A raster image: the entity, its definition (the file) in the image

@@ -781,9 +781,11 @@ private:
             Read(e, b, f);
             return;
         }
-        case TKind::Hatch:
-            Hatch(r, b);
+        case TKind::Hatch: {
+            fields::THatchFields f;
+            Read(e, b, f);
             return;
+        }
         case TKind::Image: {
             fields::TImageFields f;
             Read(e, b, f);
@@ -804,126 +806,6 @@ private:
         r.refs.push_back(h.H(r.handle));
         r.refs.push_back(h.H(r.handle));
         r.refs.push_back(h.H(r.handle));
-    }
-
-    void Hatch(TRef& r, TBits& b) {
-        TEntity& e = r.ent;
-        if (r2004_) {
-            // The gradient: kind, angle, shift, tint and its colours.
-            b.BL();
-            b.BL();
-            b.BD();
-            b.BD();
-            b.BL();
-            b.BD();
-            const uint32_t colours = b.Count(b.BL(), 2 + 2 + 2 + 8);
-            for (uint32_t k = 0; k < colours; ++k) {
-                b.BD();
-                b.BS();
-                b.BL();
-                b.RC();
-            }
-            b.T();
-        }
-        const double elev = b.BD();
-        double n[3];
-        b.BD3(n);
-        const std::string name = Text(b.T());
-        const bool solid = b.B();
-        const bool assoc = b.B();
-        const double z[3] = {0, 0, elev};
-        Put3(e, 10, z);
-        PutNormal(e, n);
-        e.body.push_back({2, name});
-        PutI(e, 70, solid);
-        PutI(e, 71, assoc);
-        const uint32_t paths = b.Count(b.BL(), 8);
-        PutI(e, 91, paths);
-        for (uint32_t p = 0; p < paths; ++p) {
-            const int flags = b.BL();
-            PutI(e, 92, flags);
-            if (flags & 2) {
-                const bool bulges = b.B();
-                const bool closed = b.B();
-                const uint32_t count = b.Count(b.BL(), 128);
-                PutI(e, 72, bulges);
-                PutI(e, 73, closed);
-                PutI(e, 93, count);
-                for (uint32_t k = 0; k < count; ++k) {
-                    double q[2];
-                    b.RD2(q);
-                    Put(e, 10, q[0]);
-                    Put(e, 20, q[1]);
-                    if (bulges)
-                        Put(e, 42, b.BD());
-                }
-            } else {
-                const uint32_t count = b.Count(b.BL(), 8);
-                PutI(e, 93, count);
-                for (uint32_t k = 0; k < count; ++k) {
-                    const int type = b.RC();
-                    PutI(e, 72, type);
-                    double q[2], s[2];
-                    switch (type) {
-                    case 1:
-                        b.RD2(q);
-                        b.RD2(s);
-                        Put(e, 10, q[0]);
-                        Put(e, 20, q[1]);
-                        Put(e, 11, s[0]);
-                        Put(e, 21, s[1]);
-                        break;
-                    case 2: {
-                        b.RD2(q);
-                        Put(e, 10, q[0]);
-                        Put(e, 20, q[1]);
-                        Put(e, 40, b.BD());
-                        Put(e, 50, Deg(b.BD()));
-                        Put(e, 51, Deg(b.BD()));
-                        PutI(e, 73, b.B());
-                        break;
-                    }
-                    case 3: {
-                        b.RD2(q);
-                        b.RD2(s);
-                        Put(e, 10, q[0]);
-                        Put(e, 20, q[1]);
-                        Put(e, 11, s[0]);
-                        Put(e, 21, s[1]);
-                        Put(e, 40, b.BD());
-                        Put(e, 50, Deg(b.BD()));
-                        Put(e, 51, Deg(b.BD()));
-                        PutI(e, 73, b.B());
-                        break;
-                    }
-                    case 4: {
-                        PutI(e, 94, b.BL());
-                        const bool rational = b.B();
-                        PutI(e, 73, rational);
-                        PutI(e, 74, b.B());
-                        const uint32_t nk = b.Count(b.BL(), 2);
-                        const uint32_t nc = b.Count(b.BL(), 128);
-                        PutI(e, 95, nk);
-                        PutI(e, 96, nc);
-                        for (uint32_t k2 = 0; k2 < nk; ++k2)
-                            Put(e, 40, b.BD());
-                        for (uint32_t k2 = 0; k2 < nc; ++k2) {
-                            b.RD2(q);
-                            Put(e, 10, q[0]);
-                            Put(e, 20, q[1]);
-                            if (rational)
-                                Put(e, 42, b.BD());
-                        }
-                        break;
-                    }
-                    default:
-                        Fail("ハッチングの境界の種類が不正です (" + std::to_string(type) + ")");
-                    }
-                }
-            }
-            const uint32_t objs = b.Count(b.BL(), 0);
-            PutI(e, 97, objs);
-        }
     }
 
     // A spline is stored by its fit points (fit tolerance, end tangents,
