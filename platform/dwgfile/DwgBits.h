@@ -44,7 +44,8 @@ class TBitReader {
 public:
     static constexpr bool kReading = true;
 
-    TBitReader(const uint8_t* data, size_t bytes, const char* where) : p_(data), end_(bytes * 8), where_(where) {}
+    TBitReader(const uint8_t* data, size_t bytes, const char* where)
+        : p_(data), end_(bytes * 8), where_(where) {}
 
     TVersion v;
     // Before AC1015 thickness and extrusion are always given whole.
@@ -76,7 +77,8 @@ public:
     // cannot hold them.
     uint32_t Count(int64_t n, size_t minBits) const {
         if (n < 0 || (minBits > 0 && uint64_t(n) > (end_ - pos_) / minBits))
-            readcommon::Fail(std::string(where_) + ": 個数が残りのデータを超えています (" + std::to_string(n) + ")");
+            readcommon::Fail(std::string(where_) + ": 個数が残りのデータを超えています (" +
+                             std::to_string(n) + ")");
         return uint32_t(n);
     }
     [[noreturn]] void Bad(const char* what) const { readcommon::Fail(std::string(where_) + ": " + what); }
@@ -260,6 +262,8 @@ public:
     void BT(double& t) { t = !whole && B() ? 0 : BD(); }
     // A handle reference of the given code, made absolute against self.
     void H(int, uint64_t& h) { h = H(self); }
+    // A handle of a header variable (read before AC1021 only).
+    void HV(int, uint64_t& h) { h = H(self); }
     // A count of items each of at least minBits.
     template <class T> void BLCount(T& x, size_t minBits) { x = T(Count(BL(), minBits)); }
     template <class T> void BSCount(T& x, size_t minBits) { x = T(Count(BS(), minBits)); }

@@ -293,13 +293,95 @@ struct TEntry {
     }
 };
 
+// ---- the header variables
+
+// The header variables up to LTSCALE, which is as far as the reader needs
+// them: from AC1027 REQUIREDVERSIONS, four unknown numbers and texts, two
+// longs, before AC1015 a short, before AC1018 the current viewport entity
+// header; the switches DIMASO, DIMSHO, DIMSAV (R14), PLINEGEN, ORTHOMODE,
+// REGENMODE, FILLMODE, QTEXTMODE, PSLTSCALE, LIMCHECK, BLIPMODE (R14), one
+// from AC1018, USRTIMER, SKPOLY, ANGDIR, SPLFRAME, ATTREQ and ATTDIA (R14),
+// MIRRTEXT, WORLDVIEW, WIREFRAME (R14), TILEMODE, PLIMCHECK, VISRETAIN,
+// DELOBJ (R14), DISPSILH, PELLIPSE; the shorts PROXYGRAPHICS, DRAGMODE
+// (R14), TREEDEPTH, LUNITS, LUPREC, AUNITS, AUPREC, OSMODE (R14), ATTMODE,
+// COORDS (R14), PDMODE, PICKSTYLE (R14); from AC1018 three longs; USERI1-5,
+// SPLINESEGS, SURFU, SURFV, SURFTYPE, SURFTAB1, SURFTAB2, SPLINETYPE,
+// SHADEDGE, SHADEDIF, UNITMODE, MAXACTVP, ISOLINES, CMLJUST, TEXTQLTY; then
+// LTSCALE. The values are those the writer writes.
+struct THeaderStart {
+    enum : uint8_t { kCommon, kR14, kFrom2004 };
+    struct TVar {
+        uint8_t when;
+        int16_t value;
+    };
+    static constexpr TVar kSwitches[] = {
+        {kCommon, 0}, {kCommon, 0}, {kR14, 0},    {kCommon, 0}, {kCommon, 0},   {kCommon, 1}, {kCommon, 1},
+        {kCommon, 0}, {kCommon, 1}, {kCommon, 0}, {kR14, 0},    {kFrom2004, 0}, {kCommon, 1}, {kCommon, 0},
+        {kCommon, 0}, {kCommon, 0}, {kR14, 1},    {kR14, 1},    {kCommon, 0},   {kCommon, 1}, {kR14, 0},
+        {kCommon, 1}, {kCommon, 0}, {kCommon, 0}, {kR14, 1},    {kCommon, 0},   {kCommon, 0}};
+    static constexpr TVar kShorts[] = {{kCommon, 1}, {kR14, 2},    {kCommon, 3020}, {kCommon, 2},
+                                       {kCommon, 4}, {kCommon, 0}, {kCommon, 0},    {kR14, 0},
+                                       {kCommon, 1}, {kR14, 1},    {kCommon, 0},    {kR14, 1}};
+    static constexpr int16_t kMoreShorts[] = {0, 0, 0, 0, 0, 8, 6, 6, 6, 6, 6, 6, 3, 70, 0, 64, 4, 0, 50};
+    static bool Present(const TVar& x, const bits::TVersion& v) {
+        return x.when == kCommon || (x.when == kR14 && !v.R2000()) || (x.when == kFrom2004 && v.R2004());
+    }
+
+    uint64_t requiredVersions = 0;
+    double unknown[4] = {412148564080.0, 1, 1, 1};
+    std::string texts[4];
+    int32_t unknownLongs[2] = {24, 0};
+    int r14Short = 0;
+    uint64_t viewport = 0;
+    bool switches[std::size(kSwitches)];
+    int shorts[std::size(kShorts)];
+    int32_t longs[3] = {0, 0, 0};
+    int moreShorts[std::size(kMoreShorts)];
+    double ltscale = 1;
+
+    THeaderStart() {
+        for (size_t i = 0; i < std::size(kSwitches); ++i)
+            switches[i] = kSwitches[i].value != 0;
+        for (size_t i = 0; i < std::size(kShorts); ++i)
+            shorts[i] = kShorts[i].value;
+        for (size_t i = 0; i < std::size(kMoreShorts); ++i)
+            moreShorts[i] = kMoreShorts[i];
+    }
+    template <class S> void Data(S& d) {
+        if (d.v.R2013())
+            d.BLL(requiredVersions);
+        for (double& x : unknown)
+            d.BD(x);
+        for (std::string& t : texts)
+            d.TV(t);
+        d.BL(unknownLongs[0]);
+        d.BL(unknownLongs[1]);
+        if (!d.v.R2000())
+            d.BS(r14Short);
+        if (!d.v.R2004())
+            d.HV(kHardPtr, viewport);
+        for (size_t i = 0; i < std::size(kSwitches); ++i)
+            if (Present(kSwitches[i], d.v))
+                d.B(switches[i]);
+        for (size_t i = 0; i < std::size(kShorts); ++i)
+            if (Present(kShorts[i], d.v))
+                d.BS(shorts[i]);
+        if (d.v.R2004())
+            for (int32_t& x : longs)
+                d.BL(x);
+        for (int& x : moreShorts)
+            d.BS(x);
+        d.BD(ltscale);
+    }
+};
+
 // ---- table records (after TEntry; their handles after the object's own
 // and the external reference block's)
 
 struct TLayerFields {
     int flags = 16 | (31 << 5); // from AC1015: frozen 1, plotted 16, the line weight's index from bit 5
     bool frozen = false, off = false, frozenNew = false, locked = false; // before AC1015
-    int colour = 7; // negative when the layer is off
+    int colour = 7;                                                      // negative when the layer is off
     uint32_t colourValue = 0;
     uint8_t names = 0; // from AC1018: a colour name (1), a book name (2) follow
     std::string colourName, bookName;
@@ -875,9 +957,9 @@ struct TTextFields {
         g.Normal(n);
         if (!v.R2000())
             return;
-        flags = uint8_t((p[2] == 0 ? 1 : 0) | (aligned ? 0 : 2) | (oblique == 0 ? 4 : 0) | (rotation == 0 ? 8 : 0) |
-                        (width == 1 ? 0x10 : 0) | (generation == 0 ? 0x20 : 0) | (horizontal == 0 ? 0x40 : 0) |
-                        (vertical == 0 ? 0x80 : 0));
+        flags = uint8_t((p[2] == 0 ? 1 : 0) | (aligned ? 0 : 2) | (oblique == 0 ? 4 : 0) |
+                        (rotation == 0 ? 8 : 0) | (width == 1 ? 0x10 : 0) | (generation == 0 ? 0x20 : 0) |
+                        (horizontal == 0 ? 0x40 : 0) | (vertical == 0 ? 0x80 : 0));
     }
     void Put(TEntity& e) const {
         Put3(e, 10, p);
@@ -1114,30 +1196,31 @@ struct TDimensionFields {
             if (kind == TKind::DimLinear)
                 d.BD(angle);
             break;
-        case TKind::DimOrdinate:
-            d.BD3(p10);
-            d.BD3(p13);
-            d.BD3(p14);
-            break;
-        case TKind::DimAng3Pt:
-            d.BD3(p10);
-            d.BD3(p13);
-            d.BD3(p14);
-            d.BD3(p15);
-            break;
-        case TKind::DimAng2Ln:
-            d.RD2(p16);
-            d.BD3(p13);
-            d.BD3(p14);
-            d.BD3(p15);
-            d.BD3(p10);
-            break;
-        default: // radius and diameter
-            d.BD3(p10);
-            d.BD3(p15);
+        default:
+            for (const int code : Points())
+                if (code == 16)
+                    d.RD2(p16);
+                else
+                    d.BD3(Point(code));
             break;
         }
     }
+    // The points of the other kinds in the order of the file, by their
+    // group codes (16 a 2D point).
+    std::vector<int> Points() const {
+        switch (kind) {
+        case TKind::DimOrdinate:
+            return {10, 13, 14};
+        case TKind::DimAng3Pt:
+            return {10, 13, 14, 15};
+        case TKind::DimAng2Ln:
+            return {16, 13, 14, 15, 10};
+        default: // radius and diameter
+            return {10, 15};
+        }
+    }
+    double* Point(int code) { return code == 10 ? p10 : code == 13 ? p13 : code == 14 ? p14 : p15; }
+    const double* Point(int code) const { return const_cast<TDimensionFields*>(this)->Point(code); }
     template <class S> void Refs(S& h) {
         h.H(kHardPtr, style);
         h.H(kHardPtr, block);
@@ -1187,26 +1270,10 @@ struct TDimensionFields {
             if (kind == TKind::DimLinear)
                 fields::Put(e, 50, Deg(angle));
             break;
-        case TKind::DimOrdinate:
-            Put3(e, 10, p10);
-            Put3(e, 13, p13);
-            Put3(e, 14, p14);
-            break;
-        case TKind::DimAng3Pt:
-            Put3(e, 10, p10);
-            Put3(e, 13, p13);
-            Put3(e, 14, p14);
-            Put3(e, 15, p15);
-            break;
-        case TKind::DimAng2Ln:
-            Put3(e, 13, p13);
-            Put3(e, 14, p14);
-            Put3(e, 15, p15);
-            Put3(e, 10, p10);
-            break;
         default:
-            Put3(e, 10, p10);
-            Put3(e, 15, p15);
+            for (const int code : Points())
+                if (code != 16)
+                    Put3(e, code, Point(code));
             break;
         }
     }
@@ -1221,7 +1288,7 @@ struct TDimensionFields {
 struct THatchFields {
     struct TEdge {
         uint8_t type = 1;
-        double a[2] = {0, 0}, b[2] = {0, 0}; // line ends; centre and major axis
+        double a[2] = {0, 0}, b[2] = {0, 0};   // line ends; centre and major axis
         double radius = 0, start = 0, end = 0; // arcs: the radius or axis ratio, angles in radians
         bool ccw = true;
         int32_t degree = 3;

@@ -11,12 +11,15 @@
 // the data part ends in its texts' string stream). Handles are given in
 // order: control objects and dictionaries, table records, block records
 // with their BLOCK and ENDBLK entities, then the entities of every block;
-// the objects are written in handle order.
+// the objects are written in handle order. The objects' fields are written
+// by the field lists the reader reads (DwgFields.h) from the drawing's
+// groups; the header variables after LTSCALE, the dimension variables and
+// the sections' framing are the writer's alone.
 #include "platform/dwgfile/DwgFile.h"
 #include "platform/dwgfile/DwgBits.h"
 #include "platform/dwgfile/DwgFields.h"
-#include "platform/dwgfile/DwgKinds.h"
 #include "platform/dwgfile/DwgFormat.h"
+#include "platform/dwgfile/DwgKinds.h"
 
 #include "platform/dwgfile/DwgPages.h"
 
@@ -44,7 +47,7 @@ uint16_t Crc(const std::string& s, size_t from, size_t to, uint16_t seed) {
 }
 // The classes the writer declares, numbered from 500 in this order; from
 // AC1015 light polylines and hatches have fixed types of their own.
-constexpr TKind kClassKinds[] = {TKind::DictionaryVar, TKind::Image,      TKind::ImageDef,
+constexpr TKind kClassKinds[] = {TKind::DictionaryVar,   TKind::Image,      TKind::ImageDef,
                                  TKind::ImageDefReactor, TKind::Lwpolyline, TKind::Hatch};
 constexpr int kFirstClass = 500;
 
@@ -54,7 +57,6 @@ std::string Upper(std::string s) {
             c = char(c - 'a' + 'A');
     return s;
 }
-
 
 } // namespace
 
@@ -353,6 +355,13 @@ private:
         head.owner = owner;
         head.reactors = uint32_t(reactors.size());
         head.reactorHandles = reactors;
+        Headed(h, kind, head, data, refs);
+    }
+    // An object of a common part (TObjectHead or TEntityHead) before its
+    // data and its references.
+    template <class THead>
+    void Headed(uint64_t h, TKind kind, THead& head, const std::function<void(TBits&)>& data,
+                const std::function<void(TBits&)>& refs) {
         Object(
             h, kind,
             [&](TBits& b) {
@@ -361,7 +370,8 @@ private:
             },
             [&](TBits& b) {
                 head.Refs(b);
-                refs(b);
+                if (refs)
+                    refs(b);
             });
     }
     // A table record: the common part, its name and flags, its data; its
@@ -657,7 +667,8 @@ private:
         for (uint32_t i = 0; i < f.count; ++i)
             f.dashes[i].length = t.lengths[i];
         Entry(
-            h, TKind::Ltype, hLtypeCtl_, t.name, 0, [&](TBits& b) { f.Data(b); }, [&](TBits& b) { f.Refs(b); });
+            h, TKind::Ltype, hLtypeCtl_, t.name, 0, [&](TBits& b) { f.Data(b); },
+            [&](TBits& b) { f.Refs(b); });
     }
     void Layer(uint64_t h, const TLayer& l) {
         const uint64_t lt = LtypeHandle(l.ltype);
@@ -667,7 +678,8 @@ private:
         f.colourValue = l.color > 256 ? 0xC2000000u | TrueRgb(l.color) : 0xC3000000u | uint32_t(c);
         f.ltype = lt ? lt : hContinuous_;
         Entry(
-            h, TKind::Layer, hLayerCtl_, l.name, 0, [&](TBits& b) { f.Data(b); }, [&](TBits& b) { f.Refs(b); });
+            h, TKind::Layer, hLayerCtl_, l.name, 0, [&](TBits& b) { f.Data(b); },
+            [&](TBits& b) { f.Refs(b); });
     }
     void Style(uint64_t h, const TStyle& s) {
         fields::TStyleFields f;
@@ -727,17 +739,7 @@ private:
         head.weight = WeightIndex(e.lweight);
         head.layer = Find(layerH_, e.layer);
         head.ltype = LtypeHandle(e.ltype);
-        Object(
-            h, type,
-            [&](TBits& b) {
-                head.Data(b);
-                data(b);
-            },
-            [&](TBits& b) {
-                head.Refs(b);
-                if (refs)
-                    refs(b);
-            });
+        Headed(h, type, head, data, refs);
     }
 
     void WriteEntities() {
@@ -755,12 +757,14 @@ private:
 
     // An entity of a kind whose fields have no references.
     template <class F>
-    void Simple(const TEntity& e, uint64_t h, TKind kind, uint64_t owner, uint64_t prev, uint64_t next, F& f) {
+    void Simple(const TEntity& e, uint64_t h, TKind kind, uint64_t owner, uint64_t prev, uint64_t next,
+                F& f) {
         Entity(e, h, kind, owner, prev, next, [&](TBits& b) { f.Data(b); });
     }
     // One with references.
     template <class F>
-    void WithRefs(const TEntity& e, uint64_t h, TKind kind, uint64_t owner, uint64_t prev, uint64_t next, F& f) {
+    void WithRefs(const TEntity& e, uint64_t h, TKind kind, uint64_t owner, uint64_t prev, uint64_t next,
+                  F& f) {
         Entity(
             e, h, kind, owner, prev, next, [&](TBits& b) { f.Data(b); }, [&](TBits& b) { f.Refs(b); });
     }
@@ -916,79 +920,18 @@ private:
     std::string HeaderVariables() {
         TBits b, strings, handles;
         StartSection(b, strings, handles);
-        if (R2013())
-            b.Bits(0, 3); // REQUIREDVERSIONS: none
-        b.BD(412148564080.0);
-        b.BD(1);
-        b.BD(1);
-        b.BD(1);
-        for (int i = 0; i < 4; ++i)
-            b.TV("");
-        b.BL(24);
-        b.BL(0);
+        b.v = version_;
+        fields::THeaderStart start;
+        start.Data(b);
         const bool r14 = !R2000();
-        if (r14)
-            b.BS(0);
-        if (!R2004())
-            b.HV(kHardPtr, 0); // current viewport entity header
-        // The switches DIMASO, DIMSHO, DIMSAV (R14), PLINEGEN, ORTHOMODE,
-        // REGENMODE, FILLMODE, QTEXTMODE, PSLTSCALE, LIMCHECK, BLIPMODE (R14),
-        // one from AC1018, USRTIMER, SKPOLY, ANGDIR, SPLFRAME, ATTREQ and
-        // ATTDIA (R14), MIRRTEXT, WORLDVIEW, WIREFRAME (R14), TILEMODE,
-        // PLIMCHECK, VISRETAIN, DELOBJ (R14), DISPSILH, PELLIPSE; the shorts
-        // PROXYGRAPHICS, DRAGMODE (R14), TREEDEPTH, LUNITS, LUPREC, AUNITS,
-        // AUPREC, OSMODE (R14), ATTMODE, COORDS (R14), PDMODE, PICKSTYLE (R14).
-        enum : uint8_t { kCommon, kR14, kFrom2004 };
-        struct TVar {
-            uint8_t when;
-            int16_t value;
-        };
-        static const TVar kSwitches[] = {
-            {kCommon, 0}, {kCommon, 0}, {kR14, 0},    {kCommon, 0}, {kCommon, 0}, {kCommon, 1},
-            {kCommon, 1}, {kCommon, 0}, {kCommon, 1}, {kCommon, 0}, {kR14, 0},    {kFrom2004, 0},
-            {kCommon, 1}, {kCommon, 0}, {kCommon, 0}, {kCommon, 0}, {kR14, 1},    {kR14, 1},
-            {kCommon, 0}, {kCommon, 1}, {kR14, 0},    {kCommon, 1}, {kCommon, 0}, {kCommon, 0},
-            {kR14, 1},    {kCommon, 0}, {kCommon, 0}};
-        static const TVar kShorts[] = {{kCommon, 1}, {kR14, 2},    {kCommon, 3020}, {kCommon, 2},
-                                       {kCommon, 4}, {kCommon, 0}, {kCommon, 0},    {kR14, 0},
-                                       {kCommon, 1}, {kR14, 1},    {kCommon, 0},    {kR14, 1}};
-        auto wanted = [&](const TVar& v) {
-            return v.when == kCommon || (v.when == kR14 && r14) || (v.when == kFrom2004 && R2004());
-        };
-        for (const TVar& v : kSwitches)
-            if (wanted(v))
-                b.B(v.value != 0);
-        for (const TVar& v : kShorts)
-            if (wanted(v))
-                b.BS(v.value);
-        if (R2004())
-            for (int i = 0; i < 3; ++i)
-                b.BL(0);
-        for (int i = 0; i < 5; ++i)
-            b.BS(0); // USERI1-5
-        b.BS(8);     // SPLINESEGS
-        b.BS(6);     // SURFU
-        b.BS(6);     // SURFV
-        b.BS(6);     // SURFTYPE
-        b.BS(6);     // SURFTAB1
-        b.BS(6);     // SURFTAB2
-        b.BS(6);     // SPLINETYPE
-        b.BS(3);     // SHADEDGE
-        b.BS(70);    // SHADEDIF
-        b.BS(0);     // UNITMODE
-        b.BS(64);    // MAXACTVP
-        b.BS(4);     // ISOLINES
-        b.BS(0);     // CMLJUST
-        b.BS(50);    // TEXTQLTY
-        b.BD(1);     // LTSCALE
-        b.BD(2.5);   // TEXTSIZE
-        b.BD(1);     // TRACEWID
-        b.BD(1);     // SKETCHINC
-        b.BD(0);     // FILLETRAD
-        b.BD(0);     // THICKNESS
-        b.BD(0);     // ANGBASE
-        b.BD(0);     // PDSIZE
-        b.BD(0);     // PLINEWID
+        b.BD(2.5); // TEXTSIZE
+        b.BD(1);   // TRACEWID
+        b.BD(1);   // SKETCHINC
+        b.BD(0);   // FILLETRAD
+        b.BD(0);   // THICKNESS
+        b.BD(0);   // ANGBASE
+        b.BD(0);   // PDSIZE
+        b.BD(0);   // PLINEWID
         for (int i = 0; i < 5; ++i)
             b.BD(0);   // USERR1-5
         b.BD(0);       // CHAMFERA

@@ -9,14 +9,17 @@
 //   handle references from the bit the object's size names (from AC1024
 //   the handle stream's size follows the object's size; from AC1021 the
 //   texts are UTF-16 in a stream at the end of the data part)
-// Every object of the map is decoded by its type into a record; entities
-// are then gathered by their owners (model space, the block records, a
-// polyline's vertices, an insert's attributes) in handle order.
+// Every object of the map is decoded by its kind (DwgKinds.h: by its type
+// number or its class's DXF name) into a record, its fields read by the
+// field lists the writer writes too (DwgFields.h; the kinds only read, as
+// splines, paragraph texts and leaders, here); entities are then gathered
+// by their owners (model space, the block records, a polyline's vertices,
+// an insert's attributes) in handle order.
 #include "platform/dwgfile/DwgRead.h"
 #include "platform/dwgfile/DwgBits.h"
 #include "platform/dwgfile/DwgFields.h"
-#include "platform/dwgfile/DwgKinds.h"
 #include "platform/dwgfile/DwgFormat.h"
+#include "platform/dwgfile/DwgKinds.h"
 #include "platform/dwgfile/DwgOld.h"
 #include "platform/dwgfile/DwgPages.h"
 #include "platform/dwgfile/DwgReadCommon.h"
@@ -40,13 +43,12 @@ using readcommon::Fail;
 using readcommon::Hex;
 using readcommon::Num;
 
-
 using bits::TVersion;
 using TBits = bits::TBitReader;
 using bits::DirectColour;
+using bits::kHardPtr;
 using bits::StringStream;
 using bits::Weight;
-using bits::kHardPtr;
 using kinds::TKind;
 using kinds::TObjectKind;
 
@@ -175,7 +177,9 @@ private:
             Fail(std::string(what) + "がファイルの外を指しています");
     }
 
-    std::string Text(std::string bytes) const { return bits::DecodeText(std::move(bytes), out_.codePage, r2007_); }
+    std::string Text(std::string bytes) const {
+        return bits::DecodeText(std::move(bytes), out_.codePage, r2007_);
+    }
 
     void FileHeader() {
         if (n_ < 0x19)
@@ -253,30 +257,11 @@ private:
         TBits strings(b_ + at, len, "ヘッダ変数の文字列");
         if (r2007_)
             b.Limit(StringStream(b, strings, b.RL()));
-        if (r2013_)
-            b.BLL(); // REQUIREDVERSIONS
-        for (int i = 0; i < 4; ++i)
-            b.BD();
-        for (int i = 0; i < 4; ++i)
-            b.T();
-        b.BL();
-        b.BL();
-        if (!r2000_)
-            b.BS();
-        if (!r2004_)
-            b.H(); // current viewport entity header
-        const int bits = r2004_ ? 21 : r2000_ ? 20 : 26;
-        for (int i = 0; i < bits; ++i)
-            b.B();
-        // PROXYGRAPHICS to TEXTQLTY, with the ones of R13 and R14 among them
-        const int shorts = r2000_ ? 8 + 5 + 14 : 8 + 5 + 14 + 4;
-        for (int i = 0; i < shorts; ++i) {
-            b.BS();
-            if (r2004_ && i == 7)
-                for (int k = 0; k < 3; ++k)
-                    b.BL();
-        }
-        const double lt = b.BD();
+        b.v = TVersion{rel_};
+        b.codePage = out_.codePage;
+        fields::THeaderStart start;
+        start.Data(b);
+        const double lt = start.ltscale;
         out_.ltscale = std::isfinite(lt) && lt > 0 ? lt : 1;
     }
 
@@ -910,7 +895,8 @@ private:
             if (!s.empty())
                 e.textStyle = s;
         }
-        if ((r.kind == TKind::Insert || r.kind == TKind::Minsert || r.kind == TKind::Table) && !r.refs.empty()) {
+        if ((r.kind == TKind::Insert || r.kind == TKind::Minsert || r.kind == TKind::Table) &&
+            !r.refs.empty()) {
             const std::string name = NameOf(r.refs[0], TKind::BlockHeader);
             e.body.insert(e.body.begin(), TGroup{2, name});
         }
