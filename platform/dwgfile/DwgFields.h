@@ -13,6 +13,7 @@
 #include "platform/dwgfile/DwgBits.h"
 #include "platform/dwgfile/DwgKinds.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -1104,6 +1105,84 @@ struct TFaceFields {
     }
 };
 
+// A vertex of a 2D polyline: its flags, place, widths (one negative width
+// for both alike), bulge and tangent direction.
+struct TVertex2dFields {
+    uint8_t flags = 0;
+    double p[3] = {0, 0, 0}, startWidth = 0, endWidth = 0, bulge = 0;
+
+    template <class S> void Data(S& d) {
+        d.RC(flags);
+        d.BD3(p);
+        double first = S::kReading || startWidth != endWidth || startWidth == 0 ? startWidth : -startWidth;
+        d.BD(first);
+        if (first < 0) {
+            startWidth = endWidth = -first;
+        } else {
+            startWidth = first;
+            d.BD(endWidth);
+        }
+        d.BD(bulge);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        if (startWidth != 0)
+            fields::Put(e, 40, startWidth);
+        if (endWidth != 0)
+            fields::Put(e, 41, endWidth);
+        if (bulge != 0)
+            fields::Put(e, 42, bulge);
+        PutI(e, 70, flags);
+    }
+};
+
+// A 2D polyline: its flags, curve type, widths, thickness, elevation and
+// normal (its vertices are found by their owner).
+struct TPolyline2dFields {
+    int flags = 0, curve = 0;
+    double startWidth = 0, endWidth = 0, thickness = 0, elevation = 0, n[3] = {0, 0, 1};
+
+    template <class S> void Data(S& d) {
+        d.BS(flags);
+        d.BS(curve);
+        d.BD(startWidth);
+        d.BD(endWidth);
+        d.BT(thickness);
+        d.BD(elevation);
+        d.BE(n);
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 70, flags & ~(8 | 16 | 64));
+        if (curve)
+            PutI(e, 75, curve);
+        const double z[3] = {0, 0, elevation};
+        Put3(e, 10, z);
+        if (startWidth != 0)
+            fields::Put(e, 40, startWidth);
+        if (endWidth != 0)
+            fields::Put(e, 41, endWidth);
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+    }
+};
+
+// A polygon mesh: its flags, curve type and counts of vertices in M and N.
+struct TMeshFields {
+    int flags = 0, curve = 0, m = 0, nCount = 0;
+
+    template <class S> void Data(S& d) {
+        d.BS(flags);
+        d.BS(curve);
+        d.BS(m);
+        d.BS(nCount);
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 70, 16 | (flags & ~(8 | 64)));
+        PutI(e, 71, m);
+        PutI(e, 72, nCount);
+    }
+};
+
 // A 3D polyline (its spline and closed flags) or a polyface mesh (its
 // counts of vertices and faces); from AC1018 the count of its vertices;
 // the vertices (from AC1018 all, before the first and the last) and the
@@ -1276,6 +1355,162 @@ struct TDimensionFields {
                     Put3(e, code, Point(code));
             break;
         }
+    }
+};
+
+// A paragraph text: its place, normal, direction, the frame's width (from
+// AC1021 its height too), the text height, attachment and drawing
+// direction, the extents, the text, from AC1015 the line spacing; in the
+// handles its style.
+struct TMtextFields {
+    double p[3] = {0, 0, 0}, n[3] = {0, 0, 1}, x[3] = {1, 0, 0};
+    double width = 0, frameHeight = 0, height = 0;
+    int attachment = 1, direction = 1;
+    double extentsHeight = 0, extentsWidth = 0;
+    std::string text;
+    int spacingStyle = 1;
+    double spacingFactor = 1;
+    uint64_t style = 0;
+
+    template <class S> void Data(S& d) {
+        d.BD3(p);
+        d.BD3(n);
+        d.BD3(x);
+        d.BD(width);
+        if (d.v.R2007())
+            d.BD(frameHeight);
+        d.BD(height);
+        d.BS(attachment);
+        d.BS(direction);
+        d.BD(extentsHeight);
+        d.BD(extentsWidth);
+        d.TV(text);
+        if (d.v.R2000()) {
+            d.BS(spacingStyle);
+            d.BD(spacingFactor);
+        }
+    }
+    template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
+    void Put(TEntity& e, const bits::TVersion& v) const {
+        Put3(e, 10, p);
+        Put3(e, 11, x);
+        PutNormal(e, n);
+        fields::Put(e, 40, height);
+        fields::Put(e, 41, width);
+        PutI(e, 71, attachment);
+        PutI(e, 72, direction);
+        PutS(e, 1, text);
+        if (v.R2000())
+            fields::Put(e, 44, spacingFactor);
+    }
+};
+
+// A leader: its path type and points.
+struct TLeaderFields {
+    bool unknown = false;
+    int annotationType = 0, pathType = 0;
+    uint32_t count = 0;
+    std::vector<std::array<double, 3>> points;
+
+    template <class S> void Data(S& d) {
+        d.B(unknown);
+        d.BS(annotationType);
+        d.BS(pathType);
+        d.BLCount(count, 6);
+        points.resize(count);
+        for (auto& q : points)
+            d.BD3(q.data());
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 72, pathType);
+        PutI(e, 76, count);
+        for (const auto& q : points)
+            Put3(e, 10, q.data());
+    }
+};
+
+// A spline is stored by its fit points (fit tolerance, end tangents,
+// points), by its control points (flags, tolerances, knots, points with
+// their weights), or from R2013 by both; fit data comes first. Before
+// R2013 the scenario names the form (2 fit points, 1 control points);
+// from it the spline's flags do (bit 0 fit data, knot parameter 15
+// control points only).
+struct TSplineFields {
+    int32_t scenario = 1, splineFlags = 0, knotParameter = 0, degree = 3;
+    double fitTolerance = 0, start[3] = {0, 0, 0}, end[3] = {0, 0, 0};
+    uint32_t fitCount = 0;
+    std::vector<std::array<double, 3>> fit;
+    bool rational = false, closed = false, periodic = false, weighted = false;
+    double knotTolerance = 0, controlTolerance = 0;
+    uint32_t knotCount = 0, controlCount = 0;
+    std::vector<double> knots, weights;
+    std::vector<std::array<double, 3>> control;
+
+    bool Fit() const { return scenario == 2; }
+    template <class S> void Data(S& d) {
+        d.BL(scenario);
+        if (d.v.R2013()) {
+            d.BL(splineFlags);
+            d.BL(knotParameter);
+            scenario = (splineFlags & 1) ? 2 : 0;
+            if (knotParameter == 15)
+                scenario = 1;
+        }
+        if (scenario != 1 && scenario != 2)
+            readcommon::Fail("スプラインの種類が不正です (" + std::to_string(scenario) + ")");
+        d.BL(degree);
+        if (Fit()) {
+            d.BD(fitTolerance);
+            d.BD3(start);
+            d.BD3(end);
+            d.BLCount(fitCount, 6);
+            fit.resize(fitCount);
+            for (auto& q : fit)
+                d.BD3(q.data());
+            return;
+        }
+        d.B(rational);
+        d.B(closed);
+        d.B(periodic);
+        d.BD(knotTolerance);
+        d.BD(controlTolerance);
+        d.BLCount(knotCount, 2);
+        d.BLCount(controlCount, 6);
+        d.B(weighted);
+        knots.resize(knotCount);
+        for (double& k : knots)
+            d.BD(k);
+        control.resize(controlCount);
+        weights.resize(weighted ? controlCount : 0);
+        for (uint32_t k = 0; k < controlCount; ++k) {
+            d.BD3(control[k].data());
+            if (weighted)
+                d.BD(weights[k]);
+        }
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 71, degree);
+        if (Fit()) {
+            PutI(e, 70, 8);
+            PutI(e, 74, fitCount);
+            fields::Put(e, 44, fitTolerance);
+            if (start[0] != 0 || start[1] != 0 || start[2] != 0)
+                Put3(e, 12, start);
+            if (end[0] != 0 || end[1] != 0 || end[2] != 0)
+                Put3(e, 13, end);
+            for (const auto& q : fit)
+                Put3(e, 11, q.data());
+            return;
+        }
+        PutI(e, 70, (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0) | 8);
+        PutI(e, 72, knotCount);
+        PutI(e, 73, controlCount);
+        for (const double k : knots)
+            fields::Put(e, 40, k);
+        for (const auto& q : control)
+            Put3(e, 10, q.data());
+        for (const double w : weights)
+            fields::Put(e, 41, w);
     }
 };
 

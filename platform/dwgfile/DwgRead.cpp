@@ -551,7 +551,6 @@ private:
     void EntityData(TRef& r, const char* kind, TBits& b, TBits& h) {
         TEntity& e = r.ent;
         e.type = kind;
-        double n[3] = {0, 0, 1};
         switch (r.kind) {
         case TKind::Text:
         case TKind::Attrib:
@@ -574,23 +573,8 @@ private:
             return;
         }
         case TKind::Vertex2d: {
-            const int flags = b.RC();
-            double p[3];
-            b.BD3(p);
-            double sw = b.BD(), ew;
-            if (sw < 0)
-                ew = sw = -sw;
-            else
-                ew = b.BD();
-            const double bulge = b.BD();
-            Put3(e, 10, p);
-            if (sw != 0)
-                Put(e, 40, sw);
-            if (ew != 0)
-                Put(e, 41, ew);
-            if (bulge != 0)
-                Put(e, 42, bulge);
-            PutI(e, 70, flags);
+            fields::TVertex2dFields f;
+            Read(e, b, f);
             return;
         }
         case TKind::Vertex3d:
@@ -614,24 +598,8 @@ private:
             return;
         }
         case TKind::Polyline2d: {
-            const int flags = b.BS();
-            const int curve = b.BS();
-            const double sw = b.BD(), ew = b.BD();
-            double thickness;
-            b.BT(thickness);
-            const double elev = b.BD();
-            b.BE(n);
-            PutI(e, 70, flags & ~(8 | 16 | 64));
-            if (curve)
-                PutI(e, 75, curve);
-            const double z[3] = {0, 0, elev};
-            Put3(e, 10, z);
-            if (sw != 0)
-                Put(e, 40, sw);
-            if (ew != 0)
-                Put(e, 41, ew);
-            PutThickness(e, thickness);
-            PutNormal(e, n);
+            fields::TPolyline2dFields f;
+            Read(e, b, f);
             PolylineRefs(r, h);
             return;
         }
@@ -651,12 +619,8 @@ private:
             return;
         }
         case TKind::PolylineMesh: {
-            const int flags = b.BS();
-            b.BS();
-            const int m = b.BS(), nn = b.BS();
-            PutI(e, 70, 16 | (flags & ~(8 | 64)));
-            PutI(e, 71, m);
-            PutI(e, 72, nn);
+            fields::TMeshFields f;
+            Read(e, b, f);
             PolylineRefs(r, h);
             return;
         }
@@ -710,9 +674,11 @@ private:
             Read(e, b, f);
             return;
         }
-        case TKind::Spline:
-            Spline(r, b);
+        case TKind::Spline: {
+            fields::TSplineFields f;
+            Read(e, b, f);
             return;
+        }
         case TKind::Ray:
         case TKind::Xline: {
             fields::TRayFields f;
@@ -720,45 +686,16 @@ private:
             return;
         }
         case TKind::Mtext: {
-            double p[3], x[3];
-            b.BD3(p);
-            b.BD3(n);
-            b.BD3(x);
-            const double width = b.BD();
-            if (r2007_)
-                b.BD(); // height of the frame
-            const double height = b.BD();
-            const int attach = b.BS();
-            const int dir = b.BS();
-            b.BD();
-            b.BD();
-            const std::string text = Text(b.T());
-            Put3(e, 10, p);
-            Put3(e, 11, x);
-            PutNormal(e, n);
-            Put(e, 40, height);
-            Put(e, 41, width);
-            PutI(e, 71, attach);
-            PutI(e, 72, dir);
-            e.body.push_back({1, text});
-            if (r2000_) {
-                b.BS();
-                Put(e, 44, b.BD());
-            }
-            r.refs.push_back(h.H(r.handle)); // style
+            fields::TMtextFields f;
+            f.Data(b);
+            f.Put(e, b.v);
+            f.Refs(h);
+            r.refs.push_back(f.style);
             return;
         }
         case TKind::Leader: {
-            b.B();
-            b.BS();
-            PutI(e, 72, b.BS());
-            const uint32_t count = b.Count(b.BL(), 6);
-            PutI(e, 76, count);
-            for (uint32_t k = 0; k < count; ++k) {
-                double p[3];
-                b.BD3(p);
-                Put3(e, 10, p);
-            }
+            fields::TLeaderFields f;
+            Read(e, b, f);
             return;
         }
         case TKind::Lwpolyline: {
@@ -791,73 +728,6 @@ private:
         r.refs.push_back(h.H(r.handle));
         r.refs.push_back(h.H(r.handle));
         r.refs.push_back(h.H(r.handle));
-    }
-
-    // A spline is stored by its fit points (fit tolerance, end tangents,
-    // points), by its control points (flags, tolerances, knots, points with
-    // their weights), or from R2013 by both; fit data comes first. Before
-    // R2013 the scenario names the form (2 fit points, 1 control points);
-    // from it the spline's flags do (bit 0 fit data, knot parameter 15
-    // control points only).
-    void Spline(TRef& r, TBits& b) {
-        TEntity& e = r.ent;
-        int scenario = b.BL();
-        if (r2013_) {
-            const int32_t flags = b.BL();
-            const int32_t knotParameter = b.BL();
-            scenario = (flags & 1) ? 2 : 0;
-            if (knotParameter == 15)
-                scenario = 1;
-        }
-        if (scenario != 1 && scenario != 2)
-            Fail("スプラインの種類が不正です (" + std::to_string(scenario) + ")");
-        const int degree = b.BL();
-        PutI(e, 71, degree);
-        const bool fit = scenario == 2;
-        double fitTolerance = 0, start[3] = {0, 0, 0}, end[3] = {0, 0, 0};
-        uint32_t nf = 0;
-        if (fit) {
-            fitTolerance = b.BD();
-            b.BD3(start);
-            b.BD3(end);
-            nf = b.Count(b.BL(), 6);
-            PutI(e, 70, 8);
-            PutI(e, 74, nf);
-            Put(e, 44, fitTolerance);
-            if (start[0] != 0 || start[1] != 0 || start[2] != 0)
-                Put3(e, 12, start);
-            if (end[0] != 0 || end[1] != 0 || end[2] != 0)
-                Put3(e, 13, end);
-            for (uint32_t k = 0; k < nf; ++k) {
-                double p[3];
-                b.BD3(p);
-                Put3(e, 11, p);
-            }
-            return;
-        }
-        const bool rational = b.B();
-        const bool closed = b.B();
-        const bool periodic = b.B();
-        b.BD();
-        b.BD();
-        const uint32_t nk = b.Count(b.BL(), 2);
-        const uint32_t nc = b.Count(b.BL(), 6);
-        const bool weights = b.B();
-        PutI(e, 70, (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0) | 8);
-        PutI(e, 72, nk);
-        PutI(e, 73, nc);
-        for (uint32_t k = 0; k < nk; ++k)
-            Put(e, 40, b.BD());
-        std::vector<double> w;
-        for (uint32_t k = 0; k < nc; ++k) {
-            double p[3];
-            b.BD3(p);
-            Put3(e, 10, p);
-            if (weights)
-                w.push_back(b.BD());
-        }
-        for (double v : w)
-            Put(e, 41, v);
     }
 
     // ---- the drawing
