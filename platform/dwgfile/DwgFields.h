@@ -862,12 +862,12 @@ struct TTextFields {
     double p[3] = {0, 0, 0}, a[3] = {0, 0, 0}, n[3] = {0, 0, 1};
     bool aligned = false;
     double thickness = 0, oblique = 0, rotation = 0, height = 0, width = 1;
-    std::string text;
+    std::string text{};
     int generation = 0, horizontal = 0, vertical = 0;
     // Attributes: their tag, field length, flags; a definition's prompt.
     uint8_t version = 0, attributeType = 1;
     bool multiline = false; // from R2018 an attribute of several lines
-    std::string tag, prompt;
+    std::string tag{}, prompt{};
     int fieldLength = 0;
     uint8_t attributeFlags = 0;
     bool locked = false;
@@ -1086,12 +1086,20 @@ struct TLwpolylineFields {
 // A vertex of a 3D polyline, a mesh or a polyface mesh: its flags and
 // place (the flags of the kind added when read).
 struct TVertexFields {
+    TKind kind = TKind::Vertex3d;
     uint8_t flags = 0;
     double p[3] = {0, 0, 0};
 
     template <class S> void Data(S& d) {
         d.RC(flags);
         d.BD3(p);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        PutI(e, 70,
+             kind == TKind::Vertex3d     ? (flags | 32)
+             : kind == TKind::VertexMesh ? (flags | 64)
+                                         : (flags | 192));
     }
 };
 
@@ -1102,6 +1110,11 @@ struct TFaceFields {
     template <class S> void Data(S& d) {
         for (int& k : index)
             d.BS(k);
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 70, 128);
+        for (int k = 0; k < 4; ++k)
+            PutI(e, 71 + k, index[k]);
     }
 };
 
@@ -1206,6 +1219,15 @@ struct TPolylineFields {
         if (d.v.R2004())
             d.BLCount(owned, 0);
     }
+    void Put(TEntity& e) const {
+        if (pface) {
+            PutI(e, 70, 64);
+            PutI(e, 71, vertices);
+            PutI(e, 72, faces);
+        } else {
+            PutI(e, 70, 8 | (closed & 1) | (spline ? 4 : 0));
+        }
+    }
     template <class S> void Refs(S& h) {
         if (h.v.R2004()) {
             for (uint32_t k = 0; k < owned; ++k) {
@@ -1227,7 +1249,7 @@ struct TDimensionFields {
     uint8_t version = 0;
     double n[3] = {0, 0, 1}, mid[2] = {0, 0}, elevation = 0;
     uint8_t flags = 0; // 0: the text at its own place
-    std::string text;
+    std::string text{};
     double textRotation = 0, horizontal = 0, scale[3] = {1, 1, 1}, blockRotation = 0;
     int attachment = 5, spacingStyle = 1;
     double spacingFactor = 1, measurement = 0;
@@ -1368,6 +1390,7 @@ struct TMtextFields {
     int attachment = 1, direction = 1;
     double extentsHeight = 0, extentsWidth = 0;
     std::string text;
+    bool spacing = false; // from AC1015 the line spacing
     int spacingStyle = 1;
     double spacingFactor = 1;
     uint64_t style = 0;
@@ -1385,13 +1408,14 @@ struct TMtextFields {
         d.BD(extentsHeight);
         d.BD(extentsWidth);
         d.TV(text);
-        if (d.v.R2000()) {
+        spacing = d.v.R2000();
+        if (spacing) {
             d.BS(spacingStyle);
             d.BD(spacingFactor);
         }
     }
     template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
-    void Put(TEntity& e, const bits::TVersion& v) const {
+    void Put(TEntity& e) const {
         Put3(e, 10, p);
         Put3(e, 11, x);
         PutNormal(e, n);
@@ -1400,7 +1424,7 @@ struct TMtextFields {
         PutI(e, 71, attachment);
         PutI(e, 72, direction);
         PutS(e, 1, text);
-        if (v.R2000())
+        if (spacing)
             fields::Put(e, 44, spacingFactor);
     }
 };

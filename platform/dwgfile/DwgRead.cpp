@@ -543,97 +543,33 @@ private:
     static void PutThickness(TEntity& e, double t) { fields::PutThickness(e, t); }
 
     // The fields of a kind read and given as groups.
-    template <class F> static void Read(TEntity& e, TBits& b, F& f) {
+    template <class F> static F Read(TEntity& e, TBits& b, F f) {
         f.Data(b);
         f.Put(e);
+        return f;
     }
 
+    // An entity's fields by its kind; the references the drawing needs
+    // (style, block, dimension style, image definition) to r.refs.
     void EntityData(TRef& r, const char* kind, TBits& b, TBits& h) {
         TEntity& e = r.ent;
         e.type = kind;
+        using namespace fields;
         switch (r.kind) {
         case TKind::Text:
         case TKind::Attrib:
         case TKind::Attdef: {
-            fields::TTextFields f;
-            f.kind = r.kind;
-            Read(e, b, f);
+            auto f = Read(e, b, TTextFields{.kind = r.kind});
             f.Refs(h);
-            r.refs.push_back(f.style);
+            r.refs = {f.style};
             return;
         }
         case TKind::Insert:
         case TKind::Minsert:
         case TKind::Table: {
-            fields::TInsertFields f;
-            f.kind = r.kind;
-            Read(e, b, f);
+            auto f = Read(e, b, TInsertFields{.kind = r.kind});
             f.Refs(h);
-            r.refs.push_back(f.block);
-            return;
-        }
-        case TKind::Vertex2d: {
-            fields::TVertex2dFields f;
-            Read(e, b, f);
-            return;
-        }
-        case TKind::Vertex3d:
-        case TKind::VertexMesh:
-        case TKind::VertexPface: {
-            fields::TVertexFields f;
-            f.Data(b);
-            Put3(e, 10, f.p);
-            PutI(e, 70,
-                 r.kind == TKind::Vertex3d     ? (f.flags | 32)
-                 : r.kind == TKind::VertexMesh ? (f.flags | 64)
-                                               : (f.flags | 192));
-            return;
-        }
-        case TKind::VertexPfaceFace: {
-            fields::TFaceFields f;
-            f.Data(b);
-            PutI(e, 70, 128);
-            for (int k = 0; k < 4; ++k)
-                PutI(e, 71 + k, f.index[k]);
-            return;
-        }
-        case TKind::Polyline2d: {
-            fields::TPolyline2dFields f;
-            Read(e, b, f);
-            PolylineRefs(r, h);
-            return;
-        }
-        case TKind::Polyline3d:
-        case TKind::PolylinePface: {
-            fields::TPolylineFields f;
-            f.pface = r.kind == TKind::PolylinePface;
-            f.Data(b);
-            if (f.pface) {
-                PutI(e, 70, 64);
-                PutI(e, 71, f.vertices);
-                PutI(e, 72, f.faces);
-            } else {
-                PutI(e, 70, 8 | (f.closed & 1) | (f.spline ? 4 : 0));
-            }
-            PolylineRefs(r, h);
-            return;
-        }
-        case TKind::PolylineMesh: {
-            fields::TMeshFields f;
-            Read(e, b, f);
-            PolylineRefs(r, h);
-            return;
-        }
-        case TKind::Arc:
-        case TKind::Circle: {
-            fields::TCircleFields f;
-            f.arc = r.kind == TKind::Arc;
-            Read(e, b, f);
-            return;
-        }
-        case TKind::Line: {
-            fields::TLineFields f;
-            Read(e, b, f);
+            r.refs = {f.block};
             return;
         }
         case TKind::DimOrdinate:
@@ -645,76 +581,83 @@ private:
         case TKind::DimDiameter:
         case TKind::ArcDimension:
         case TKind::LargeRadialDimension: {
-            fields::TDimensionFields f;
-            f.kind = r.kind;
-            Read(e, b, f);
+            auto f = Read(e, b, TDimensionFields{.kind = r.kind});
             f.Refs(h);
-            r.refs.push_back(f.style);
-            r.refs.push_back(f.block);
-            return;
-        }
-        case TKind::Point: {
-            fields::TPointFields f;
-            Read(e, b, f);
-            return;
-        }
-        case TKind::Face3d: {
-            fields::TFace3dFields f;
-            Read(e, b, f);
-            return;
-        }
-        case TKind::Solid:
-        case TKind::Trace: {
-            fields::TSolidFields f;
-            Read(e, b, f);
-            return;
-        }
-        case TKind::Ellipse: {
-            fields::TEllipseFields f;
-            Read(e, b, f);
-            return;
-        }
-        case TKind::Spline: {
-            fields::TSplineFields f;
-            Read(e, b, f);
-            return;
-        }
-        case TKind::Ray:
-        case TKind::Xline: {
-            fields::TRayFields f;
-            Read(e, b, f);
+            r.refs = {f.style, f.block};
             return;
         }
         case TKind::Mtext: {
-            fields::TMtextFields f;
-            f.Data(b);
-            f.Put(e, b.v);
+            auto f = Read(e, b, TMtextFields{});
             f.Refs(h);
-            r.refs.push_back(f.style);
-            return;
-        }
-        case TKind::Leader: {
-            fields::TLeaderFields f;
-            Read(e, b, f);
-            return;
-        }
-        case TKind::Lwpolyline: {
-            fields::TLwpolylineFields f;
-            Read(e, b, f);
-            return;
-        }
-        case TKind::Hatch: {
-            fields::THatchFields f;
-            Read(e, b, f);
+            r.refs = {f.style};
             return;
         }
         case TKind::Image: {
-            fields::TImageFields f;
-            Read(e, b, f);
+            auto f = Read(e, b, TImageFields{});
             f.Refs(h);
-            r.refs.push_back(f.definition);
+            r.refs = {f.definition};
             return;
         }
+        case TKind::Vertex2d:
+            Read(e, b, TVertex2dFields{});
+            return;
+        case TKind::Vertex3d:
+        case TKind::VertexMesh:
+        case TKind::VertexPface:
+            Read(e, b, TVertexFields{.kind = r.kind});
+            return;
+        case TKind::VertexPfaceFace:
+            Read(e, b, TFaceFields{});
+            return;
+        case TKind::Polyline2d:
+            Read(e, b, TPolyline2dFields{});
+            PolylineRefs(r, h);
+            return;
+        case TKind::Polyline3d:
+        case TKind::PolylinePface:
+            Read(e, b, TPolylineFields{.pface = r.kind == TKind::PolylinePface});
+            PolylineRefs(r, h);
+            return;
+        case TKind::PolylineMesh:
+            Read(e, b, TMeshFields{});
+            PolylineRefs(r, h);
+            return;
+        case TKind::Arc:
+        case TKind::Circle:
+            Read(e, b, TCircleFields{.arc = r.kind == TKind::Arc});
+            return;
+        case TKind::Line:
+            Read(e, b, TLineFields{});
+            return;
+        case TKind::Point:
+            Read(e, b, TPointFields{});
+            return;
+        case TKind::Face3d:
+            Read(e, b, TFace3dFields{});
+            return;
+        case TKind::Solid:
+        case TKind::Trace:
+            Read(e, b, TSolidFields{});
+            return;
+        case TKind::Ellipse:
+            Read(e, b, TEllipseFields{});
+            return;
+        case TKind::Spline:
+            Read(e, b, TSplineFields{});
+            return;
+        case TKind::Ray:
+        case TKind::Xline:
+            Read(e, b, TRayFields{});
+            return;
+        case TKind::Leader:
+            Read(e, b, TLeaderFields{});
+            return;
+        case TKind::Lwpolyline:
+            Read(e, b, TLwpolylineFields{});
+            return;
+        case TKind::Hatch:
+            Read(e, b, THatchFields{});
+            return;
         default:
             return;
         }
