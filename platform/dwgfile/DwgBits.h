@@ -262,6 +262,9 @@ public:
     void BT(double& t) { t = !whole && B() ? 0 : BD(); }
     // A handle reference of the given code, made absolute against self.
     void H(int, uint64_t& h) { h = H(self); }
+    template <class T> void BOT(T& x) { x = T(BOT()); }
+    // An object's own handle (absolute).
+    void OwnHandle(uint64_t& h) { h = H(0); }
     // A handle of a header variable (read before AC1021 only).
     void HV(int, uint64_t& h) { h = H(self); }
     // A count of items each of at least minBits.
@@ -473,6 +476,7 @@ public:
             RC(uint8_t(value >> (8 * i)));
     }
     void PatchRL(size_t at, uint32_t x);
+    void OwnHandle(uint64_t h) { H(0, h); }
     // Counts are written as they are.
     void BLCount(uint32_t x, size_t) { BL(x); }
     void BSCount(int x, size_t) { BS(x); }

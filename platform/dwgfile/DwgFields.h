@@ -107,6 +107,37 @@ inline void PutThickness(TEntity& e, double t) {
 
 // ---- the parts every object has
 
+// The start of every object: its type (from AC1024 in two to ten bits),
+// from AC1015 before AC1024 its size in bits (the data part's end), its own
+// handle and its extended data (passed over when read; none written).
+struct TObjectStart {
+    int type = 0;
+    size_t dataBits = 0;
+    uint64_t handle = 0;
+
+    template <class S> void Type(S& d) {
+        if (d.v.R2010()) {
+            d.BOT(type);
+        } else {
+            d.BS(type);
+            if (d.v.R2000())
+                d.SizeHere(dataBits);
+        }
+    }
+    template <class S> void Handle(S& d) { d.OwnHandle(handle); }
+    template <class S> void ExtendedData(S& d) {
+        for (;;) {
+            int size = 0;
+            d.BS(size);
+            if (size == 0)
+                break;
+            uint64_t app = 0;
+            d.H(kHardPtr, app);
+            d.Skip(uint16_t(size));
+        }
+    }
+};
+
 // After the type and the handle (and the extended data): the data of a
 // non-entity, and its owner, reactors and extension dictionary. Before
 // AC1015 the object's size in bits comes first; from AC1018 a bit says the

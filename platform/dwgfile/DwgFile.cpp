@@ -266,11 +266,6 @@ private:
 
     // ---- objects
 
-    // One object: data writes the data part after the common header, refs
-    // the handle references.
-    // Before AC1015 the size in bits follows the first fields of the
-    // common data (TObjectHead, TEntityHead); from AC1021 the texts are in a string
-    // stream closing the data, which the size counts.
     // A kind's type number: its fixed one, or the number of its class.
     int TypeNumber(TKind kind) const {
         const kinds::TObjectKind& k = kinds::Kind(kind);
@@ -281,59 +276,44 @@ private:
                 return kFirstClass + int(i);
         throw EKelError(std::string("DWG: 出力できないオブジェクトです: ") + k.dxf);
     }
+    // One object: its start (TObjectStart), the data part written by data,
+    // the handle references by refs; its size, the bits and the CRC. Before
+    // AC1015 the size in bits follows the first fields of the common data
+    // (TObjectHead, TEntityHead); from AC1021 the texts are in a string
+    // stream closing the data, which the size counts.
     void Object(uint64_t handle, TKind kind, const std::function<void(TBits&)>& data,
                 const std::function<void(TBits&)>& refs) {
-        const int type = TypeNumber(kind);
-        if (R2010()) {
-            ObjectR2010(handle, type, data, refs);
-            return;
-        }
-        TBits b, strings;
-        b.v = strings.v = version_;
+        fields::TObjectStart start;
+        start.type = TypeNumber(kind);
+        start.handle = handle;
+        TBits b, strings, handles;
+        b.v = strings.v = handles.v = version_;
         b.whole = !R2000();
         if (R2007())
             b.strings = &strings;
-        b.BS(type);
-        if (R2000())
-            b.SizeHere();
-        b.H(0, handle);
-        b.BS(0); // no extended data
+        start.Type(b);
+        start.Handle(b);
+        start.ExtendedData(b);
         data(b);
         if (R2007())
             b.EndStrings(strings);
-        b.PatchRL(b.sizeAt, uint32_t(b.bit));
-        refs(b);
-        TObj o;
-        o.handle = handle;
-        std::string& s = o.bytes;
-        const size_t n = b.buf.size();
-        PutMS(s, n);
-        PutRaw(s, b.buf.data(), n);
-        PutRS(s, Crc(s, 0, s.size(), 0xC0C1));
-        objects_.push_back(std::move(o));
-    }
-    // From AC1024: the object's size, the size of its handle stream, the
-    // type in two to ten bits, the data part ending in the string stream,
-    // then the handle stream.
-    void ObjectR2010(uint64_t handle, int type, const std::function<void(TBits&)>& data,
-                     const std::function<void(TBits&)>& refs) {
-        TBits b, strings, handles;
-        b.v = strings.v = handles.v = version_;
-        b.strings = &strings;
-        b.BOT(type);
-        b.H(0, handle);
-        b.BS(0); // no extended data
-        data(b);
-        b.EndStrings(strings);
         const size_t dataBits = b.bit;
-        refs(handles);
-        b.Append(handles);
-        const size_t n = b.buf.size();
+        // From AC1024 the handle stream's size is given instead of the data
+        // part's.
+        if (R2010()) {
+            refs(handles);
+            b.Append(handles);
+        } else {
+            b.PatchRL(b.sizeAt, uint32_t(dataBits));
+            refs(b);
+        }
         TObj o;
         o.handle = handle;
         std::string& s = o.bytes;
+        const size_t n = b.buf.size();
         PutMS(s, n);
-        PutMC(s, int64_t(n * 8 - dataBits), false);
+        if (R2010())
+            PutMC(s, int64_t(n * 8 - dataBits), false);
         PutRaw(s, b.buf.data(), n);
         PutRS(s, Crc(s, 0, s.size(), 0xC0C1));
         objects_.push_back(std::move(o));

@@ -365,15 +365,10 @@ private:
         b.codePage = out_.codePage;
         TBits strings(b_ + i, size, where.c_str());
         TRef r;
-        size_t dataBits = 0;
-        if (r2010_) {
-            dataBits = size_t(uint64_t(size) * 8 - handleBits);
-            r.type = b.BOT();
-        } else {
-            r.type = b.BS();
-            if (r2000_)
-                dataBits = b.RL();
-        }
+        fields::TObjectStart start;
+        start.Type(b);
+        r.type = start.type;
+        size_t dataBits = r2010_ ? size_t(uint64_t(size) * 8 - handleBits) : start.dataBits;
         // The data ends where the handles begin; from AC1021 its texts are
         // at its end.
         size_t dataEnd = dataBits;
@@ -382,18 +377,11 @@ private:
                 Fail(where + " の大きさが不正です");
             dataEnd = StringStream(b, strings, dataBits);
         }
-        r.handle = b.H();
+        start.Handle(b);
+        r.handle = start.handle;
         if (r.handle != handle)
             Fail(where + " のハンドルがオブジェクトマップと一致しません");
-        // Extended data: skipped.
-        for (;;) {
-            const int n = b.BS();
-            if (n == 0)
-                break;
-            b.H();
-            b.Need(size_t(uint16_t(n)) * 8);
-            b.Seek(b.Pos() + size_t(uint16_t(n)) * 8);
-        }
+        start.ExtendedData(b);
         // The kind by its type number, or by the DXF name of its class.
         const TObjectKind* kind = nullptr;
         std::string classDxf;
