@@ -143,16 +143,14 @@ struct TObjectStart {
 // AC1015 the object's size in bits comes first; from AC1018 a bit says the
 // extension dictionary is missing, and then its null handle is left out;
 // from AC1027 another that there is no binary data.
-struct TObjectHead {
-    size_t dataBits = 0;
+// The reactors of an object (their count; in the handles the reactors),
+// its extension dictionary and from AC1027 a bit of binary data.
+struct TReactors {
     uint32_t reactors = 0;
     bool noXdic = true, binary = false;
-    uint64_t owner = 0;
     std::vector<uint64_t> reactorHandles; // written
 
     template <class S> void Data(S& d) {
-        if (!d.v.R2000())
-            d.SizeHere(dataBits);
         d.BLCount(reactors, 8);
         if (d.v.R2004())
             d.B(noXdic);
@@ -162,7 +160,6 @@ struct TObjectHead {
             d.B(binary);
     }
     template <class S> void Refs(S& h) {
-        h.H(kSoftPtr, owner);
         for (uint32_t k = 0; k < reactors; ++k) {
             uint64_t r = k < reactorHandles.size() ? reactorHandles[k] : 0;
             h.H(kSoftPtr, r);
@@ -171,6 +168,22 @@ struct TObjectHead {
             uint64_t x = 0;
             h.H(kHardOwner, x);
         }
+    }
+};
+
+struct TObjectHead {
+    size_t dataBits = 0;
+    TReactors own;
+    uint64_t owner = 0;
+
+    template <class S> void Data(S& d) {
+        if (!d.v.R2000())
+            d.SizeHere(dataBits);
+        own.Data(d);
+    }
+    template <class S> void Refs(S& h) {
+        h.H(kSoftPtr, owner);
+        own.Refs(h);
     }
 };
 
@@ -184,8 +197,7 @@ struct TEntityHead {
     bool preview = false;
     size_t dataBits = 0;
     int mode = 2;
-    uint32_t reactors = 0;
-    bool noXdic = true, binary = false;
+    TReactors own;
     bool byLayerLt = false; // before AC1015
     bool noLinks = true;
     // Before AC1018 the colour index; from it the index with flags: a
@@ -214,13 +226,7 @@ struct TEntityHead {
         if (!d.v.R2000())
             d.SizeHere(dataBits);
         d.BB(mode);
-        d.BLCount(reactors, 8);
-        if (d.v.R2004())
-            d.B(noXdic);
-        else
-            noXdic = false;
-        if (d.v.R2013())
-            d.B(binary);
+        own.Data(d);
         if (!d.v.R2000())
             d.B(byLayerLt);
         if (!d.v.R2004()) {
@@ -256,13 +262,8 @@ struct TEntityHead {
     template <class S> void Refs(S& h) {
         if (mode == 0)
             h.H(kSoftPtr, owner);
-        for (uint32_t k = 0; k < reactors; ++k) {
-            uint64_t r = 0;
-            h.H(kSoftPtr, r);
-        }
+        own.Refs(h);
         uint64_t unused = 0;
-        if (!noXdic)
-            h.H(kHardOwner, unused);
         if (!h.v.R2000()) {
             h.H(kHardPtr, layer);
             if (ltFlags != 0)

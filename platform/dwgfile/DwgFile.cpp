@@ -333,8 +333,8 @@ private:
                    const std::function<void(TBits&)>& data, const std::function<void(TBits&)>& refs) {
         fields::TObjectHead head;
         head.owner = owner;
-        head.reactors = uint32_t(reactors.size());
-        head.reactorHandles = reactors;
+        head.own.reactors = uint32_t(reactors.size());
+        head.own.reactorHandles = reactors;
         Headed(h, kind, head, data, refs);
     }
     // An object of a common part (TObjectHead or TEntityHead) before its
@@ -749,62 +749,57 @@ private:
             e, h, kind, owner, prev, next, [&](TBits& b) { f.Data(b); }, [&](TBits& b) { f.Refs(b); });
     }
 
+    // An entity of a kind whose fields have no references, from its groups.
+    template <class F>
+    void Plain(const TEntity& e, const TGroups& g, TKind kind, uint64_t h, uint64_t owner, uint64_t prev,
+               uint64_t next, F f = {}) {
+        f.Take(g);
+        Simple(e, h, kind, owner, prev, next, f);
+    }
+
     void One(const TEntity& e, uint64_t h, uint64_t owner, uint64_t prev, uint64_t next) {
+        using namespace fields;
         const TGroups g(e);
         const std::string& t = e.type;
         if (t == "LINE") {
-            fields::TLineFields f;
-            f.Take(g);
-            Simple(e, h, TKind::Line, owner, prev, next, f);
+            Plain<TLineFields>(e, g, TKind::Line, h, owner, prev, next);
         } else if (t == "POINT") {
-            fields::TPointFields f;
-            f.Take(g);
-            Simple(e, h, TKind::Point, owner, prev, next, f);
+            Plain<TPointFields>(e, g, TKind::Point, h, owner, prev, next);
         } else if (t == "CIRCLE" || t == "ARC") {
-            fields::TCircleFields f;
-            f.arc = t == "ARC";
-            f.Take(g);
-            Simple(e, h, f.arc ? TKind::Arc : TKind::Circle, owner, prev, next, f);
+            const bool arc = t == "ARC";
+            Plain(e, g, arc ? TKind::Arc : TKind::Circle, h, owner, prev, next, TCircleFields{.arc = arc});
         } else if (t == "ELLIPSE") {
-            fields::TEllipseFields f;
-            f.Take(g);
-            Simple(e, h, TKind::Ellipse, owner, prev, next, f);
+            Plain<TEllipseFields>(e, g, TKind::Ellipse, h, owner, prev, next);
         } else if (t == "TEXT") {
-            fields::TTextFields f;
+            TTextFields f;
             f.Take(g, version_);
             f.style = Find(styleH_, e.textStyle);
             WithRefs(e, h, TKind::Text, owner, prev, next, f);
         } else if (t == "LWPOLYLINE") {
-            fields::TLwpolylineFields f;
-            f.Take(g);
-            Simple(e, h, TKind::Lwpolyline, owner, prev, next, f);
+            Plain<TLwpolylineFields>(e, g, TKind::Lwpolyline, h, owner, prev, next);
         } else if (t == "POLYLINE") {
             Polyline(e, g, h, owner, prev, next);
         } else if (t == "3DFACE") {
-            fields::TFace3dFields f;
-            f.Take(g);
-            Simple(e, h, TKind::Face3d, owner, prev, next, f);
+            Plain<TFace3dFields>(e, g, TKind::Face3d, h, owner, prev, next);
         } else if (t == "SOLID") {
-            fields::TSolidFields f;
-            f.Take(g);
-            Simple(e, h, TKind::Solid, owner, prev, next, f);
+            Plain<TSolidFields>(e, g, TKind::Solid, h, owner, prev, next);
         } else if (t == "INSERT") {
             const auto it = blockIndex_.find(Upper(g.S(2)));
             if (it == blockIndex_.end() || it->second < 2)
                 throw EKelError("DWG: ブロックがありません: " + g.S(2));
-            fields::TInsertFields f;
+            TInsertFields f;
             f.Take(g);
             f.block = blocks_[it->second].record;
             WithRefs(e, h, TKind::Insert, owner, prev, next, f);
         } else if (t == "HATCH") {
-            fields::THatchFields f;
+            THatchFields f;
             f.Take(g);
             Entity(e, h, TKind::Hatch, owner, prev, next, [&](TBits& b) {
                 f.Data(b);
                 f.Rest(b);
             });
         } else if (t == "DIMENSION") {
-            fields::TDimensionFields f;
+            TDimensionFields f;
             f.Take(g);
             f.block = BlockRecord(g.S(2));
             if (!f.block)
@@ -814,9 +809,7 @@ private:
         } else if (t == "IMAGE") {
             Image(e, g, h, owner, prev, next);
         } else if (t == "XLINE" || t == "RAY") {
-            fields::TRayFields f;
-            f.Take(g);
-            Simple(e, h, t == "RAY" ? TKind::Ray : TKind::Xline, owner, prev, next, f);
+            Plain<TRayFields>(e, g, t == "RAY" ? TKind::Ray : TKind::Xline, h, owner, prev, next);
         } else {
             throw EKelError("DWG形式では出力できない図形です: " + t);
         }
