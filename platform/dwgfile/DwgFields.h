@@ -148,7 +148,8 @@ struct TObjectStart {
 struct TReactors {
     uint32_t reactors = 0;
     bool noXdic = true, binary = false;
-    std::vector<uint64_t> reactorHandles; // written
+    std::vector<uint64_t> reactorHandles;
+    uint64_t xdic = 0;
 
     template <class S> void Data(S& d) {
         d.BLCount(reactors, 8);
@@ -160,14 +161,11 @@ struct TReactors {
             d.B(binary);
     }
     template <class S> void Refs(S& h) {
-        for (uint32_t k = 0; k < reactors; ++k) {
-            uint64_t r = k < reactorHandles.size() ? reactorHandles[k] : 0;
+        reactorHandles.resize(reactors);
+        for (uint64_t& r : reactorHandles)
             h.H(kSoftPtr, r);
-        }
-        if (!noXdic) {
-            uint64_t x = 0;
-            h.H(kHardOwner, x);
-        }
+        if (!noXdic)
+            h.H(kHardOwner, xdic);
     }
 };
 
@@ -212,6 +210,7 @@ struct TEntityHead {
     int invisible = 0;
     uint8_t weight = 29;
     uint64_t owner = 0, layer = 0, ltype = 0, prev = 0, next = 0;
+    uint64_t book = 0, material = 0, plotStyle = 0, visualStyles[3] = {0, 0, 0};
 
     template <class S> void Data(S& d) {
         d.B(preview);
@@ -263,7 +262,6 @@ struct TEntityHead {
         if (mode == 0)
             h.H(kSoftPtr, owner);
         own.Refs(h);
-        uint64_t unused = 0;
         if (!h.v.R2000()) {
             h.H(kHardPtr, layer);
             if (ltFlags != 0)
@@ -274,18 +272,18 @@ struct TEntityHead {
             h.H(kSoftPtr, next);
         }
         if (h.v.R2004() && (colour & 0x4000))
-            h.H(kHardPtr, unused); // colour book
+            h.H(kHardPtr, book);
         if (h.v.R2000()) {
             h.H(kHardPtr, layer);
             if (ltFlags == 3)
                 h.H(kHardPtr, ltype);
             if (materialFlags == 3)
-                h.H(kHardPtr, unused);
+                h.H(kHardPtr, material);
             if (plotFlags == 3)
-                h.H(kHardPtr, unused);
-            for (const bool s : styles)
-                if (s)
-                    h.H(kHardPtr, unused);
+                h.H(kHardPtr, plotStyle);
+            for (int k = 0; k < 3; ++k)
+                if (styles[k])
+                    h.H(kHardPtr, visualStyles[k]);
         }
     }
     // The drawing's colour number of the colour read, and the colour to
@@ -1892,7 +1890,7 @@ struct TImageFields {
     bool clipInside = false; // from AC1024
     int clipType = 1;
     uint32_t clipCount = 2;
-    double clip[2][2] = {{-0.5, -0.5}, {0.5, 0.5}};
+    std::vector<std::array<double, 2>> clip = {{{-0.5, -0.5}}, {{0.5, 0.5}}};
     uint64_t definition = 0, reactor = 0;
 
     template <class S> void Data(S& d) {
@@ -1909,12 +1907,13 @@ struct TImageFields {
         if (d.v.R2010())
             d.B(clipInside);
         d.BS(clipType);
-        if (clipType != 1)
+        if (clipType == 1)
+            clipCount = 2;
+        else
             d.BLCount(clipCount, 128);
-        for (uint32_t k = 0; k < (clipType == 1 ? 2 : clipCount); ++k) {
-            double q[2] = {clip[k % 2][0], clip[k % 2][1]};
-            d.RD2(q);
-        }
+        clip.resize(clipCount);
+        for (auto& q : clip)
+            d.RD2(q.data());
     }
     template <class S> void Refs(S& h) {
         h.H(kHardPtr, definition);
@@ -1927,8 +1926,7 @@ struct TImageFields {
         size[0] = g.D(13, 1);
         size[1] = g.D(23, 1);
         // The whole image.
-        clip[1][0] = size[0] - 0.5;
-        clip[1][1] = size[1] - 0.5;
+        clip = {{{-0.5, -0.5}}, {{size[0] - 0.5, size[1] - 0.5}}};
     }
     void Put(TEntity& e) const {
         Put3(e, 10, p);
