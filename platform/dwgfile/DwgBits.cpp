@@ -120,6 +120,19 @@ int64_t ReadMC(const uint8_t* b, size_t& i, size_t end, bool isSigned, const cha
     }
 }
 
+bool ReadMS(const uint8_t* b, size_t& i, size_t end, uint64_t& v) {
+    v = 0;
+    for (int shift = 0;; shift += 15) {
+        if (i + 2 > end || shift > 30)
+            return false;
+        const uint16_t w = uint16_t(b[i] | (b[i + 1] << 8));
+        i += 2;
+        v |= uint64_t(w & 0x7FFF) << shift;
+        if (!(w & 0x8000))
+            return true;
+    }
+}
+
 void TBitWriter::T(const std::string& bytes) {
     if (bytes.size() > 0xFFFF)
         throw EKelError("DWG: 文字列が長すぎます (" + std::to_string(bytes.size()) + " バイト)");

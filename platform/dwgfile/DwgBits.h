@@ -299,6 +299,9 @@ size_t StringStream(TBitReader& data, TBitReader& strings, size_t end);
 // A modular number of bytes b (7 bits a byte, low first; signed with the
 // sign in bit 6 of the last) from i, not beyond end; i moves past it.
 int64_t ReadMC(const uint8_t* b, size_t& i, size_t end, bool isSigned, const char* what);
+// A modular short (15 bits a word, low first; at most three words) of
+// bytes b from i, not beyond end; i moves past it. False when cut short.
+bool ReadMS(const uint8_t* b, size_t& i, size_t end, uint64_t& v);
 
 // ---- writing
 

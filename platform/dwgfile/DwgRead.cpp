@@ -336,16 +336,10 @@ private:
     void Object(uint64_t handle, size_t at) {
         // Modular short size; from AC1024 the size of the handle stream.
         size_t i = at;
-        uint32_t size = 0;
-        for (int shift = 0;; shift += 15) {
-            if (i + 2 > n_ || shift > 30)
-                Fail("オブジェクト " + Hex(handle) + " が途中で切れています");
-            const uint16_t w = uint16_t(b_[i] | (b_[i + 1] << 8));
-            i += 2;
-            size |= uint32_t(w & 0x7FFF) << shift;
-            if (!(w & 0x8000))
-                break;
-        }
+        uint64_t ms = 0;
+        if (!bits::ReadMS(b_, i, n_, ms))
+            Fail("オブジェクト " + Hex(handle) + " が途中で切れています");
+        const uint32_t size = uint32_t(ms);
         uint64_t handleBits = 0;
         if (r2010_) {
             const int64_t hs = MC(i, n_, false);

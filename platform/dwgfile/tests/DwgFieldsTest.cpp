@@ -348,5 +348,35 @@ TEST(DwgFields, TablesAndCommonPartsReadBackWhatTheyWrite) {
     }
 }
 
+// The modular numbers of sizes and of the object map read back what the
+// writer writes, at the ends of their words.
+TEST(DwgFields, ModularNumbersReadBackWhatTheyWrite) {
+    for (const int64_t v : {0ll, 1ll, 0x3Fll, 0x40ll, 0x7Fll, 0x80ll, 0x3FFFll, 0x4000ll, 0x7FFFll, 0x8000ll,
+                            0x3FFFFFFFll, 0x12345678ll}) {
+        SCOPED_TRACE(v);
+        for (const bool isSigned : {false, true})
+            for (const int64_t x : {v, -v}) {
+                if (x < 0 && !isSigned)
+                    continue;
+                std::string out;
+                bits::PutMC(out, x, isSigned);
+                size_t i = 0;
+                const auto* b = reinterpret_cast<const uint8_t*>(out.data());
+                EXPECT_EQ(bits::ReadMC(b, i, out.size(), isSigned, "MC"), x);
+                EXPECT_EQ(i, out.size());
+            }
+        std::string out;
+        bits::PutMS(out, size_t(v));
+        size_t i = 0;
+        uint64_t back = 0;
+        ASSERT_TRUE(bits::ReadMS(reinterpret_cast<const uint8_t*>(out.data()), i, out.size(), back));
+        EXPECT_EQ(back, uint64_t(v));
+        EXPECT_EQ(i, out.size());
+        // Cut short, it is refused.
+        i = 0;
+        EXPECT_FALSE(bits::ReadMS(reinterpret_cast<const uint8_t*>(out.data()), i, out.size() - 1, back));
+    }
+}
+
 } // namespace
 } // namespace kel::dwgfile::fields
