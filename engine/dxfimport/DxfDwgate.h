@@ -1,8 +1,9 @@
 #pragma once
 // A Dwgate backend over the DXF record reader and our DWG reader: a DXF
 // file, or a DWG file of a release our reader reads (platform/dwgfile
-// DwgRead.h), opens as a drawing whose layer table and model-space entities
-// the DWG import walks. What the DWG library explodes is exploded for both
+// DwgRead.h, the releases before R13 through DwgOld.h; its entities come
+// as DXF group lists and are taken as the records of a DXF file), opens as
+// a drawing whose layer table and model-space entities the DWG import walks. What the DWG library explodes is exploded for both
 // alike: attributes and paragraph texts become texts, dimensions (arc ones
 // too) and tables inserts of their blocks, leaders lines, traces solids; a
 // spline given by its fit points alone is the curve through them. Texts of

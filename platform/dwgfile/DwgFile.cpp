@@ -11,9 +11,15 @@
 // the data part ends in its texts' string stream). Handles are given in
 // order: control objects and dictionaries, table records, block records
 // with their BLOCK and ENDBLK entities, then the entities of every block;
-// the objects are written in handle order.
+// the objects are written in handle order. The objects' fields are written
+// by the field lists the reader reads (DwgFields.h) from the drawing's
+// groups; the header variables after LTSCALE, the dimension variables and
+// the sections' framing are the writer's alone.
 #include "platform/dwgfile/DwgFile.h"
+#include "platform/dwgfile/DwgBits.h"
+#include "platform/dwgfile/DwgFields.h"
 #include "platform/dwgfile/DwgFormat.h"
+#include "platform/dwgfile/DwgKinds.h"
 
 #include "platform/dwgfile/DwgPages.h"
 
@@ -31,315 +37,25 @@
 namespace kel::dwgfile {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using fields::kPi;
+using namespace bits;
+using TBits = bits::TBitWriter;
+using kinds::TKind;
 
-const std::array<uint16_t, 256>& CrcTable() {
-    static const std::array<uint16_t, 256> t = [] {
-        std::array<uint16_t, 256> r{};
-        for (unsigned i = 0; i < 256; ++i) {
-            unsigned c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
-            r[i] = uint16_t(c);
-        }
-        return r;
-    }();
-    return t;
-}
-
-// ---- the bit stream
-
-class TBits {
-public:
-    std::vector<uint8_t> buf;
-    size_t bit = 0;
-    // Before AC1015 thickness and extrusion are always written whole.
-    bool whole = false;
-    // Where the object's size in bits is kept (before AC1015 after the
-    // common data's first fields, later right after the type).
-    size_t sizeAt = 0;
-    void SizeHere() {
-        sizeAt = bit;
-        RL(0);
-    }
-
-    void Bit(bool v) {
-        if (bit % 8 == 0)
-            buf.push_back(0);
-        if (v)
-            buf.back() |= uint8_t(0x80 >> (bit % 8));
-        ++bit;
-    }
-    void Bits(uint64_t v, int n) {
-        for (int i = n - 1; i >= 0; --i)
-            Bit((v >> i) & 1);
-    }
-    void B(bool v) { Bit(v); }
-    void BB(unsigned v) { Bits(v & 3, 2); }
-    void RC(uint8_t v) { Bits(v, 8); }
-    void RS(uint16_t v) {
-        RC(uint8_t(v));
-        RC(uint8_t(v >> 8));
-    }
-    void RL(uint32_t v) {
-        RS(uint16_t(v));
-        RS(uint16_t(v >> 16));
-    }
-    void RD(double v) {
-        uint64_t u;
-        std::memcpy(&u, &v, 8);
-        for (int i = 0; i < 8; ++i)
-            RC(uint8_t(u >> (8 * i)));
-    }
-    void BS(int v) {
-        const uint16_t u = uint16_t(v);
-        if (u == 0) {
-            BB(2);
-        } else if (u == 256) {
-            BB(3);
-        } else if (u < 256) {
-            BB(1);
-            RC(uint8_t(u));
-        } else {
-            BB(0);
-            RS(u);
-        }
-    }
-    void BL(uint32_t v) {
-        if (v == 0) {
-            BB(2);
-        } else if (v < 256) {
-            BB(1);
-            RC(uint8_t(v));
-        } else {
-            BB(0);
-            RL(v);
-        }
-    }
-    void BD(double v) {
-        if (v == 0 && !std::signbit(v)) {
-            BB(2);
-        } else if (v == 1) {
-            BB(1);
-        } else {
-            BB(0);
-            RD(v);
-        }
-    }
-    void DD(double v, double def) {
-        if (std::memcmp(&v, &def, 8) == 0) {
-            BB(0);
-        } else {
-            BB(3);
-            RD(v);
-        }
-    }
-    void BD3(const double* p) {
-        BD(p[0]);
-        BD(p[1]);
-        BD(p[2]);
-    }
-    void RD2(double x, double y) {
-        RD(x);
-        RD(y);
-    }
-    // Extrusion: one bit for (0, 0, 1).
-    void BE(const double* n) {
-        if (whole) {
-            BD3(n);
-            return;
-        }
-        if (n[0] == 0 && n[1] == 0 && n[2] == 1) {
-            B(1);
-            return;
-        }
-        B(0);
-        BD3(n);
-    }
-    void BT(double t) {
-        if (whole) {
-            BD(t);
-            return;
-        }
-        if (t == 0) {
-            B(1);
-            return;
-        }
-        B(0);
-        BD(t);
-    }
-    // Text: length and bytes of the code page; the length is 16 bits.
-    void T(const std::string& bytes) {
-        if (bytes.size() > 0xFFFF)
-            throw EKelError("DWG: 文字列が長すぎます (" + std::to_string(bytes.size()) + " バイト)");
-        BS(int(bytes.size()));
-        for (const char c : bytes)
-            RC(uint8_t(c));
-    }
-    // A text of the drawing (UTF-8): before AC1021 in code page 932 here;
-    // from it in UTF-16 (length in units, then the units) in the string
-    // stream when one is given.
-    TBits* strings = nullptr;
-    void TV(const std::string& utf8) {
-        if (!strings) {
-            T(Cp932Text(utf8));
-            return;
-        }
-        const std::u16string u = Utf8ToUtf16(utf8);
-        if (u.size() > 0xFFFF)
-            throw EKelError("DWG: 文字列が長すぎます (" + std::to_string(u.size()) + " 文字)");
-        strings->BS(int(u.size()));
-        for (const char16_t c : u)
-            strings->RS(uint16_t(c));
-    }
-    // A handle of a header variable: from AC1021 in the handle stream when
-    // one is given.
-    TBits* handles = nullptr;
-    void HV(int code, uint64_t value) { (handles ? *handles : *this).H(code, value); }
-    void Append(const TBits& o) {
-        for (size_t i = 0; i < o.bit; ++i)
-            Bit((o.buf[i / 8] >> (7 - i % 8)) & 1);
-    }
-    // The end of a data part with a string stream: the strings, their size
-    // in bits (a high word first when it needs more than 15 bits) and a bit
-    // saying whether there are any.
-    void EndStrings(const TBits& s) {
-        if (s.bit == 0) {
-            B(0);
-            return;
-        }
-        Append(s);
-        if (s.bit < 0x8000) {
-            RS(uint16_t(s.bit));
-        } else {
-            RS(uint16_t(s.bit >> 15));
-            RS(uint16_t((s.bit & 0x7FFF) | 0x8000));
-        }
-        B(1);
-    }
-    // A handle reference: code, byte count, the value big-endian.
-    void H(int code, uint64_t value) {
-        int n = 0;
-        for (uint64_t v = value; v; v >>= 8)
-            ++n;
-        Bits(uint64_t(code), 4);
-        Bits(uint64_t(n), 4);
-        for (int i = n - 1; i >= 0; --i)
-            RC(uint8_t(value >> (8 * i)));
-    }
-    void PatchRL(size_t at, uint32_t v) {
-        for (int i = 0; i < 32; ++i) {
-            const size_t b = at + size_t(i);
-            const int byteIndex = i / 8;
-            const int bitInByte = 7 - i % 8;
-            const bool on = (v >> (8 * byteIndex + bitInByte)) & 1;
-            uint8_t& cell = buf[b / 8];
-            const uint8_t mask = uint8_t(0x80 >> (b % 8));
-            cell = on ? uint8_t(cell | mask) : uint8_t(cell & ~mask);
-        }
-    }
-};
-
-void PutRaw(std::string& out, const void* p, size_t n) {
-    out.append(static_cast<const char*>(p), n);
-}
-void PutRS(std::string& out, uint16_t v) {
-    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-    PutRaw(out, b, 2);
-}
-void PutRL(std::string& out, uint32_t v) {
-    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    PutRaw(out, b, 4);
-}
 uint16_t Crc(const std::string& s, size_t from, size_t to, uint16_t seed) {
     return DwgCrc(reinterpret_cast<const uint8_t*>(s.data()) + from, to - from, seed);
 }
-// Modular char: 7 bits a byte, low first; signed with the sign in bit 6 of the last.
-void PutMC(std::string& out, int64_t v, bool isSigned) {
-    uint64_t u = uint64_t(isSigned && v < 0 ? -v : v);
-    for (;;) {
-        const bool more = isSigned ? u >= 0x40 : u >= 0x80;
-        uint8_t b = uint8_t(u & 0x7F);
-        u >>= 7;
-        if (more) {
-            out += char(b | 0x80);
-            continue;
-        }
-        if (isSigned && v < 0)
-            b |= 0x40;
-        out += char(b);
-        return;
-    }
-}
-
-// Handle reference codes.
-constexpr int kSoftOwner = 2, kHardOwner = 3, kSoftPtr = 4, kHardPtr = 5;
-
-// Object type numbers.
-enum : int {
-    kText = 1,
-    kBlock = 4,
-    kEndblk = 5,
-    kSeqend = 6,
-    kInsert = 7,
-    kVertex3d = 11,
-    kVertexPface = 13,
-    kVertexPfaceFace = 14,
-    kPolyline3d = 16,
-    kArc = 17,
-    kCircle = 18,
-    kLine = 19,
-    kPoint = 27,
-    kFace3d = 28,
-    kPolylinePface = 29,
-    kSolid = 31,
-    kEllipse = 35,
-    kRay = 40,
-    kXline = 41,
-    kDictionary = 42,
-    kBlockControl = 48,
-    kBlockHeader = 49,
-    kLayerControl = 50,
-    kLayer = 51,
-    kStyleControl = 52,
-    kStyle = 53,
-    kLtypeControl = 56,
-    kLtype = 57,
-    kViewControl = 60,
-    kUcsControl = 62,
-    kVportControl = 64,
-    kAppidControl = 66,
-    kAppid = 67,
-    kDimLinear = 21,
-    kDimAligned = 22,
-    kDimstyleControl = 68,
-    kDimstyle = 69,
-    kVpEntHdrControl = 70,
-    kLwpolyline = 77,
-    kHatch = 78,
-    // The classes of the class section, by their numbers.
-    kClassDictionaryVar = 500,
-    kClassImage = 501,
-    kClassImageDef = 502,
-    kClassImageDefReactor = 503,
-    // Before AC1015 light polylines and hatches are classes too.
-    kClassLwpolyline = 504,
-    kClassHatch = 505,
-};
+// The classes the writer declares, numbered from 500 in this order; from
+// AC1015 light polylines and hatches have fixed types of their own.
+constexpr TKind kClassKinds[] = {TKind::DictionaryVar,   TKind::Image,      TKind::ImageDef,
+                                 TKind::ImageDefReactor, TKind::Lwpolyline, TKind::Hatch};
+constexpr int kFirstClass = 500;
 
 std::string Upper(std::string s) {
     for (auto& c : s)
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
     return s;
-}
-
-double Num(const std::string& s) {
-    double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc())
-        throw EKelError("DWG: 数値が不正です: " + s);
-    return v;
 }
 
 } // namespace
@@ -368,93 +84,9 @@ std::string Cp932Text(const std::string& utf8) {
 
 namespace {
 
-// The index a line weight is stored as: the standard weights 0-23, 29 by
-// layer, 30 by block, 31 default.
-uint8_t WeightIndex(int16_t w) {
-    static const int16_t kWeights[24] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
-                                         53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-    if (w == -1)
-        return 29;
-    if (w == -2)
-        return 30;
-    if (w < 0)
-        return 31;
-    int best = 0;
-    for (int i = 0; i < 24; ++i)
-        if (std::abs(kWeights[i] - w) < std::abs(kWeights[best] - w))
-            best = i;
-    return uint8_t(best);
-}
+using fields::TGroups;
 
-// The colour index of a colour number (a direct colour by its nearest grey
-// or primary: release AC1015 stores indices only).
-int ColorIndex(uint32_t c) {
-    if (c <= 256)
-        return int(c);
-    const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int((c >> 16) & 0xFF);
-    struct TBase {
-        int index, r, g, b;
-    };
-    static const TBase kBase[] = {{1, 255, 0, 0},     {2, 255, 255, 0},   {3, 0, 255, 0},
-                                  {4, 0, 255, 255},   {5, 0, 0, 255},     {6, 255, 0, 255},
-                                  {7, 255, 255, 255}, {8, 128, 128, 128}, {9, 192, 192, 192},
-                                  {250, 51, 51, 51},  {251, 91, 91, 91}};
-    int best = 7;
-    long bestD = -1;
-    for (const auto& k : kBase) {
-        const long d = long(k.r - r) * (k.r - r) + long(k.g - g) * (k.g - g) + long(k.b - b) * (k.b - b);
-        if (bestD < 0 || d < bestD) {
-            bestD = d;
-            best = k.index;
-        }
-    }
-    return best;
-}
-
-// The RGB value of a direct colour as the format keeps it (red high).
-uint32_t TrueRgb(uint32_t c) {
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
-// The groups of an entity read in order.
-class TGroups {
-public:
-    explicit TGroups(const TEntity& e) : e_(e) {}
-    const TGroup* Find(int code) const {
-        for (const auto& g : e_.body)
-            if (g.code == code)
-                return &g;
-        return nullptr;
-    }
-    double D(int code, double def = 0) const {
-        const TGroup* g = Find(code);
-        return g ? Num(g->value) : def;
-    }
-    int I(int code, int def = 0) const { return int(D(code, def)); }
-    std::string S(int code) const {
-        const TGroup* g = Find(code);
-        return g ? g->value : std::string();
-    }
-    void P(int code, double* p, double dz = 0) const {
-        p[0] = D(code);
-        p[1] = D(code + 10);
-        p[2] = D(code + 20, dz);
-    }
-    void Normal(double* n) const {
-        n[0] = D(210);
-        n[1] = D(220);
-        n[2] = D(230, 1);
-        if (!Find(210) && !Find(220) && !Find(230))
-            n[2] = 1;
-    }
-
-private:
-    const TEntity& e_;
-};
-
-double Rad(double deg) {
-    return deg * kPi / 180;
-}
+using fields::Rad;
 
 struct TObj {
     uint64_t handle;
@@ -486,7 +118,8 @@ private:
     };
 
     const TDrawing& d_;
-    const int rel_; // the number of the release: 1015, 1018, 1024, 1027, 1032
+    const int rel_; // the number of the release: 1014, 1015, 1018, 1021, 1024, 1027, 1032
+    const bits::TVersion version_{rel_};
     std::vector<TLayer> layers_;
     std::vector<TLType> ltypes_;
     std::vector<TStyle> styles_;
@@ -633,83 +266,54 @@ private:
 
     // ---- objects
 
-    // One object: data writes the data part after the common header, refs
-    // the handle references.
-    // Before AC1015 the size in bits follows the first fields of the
-    // common data (ObjStart, Entity); from AC1021 the texts are in a string
+    // A kind's type number: its fixed one, or the number of its class.
+    int TypeNumber(TKind kind) const {
+        const kinds::TObjectKind& k = kinds::Kind(kind);
+        if (k.type && (R2000() || !k.app))
+            return k.type;
+        for (size_t i = 0; i < std::size(kClassKinds); ++i)
+            if (kClassKinds[i] == kind)
+                return kFirstClass + int(i);
+        throw EKelError(std::string("DWG: 出力できないオブジェクトです: ") + k.dxf);
+    }
+    // One object: its start (TObjectStart), the data part written by data,
+    // the handle references by refs; its size, the bits and the CRC. Before
+    // AC1015 the size in bits follows the first fields of the common data
+    // (TObjectHead, TEntityHead); from AC1021 the texts are in a string
     // stream closing the data, which the size counts.
-    void Object(uint64_t handle, int type, const std::function<void(TBits&)>& data,
+    void Object(uint64_t handle, TKind kind, const std::function<void(TBits&)>& data,
                 const std::function<void(TBits&)>& refs) {
-        if (R2010()) {
-            ObjectR2010(handle, type, data, refs);
-            return;
-        }
-        if (!R2000())
-            type = type == kLwpolyline ? kClassLwpolyline : type == kHatch ? kClassHatch : type;
-        TBits b, strings;
+        fields::TObjectStart start;
+        start.type = TypeNumber(kind);
+        start.handle = handle;
+        TBits b, strings, handles;
+        b.v = strings.v = handles.v = version_;
         b.whole = !R2000();
         if (R2007())
             b.strings = &strings;
-        b.BS(type);
-        if (R2000())
-            b.SizeHere();
-        b.H(0, handle);
-        b.BS(0); // no extended data
+        start.Type(b);
+        start.Handle(b);
+        start.ExtendedData(b);
         data(b);
         if (R2007())
             b.EndStrings(strings);
-        b.PatchRL(b.sizeAt, uint32_t(b.bit));
-        refs(b);
-        TObj o;
-        o.handle = handle;
-        std::string& s = o.bytes;
-        const size_t n = b.buf.size();
-        // Modular short: 15 bits a word.
-        if (n < 0x8000) {
-            PutRS(s, uint16_t(n));
-        } else {
-            PutRS(s, uint16_t((n & 0x7FFF) | 0x8000));
-            PutRS(s, uint16_t(n >> 15));
-        }
-        PutRaw(s, b.buf.data(), n);
-        PutRS(s, Crc(s, 0, s.size(), 0xC0C1));
-        objects_.push_back(std::move(o));
-    }
-    // From AC1024: the object's size, the size of its handle stream, the
-    // type in two to ten bits, the data part ending in the string stream,
-    // then the handle stream.
-    void ObjectR2010(uint64_t handle, int type, const std::function<void(TBits&)>& data,
-                     const std::function<void(TBits&)>& refs) {
-        TBits b, strings, handles;
-        b.strings = &strings;
-        if (type < 0x100) {
-            b.BB(0);
-            b.RC(uint8_t(type));
-        } else if (type >= 0x1F0 && type < 0x2F0) {
-            b.BB(1);
-            b.RC(uint8_t(type - 0x1F0));
-        } else {
-            b.BB(2);
-            b.RS(uint16_t(type));
-        }
-        b.H(0, handle);
-        b.BS(0); // no extended data
-        data(b);
-        b.EndStrings(strings);
         const size_t dataBits = b.bit;
-        refs(handles);
-        b.Append(handles);
-        const size_t n = b.buf.size();
+        // From AC1024 the handle stream's size is given instead of the data
+        // part's.
+        if (R2010()) {
+            refs(handles);
+            b.Append(handles);
+        } else {
+            b.PatchRL(b.sizeAt, uint32_t(dataBits));
+            refs(b);
+        }
         TObj o;
         o.handle = handle;
         std::string& s = o.bytes;
-        if (n < 0x8000) {
-            PutRS(s, uint16_t(n));
-        } else {
-            PutRS(s, uint16_t((n & 0x7FFF) | 0x8000));
-            PutRS(s, uint16_t(n >> 15));
-        }
-        PutMC(s, int64_t(n * 8 - dataBits), false);
+        const size_t n = b.buf.size();
+        PutMS(s, n);
+        if (R2010())
+            PutMC(s, int64_t(n * 8 - dataBits), false);
         PutRaw(s, b.buf.data(), n);
         PutRS(s, Crc(s, 0, s.size(), 0xC0C1));
         objects_.push_back(std::move(o));
@@ -723,25 +327,53 @@ private:
     bool R2007() const { return rel_ >= 1021; }
     bool R2010() const { return rel_ >= 1024; }
     bool R2013() const { return rel_ >= 1027; }
-    void Reactors(TBits& b, uint32_t count) const {
-        b.BL(count);
-        if (R2004())
-            b.B(1); // no extension dictionary
-        if (R2013())
-            b.B(0);
+    // A non-entity: the common part (its owner and reactors) before its
+    // data and its references.
+    void NonEntity(uint64_t h, TKind kind, uint64_t owner, const std::vector<uint64_t>& reactors,
+                   const std::function<void(TBits&)>& data, const std::function<void(TBits&)>& refs) {
+        fields::TObjectHead head;
+        head.owner = owner;
+        head.own.reactors = uint32_t(reactors.size());
+        head.own.reactorHandles = reactors;
+        Headed(h, kind, head, data, refs);
     }
-    void NoXdic(TBits& b) const {
-        if (!R2004())
-            b.H(kHardOwner, 0); // no extension dictionary
+    // An object of a common part (TObjectHead or TEntityHead) before its
+    // data and its references.
+    template <class THead>
+    void Headed(uint64_t h, TKind kind, THead& head, const std::function<void(TBits&)>& data,
+                const std::function<void(TBits&)>& refs) {
+        Object(
+            h, kind,
+            [&](TBits& b) {
+                head.Data(b);
+                data(b);
+            },
+            [&](TBits& b) {
+                head.Refs(b);
+                if (refs)
+                    refs(b);
+            });
     }
-    void ObjStart(TBits& b, uint32_t reactors = 0) const {
-        if (!R2000())
-            b.SizeHere();
-        Reactors(b, reactors);
-    }
-    void ObjRefs(TBits& b, uint64_t owner) const {
-        b.H(kSoftPtr, owner);
-        NoXdic(b);
+    // A table record: the common part, its name and flags, its data; its
+    // references after its control object and the missing external
+    // reference block.
+    void Entry(uint64_t h, TKind kind, uint64_t control, const std::string& name, int flags,
+               const std::function<void(TBits&)>& data, const std::function<void(TBits&)>& refs) {
+        fields::TEntry entry;
+        entry.name = name;
+        // From AC1021 every record is marked referenced, as the CAD program
+        // marks them: readers take an unmarked one as having an xref index.
+        entry.flag64 = R2007() || (flags & 64);
+        NonEntity(
+            h, kind, control, {},
+            [&](TBits& b) {
+                entry.Data(b);
+                data(b);
+            },
+            [&](TBits& b) {
+                b.H(kHardPtr, 0); // no xref block
+                refs(b);
+            });
     }
     // A colour of a table record or a header variable: the index, and from
     // AC1018 the colour value (its kind in the high byte) and no names.
@@ -756,18 +388,16 @@ private:
             b.BL(c == 256 ? 0xC0000000u : c == 0 ? 0xC1000000u : 0xC3000000u | c);
         b.RC(0);
     }
-    void Control(uint64_t h, int type, const std::vector<uint64_t>& entries,
+    void Control(uint64_t h, TKind type, const std::vector<uint64_t>& entries,
                  const std::vector<uint64_t>& extra = {}) {
-        Object(
-            h, type,
+        NonEntity(
+            h, type, 0, {},
             [&](TBits& b) {
-                ObjStart(b);
                 b.BS(int(entries.size()));
-                if (type == kDimstyleControl && R2000())
+                if (type == TKind::DimstyleControl && R2000())
                     b.RC(0); // no further owned handles
             },
             [&](TBits& b) {
-                ObjRefs(b, 0);
                 for (uint64_t e : entries)
                     b.H(kSoftOwner, e);
                 for (uint64_t e : extra)
@@ -775,10 +405,9 @@ private:
             });
     }
     void Dictionary(uint64_t h, uint64_t owner, const std::vector<TNamedHandle>& items) {
-        Object(
-            h, kDictionary,
+        NonEntity(
+            h, TKind::Dictionary, owner, {},
             [&](TBits& b) {
-                ObjStart(b);
                 b.BL(uint32_t(items.size()));
                 if (R2000())
                     b.BS(1); // cloning: keep existing
@@ -787,55 +416,39 @@ private:
                     b.TV(i.name);
             },
             [&](TBits& b) {
-                ObjRefs(b, owner);
                 for (const auto& i : items)
                     b.H(kSoftOwner, i.handle);
             });
     }
-    void EntryStart(TBits& b, const std::string& name, int flags = 0) const {
-        ObjStart(b);
-        b.TV(name);
-        // From AC1021 every record is marked referenced, as the CAD program
-        // marks them: readers take an unmarked one as having an xref index.
-        b.B(R2007() ? 1 : flags & 64);
-        if (rel_ < 1021)
-            b.BS(0); // xref index (gone from AC1021)
-        b.B(0);      // not xref-dependent
-    }
-    void EntryRefs(TBits& b, uint64_t control) const {
-        ObjRefs(b, control);
-        b.H(kHardPtr, 0); // no xref block
-    }
-
     void WriteTables() {
         std::vector<uint64_t> h;
         for (const auto& t : ltypeH_)
             h.push_back(t.handle);
         std::vector<uint64_t> ltypeEntries = h;
         ltypeEntries.insert(ltypeEntries.begin(), hContinuous_);
-        Control(hLtypeCtl_, kLtypeControl, ltypeEntries, {hByLayer_, hByBlock_});
+        Control(hLtypeCtl_, TKind::LtypeControl, ltypeEntries, {hByLayer_, hByBlock_});
         h.clear();
         for (const auto& l : layerH_)
             h.push_back(l.handle);
-        Control(hLayerCtl_, kLayerControl, h);
+        Control(hLayerCtl_, TKind::LayerControl, h);
         h.clear();
         for (const auto& s : styleH_)
             h.push_back(s.handle);
-        Control(hStyleCtl_, kStyleControl, h);
-        Control(hViewCtl_, kViewControl, {});
-        Control(hUcsCtl_, kUcsControl, {});
-        Control(hVportCtl_, kVportControl, {});
-        Control(hAppidCtl_, kAppidControl, {hAppidAcad_});
+        Control(hStyleCtl_, TKind::StyleControl, h);
+        Control(hViewCtl_, TKind::ViewControl, {});
+        Control(hUcsCtl_, TKind::UcsControl, {});
+        Control(hVportCtl_, TKind::VportControl, {});
+        Control(hAppidCtl_, TKind::AppidControl, {hAppidAcad_});
         h.clear();
         for (const auto& s : dimStyleH_)
             h.push_back(s.handle);
-        Control(hDimstyleCtl_, kDimstyleControl, h);
+        Control(hDimstyleCtl_, TKind::DimstyleControl, h);
         if (!R2004())
-            Control(hVpEntCtl_, kVpEntHdrControl, {}); // gone from AC1018
+            Control(hVpEntCtl_, TKind::VpEntHdrControl, {}); // gone from AC1018
         h.clear();
         for (size_t i = 2; i < blocks_.size(); ++i)
             h.push_back(blocks_[i].record);
-        Control(hBlockCtl_, kBlockControl, h, {blocks_[0].record, blocks_[1].record});
+        Control(hBlockCtl_, TKind::BlockControl, h, {blocks_[0].record, blocks_[1].record});
         std::vector<TNamedHandle> nod{
             {"ACAD_GROUP", hGroupDict_}, {"ACAD_MLINESTYLE", hMlineDict_}, {"ACAD_LAYOUT", hLayoutDict_}};
         if (hImageDict_) {
@@ -849,13 +462,8 @@ private:
         Dictionary(hGroupDict_, hNod_, {});
         Dictionary(hMlineDict_, hNod_, {});
         Dictionary(hLayoutDict_, hNod_, {});
-        Object(
-            hAppidAcad_, kAppid,
-            [&](TBits& b) {
-                EntryStart(b, "ACAD");
-                b.RC(0);
-            },
-            [&](TBits& b) { EntryRefs(b, hAppidCtl_); });
+        Entry(
+            hAppidAcad_, TKind::Appid, hAppidCtl_, "ACAD", 0, [&](TBits& b) { b.RC(0); }, [](TBits&) {});
         Ltype(hByBlock_, {"ByBlock", "", {}});
         Ltype(hByLayer_, {"ByLayer", "", {}});
         Ltype(hContinuous_, {"Continuous", "Solid line", {}});
@@ -1004,10 +612,9 @@ private:
         }
     }
     void DimStyleRecord(uint64_t h, const TDimStyle& s) {
-        Object(
-            h, kDimstyle,
+        Entry(
+            h, TKind::Dimstyle, hDimstyleCtl_, s.name, 0,
             [&](TBits& b) {
-                EntryStart(b, s.name);
                 if (!R2000()) {
                     DimVarsR14(b, s, nullptr);
                     b.B(0);
@@ -1018,7 +625,6 @@ private:
                 b.BS(-2); // DIMLWE
             },
             [&](TBits& b) {
-                EntryRefs(b, hDimstyleCtl_);
                 b.H(kHardPtr, Find(styleH_, s.textStyle));
                 if (!R2000())
                     return;
@@ -1032,206 +638,88 @@ private:
             });
     }
     void Ltype(uint64_t h, const TLType& t) {
-        double total = 0;
+        fields::TLtypeFields f;
+        f.description = t.description;
         for (double l : t.lengths)
-            total += std::fabs(l);
-        Object(
-            h, kLtype,
-            [&](TBits& b) {
-                EntryStart(b, t.name);
-                b.TV(t.description);
-                b.BD(total);
-                b.RC('A');
-                b.RC(uint8_t(std::min<size_t>(t.lengths.size(), 255)));
-                for (size_t i = 0; i < t.lengths.size() && i < 255; ++i) {
-                    b.BD(t.lengths[i]);
-                    b.BS(0);
-                    b.RD(0);
-                    b.RD(0);
-                    b.BD(1);
-                    b.BD(0);
-                    b.BS(0);
-                }
-                // The text area of the dashes: from AC1021 only with texts.
-                if (rel_ < 1021)
-                    for (int i = 0; i < 256; ++i)
-                        b.RC(0);
-            },
-            [&](TBits& b) {
-                EntryRefs(b, hLtypeCtl_);
-                for (size_t i = 0; i < t.lengths.size() && i < 255; ++i)
-                    b.H(kHardPtr, 0);
-            });
+            f.total += std::fabs(l);
+        f.count = uint32_t(std::min<size_t>(t.lengths.size(), 255));
+        f.dashes.resize(f.count);
+        for (uint32_t i = 0; i < f.count; ++i)
+            f.dashes[i].length = t.lengths[i];
+        Entry(
+            h, TKind::Ltype, hLtypeCtl_, t.name, 0, [&](TBits& b) { f.Data(b); },
+            [&](TBits& b) { f.Refs(b); });
     }
     void Layer(uint64_t h, const TLayer& l) {
         const uint64_t lt = LtypeHandle(l.ltype);
-        Object(
-            h, kLayer,
-            [&](TBits& b) {
-                EntryStart(b, l.name);
-                if (R2000())
-                    b.BS(16 | (31 << 5)); // plotted, default line weight
-                else
-                    b.Bits(0, 4); // not frozen, not frozen in new viewports, not locked
-                const int c = std::max(1, ColorIndex(l.color) % 256 == 0 ? 7 : ColorIndex(l.color));
-                b.BS(l.off ? -c : c);
-                if (R2004()) {
-                    b.BL(l.color > 256 ? 0xC2000000u | TrueRgb(l.color) : 0xC3000000u | uint32_t(c));
-                    b.RC(0);
-                }
-            },
-            [&](TBits& b) {
-                EntryRefs(b, hLayerCtl_);
-                if (R2000())
-                    b.H(kHardPtr, 0); // plot style
-                if (rel_ >= 1021)
-                    b.H(kHardPtr, 0); // material
-                b.H(kHardPtr, lt ? lt : hContinuous_);
-                if (R2013())
-                    b.H(kHardPtr, 0);
-            });
+        fields::TLayerFields f;
+        const int c = std::max(1, ColorIndex(l.color) % 256 == 0 ? 7 : ColorIndex(l.color));
+        f.colour = l.off ? -c : c;
+        f.colourValue = l.color > 256 ? 0xC2000000u | TrueRgb(l.color) : 0xC3000000u | uint32_t(c);
+        f.ltype = lt ? lt : hContinuous_;
+        Entry(
+            h, TKind::Layer, hLayerCtl_, l.name, 0, [&](TBits& b) { f.Data(b); },
+            [&](TBits& b) { f.Refs(b); });
     }
     void Style(uint64_t h, const TStyle& s) {
-        Object(
-            h, kStyle,
-            [&](TBits& b) {
-                EntryStart(b, s.name);
-                b.B(0); // not vertical
-                b.B(0); // not a shape file
-                b.BD(s.height);
-                b.BD(s.width > 0 ? s.width : 1);
-                b.BD(s.oblique);
-                b.RC(0);
-                b.BD(s.height > 0 ? s.height : 2.5);
-                b.TV(s.font);
-                b.TV(s.bigFont);
-            },
-            [&](TBits& b) { EntryRefs(b, hStyleCtl_); });
+        fields::TStyleFields f;
+        f.height = s.height;
+        f.width = s.width > 0 ? s.width : 1;
+        f.oblique = s.oblique;
+        f.lastHeight = s.height > 0 ? s.height : 2.5;
+        f.font = s.font;
+        f.bigFont = s.bigFont;
+        Entry(
+            h, TKind::Style, hStyleCtl_, s.name, 0, [&](TBits& b) { f.Data(b); }, [](TBits&) {});
     }
 
     void WriteBlocks() {
         for (const auto& b : blocks_) {
-            const uint64_t first = b.handles.empty() ? 0 : b.handles.front();
-            const uint64_t last = b.handles.empty() ? 0 : b.handles.back();
-            const bool anonymous =
-                !b.name.empty() && b.name[0] == '*' && &b != &blocks_[0] && &b != &blocks_[1];
-            Object(
-                b.record, kBlockHeader,
+            fields::TBlockHeaderFields f;
+            f.anonymous = !b.name.empty() && b.name[0] == '*' && &b != &blocks_[0] && &b != &blocks_[1];
+            f.owned = uint32_t(b.handles.size());
+            std::copy(b.base, b.base + 3, f.base);
+            f.block = b.block;
+            f.entities = b.handles;
+            f.first = b.handles.empty() ? 0 : b.handles.front();
+            f.last = b.handles.empty() ? 0 : b.handles.back();
+            f.endblk = b.endblk;
+            Entry(
+                b.record, TKind::BlockHeader, hBlockCtl_, b.name, 0,
                 [&](TBits& o) {
-                    EntryStart(o, b.name, 0);
-                    o.B(anonymous);
-                    o.B(0); // no attributes
-                    o.B(0); // not an xref
-                    o.B(0); // not overlaid
-                    if (R2000())
-                        o.B(0); // loaded
-                    if (R2004())
-                        o.BL(uint32_t(b.handles.size())); // owned entities
-                    o.BD3(b.base);
-                    o.TV("");
-                    if (!R2000())
-                        return;
-                    o.RC(0); // no insert counts
-                    o.TV("");
-                    o.BL(0); // no preview
-                    if (rel_ >= 1021) {
-                        o.BS(0); // insertion units
-                        o.B(1);  // explodable
-                        o.RC(0); // scaled freely
-                    }
+                    f.Data(o);
+                    f.Rest(o);
                 },
-                [&](TBits& o) {
-                    EntryRefs(o, hBlockCtl_);
-                    o.H(kHardOwner, b.block);
-                    if (R2004()) {
-                        for (const uint64_t e : b.handles)
-                            o.H(kHardOwner, e);
-                    } else {
-                        o.H(kSoftPtr, first);
-                        o.H(kSoftPtr, last);
-                    }
-                    o.H(kHardOwner, b.endblk);
-                    if (R2000())
-                        o.H(kHardPtr, 0); // layout
-                });
+                [&](TBits& o) { f.Refs(o); });
             TEntity blockEntity;
-            Entity(blockEntity, b.block, kBlock, b.record, 0, 0, [&](TBits& o) { o.TV(b.name); });
+            Entity(blockEntity, b.block, TKind::Block, b.record, 0, 0, [&](TBits& o) { o.TV(b.name); });
             TEntity endEntity;
-            Entity(endEntity, b.endblk, kEndblk, b.record, 0, 0, [](TBits&) {});
+            Entity(endEntity, b.endblk, TKind::Endblk, b.record, 0, 0, [](TBits&) {});
         }
     }
 
     // An entity: the common data, the data of its kind, the common handles
     // (owner when not in model space, previous and next, layer, line type)
     // and those of its kind.
-    void Entity(const TEntity& e, uint64_t h, int type, uint64_t owner, uint64_t prev, uint64_t next,
+    void Entity(const TEntity& e, uint64_t h, TKind type, uint64_t owner, uint64_t prev, uint64_t next,
                 const std::function<void(TBits&)>& data, const std::function<void(TBits&)>& refs = {}) {
-        const bool model = owner == blocks_[0].record && type != kBlock && type != kEndblk;
+        fields::TEntityHead head;
+        const bool model = owner == blocks_[0].record && type != TKind::Block && type != TKind::Endblk;
+        head.mode = model ? 2 : 0;
+        head.owner = owner;
         const std::string lu = Upper(e.ltype);
-        const int ltFlags = lu == "BYLAYER" ? 0 : lu == "BYBLOCK" ? 1 : lu == "CONTINUOUS" ? 2 : 3;
-        const uint64_t layer = Find(layerH_, e.layer);
-        const int links = prev + 1 == h && next == h + 1 ? 0 : 1;
-        Object(
-            h, type,
-            [&](TBits& b) {
-                b.B(0); // no preview
-                if (!R2000())
-                    b.SizeHere();
-                b.BB(model ? 2 : 0);
-                Reactors(b, 0);
-                if (!R2000())
-                    b.B(ltFlags == 0); // the line type by layer
-                if (!R2004()) {
-                    b.B(links == 0); // previous and next are the handles beside
-                    b.BS(ColorIndex(e.color));
-                } else if (e.color > 256) {
-                    b.BS(0x8000 | ColorIndex(e.color)); // a direct colour follows
-                    b.BL(0xC2000000u | TrueRgb(e.color));
-                } else {
-                    b.BS(int(e.color));
-                }
-                b.BD(e.ltscale);
-                if (R2000()) {
-                    b.BB(unsigned(ltFlags));
-                    b.BB(0); // plot style by layer
-                }
-                if (R2007()) {
-                    b.BB(0); // material by layer
-                    b.RC(0); // shadows
-                }
-                if (R2010()) {
-                    b.B(0); // no visual styles
-                    b.B(0);
-                    b.B(0);
-                }
-                b.BS(0); // visible
-                if (R2000())
-                    b.RC(WeightIndex(e.lweight));
-                data(b);
-            },
-            [&](TBits& b) {
-                if (!model)
-                    b.H(kSoftPtr, owner);
-                NoXdic(b);
-                // Before AC1015 the layer and line type come first; from
-                // AC1018 the block record lists its entities instead.
-                if (!R2000()) {
-                    b.H(kHardPtr, layer);
-                    if (ltFlags != 0)
-                        b.H(kHardPtr, LtypeHandle(e.ltype));
-                }
-                if (links && !R2004()) {
-                    b.H(kSoftPtr, prev);
-                    b.H(kSoftPtr, next);
-                }
-                if (R2000()) {
-                    b.H(kHardPtr, layer);
-                    if (ltFlags == 3)
-                        b.H(kHardPtr, LtypeHandle(e.ltype));
-                }
-                if (refs)
-                    refs(b);
-            });
+        head.ltFlags = lu == "BYLAYER" ? 0 : lu == "BYBLOCK" ? 1 : lu == "CONTINUOUS" ? 2 : 3;
+        head.byLayerLt = head.ltFlags == 0;
+        // Before AC1018: previous and next are the handles beside.
+        head.noLinks = prev + 1 == h && next == h + 1;
+        head.prev = prev;
+        head.next = next;
+        head.SetColour(version_, e.color);
+        head.ltscale = e.ltscale;
+        head.weight = WeightIndex(e.lweight);
+        head.layer = Find(layerH_, e.layer);
+        head.ltype = LtypeHandle(e.ltype);
+        Headed(h, type, head, data, refs);
     }
 
     void WriteEntities() {
@@ -1247,271 +735,84 @@ private:
         }
     }
 
+    // An entity of a kind whose fields have no references.
+    template <class F>
+    void Simple(const TEntity& e, uint64_t h, TKind kind, uint64_t owner, uint64_t prev, uint64_t next,
+                F& f) {
+        Entity(e, h, kind, owner, prev, next, [&](TBits& b) { f.Data(b); });
+    }
+    // One with references.
+    template <class F>
+    void WithRefs(const TEntity& e, uint64_t h, TKind kind, uint64_t owner, uint64_t prev, uint64_t next,
+                  F& f) {
+        Entity(
+            e, h, kind, owner, prev, next, [&](TBits& b) { f.Data(b); }, [&](TBits& b) { f.Refs(b); });
+    }
+
+    // An entity of a kind whose fields have no references, from its groups.
+    template <class F>
+    void Plain(const TEntity& e, const TGroups& g, TKind kind, uint64_t h, uint64_t owner, uint64_t prev,
+               uint64_t next, F f = {}) {
+        f.Take(g);
+        Simple(e, h, kind, owner, prev, next, f);
+    }
+
     void One(const TEntity& e, uint64_t h, uint64_t owner, uint64_t prev, uint64_t next) {
+        using namespace fields;
         const TGroups g(e);
-        double n[3];
-        g.Normal(n);
         const std::string& t = e.type;
         if (t == "LINE") {
-            double a[3], c[3];
-            g.P(10, a);
-            g.P(11, c);
-            Entity(e, h, kLine, owner, prev, next, [&](TBits& b) {
-                if (!R2000()) {
-                    b.BD3(a);
-                    b.BD3(c);
-                    b.BT(g.D(39));
-                    b.BE(n);
-                    return;
-                }
-                const bool z = a[2] == 0 && c[2] == 0;
-                b.B(z);
-                b.RD(a[0]);
-                b.DD(c[0], a[0]);
-                b.RD(a[1]);
-                b.DD(c[1], a[1]);
-                if (!z) {
-                    b.RD(a[2]);
-                    b.DD(c[2], a[2]);
-                }
-                b.BT(g.D(39));
-                b.BE(n);
-            });
+            Plain<TLineFields>(e, g, TKind::Line, h, owner, prev, next);
         } else if (t == "POINT") {
-            double p[3];
-            g.P(10, p);
-            Entity(e, h, kPoint, owner, prev, next, [&](TBits& b) {
-                b.BD3(p);
-                b.BT(g.D(39));
-                b.BE(n);
-                b.BD(0);
-            });
+            Plain<TPointFields>(e, g, TKind::Point, h, owner, prev, next);
         } else if (t == "CIRCLE" || t == "ARC") {
-            double c[3];
-            g.P(10, c);
             const bool arc = t == "ARC";
-            Entity(e, h, arc ? kArc : kCircle, owner, prev, next, [&](TBits& b) {
-                b.BD3(c);
-                b.BD(g.D(40));
-                b.BT(g.D(39));
-                b.BE(n);
-                if (arc) {
-                    b.BD(Rad(g.D(50)));
-                    b.BD(Rad(g.D(51)));
-                }
-            });
+            Plain(e, g, arc ? TKind::Arc : TKind::Circle, h, owner, prev, next, TCircleFields{.arc = arc});
         } else if (t == "ELLIPSE") {
-            double c[3], m[3];
-            g.P(10, c);
-            g.P(11, m);
-            Entity(e, h, kEllipse, owner, prev, next, [&](TBits& b) {
-                b.BD3(c);
-                b.BD3(m);
-                b.BD3(n);
-                b.BD(g.D(40));
-                b.BD(g.D(41));
-                b.BD(g.D(42, 2 * kPi));
-            });
+            Plain<TEllipseFields>(e, g, TKind::Ellipse, h, owner, prev, next);
         } else if (t == "TEXT") {
-            TextEntity(e, g, n, h, owner, prev, next);
+            TTextFields f;
+            f.Take(g, version_);
+            f.style = Find(styleH_, e.textStyle);
+            WithRefs(e, h, TKind::Text, owner, prev, next, f);
         } else if (t == "LWPOLYLINE") {
-            Lwpolyline(e, g, n, h, owner, prev, next);
+            Plain<TLwpolylineFields>(e, g, TKind::Lwpolyline, h, owner, prev, next);
         } else if (t == "POLYLINE") {
             Polyline(e, g, h, owner, prev, next);
-        } else if (t == "3DFACE" || t == "SOLID") {
-            double p[4][3];
-            for (int i = 0; i < 4; ++i)
-                g.P(10 + i, p[i]);
-            if (t == "3DFACE") {
-                Entity(e, h, kFace3d, owner, prev, next, [&](TBits& b) {
-                    if (!R2000()) {
-                        for (int i = 0; i < 4; ++i)
-                            b.BD3(p[i]);
-                        b.BS(0); // no invisible edges
-                        return;
-                    }
-                    const bool z = p[0][2] == 0 && p[1][2] == 0 && p[2][2] == 0 && p[3][2] == 0;
-                    b.B(1); // no invisible edges
-                    b.B(z);
-                    b.RD(p[0][0]);
-                    b.RD(p[0][1]);
-                    if (!z)
-                        b.RD(p[0][2]);
-                    for (int i = 1; i < 4; ++i)
-                        for (int k = 0; k < 3; ++k)
-                            b.DD(p[i][k], p[i - 1][k]);
-                });
-            } else {
-                Entity(e, h, kSolid, owner, prev, next, [&](TBits& b) {
-                    b.BT(g.D(39));
-                    b.BD(p[0][2]);
-                    for (int i = 0; i < 4; ++i)
-                        b.RD2(p[i][0], p[i][1]);
-                    b.BE(n);
-                });
-            }
+        } else if (t == "3DFACE") {
+            Plain<TFace3dFields>(e, g, TKind::Face3d, h, owner, prev, next);
+        } else if (t == "SOLID") {
+            Plain<TSolidFields>(e, g, TKind::Solid, h, owner, prev, next);
         } else if (t == "INSERT") {
             const auto it = blockIndex_.find(Upper(g.S(2)));
             if (it == blockIndex_.end() || it->second < 2)
                 throw EKelError("DWG: ブロックがありません: " + g.S(2));
-            const uint64_t rec = blocks_[it->second].record;
-            double p[3];
-            g.P(10, p);
-            const double sx = g.D(41, 1), sy = g.D(42, 1), sz = g.D(43, 1);
-            Entity(
-                e, h, kInsert, owner, prev, next,
-                [&](TBits& b) {
-                    b.BD3(p);
-                    if (!R2000()) {
-                        const double scale[3] = {sx, sy, sz};
-                        b.BD3(scale);
-                    } else if (sx == 1 && sy == 1 && sz == 1) {
-                        b.BB(3);
-                    } else if (sx == 1) {
-                        b.BB(1);
-                        b.DD(sy, 1);
-                        b.DD(sz, 1);
-                    } else {
-                        b.BB(0);
-                        b.RD(sx);
-                        b.DD(sy, sx);
-                        b.DD(sz, sx);
-                    }
-                    b.BD(Rad(g.D(50)));
-                    b.BD3(n);
-                    b.B(0); // no attributes
-                },
-                [&](TBits& b) { b.H(kHardPtr, rec); });
+            TInsertFields f;
+            f.Take(g);
+            f.block = blocks_[it->second].record;
+            WithRefs(e, h, TKind::Insert, owner, prev, next, f);
         } else if (t == "HATCH") {
-            Hatch(e, g, n, h, owner, prev, next);
+            THatchFields f;
+            f.Take(g);
+            Entity(e, h, TKind::Hatch, owner, prev, next, [&](TBits& b) {
+                f.Data(b);
+                f.Rest(b);
+            });
         } else if (t == "DIMENSION") {
-            Dimension(e, g, n, h, owner, prev, next);
+            TDimensionFields f;
+            f.Take(g);
+            f.block = BlockRecord(g.S(2));
+            if (!f.block)
+                throw EKelError("DWG: 寸法のブロックがありません: " + g.S(2));
+            f.style = Find(dimStyleH_, g.S(3).empty() ? "Standard" : g.S(3));
+            WithRefs(e, h, f.kind, owner, prev, next, f);
         } else if (t == "IMAGE") {
             Image(e, g, h, owner, prev, next);
         } else if (t == "XLINE" || t == "RAY") {
-            double p[3], v[3];
-            g.P(10, p);
-            g.P(11, v);
-            Entity(e, h, t == "RAY" ? kRay : kXline, owner, prev, next, [&](TBits& b) {
-                b.BD3(p);
-                b.BD3(v);
-            });
+            Plain<TRayFields>(e, g, t == "RAY" ? TKind::Ray : TKind::Xline, h, owner, prev, next);
         } else {
             throw EKelError("DWG形式では出力できない図形です: " + t);
         }
-    }
-
-    void TextEntity(const TEntity& e, const TGroups& g, const double* n, uint64_t h, uint64_t owner,
-                    uint64_t prev, uint64_t next) {
-        double p[3], a[3];
-        g.P(10, p);
-        const bool aligned = g.Find(11) != nullptr;
-        if (aligned)
-            g.P(11, a);
-        const double rot = Rad(g.D(50)), width = g.D(41, 1);
-        const int hor = g.I(72), ver = g.I(73);
-        const uint64_t style = Find(styleH_, e.textStyle);
-        Entity(
-            e, h, kText, owner, prev, next,
-            [&](TBits& b) {
-                if (!R2000()) {
-                    b.BD(p[2]);
-                    b.RD2(p[0], p[1]);
-                    if (aligned)
-                        b.RD2(a[0], a[1]);
-                    else
-                        b.RD2(0, 0);
-                    b.BE(n);
-                    b.BT(0);
-                    b.BD(0); // oblique angle
-                    b.BD(rot);
-                    b.BD(g.D(40));
-                    b.BD(width);
-                    b.TV(g.S(1));
-                    b.BS(0); // generation
-                    b.BS(hor);
-                    b.BS(ver);
-                    return;
-                }
-                uint8_t flags = 0;
-                if (p[2] == 0)
-                    flags |= 1;
-                if (!aligned)
-                    flags |= 2;
-                flags |= 4; // no oblique angle
-                if (rot == 0)
-                    flags |= 8;
-                if (width == 1)
-                    flags |= 0x10;
-                flags |= 0x20; // generation 0
-                if (hor == 0)
-                    flags |= 0x40;
-                if (ver == 0)
-                    flags |= 0x80;
-                b.RC(flags);
-                if (!(flags & 1))
-                    b.RD(p[2]);
-                b.RD2(p[0], p[1]);
-                if (aligned) {
-                    b.DD(a[0], p[0]);
-                    b.DD(a[1], p[1]);
-                }
-                b.BE(n);
-                b.BT(0);
-                if (!(flags & 8))
-                    b.RD(rot);
-                b.RD(g.D(40));
-                if (!(flags & 0x10))
-                    b.RD(width);
-                b.TV(g.S(1));
-                if (!(flags & 0x40))
-                    b.BS(hor);
-                if (!(flags & 0x80))
-                    b.BS(ver);
-            },
-            [&](TBits& b) { b.H(kHardPtr, style); });
-    }
-
-    void Lwpolyline(const TEntity& e, const TGroups& g, const double* n, uint64_t h, uint64_t owner,
-                    uint64_t prev, uint64_t next) {
-        std::vector<std::pair<double, double>> pts;
-        const TGroup* x = nullptr;
-        for (const auto& gr : e.body) {
-            if (gr.code == 10)
-                x = &gr;
-            else if (gr.code == 20 && x)
-                pts.push_back({Num(x->value), Num(gr.value)});
-        }
-        const double width = g.D(43), elev = g.D(38);
-        const bool closed = g.I(70) & 1;
-        const bool normal = !(n[0] == 0 && n[1] == 0 && n[2] == 1);
-        Entity(e, h, kLwpolyline, owner, prev, next, [&](TBits& b) {
-            int flags = 0;
-            if (width != 0)
-                flags |= 4;
-            if (elev != 0)
-                flags |= 8;
-            if (normal)
-                flags |= 1;
-            if (closed)
-                flags |= 512;
-            b.BS(flags);
-            if (flags & 4)
-                b.BD(width);
-            if (flags & 8)
-                b.BD(elev);
-            if (flags & 1)
-                b.BD3(n);
-            b.BL(uint32_t(pts.size()));
-            for (size_t i = 0; i < pts.size(); ++i) {
-                if (i == 0 || !R2000()) {
-                    b.RD2(pts[i].first, pts[i].second);
-                } else {
-                    b.DD(pts[i].first, pts[i - 1].first);
-                    b.DD(pts[i].second, pts[i - 1].second);
-                }
-            }
-        });
     }
 
     // A 3D polyline or a polyface mesh: the polyline, its vertices (handles
@@ -1521,30 +822,17 @@ private:
         const int flags = g.I(70);
         const bool pface = flags & 64;
         const size_t nv = e.children.size();
-        const uint64_t first = nv ? h + 1 : 0, last = nv ? h + nv : 0, seqend = h + nv + 1;
-        Entity(
-            e, h, pface ? kPolylinePface : kPolyline3d, owner, prev, next,
-            [&](TBits& b) {
-                if (pface) {
-                    b.BS(g.I(71));
-                    b.BS(g.I(72));
-                } else {
-                    b.RC(0);
-                    b.RC(flags & 1 ? 1 : 0);
-                }
-                if (R2004())
-                    b.BL(uint32_t(nv)); // owned vertices
-            },
-            [&](TBits& b) {
-                if (R2004()) {
-                    for (size_t i = 0; i < nv; ++i)
-                        b.H(kHardOwner, h + 1 + i);
-                } else {
-                    b.H(kSoftPtr, first);
-                    b.H(kSoftPtr, last);
-                }
-                b.H(kHardOwner, seqend);
-            });
+        fields::TPolylineFields f;
+        f.pface = pface;
+        f.vertices = g.I(71);
+        f.faces = g.I(72);
+        f.closed = flags & 1 ? 1 : 0;
+        f.owned = uint32_t(nv);
+        f.firstOwned = h + 1;
+        f.first = nv ? h + 1 : 0;
+        f.last = nv ? h + nv : 0;
+        f.seqend = h + nv + 1;
+        WithRefs(e, h, pface ? TKind::PolylinePface : TKind::Polyline3d, owner, prev, next, f);
         for (size_t i = 0; i < nv; ++i) {
             const TEntity& v = e.children[i];
             const TGroups vg(v);
@@ -1553,247 +841,43 @@ private:
             // The vertices are linked among themselves.
             const uint64_t vp = i ? vh - 1 : 0, vn = i + 1 < nv ? vh + 1 : 0;
             if (vf & 128 && !(vf & 64)) {
-                Entity(v, vh, kVertexPfaceFace, h, vp, vn, [&](TBits& b) {
-                    for (int k = 0; k < 4; ++k)
-                        b.BS(vg.I(71 + k));
-                });
+                fields::TFaceFields face;
+                for (int k = 0; k < 4; ++k)
+                    face.index[k] = vg.I(71 + k);
+                Simple(v, vh, TKind::VertexPfaceFace, h, vp, vn, face);
                 continue;
             }
-            double p[3];
-            vg.P(10, p);
-            Entity(v, vh, pface ? kVertexPface : kVertex3d, h, vp, vn, [&](TBits& b) {
-                b.RC(uint8_t(vf));
-                b.BD3(p);
-            });
+            fields::TVertexFields vertex;
+            vertex.flags = uint8_t(vf);
+            vg.P(10, vertex.p);
+            Simple(v, vh, pface ? TKind::VertexPface : TKind::Vertex3d, h, vp, vn, vertex);
         }
         TEntity end = e;
         end.body.clear();
         end.children.clear();
         // The SEQEND links to the entity after the polyline: readers walking
         // the entities of a block go on from it.
-        Entity(end, seqend, kSeqend, h, last, next, [](TBits&) {});
-    }
-
-    // A solid hatch of one boundary: a polyline path, or edges (lines and arcs).
-    void Hatch(const TEntity& e, const TGroups& g, const double* n, uint64_t h, uint64_t owner, uint64_t prev,
-               uint64_t next) {
-        struct TEdge {
-            int type;
-            double v[6];
-            bool ccw;
-        };
-        struct TPath {
-            int flags = 0;
-            bool closed = true;
-            std::vector<std::pair<double, double>> pts;
-            std::vector<TEdge> edges;
-        };
-        std::vector<TPath> paths;
-        const auto& body = e.body;
-        size_t i = 0;
-        while (i < body.size() && body[i].code != 91)
-            ++i;
-        auto num = [&](size_t k) { return Num(body[k].value); };
-        for (++i; i < body.size();) {
-            if (body[i].code != 92)
-                break;
-            TPath p;
-            p.flags = int(num(i++));
-            if (p.flags & 2) {
-                // 72 bulge, 73 closed, 93 count, then 10/20 pairs
-                int count = 0;
-                for (; i < body.size() && body[i].code != 10; ++i) {
-                    if (body[i].code == 73)
-                        p.closed = num(i) != 0;
-                    if (body[i].code == 93)
-                        count = int(num(i));
-                }
-                for (int k = 0; k < count && i + 1 < body.size(); ++k, i += 2)
-                    p.pts.push_back({num(i), num(i + 1)});
-            } else {
-                int count = 0;
-                if (i < body.size() && body[i].code == 93)
-                    count = int(num(i++));
-                for (int k = 0; k < count && i < body.size(); ++k) {
-                    TEdge ed{};
-                    ed.type = int(num(i++));
-                    int m = 0;
-                    while (i < body.size() && body[i].code != 72 && body[i].code != 97) {
-                        if (body[i].code == 73)
-                            ed.ccw = num(i) != 0;
-                        else if (m < 6)
-                            ed.v[m++] = num(i);
-                        ++i;
-                    }
-                    p.edges.push_back(ed);
-                }
-            }
-            while (i < body.size() && body[i].code != 92 && body[i].code != 75)
-                ++i;
-            paths.push_back(std::move(p));
-        }
-        const double elev = g.D(30);
-        Entity(e, h, kHatch, owner, prev, next, [&](TBits& b) {
-            if (R2004()) {
-                b.BL(0); // not a gradient
-                b.BL(0);
-                b.BD(0); // gradient angle
-                b.BD(0); // gradient shift
-                b.BL(0); // not of one colour
-                b.BD(0); // tint
-                b.BL(0); // no gradient colours
-                b.TV("");
-            }
-            b.BD(elev);
-            b.BD3(n);
-            b.TV("SOLID");
-            b.B(1); // solid fill
-            b.B(0); // not associative
-            b.BL(uint32_t(paths.size()));
-            for (const auto& p : paths) {
-                b.BL(uint32_t(p.flags));
-                if (p.flags & 2) {
-                    b.B(0); // no bulges
-                    b.B(p.closed);
-                    b.BL(uint32_t(p.pts.size()));
-                    for (const auto& q : p.pts)
-                        b.RD2(q.first, q.second);
-                } else {
-                    b.BL(uint32_t(p.edges.size()));
-                    for (const auto& ed : p.edges) {
-                        b.RC(uint8_t(ed.type));
-                        if (ed.type == 1) {
-                            b.RD2(ed.v[0], ed.v[1]);
-                            b.RD2(ed.v[2], ed.v[3]);
-                        } else {
-                            b.RD2(ed.v[0], ed.v[1]);
-                            b.BD(ed.v[2]);
-                            b.BD(Rad(ed.v[3]));
-                            b.BD(Rad(ed.v[4]));
-                            b.B(ed.ccw);
-                        }
-                    }
-                }
-                b.BL(0); // no boundary objects
-            }
-            b.BS(1); // style: outer
-            b.BS(1); // pattern type: predefined
-            b.BL(0); // no seed points
-        });
+        Entity(end, f.seqend, TKind::Seqend, h, f.last, next, [](TBits&) {});
     }
 
     // A raster image: the entity, its definition (the file) in the image
     // dictionary and the definition's reactor owned by the entity.
     void Image(const TEntity& e, const TGroups& g, uint64_t h, uint64_t owner, uint64_t prev, uint64_t next) {
         const TImageObjects o = images_.at(&e);
-        double p[3], u[3], v[3];
-        g.P(10, p);
-        g.P(11, u);
-        g.P(12, v);
-        const double w = g.D(13, 1), hgt = g.D(23, 1);
-        Entity(
-            e, h, kClassImage, owner, prev, next,
-            [&](TBits& b) {
-                b.BL(0); // class version
-                b.BD3(p);
-                b.BD3(u);
-                b.BD3(v);
-                b.RD2(w, hgt);
-                b.BS(7); // shown, shown when not aligned, clipped
-                b.B(0);  // not clipped
-                b.RC(50);
-                b.RC(50);
-                b.RC(0);
-                if (R2010())
-                    b.B(0); // clip mode: outside
-                b.BS(1);    // rectangular clip boundary: the whole image
-                b.RD2(-0.5, -0.5);
-                b.RD2(w - 0.5, hgt - 0.5);
-            },
-            [&](TBits& b) {
-                b.H(kHardPtr, o.def);
-                b.H(kHardOwner, o.reactor);
-            });
-        Object(
-            o.def, kClassImageDef,
-            [&](TBits& b) {
-                ObjStart(b, 1);
-                b.BL(0); // class version
-                b.RD2(w, hgt);
-                b.TV(g.S(1));
-                b.B(1);  // loaded
-                b.RC(0); // no resolution unit
-                b.RD2(1, 1);
-            },
-            [&](TBits& b) {
-                b.H(kSoftPtr, hImageDict_);
-                b.H(kSoftPtr, o.reactor);
-                NoXdic(b);
-            });
-        Object(
-            o.reactor, kClassImageDefReactor,
-            [&](TBits& b) {
-                ObjStart(b, 1); // the image
-                b.BL(2);        // class version
-            },
-            [&](TBits& b) {
-                b.H(kSoftPtr, h);
-                b.H(kSoftPtr, h);
-                NoXdic(b);
-            });
-    }
-
-    // An aligned or rotated dimension drawn by its block of parts.
-    void Dimension(const TEntity& e, const TGroups& g, const double* n, uint64_t h, uint64_t owner,
-                   uint64_t prev, uint64_t next) {
-        const uint64_t block = BlockRecord(g.S(2));
-        if (!block)
-            throw EKelError("DWG: 寸法のブロックがありません: " + g.S(2));
-        const bool rotated = g.Find(50) != nullptr;
-        const std::string styleName = g.S(3).empty() ? "Standard" : g.S(3);
-        double p10[3], p11[3], p13[3], p14[3];
-        g.P(10, p10);
-        g.P(11, p11);
-        g.P(13, p13);
-        g.P(14, p14);
-        const double one[3] = {1, 1, 1};
-        Entity(
-            e, h, rotated ? kDimLinear : kDimAligned, owner, prev, next,
-            [&](TBits& b) {
-                if (R2010())
-                    b.RC(0); // class version
-                b.BD3(n);
-                b.RD2(p11[0], p11[1]); // text middle
-                b.BD(p11[2]);          // elevation
-                b.RC(0);               // text at its own place
-                b.TV(g.S(1));
-                b.BD(Rad(g.D(53)));
-                b.BD(0); // horizontal direction
-                b.BD3(one);
-                b.BD(0);
-                if (R2000()) {
-                    b.BS(5); // attachment: middle centre
-                    b.BS(1); // line spacing style
-                    b.BD(1); // line spacing factor
-                    b.BD(std::hypot(p14[0] - p13[0], p14[1] - p13[1], p14[2] - p13[2]));
-                }
-                if (rel_ >= 1021) {
-                    b.B(0);
-                    b.B(0); // arrows not flipped
-                    b.B(0);
-                }
-                b.RD2(0, 0); // 12-point
-                b.BD3(p13);
-                b.BD3(p14);
-                b.BD3(p10);
-                b.BD(0); // extension line oblique angle
-                if (rotated)
-                    b.BD(Rad(g.D(50)));
-            },
-            [&](TBits& b) {
-                b.H(kHardPtr, Find(dimStyleH_, styleName));
-                b.H(kHardPtr, block);
-            });
+        fields::TImageFields f;
+        f.Take(g);
+        f.definition = o.def;
+        f.reactor = o.reactor;
+        WithRefs(e, h, TKind::Image, owner, prev, next, f);
+        fields::TImageDefFields def;
+        def.size[0] = f.size[0];
+        def.size[1] = f.size[1];
+        def.file = g.S(1);
+        NonEntity(
+            o.def, TKind::ImageDef, hImageDict_, {o.reactor}, [&](TBits& b) { def.Data(b); }, [](TBits&) {});
+        // The reactor of the definition: owned by the image and reacting to it.
+        NonEntity(
+            o.reactor, TKind::ImageDefReactor, h, {h}, [&](TBits& b) { b.BL(2); }, [](TBits&) {});
     }
 
     void WriteObjects() {
@@ -1809,79 +893,18 @@ private:
     std::string HeaderVariables() {
         TBits b, strings, handles;
         StartSection(b, strings, handles);
-        if (R2013())
-            b.Bits(0, 3); // REQUIREDVERSIONS: none
-        b.BD(412148564080.0);
-        b.BD(1);
-        b.BD(1);
-        b.BD(1);
-        for (int i = 0; i < 4; ++i)
-            b.TV("");
-        b.BL(24);
-        b.BL(0);
+        b.v = version_;
+        fields::THeaderStart start;
+        start.Data(b);
         const bool r14 = !R2000();
-        if (r14)
-            b.BS(0);
-        if (!R2004())
-            b.HV(kHardPtr, 0); // current viewport entity header
-        // The switches DIMASO, DIMSHO, DIMSAV (R14), PLINEGEN, ORTHOMODE,
-        // REGENMODE, FILLMODE, QTEXTMODE, PSLTSCALE, LIMCHECK, BLIPMODE (R14),
-        // one from AC1018, USRTIMER, SKPOLY, ANGDIR, SPLFRAME, ATTREQ and
-        // ATTDIA (R14), MIRRTEXT, WORLDVIEW, WIREFRAME (R14), TILEMODE,
-        // PLIMCHECK, VISRETAIN, DELOBJ (R14), DISPSILH, PELLIPSE; the shorts
-        // PROXYGRAPHICS, DRAGMODE (R14), TREEDEPTH, LUNITS, LUPREC, AUNITS,
-        // AUPREC, OSMODE (R14), ATTMODE, COORDS (R14), PDMODE, PICKSTYLE (R14).
-        enum : uint8_t { kCommon, kR14, kFrom2004 };
-        struct TVar {
-            uint8_t when;
-            int16_t value;
-        };
-        static const TVar kSwitches[] = {
-            {kCommon, 0}, {kCommon, 0}, {kR14, 0},    {kCommon, 0}, {kCommon, 0}, {kCommon, 1},
-            {kCommon, 1}, {kCommon, 0}, {kCommon, 1}, {kCommon, 0}, {kR14, 0},    {kFrom2004, 0},
-            {kCommon, 1}, {kCommon, 0}, {kCommon, 0}, {kCommon, 0}, {kR14, 1},    {kR14, 1},
-            {kCommon, 0}, {kCommon, 1}, {kR14, 0},    {kCommon, 1}, {kCommon, 0}, {kCommon, 0},
-            {kR14, 1},    {kCommon, 0}, {kCommon, 0}};
-        static const TVar kShorts[] = {{kCommon, 1}, {kR14, 2},    {kCommon, 3020}, {kCommon, 2},
-                                       {kCommon, 4}, {kCommon, 0}, {kCommon, 0},    {kR14, 0},
-                                       {kCommon, 1}, {kR14, 1},    {kCommon, 0},    {kR14, 1}};
-        auto wanted = [&](const TVar& v) {
-            return v.when == kCommon || (v.when == kR14 && r14) || (v.when == kFrom2004 && R2004());
-        };
-        for (const TVar& v : kSwitches)
-            if (wanted(v))
-                b.B(v.value != 0);
-        for (const TVar& v : kShorts)
-            if (wanted(v))
-                b.BS(v.value);
-        if (R2004())
-            for (int i = 0; i < 3; ++i)
-                b.BL(0);
-        for (int i = 0; i < 5; ++i)
-            b.BS(0); // USERI1-5
-        b.BS(8);     // SPLINESEGS
-        b.BS(6);     // SURFU
-        b.BS(6);     // SURFV
-        b.BS(6);     // SURFTYPE
-        b.BS(6);     // SURFTAB1
-        b.BS(6);     // SURFTAB2
-        b.BS(6);     // SPLINETYPE
-        b.BS(3);     // SHADEDGE
-        b.BS(70);    // SHADEDIF
-        b.BS(0);     // UNITMODE
-        b.BS(64);    // MAXACTVP
-        b.BS(4);     // ISOLINES
-        b.BS(0);     // CMLJUST
-        b.BS(50);    // TEXTQLTY
-        b.BD(1);     // LTSCALE
-        b.BD(2.5);   // TEXTSIZE
-        b.BD(1);     // TRACEWID
-        b.BD(1);     // SKETCHINC
-        b.BD(0);     // FILLETRAD
-        b.BD(0);     // THICKNESS
-        b.BD(0);     // ANGBASE
-        b.BD(0);     // PDSIZE
-        b.BD(0);     // PLINEWID
+        b.BD(2.5); // TEXTSIZE
+        b.BD(1);   // TRACEWID
+        b.BD(1);   // SKETCHINC
+        b.BD(0);   // FILLETRAD
+        b.BD(0);   // THICKNESS
+        b.BD(0);   // ANGBASE
+        b.BD(0);   // PDSIZE
+        b.BD(0);   // PLINEWID
         for (int i = 0; i < 5; ++i)
             b.BD(0);   // USERR1-5
         b.BD(0);       // CHAMFERA
@@ -2091,29 +1114,17 @@ private:
     std::string Classes() const {
         TBits b, strings, handles;
         StartSection(b, strings, handles);
+        // From AC1015 light polylines and hatches have types of their own.
+        const size_t classes = R2000() ? 4 : std::size(kClassKinds);
         if (R2004()) {
-            b.BS(kClassImageDefReactor); // the highest class number
+            b.BS(kFirstClass + int(classes) - 1); // the highest class number
             b.RC(0);
             b.RC(0);
             b.B(1);
         }
-        struct TClass {
-            int number;
-            const char *app, *cpp, *dxf;
-            bool entity;
-        };
-        static const TClass kClasses[] = {
-            {kClassDictionaryVar, "ObjectDBX Classes", "AcDbDictionaryVar", "DICTIONARYVAR", false},
-            {kClassImage, "ISM", "AcDbRasterImage", "IMAGE", true},
-            {kClassImageDef, "ISM", "AcDbRasterImageDef", "IMAGEDEF", false},
-            {kClassImageDefReactor, "ISM", "AcDbRasterImageDefReactor", "IMAGEDEF_REACTOR", false},
-            {kClassLwpolyline, "ObjectDBX Classes", "AcDbPolyline", "LWPOLYLINE", true},
-            {kClassHatch, "ObjectDBX Classes", "AcDbHatch", "HATCH", true}};
-        for (const TClass& c : kClasses) {
-            // From AC1015 light polylines and hatches have types of their own.
-            if (R2000() && c.number > kClassImageDefReactor)
-                break;
-            b.BS(c.number);
+        for (size_t i = 0; i < classes; ++i) {
+            const kinds::TObjectKind& c = kinds::Kind(kClassKinds[i]);
+            b.BS(kFirstClass + int(i));
             b.BS(c.entity ? 127 : 0);
             b.TV(c.app);
             b.TV(c.cpp);
@@ -2317,13 +1328,6 @@ private:
 };
 
 } // namespace
-
-uint16_t DwgCrc(const uint8_t* data, size_t size, uint16_t seed) {
-    const auto& t = CrcTable();
-    for (size_t i = 0; i < size; ++i)
-        seed = uint16_t((seed >> 8) ^ t[(seed ^ data[i]) & 0xFF]);
-    return seed;
-}
 
 namespace {
 template <class T> bool Has(const std::vector<T>& v, const std::string& name) {

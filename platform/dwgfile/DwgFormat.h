@@ -1,7 +1,9 @@
 #pragma once
-// Constants of the DWG file format of releases AC1012 to AC1015 that the
-// encoder and the reader share: the sentinels that close the file header
-// and open and close the header variables and the classes.
+// Constants of the DWG file format from AC1012 on that the encoder and the
+// reader share: the sentinels that close the file header (AC1012 to AC1015)
+// and open and close the header variables and the classes (every release;
+// from AC1018 inside their pages). The bit coding is in DwgBits.h, the
+// object kinds in DwgKinds.h, the objects' fields in DwgFields.h.
 #include <cstdint>
 
 namespace kel::dwgfile {

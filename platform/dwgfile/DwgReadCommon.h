@@ -1,7 +1,7 @@
 #pragma once
-// What the DWG readers of every release share (DwgRead.cpp, DwgOld.cpp):
-// the error of a damaged file and numbers in the form of the DXF groups
-// they give.
+// What the DWG readers of every release share (DwgRead.cpp, DwgOld.cpp,
+// and the reading side of DwgBits.h and DwgFields.h): the error of a
+// damaged file and numbers in the form of the DXF groups they give.
 #include "platform/dwgfile/DwgRead.h"
 
 #include <cctype>

@@ -4,6 +4,7 @@
 // wrote against that program's own listing, then every file we write.
 #include "platform/dwgfile/DwgFile.h"
 #include "platform/dwgfile/DwgPages.h"
+#include "platform/dwgfile/DwgRead.h"
 #include "platform/dwgfile/tests/DwgReaders.h"
 #include "platform/dwgfile/tests/DwgTestDrawings.h"
 
@@ -329,6 +330,58 @@ TEST(DwgFile, DirectColoursReadAsWritten) {
         EXPECT_EQ(direct.value("colorIndex", -1), c.index) << direct.dump();
         EXPECT_EQ(j["entities"][1].value("rgb", -1), -1);
         EXPECT_EQ(j["entities"][1].value("colorIndex", -1), 5);
+    }
+}
+
+// A hatch's boundary paths as one field list writes and reads them: a
+// polyline path with bulges, and a path of a line, an arc, an elliptic arc
+// and a spline edge with its fit points. Both outside readers take the file
+// (the second reads R2000 and R14 only) and our reader gives back the paths
+// as written.
+TEST(DwgFile, HatchPathsReadBackAsWritten) {
+    NEED_READERS();
+    const std::vector<TGroup> paths = {
+        {91, "2"},  {92, "3"},  {72, "1"},   {73, "1"},  {93, "3"},   {10, "0"},     {20, "0"},  {42, "0.5"},
+        {10, "8"},  {20, "0"},  {42, "0"},   {10, "8"},  {20, "6"},   {42, "-0.25"}, {97, "0"},  {92, "1"},
+        {93, "4"},  {72, "1"},  {10, "20"},  {20, "0"},  {11, "30"},  {21, "0"},     {72, "2"},  {10, "30"},
+        {20, "5"},  {40, "5"},  {50, "270"}, {51, "90"}, {73, "1"},   {72, "3"},     {10, "25"}, {20, "10"},
+        {11, "-5"}, {21, "0"},  {40, "0.5"}, {50, "0"},  {51, "180"}, {73, "1"},     {72, "4"},  {94, "3"},
+        {73, "0"},  {74, "0"},  {95, "8"},   {96, "4"},  {40, "0"},   {40, "0"},     {40, "0"},  {40, "0"},
+        {40, "1"},  {40, "1"},  {40, "1"},   {40, "1"},  {10, "20"},  {20, "10"},    {10, "18"}, {20, "8"},
+        {10, "22"}, {20, "2"},  {10, "20"},  {20, "0"},  {97, "2"},   {11, "20"},    {21, "10"}, {11, "20"},
+        {21, "0"},  {12, "-1"}, {22, "0"},   {13, "1"},  {23, "0"},   {97, "0"}};
+    // Fit points of a spline edge are kept from AC1024 on.
+    std::vector<TGroup> withoutFit = paths;
+    withoutFit.erase(withoutFit.end() - 10, withoutFit.end() - 1);
+    std::vector<TGroup> g = {{10, "0"}, {20, "0"}, {30, "0"}, {2, "SOLID"}, {70, "1"}, {71, "0"}};
+    g.insert(g.end(), paths.begin(), paths.end());
+    for (const TGroup& e : std::vector<TGroup>{{75, "1"}, {76, "1"}, {98, "0"}})
+        g.push_back(e);
+    TDrawing d;
+    d.model.push_back(Ent("HATCH", g));
+    for (const std::string release : kReleases) {
+        SCOPED_TRACE(release);
+        const std::string bytes = WriteDwg(d, release);
+        const fs::path p = Save(bytes, "hatch-paths-" + release + ".dwg");
+        for (const char* reader : kReaders) {
+            if (std::string(reader) == "libdxfrw" && release != "AC1014" && release != "AC1015")
+                continue;
+            const json j = List(reader, p);
+            EXPECT_EQ(j["error"], 0) << reader << " " << j.dump();
+            ASSERT_EQ(j["entities"].size(), 1u) << reader << " " << j.dump();
+            EXPECT_EQ(j["entities"][0]["type"], "HATCH");
+            EXPECT_EQ(j["entities"][0]["loops"], 2) << reader;
+        }
+        const TReadDrawing r = ReadDwg(bytes);
+        ASSERT_EQ(r.drawing.model.size(), 1u);
+        const auto& body = r.drawing.model[0].body;
+        const auto at = std::find_if(body.begin(), body.end(), [](const TGroup& x) { return x.code == 91; });
+        const std::vector<TGroup>& want = release >= "AC1024" ? paths : withoutFit;
+        ASSERT_EQ(size_t(body.end() - at), want.size());
+        for (size_t k = 0; k < want.size(); ++k) {
+            EXPECT_EQ(at[k].code, want[k].code) << k;
+            EXPECT_NEAR(std::stod(at[k].value), std::stod(want[k].value), 1e-9) << k << " " << at[k].code;
+        }
     }
 }
 

@@ -1,0 +1,1960 @@
+#pragma once
+// The fields of the objects of a DWG file, one description for reading
+// and writing. Each kind has a record of its fields with
+//   Data(S& d) and Refs(S& h): the fields in the order of the data part and
+//     of the handle references, for S a TBitReader (the fields are read
+//     into the record) or a TBitWriter (written from it), the releases'
+//     differences taken from the stream's version;
+//   Take(groups): the record of an entity's DXF groups (for writing);
+//   Put(entity): the entity's DXF groups of the record (after reading).
+// A record's defaults are what the writer writes of fields the drawing
+// does not give. Counts the reader takes are checked against the bits
+// left before anything is allocated for them.
+#include "platform/dwgfile/DwgBits.h"
+#include "platform/dwgfile/DwgKinds.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kel::dwgfile::fields {
+
+using bits::kHardOwner;
+using bits::kHardPtr;
+using bits::kSoftOwner;
+using bits::kSoftPtr;
+using kinds::TKind;
+
+constexpr double kPi = 3.14159265358979323846;
+inline double Rad(double deg) {
+    return deg * kPi / 180;
+}
+using readcommon::Deg;
+
+// ---- DXF groups
+
+// A group's number; a text that is none is refused.
+inline double NumberOf(const std::string& s) {
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc())
+        throw EKelError("DWG: 数値が不正です: " + s);
+    return v;
+}
+
+// The groups of an entity to be written, looked up by code (the first).
+class TGroups {
+public:
+    explicit TGroups(const TEntity& e) : e_(e) {}
+    const TEntity& Entity() const { return e_; }
+    const TGroup* Find(int code) const {
+        for (const auto& g : e_.body)
+            if (g.code == code)
+                return &g;
+        return nullptr;
+    }
+    double D(int code, double def = 0) const {
+        const TGroup* g = Find(code);
+        return g ? NumberOf(g->value) : def;
+    }
+    int I(int code, int def = 0) const { return int(D(code, def)); }
+    std::string S(int code) const {
+        const TGroup* g = Find(code);
+        return g ? g->value : std::string();
+    }
+    void P(int code, double* p, double dz = 0) const {
+        p[0] = D(code);
+        p[1] = D(code + 10);
+        p[2] = D(code + 20, dz);
+    }
+    void Normal(double* n) const {
+        n[0] = D(210);
+        n[1] = D(220);
+        n[2] = D(230, 1);
+        if (!Find(210) && !Find(220) && !Find(230))
+            n[2] = 1;
+    }
+
+private:
+    const TEntity& e_;
+};
+
+// Groups of an entity read.
+inline void Put(TEntity& e, int code, double v) {
+    e.body.push_back({code, readcommon::Num(v)});
+}
+inline void PutI(TEntity& e, int code, int64_t v) {
+    e.body.push_back({code, std::to_string(v)});
+}
+inline void PutS(TEntity& e, int code, std::string v) {
+    e.body.push_back({code, std::move(v)});
+}
+inline void Put3(TEntity& e, int code, const double* p) {
+    Put(e, code, p[0]);
+    Put(e, code + 10, p[1]);
+    Put(e, code + 20, p[2]);
+}
+inline void PutNormal(TEntity& e, const double* n) {
+    if (!(n[0] == 0 && n[1] == 0 && n[2] == 1))
+        Put3(e, 210, n);
+}
+inline void PutThickness(TEntity& e, double t) {
+    if (t != 0)
+        Put(e, 39, t);
+}
+
+// ---- the parts every object has
+
+// The start of every object: its type (from AC1024 in two to ten bits),
+// from AC1015 before AC1024 its size in bits (the data part's end), its own
+// handle and its extended data (passed over when read; none written).
+struct TObjectStart {
+    int type = 0;
+    size_t dataBits = 0;
+    uint64_t handle = 0;
+
+    template <class S> void Type(S& d) {
+        if (d.v.R2010()) {
+            d.BOT(type);
+        } else {
+            d.BS(type);
+            if (d.v.R2000())
+                d.SizeHere(dataBits);
+        }
+    }
+    template <class S> void Handle(S& d) { d.OwnHandle(handle); }
+    template <class S> void ExtendedData(S& d) {
+        for (;;) {
+            int size = 0;
+            d.BS(size);
+            if (size == 0)
+                break;
+            uint64_t app = 0;
+            d.H(kHardPtr, app);
+            d.Skip(uint16_t(size));
+        }
+    }
+};
+
+// After the type and the handle (and the extended data): the data of a
+// non-entity, and its owner, reactors and extension dictionary. Before
+// AC1015 the object's size in bits comes first; from AC1018 a bit says the
+// extension dictionary is missing, and then its null handle is left out;
+// from AC1027 another that there is no binary data.
+// The reactors of an object (their count; in the handles the reactors),
+// its extension dictionary and from AC1027 a bit of binary data.
+struct TReactors {
+    uint32_t reactors = 0;
+    bool noXdic = true, binary = false;
+    std::vector<uint64_t> reactorHandles;
+    uint64_t xdic = 0;
+
+    template <class S> void Data(S& d) {
+        d.BLCount(reactors, 8);
+        if (d.v.R2004())
+            d.B(noXdic);
+        else
+            noXdic = false;
+        if (d.v.R2013())
+            d.B(binary);
+    }
+    template <class S> void Refs(S& h) {
+        reactorHandles.resize(reactors);
+        for (uint64_t& r : reactorHandles)
+            h.H(kSoftPtr, r);
+        if (!noXdic)
+            h.H(kHardOwner, xdic);
+    }
+};
+
+struct TObjectHead {
+    size_t dataBits = 0;
+    TReactors own;
+    uint64_t owner = 0;
+
+    template <class S> void Data(S& d) {
+        if (!d.v.R2000())
+            d.SizeHere(dataBits);
+        own.Data(d);
+    }
+    template <class S> void Refs(S& h) {
+        h.H(kSoftPtr, owner);
+        own.Refs(h);
+    }
+};
+
+// The common data of an entity: a preview image, where it is (0 owned by
+// a block record or an entity, 1 paper space, 2 model space), reactors,
+// colour, line type scale and flags, visibility, line weight; then in the
+// handle references its owner, reactors, extension dictionary, layer and
+// line type, and before AC1018 the entities before and after it when they
+// are not the handles beside its own.
+struct TEntityHead {
+    bool preview = false;
+    size_t dataBits = 0;
+    int mode = 2;
+    TReactors own;
+    bool byLayerLt = false; // before AC1015
+    bool noLinks = true;
+    // Before AC1018 the colour index; from it the index with flags: a
+    // colour value follows (0x8000), a transparency (0x2000), a colour
+    // book's handle (0x4000).
+    int colour = 256;
+    uint32_t colourValue = 0, transparency = 0;
+    double ltscale = 1;
+    int ltFlags = 0, plotFlags = 0, materialFlags = 0; // 0 by layer, 1 by block, 2 continuous, 3 by handle
+    uint8_t shadows = 0;
+    bool styles[3] = {false, false, false};
+    int invisible = 0;
+    uint8_t weight = 29;
+    uint64_t owner = 0, layer = 0, ltype = 0, prev = 0, next = 0;
+    uint64_t book = 0, material = 0, plotStyle = 0, visualStyles[3] = {0, 0, 0};
+
+    template <class S> void Data(S& d) {
+        d.B(preview);
+        if (preview) {
+            uint64_t n = 0;
+            if (d.v.R2010())
+                d.BLL(n);
+            else
+                d.RL(n);
+            d.Skip(n);
+        }
+        if (!d.v.R2000())
+            d.SizeHere(dataBits);
+        d.BB(mode);
+        own.Data(d);
+        if (!d.v.R2000())
+            d.B(byLayerLt);
+        if (!d.v.R2004()) {
+            d.B(noLinks);
+            d.BS(colour);
+        } else {
+            noLinks = true;
+            d.BS(colour);
+            if (colour & 0x8000)
+                d.BL(colourValue);
+            if (colour & 0x2000)
+                d.BL(transparency);
+        }
+        d.BD(ltscale);
+        if (d.v.R2000()) {
+            d.BB(ltFlags);
+            d.BB(plotFlags);
+        } else if (S::kReading) {
+            ltFlags = byLayerLt ? 0 : 3;
+        }
+        if (d.v.R2007()) {
+            d.BB(materialFlags);
+            d.RC(shadows);
+        }
+        if (d.v.R2010())
+            for (bool& s : styles)
+                d.B(s);
+        d.BS(invisible);
+        if (d.v.R2000())
+            d.RC(weight);
+    }
+    // Before AC1015 the layer and line type come before the links.
+    template <class S> void Refs(S& h) {
+        if (mode == 0)
+            h.H(kSoftPtr, owner);
+        own.Refs(h);
+        if (!h.v.R2000()) {
+            h.H(kHardPtr, layer);
+            if (ltFlags != 0)
+                h.H(kHardPtr, ltype);
+        }
+        if (!noLinks) {
+            h.H(kSoftPtr, prev);
+            h.H(kSoftPtr, next);
+        }
+        if (h.v.R2004() && (colour & 0x4000))
+            h.H(kHardPtr, book);
+        if (h.v.R2000()) {
+            h.H(kHardPtr, layer);
+            if (ltFlags == 3)
+                h.H(kHardPtr, ltype);
+            if (materialFlags == 3)
+                h.H(kHardPtr, material);
+            if (plotFlags == 3)
+                h.H(kHardPtr, plotStyle);
+            for (int k = 0; k < 3; ++k)
+                if (styles[k])
+                    h.H(kHardPtr, visualStyles[k]);
+        }
+    }
+    // The drawing's colour number of the colour read, and the colour to
+    // write of one.
+    uint32_t Colour(const bits::TVersion& v) const {
+        if (!v.R2004())
+            return uint32_t(colour);
+        if (colour & 0x8000)
+            return bits::DirectColour(colourValue);
+        return uint32_t(colour & 0x1FF);
+    }
+    void SetColour(const bits::TVersion& v, uint32_t c) {
+        if (!v.R2004()) {
+            colour = bits::ColorIndex(c);
+        } else if (c > 256) {
+            colour = 0x8000 | bits::ColorIndex(c);
+            colourValue = 0xC2000000u | bits::TrueRgb(c);
+        } else {
+            colour = int(c);
+        }
+    }
+};
+
+// The start of a table record: its name and its flags of external
+// references (the index gone from AC1021).
+struct TEntry {
+    std::string name;
+    bool flag64 = false;
+    int xrefIndex = 0;
+    bool xrefDependent = false;
+
+    template <class S> void Data(S& d) {
+        d.TV(name);
+        d.B(flag64);
+        if (!d.v.R2007())
+            d.BS(xrefIndex);
+        d.B(xrefDependent);
+    }
+};
+
+// ---- the header variables
+
+// The header variables up to LTSCALE, which is as far as the reader needs
+// them: from AC1027 REQUIREDVERSIONS, four unknown numbers and texts, two
+// longs, before AC1015 a short, before AC1018 the current viewport entity
+// header; the switches DIMASO, DIMSHO, DIMSAV (R14), PLINEGEN, ORTHOMODE,
+// REGENMODE, FILLMODE, QTEXTMODE, PSLTSCALE, LIMCHECK, BLIPMODE (R14), one
+// from AC1018, USRTIMER, SKPOLY, ANGDIR, SPLFRAME, ATTREQ and ATTDIA (R14),
+// MIRRTEXT, WORLDVIEW, WIREFRAME (R14), TILEMODE, PLIMCHECK, VISRETAIN,
+// DELOBJ (R14), DISPSILH, PELLIPSE; the shorts PROXYGRAPHICS, DRAGMODE
+// (R14), TREEDEPTH, LUNITS, LUPREC, AUNITS, AUPREC, OSMODE (R14), ATTMODE,
+// COORDS (R14), PDMODE, PICKSTYLE (R14); from AC1018 three longs; USERI1-5,
+// SPLINESEGS, SURFU, SURFV, SURFTYPE, SURFTAB1, SURFTAB2, SPLINETYPE,
+// SHADEDGE, SHADEDIF, UNITMODE, MAXACTVP, ISOLINES, CMLJUST, TEXTQLTY; then
+// LTSCALE. The values are those the writer writes.
+struct THeaderStart {
+    enum : uint8_t { kCommon, kR14, kFrom2004 };
+    struct TVar {
+        uint8_t when;
+        int16_t value;
+    };
+    static constexpr TVar kSwitches[] = {
+        {kCommon, 0}, {kCommon, 0}, {kR14, 0},    {kCommon, 0}, {kCommon, 0},   {kCommon, 1}, {kCommon, 1},
+        {kCommon, 0}, {kCommon, 1}, {kCommon, 0}, {kR14, 0},    {kFrom2004, 0}, {kCommon, 1}, {kCommon, 0},
+        {kCommon, 0}, {kCommon, 0}, {kR14, 1},    {kR14, 1},    {kCommon, 0},   {kCommon, 1}, {kR14, 0},
+        {kCommon, 1}, {kCommon, 0}, {kCommon, 0}, {kR14, 1},    {kCommon, 0},   {kCommon, 0}};
+    static constexpr TVar kShorts[] = {{kCommon, 1}, {kR14, 2},    {kCommon, 3020}, {kCommon, 2},
+                                       {kCommon, 4}, {kCommon, 0}, {kCommon, 0},    {kR14, 0},
+                                       {kCommon, 1}, {kR14, 1},    {kCommon, 0},    {kR14, 1}};
+    static constexpr int16_t kMoreShorts[] = {0, 0, 0, 0, 0, 8, 6, 6, 6, 6, 6, 6, 3, 70, 0, 64, 4, 0, 50};
+    static bool Present(const TVar& x, const bits::TVersion& v) {
+        return x.when == kCommon || (x.when == kR14 && !v.R2000()) || (x.when == kFrom2004 && v.R2004());
+    }
+
+    uint64_t requiredVersions = 0;
+    double unknown[4] = {412148564080.0, 1, 1, 1};
+    std::string texts[4];
+    int32_t unknownLongs[2] = {24, 0};
+    int r14Short = 0;
+    uint64_t viewport = 0;
+    bool switches[std::size(kSwitches)];
+    int shorts[std::size(kShorts)];
+    int32_t longs[3] = {0, 0, 0};
+    int moreShorts[std::size(kMoreShorts)];
+    double ltscale = 1;
+
+    THeaderStart() {
+        for (size_t i = 0; i < std::size(kSwitches); ++i)
+            switches[i] = kSwitches[i].value != 0;
+        for (size_t i = 0; i < std::size(kShorts); ++i)
+            shorts[i] = kShorts[i].value;
+        for (size_t i = 0; i < std::size(kMoreShorts); ++i)
+            moreShorts[i] = kMoreShorts[i];
+    }
+    template <class S> void Data(S& d) {
+        if (d.v.R2013())
+            d.BLL(requiredVersions);
+        for (double& x : unknown)
+            d.BD(x);
+        for (std::string& t : texts)
+            d.TV(t);
+        d.BL(unknownLongs[0]);
+        d.BL(unknownLongs[1]);
+        if (!d.v.R2000())
+            d.BS(r14Short);
+        if (!d.v.R2004())
+            d.HV(kHardPtr, viewport);
+        for (size_t i = 0; i < std::size(kSwitches); ++i)
+            if (Present(kSwitches[i], d.v))
+                d.B(switches[i]);
+        for (size_t i = 0; i < std::size(kShorts); ++i)
+            if (Present(kShorts[i], d.v))
+                d.BS(shorts[i]);
+        if (d.v.R2004())
+            for (int32_t& x : longs)
+                d.BL(x);
+        for (int& x : moreShorts)
+            d.BS(x);
+        d.BD(ltscale);
+    }
+};
+
+// ---- table records (after TEntry; their handles after the object's own
+// and the external reference block's)
+
+struct TLayerFields {
+    int flags = 16 | (31 << 5); // from AC1015: frozen 1, plotted 16, the line weight's index from bit 5
+    bool frozen = false, off = false, frozenNew = false, locked = false; // before AC1015
+    int colour = 7;                                                      // negative when the layer is off
+    uint32_t colourValue = 0;
+    uint8_t names = 0; // from AC1018: a colour name (1), a book name (2) follow
+    std::string colourName, bookName;
+    uint64_t plotStyle = 0, material = 0, ltype = 0, visualStyle = 0;
+
+    template <class S> void Data(S& d) {
+        if (d.v.R2000()) {
+            d.BS(flags);
+        } else {
+            d.B(frozen);
+            d.B(off);
+            d.B(frozenNew);
+            d.B(locked);
+        }
+        d.BS(colour);
+        if (d.v.R2004()) {
+            d.BL(colourValue);
+            d.RC(names);
+            if (names & 1)
+                d.TV(colourName);
+            if (names & 2)
+                d.TV(bookName);
+        }
+    }
+    template <class S> void Refs(S& h) {
+        if (h.v.R2000())
+            h.H(kHardPtr, plotStyle);
+        if (h.v.R2007())
+            h.H(kHardPtr, material);
+        h.H(kHardPtr, ltype);
+        if (h.v.R2013() && !S::kReading)
+            h.H(kHardPtr, visualStyle); // not needed when reading
+    }
+};
+
+struct TStyleFields {
+    bool vertical = false, shapeFile = false;
+    double height = 0, width = 1, oblique = 0;
+    uint8_t generation = 0;
+    double lastHeight = 2.5;
+    std::string font, bigFont;
+
+    template <class S> void Data(S& d) {
+        d.B(vertical);
+        d.B(shapeFile);
+        d.BD(height);
+        d.BD(width);
+        d.BD(oblique);
+        d.RC(generation);
+        d.BD(lastHeight);
+        d.TV(font);
+        d.TV(bigFont);
+    }
+};
+
+struct TLtypeFields {
+    struct TDash {
+        double length = 0;
+        int complex = 0;
+        double x = 0, y = 0, scale = 1, rotation = 0;
+        int shape = 0;
+    };
+    std::string description;
+    double total = 0;
+    uint8_t align = 'A';
+    uint32_t count = 0;
+    std::vector<TDash> dashes;
+
+    template <class S> void Data(S& d) {
+        d.TV(description);
+        d.BD(total);
+        d.RC(align);
+        // Each dash takes at least 2 + 2 + 64 + 64 + 2 + 2 + 2 bits.
+        d.RCCount(count, 138);
+        dashes.resize(count);
+        for (TDash& k : dashes) {
+            d.BD(k.length);
+            d.BS(k.complex);
+            d.RD(k.x);
+            d.RD(k.y);
+            d.BD(k.scale);
+            d.BD(k.rotation);
+            d.BS(k.shape);
+        }
+        // The text area of the dashes: from AC1021 only with texts; the
+        // reader needs nothing after the dashes.
+        if constexpr (!S::kReading)
+            if (!d.v.R2007())
+                for (int i = 0; i < 256; ++i)
+                    d.RC(0);
+    }
+    // The shape files of the dashes.
+    template <class S> void Refs(S& h) {
+        for (uint32_t k = 0; k < count; ++k) {
+            uint64_t shapes = 0;
+            h.H(kHardPtr, shapes);
+        }
+    }
+};
+
+// A block record: anonymous, with attributes, an external reference,
+// overlaid, loaded; from AC1018 the count of its entities; its base point;
+// then what the reader does not need (Rest): the external reference's path,
+// the inserts, the description, the preview, the units. In the handles
+// its BLOCK entity, its entities (from AC1018 all, before the first and
+// the last), its ENDBLK entity and its layout.
+struct TBlockHeaderFields {
+    bool anonymous = false, attributes = false, xref = false, overlaid = false, loaded = false;
+    uint32_t owned = 0;
+    double base[3] = {0, 0, 0};
+    std::string xrefPath, description;
+    uint32_t inserts = 0, preview = 0;
+    int units = 0;
+    bool explodable = true;
+    uint8_t scaling = 0;
+    uint64_t block = 0, first = 0, last = 0, endblk = 0, layout = 0;
+    std::vector<uint64_t> entities; // written from AC1018
+
+    template <class S> void Data(S& d) {
+        d.B(anonymous);
+        d.B(attributes);
+        d.B(xref);
+        d.B(overlaid);
+        if (d.v.R2000())
+            d.B(loaded);
+        if (d.v.R2004())
+            d.BLCount(owned, 0);
+        d.BD3(base);
+    }
+    template <class S> void Rest(S& d) {
+        d.TV(xrefPath);
+        if (!d.v.R2000())
+            return;
+        // The inserts: a byte each, then 0.
+        for (uint32_t k = 0;; ++k) {
+            uint8_t more = k < inserts ? 1 : 0;
+            d.RC(more);
+            if (!more)
+                break;
+        }
+        d.TV(description);
+        d.BLCount(preview, 8);
+        d.Skip(preview);
+        if (d.v.R2007()) {
+            d.BS(units);
+            d.B(explodable);
+            d.RC(scaling);
+        }
+    }
+    template <class S> void Refs(S& h) {
+        h.H(kHardOwner, block);
+        if (h.v.R2004()) {
+            for (uint32_t k = 0; k < owned; ++k) {
+                uint64_t e = k < entities.size() ? entities[k] : 0;
+                h.H(kHardOwner, e);
+            }
+        } else {
+            h.H(kSoftPtr, first);
+            h.H(kSoftPtr, last);
+        }
+        h.H(kHardOwner, endblk);
+        if (h.v.R2000())
+            h.H(kHardPtr, layout);
+    }
+};
+
+// ---- entities (after TEntityHead)
+
+struct TLineFields {
+    double a[3] = {0, 0, 0}, b[3] = {0, 0, 0}, thickness = 0, n[3] = {0, 0, 1};
+
+    // From AC1015 the end's coordinates against the start's, the heights
+    // left out when both are 0.
+    template <class S> void Data(S& d) {
+        if (!d.v.R2000()) {
+            d.BD3(a);
+            d.BD3(b);
+        } else {
+            bool flat = a[2] == 0 && b[2] == 0;
+            d.B(flat);
+            d.RD(a[0]);
+            d.DD(b[0], a[0]);
+            d.RD(a[1]);
+            d.DD(b[1], a[1]);
+            if (!flat) {
+                d.RD(a[2]);
+                d.DD(b[2], a[2]);
+            }
+        }
+        d.BT(thickness);
+        d.BE(n);
+    }
+    void Take(const TGroups& g) {
+        g.P(10, a);
+        g.P(11, b);
+        thickness = g.D(39);
+        g.Normal(n);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, a);
+        Put3(e, 11, b);
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+    }
+};
+
+struct TPointFields {
+    double p[3] = {0, 0, 0}, thickness = 0, n[3] = {0, 0, 1}, xAngle = 0;
+
+    template <class S> void Data(S& d) {
+        d.BD3(p);
+        d.BT(thickness);
+        d.BE(n);
+        d.BD(xAngle);
+    }
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        thickness = g.D(39);
+        g.Normal(n);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+    }
+};
+
+// CIRCLE and ARC (its angles in radians).
+struct TCircleFields {
+    bool arc = false;
+    double c[3] = {0, 0, 0}, radius = 0, thickness = 0, n[3] = {0, 0, 1}, start = 0, end = 0;
+
+    template <class S> void Data(S& d) {
+        d.BD3(c);
+        d.BD(radius);
+        d.BT(thickness);
+        d.BE(n);
+        if (arc) {
+            d.BD(start);
+            d.BD(end);
+        }
+    }
+    void Take(const TGroups& g) {
+        g.P(10, c);
+        radius = g.D(40);
+        thickness = g.D(39);
+        g.Normal(n);
+        start = Rad(g.D(50));
+        end = Rad(g.D(51));
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, c);
+        fields::Put(e, 40, radius);
+        if (arc) {
+            fields::Put(e, 50, Deg(start));
+            fields::Put(e, 51, Deg(end));
+        }
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+    }
+};
+
+struct TEllipseFields {
+    double c[3] = {0, 0, 0}, major[3] = {0, 0, 0}, n[3] = {0, 0, 1}, ratio = 0, start = 0, end = 2 * kPi;
+
+    template <class S> void Data(S& d) {
+        d.BD3(c);
+        d.BD3(major);
+        d.BD3(n);
+        d.BD(ratio);
+        d.BD(start);
+        d.BD(end);
+    }
+    void Take(const TGroups& g) {
+        g.P(10, c);
+        g.P(11, major);
+        g.Normal(n);
+        ratio = g.D(40);
+        start = g.D(41);
+        end = g.D(42, 2 * kPi);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, c);
+        Put3(e, 11, major);
+        PutNormal(e, n);
+        fields::Put(e, 40, ratio);
+        fields::Put(e, 41, start);
+        fields::Put(e, 42, end);
+    }
+};
+
+// RAY and XLINE.
+struct TRayFields {
+    double p[3] = {0, 0, 0}, v[3] = {0, 0, 0};
+
+    template <class S> void Data(S& d) {
+        d.BD3(p);
+        d.BD3(v);
+    }
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        g.P(11, v);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        Put3(e, 11, v);
+    }
+};
+
+struct TFace3dFields {
+    double p[4][3] = {};
+    int invisible = 0; // the edges not shown
+
+    // From AC1015 the corners after the first against the one before, the
+    // first's height left out when all are 0, the edges' flags left out
+    // when none is hidden.
+    template <class S> void Data(S& d) {
+        if (!d.v.R2000()) {
+            for (auto& q : p)
+                d.BD3(q);
+            d.BS(invisible);
+            return;
+        }
+        bool noFlags = invisible == 0;
+        bool flat = p[0][2] == 0 && p[1][2] == 0 && p[2][2] == 0 && p[3][2] == 0;
+        d.B(noFlags);
+        d.B(flat);
+        d.RD(p[0][0]);
+        d.RD(p[0][1]);
+        if (!flat)
+            d.RD(p[0][2]);
+        for (int k = 1; k < 4; ++k)
+            for (int c = 0; c < 3; ++c)
+                d.DD(p[k][c], p[k - 1][c]);
+        if (!noFlags)
+            d.BS(invisible);
+    }
+    void Take(const TGroups& g) {
+        for (int k = 0; k < 4; ++k)
+            g.P(10 + k, p[k]);
+    }
+    void Put(TEntity& e) const {
+        for (int k = 0; k < 4; ++k)
+            Put3(e, 10 + k, p[k]);
+        if (invisible)
+            PutI(e, 70, invisible);
+    }
+};
+
+// SOLID and TRACE: four corners at one elevation.
+struct TSolidFields {
+    double thickness = 0, elevation = 0, p[4][3] = {}, n[3] = {0, 0, 1};
+
+    template <class S> void Data(S& d) {
+        d.BT(thickness);
+        d.BD(elevation);
+        for (auto& q : p) {
+            d.RD2(q);
+            q[2] = elevation;
+        }
+        d.BE(n);
+    }
+    void Take(const TGroups& g) {
+        for (int k = 0; k < 4; ++k)
+            g.P(10 + k, p[k]);
+        thickness = g.D(39);
+        elevation = p[0][2];
+        g.Normal(n);
+    }
+    void Put(TEntity& e) const {
+        for (int k = 0; k < 4; ++k)
+            Put3(e, 10 + k, p[k]);
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+    }
+};
+
+// INSERT, MINSERT and the head of a table (ACAD_TABLE: placed as an insert
+// of its block, its direction 11 before R2010).
+struct TInsertFields {
+    TKind kind = TKind::Insert;
+    double p[3] = {0, 0, 0}, s[3] = {1, 1, 1}, rotation = 0, n[3] = {0, 0, 1};
+    // From AC1015 how the scale is kept: 0 all, 1 x is 1, 2 all alike,
+    // 3 all 1.
+    unsigned scaleForm = 3;
+    bool attributes = false;
+    uint32_t owned = 0; // from AC1018: the attributes owned
+    int columns = 0, rows = 0;
+    double columnSpacing = 0, rowSpacing = 0;
+    int tableValueFlag = 0;
+    double direction[3] = {1, 0, 0};
+    bool hasDirection = false;
+    uint64_t block = 0;
+
+    template <class S> void Data(S& d) {
+        d.BD3(p);
+        if (!d.v.R2000()) {
+            d.BD3(s);
+        } else {
+            d.BB(scaleForm);
+            switch (scaleForm) {
+            case 0:
+                d.RD(s[0]);
+                d.DD(s[1], s[0]);
+                d.DD(s[2], s[0]);
+                break;
+            case 1:
+                d.DD(s[1], 1);
+                d.DD(s[2], 1);
+                break;
+            case 2:
+                d.RD(s[0]);
+                s[1] = s[2] = s[0];
+                break;
+            default:
+                break;
+            }
+        }
+        d.BD(rotation);
+        d.BD3(n);
+        d.B(attributes);
+        if (attributes && d.v.R2004())
+            d.BLCount(owned, 0);
+        if (kind == TKind::Minsert) {
+            d.BS(columns);
+            d.BS(rows);
+            d.BD(columnSpacing);
+            d.BD(rowSpacing);
+        }
+        if (kind == TKind::Table && !d.v.R2010()) {
+            // Before R2010 the table's direction follows (from it other
+            // fields come first; its block is placed unturned then).
+            d.BS(tableValueFlag);
+            d.BD3(direction);
+            hasDirection = true;
+        }
+    }
+    template <class S> void Refs(S& h) { h.H(kHardPtr, block); }
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        s[0] = g.D(41, 1);
+        s[1] = g.D(42, 1);
+        s[2] = g.D(43, 1);
+        scaleForm = s[0] == 1 && s[1] == 1 && s[2] == 1 ? 3 : s[0] == 1 ? 1 : 0;
+        rotation = Rad(g.D(50));
+        g.Normal(n);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        for (int k = 0; k < 3; ++k)
+            if (s[k] != 1)
+                fields::Put(e, 41 + k, s[k]);
+        if (rotation != 0)
+            fields::Put(e, 50, Deg(rotation));
+        PutNormal(e, n);
+        if (kind == TKind::Minsert) {
+            PutI(e, 70, columns);
+            PutI(e, 71, rows);
+            fields::Put(e, 44, columnSpacing);
+            fields::Put(e, 45, rowSpacing);
+        }
+        if (hasDirection)
+            Put3(e, 11, direction);
+        if (attributes && kind != TKind::Table)
+            PutI(e, 66, 1);
+    }
+};
+
+// TEXT, and the text part of ATTRIB and ATTDEF.
+struct TTextFields {
+    TKind kind = TKind::Text;
+    // From AC1015 a byte says which fields are left out (at their
+    // defaults): the height 1, the alignment point 2, the oblique angle 4,
+    // the rotation 8, the width 0x10, the generation 0x20, the alignments
+    // 0x40 and 0x80.
+    uint8_t flags = 0;
+    double p[3] = {0, 0, 0}, a[3] = {0, 0, 0}, n[3] = {0, 0, 1};
+    bool aligned = false;
+    double thickness = 0, oblique = 0, rotation = 0, height = 0, width = 1;
+    std::string text{};
+    int generation = 0, horizontal = 0, vertical = 0;
+    // Attributes: their tag, field length, flags; a definition's prompt.
+    uint8_t version = 0, attributeType = 1;
+    bool multiline = false; // from R2018 an attribute of several lines
+    std::string tag{}, prompt{};
+    int fieldLength = 0;
+    uint8_t attributeFlags = 0;
+    bool locked = false;
+    uint64_t style = 0;
+
+    template <class S> void Data(S& d) {
+        if (!d.v.R2000()) {
+            d.BD(p[2]);
+            d.RD2(p);
+            d.RD2(a);
+            d.BE(n);
+            d.BT(thickness);
+            d.BD(oblique);
+            d.BD(rotation);
+            d.BD(height);
+            d.BD(width);
+            d.TV(text);
+            d.BS(generation);
+            d.BS(horizontal);
+            d.BS(vertical);
+            a[2] = p[2];
+            aligned = horizontal != 0 || vertical != 0;
+        } else {
+            d.RC(flags);
+            if (!(flags & 1))
+                d.RD(p[2]);
+            d.RD2(p);
+            aligned = !(flags & 2);
+            if (aligned) {
+                d.DD(a[0], p[0]);
+                d.DD(a[1], p[1]);
+                a[2] = p[2];
+            }
+            d.BE(n);
+            d.BT(thickness);
+            if (!(flags & 4))
+                d.RD(oblique);
+            if (!(flags & 8))
+                d.RD(rotation);
+            d.RD(height);
+            if (!(flags & 0x10))
+                d.RD(width);
+            d.TV(text);
+            if (!(flags & 0x20))
+                d.BS(generation);
+            if (!(flags & 0x40))
+                d.BS(horizontal);
+            if (!(flags & 0x80))
+                d.BS(vertical);
+        }
+        if (kind == TKind::Text)
+            return;
+        if (d.v.R2010())
+            d.RC(version);
+        if (d.v.R2018()) {
+            d.RC(attributeType);
+            if (attributeType > 1) {
+                // An attribute of several lines (an MTEXT of its own): its
+                // text as read, no tag.
+                multiline = true;
+                return;
+            }
+        }
+        d.TV(tag);
+        d.BS(fieldLength);
+        d.RC(attributeFlags);
+        if (d.v.R2007())
+            d.B(locked);
+        if (kind == TKind::Attdef) {
+            if (d.v.R2010())
+                d.RC(version);
+            d.TV(prompt);
+        }
+    }
+    template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
+    // The writer leaves thickness, oblique angle and generation at 0.
+    void Take(const TGroups& g, const bits::TVersion& v) {
+        g.P(10, p);
+        aligned = g.Find(11) != nullptr;
+        if (aligned)
+            g.P(11, a);
+        rotation = Rad(g.D(50));
+        width = g.D(41, 1);
+        height = g.D(40);
+        horizontal = g.I(72);
+        vertical = g.I(73);
+        text = g.S(1);
+        g.Normal(n);
+        if (!v.R2000())
+            return;
+        flags = uint8_t((p[2] == 0 ? 1 : 0) | (aligned ? 0 : 2) | (oblique == 0 ? 4 : 0) |
+                        (rotation == 0 ? 8 : 0) | (width == 1 ? 0x10 : 0) | (generation == 0 ? 0x20 : 0) |
+                        (horizontal == 0 ? 0x40 : 0) | (vertical == 0 ? 0x80 : 0));
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        fields::Put(e, 40, height);
+        PutS(e, 1, text);
+        if (rotation != 0)
+            fields::Put(e, 50, Deg(rotation));
+        if (width != 1)
+            fields::Put(e, 41, width);
+        if (oblique != 0)
+            fields::Put(e, 51, Deg(oblique));
+        if (generation != 0)
+            PutI(e, 71, generation);
+        if (horizontal != 0)
+            PutI(e, 72, horizontal);
+        if (aligned)
+            Put3(e, 11, a);
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+        if (multiline)
+            return;
+        if (kind != TKind::Text) {
+            PutS(e, 2, tag);
+            PutI(e, 70, attributeFlags);
+            if (kind == TKind::Attdef)
+                PutS(e, 3, prompt);
+        }
+        if (vertical != 0)
+            PutI(e, kind == TKind::Text ? 73 : 74, vertical);
+    }
+};
+
+struct TLwpolylineFields {
+    // Flags: a normal 1, thickness 2, a constant width 4, an elevation 8,
+    // bulges 16, widths 32, plinegen 256, closed 512, vertex ids 1024.
+    int flags = 0;
+    double width = 0, elevation = 0, thickness = 0, n[3] = {0, 0, 1};
+    uint32_t points = 0, bulgeCount = 0, idCount = 0, widthCount = 0;
+    std::vector<std::pair<double, double>> pts;
+    std::vector<double> bulges, startWidths, endWidths;
+    std::vector<int32_t> ids;
+
+    // From AC1015 the points after the first against the one before.
+    template <class S> void Data(S& d) {
+        d.BS(flags);
+        if (flags & 4)
+            d.BD(width);
+        if (flags & 8)
+            d.BD(elevation);
+        if (flags & 2)
+            d.BD(thickness);
+        if (flags & 1)
+            d.BD3(n);
+        d.BLCount(points, d.v.R2000() ? 4 : 128);
+        if (flags & 16)
+            d.BLCount(bulgeCount, 2);
+        if (d.v.R2010() && (flags & 1024))
+            d.BLCount(idCount, 2);
+        if (flags & 32)
+            d.BLCount(widthCount, 4);
+        pts.resize(points);
+        for (uint32_t k = 0; k < points; ++k) {
+            if (k == 0 || !d.v.R2000()) {
+                d.RD(pts[k].first);
+                d.RD(pts[k].second);
+            } else {
+                d.DD(pts[k].first, pts[k - 1].first);
+                d.DD(pts[k].second, pts[k - 1].second);
+            }
+        }
+        bulges.resize(bulgeCount);
+        for (double& b : bulges)
+            d.BD(b);
+        ids.resize(idCount);
+        for (int32_t& i : ids)
+            d.BL(i);
+        startWidths.resize(widthCount);
+        endWidths.resize(widthCount);
+        for (uint32_t k = 0; k < widthCount; ++k) {
+            d.BD(startWidths[k]);
+            d.BD(endWidths[k]);
+        }
+    }
+    // The writer gives the points, a constant width, the elevation, the
+    // normal and whether it is closed.
+    void Take(const TGroups& g) {
+        const TGroup* x = nullptr;
+        for (const auto& gr : g.Entity().body) {
+            if (gr.code == 10)
+                x = &gr;
+            else if (gr.code == 20 && x)
+                pts.push_back({NumberOf(x->value), NumberOf(gr.value)});
+        }
+        points = uint32_t(pts.size());
+        width = g.D(43);
+        elevation = g.D(38);
+        g.Normal(n);
+        const bool normal = !(n[0] == 0 && n[1] == 0 && n[2] == 1);
+        flags = (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (g.I(70) & 1 ? 512 : 0);
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 90, points);
+        PutI(e, 70, (flags & 512 ? 1 : 0) | (flags & 256 ? 128 : 0));
+        if (flags & 4)
+            fields::Put(e, 43, width);
+        if (elevation != 0)
+            fields::Put(e, 38, elevation);
+        PutThickness(e, thickness);
+        for (uint32_t k = 0; k < points; ++k) {
+            fields::Put(e, 10, pts[k].first);
+            fields::Put(e, 20, pts[k].second);
+            if (k < widthCount && (startWidths[k] != 0 || endWidths[k] != 0)) {
+                fields::Put(e, 40, startWidths[k]);
+                fields::Put(e, 41, endWidths[k]);
+            }
+            if (k < bulgeCount && bulges[k] != 0)
+                fields::Put(e, 42, bulges[k]);
+        }
+        PutNormal(e, n);
+    }
+};
+
+// A vertex of a 3D polyline, a mesh or a polyface mesh: its flags and
+// place (the flags of the kind added when read).
+struct TVertexFields {
+    TKind kind = TKind::Vertex3d;
+    uint8_t flags = 0;
+    double p[3] = {0, 0, 0};
+
+    template <class S> void Data(S& d) {
+        d.RC(flags);
+        d.BD3(p);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        PutI(e, 70,
+             kind == TKind::Vertex3d     ? (flags | 32)
+             : kind == TKind::VertexMesh ? (flags | 64)
+                                         : (flags | 192));
+    }
+};
+
+// A face of a polyface mesh: its vertices' numbers.
+struct TFaceFields {
+    int index[4] = {0, 0, 0, 0};
+
+    template <class S> void Data(S& d) {
+        for (int& k : index)
+            d.BS(k);
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 70, 128);
+        for (int k = 0; k < 4; ++k)
+            PutI(e, 71 + k, index[k]);
+    }
+};
+
+// A vertex of a 2D polyline: its flags, place, widths (one negative width
+// for both alike), bulge and tangent direction.
+struct TVertex2dFields {
+    uint8_t flags = 0;
+    double p[3] = {0, 0, 0}, startWidth = 0, endWidth = 0, bulge = 0;
+
+    template <class S> void Data(S& d) {
+        d.RC(flags);
+        d.BD3(p);
+        double first = S::kReading || startWidth != endWidth || startWidth == 0 ? startWidth : -startWidth;
+        d.BD(first);
+        if (first < 0) {
+            startWidth = endWidth = -first;
+        } else {
+            startWidth = first;
+            d.BD(endWidth);
+        }
+        d.BD(bulge);
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        if (startWidth != 0)
+            fields::Put(e, 40, startWidth);
+        if (endWidth != 0)
+            fields::Put(e, 41, endWidth);
+        if (bulge != 0)
+            fields::Put(e, 42, bulge);
+        PutI(e, 70, flags);
+    }
+};
+
+// A 2D polyline: its flags, curve type, widths, thickness, elevation and
+// normal (its vertices are found by their owner).
+struct TPolyline2dFields {
+    int flags = 0, curve = 0;
+    double startWidth = 0, endWidth = 0, thickness = 0, elevation = 0, n[3] = {0, 0, 1};
+
+    template <class S> void Data(S& d) {
+        d.BS(flags);
+        d.BS(curve);
+        d.BD(startWidth);
+        d.BD(endWidth);
+        d.BT(thickness);
+        d.BD(elevation);
+        d.BE(n);
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 70, flags & ~(8 | 16 | 64));
+        if (curve)
+            PutI(e, 75, curve);
+        const double z[3] = {0, 0, elevation};
+        Put3(e, 10, z);
+        if (startWidth != 0)
+            fields::Put(e, 40, startWidth);
+        if (endWidth != 0)
+            fields::Put(e, 41, endWidth);
+        PutThickness(e, thickness);
+        PutNormal(e, n);
+    }
+};
+
+// A polygon mesh: its flags, curve type and counts of vertices in M and N.
+struct TMeshFields {
+    int flags = 0, curve = 0, m = 0, nCount = 0;
+
+    template <class S> void Data(S& d) {
+        d.BS(flags);
+        d.BS(curve);
+        d.BS(m);
+        d.BS(nCount);
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 70, 16 | (flags & ~(8 | 64)));
+        PutI(e, 71, m);
+        PutI(e, 72, nCount);
+    }
+};
+
+// A 3D polyline (its spline and closed flags) or a polyface mesh (its
+// counts of vertices and faces); from AC1018 the count of its vertices;
+// the vertices (from AC1018 all, before the first and the last) and the
+// SEQEND closing them.
+struct TPolylineFields {
+    bool pface = false;
+    uint8_t spline = 0, closed = 0;
+    int vertices = 0, faces = 0;
+    uint32_t owned = 0;
+    uint64_t first = 0, last = 0, seqend = 0;
+    uint64_t firstOwned = 0; // written: the vertices' handles follow each other
+
+    template <class S> void Data(S& d) {
+        if (pface) {
+            d.BS(vertices);
+            d.BS(faces);
+        } else {
+            d.RC(spline);
+            d.RC(closed);
+        }
+        if (d.v.R2004())
+            d.BLCount(owned, 0);
+    }
+    void Put(TEntity& e) const {
+        if (pface) {
+            PutI(e, 70, 64);
+            PutI(e, 71, vertices);
+            PutI(e, 72, faces);
+        } else {
+            PutI(e, 70, 8 | (closed & 1) | (spline ? 4 : 0));
+        }
+    }
+    template <class S> void Refs(S& h) {
+        if (h.v.R2004()) {
+            for (uint32_t k = 0; k < owned; ++k) {
+                uint64_t v = firstOwned + k;
+                h.H(kHardOwner, v);
+            }
+        } else {
+            h.H(kSoftPtr, first);
+            h.H(kSoftPtr, last);
+        }
+        h.H(kHardOwner, seqend);
+    }
+};
+
+// DIMENSION: the common part (text, its place and style), then the points
+// of its kind; in the handles its style and its block of parts.
+struct TDimensionFields {
+    TKind kind = TKind::DimAligned;
+    uint8_t version = 0;
+    double n[3] = {0, 0, 1}, mid[2] = {0, 0}, elevation = 0;
+    uint8_t flags = 0; // 0: the text at its own place
+    std::string text{};
+    double textRotation = 0, horizontal = 0, scale[3] = {1, 1, 1}, blockRotation = 0;
+    int attachment = 5, spacingStyle = 1;
+    double spacingFactor = 1, measurement = 0;
+    bool unknown = false, flipArrow1 = false, flipArrow2 = false;
+    double p12[2] = {0, 0}, p10[3] = {0, 0, 0}, p13[3] = {0, 0, 0}, p14[3] = {0, 0, 0}, p15[3] = {0, 0, 0};
+    double p16[2] = {0, 0};
+    double oblique = 0, angle = 0;
+    uint64_t style = 0, block = 0;
+
+    template <class S> void Data(S& d) {
+        if (d.v.R2010())
+            d.RC(version);
+        d.BD3(n);
+        d.RD2(mid);
+        d.BD(elevation);
+        d.RC(flags);
+        d.TV(text);
+        d.BD(textRotation);
+        d.BD(horizontal);
+        d.BD3(scale);
+        d.BD(blockRotation);
+        if (d.v.R2000()) {
+            d.BS(attachment);
+            d.BS(spacingStyle);
+            d.BD(spacingFactor);
+            d.BD(measurement);
+        }
+        if (d.v.R2007()) {
+            d.B(unknown);
+            d.B(flipArrow1);
+            d.B(flipArrow2);
+        }
+        d.RD2(p12);
+        switch (kind) {
+        case TKind::ArcDimension:
+        case TKind::LargeRadialDimension:
+            // Drawn by its block: its own points are not needed.
+            break;
+        case TKind::DimLinear:
+        case TKind::DimAligned:
+            d.BD3(p13);
+            d.BD3(p14);
+            d.BD3(p10);
+            d.BD(oblique);
+            if (kind == TKind::DimLinear)
+                d.BD(angle);
+            break;
+        default:
+            for (const int code : Points())
+                if (code == 16)
+                    d.RD2(p16);
+                else
+                    d.BD3(Point(code));
+            break;
+        }
+    }
+    // The points of the other kinds in the order of the file, by their
+    // group codes (16 a 2D point).
+    std::vector<int> Points() const {
+        switch (kind) {
+        case TKind::DimOrdinate:
+            return {10, 13, 14};
+        case TKind::DimAng3Pt:
+            return {10, 13, 14, 15};
+        case TKind::DimAng2Ln:
+            return {16, 13, 14, 15, 10};
+        default: // radius and diameter
+            return {10, 15};
+        }
+    }
+    double* Point(int code) { return code == 10 ? p10 : code == 13 ? p13 : code == 14 ? p14 : p15; }
+    const double* Point(int code) const { return const_cast<TDimensionFields*>(this)->Point(code); }
+    template <class S> void Refs(S& h) {
+        h.H(kHardPtr, style);
+        h.H(kHardPtr, block);
+    }
+    // The writer writes aligned and rotated (linear) dimensions.
+    void Take(const TGroups& g) {
+        kind = g.Find(50) ? TKind::DimLinear : TKind::DimAligned;
+        double p11[3];
+        g.Normal(n);
+        g.P(10, p10);
+        g.P(11, p11);
+        g.P(13, p13);
+        g.P(14, p14);
+        mid[0] = p11[0];
+        mid[1] = p11[1];
+        elevation = p11[2];
+        text = g.S(1);
+        textRotation = Rad(g.D(53));
+        measurement = std::hypot(p14[0] - p13[0], p14[1] - p13[1], p14[2] - p13[2]);
+        angle = Rad(g.D(50));
+    }
+    void Put(TEntity& e) const {
+        const double m[3] = {mid[0], mid[1], elevation};
+        Put3(e, 11, m);
+        if (!text.empty())
+            PutS(e, 1, text);
+        if (textRotation != 0)
+            fields::Put(e, 53, Deg(textRotation));
+        PutNormal(e, n);
+        PutI(e, 70,
+             kind == TKind::DimLinear     ? 0
+             : kind == TKind::DimAligned  ? 1
+             : kind == TKind::DimAng3Pt   ? 5
+             : kind == TKind::DimAng2Ln   ? 2
+             : kind == TKind::DimRadius   ? 4
+             : kind == TKind::DimDiameter ? 3
+                                          : 6);
+        switch (kind) {
+        case TKind::ArcDimension:
+        case TKind::LargeRadialDimension:
+            break;
+        case TKind::DimLinear:
+        case TKind::DimAligned:
+            Put3(e, 10, p10);
+            Put3(e, 13, p13);
+            Put3(e, 14, p14);
+            if (kind == TKind::DimLinear)
+                fields::Put(e, 50, Deg(angle));
+            break;
+        default:
+            for (const int code : Points())
+                if (code != 16)
+                    Put3(e, code, Point(code));
+            break;
+        }
+    }
+};
+
+// A paragraph text: its place, normal, direction, the frame's width (from
+// AC1021 its height too), the text height, attachment and drawing
+// direction, the extents, the text, from AC1015 the line spacing; in the
+// handles its style.
+struct TMtextFields {
+    double p[3] = {0, 0, 0}, n[3] = {0, 0, 1}, x[3] = {1, 0, 0};
+    double width = 0, frameHeight = 0, height = 0;
+    int attachment = 1, direction = 1;
+    double extentsHeight = 0, extentsWidth = 0;
+    std::string text;
+    bool spacing = false; // from AC1015 the line spacing
+    int spacingStyle = 1;
+    double spacingFactor = 1;
+    uint64_t style = 0;
+
+    template <class S> void Data(S& d) {
+        d.BD3(p);
+        d.BD3(n);
+        d.BD3(x);
+        d.BD(width);
+        if (d.v.R2007())
+            d.BD(frameHeight);
+        d.BD(height);
+        d.BS(attachment);
+        d.BS(direction);
+        d.BD(extentsHeight);
+        d.BD(extentsWidth);
+        d.TV(text);
+        spacing = d.v.R2000();
+        if (spacing) {
+            d.BS(spacingStyle);
+            d.BD(spacingFactor);
+        }
+    }
+    template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        Put3(e, 11, x);
+        PutNormal(e, n);
+        fields::Put(e, 40, height);
+        fields::Put(e, 41, width);
+        PutI(e, 71, attachment);
+        PutI(e, 72, direction);
+        PutS(e, 1, text);
+        if (spacing)
+            fields::Put(e, 44, spacingFactor);
+    }
+};
+
+// A leader: its path type and points.
+struct TLeaderFields {
+    bool unknown = false;
+    int annotationType = 0, pathType = 0;
+    uint32_t count = 0;
+    std::vector<std::array<double, 3>> points;
+
+    template <class S> void Data(S& d) {
+        d.B(unknown);
+        d.BS(annotationType);
+        d.BS(pathType);
+        d.BLCount(count, 6);
+        points.resize(count);
+        for (auto& q : points)
+            d.BD3(q.data());
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 72, pathType);
+        PutI(e, 76, count);
+        for (const auto& q : points)
+            Put3(e, 10, q.data());
+    }
+};
+
+// A spline is stored by its fit points (fit tolerance, end tangents,
+// points), by its control points (flags, tolerances, knots, points with
+// their weights), or from R2013 by both; fit data comes first. Before
+// R2013 the scenario names the form (2 fit points, 1 control points);
+// from it the spline's flags do (bit 0 fit data, knot parameter 15
+// control points only).
+struct TSplineFields {
+    int32_t scenario = 1, splineFlags = 0, knotParameter = 0, degree = 3;
+    double fitTolerance = 0, start[3] = {0, 0, 0}, end[3] = {0, 0, 0};
+    uint32_t fitCount = 0;
+    std::vector<std::array<double, 3>> fit;
+    bool rational = false, closed = false, periodic = false, weighted = false;
+    double knotTolerance = 0, controlTolerance = 0;
+    uint32_t knotCount = 0, controlCount = 0;
+    std::vector<double> knots, weights;
+    std::vector<std::array<double, 3>> control;
+
+    bool Fit() const { return scenario == 2; }
+    template <class S> void Data(S& d) {
+        d.BL(scenario);
+        if (d.v.R2013()) {
+            d.BL(splineFlags);
+            d.BL(knotParameter);
+            scenario = (splineFlags & 1) ? 2 : 0;
+            if (knotParameter == 15)
+                scenario = 1;
+        }
+        if (scenario != 1 && scenario != 2)
+            readcommon::Fail("スプラインの種類が不正です (" + std::to_string(scenario) + ")");
+        d.BL(degree);
+        if (Fit()) {
+            d.BD(fitTolerance);
+            d.BD3(start);
+            d.BD3(end);
+            d.BLCount(fitCount, 6);
+            fit.resize(fitCount);
+            for (auto& q : fit)
+                d.BD3(q.data());
+            return;
+        }
+        d.B(rational);
+        d.B(closed);
+        d.B(periodic);
+        d.BD(knotTolerance);
+        d.BD(controlTolerance);
+        d.BLCount(knotCount, 2);
+        d.BLCount(controlCount, 6);
+        d.B(weighted);
+        knots.resize(knotCount);
+        for (double& k : knots)
+            d.BD(k);
+        control.resize(controlCount);
+        weights.resize(weighted ? controlCount : 0);
+        for (uint32_t k = 0; k < controlCount; ++k) {
+            d.BD3(control[k].data());
+            if (weighted)
+                d.BD(weights[k]);
+        }
+    }
+    void Put(TEntity& e) const {
+        PutI(e, 71, degree);
+        if (Fit()) {
+            PutI(e, 70, 8);
+            PutI(e, 74, fitCount);
+            fields::Put(e, 44, fitTolerance);
+            if (start[0] != 0 || start[1] != 0 || start[2] != 0)
+                Put3(e, 12, start);
+            if (end[0] != 0 || end[1] != 0 || end[2] != 0)
+                Put3(e, 13, end);
+            for (const auto& q : fit)
+                Put3(e, 11, q.data());
+            return;
+        }
+        PutI(e, 70, (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0) | 8);
+        PutI(e, 72, knotCount);
+        PutI(e, 73, controlCount);
+        for (const double k : knots)
+            fields::Put(e, 40, k);
+        for (const auto& q : control)
+            Put3(e, 10, q.data());
+        for (const double w : weights)
+            fields::Put(e, 41, w);
+    }
+};
+
+// A hatch: from AC1018 its gradient, then its elevation, normal, pattern
+// name, whether it is a solid fill and associative, its boundary paths (a
+// polyline, or edges: lines 1, arcs 2, elliptic arcs 3, splines 4; then
+// the count of the boundary's objects); what the reader does not need
+// (Rest): the style, the pattern and the seed points. The writer writes
+// solid fills.
+struct THatchFields {
+    struct TEdge {
+        uint8_t type = 1;
+        double a[2] = {0, 0}, b[2] = {0, 0};   // line ends; centre and major axis
+        double radius = 0, start = 0, end = 0; // arcs: the radius or axis ratio, angles in radians
+        bool ccw = true;
+        int32_t degree = 3;
+        bool rational = false, periodic = false;
+        uint32_t knotCount = 0, pointCount = 0;
+        std::vector<double> knots, weights;
+        std::vector<std::pair<double, double>> points;
+        // From AC1024 a spline's fit points and, with them, its end tangents.
+        uint32_t fitCount = 0;
+        std::vector<std::pair<double, double>> fit;
+        double startTangent[2] = {0, 0}, endTangent[2] = {0, 0};
+    };
+    struct TPath {
+        int32_t flags = 0; // 2 a polyline
+        bool bulges = false, closed = true;
+        uint32_t count = 0; // points or edges
+        std::vector<std::pair<double, double>> pts;
+        std::vector<double> bulge;
+        std::vector<TEdge> edges;
+        uint32_t objects = 0;
+    };
+    int32_t gradient = 0, reserved = 0, singleColour = 0;
+    double gradientAngle = 0, gradientShift = 0, tint = 0;
+    uint32_t gradientColours = 0;
+    std::string gradientName;
+    double elevation = 0, n[3] = {0, 0, 1};
+    std::string name = "SOLID";
+    bool solid = true, associative = false;
+    uint32_t pathCount = 0;
+    std::vector<TPath> paths;
+    int style = 1, patternType = 1;
+    uint32_t seeds = 0;
+
+    template <class S> void Data(S& d) {
+        if (d.v.R2004()) {
+            d.BL(gradient);
+            d.BL(reserved);
+            d.BD(gradientAngle);
+            d.BD(gradientShift);
+            d.BL(singleColour);
+            d.BD(tint);
+            d.BLCount(gradientColours, 2 + 2 + 2 + 8);
+            for (uint32_t k = 0; k < gradientColours; ++k) {
+                double shift = 0;
+                int index = 0;
+                uint32_t value = 0;
+                uint8_t names = 0;
+                d.BD(shift);
+                d.BS(index);
+                d.BL(value);
+                d.RC(names);
+            }
+            d.TV(gradientName);
+        }
+        d.BD(elevation);
+        d.BD3(n);
+        d.TV(name);
+        d.B(solid);
+        d.B(associative);
+        d.BLCount(pathCount, 8);
+        paths.resize(pathCount);
+        for (TPath& p : paths) {
+            d.BL(p.flags);
+            if (p.flags & 2) {
+                d.B(p.bulges);
+                d.B(p.closed);
+                d.BLCount(p.count, 128);
+                p.pts.resize(p.count);
+                p.bulge.resize(p.bulges ? p.count : 0);
+                for (uint32_t k = 0; k < p.count; ++k) {
+                    d.RD(p.pts[k].first);
+                    d.RD(p.pts[k].second);
+                    if (p.bulges)
+                        d.BD(p.bulge[k]);
+                }
+            } else {
+                d.BLCount(p.count, 8);
+                p.edges.resize(p.count);
+                for (TEdge& e : p.edges)
+                    Edge(d, e);
+            }
+            d.BLCount(p.objects, 0);
+        }
+    }
+    template <class S> static void Edge(S& d, TEdge& e) {
+        d.RC(e.type);
+        switch (e.type) {
+        case 1:
+            d.RD2(e.a);
+            d.RD2(e.b);
+            break;
+        case 2:
+        case 3:
+            d.RD2(e.a);
+            if (e.type == 3)
+                d.RD2(e.b);
+            d.BD(e.radius);
+            d.BD(e.start);
+            d.BD(e.end);
+            d.B(e.ccw);
+            break;
+        case 4:
+            d.BL(e.degree);
+            d.B(e.rational);
+            d.B(e.periodic);
+            d.BLCount(e.knotCount, 2);
+            d.BLCount(e.pointCount, 128);
+            e.knots.resize(e.knotCount);
+            for (double& k : e.knots)
+                d.BD(k);
+            e.points.resize(e.pointCount);
+            e.weights.resize(e.rational ? e.pointCount : 0);
+            for (uint32_t k = 0; k < e.pointCount; ++k) {
+                d.RD(e.points[k].first);
+                d.RD(e.points[k].second);
+                if (e.rational)
+                    d.BD(e.weights[k]);
+            }
+            if (d.v.R2010()) {
+                d.BLCount(e.fitCount, 128);
+                e.fit.resize(e.fitCount);
+                for (auto& q : e.fit) {
+                    d.RD(q.first);
+                    d.RD(q.second);
+                }
+                if (e.fitCount) {
+                    d.RD2(e.startTangent);
+                    d.RD2(e.endTangent);
+                }
+            }
+            break;
+        default:
+            readcommon::Fail("ハッチングの境界の種類が不正です (" + std::to_string(e.type) + ")");
+        }
+    }
+    // The writer's solid fill has no pattern.
+    template <class S> void Rest(S& d) {
+        d.BS(style);
+        d.BS(patternType);
+        d.BLCount(seeds, 128);
+    }
+
+    void Take(const TGroups& g) {
+        const auto& body = g.Entity().body;
+        elevation = g.D(30);
+        g.Normal(n);
+        size_t i = 0;
+        while (i < body.size() && body[i].code != 91)
+            ++i;
+        auto num = [&](size_t k) { return NumberOf(body[k].value); };
+        // The value of the group with code at i (moving past it), else def.
+        auto take = [&](int code, double def = 0) {
+            if (i < body.size() && body[i].code == code)
+                return num(i++);
+            return def;
+        };
+        for (++i; i < body.size() && body[i].code == 92;) {
+            TPath p;
+            p.flags = int32_t(num(i++));
+            if (p.flags & 2) {
+                p.bulges = take(72) != 0;
+                p.closed = take(73, 1) != 0;
+                p.count = uint32_t(take(93));
+                for (uint32_t k = 0; k < p.count && i + 1 < body.size(); ++k) {
+                    const double x = take(10), y = take(20);
+                    p.pts.push_back({x, y});
+                    if (p.bulges)
+                        p.bulge.push_back(take(42));
+                }
+                p.count = uint32_t(p.pts.size());
+                p.bulge.resize(p.bulges ? p.count : 0);
+            } else {
+                p.count = uint32_t(take(93));
+                for (uint32_t k = 0; k < p.count && i < body.size() && body[i].code == 72; ++k) {
+                    TEdge e;
+                    e.type = uint8_t(num(i++));
+                    if (e.type == 4) {
+                        e.degree = int32_t(take(94, 3));
+                        e.rational = take(73) != 0;
+                        e.periodic = take(74) != 0;
+                        e.knotCount = uint32_t(take(95));
+                        e.pointCount = uint32_t(take(96));
+                        for (uint32_t q = 0; q < e.knotCount; ++q)
+                            e.knots.push_back(take(40));
+                        for (uint32_t q = 0; q < e.pointCount; ++q) {
+                            const double x = take(10), y = take(20);
+                            e.points.push_back({x, y});
+                            if (e.rational)
+                                e.weights.push_back(take(42, 1));
+                        }
+                        e.fitCount = uint32_t(take(97));
+                        for (uint32_t q = 0; q < e.fitCount; ++q) {
+                            const double x = take(11), y = take(21);
+                            e.fit.push_back({x, y});
+                        }
+                        e.fitCount = uint32_t(e.fit.size());
+                        if (e.fitCount) {
+                            e.startTangent[0] = take(12);
+                            e.startTangent[1] = take(22);
+                            e.endTangent[0] = take(13);
+                            e.endTangent[1] = take(23);
+                        }
+                    } else {
+                        e.a[0] = take(10);
+                        e.a[1] = take(20);
+                        if (e.type != 2) {
+                            e.b[0] = take(11);
+                            e.b[1] = take(21);
+                        }
+                        if (e.type != 1) {
+                            e.radius = take(40);
+                            e.start = Rad(take(50));
+                            e.end = Rad(take(51));
+                            e.ccw = take(73) != 0;
+                        }
+                    }
+                    // Groups of the edge not known are passed over.
+                    while (i < body.size() && body[i].code != 72 && body[i].code != 97 && body[i].code != 92)
+                        ++i;
+                    p.edges.push_back(std::move(e));
+                }
+                p.count = uint32_t(p.edges.size());
+            }
+            while (i < body.size() && body[i].code != 92 && body[i].code != 75)
+                ++i;
+            paths.push_back(std::move(p));
+        }
+        pathCount = uint32_t(paths.size());
+    }
+    void Put(TEntity& e) const {
+        const double z[3] = {0, 0, elevation};
+        Put3(e, 10, z);
+        PutNormal(e, n);
+        PutS(e, 2, name);
+        PutI(e, 70, solid);
+        PutI(e, 71, associative);
+        PutI(e, 91, pathCount);
+        for (const TPath& p : paths) {
+            PutI(e, 92, p.flags);
+            if (p.flags & 2) {
+                PutI(e, 72, p.bulges);
+                PutI(e, 73, p.closed);
+                PutI(e, 93, p.count);
+                for (uint32_t k = 0; k < p.count; ++k) {
+                    fields::Put(e, 10, p.pts[k].first);
+                    fields::Put(e, 20, p.pts[k].second);
+                    if (p.bulges)
+                        fields::Put(e, 42, p.bulge[k]);
+                }
+            } else {
+                PutI(e, 93, p.count);
+                for (const TEdge& ed : p.edges) {
+                    PutI(e, 72, ed.type);
+                    if (ed.type == 4) {
+                        PutI(e, 94, ed.degree);
+                        PutI(e, 73, ed.rational);
+                        PutI(e, 74, ed.periodic);
+                        PutI(e, 95, ed.knotCount);
+                        PutI(e, 96, ed.pointCount);
+                        for (const double k : ed.knots)
+                            fields::Put(e, 40, k);
+                        for (uint32_t k = 0; k < ed.pointCount; ++k) {
+                            fields::Put(e, 10, ed.points[k].first);
+                            fields::Put(e, 20, ed.points[k].second);
+                            if (ed.rational)
+                                fields::Put(e, 42, ed.weights[k]);
+                        }
+                        if (ed.fitCount) {
+                            PutI(e, 97, ed.fitCount);
+                            for (const auto& q : ed.fit) {
+                                fields::Put(e, 11, q.first);
+                                fields::Put(e, 21, q.second);
+                            }
+                            fields::Put(e, 12, ed.startTangent[0]);
+                            fields::Put(e, 22, ed.startTangent[1]);
+                            fields::Put(e, 13, ed.endTangent[0]);
+                            fields::Put(e, 23, ed.endTangent[1]);
+                        }
+                        continue;
+                    }
+                    fields::Put(e, 10, ed.a[0]);
+                    fields::Put(e, 20, ed.a[1]);
+                    if (ed.type != 2) {
+                        fields::Put(e, 11, ed.b[0]);
+                        fields::Put(e, 21, ed.b[1]);
+                    }
+                    if (ed.type != 1) {
+                        fields::Put(e, 40, ed.radius);
+                        fields::Put(e, 50, Deg(ed.start));
+                        fields::Put(e, 51, Deg(ed.end));
+                        PutI(e, 73, ed.ccw);
+                    }
+                }
+            }
+            PutI(e, 97, p.objects);
+        }
+    }
+};
+
+// A raster image: its corner, pixel vectors and size in pixels; in the
+// handles its definition and the definition's reactor.
+struct TImageFields {
+    int32_t version = 0;
+    double p[3] = {0, 0, 0}, u[3] = {0, 0, 0}, v[3] = {0, 0, 0}, size[2] = {1, 1};
+    // Shown 1, shown when not aligned 2, clipped 4; brightness, contrast,
+    // fade; the clip boundary: a rectangle (1, two corners) or a polygon.
+    int display = 7;
+    bool clipping = false;
+    uint8_t brightness = 50, contrast = 50, fade = 0;
+    bool clipInside = false; // from AC1024
+    int clipType = 1;
+    uint32_t clipCount = 2;
+    std::vector<std::array<double, 2>> clip = {{{-0.5, -0.5}}, {{0.5, 0.5}}};
+    uint64_t definition = 0, reactor = 0;
+
+    template <class S> void Data(S& d) {
+        d.BL(version);
+        d.BD3(p);
+        d.BD3(u);
+        d.BD3(v);
+        d.RD2(size);
+        d.BS(display);
+        d.B(clipping);
+        d.RC(brightness);
+        d.RC(contrast);
+        d.RC(fade);
+        if (d.v.R2010())
+            d.B(clipInside);
+        d.BS(clipType);
+        if (clipType == 1)
+            clipCount = 2;
+        else
+            d.BLCount(clipCount, 128);
+        clip.resize(clipCount);
+        for (auto& q : clip)
+            d.RD2(q.data());
+    }
+    template <class S> void Refs(S& h) {
+        h.H(kHardPtr, definition);
+        h.H(kHardOwner, reactor);
+    }
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        g.P(11, u);
+        g.P(12, v);
+        size[0] = g.D(13, 1);
+        size[1] = g.D(23, 1);
+        // The whole image.
+        clip = {{{-0.5, -0.5}}, {{size[0] - 0.5, size[1] - 0.5}}};
+    }
+    void Put(TEntity& e) const {
+        Put3(e, 10, p);
+        Put3(e, 11, u);
+        Put3(e, 12, v);
+        fields::Put(e, 13, size[0]);
+        fields::Put(e, 23, size[1]);
+    }
+};
+
+// The definition of a raster image (a non-entity): its size in pixels, its
+// file, whether it is loaded, the resolution unit and the size of a pixel.
+struct TImageDefFields {
+    int32_t version = 0;
+    double size[2] = {1, 1};
+    std::string file;
+    bool loaded = true;
+    uint8_t resolutionUnit = 0;
+    double pixel[2] = {1, 1};
+
+    template <class S> void Data(S& d) {
+        d.BL(version);
+        d.RD2(size);
+        d.TV(file);
+        d.B(loaded);
+        d.RC(resolutionUnit);
+        d.RD2(pixel);
+    }
+};
+
+} // namespace kel::dwgfile::fields
