@@ -241,8 +241,7 @@ public:
                     FPos = FData.get();
                     throw;
                 }
-            }
-            else if (File)
+            } else if (File)
                 File->Write(FData.get(), n);
             else
                 FSpill.append(FData.get(), n);
