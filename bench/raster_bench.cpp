@@ -135,15 +135,21 @@ void BM_Libtiff_TileLoop(benchmark::State& state) {
 BENCHMARK(BM_Libtiff_TileLoop)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The file read and decoded into a 1-bit image, as the reader is called.
+// Each Group 4 row runs its work once before the timing, so that the one
+// that happens to run first does not pay alone for the allocator's growth to
+// a whole image (its first images are fresh pages).
 void BM_OurG4(benchmark::State& state) {
     const std::string& p = G4Scan();
-    for (auto _ : state) {
+    const auto once = [&] {
         TTiffFile f;
         f.LoadFromFile(p);
         TKelDib d;
         f.Decode(&d);
         benchmark::DoNotOptimize(d.ScanLine(0));
-    }
+    };
+    once();
+    for (auto _ : state)
+        once();
 }
 BENCHMARK(BM_OurG4)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -151,18 +157,21 @@ BENCHMARK(BM_OurG4)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()
 // from MinIsWhite).
 void BM_LibTiffReaderG4(benchmark::State& state) {
     const std::string& p = G4Scan();
-    for (auto _ : state) {
+    const auto once = [&] {
         TKelDib d;
         TLibTiffReader r;
         r.LoadFromFile(p, d);
         benchmark::DoNotOptimize(d.ScanLine(0));
-    }
+    };
+    once();
+    for (auto _ : state)
+        once();
 }
 BENCHMARK(BM_LibTiffReaderG4)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_Libtiff_G4(benchmark::State& state) {
     const std::string& p = G4Scan();
-    for (auto _ : state) {
+    const auto once = [&] {
         TIFF* t = TIFFOpen(p.c_str(), "r");
         uint32_t h = 0;
         TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
@@ -173,7 +182,10 @@ void BM_Libtiff_G4(benchmark::State& state) {
             TIFFReadScanline(t, image.data() + rowBytes * y, y, 0);
         TIFFClose(t);
         benchmark::DoNotOptimize(image.data());
-    }
+    };
+    once();
+    for (auto _ : state)
+        once();
 }
 BENCHMARK(BM_Libtiff_G4)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

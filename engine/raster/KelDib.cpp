@@ -358,14 +358,7 @@ void CopyFromBmp(TKelDib& dib, const gdi::TBitmap& bmp) {
     dib = std::move(out);
 }
 
-void FlipBit(TKelDib& dib) {
-    // The rows lie back to back (padding included), so the whole block is
-    // inverted in one pass, eight bytes at a time.
-    const int h = dib.Height();
-    if (h <= 0 || dib.Stride() <= 0)
-        return;
-    uint8_t* p = dib.ScanLine(0);
-    const size_t n = size_t(dib.Stride()) * size_t(h);
+void InvertBytes(uint8_t* p, size_t n) noexcept {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t v;
@@ -375,6 +368,15 @@ void FlipBit(TKelDib& dib) {
     }
     for (; i < n; ++i)
         p[i] = uint8_t(~p[i]);
+}
+
+void FlipBit(TKelDib& dib) {
+    // The rows lie back to back (padding included), so the whole block is
+    // inverted in one pass.
+    const int h = dib.Height();
+    if (h <= 0 || dib.Stride() <= 0)
+        return;
+    InvertBytes(dib.ScanLine(0), size_t(dib.Stride()) * size_t(h));
 }
 
 void MoveArea(TKelDib& dib, int offX, int offY) {

@@ -121,6 +121,8 @@ void CopyToBmp(const TKelDib& dib, gdi::TBitmap& bmp);
 void CopyFromBmp(TKelDib& dib, const gdi::TBitmap& bmp);
 // Inverts every byte of every row.
 void FlipBit(TKelDib& dib);
+// Every bit of n bytes at p inverted, eight bytes at a time.
+void InvertBytes(uint8_t* p, size_t n) noexcept;
 // Shifts the content offX columns right and offY rows down; vacated pixels
 // become 0xFF bytes (white) and transparent in the mask.
 void MoveArea(TKelDib& dib, int offX, int offY);

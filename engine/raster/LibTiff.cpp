@@ -417,6 +417,7 @@ void TLibTiffReader::ReadImage(TKelDib& dst) {
         }
     };
     const bool separate = FPlanar == PLANARCONFIG_SEPARATE && spp > 1;
+    bool flipped = false; // MinIsWhite rows already inverted
     if (FIsTiled) {
         if (FTileSize <= 0 || FTileSize > int64_t(kMaxAlloc) || FTileWidth < 1 || FTileLength < 1)
             throw LibTiffException("未対応のTIFFファイル");
@@ -454,7 +455,27 @@ void TLibTiffReader::ReadImage(TKelDib& dst) {
         if (lineSize <= 0 || lineSize > kMaxAlloc)
             throw LibTiffException("未対応のTIFFファイル");
         std::vector<uint8_t> line(static_cast<size_t>(lineSize));
-        if (!separate) {
+        if (!separate && spp == 1 && bps <= 8 && lineSize <= img.Stride()) {
+            // Rows of whole bytes are read straight into the image, and a
+            // MinIsWhite row inverted while it is still in the cache (padding
+            // included, as the inversion of the whole image below would).
+            const bool invert = FPhotometric == PHOTOMETRIC_MINISWHITE;
+            const size_t stride = size_t(img.Stride());
+            for (int y = 0; y < h; ++y) {
+                uint8_t* row = img.ScanLine(y);
+                if (TIFFReadScanline(tif, row, uint32_t(y), 0) != 1) {
+                    // The rest stays as created (a row read in part too).
+                    std::memset(row, 0, stride);
+                    if (invert)
+                        for (int r = y; r < h; ++r)
+                            InvertBytes(img.ScanLine(r), stride);
+                    break;
+                }
+                if (invert)
+                    InvertBytes(row, stride);
+            }
+            flipped = invert;
+        } else if (!separate) {
             for (int y = 0; y < h; ++y) {
                 if (TIFFReadScanline(tif, line.data(), uint32_t(y), 0) != 1)
                     break; // the rest stays as created
@@ -481,7 +502,7 @@ void TLibTiffReader::ReadImage(TKelDib& dst) {
         if (FPhotometric < 0)
             throw LibTiffException("TAG_PHOTOMETRICが見つかりません");
         if (FPhotometric == PHOTOMETRIC_MINISWHITE || FPhotometric == PHOTOMETRIC_MINISBLACK) {
-            if (FPhotometric == PHOTOMETRIC_MINISWHITE)
+            if (FPhotometric == PHOTOMETRIC_MINISWHITE && !flipped)
                 FlipBit(img);
             if (depth == 4)
                 InitPalette_Grayscale16(img, false);

@@ -27,12 +27,20 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kel {
 
@@ -79,18 +87,161 @@ bool HasLineBreak(std::string_view v) noexcept {
     return false;
 }
 
+// Writes the filled buffers into the safe saver's temporary on a thread of
+// its own and starts each one's way to the disk as soon as it is written, so
+// that formatting the next buffer overlaps both, and the durable flush at
+// the end finds little left. A failure of the writing is raised on the
+// formatting thread at its next hand-over or at Finish.
+class TFileFeeder {
+public:
+    static constexpr size_t kBuffers = 3; // one being filled, two on their way
+
+    TFileFeeder(win::TSafeFileWriter& file, size_t bufferSize) : FFile(file), FSize(bufferSize) {
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TFileFeeder() { Stop(); }
+    TFileFeeder(const TFileFeeder&) = delete;
+    TFileFeeder& operator=(const TFileFeeder&) = delete;
+
+    // Queues n bytes of buf for writing and gives back a free buffer.
+    std::unique_ptr<char[]> Hand(std::unique_ptr<char[]> buf, size_t n) {
+        std::unique_lock lock(FMutex);
+        RaiseFailure();
+        FFull.push_back({std::move(buf), n});
+        FChanged.notify_all();
+        if (FFree.empty() && FMade < kBuffers) {
+            ++FMade;
+            lock.unlock();
+            return std::unique_ptr<char[]>(new char[FSize]);
+        }
+        FChanged.wait(lock, [&] { return !FFree.empty() || FFailure; });
+        RaiseFailure();
+        std::unique_ptr<char[]> b = std::move(FFree.back());
+        FFree.pop_back();
+        return b;
+    }
+    // Waits until every queued buffer is written; raises the writing's failure.
+    void Finish() {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [&] { return (FFull.empty() && !FBusy) || FFailure; });
+        RaiseFailure();
+    }
+    // Ends the thread; what is still queued is not written, a failure is dropped.
+    void Stop() noexcept {
+        if (!FThread.joinable())
+            return;
+        {
+            std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+
+private:
+    struct TPending {
+        std::unique_ptr<char[]> Data;
+        size_t Size = 0;
+    };
+    void RaiseFailure() {
+        if (FFailure) {
+            std::exception_ptr e = FFailure;
+            FFailure = nullptr;
+            FFailed = true;
+            std::rethrow_exception(e);
+        }
+    }
+    void Run() noexcept {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FChanged.wait(lock, [&] { return !FFull.empty() || FStop; });
+            if (FFull.empty())
+                return;
+            TPending p = std::move(FFull.front());
+            FFull.pop_front();
+            const bool write = !FFailure && !FFailed && !FStop;
+            FBusy = true;
+            lock.unlock();
+            std::exception_ptr failure;
+            if (write) {
+                try {
+                    const off_t at = ::lseek(FFile.Handle(), 0, SEEK_CUR);
+                    FFile.Write(p.Data.get(), p.Size);
+#if defined(SYNC_FILE_RANGE_WRITE)
+                    // Start the write-back of these pages now, without waiting for it.
+                    if (at >= 0)
+                        ::sync_file_range(FFile.Handle(), at, off_t(p.Size), SYNC_FILE_RANGE_WRITE);
+#endif
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            lock.lock();
+            FBusy = false;
+            if (failure)
+                FFailure = failure;
+            FFree.push_back(std::move(p.Data));
+            FChanged.notify_all();
+        }
+    }
+
+    win::TSafeFileWriter& FFile;
+    const size_t FSize;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<TPending> FFull;
+    std::vector<std::unique_ptr<char[]>> FFree;
+    size_t FMade = 1; // the buffer the formatting fills
+    bool FBusy = false, FStop = false;
+    bool FFailed = false; // a failure was raised: nothing more is written
+    std::exception_ptr FFailure;
+    std::thread FThread;
+};
+
 // The groups are formatted straight into one large buffer, handed to the
 // safe saver whenever it fills (or kept, for a part written ahead).
 class TDxfOutput {
 public:
-    win::TSafeFileWriter* File = nullptr;
-
     TDxfOutput() : FData(new char[kFlushSize + kMargin]), FPos(FData.get()) {}
+    ~TDxfOutput() { Detach(); }
+    // Buffers go to the file, written on a thread of their own (here, when
+    // no thread can be had).
+    void Attach(win::TSafeFileWriter& file) {
+        File = &file;
+        try {
+            FFeeder = std::make_unique<TFileFeeder>(file, kFlushSize + kMargin);
+        } catch (...) {
+            FFeeder.reset();
+        }
+    }
+    // Everything handed on is in the file; raises the writing's failure.
+    void Finish() {
+        Flush();
+        if (FFeeder)
+            FFeeder->Finish();
+    }
+    // Stops the writing (before the file is dropped on a failure).
+    void Detach() noexcept {
+        if (FFeeder)
+            FFeeder->Stop();
+        FFeeder.reset();
+        File = nullptr;
+    }
     void Flush() {
         ++FFlushes;
         const size_t n = size_t(FPos - FData.get());
         if (n) {
-            if (File)
+            if (FFeeder) {
+                try {
+                    FData = FFeeder->Hand(std::move(FData), n);
+                } catch (...) {
+                    // The buffer is gone with the failed writing: a fresh one
+                    // keeps the output whole for whatever is written next.
+                    FData.reset(new char[kFlushSize + kMargin]);
+                    FPos = FData.get();
+                    throw;
+                }
+            } else if (File)
                 File->Write(FData.get(), n);
             else
                 FSpill.append(FData.get(), n);
@@ -106,6 +257,8 @@ public:
         if (bytes.size() > Room())
             Flush();
         if (bytes.size() > Room()) {
+            if (FFeeder)
+                FFeeder->Finish(); // what is queued goes first
             if (File)
                 File->Write(bytes.data(), bytes.size());
             else
@@ -184,6 +337,8 @@ private:
         FPos[1] = '\n';
         FPos += 2;
     }
+    win::TSafeFileWriter* File = nullptr;
+    std::unique_ptr<TFileFeeder> FFeeder;
     std::unique_ptr<char[]> FData;
     char* FPos;
     std::string FSpill;
@@ -2120,7 +2275,7 @@ bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo
 
     win::TSafeFileWriter file(FileName);
     TDxfOutput out;
-    out.File = &file;
+    out.Attach(file);
     gOut = &out;
     struct TReset {
         ~TReset() {
@@ -2154,17 +2309,21 @@ bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo
             gSectionHook(section);
         WriteEntities(lpPlot, plots, AF);
         out.Group(0, "EOF");
-        out.Flush();
+        out.Finish();
+        out.Detach();
         file.Commit();
     } catch (const EInOutError& e) {
+        out.Detach();
         file.Discard();
         ShowFailure(e.what(), "DXF出力(" + section + ")");
         return false;
     } catch (const std::bad_alloc&) {
+        out.Detach();
         file.Discard();
         ShowFailure("DXFの書き込みに失敗しました\r\nメモリが不足しています", "DXF出力(" + section + ")");
         return false;
     } catch (const std::exception& e) {
+        out.Detach();
         file.Discard();
         ShowFailure(std::string("DXFの書き込みに失敗しました\r\n") + e.what(), "DXF出力(" + section + ")");
         return false;

@@ -361,9 +361,14 @@ bool CalcEdgeAtSta(TTeskRampCacheList* AList, TTeskRampCache* AData, std::int32_
     if (!r) {
         TTeskOFK_BLOCK* ofk = AData ? AData->GetOfkBlock(nOfk) : nullptr;
         TTeskJSF_BLOCK* jsf = AData ? AData->GetJsfBlock(nJsf) : nullptr;
-        TOfkSingleData sec;
+        // One record a thread, reused: a fill clears only what the last fill
+        // wrote (a fresh record would clear its 10 kB at every call).
+        thread_local TOfkSingleData scratch;
+        TOfkSingleData& sec = scratch;
         if (syu)
             MakeOfkSingleData(sec, syu, jsf, ofk, ASta);
+        else
+            sec = TOfkSingleData{};
         dPnt = TPointX(0, sec.clJH, 0);
         dSlp = 0;
         const int s = lr != 0 ? 1 : 0;

@@ -325,6 +325,36 @@ TEST(LibTiff, SampleFormatsAndColourTables) {
     EXPECT_EQ(m.ScanLine(0)[0], 0x0F);
 }
 
+// A MinIsWhite bilevel image whose last strip has no data: the rows read
+// come inverted with their padding, the rows never read stay as created
+// and are inverted with them (all 0xFF bytes).
+TEST(LibTiff, MinIsWhiteRowsAfterAMissingStrip) {
+    const int w = 13, h = 12; // two bytes a row, padded in the image
+    const std::string path = TempPath("missing_strip.tif");
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    Basic(t, w, h, 1, 1, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    const auto stored = [](int y, int k) { return uint8_t(0x31 * (y + 1) + 0x5A * k); };
+    for (int s = 0; s < 2; ++s) { // strips of four rows; the third is left out
+        uint8_t strip[8];
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 2; ++k)
+                strip[r * 2 + k] = stored(s * 4 + r, k);
+        TIFFWriteRawStrip(t, uint32_t(s), strip, sizeof strip);
+    }
+    TIFFClose(t);
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    fs::remove(path);
+    const TKelDib d = Read(bytes);
+    ASSERT_EQ(d.Height(), h);
+    ASSERT_GT(d.Stride(), 2);
+    for (int y = 0; y < h; ++y)
+        for (int k = 0; k < d.Stride(); ++k) {
+            const uint8_t want = y < 8 && k < 2 ? uint8_t(~stored(y, k)) : uint8_t(0xFF);
+            EXPECT_EQ(d.ScanLine(y)[k], want) << "row " << y << " byte " << k;
+        }
+}
+
 TEST(LibTiff, ResolutionUnits) {
     struct Case {
         float x, y;

@@ -30,6 +30,9 @@
 #include <set>
 #include <sstream>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace kel {
 namespace {
 
@@ -336,6 +339,59 @@ TEST_F(DxfExportTest, FailureInEachSectionKeepsOlderFile) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
         ++files;
     EXPECT_EQ(files, 1); // no temporary left behind
+}
+
+// A file of many write buffers: every figure in its place, in order, and the
+// file whole to its end.
+TEST_F(DxfExportTest, LargeFileKeepsEveryFigureInOrder) {
+    constexpr int kLines = 400000;
+    for (int i = 0; i < kLines; ++i)
+        AddLine(i, 0.5, i + 0.25, 2);
+    const fs::path f = dir / "large.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    ASSERT_GT(b.size(), size_t(40) << 20); // five buffers and more
+    int lines = 0;
+    size_t at = 0;
+    const std::string entity = "\r\nLINE\r\n", x = "\r\n 10\r\n";
+    while ((at = b.find(entity, at)) != std::string::npos) {
+        const size_t v = b.find(x, at);
+        ASSERT_NE(v, std::string::npos) << lines;
+        const size_t e = b.find("\r\n", v + x.size());
+        ASSERT_EQ(b.substr(v + x.size(), e - v - x.size()), std::to_string(lines) + ".0") << "LINE " << lines;
+        ++lines;
+        at = e;
+    }
+    EXPECT_EQ(lines, kLines);
+    EXPECT_EQ(b.substr(b.size() - 11), "\r\n 0\r\nEOF\r\n");
+}
+
+// The file refused part-way through (here by the file-size limit, as a full
+// disk would): the export fails with the writing's message, an older file
+// stays as it was and no temporary is left behind.
+TEST_F(DxfExportTest, WriteRefusedPartWayKeepsOlderFile) {
+    for (int i = 0; i < 200000; ++i)
+        AddLine(i, 0.5, i + 0.25, 2);
+    const fs::path f = dir / "keep.dxf";
+    std::ofstream(f, std::ios::trunc) << "older";
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(12) << 20; // within the second buffer
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool done = Export(f);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(ReadAll(f), "older");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("DXF出力(EntitiesSection)|", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("keep.dxf"), std::string::npos) << messages[0];
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++files;
+    EXPECT_EQ(files, 1);
 }
 
 // ---------------------------------------------------------------------------
