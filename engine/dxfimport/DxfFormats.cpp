@@ -78,8 +78,7 @@ void RegisterDxfImportFormats() {
                                    a.SpDivCount, a.Progress, a.Tolerance);
             return r;
         };
-        // The conversion dialog's DWG importer, which DXF files take too
-        // while DWG files are allowed.
+        // The conversion dialog's DWG importer.
         dwg.ConvertGate = FormatSwitches({fsAllowDwg});
         dwg.Options |= foConvertProgress;
         dwg.Convert = [](const TFormatConvertArgs& a, std::string&) {
@@ -102,11 +101,13 @@ void RegisterDxfImportFormats() {
             r.Code = ImportDxf(a.Source, a.Dest, a.Unit, a.SpDivCount, a.Progress, a.Tolerance);
             return r;
         };
+        // One reader for DXF files everywhere, DWG files allowed or not:
+        // the conversion dialog converts them as the edit window opens them
+        // (what it leaves out listed alike). The dialog's face merging is the
+        // DWG importer's; the DXF import takes the unit only.
         dxf.Options |= foConvertProgress;
-        dxf.ConvertVia = "DWG";
-        dxf.ConvertViaGate = FormatSwitches({fsAllowDwg});
         dxf.Convert = [](const TFormatConvertArgs& a, std::string&) {
-            return ImportDxf(a.Input, a.Output, a.UnitFlg, a.SPDivCount, a.Progress, a.SimplyCapa) ==
+            return ImportDxf(a.Input, a.Output, a.UnitFlg & 1, a.SPDivCount, a.Progress, a.SimplyCapa) ==
                    kDxfInOk;
         };
         RegisterExchangeFormat(std::move(dxf));

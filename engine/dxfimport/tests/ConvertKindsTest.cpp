@@ -125,11 +125,11 @@ TEST(FileKinds, KindsOffered) {
     s.Set("LandXML", nullptr);
     EXPECT_EQ(OfferedKinds({false, true, false, true}, false, false),
               (TDwaOpenFileTypeDynArray{mftDxf, mftShp, mftSim}));
-    // DXF without its own importer is still offered while it goes through DWG.
+    // DXF without its own importer is not offered, DWG files allowed or not:
+    // the DWG importer takes no DXF files.
     s.Set("DXF", nullptr);
     EXPECT_EQ(OfferedKinds({}, false, false), TDwaOpenFileTypeDynArray{});
-    EXPECT_EQ(OfferedKinds({true, false, false, false}, false, false),
-              (TDwaOpenFileTypeDynArray{mftDwg, mftDxf}));
+    EXPECT_EQ(OfferedKinds({true, false, false, false}, false, false), TDwaOpenFileTypeDynArray{mftDwg});
 }
 
 TEST(FileKinds, OutputNames) {
@@ -216,9 +216,9 @@ TEST(Conversion, RoutesAndChecks) {
     }
     {
         TRun r;
-        r.Env.AllowDwg = true; // DXF through the DWG importer
+        r.Env.AllowDwg = true; // DXF through the DXF importer still
         r.Run(" \"" + dxf + "\" ", "");
-        EXPECT_EQ(r.Calls, std::vector<std::string>{"dwg " + dxf + " > " + (d / "a.DOV")});
+        EXPECT_EQ(r.Calls, std::vector<std::string>{"dxf " + dxf + " > " + (d / "a.DOV")});
     }
     {
         TRun r;
@@ -294,9 +294,12 @@ TEST(Conversion, SystemRasterImporter) {
     EXPECT_FALSE(fs::exists(d / "q.DOV"));
 }
 
-// With DWG files allowed a DXF file takes the DWG path, which converts
-// solids (the DXF import does not); otherwise the DXF import.
-TEST(Conversion, DxfTakesTheDwgPathWhenDwgFilesAreAllowed) {
+// A DXF file is converted by the DXF import whether DWG files are allowed
+// or not (one reader for DXF files, as the edit window opens them): the
+// same drawing both ways, the line kept and the solid left out, as the
+// DXF import leaves solids out (the DWG path, which filled it, is for DWG
+// files only).
+TEST(Conversion, DxfTakesTheDxfImportWhetherDwgFilesAreAllowedOrNot) {
     brelUseSXF(); // drawings of the second version keep filled areas
     TDir d;
     const std::string in = d / "s.dxf";
@@ -327,7 +330,7 @@ TEST(Conversion, DxfTakesTheDwgPathWhenDwgFilesAreAllowed) {
         a.Input = in;
         EXPECT_EQ(RunConversion(kinds, ConversionSwitches(env, false, false), a, ui).ConvFlg, 1);
         EXPECT_EQ(figures(BREL_LINE), 1);
-        EXPECT_EQ(figures(BREL_HATCHSOLID), allow ? 1 : 0);
+        EXPECT_EQ(figures(BREL_HATCHSOLID), 0);
     }
 }
 

@@ -4,6 +4,7 @@
 // merges on Yes, a damaged width-stake file is told. Before the start the
 // question went unseen and was answered no.
 #include "viewer/main/ProgramMain.h"
+#include "viewer/main/tests/ViewerTestApp.h"
 #include "viewer/modelview/ui/KelVM00Form.h"
 
 #include "engine/controls/ui/QtMessageDialogs.h"
@@ -29,16 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static int argc = 1;
-    static char name[] = "vistrel";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+using viewertest::EnsureApp;
 
 // Answers the next message box with the given button, keeping its text,
 // its buttons' texts and the window it came over.

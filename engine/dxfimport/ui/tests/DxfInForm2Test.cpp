@@ -209,7 +209,11 @@ TEST_F(DxfInForm, PdfNamesWarningsAndTheHiddenTinSwitch) {
     f.chkMakeTIN->setChecked(true);
     f.edtIFileName->setText(QString::fromStdString(dxf));
     QTest::mouseClick(f.BtnConv, Qt::LeftButton);
-    ASSERT_EQ(names.back(), "dwg"); // DXF through the DWG importer
+    ASSERT_EQ(names.back(), "dxf"); // DXF through the DXF importer, DWG files allowed too
+    // The face merging goes to the DWG importer with a DWG file.
+    f.edtIFileName->setText(QString::fromStdString(Touch("t.dwg")));
+    QTest::mouseClick(f.BtnConv, Qt::LeftButton);
+    ASSERT_EQ(names.back(), "dwg");
     EXPECT_EQ(calls.back().UnitFlg, 0x10000000);
 }
 
