@@ -1178,8 +1178,8 @@ std::vector<std::string> StyleFaces(TPlotCtl* p) {
     std::vector<std::string> faces;
     for (int i = 0; i < kStyleCount; ++i)
         if (IsTableRecord(p->lpText[i]))
-            faces.push_back(FromAnsi(
-                std::string_view(p->lpText[i]->szName, strnlen(p->lpText[i]->szName, sizeof p->lpText[i]->szName))));
+            faces.push_back(FromAnsi(std::string_view(
+                p->lpText[i]->szName, strnlen(p->lpText[i]->szName, sizeof p->lpText[i]->szName))));
     return faces;
 }
 

@@ -232,8 +232,8 @@ TEST_F(WrittenKinds, TrueTypeStylesOpenAgainWithTheirFace) {
         std::vector<std::string> faces;
         for (int i = 10; i < kStyleCount; ++i)
             if (IsTableRecord(l.Plot->lpText[i]))
-                faces.push_back(FromAnsi(std::string_view(l.Plot->lpText[i]->szName,
-                                                          strnlen(l.Plot->lpText[i]->szName, 32))));
+                faces.push_back(FromAnsi(
+                    std::string_view(l.Plot->lpText[i]->szName, strnlen(l.Plot->lpText[i]->szName, 32))));
         EXPECT_EQ(faces, (std::vector<std::string>{"IPAゴシック"}));
     }
     SetDwgFontSource({});

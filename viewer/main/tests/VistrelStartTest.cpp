@@ -105,7 +105,8 @@ TEST(VistrelStart, TheEnginesQuestionsAndNoticesComeAsBoxesOverTheViewer) {
                 << t.toStdString() << ": the buttons in Japanese";
         delete a;
     }
-    const fs::path damaged = fs::temp_directory_path() / ("vistrel-start-" + std::to_string(::getpid()) + ".AWP");
+    const fs::path damaged =
+        fs::temp_directory_path() / ("vistrel-start-" + std::to_string(::getpid()) + ".AWP");
     std::ofstream(damaged) << "not width stakes";
     {
         TAnswer ok(mbOK);

@@ -211,8 +211,7 @@ TEST_F(TFormFixture, EveryRadioButtonShowsAndTakesItsClick) {
     const QRect axis(form->grpAxisOption->mapTo(form.get(), QPoint()), form->grpAxisOption->size());
     EXPECT_TRUE(inForm.contains(axis)) << axis.x() << "," << axis.width() << " in " << inForm.width();
     // The datums are enabled with "B ，L → X ，Y": the system first.
-    for (TKelRadioGroup* g :
-         {form->rgUnitFlg, form->rgpAxisType, form->rgpAxisMode1, form->rgpAxisMode2}) {
+    for (TKelRadioGroup* g : {form->rgUnitFlg, form->rgpAxisType, form->rgpAxisMode1, form->rgpAxisMode2}) {
         SCOPED_TRACE(g->objectName().toStdString());
         ASSERT_GE(g->ButtonCount(), 2);
         // Backwards, so that every click changes the choice.
