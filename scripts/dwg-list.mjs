@@ -46,7 +46,7 @@ async function libredwg() {
   if (r.error >= 128) return; // a critical error: nothing to convert
   const db = lib.convert(r.data);
   out.layers = db.tables.LAYER.entries.map((l) => l.name);
-  out.styles = db.tables.STYLE.entries.map((s) => ({ name: s.name, font: clean(s.font) }));
+  out.styles = (db.tables.STYLE?.entries ?? []).map((s) => ({ name: s.name, font: clean(s.font) }));
   // A few header variables from the start, the middle and the end of the header.
   const h = db.header;
   out.header = { LUNITS: h.LUNITS, EXTMIN: P(h.EXTMIN), EXTMAX: P(h.EXTMAX), DIMSCALE: h.DIMSCALE, INSUNITS: h.INSUNITS };
