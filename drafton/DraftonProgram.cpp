@@ -11,6 +11,7 @@
 #include "engine/drawing/BrelInterface.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/dxfimport/ConvertKinds.h"
+#include "engine/dxfimport/ui/DxfInForm2.h"
 #include "engine/editentry/EditEntry.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
@@ -26,8 +27,10 @@
 #include "platform/win/DesktopAssoc.h"
 #include "platform/win/FileSystem.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -175,6 +178,41 @@ void LoadModelViewer() {
         std::fprintf(stderr, "drafton: %s\n", dlerror());
 }
 
+// The conversion dialog (現況読み込み) under ファイル(&F), after the two open
+// commands: the kinds of file the program reads, converted into a drawing
+// that the window then opens as 開く does (the save question first).
+void AddConversionCommand(TKelAD00Form* form) {
+    QAction* file = form->Item("File1");
+    QAction* before = form->Item("itmAgainOpen");
+    if (!file || !file->menu() || form->findChild<QAction*>(QStringLiteral("itmDxfIn")))
+        return;
+    auto* a = new QAction(QString::fromUtf8("現況読み込み(&I)..."), form);
+    a->setObjectName("itmDxfIn");
+    file->menu()->insertAction(before, a);
+    QPointer<TKelAD00Form> alive(form);
+    QObject::connect(a, &QAction::triggered, form, [alive] {
+        if (!alive)
+            return;
+        TDxfInForm2 dialog(alive);
+        dialog.FormInit(brelGetBmpIn(), brelGetPdfIn());
+        dialog.ShowModal();
+        const std::string produced = dialog.ConvFileName;
+        if (!alive || dialog.ConvFlg == 0 || produced.empty() || !win::FileExists(produced))
+            return;
+        alive->Model().OpenCommand(produced, ReadRegInteger("DXFIN", "UnitFlg", 0));
+        alive->RefreshPages();
+    });
+}
+
+// An edit window of the program's style on the drawings, with the
+// program's own commands.
+TKelAD00Form* NewDraftonWindow(const std::vector<std::string>& drawings) {
+    TKelAD00Form* form = NewHostEditWindow(drawings, DraftonStyle().to_ullong(), Host());
+    if (form)
+        AddConversionCommand(form);
+    return form;
+}
+
 // A message as one terminal text: its CR LF line breaks as LF.
 std::string TerminalText(std::string text) {
     for (size_t at; (at = text.find("\r\n")) != std::string::npos;)
@@ -193,7 +231,7 @@ bool gProblemShown = false;
 // failed or was cancelled leaves no empty window: null, with the warning the
 // window gave (which file, what failed and why) as the problem.
 TKelAD00Form* OpenImportWindow(const std::string& file, std::string& problem) {
-    TKelAD00Form* form = NewHostEditWindow({}, DraftonStyle().to_ullong(), Host());
+    TKelAD00Form* form = NewDraftonWindow({});
     if (!form) {
         problem = "図面ウィンドウを開けませんでした";
         return nullptr;
@@ -357,7 +395,7 @@ TKelAD00Form* OpenDraftonWindow(const std::vector<std::string>& files, std::stri
     // destination dialog proposes the drawing beside the source.
     TKelAD00Form* first = nullptr;
     if (!drawings.empty() || imports.empty()) {
-        first = NewHostEditWindow(drawings, DraftonStyle().to_ullong(), Host());
+        first = NewDraftonWindow(drawings);
         if (!first) {
             problem = (drawings.empty() ? std::string() : drawings.front() + "\n") +
                       "図面ファイルの読み込みに失敗しました";

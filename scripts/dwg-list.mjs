@@ -7,7 +7,8 @@
 // owner (the block name), layer, colour (colorIndex, and rgb for a direct
 // colour: red in bits 16-23) and a common set of values: p (points as
 // [x, y, z]), r, a0, a1, ratio, text, height, block, scale; from the first
-// reader also "header" (a few header variables). The reader's code is
+// reader also "header" (a few header variables) and "styles" (the text
+// styles' names and font files). The reader's code is
 // compiled once; each file is read by an instance of its own, as if in a
 // process of its own (compiling takes most of a file's second).
 import fs from 'fs';
@@ -45,6 +46,7 @@ async function libredwg() {
   if (r.error >= 128) return; // a critical error: nothing to convert
   const db = lib.convert(r.data);
   out.layers = db.tables.LAYER.entries.map((l) => l.name);
+  out.styles = (db.tables.STYLE?.entries ?? []).map((s) => ({ name: s.name, font: clean(s.font) }));
   // A few header variables from the start, the middle and the end of the header.
   const h = db.header;
   out.header = { LUNITS: h.LUNITS, EXTMIN: P(h.EXTMIN), EXTMAX: P(h.EXTMAX), DIMSCALE: h.DIMSCALE, INSUNITS: h.INSUNITS };

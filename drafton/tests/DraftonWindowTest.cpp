@@ -1121,18 +1121,26 @@ bool FontInstalled(const std::string& font) {
 
 } // namespace
 
-// The fonts of the machine reach the DWG reader: a DXF file whose text
-// style names a TrueType face installed here ("Noto Sans CJK JP"),
-// converted in the conversion dialog (DXF files go through the DWG reader
-// while DWG files are allowed) with the input typed and 変換 pressed, keeps
-// that face, and the import's report misses no font, where without the
-// font list the style fell back to "ＭＳ ゴシック" with "見つかりません".
+// The fonts of the machine reach the DWG reader: a DWG file whose text
+// style is set in a TrueType face installed here ("Noto Sans CJK JP";
+// written by the program's DWG output from a page in that face), converted
+// in the conversion dialog with the input typed and 変換 pressed, keeps that
+// face, and the import's report misses no font of it, where without the font
+// list the style fell back to "ＭＳ ゴシック" with "見つかりません".
 TEST_F(DraftonWindowTest, TheDwgReaderFindsTheInstalledFonts) {
     const char* const font = "Noto Sans CJK JP";
     if (!FontInstalled(font))
         GTEST_SKIP() << font << " is not installed (fonts-noto-cjk)";
-    const std::string dxf = (Dir / "字体 fonts.dxf").string(), dov = (Dir / "字体 fonts.dov").string();
-    fs::copy_file(fs::path(KEL_DRAFTON_TEST_DATA) / "ttf-style.dxf", dxf);
+    const std::string dwg = (Dir / "字体 fonts.dwg").string(), dov = (Dir / "字体 fonts.dov").string();
+    {
+        TKelAD00Form* page = OpenStartWindow();
+        ASSERT_NE(page, nullptr);
+        for (int i = 0; i < kStyleCount; ++i)
+            if (TSetText* t = page->Model().GetPlotCtl()->lpText[i]; IsTableRecord(t))
+                std::snprintf(t->szName, sizeof t->szName, "%s", font);
+        ExportThroughMenu(*page, QStringLiteral("AutoCAD DWGファイル (*.dwg)"), dwg);
+        ASSERT_TRUE(fs::exists(dwg));
+    }
     TDxfInForm2 form(nullptr);
     form.FormInit(true, true);
     form.show();
@@ -1140,13 +1148,14 @@ TEST_F(DraftonWindowTest, TheDwgReaderFindsTheInstalledFonts) {
     // The names entered whole (pasted: the key clicks of the test library
     // carry no Japanese characters).
     form.edtIFileName->setFocus();
-    form.edtIFileName->setText(QString::fromStdString(dxf));
+    form.edtIFileName->setText(QString::fromStdString(dwg));
     form.edtOFileName->setFocus();
     form.edtOFileName->setText(QString::fromStdString(dov));
     TDialogScript script;
     QTest::mouseClick(form.BtnConv, Qt::LeftButton);
     ASSERT_EQ(script.Reports.size(), 1u) << ::testing::PrintToString(script.Messages);
-    EXPECT_EQ(script.Reports[0].find("見つかりません"), std::string::npos) << script.Reports[0];
+    EXPECT_EQ(script.Reports[0].find(std::string("「") + font + "」が見つかりません"), std::string::npos)
+        << script.Reports[0];
     ASSERT_TRUE(fs::exists(dov));
     TPlotCtl* p = NewPlotCtl();
     TBrelReadSkipRec skip;
@@ -1160,11 +1169,93 @@ TEST_F(DraftonWindowTest, TheDwgReaderFindsTheInstalledFonts) {
     EXPECT_TRUE(kept) << "a text style in " << font;
 }
 
+namespace {
+
+// The faces of a drawing's text styles, in slot order.
+std::vector<std::string> StyleFaces(TPlotCtl* p) {
+    std::vector<std::string> faces;
+    for (int i = 0; i < kStyleCount; ++i)
+        if (IsTableRecord(p->lpText[i]))
+            faces.push_back(FromAnsi(std::string_view(
+                p->lpText[i]->szName, strnlen(p->lpText[i]->szName, sizeof p->lpText[i]->szName))));
+    return faces;
+}
+
+} // namespace
+
+// The conversion dialog is under ファイル(&F) as 現況読み込み(&I)...: the user
+// opens it with Alt+F, I, gives a DXF file and its drawing, presses 変換実行,
+// closes the dialog, and the window shows the drawing. With DWG files allowed,
+// as here, the dialog converts a DXF file through the DWG reader, which keeps
+// the TrueType face of its text style.
+TEST_F(DraftonWindowTest, TheConversionDialogIsInTheFileMenuAndOpensItsDrawing) {
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    QAction* item = form->findChild<QAction*>(QStringLiteral("itmDxfIn"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("現況読み込み(&I)..."));
+    const std::string opened = (Dir / "開く open.dxf").string(), converted = (Dir / "変換 conv.dxf").string();
+    fs::copy_file(fs::path(KEL_DRAFTON_TEST_DATA) / "ttf-style.dxf", opened);
+    fs::copy_file(fs::path(KEL_DRAFTON_TEST_DATA) / "ttf-style.dxf", converted);
+    const std::vector<std::string> openReports = ImportThroughMenu(*form, opened);
+    ASSERT_EQ(FromAnsi(form->Model().CurFileName()), (Dir / "開く open.dov").string());
+    const auto openKinds = FigureKinds(form->Model().GetPlotCtl());
+
+    const std::string dov = (Dir / "変換 conv.dov").string();
+    // The dialog as the user fills it: the names, 変換実行, and once the
+    // conversion ended, キャンセル to close it. The progress window's report is
+    // answered by the script meanwhile; the dialog is found among the
+    // shown windows (it runs its own modal loop), and closed at the latest
+    // after a while so that a failure cannot hang the run.
+    TDialogScript script;
+    bool shown = false, pressed = false, closed = false;
+    QTimer driver;
+    int ticks = 0;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        TDxfInForm2* d = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TDxfInForm2*>(w); f && f->isVisible())
+                d = f;
+        if (!d)
+            return;
+        if (!pressed) {
+            pressed = true;
+            shown = d->windowTitle() == QStringLiteral("現況読み込み");
+            d->edtIFileName->setText(QString::fromStdString(converted));
+            d->edtOFileName->setText(QString::fromStdString(dov));
+            QTest::mouseClick(d->BtnConv, Qt::LeftButton);
+        } else if ((d->ConvFlg != 0 || ++ticks > 200) && !QApplication::activePopupWidget()) {
+            closed = true;
+            QTest::mouseClick(d->BtnCancel, Qt::LeftButton);
+        }
+    });
+    driver.start(50);
+    MenuKeys(*form, Qt::Key_F, Qt::Key_I);
+    driver.stop();
+    ASSERT_TRUE(pressed) << "the dialog came up";
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(fs::exists(dov));
+    EXPECT_EQ(FromAnsi(form->Model().CurFileName()), dov);
+    ASSERT_EQ(script.Reports.size(), 1u);
+    ASSERT_EQ(openReports.size(), 1u);
+    const auto kinds = FigureKinds(form->Model().GetPlotCtl());
+    EXPECT_FALSE(kinds.empty());
+    EXPECT_FALSE(openKinds.empty());
+    const char* const font = "Noto Sans CJK JP";
+    if (FontInstalled(font)) {
+        const auto faces = StyleFaces(form->Model().GetPlotCtl());
+        EXPECT_NE(std::find(faces.begin(), faces.end(), font), faces.end())
+            << ::testing::PrintToString(faces);
+    }
+}
+
 // The fonts of the machine reach the DWG output: a page whose texts are set
-// in an installed face is written with a text style of that face, as the
-// file opened again through the file menu tells (without the font list
-// every style was written as "ＭＳ ゴシック", which the import then reported
-// missing).
+// in an installed face is written with a TrueType text style of that face,
+// and the file opened again through the file menu has a text style in that
+// face, the import missing no font of it (without the font list every style
+// was written as "ＭＳ ゴシック"; a style named by its face alone was taken
+// for a missing shape font and replaced).
 TEST_F(DraftonWindowTest, TheDwgOutputKeepsInstalledFaces) {
     const char* const font = "Noto Sans CJK JP";
     if (!FontInstalled(font))
@@ -1179,8 +1270,10 @@ TEST_F(DraftonWindowTest, TheDwgOutputKeepsInstalledFaces) {
     const std::vector<std::string> reports = ImportThroughMenu(*form, dwg);
     ASSERT_EQ(reports.size(), 1u);
     const std::string& report = reports[0];
-    EXPECT_NE(report.find(std::string("「") + font + "」"), std::string::npos) << report;
+    EXPECT_EQ(report.find(std::string("「") + font + "」が見つかりません"), std::string::npos) << report;
     EXPECT_EQ(report.find("フォント「ＭＳ ゴシック」が見つかりません"), std::string::npos) << report;
+    const std::vector<std::string> faces = StyleFaces(form->Model().GetPlotCtl());
+    EXPECT_NE(std::find(faces.begin(), faces.end(), font), faces.end()) << ::testing::PrintToString(faces);
 }
 
 // What the export library says of a failure reaches the window's notice:

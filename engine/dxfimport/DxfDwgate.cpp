@@ -945,8 +945,14 @@ public:
         const std::string font = t.Text(3);
         const std::string ext = UpperExt(font);
         r.Shx = !(ext == ".TTF" || ext == ".TTC" || ext == ".OTF");
-        // A TrueType style names its face in the extended data (1000).
-        const std::string face = t.Text(1000);
+        // A TrueType style names its face in the extended data (1000); a
+        // style without it (a DWG table record) by its file's name.
+        std::string face = t.Text(1000);
+        if (face.empty() && !r.Shx) {
+            const size_t dir = font.find_last_of("/\\");
+            face = font.substr(dir == std::string::npos ? 0 : dir + 1);
+            face.resize(face.size() - ext.size());
+        }
         r.FontName = Utf8ToUtf16(!r.Shx && !face.empty() ? face : font);
         const int32_t flags = int32_t(t.Num(70)), gen = int32_t(t.Num(71));
         r.HasShape = (flags & 1) != 0;

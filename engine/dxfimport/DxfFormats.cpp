@@ -102,11 +102,13 @@ void RegisterDxfImportFormats() {
             r.Code = ImportDxf(a.Source, a.Dest, a.Unit, a.SpDivCount, a.Progress, a.Tolerance);
             return r;
         };
+        // The DXF import takes the unit only; the dialog's face merging is
+        // the DWG importer's.
         dxf.Options |= foConvertProgress;
         dxf.ConvertVia = "DWG";
         dxf.ConvertViaGate = FormatSwitches({fsAllowDwg});
         dxf.Convert = [](const TFormatConvertArgs& a, std::string&) {
-            return ImportDxf(a.Input, a.Output, a.UnitFlg, a.SPDivCount, a.Progress, a.SimplyCapa) ==
+            return ImportDxf(a.Input, a.Output, a.UnitFlg & 1, a.SPDivCount, a.Progress, a.SimplyCapa) ==
                    kDxfInOk;
         };
         RegisterExchangeFormat(std::move(dxf));

@@ -147,6 +147,9 @@ struct TDrawing {
     std::vector<TLType> ltypes;
     std::vector<TLayer> layers;
     std::vector<TStyle> styles;
+    // The typefaces of the TrueType styles named by face (upper-case style
+    // name): their font file is the face's name with ".ttf".
+    std::map<std::string, std::string> faces;
     std::vector<TDimStyle> dimStyles;
     std::vector<TBlockDef> blocks;
     std::map<std::string, int> blockIndex; // upper-case name
@@ -272,6 +275,14 @@ public:
         auto& d = D(h);
         TStyle s{Name(name, "odaAddTextStyle"),    Text(font), Text(bigFont), obliqueAngle, height,
                  widthFactor > 0 ? widthFactor : 1};
+        // A font named without a file (no extension) is a typeface: a reader
+        // tells a TrueType style from a shape font by its file's extension.
+        if (!s.font.empty() && s.font.find('.') == std::string::npos) {
+            d.faces[Upper(s.name)] = s.font;
+            s.font += ".ttf";
+        } else {
+            d.faces.erase(Upper(s.name));
+        }
         for (auto& e : d.styles)
             if (Upper(e.name) == Upper(s.name)) {
                 e = s;
@@ -869,6 +880,8 @@ private:
 
     // The face of a text style (its font), empty for a style not defined.
     static std::string StyleFace(const TDrawing& d, const std::string& style) {
+        if (auto f = d.faces.find(Upper(style)); f != d.faces.end())
+            return f->second;
         for (const auto& s : d.styles)
             if (Upper(s.name) == Upper(style))
                 return s.font;
@@ -1813,6 +1826,12 @@ private:
             o_.N(42, s.height > 0 ? s.height : 2.5);
             o_.T(3, s.font.empty() ? "txt" : s.font);
             o_.T(4, s.bigFont);
+            // A TrueType style names its face in the extended data.
+            if (auto f = d_.faces.find(Upper(s.name)); f != d_.faces.end()) {
+                o_.G(1001, "ACAD");
+                o_.T(1000, f->second);
+                o_.I(1071, 0);
+            }
         }
         o_.G(0, "ENDTAB");
     }

@@ -126,6 +126,22 @@ int VistrelLoadFromCache(const char* FileName, TMemoryStream* Stream) noexcept {
     }
 }
 
+void StartVistrelProgram() {
+    // The toolkit's own texts (standard dialogs and their buttons) in the
+    // user's language, Japanese unless the locale names another; its
+    // message dialogs; texts of drawings measured, drawn and outlined (3D
+    // texts) with its fonts: the start the drawing editor makes too.
+    StartQtProgram();
+    InstallStandardRoadViewDialogs();
+    InstallRoadViewIcons();
+    QApplication::setApplicationName(QString::fromUtf8(kViewerAppTitle));
+    // The engine's questions, notices, settings stores and installed fonts
+    // answered on the toolkit, for the viewer's windows as for the edit
+    // windows it opens.
+    InstallEngineUserHooks();
+    InstallAcadTextMetric();
+}
+
 int VistrelMain(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -155,19 +171,7 @@ int VistrelMain(int argc, char** argv) {
     // The panels of the windows share their OpenGL objects.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    // The toolkit's own texts (standard dialogs and their buttons) in the
-    // user's language, Japanese unless the locale names another; its
-    // message dialogs; texts of drawings measured, drawn and outlined (3D
-    // texts) with its fonts: the start the drawing editor makes too.
-    StartQtProgram();
-    InstallStandardRoadViewDialogs();
-    InstallRoadViewIcons();
-    QApplication::setApplicationName(QString::fromUtf8(kViewerAppTitle));
-    // The engine's questions, notices, settings stores and installed fonts
-    // answered on the toolkit, for the viewer's windows as for the edit
-    // windows it opens.
-    InstallEngineUserHooks();
-    InstallAcadTextMetric();
+    StartVistrelProgram();
 
     if (!hosted.empty()) {
         THostedScene host;

@@ -277,6 +277,34 @@ TEST_F(DwgFileImport, CadProgramDrawingsConvert) {
         }
 }
 
+// A TrueType style of the CAD program's drawing names its font file only
+// ("arial.ttf", no face in extended data): the face is looked up by the
+// file's name among the installed fonts and kept, not reported missing.
+TEST_F(DwgFileImport, TrueTypeStylesOfOtherProgramsFindTheirFace) {
+    KEL_NEED_SHARED(kData);
+    SetDwgFontSource([] {
+        TFontFamilyNames f;
+        f.Name = f.English = f.Japanese = "Arial";
+        return std::vector<TFontFamilyNames>{f};
+    });
+    TEndProgress p;
+    const fs::path out = dir / "text.dov";
+    const auto done = Convert(kData / "2010" / "Text.dwg", out, &p);
+    SetDwgFontSource({});
+    ASSERT_EQ(done, kDxfInOk) << p.EndText;
+    for (const std::string& l : p.EndLog)
+        EXPECT_EQ(l.find("見つかりません"), std::string::npos) << l;
+    TPlotCtl* plot = NewPlotCtl();
+    ASSERT_TRUE(LoadDrawingFileChecked(out.string(), plot, nullptr, TBrelReadSkipRec()));
+    std::vector<std::string> faces;
+    for (int i = 10; i < kStyleCount; ++i)
+        if (IsTableRecord(plot->lpText[i]))
+            faces.push_back(
+                FromAnsi(std::string_view(plot->lpText[i]->szName, strnlen(plot->lpText[i]->szName, 32))));
+    DeletePlotCtl(plot);
+    EXPECT_EQ(faces, std::vector<std::string>{"Arial"});
+}
+
 // The DWG and the DXF the CAD program saved of one drawing (a leader, a
 // paragraph text, a line, a polyline, images and a multileader) convert to
 // the same figures; the DWG's multileader, a kind not read, is reported.

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -205,6 +206,37 @@ TEST_F(WrittenKinds, WidenedTextsTakeTheirMeasuredWidth) {
     }
     ASSERT_FALSE(square.faces.empty());
     EXPECT_EQ(square.faces.back(), "IPAGothic");
+}
+
+// A style the DWG export names by its typeface is a TrueType style when
+// the drawing is opened again, saved as DWG and as DXF alike: the face is
+// looked up among the installed fonts (not taken for a missing shape font
+// and replaced), and the measured text is measured in that face.
+TEST_F(WrittenKinds, TrueTypeStylesOpenAgainWithTheirFace) {
+    SetDwgFontSource([] {
+        TFontFamilyNames f;
+        f.Name = f.English = "IPAGothic";
+        f.Japanese = "IPAゴシック";
+        return std::vector<TFontFamilyNames>{f};
+    });
+    w->odaAddTextStyle(h, u"IPAGothic", u"IPAGothic", nullptr, 0, 2.5, 1, 0);
+    w->odaSetTextStyle(h, 0, u"IPAGothic");
+    const TOdaPoint p{0, 0, 0};
+    w->odaAddText(h, &p, 0, 2.5, 1, 0, u"文字");
+    const std::string dwg = (dir / "ttf.dwg").string();
+    w->odaSaveFile(h, Utf8ToUtf16(dwg).c_str(), kOdaVer2000, kOdaSaveDwg);
+    for (const std::string& in : {dwg, Save("ttf.dxf")}) {
+        SCOPED_TRACE(in);
+        TLoaded l;
+        ViaDwgPath(in, l);
+        std::vector<std::string> faces;
+        for (int i = 10; i < kStyleCount; ++i)
+            if (IsTableRecord(l.Plot->lpText[i]))
+                faces.push_back(FromAnsi(
+                    std::string_view(l.Plot->lpText[i]->szName, strnlen(l.Plot->lpText[i]->szName, 32))));
+        EXPECT_EQ(faces, (std::vector<std::string>{"IPAゴシック"}));
+    }
+    SetDwgFontSource({});
 }
 
 } // namespace

@@ -355,6 +355,13 @@ void TDxfInForm2::BtnRef2Click() {
 }
 
 void TDxfInForm2::keyPressEvent(QKeyEvent* e) {
+    // Esc is the abort button's key, as in a dialog.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        if (BtnCancel->isEnabled())
+            BtnCancel->click();
+        e->accept();
+        return;
+    }
     if (!e->isAutoRepeat())
         FKeysDown.insert(e->key());
     const auto mods = e->modifiers();

@@ -77,6 +77,13 @@ TKelAD93Form::TKelAD93Form(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::Windo
     lay->addLayout(buttons);
     setTabOrder(DblEScale, DegEdit1);
     setTabOrder(DegEdit1, DblECx);
+    // Return in an edit moves on to the next control: after the last value
+    // comes OK, so that a value typed there and Return pressed twice is
+    // taken (not the automatic fit, which would follow in screen order).
+    setTabOrder(DblECy, DblEZoom);
+    setTabOrder(DblEZoom, btn);
+    setTabOrder(btn, Button2);
+    setTabOrder(Button2, sbnAutoScale);
 
     connect(btn, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

@@ -3,6 +3,7 @@
 #include "engine/drawing/BrelColor.h"
 #include "engine/tin/LuLineStyle.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -60,7 +61,6 @@ TLuLSetupForm::TLuLSetupForm(QWidget* owner) : QDialog(owner) {
     btnInit = Button(this, "btnInit", QStringLiteral("初期値に戻す"));
     btnSort = Button(this, "btnSort", QStringLiteral("標高のソート"));
     btnSetHeight = Button(this, "btnSetHeight", QStringLiteral("標高計算"));
-    btnSetHeight->setEnabled(false); // the level dialog comes with the height tools
     btnOK = Button(this, "btnOK", QStringLiteral("OK"));
     btnCancel = Button(this, "btnCancel", QStringLiteral("ｷｬﾝｾﾙ"));
     btnApply = Button(this, "btnApply", QStringLiteral("適用"));
@@ -87,6 +87,20 @@ TLuLSetupForm::TLuLSetupForm(QWidget* owner) : QDialog(owner) {
             SaveValues();
     });
     connect(btnSort, &QPushButton::clicked, this, [this] { SortClick(); });
+    // The seven levels' elevations from two of them.
+    connect(btnSetHeight, &QPushButton::clicked, this, [this] {
+        SaveValues();
+        TLuLineStyle levels[7];
+        for (int i = 0; i < 7; ++i)
+            levels[i] = FLineStyle[size_t(10 + i)];
+        if (!ShowLevelHeightDialog(this, levels, 6))
+            return;
+        for (int i = 0; i < 7; ++i)
+            FLineStyle[size_t(10 + i)] = levels[i];
+        UpdateGrid();
+        SaveValues();
+        SetModified(true);
+    });
     connect(btnOK, &QPushButton::clicked, this, [this] {
         ApplyValues();
         accept();
@@ -188,6 +202,81 @@ void TLuLSetupForm::ApplyValues() {
     list.SetRegLuLStyle();
     if (OnApply)
         OnApply();
+}
+
+TLuLSetupHeightForm::TLuLSetupHeightForm(QWidget* owner) : QDialog(owner) {
+    setObjectName("LuLSetupHeightForm");
+    setWindowTitle(QStringLiteral("標高計算"));
+    grdFixlevel = new QTableWidget(2, 3, this);
+    grdFixlevel->setObjectName("grdFixlevel");
+    grdFixlevel->setHorizontalHeaderLabels(
+        {QStringLiteral("番号"), QStringLiteral("固定するレベル"), QStringLiteral("標高(m)")});
+    grdFixlevel->verticalHeader()->hide();
+    for (int r = 0; r < 2; ++r) {
+        auto* number = new QTableWidgetItem(QString::number(r + 1));
+        number->setFlags(Qt::ItemIsEnabled);
+        grdFixlevel->setItem(r, 0, number);
+        auto* combo = new QComboBox(grdFixlevel);
+        combo->setObjectName(QStringLiteral("FixLevel%1").arg(r + 1));
+        for (int l = 1; l <= 7; ++l)
+            combo->addItem(QStringLiteral("レベル%1").arg(l));
+        grdFixlevel->setCellWidget(r, 1, combo);
+        FixLevel[r] = combo;
+        grdFixlevel->setItem(r, 2, new QTableWidgetItem());
+        connect(combo, &QComboBox::activated, this, [this, r](int index) { LevelSelected(r, index); });
+    }
+    grdFixlevel->resizeColumnsToContents();
+    grdFixlevel->horizontalHeader()->setStretchLastSection(true);
+    btnOK = Button(this, "btnOK", QStringLiteral("OK"));
+    btnOK->setDefault(true);
+    btnCancel = Button(this, "btnCancel", QStringLiteral("ｷｬﾝｾﾙ"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnOK);
+    bottom->addWidget(btnCancel);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(grdFixlevel);
+    lay->addLayout(bottom);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(360, 180);
+}
+
+void TLuLSetupHeightForm::InitForm(const TLuLineStyle* levels, int32_t n) {
+    FValues.clear();
+    for (int32_t i = 0; i <= n; ++i)
+        FValues.push_back(levels[i].dValue);
+    const int fixed[2] = {0, std::min(6, int(n))};
+    for (int r = 0; r < 2; ++r) {
+        FixLevel[r]->setCurrentIndex(fixed[r]);
+        LevelSelected(r, fixed[r]);
+    }
+}
+
+void TLuLSetupHeightForm::LevelSelected(int row, int index) {
+    if (index >= 0 && size_t(index) < FValues.size())
+        grdFixlevel->item(row, 2)->setText(QString::number(FValues[size_t(index)], 'f', 3));
+}
+
+void TLuLSetupHeightForm::GetData(TLuLineStyle* levels, int32_t n) const {
+    double e[2] = {0, 0};
+    for (int r = 0; r < 2; ++r) {
+        bool ok = false;
+        e[r] = grdFixlevel->item(r, 2)->text().toDouble(&ok);
+        const int l = FixLevel[r]->currentIndex();
+        if (!ok && l >= 0 && size_t(l) < FValues.size())
+            e[r] = FValues[size_t(l)]; // an unreadable cell keeps the level's value
+    }
+    SpreadLevelHeights(levels, n, FixLevel[0]->currentIndex(), e[0], FixLevel[1]->currentIndex(), e[1]);
+}
+
+bool ShowLevelHeightDialog(QWidget* owner, TLuLineStyle* levels, int32_t n) {
+    TLuLSetupHeightForm f(owner);
+    f.InitForm(levels, n);
+    if (f.exec() != QDialog::Accepted)
+        return false;
+    f.GetData(levels, n);
+    return true;
 }
 
 } // namespace kel

@@ -8,7 +8,9 @@
 #include <QDialog>
 
 #include <functional>
+#include <vector>
 
+class QComboBox;
 class QPushButton;
 class QTableWidget;
 
@@ -43,5 +45,28 @@ private:
     bool FModified = false;
     bool FChk = false;
 };
+
+// The level elevations dialog "標高計算": two levels fixed at elevations
+// the user gives, the others spread along the straight line through them.
+class TLuLSetupHeightForm : public QDialog {
+public:
+    explicit TLuLSetupHeightForm(QWidget* owner = nullptr);
+    // Levels 0..n: row 1 fixes level 1 and row 2 level 7 at their values.
+    void InitForm(const TLuLineStyle* levels, int32_t n);
+    // The elevations of levels 0..n from the two rows (only dValue).
+    void GetData(TLuLineStyle* levels, int32_t n) const;
+
+    QTableWidget* grdFixlevel = nullptr;
+    QComboBox* FixLevel[2] = {nullptr, nullptr};
+    QPushButton *btnOK = nullptr, *btnCancel = nullptr;
+
+private:
+    void LevelSelected(int row, int index);
+    std::vector<double> FValues;
+};
+
+// Shows the level elevations dialog over levels 0..n; true on OK, the
+// levels' values then set.
+bool ShowLevelHeightDialog(QWidget* owner, TLuLineStyle* levels, int32_t n);
 
 } // namespace kel

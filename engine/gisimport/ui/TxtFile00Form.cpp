@@ -61,8 +61,20 @@ TKelRadioGroup* Radio(QWidget* Parent, const char* Name, const char* Caption,
         l << U(i);
     g->SetItems(l);
     g->SetColumns(Columns);
+    // Columns of equal width: the group's width below gives each the room
+    // its widest button needs (columns from the texts alone are narrower
+    // than the toolkit's buttons and cut the first column's texts).
+    g->SetAutoButtonWidth(Columns == 1);
     g->SetItemIndex(0);
+    // The group has no size of its own in a layout: it asks for room for
+    // its caption and for each column of buttons at their full text.
+    int button = 0;
+    for (int i = 0; i < g->ButtonCount(); ++i)
+        button = std::max(button, g->GetButtons(i)->sizeHint().width());
+    const int caption = g->fontMetrics().horizontalAdvance(g->Caption()) + 24;
+    g->setMinimumWidth(std::max(caption, 16 + Columns * (button + 8)));
     g->setMinimumHeight(26 + 22 * int((Items.size() + size_t(Columns) - 1) / size_t(Columns)));
+    g->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     return g;
 }
 
@@ -164,12 +176,15 @@ TTxtFile00Form::TTxtFile00Form(QWidget* Owner, TTxtFileData& Data, TTxtFileInCho
     XYZGrid->setMinimumHeight(200);
     top->addWidget(XYZGrid, 1);
 
+    // The unit beside the coordinate settings: the system, the two datums
+    // of a conversion and, below them over the group's width, the zone,
+    // whose long texts the drop-down list shows in full.
     auto* mid = new QHBoxLayout;
     rgUnitFlg = Radio(this, "rgUnitFlg", "読み込み単位", {"m単位", "mm単位"}, 2);
-    mid->addWidget(rgUnitFlg);
+    mid->addWidget(rgUnitFlg, 0, Qt::AlignTop);
     grpAxisOption = new QGroupBox(U("座標設定"), this);
     grpAxisOption->setObjectName("grpAxisOption");
-    auto* axis = new QHBoxLayout(grpAxisOption);
+    auto* axis = new QGridLayout(grpAxisOption);
     rgpAxisType = Radio(grpAxisOption, "rgpAxisType", "座標系", {"X ，Y", "B ，L → X ，Y"});
     rgpAxisType->OnClick = [this](TKelRadioGroup*) { rgpAxisTypeClick(); };
     rgpAxisMode1 = Radio(grpAxisOption, "rgpAxisMode1", "変換元測地系", kDatums);
@@ -179,14 +194,18 @@ TTxtFile00Form::TTxtFile00Form(QWidget* Owner, TTxtFileData& Data, TTxtFileInCho
     for (int z = 1; z <= 19; ++z)
         ComboAxisNo->addItem(U(GetZoneAreaText(z)));
     ComboAxisNo->SetDropDownCount(19);
-    axis->addWidget(rgpAxisType);
-    axis->addWidget(rgpAxisMode1);
-    axis->addWidget(Label1);
-    axis->addWidget(rgpAxisMode2);
-    auto* zone = new QVBoxLayout;
+    ComboAxisNo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboAxisNo->setMinimumContentsLength(24);
+    axis->addWidget(rgpAxisType, 0, 0, Qt::AlignTop);
+    axis->addWidget(rgpAxisMode1, 0, 1, Qt::AlignTop);
+    axis->addWidget(Label1, 0, 2, Qt::AlignCenter);
+    axis->addWidget(rgpAxisMode2, 0, 3, Qt::AlignTop);
+    auto* zone = new QHBoxLayout;
     zone->addWidget(ComboAxisNo->EditLabel());
-    zone->addWidget(ComboAxisNo);
-    axis->addLayout(zone);
+    zone->addWidget(ComboAxisNo, 1);
+    axis->addLayout(zone, 1, 0, 1, 4);
+    axis->setColumnStretch(1, 1);
+    axis->setColumnStretch(3, 1);
     mid->addWidget(grpAxisOption, 1);
     top->addLayout(mid);
 

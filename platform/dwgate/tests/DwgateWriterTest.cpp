@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -550,6 +551,44 @@ TEST_F(DxfBackendTest, DwgAndDxfHaveOneLayerTable) {
     const json dwg = List("libredwg", dir / "layers.dwg");
     ASSERT_EQ(dwg["error"], 0) << dwg.dump().substr(0, 500);
     EXPECT_EQ(names(dwg), names(dxf)) << dwg["layers"].dump() << " " << dxf["layers"].dump();
+}
+
+// A text style named by its typeface (as the DWG export names its styles)
+// is a TrueType style to outside readers: its font file has the face's name
+// and ".ttf", and the DXF names the face in the style's extended data, as
+// ezdxf reads them; the first DWG reader lists the same font file. A style
+// of a shape font keeps its file.
+TEST_F(DxfBackendTest, TypefaceStylesAreTrueTypeStyles) {
+    using namespace dwgtest;
+    if (!HavePython())
+        GTEST_SKIP() << "ezdxf not installed";
+    Fill(false);
+    w->odaAddTextStyle(h, u"形", u"romans.shx", nullptr, 0.0, 2.5, 1.0, 0);
+    w->odaSaveFile(h, File("styles.dxf").c_str(), kOdaVer2000, kOdaSaveDxf);
+    const fs::path py = dir / "styles.py";
+    std::ofstream(py) << "import sys, ezdxf\n"
+                         "doc = ezdxf.readfile(sys.argv[1])\n"
+                         "for s in doc.styles:\n"
+                         "    face = s.get_extended_font_data()[0] if s.has_extended_font_data else '-'\n"
+                         "    print('STYLE', s.dxf.name, s.dxf.font, face)\n";
+    const std::string out = RunCommand(kel::testtools::PythonWith("ezdxf") + " " + py.string() + " " +
+                                       (dir / "styles.dxf").string() + " 2>&1");
+    const std::vector<std::string> styles = Lines(out, "STYLE");
+    auto has = [&](const std::string& line) {
+        return std::find(styles.begin(), styles.end(), line) != styles.end();
+    };
+    EXPECT_TRUE(has("STYLE ＭＳ ゴシック ＭＳ ゴシック.ttf ＭＳ ゴシック")) << out;
+    EXPECT_TRUE(has("STYLE 形 romans.shx -")) << out;
+    if (!ReadersInstalled())
+        GTEST_SKIP() << "the DWG readers are not installed in " << testtools::NpmFolder();
+    w->odaSaveFile(h, File("styles.dwg").c_str(), kOdaVer2000, kOdaSaveDwg);
+    const json dwg = List("libredwg", dir / "styles.dwg");
+    ASSERT_EQ(dwg["error"], 0) << dwg.dump().substr(0, 500);
+    std::map<std::string, std::string> fonts;
+    for (const json& st : dwg["styles"])
+        fonts[st["name"].get<std::string>()] = st["font"].get<std::string>();
+    EXPECT_EQ(fonts["ＭＳ ゴシック"], "ＭＳ ゴシック.ttf") << dwg["styles"].dump();
+    EXPECT_EQ(fonts["形"], "romans.shx") << dwg["styles"].dump();
 }
 
 // Saved as DWG of release 2000, the drawing reads back through both outside

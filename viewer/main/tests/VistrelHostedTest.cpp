@@ -6,6 +6,7 @@
 // the window's panel (under a virtual X server).
 #include "viewer/autocad/SceneGenkyo.h"
 #include "viewer/main/HostedScene.h"
+#include "viewer/main/tests/ViewerTestApp.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/scene/DrawingDataModel.h"
 #include "viewer/scene/SampleProject.h"
@@ -33,16 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static int argc = 1;
-    static char name[] = "vistrel";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+using viewertest::EnsureApp;
 
 // The records of an existing-ground block: name and checked flag.
 std::vector<std::pair<std::string, bool>> GenInfoRecords(TMemoryStream& M) {

@@ -5,8 +5,11 @@
 #include "engine/editwin/ui/LineStyleForm.h"
 #include "engine/tin/LuLineStyle.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace kel;
 using namespace kel::formtest;
@@ -80,4 +83,43 @@ TEST_F(LineStyleFormTest, InitialValuesThenCancelLeaveTheSettings) {
     TLuLineStyleList after;
     after.GetRegLuLStyle();
     EXPECT_EQ(after.GetItems(0).dValue, 7.5) << "Cancel writes nothing";
+}
+
+// 標高計算 opens "標高計算": row 1 fixes level 1 and row 2 level 7, each
+// showing its elevation; the user picks level 4 in row 2's list with the
+// keys (its elevation shows), enters 10 m and 40 m and presses OK: the
+// seven levels lie on the line through them, 10 m apart. Cancel keeps them.
+TEST_F(LineStyleFormTest, LevelHeightsFromTwoFixedLevels) {
+    TLuLSetupForm f;
+    f.show();
+    ASSERT_TRUE(f.btnSetHeight->isEnabled());
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        const auto before = f.Entries();
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = dynamic_cast<TLuLSetupHeightForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr) << "the level dialog is open";
+            seen = true;
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("標高計算"));
+            EXPECT_EQ(d->FixLevel[0]->currentIndex(), 0);
+            EXPECT_EQ(d->FixLevel[1]->currentIndex(), 6);
+            EXPECT_EQ(d->grdFixlevel->item(1, 2)->text(), QString::number(before[16].dValue, 'f', 3));
+            d->FixLevel[1]->setFocus();
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(d->FixLevel[1], Qt::Key_Up);
+            EXPECT_EQ(d->FixLevel[1]->currentText(), QStringLiteral("レベル4"));
+            EXPECT_EQ(d->grdFixlevel->item(1, 2)->text(), QString::number(before[13].dValue, 'f', 3));
+            d->grdFixlevel->item(0, 2)->setText(QStringLiteral("10"));
+            d->grdFixlevel->item(1, 2)->setText(QStringLiteral("40"));
+            QTest::mouseClick(ok ? d->btnOK : d->btnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(f.btnSetHeight, Qt::LeftButton);
+        EXPECT_TRUE(seen);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_NEAR(f.Entries()[size_t(10 + i)].dValue,
+                        ok ? 10.0 * (i + 1) : before[size_t(10 + i)].dValue, 1e-9)
+                << "level " << i + 1;
+    }
+    EXPECT_TRUE(f.btnApply->isEnabled());
 }

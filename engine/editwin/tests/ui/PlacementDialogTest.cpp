@@ -116,3 +116,29 @@ TEST_F(PlacementDialogTest, TypedZoomIsTaken) {
         EXPECT_EQ(Form->Model().View().vZoom(), std::atoi(typed));
     }
 }
+
+// As a user enters the zoom with the keys: the value typed in
+// "表示倍率(%)", Return (which moves on to the next control), and Return
+// again: the dialog closes with the zoom taken, 1 % as typed (Return landed
+// on 自動計算 before, which refits the scale and leaves the dialog open).
+TEST_F(PlacementDialogTest, AZoomTypedAndReturnPressedTwiceIsTaken) {
+    bool closed = false;
+    Open([&](TKelAD93Form& d) {
+        d.activateWindow();
+        QApplication::setActiveWindow(&d);
+        d.DblEZoom->setFocus();
+        Type(d.DblEZoom, "1");
+        QTest::keyClick(d.DblEZoom, Qt::Key_Return);
+        QWidget* next = QApplication::focusWidget();
+        EXPECT_EQ(next, d.btn) << (next ? next->objectName().toStdString() : std::string("none"));
+        if (next)
+            QTest::keyClick(next, Qt::Key_Return);
+        closed = !d.isVisible();
+        if (!closed)
+            QTest::mouseClick(d.Button2, Qt::LeftButton);
+    });
+    EXPECT_TRUE(closed);
+    for (int i = 0; i < 40 && Form->Model().View().vZoom() != 1; ++i)
+        QTest::qWait(25);
+    EXPECT_EQ(Form->Model().View().vZoom(), 1);
+}

@@ -18,9 +18,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -196,6 +198,46 @@ TEST_F(TFormFixture, LatitudeFirstAsksForTheExchange) {
         EXPECT_EQ(choice.AxisTypeIndex, 1);
         EXPECT_EQ(choice.AxisNoIndex, 8);
     }
+}
+
+// The radio groups of the middle row at the form's own size: every button
+// shows its whole text inside its group and the form, nothing lies over it
+// (the point under its centre is the button), and a click there takes the
+// choice. The form stays within a common screen's width.
+TEST_F(TFormFixture, EveryRadioButtonShowsAndTakesItsClick) {
+    Open("No,X,Y,Z\n1,-12345.678,45678.901,12.3\n");
+    EXPECT_LE(form->width(), 1024);
+    const QRect inForm = form->rect();
+    const QRect axis(form->grpAxisOption->mapTo(form.get(), QPoint()), form->grpAxisOption->size());
+    EXPECT_TRUE(inForm.contains(axis)) << axis.x() << "," << axis.width() << " in " << inForm.width();
+    // The datums are enabled with "B ，L → X ，Y": the system first.
+    for (TKelRadioGroup* g : {form->rgUnitFlg, form->rgpAxisType, form->rgpAxisMode1, form->rgpAxisMode2}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        ASSERT_GE(g->ButtonCount(), 2);
+        // Backwards, so that every click changes the choice.
+        for (int i = g->ButtonCount() - 1; i >= 0; --i) {
+            SCOPED_TRACE(i);
+            QRadioButton* b = g->GetButtons(i);
+            ASSERT_TRUE(b->isVisible());
+            ASSERT_GT(b->width(), 0);
+            EXPECT_GE(b->width(), b->sizeHint().width());
+            const QRect r(b->mapTo(form.get(), QPoint()), b->size());
+            EXPECT_TRUE(inForm.contains(r));
+            EXPECT_TRUE(QRect(QPoint(), g->size()).contains(QRect(b->pos(), b->size())));
+            const QPoint centre = r.center();
+            ASSERT_EQ(form->childAt(centre), b);
+            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->mapFrom(form.get(), centre));
+            EXPECT_EQ(g->ItemIndex(), i);
+        }
+        if (g == form->rgpAxisType) {
+            QTest::mouseClick(g->GetButtons(1), Qt::LeftButton);
+            ASSERT_EQ(g->ItemIndex(), 1);
+            ASSERT_TRUE(form->rgpAxisMode1->isEnabled());
+        }
+    }
+    // The zone list is usable beside them.
+    EXPECT_TRUE(form->ComboAxisNo->isEnabled());
+    EXPECT_GT(form->ComboAxisNo->width(), 100);
 }
 
 // A point cloud previews more lines than the grid shows: the meaning row
