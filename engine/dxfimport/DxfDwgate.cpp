@@ -889,12 +889,14 @@ public:
                         const std::u16string section = Utf8ToUtf16(kind);
                         FWarn(&section, u"未対応の図形");
                     }
-                    if (r.undecoded > 0) {
-                        const std::u16string section = u"OPEN";
-                        FWarn(&section,
-                              Utf8ToUtf16("読み取れないオブジェクト " + std::to_string(r.undecoded) +
-                                          " 個を読み飛ばしました (" + r.firstUndecoded + ")"));
-                    }
+                    const std::u16string open = u"OPEN";
+                    if (r.undecoded > 0)
+                        FWarn(&open, Utf8ToUtf16("読み取れないオブジェクト " + std::to_string(r.undecoded) +
+                                                 " 個を読み飛ばしました (" + r.firstUndecoded + ")"));
+                    if (r.lostPages > 0)
+                        FWarn(&open, Utf8ToUtf16("壊れたページ " + std::to_string(r.lostPages) +
+                                                 " 個のオブジェクト " + std::to_string(r.lostObjects) +
+                                                 " 個を読み飛ばしました (" + r.firstLostPage + ")"));
                 }
             }
         } catch (const EKelError& e) {

@@ -493,8 +493,8 @@ std::string Reason(const EKelError& e) {
 
 class TPageReader {
 public:
-    explicit TPageReader(std::string_view bytes)
-        : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()) {}
+    TPageReader(std::string_view bytes, std::vector<TLostPage>* lost)
+        : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()), lost_(lost) {}
 
     static uint32_t Le32(const uint8_t* p) {
         return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -624,17 +624,34 @@ public:
             if (size > room || total > uint64_t(n_) * 255)
                 Fail("セクション " + name + " の大きさがファイルに見合いません");
             std::string bytes(size_t(size), '\0');
+            const bool mayLose = lost_ && name == "AcDb:AcDbObjects";
+            uint32_t lostHere = 0;
+            std::string lostWhy;
             for (uint32_t p = 0; p < pageCount; ++p) {
                 const uint8_t* r = m + refs + size_t(p) * 16;
                 const uint32_t number = Le32(r), packed = Le32(r + 4);
                 const uint64_t start = Le64(r + 8);
                 const uint64_t pageAt = place(number, name.c_str());
-                const std::string page = DataPage(pageAt, id, packed, compressed == 2, maxSize, name);
+                std::string page;
+                try {
+                    page = DataPage(pageAt, id, packed, compressed == 2, maxSize, name);
+                } catch (const EDwgReadError& e) {
+                    if (!mayLose)
+                        throw;
+                    // The page's objects are lost, the rest of the section is read.
+                    ++lostHere;
+                    lostWhy = Reason(e);
+                    if (start < size)
+                        lost_->push_back({start, std::min<uint64_t>(maxSize, size - start), lostWhy});
+                    continue;
+                }
                 if (start >= size)
                     continue; // past the section's bytes: filling only
                 const size_t n = size_t(std::min<uint64_t>(page.size(), size - start));
                 std::memcpy(bytes.data() + start, page.data(), n);
             }
+            if (lostHere && lostHere == pageCount)
+                Fail("セクション " + name + " のページがすべて壊れています (" + lostWhy + ")");
             sections_[name] = std::move(bytes);
         }
         return sections_;
@@ -678,12 +695,13 @@ public:
 private:
     const uint8_t* b_;
     size_t n_;
+    std::vector<TLostPage>* lost_;
 };
 
 } // namespace
 
-std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes) {
-    return TPageReader(bytes).Read();
+std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes, std::vector<TLostPage>* lost) {
+    return TPageReader(bytes, lost).Read();
 }
 
 } // namespace kel::dwgfile

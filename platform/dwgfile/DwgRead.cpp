@@ -373,7 +373,7 @@ public:
             // The sections are read out of their pages; each is then read
             // as the whole of the bytes in turn.
             const std::string_view file(reinterpret_cast<const char*>(b_), n_);
-            sections_ = rel_ == 1021 ? ReadR2007Dwg(file) : ReadPagedDwg(file);
+            sections_ = rel_ == 1021 ? ReadR2007Dwg(file, &lost_) : ReadPagedDwg(file, &lost_);
             auto use = [&](const char* name) {
                 const std::string& s = sections_[name];
                 b_ = reinterpret_cast<const uint8_t*>(s.data());
@@ -402,12 +402,34 @@ public:
             ObjectMap();
         }
         // An object that cannot be decoded is left out and counted; the
-        // rest of the drawing is read.
+        // rest of the drawing is read. One that starts in a damaged page,
+        // or fails where its bytes (to the next object's place) reach into
+        // one, is counted with the page.
+        out_.lostPages = int64_t(lost_.size());
+        if (!lost_.empty())
+            out_.firstLostPage = lost_.front().reason;
+        std::vector<size_t> places;
+        for (const auto& [handle, at] : map_)
+            places.push_back(at);
+        std::sort(places.begin(), places.end());
+        auto inLostPage = [&](uint64_t from, uint64_t to) {
+            for (const TLostPage& p : lost_)
+                if (from < p.start + p.size && p.start < to)
+                    return true;
+            return false;
+        };
         for (const auto& [handle, at] : map_) {
+            if (inLostPage(at, at + 1)) {
+                ++out_.lostObjects;
+                continue;
+            }
             try {
                 Object(handle, at);
             } catch (const EKelError& e) {
-                if (out_.undecoded++ == 0)
+                const auto next = std::upper_bound(places.begin(), places.end(), at);
+                if (inLostPage(at, next == places.end() ? objectsSize_ : *next))
+                    ++out_.lostObjects;
+                else if (out_.undecoded++ == 0)
                     out_.firstUndecoded = e.what();
             }
         }
@@ -424,6 +446,7 @@ private:
     // (UTF-16 string stream), R2010 (handle stream size, short types), R2013
     bool r2000_ = false, r2004_ = false, r2007_ = false, r2010_ = false, r2013_ = false, r2018_ = false;
     std::map<std::string, std::string> sections_; // from AC1018: the sections the drawing needs
+    std::vector<TLostPage> lost_;                 // damaged pages of the objects section
     size_t objectsSize_ = 0;                      // where objects may lie: the file or its objects section
     size_t headerAt_ = 0, headerSize_ = 0, classesAt_ = 0, classesSize_ = 0, mapAt_ = 0, mapSize_ = 0;
     std::map<uint64_t, size_t> map_;     // handle to file offset

@@ -548,7 +548,8 @@ TEST(FitPointSplines, AreTheCurvesTheCadProgramDraws) {
 // through the file): refused with the reader's cause as the final message,
 // or converted with the objects that could not be read left out and
 // counted in the log; never a crash or a hang. Bytes flipped in the
-// objects of an unpaged file leave out those objects only.
+// objects of an unpaged file leave out those objects only, in a page of
+// the objects of a paged file the objects of that page.
 TEST_F(DwgFileImport, DamagedCadDrawingsAreRefusedOrPartlyRead) {
     if (!fs::exists(kDrawings))
         GTEST_SKIP() << "no drawings of other programs: " << kDrawings;
@@ -580,16 +581,19 @@ TEST_F(DwgFileImport, DamagedCadDrawingsAreRefusedOrPartlyRead) {
             TEndProgress p;
             const int32_t r = Convert(dir / "bad.dwg", dir / "bad.dov", &p);
             if (r == kDxfInOk) {
-                bool counted = false;
-                for (const std::string& l : p.EndLog)
+                bool counted = false, lostPage = false;
+                for (const std::string& l : p.EndLog) {
                     counted = counted || l.find("読み取れないオブジェクト") != std::string::npos;
-                partly += counted;
+                    lostPage = lostPage || l.find("壊れたページ") != std::string::npos;
+                }
+                partly += counted || lostPage;
                 // What could be read is converted (one object lost may be
-                // a polyline of thousands of arcs); what was not damaged
-                // converts whole.
+                // a polyline of thousands of arcs; a damaged page may have
+                // held every entity); what was not damaged converts whole.
                 const size_t got = Figures((dir / "bad.dov").string()).size();
                 EXPECT_LE(got, full);
-                EXPECT_GT(got, counted ? 0 : full - 1);
+                if (!lostPage)
+                    EXPECT_GT(got, counted ? 0 : full - 1);
             } else {
                 EXPECT_EQ(r, kDxfInOther);
                 EXPECT_EQ(p.EndText.rfind("ERROR:DWG: ", 0), 0u) << p.EndText;
@@ -598,6 +602,83 @@ TEST_F(DwgFileImport, DamagedCadDrawingsAreRefusedOrPartlyRead) {
         }
     }
     EXPECT_GT(partly, 5);
+}
+
+// The data pages of a file of the paged layout (2004 to 2018): the place
+// of each page's header (masked by its place, as the format keeps it).
+std::vector<size_t> DataPages(const std::string& b) {
+    auto le32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | uint8_t(b[at + size_t(i)]);
+        return v;
+    };
+    std::vector<size_t> out;
+    for (size_t at = 0x100; at + 0x20 <= b.size();) {
+        const uint32_t mask = 0x4164536Bu ^ uint32_t(at);
+        if ((le32(at) ^ mask) == 0x4163043B) {
+            out.push_back(at);
+            at += 0x20 + ((((le32(at + 8) ^ mask) + 0x1F)) & ~size_t(0x1F));
+        } else if (le32(at) == 0x41630E3B || le32(at) == 0x4163003B) {
+            at += 0x20 + ((le32(at + 8) + 0x1F) & ~size_t(0x1F));
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+// A byte flipped in one data page of the CAD program's paged drawings: a
+// page of the objects costs only its objects ("[OPEN] 壊れたページ 1 個の
+// オブジェクト n 個を読み飛ばしました (…)" in the log, the rest converted);
+// a page of the header, classes or object map refuses the file with the
+// reader's cause; a page of a section not read changes nothing.
+TEST_F(DwgFileImport, DamagedObjectPagesOfCadDrawingsLoseOnlyTheirObjects) {
+    if (!fs::exists(kDrawings))
+        GTEST_SKIP() << "no drawings of other programs: " << kDrawings;
+    int partly = 0, fewer = 0;
+    for (const char* name : {"2004/example_2004.dwg", "2004/HatchG.dwg", "2010/gh209_1.dwg",
+                             "2013/example_2013.dwg", "2013/gh109_1.dwg"}) {
+        const fs::path f = kDrawings / name;
+        SCOPED_TRACE(f.string());
+        std::ifstream in(f, std::ios::binary);
+        const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(Convert(f, dir / "good.dov"), kDxfInOk);
+        const size_t full = Figures((dir / "good.dov").string()).size();
+        const std::vector<size_t> pages = DataPages(good);
+        ASSERT_GE(pages.size(), 4u);
+        int here = 0;
+        for (const size_t at : pages) {
+            SCOPED_TRACE("page at " + std::to_string(at));
+            std::string bad = good;
+            bad[at + 0x40] = char(bad[at + 0x40] ^ 0x21); // in the page's data
+            std::ofstream(dir / "bad.dwg", std::ios::binary | std::ios::trunc) << bad;
+            TEndProgress p;
+            const int32_t r = Convert(dir / "bad.dwg", dir / "bad.dov", &p);
+            if (r != kDxfInOk) {
+                EXPECT_EQ(r, kDxfInOther);
+                EXPECT_EQ(p.EndText.rfind("ERROR:DWG: ", 0), 0u) << p.EndText;
+                continue;
+            }
+            bool lost = false;
+            for (const std::string& l : p.EndLog)
+                lost = lost || (l.rfind("[OPEN] ", 0) == 0 &&
+                                l.find(" 壊れたページ 1 個のオブジェクト ") != std::string::npos);
+            const size_t got = Figures((dir / "bad.dov").string()).size();
+            if (lost) {
+                ++here;
+                EXPECT_LE(got, full);
+                fewer += got < full;
+            } else {
+                EXPECT_EQ(got, full) << testing::PrintToString(p.EndLog);
+            }
+        }
+        // The objects of these drawings fill more than one page.
+        EXPECT_GE(here, 1);
+        partly += here;
+    }
+    EXPECT_GE(partly, 5);
+    EXPECT_GE(fewer, 3);
 }
 
 // A single-line text holding a line break (a binary DXF's value, a DWG's
