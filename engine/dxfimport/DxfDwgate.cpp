@@ -1178,7 +1178,8 @@ public:
             }
         const TDwgPoint a = x.Point(12), b = x.Point(13);
         std::vector<double> knots;
-        if (!FitPointSpline(std::move(fit), TPointX(a.X, a.Y, a.Z), TPointX(b.X, b.Y, b.Z), ctrl, knots))
+        if (!FitPointSpline(std::move(fit), TPointX(a.X, a.Y, a.Z), TPointX(b.X, b.Y, b.Z), ctrl, knots,
+                            KnotSpacingOfFlags(int32_t(x.Num(70)))))
             return;
         sp.Degree = 3;
         sp.Weights.clear();

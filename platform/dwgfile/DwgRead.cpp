@@ -1731,9 +1731,10 @@ private:
     void Spline(TRef& r, TBits& b) {
         TEntity& e = r.ent;
         int scenario = b.BL();
+        int32_t knotParameter = 0; // 0 chord, 1 its square root, 2 uniform, 15 by the knots
         if (r2013_) {
             const int32_t flags = b.BL();
-            const int32_t knotParameter = b.BL();
+            knotParameter = b.BL();
             scenario = (flags & 1) ? 2 : 0;
             if (knotParameter == 15)
                 scenario = 1;
@@ -1750,7 +1751,10 @@ private:
             b.BD3(start);
             b.BD3(end);
             nf = b.Count(b.BL(), 6);
-            PutI(e, 70, 8);
+            // The DXF flags of a fit-point spline: planar, by fit points
+            // (1024), and its knot spacing (32 chord, 64 square root, 128
+            // uniform).
+            PutI(e, 70, 8 | 1024 | (knotParameter == 1 ? 64 : knotParameter == 2 ? 128 : 32));
             PutI(e, 74, nf);
             Put(e, 44, fitTolerance);
             if (start[0] != 0 || start[1] != 0 || start[2] != 0)

@@ -544,6 +544,56 @@ TEST(FitPointSplines, AreTheCurvesTheCadProgramDraws) {
     EXPECT_FALSE(FitPointSpline({TPointX(0, 0, 0), TPointX(std::nan(""), 0, 0)}, {}, {}, c, k));
 }
 
+// The knots of a spline through fit points follow the spacing asked for
+// (chord lengths, their square roots, one apart; the ends fourfold); the
+// curve passes through every fit point at its knot, and leaves a given end
+// tangent along it at the speed of the end chord over its knot span.
+TEST(FitPointSplines, KnotsFollowTheSpacing) {
+    const std::vector<TPointX> fit = {TPointX(0, 0, 0), TPointX(3, 4, 0), TPointX(3, 13, 0), TPointX(4, 13, 1)};
+    const double chords[] = {5, 9, std::sqrt(2.0)};
+    for (const TKnotSpacing spacing : {TKnotSpacing::Chord, TKnotSpacing::SqrtChord, TKnotSpacing::Uniform}) {
+        SCOPED_TRACE(int(spacing));
+        std::vector<TPointX> ctrl;
+        std::vector<double> knots;
+        ASSERT_TRUE(FitPointSpline(fit, TPointX(0, 2, 0), TPointX(), ctrl, knots, spacing));
+        std::vector<double> t = {0};
+        for (const double c : chords)
+            t.push_back(t.back() + (spacing == TKnotSpacing::Chord       ? c
+                                    : spacing == TKnotSpacing::SqrtChord ? std::sqrt(c)
+                                                                         : 1.0));
+        const std::vector<double> want = {0, 0, 0, 0, t[1], t[2], t[3], t[3], t[3], t[3]};
+        ASSERT_EQ(knots.size(), want.size());
+        for (size_t k = 0; k < want.size(); ++k)
+            EXPECT_NEAR(knots[k], want[k], 1e-12) << k;
+        ASSERT_EQ(ctrl.size(), fit.size() + 2);
+        // The curve at each fit point's knot (de Boor's evaluation).
+        auto at = [&](double u) {
+            size_t span = 3;
+            while (span + 1 < ctrl.size() && knots[span + 1] <= u)
+                ++span;
+            std::vector<TPointX> d(ctrl.begin() + long(span) - 3, ctrl.begin() + long(span) + 1);
+            for (size_t r = 1; r <= 3; ++r)
+                for (size_t j = 3; j >= r; --j) {
+                    const size_t i = span - 3 + j;
+                    const double den = knots[i + 4 - r] - knots[i];
+                    const double a = den > 0 ? (u - knots[i]) / den : 0;
+                    d[j] = TPointX((1 - a) * d[j - 1].dX + a * d[j].dX, (1 - a) * d[j - 1].dY + a * d[j].dY,
+                                   (1 - a) * d[j - 1].dZ + a * d[j].dZ);
+                }
+            return d[3];
+        };
+        for (size_t k = 0; k < fit.size(); ++k) {
+            const TPointX p = at(k + 1 < fit.size() ? t[k] : t[k] * (1 - 1e-15));
+            EXPECT_NEAR(p.dX, fit[k].dX, 1e-9) << k;
+            EXPECT_NEAR(p.dY, fit[k].dY, 1e-9) << k;
+            EXPECT_NEAR(p.dZ, fit[k].dZ, 1e-9) << k;
+        }
+        // C'(0) = 3 (P1 - P0) / t1: along +Y at 5 / t1.
+        EXPECT_NEAR(3 * (ctrl[1].dX - ctrl[0].dX) / t[1], 0, 1e-12);
+        EXPECT_NEAR(3 * (ctrl[1].dY - ctrl[0].dY) / t[1], 5 / t[1], 1e-12);
+    }
+}
+
 // Damaged copies of the CAD program's drawings (cut short, bytes flipped
 // through the file): refused with the reader's cause as the final message,
 // or converted with the objects that could not be read left out and
