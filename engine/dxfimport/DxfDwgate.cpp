@@ -761,10 +761,13 @@ void AddGroups(std::vector<TTag>& tags, const std::vector<dwgfile::TGroup>& body
     for (const dwgfile::TGroup& g : body) {
         TTag t;
         t.Code = g.code;
-        if (KindOf(g.code) == TValueKind::Text)
-            t.Text = g.value;
-        else
-            t.Num = KindOf(g.code) == TValueKind::Int ? std::trunc(Number(g.value)) : Number(g.value);
+        const TValueKind kind = KindOf(g.code);
+        if (kind == TValueKind::Text) {
+            t.Text = g.Text();
+        } else {
+            const double v = g.numeric ? g.number : Number(g.value);
+            t.Num = kind == TValueKind::Int ? std::trunc(v) : v;
+        }
         tags.push_back(std::move(t));
     }
 }
@@ -796,9 +799,9 @@ void AddDwgEntity(const dwgfile::TEntity& e, std::vector<TItem>& out,
         std::string key = "#";
         for (const dwgfile::TGroup& g : e.body)
             if (g.code == 5)
-                key += g.value;
+                key += g.Text();
             else if (g.code == 1)
-                images[key] = g.value;
+                images[key] = g.Text();
         x.Tags.push_back(TTag{340, 0, key});
         out.push_back(std::move(x));
     } else {

@@ -344,6 +344,17 @@ double Num(const std::string& s) {
 
 } // namespace
 
+std::string TGroup::Text() const {
+    if (!numeric)
+        return value;
+    char b[32];
+    return std::string(b, std::to_chars(b, b + sizeof b, number).ptr);
+}
+
+double TGroup::Number() const {
+    return numeric ? number : Num(value);
+}
+
 std::string Cp932Text(const std::string& utf8) {
     bool lossy = false;
     AnsiString a = ToAnsi(utf8, &lossy);
@@ -428,12 +439,12 @@ public:
     }
     double D(int code, double def = 0) const {
         const TGroup* g = Find(code);
-        return g ? Num(g->value) : def;
+        return g ? g->Number() : def;
     }
     int I(int code, int def = 0) const { return int(D(code, def)); }
     std::string S(int code) const {
         const TGroup* g = Find(code);
-        return g ? g->value : std::string();
+        return g ? g->Text() : std::string();
     }
     void P(int code, double* p, double dz = 0) const {
         p[0] = D(code);
@@ -1480,7 +1491,7 @@ private:
             if (gr.code == 10)
                 x = &gr;
             else if (gr.code == 20 && x)
-                pts.push_back({Num(x->value), Num(gr.value)});
+                pts.push_back({x->Number(), gr.Number()});
         }
         const double width = g.D(43), elev = g.D(38);
         const bool closed = g.I(70) & 1;
@@ -1593,7 +1604,7 @@ private:
         size_t i = 0;
         while (i < body.size() && body[i].code != 91)
             ++i;
-        auto num = [&](size_t k) { return Num(body[k].value); };
+        auto num = [&](size_t k) { return body[k].Number(); };
         for (++i; i < body.size();) {
             if (body[i].code != 92)
                 break;

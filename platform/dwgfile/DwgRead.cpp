@@ -37,10 +37,6 @@ using readcommon::Fail;
 using readcommon::Hex;
 using readcommon::Num;
 
-std::string Num(int64_t v) {
-    return std::to_string(v);
-}
-
 // ---- the bit stream of one object or section
 
 class TBits {
@@ -1071,8 +1067,8 @@ private:
 
     // ---- entities
 
-    static void Put(TEntity& e, int code, double v) { e.body.push_back({code, Num(v)}); }
-    static void PutI(TEntity& e, int code, int64_t v) { e.body.push_back({code, Num(v)}); }
+    static void Put(TEntity& e, int code, double v) { e.body.emplace_back(code, std::isfinite(v) ? v : 0.0); }
+    static void PutI(TEntity& e, int code, int64_t v) { e.body.emplace_back(code, double(v)); }
     static void Put3(TEntity& e, int code, const double* p) {
         Put(e, code, p[0]);
         Put(e, code + 10, p[1]);

@@ -180,7 +180,7 @@ void AddEntity(TTags& t, const dwgfile::TEntity& e) {
     t.push_back({0, e.type});
     t.push_back({8, e.layer});
     for (const dwgfile::TGroup& g : e.body)
-        t.push_back({g.code, g.value});
+        t.push_back({g.code, g.Text()});
     for (const dwgfile::TEntity& v : e.children)
         AddEntity(t, v);
     if (!e.children.empty())

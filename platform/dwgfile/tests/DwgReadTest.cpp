@@ -30,8 +30,9 @@ using namespace kel::dwgfile::drawtest;
 double G(const TEntity& e, int code, double def = NAN, int nth = 0) {
     for (const TGroup& g : e.body)
         if (g.code == code && nth-- == 0) {
-            double v = 0;
-            std::from_chars(g.value.data(), g.value.data() + g.value.size(), v);
+            double v = g.number;
+            if (!g.numeric)
+                std::from_chars(g.value.data(), g.value.data() + g.value.size(), v);
             return v;
         }
     return def;
@@ -39,7 +40,7 @@ double G(const TEntity& e, int code, double def = NAN, int nth = 0) {
 std::string S(const TEntity& e, int code) {
     for (const TGroup& g : e.body)
         if (g.code == code)
-            return g.value;
+            return g.Text();
     return {};
 }
 json P(const TEntity& e, int code, int nth = 0) {
@@ -1201,9 +1202,9 @@ TEST(DwgRead, DamagedObjectPagesLoseOnlyTheirObjects) {
                 double x = 0, y = 0;
                 for (const TGroup& g : e.body) {
                     if (g.code == 10)
-                        x = std::stod(g.value);
+                        x = g.Number();
                     if (g.code == 20)
-                        y = std::stod(g.value);
+                        y = g.Number();
                 }
                 const size_t i = size_t(std::lround(x / 0.37));
                 ASSERT_LT(i, want.size());
