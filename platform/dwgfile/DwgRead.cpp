@@ -2178,7 +2178,19 @@ TReadDrawing ReadDwgFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw EDwgReadError("DWG: ファイルを開けません: " + file);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The whole file in one read where its size is known.
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        bytes.resize(size_t(size));
+        in.read(bytes.data(), size);
+        bytes.resize(size_t(in.gcount()));
+    } else {
+        in.clear();
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad())
         throw EDwgReadError("DWG: ファイルを読めません: " + file);
     return ReadDwg(bytes);
