@@ -12,6 +12,7 @@
 // size rounded up to 0x80 bytes, also filled with zeros.
 #include "platform/dwgfile/DwgPages.h"
 #include "platform/dwgfile/DwgRead.h"
+#include "platform/dwgfile/DwgReadCommon.h"
 
 #include "platform/sys/KelError.h"
 
@@ -650,9 +651,7 @@ public:
             if (size > room || total > uint64_t(n_) * 255)
                 Fail("セクション " + name + " の大きさがファイルに見合いません");
             std::string bytes(size_t(size), '\0');
-            const bool mayLose = lost_ && name == "AcDb:AcDbObjects";
-            uint32_t lostHere = 0;
-            std::string lostWhy;
+            readcommon::TPageLosses losses(lost_, name);
             for (uint32_t p = 0; p < pageCount; ++p) {
                 const uint8_t* r = m + refs + size_t(p) * 16;
                 const uint32_t number = Le32(r), packed = Le32(r + 4);
@@ -662,13 +661,8 @@ public:
                 try {
                     page = DataPage(pageAt, id, packed, compressed == 2, maxSize, name);
                 } catch (const EDwgReadError& e) {
-                    if (!mayLose)
-                        throw;
                     // The page's objects are lost, the rest of the section is read.
-                    ++lostHere;
-                    lostWhy = Reason(e);
-                    if (start < size)
-                        lost_->push_back({start, std::min<uint64_t>(maxSize, size - start), lostWhy});
+                    losses.Lose(e, start, maxSize, size);
                     continue;
                 }
                 if (start >= size)
@@ -676,8 +670,7 @@ public:
                 const size_t n = size_t(std::min<uint64_t>(page.size(), size - start));
                 std::memcpy(bytes.data() + start, page.data(), n);
             }
-            if (lostHere && lostHere == pageCount)
-                Fail("セクション " + name + " のページがすべて壊れています (" + lostWhy + ")");
+            losses.Check(pageCount);
             sections_[name] = std::move(bytes);
         }
         return sections_;

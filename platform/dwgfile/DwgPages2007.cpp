@@ -8,6 +8,7 @@
 // parity of every block read is checked; nothing is corrected.
 #include "platform/dwgfile/DwgPages.h"
 #include "platform/dwgfile/DwgRead.h"
+#include "platform/dwgfile/DwgReadCommon.h"
 
 #include <algorithm>
 #include <array>
@@ -255,9 +256,7 @@ private:
             if (maxSize == 0 || size > room || total > uint64_t(n_) * 255)
                 Fail("セクション " + name + " の大きさがファイルに見合いません");
             std::string bytes(size_t(size), '\0');
-            const bool mayLose = lost_ && name == "AcDb:AcDbObjects";
-            uint64_t lostHere = 0;
-            std::string lostWhy;
+            readcommon::TPageLosses losses(lost_, name);
             for (uint64_t p = 0; p < pageCount; ++p) {
                 const uint8_t* r = m + refs + size_t(p) * 56;
                 const uint64_t start = Le64(r), number = Le64(r + 16);
@@ -271,13 +270,8 @@ private:
                 try {
                     page = Page(pageAt, blocks, packed, pageSize, false, what);
                 } catch (const EDwgReadError& e) {
-                    if (!mayLose)
-                        throw;
                     // The page's objects are lost, the rest of the section is read.
-                    ++lostHere;
-                    lostWhy = Reason(e);
-                    if (start < size)
-                        lost_->push_back({start, std::min(pageSize, size - start), lostWhy});
+                    losses.Lose(e, start, pageSize, size);
                     continue;
                 }
                 if (start >= size)
@@ -285,8 +279,7 @@ private:
                 const size_t n = size_t(std::min<uint64_t>(page.size(), size - start));
                 std::memcpy(bytes.data() + start, page.data(), n);
             }
-            if (lostHere && lostHere == pageCount)
-                Fail("セクション " + name + " のページがすべて壊れています (" + lostWhy + ")");
+            losses.Check(pageCount);
             out[name] = std::move(bytes);
         }
         return out;

@@ -2010,6 +2010,7 @@ private:
         std::map<uint64_t, size_t> blockIndex; // block record to drawing.blocks
         uint64_t modelRecord = 0;
         std::erase_if(handles, [&](uint64_t h) { return !objects_.count(h); });
+        d.model.reserve(handles.size()); // entities are moved in once, not again as the list grows
         AnonymousNames();
         for (const uint64_t h : handles) {
             const TRef& r = objects_.at(h);
