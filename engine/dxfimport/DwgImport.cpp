@@ -297,10 +297,12 @@ std::string TKelDwgIn::SetAttributes(TDwgHandle entity, bool text) {
     if (text) {
         FDovCanvas->TextLayerNo = a.No;
         const std::u16string style16 = FGate.odaGetTextStyle(FOdaHandle, entity);
-        auto s = std::find_if(FTextNos.begin(), FTextNos.end(), [&](const auto& t) { return t.first == style16; });
+        auto s =
+            std::find_if(FTextNos.begin(), FTextNos.end(), [&](const auto& t) { return t.first == style16; });
         if (s == FTextNos.end()) {
             auto it = FTextStyleDict.Items.find(Utf16ToUtf8(style16));
-            s = FTextNos.insert(FTextNos.end(), {style16, it == FTextStyleDict.Items.end() ? 0 : it->second.No});
+            s = FTextNos.insert(FTextNos.end(),
+                                {style16, it == FTextStyleDict.Items.end() ? 0 : it->second.No});
         }
         FDovCanvas->TextNo = s->second;
         FDovCanvas->TextColor = color;
@@ -658,7 +660,8 @@ void TKelDwgIn::Raster(TDwgHandle entity) {
 
 void TKelDwgIn::Entity(TDwgHandle entity) {
     const std::u16string dxf16 = FGate.odaGetDxfName(FOdaHandle, entity);
-    auto name = std::find_if(FDxfNames.begin(), FDxfNames.end(), [&](const auto& n) { return n.first == dxf16; });
+    auto name =
+        std::find_if(FDxfNames.begin(), FDxfNames.end(), [&](const auto& n) { return n.first == dxf16; });
     if (name == FDxfNames.end())
         name = FDxfNames.insert(FDxfNames.end(), {dxf16, Utf16ToUtf8(dxf16)});
     FMsgList.SetSection(name->second);

@@ -997,9 +997,7 @@ public:
             throw EDwgateError("invalid layer");
         return d.Layers[l - 1];
     }
-    std::u16string odaGetLayer(TDwgHandle h, TDwgHandle e) override {
-        return Wide(E(h, e).Text(8, "0"));
-    }
+    std::u16string odaGetLayer(TDwgHandle h, TDwgHandle e) override { return Wide(E(h, e).Text(8, "0")); }
     int32_t odaGetColorNo(TDwgHandle h, TDwgHandle e) override { return int32_t(E(h, e).Num(62, 256)); }
     std::u16string odaGetLinetype(TDwgHandle h, TDwgHandle e) override {
         return Wide(E(h, e).Text(6, "ByLayer"));

@@ -26,8 +26,8 @@ namespace kel::dwgfile {
 // (13, 23) beside its corner (10) and pixel vectors (11, 12).
 struct TGroup {
     int code = 0;
-    std::string value;  // a text, or a number as its decimal text
-    double number = 0;  // a number given as one (numeric); value is then empty
+    std::string value; // a text, or a number as its decimal text
+    double number = 0; // a number given as one (numeric); value is then empty
     bool numeric = false;
 
     TGroup() = default;

@@ -238,7 +238,7 @@ std::string DwgCompress(const std::string& data) {
             if (x != y) {
                 const uint64_t diff = x ^ y;
                 return len + size_t(std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                                : std::countl_zero(diff)) /
+                                                                               : std::countl_zero(diff)) /
                                  8;
             }
         }

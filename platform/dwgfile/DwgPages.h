@@ -42,7 +42,8 @@ struct TLostPage {
 // objects section costs only its own bytes: it is listed there and its
 // bytes left zero (every page of it damaged still refuses the file); any
 // other damage refuses the file.
-std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes, std::vector<TLostPage>* lost = nullptr);
+std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes,
+                                                std::vector<TLostPage>* lost = nullptr);
 
 // The LZ77 stream of the pages: literal runs and back references of up to
 // 0x4000 bytes, ended by 0x11.
@@ -73,7 +74,8 @@ std::string WriteR2007Dwg(uint16_t codePage, const std::vector<TPagedSection>& s
 // and pages read out of their Reed–Solomon blocks (the parity of each
 // checked) and decompressed; a damaged page of the objects section listed
 // in `lost` as ReadPagedDwg does. Throws EDwgReadError.
-std::map<std::string, std::string> ReadR2007Dwg(std::string_view bytes, std::vector<TLostPage>* lost = nullptr);
+std::map<std::string, std::string> ReadR2007Dwg(std::string_view bytes,
+                                                std::vector<TLostPage>* lost = nullptr);
 
 // The compression of AC1021: literal runs stored in reversed pieces and
 // back references; the bytes of the stream, at most outSize of them.

@@ -549,7 +549,8 @@ TEST(FitPointSplines, AreTheCurvesTheCadProgramDraws) {
 // curve passes through every fit point at its knot, and leaves a given end
 // tangent along it at the speed of the end chord over its knot span.
 TEST(FitPointSplines, KnotsFollowTheSpacing) {
-    const std::vector<TPointX> fit = {TPointX(0, 0, 0), TPointX(3, 4, 0), TPointX(3, 13, 0), TPointX(4, 13, 1)};
+    const std::vector<TPointX> fit = {TPointX(0, 0, 0), TPointX(3, 4, 0), TPointX(3, 13, 0),
+                                      TPointX(4, 13, 1)};
     const double chords[] = {5, 9, std::sqrt(2.0)};
     for (const TKnotSpacing spacing : {TKnotSpacing::Chord, TKnotSpacing::SqrtChord, TKnotSpacing::Uniform}) {
         SCOPED_TRACE(int(spacing));

@@ -721,13 +721,14 @@ TEST_F(DxfDwgate, FitPointSplinesFollowTheirKnotSpacing) {
         return std::string(b, std::to_chars(b, b + sizeof b, v).ptr);
     };
     std::vector<std::multiset<std::vector<double>>> drawn;
-    for (const auto& [flags, spacing] : {std::pair{1064, TKnotSpacing::Chord},
-                                         std::pair{1096, TKnotSpacing::SqrtChord},
-                                         std::pair{1160, TKnotSpacing::Uniform}}) {
+    for (const auto& [flags, spacing] :
+         {std::pair{1064, TKnotSpacing::Chord}, std::pair{1096, TKnotSpacing::SqrtChord},
+          std::pair{1160, TKnotSpacing::Uniform}}) {
         SCOPED_TRACE(flags);
         dxftest::TDrawing byFit, byControl;
-        byFit.Entities = {{0, "SPLINE"}, {8, "0"}, {70, std::to_string(flags)}, {71, "3"}, {74, "5"},
-                          {44, "0"},     {12, "1"}, {22, "0"}, {32, "0"}};
+        byFit.Entities = {{0, "SPLINE"}, {8, "0"},  {70, std::to_string(flags)},
+                          {71, "3"},     {74, "5"}, {44, "0"},
+                          {12, "1"},     {22, "0"}, {32, "0"}};
         for (const TPointX& q : fit)
             byFit.Entities.insert(byFit.Entities.end(), {{11, num(q.dX)}, {21, num(q.dY)}, {31, "0"}});
         std::vector<TPointX> ctrl;
