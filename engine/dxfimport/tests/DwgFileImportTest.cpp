@@ -385,6 +385,86 @@ TEST_F(DwgFileImport, CadDrawingsConvertAsTheirDxf) {
     }
 }
 
+// The same drawings' DXF through the DXF import proper (the path of
+// brelDxfIn2), which converts fewer kinds (no dimensions, hatches, solids
+// or attributes) and some otherwise (texts as plain texts, points one by
+// one, curves divided by its own steps): what it makes, the DWG import
+// makes alike of the DWG: every line, circle, arc and construction line at
+// the same coordinates, every polyline and polygon but those of curves
+// divided otherwise, every point among the DWG's point clouds, every text
+// with its layer and colour among the DWG's texts, and no layer of its own.
+TEST_F(DwgFileImport, CadDrawingsAgreeWithTheDxfImportOnWhatItConverts) {
+    if (!fs::exists(kDrawings))
+        GTEST_SKIP() << "no drawings of other programs: " << kDrawings;
+    auto kind = [](const TFigure& f) { return f.Key.substr(0, f.Key.find(' ')); };
+    // The key without its kind and its count of numbers: layer, colour, text.
+    auto rest = [](const TFigure& f) {
+        const size_t from = f.Key.find(' ') + 1;
+        return f.Key.substr(from, f.Key.rfind(" #") - from);
+    };
+    for (const char* name :
+         {"r13/example_r13", "r14/example_r14", "2004/example_2004", "2013/example_2013"}) {
+        SCOPED_TRACE(name);
+        TEndProgress p;
+        ASSERT_EQ(Convert(kDrawings / (std::string(name) + ".dwg"), dir / "a.dov", &p), kDxfInOk)
+            << p.EndText;
+        TDxfInParams q;
+        q.DxfFile = (kDrawings / (std::string(name) + ".dxf")).string();
+        q.DovFile = (dir / "b.dov").string();
+        ASSERT_EQ(DxfImport(q), kDxfInOk);
+        const std::vector<TFigure> a = Described((dir / "a.dov").string());
+        const std::vector<TFigure> b = Described((dir / "b.dov").string());
+        auto of = [&](const std::vector<TFigure>& f, std::initializer_list<const char*> kinds) {
+            std::vector<TFigure> r;
+            for (const TFigure& x : f)
+                if (std::find(kinds.begin(), kinds.end(), kind(x)) != kinds.end())
+                    r.push_back(x);
+            return r;
+        };
+        const auto plain = {"BREL_LINE", "BREL_CIRCLE", "BREL_LINE2"};
+        const auto [lost, unused] = Unmatched(of(b, plain), of(a, plain), 1e-9);
+        EXPECT_TRUE(lost.empty()) << "DXF import only:\n" << Listed(lost);
+        EXPECT_GE(of(b, plain).size(), 3600u);
+        const auto polys = {"BREL_POLYLINE", "BREL_POLYGON"};
+        const auto [divided, others] = Unmatched(of(b, polys), of(a, polys), 1e-9);
+        EXPECT_LE(divided.size(), 3u) << Listed(divided); // two splines and the ellipse
+        // Points.
+        std::multiset<std::vector<long long>> dwgPoints, dxfPoints;
+        auto add = [](std::multiset<std::vector<long long>>& to, const TFigure& f) {
+            for (size_t i = 0; i + 2 < f.Values.size(); i += 3)
+                to.insert({std::llround(f.Values[i] * 1e6), std::llround(f.Values[i + 1] * 1e6),
+                           std::llround(f.Values[i + 2] * 1e6)});
+        };
+        for (const TFigure& f : of(a, {"BREL_POINTCLOUD", "BREL_POINTZ"}))
+            add(dwgPoints, f);
+        for (const TFigure& f : of(b, {"BREL_POINTCLOUD", "BREL_POINTZ"}))
+            add(dxfPoints, f);
+        EXPECT_GT(dxfPoints.size(), 90u);
+        EXPECT_TRUE(std::includes(dwgPoints.begin(), dwgPoints.end(), dxfPoints.begin(), dxfPoints.end()));
+        // Texts by layer, colour and string.
+        std::multiset<std::string> dwgTexts, dxfTexts;
+        for (const TFigure& f : of(a, {"BREL_TEXT", "BREL_SXFTEXT"}))
+            dwgTexts.insert(rest(f));
+        for (const TFigure& f : of(b, {"BREL_TEXT", "BREL_SXFTEXT"}))
+            dxfTexts.insert(rest(f));
+        EXPECT_GE(dxfTexts.size(), 5u);
+        EXPECT_TRUE(std::includes(dwgTexts.begin(), dwgTexts.end(), dxfTexts.begin(), dxfTexts.end()))
+            << testing::PrintToString(dxfTexts) << testing::PrintToString(dwgTexts);
+        // Layers.
+        std::set<std::string> dwgLayers, dxfLayers;
+        auto layerOf = [&](const TFigure& f) {
+            const std::string r = rest(f);
+            return r.substr(0, r.find(' '));
+        };
+        for (const TFigure& f : a)
+            dwgLayers.insert(layerOf(f));
+        for (const TFigure& f : b)
+            dxfLayers.insert(layerOf(f));
+        EXPECT_TRUE(std::includes(dwgLayers.begin(), dwgLayers.end(), dxfLayers.begin(), dxfLayers.end()))
+            << testing::PrintToString(dxfLayers) << testing::PrintToString(dwgLayers);
+    }
+}
+
 } // namespace
 } // namespace kel
 
