@@ -124,7 +124,7 @@ std::string AsDxf(const dwgfile::TDrawing& d) {
         g(0, e.type);
         g(8, e.layer);
         for (const dwgfile::TGroup& x : e.body)
-            g(x.code, x.value);
+            g(x.code, x.Text());
     };
     g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1015"), g(0, "ENDSEC");
     g(0, "SECTION"), g(2, "TABLES"), g(0, "TABLE"), g(2, "LAYER");

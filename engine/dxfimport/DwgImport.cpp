@@ -206,6 +206,8 @@ void TKelDwgIn::BeginDrawing(const std::string& title) {
     FLTScale = FGate.odaGetLTSCALE(FOdaHandle);
     const int16_t lw = FGate.odaGetLWDEFALUT(FOdaHandle);
     FLWDefault = lw < 0 ? int16_t(13) : lw;
+    FLayerAttributes.clear();
+    FTextNos.clear();
     FDovCanvas = std::make_unique<TDovCanvas>();
     FDovCanvas->StrHeightMode = 1;
     FDovCanvas->BeginWriteData(Utf8ToUtf16(FDovFile), Utf8ToUtf16(title));
@@ -281,34 +283,49 @@ void TKelDwgIn::LayerRecord(TDwgHandle layer) {
 }
 
 std::string TKelDwgIn::SetAttributes(TDwgHandle entity, bool text) {
-    const std::string layer = Utf16ToUtf8(FGate.odaGetLayer(FOdaHandle, entity));
-    int32_t layerNo = 0;
-    FLayerDict.TryGetValue(layer, layerNo);
+    std::u16string layer16 = FGate.odaGetLayer(FOdaHandle, entity);
+    auto [known, fresh] = FLayerAttributes.try_emplace(std::move(layer16));
+    TLayerAttributes& a = known->second;
+    if (fresh) {
+        a.Name = Utf16ToUtf8(known->first);
+        FLayerDict.TryGetValue(a.Name, a.No);
+        const TByLayerInfo* info = FLayerDict.ByLayer(a.Name);
+        a.Line = info ? info->LineName : std::string("Continuous");
+        a.LW = info ? info->LW : FLWDefault;
+    }
     const int32_t color = FGate.odaGetColorNo(FOdaHandle, entity);
     if (text) {
-        FDovCanvas->TextLayerNo = layerNo;
-        const std::string style = Utf16ToUtf8(FGate.odaGetTextStyle(FOdaHandle, entity));
-        auto it = FTextStyleDict.Items.find(style);
-        FDovCanvas->TextNo = it == FTextStyleDict.Items.end() ? 0 : it->second.No;
+        FDovCanvas->TextLayerNo = a.No;
+        const std::u16string style16 = FGate.odaGetTextStyle(FOdaHandle, entity);
+        auto s =
+            std::find_if(FTextNos.begin(), FTextNos.end(), [&](const auto& t) { return t.first == style16; });
+        if (s == FTextNos.end()) {
+            auto it = FTextStyleDict.Items.find(Utf16ToUtf8(style16));
+            s = FTextNos.insert(FTextNos.end(),
+                                {style16, it == FTextStyleDict.Items.end() ? 0 : it->second.No});
+        }
+        FDovCanvas->TextNo = s->second;
         FDovCanvas->TextColor = color;
-        return layer;
+        return a.Name;
     }
-    const TByLayerInfo* info = FLayerDict.ByLayer(layer);
-    const std::string layerLine = info ? info->LineName : std::string("Continuous");
-    const int32_t layerLW = info ? info->LW : FLWDefault;
-    std::string line = Utf16ToUtf8(FGate.odaGetLinetype(FOdaHandle, entity));
-    int32_t lw = FGate.odaGetLineWeight(FOdaHandle, entity);
-    if (lw == -1)
-        lw = layerLW;
-    if (SameTextAnsi(line, "ByLayer") && lw != layerLW)
-        line = layerLine;
-    int32_t lineNo = 0;
-    if (!FLineTypeDict.TryGetValue(line, lw, lineNo))
-        lineNo = 0;
-    FDovCanvas->LineLayerNo = layerNo;
-    FDovCanvas->LineNo = lineNo;
+    const std::u16string line16 = FGate.odaGetLinetype(FOdaHandle, entity);
+    const int32_t rawLW = FGate.odaGetLineWeight(FOdaHandle, entity);
+    auto l = std::find_if(a.Lines.begin(), a.Lines.end(),
+                          [&](const auto& t) { return std::get<1>(t) == rawLW && std::get<0>(t) == line16; });
+    if (l == a.Lines.end()) {
+        std::string line = Utf16ToUtf8(line16);
+        const int32_t lw = rawLW == -1 ? a.LW : rawLW;
+        if (SameTextAnsi(line, "ByLayer") && lw != a.LW)
+            line = a.Line;
+        int32_t lineNo = 0;
+        if (!FLineTypeDict.TryGetValue(line, lw, lineNo))
+            lineNo = 0;
+        l = a.Lines.insert(a.Lines.end(), {line16, rawLW, lineNo});
+    }
+    FDovCanvas->LineLayerNo = a.No;
+    FDovCanvas->LineNo = std::get<2>(*l);
     FDovCanvas->Color = color;
-    return layer;
+    return a.Name;
 }
 
 bool TKelDwgIn::ValueOk(const TDwgPoint& c, double radius) {
@@ -642,9 +659,17 @@ void TKelDwgIn::Raster(TDwgHandle entity) {
 }
 
 void TKelDwgIn::Entity(TDwgHandle entity) {
-    const std::string dxf = Utf16ToUtf8(FGate.odaGetDxfName(FOdaHandle, entity));
-    FMsgList.SetSection(dxf);
-    const TDwgConstType kind = KindOf(Utf16ToUtf8(FGate.odaGetClassName(FOdaHandle, entity)));
+    const std::u16string dxf16 = FGate.odaGetDxfName(FOdaHandle, entity);
+    auto name =
+        std::find_if(FDxfNames.begin(), FDxfNames.end(), [&](const auto& n) { return n.first == dxf16; });
+    if (name == FDxfNames.end())
+        name = FDxfNames.insert(FDxfNames.end(), {dxf16, Utf16ToUtf8(dxf16)});
+    FMsgList.SetSection(name->second);
+    const std::u16string cls16 = FGate.odaGetClassName(FOdaHandle, entity);
+    auto known = std::find_if(FKinds.begin(), FKinds.end(), [&](const auto& k) { return k.first == cls16; });
+    if (known == FKinds.end())
+        known = FKinds.insert(FKinds.end(), {cls16, int32_t(KindOf(Utf16ToUtf8(cls16)))});
+    const TDwgConstType kind = TDwgConstType(known->second);
     switch (kind) {
     case dctUnknown:
     case dctPOLYLINE:

@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,21 @@ private:
     // grows as its points come.
     std::vector<std::pair<int32_t, std::vector<TPointXColor>>> FPointCloud;
     std::map<int32_t, size_t> FPointLayer;
+    // What every entity asks again, kept by what it was worked out from
+    // (the tables give a name the same numbers every time once it is
+    // known): the UTF-8 DXF names and the kinds of class names met so far,
+    // each layer's name, number and by-layer line, with the line numbers of
+    // the line types and weights its entities named, and the text styles'
+    // numbers.
+    std::vector<std::pair<std::u16string, std::string>> FDxfNames;
+    std::vector<std::pair<std::u16string, int32_t>> FKinds;
+    struct TLayerAttributes {
+        std::string Name, Line;
+        int32_t No = 0, LW = 0;
+        std::vector<std::tuple<std::u16string, int32_t, int32_t>> Lines; // line type, weight given, number
+    };
+    std::unordered_map<std::u16string, TLayerAttributes> FLayerAttributes;
+    std::vector<std::pair<std::u16string, int32_t>> FTextNos;
 };
 
 // One conversion as brelDwgIn makes it (names UTF-8); 0 is success.

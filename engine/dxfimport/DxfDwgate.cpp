@@ -681,7 +681,8 @@ void Explode(std::vector<TItem>& items, bool inBlock) {
     std::vector<TItem> out;
     out.reserve(items.size());
     for (TItem& x : items) {
-        const std::string& n = x.Name;
+        // A view compares a name with a literal by its length first.
+        const std::string_view n = x.Name;
         if (n == "SEQEND" || (n == "ATTDEF" && inBlock) ||
             ((n == "ATTRIB" || n == "ATTDEF") && (int32_t(x.Num(70)) & 1))) {
             continue;
@@ -749,6 +750,13 @@ void Explode(TDxfDrawing& d) {
         Explode(b.Items, true);
 }
 
+// A name as UTF-16: ASCII widened as it stands, anything else decoded.
+std::u16string Wide(std::string_view s) {
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(s.begin(), s.end());
+    return Utf8ToUtf16(s);
+}
+
 // ---- a DWG drawing read by the DWG reader
 
 double Number(const std::string& v) {
@@ -758,13 +766,17 @@ double Number(const std::string& v) {
 }
 
 void AddGroups(std::vector<TTag>& tags, const std::vector<dwgfile::TGroup>& body) {
+    tags.reserve(tags.size() + body.size());
     for (const dwgfile::TGroup& g : body) {
         TTag t;
         t.Code = g.code;
-        if (KindOf(g.code) == TValueKind::Text)
-            t.Text = g.value;
-        else
-            t.Num = KindOf(g.code) == TValueKind::Int ? std::trunc(Number(g.value)) : Number(g.value);
+        const TValueKind kind = KindOf(g.code);
+        if (kind == TValueKind::Text) {
+            t.Text = g.Text();
+        } else {
+            const double v = g.numeric ? g.number : Number(g.value);
+            t.Num = kind == TValueKind::Int ? std::trunc(v) : v;
+        }
         tags.push_back(std::move(t));
     }
 }
@@ -772,11 +784,12 @@ void AddGroups(std::vector<TTag>& tags, const std::vector<dwgfile::TGroup>& body
 TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
     TItem x;
     x.Name = name;
+    x.Tags.reserve(e.body.size() + 5);
     x.Tags.push_back(TTag{8, 0, e.layer});
     x.Tags.push_back(TTag{6, 0, e.ltype});
     x.Tags.push_back(TTag{62, double(e.color <= 256 ? e.color : 256), {}});
     x.Tags.push_back(TTag{370, double(e.lweight), {}});
-    if (name == "TEXT" || name == "MTEXT" || name == "ATTRIB" || name == "ATTDEF")
+    if (const std::string_view n = name; n == "TEXT" || n == "MTEXT" || n == "ATTRIB" || n == "ATTDEF")
         x.Tags.push_back(TTag{7, 0, e.textStyle});
     AddGroups(x.Tags, e.body);
     return x;
@@ -787,22 +800,24 @@ TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
 // polyline with its vertices, an image naming its definition.
 void AddDwgEntity(const dwgfile::TEntity& e, std::vector<TItem>& out,
                   std::map<std::string, std::string>& images) {
-    if (e.type == "INSERT" || e.type == "MINSERT") {
+    const std::string_view type = e.type;
+    if (type == "INSERT" || type == "MINSERT") {
         out.push_back(ItemOf(e, "INSERT"));
         for (const dwgfile::TEntity& a : e.children)
             out.push_back(ItemOf(a, a.type));
-    } else if (e.type == "IMAGE") {
+    } else if (type == "IMAGE") {
         TItem x = ItemOf(e, "IMAGE");
         std::string key = "#";
         for (const dwgfile::TGroup& g : e.body)
             if (g.code == 5)
-                key += g.value;
+                key += g.Text();
             else if (g.code == 1)
-                images[key] = g.value;
+                images[key] = g.Text();
         x.Tags.push_back(TTag{340, 0, key});
         out.push_back(std::move(x));
     } else {
         TItem x = ItemOf(e, e.type);
+        x.Vertices.reserve(e.children.size());
         for (const dwgfile::TEntity& v : e.children) {
             x.Vertices.emplace_back();
             AddGroups(x.Vertices.back(), v.body);
@@ -889,12 +904,14 @@ public:
                         const std::u16string section = Utf8ToUtf16(kind);
                         FWarn(&section, u"未対応の図形");
                     }
-                    if (r.undecoded > 0) {
-                        const std::u16string section = u"OPEN";
-                        FWarn(&section,
-                              Utf8ToUtf16("読み取れないオブジェクト " + std::to_string(r.undecoded) +
-                                          " 個を読み飛ばしました (" + r.firstUndecoded + ")"));
-                    }
+                    const std::u16string open = u"OPEN";
+                    if (r.undecoded > 0)
+                        FWarn(&open, Utf8ToUtf16("読み取れないオブジェクト " + std::to_string(r.undecoded) +
+                                                 " 個を読み飛ばしました (" + r.firstUndecoded + ")"));
+                    if (r.lostPages > 0)
+                        FWarn(&open, Utf8ToUtf16("壊れたページ " + std::to_string(r.lostPages) +
+                                                 " 個のオブジェクト " + std::to_string(r.lostObjects) +
+                                                 " 個を読み飛ばしました (" + r.firstLostPage + ")"));
                 }
             }
         } catch (const EKelError& e) {
@@ -961,7 +978,7 @@ public:
         r.UpsideDown = (gen & 4) != 0;
         return r;
     }
-    std::u16string odaGetDxfName(TDwgHandle h, TDwgHandle e) override { return Utf8ToUtf16(E(h, e).Name); }
+    std::u16string odaGetDxfName(TDwgHandle h, TDwgHandle e) override { return Wide(E(h, e).Name); }
     std::u16string odaGetClassName(TDwgHandle h, TDwgHandle e) override {
         const TItem& x = E(h, e);
         if (x.Unplaced)
@@ -986,16 +1003,14 @@ public:
             throw EDwgateError("invalid layer");
         return d.Layers[l - 1];
     }
-    std::u16string odaGetLayer(TDwgHandle h, TDwgHandle e) override {
-        return Utf8ToUtf16(E(h, e).Text(8, "0"));
-    }
+    std::u16string odaGetLayer(TDwgHandle h, TDwgHandle e) override { return Wide(E(h, e).Text(8, "0")); }
     int32_t odaGetColorNo(TDwgHandle h, TDwgHandle e) override { return int32_t(E(h, e).Num(62, 256)); }
     std::u16string odaGetLinetype(TDwgHandle h, TDwgHandle e) override {
-        return Utf8ToUtf16(E(h, e).Text(6, "ByLayer"));
+        return Wide(E(h, e).Text(6, "ByLayer"));
     }
     int32_t odaGetLineWeight(TDwgHandle h, TDwgHandle e) override { return int32_t(E(h, e).Num(370, -1)); }
     std::u16string odaGetTextStyle(TDwgHandle h, TDwgHandle e) override {
-        return Utf8ToUtf16(E(h, e).Text(7, "Standard"));
+        return Wide(E(h, e).Text(7, "Standard"));
     }
     void odaGetLineEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& a, TDwgPoint& b) override {
         a = E(h, e).Point(10);
@@ -1182,7 +1197,8 @@ public:
             }
         const TDwgPoint a = x.Point(12), b = x.Point(13);
         std::vector<double> knots;
-        if (!FitPointSpline(std::move(fit), TPointX(a.X, a.Y, a.Z), TPointX(b.X, b.Y, b.Z), ctrl, knots))
+        if (!FitPointSpline(std::move(fit), TPointX(a.X, a.Y, a.Z), TPointX(b.X, b.Y, b.Z), ctrl, knots,
+                            KnotSpacingOfFlags(int32_t(x.Num(70)))))
             return;
         sp.Degree = 3;
         sp.Weights.clear();

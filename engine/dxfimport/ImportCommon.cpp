@@ -42,8 +42,16 @@ bool SplineToPolyline(const std::vector<TPointX>& ctrl, std::vector<double> weig
     return true;
 }
 
+TKnotSpacing KnotSpacingOfFlags(int32_t flags) {
+    if (flags & 64)
+        return TKnotSpacing::SqrtChord;
+    if (flags & 128)
+        return TKnotSpacing::Uniform;
+    return TKnotSpacing::Chord;
+}
+
 bool FitPointSpline(std::vector<TPointX> fit, const TPointX& startTangent, const TPointX& endTangent,
-                    std::vector<TPointX>& ctrl, std::vector<double>& knots) {
+                    std::vector<TPointX>& ctrl, std::vector<double>& knots, TKnotSpacing spacing) {
     ctrl.clear();
     knots.clear();
     auto dist = [](const TPointX& a, const TPointX& b) {
@@ -60,10 +68,17 @@ bool FitPointSpline(std::vector<TPointX> fit, const TPointX& startTangent, const
         return false;
     const size_t n = fit.size() - 1; // fit points 0..n
     std::vector<double> t(n + 1, 0);
-    for (size_t k = 1; k <= n; ++k)
-        t[k] = t[k - 1] + dist(fit[k - 1], fit[k]);
+    for (size_t k = 1; k <= n; ++k) {
+        const double c = dist(fit[k - 1], fit[k]);
+        t[k] = t[k - 1] + (spacing == TKnotSpacing::Chord       ? c
+                           : spacing == TKnotSpacing::SqrtChord ? std::sqrt(c)
+                                                                : 1.0);
+    }
     if (!(t[n] > 0) || !std::isfinite(t[n]))
         return false;
+    // The speed of a given end tangent: the end chord over its knot span.
+    const double startSpeed = dist(fit[0], fit[1]) / t[1];
+    const double endSpeed = dist(fit[n - 1], fit[n]) / (t[n] - t[n - 1]);
     // Knots 0 0 0 0 t1 .. t(n-1) T T T T; control points P0 .. P(n+2), the
     // ends on the end fit points. The unknowns P1 .. P(n+1) solve a
     // tridiagonal system: the start condition, the curve through each inner
@@ -92,7 +107,7 @@ bool FitPointSpline(std::vector<TPointX> fit, const TPointX& startTangent, const
     const double a0 = U[4] - U[1], b0 = U[5] - U[2];
     if (unit(startTangent, d)) {
         di[0] = 1;
-        rhs[0] = axpy(P0, a0 / 3, d);
+        rhs[0] = axpy(P0, a0 / 3 * startSpeed, d);
     } else {
         di[0] = 1 / a0 + 1 / b0;
         up[0] = -1 / b0;
@@ -112,7 +127,7 @@ bool FitPointSpline(std::vector<TPointX> fit, const TPointX& startTangent, const
     if (unit(endTangent, d)) {
         lo[n] = 0;
         di[n] = 1;
-        rhs[n] = axpy(Pe, -a1 / 3, d);
+        rhs[n] = axpy(Pe, -a1 / 3 * endSpeed, d);
     } else {
         di[n] = 1 / a1 + 1 / b1;
         lo[n] = -1 / b1;

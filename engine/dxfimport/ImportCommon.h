@@ -52,16 +52,23 @@ inline void DropLineBreaks(std::string& text) {
     std::erase_if(text, [](char ch) { return ch == '\r' || ch == '\n'; });
 }
 
+// How the knots of a spline through fit points are spaced: by the chords
+// between the fit points, by their square roots, or one apart. A spline's
+// DXF flags (70) name it: 64 square root, 128 uniform, else (32) chord.
+enum class TKnotSpacing { Chord, SqrtChord, Uniform };
+TKnotSpacing KnotSpacingOfFlags(int32_t flags);
+
 // The cubic B-spline through fit points, as a spline stored by its fit
-// points is drawn: the knots at the fit points' accumulated chord lengths
-// (the ends fourfold), the curve through every fit point; at an end with a
-// tangent (not 0) it leaves along that direction at unit speed of the chord
-// parameter, at an end without one it is free (no curvature there).
-// Repeated points count once. False when fewer than two distinct points
-// remain or the points cannot be passed through; ctrl and knots are then
-// empty.
+// points is drawn: the knots at the fit points' accumulated spacing (the
+// ends fourfold), the curve through every fit point; at an end with a
+// tangent (not 0) it leaves along that direction at the speed of its first
+// chord over its first knot span (unit speed with chord spacing), at an end
+// without one it is free (no curvature there). Repeated points count once.
+// False when fewer than two distinct points remain or the points cannot be
+// passed through; ctrl and knots are then empty.
 bool FitPointSpline(std::vector<TPointX> fit, const TPointX& startTangent, const TPointX& endTangent,
-                    std::vector<TPointX>& ctrl, std::vector<double>& knots);
+                    std::vector<TPointX>& ctrl, std::vector<double>& knots,
+                    TKnotSpacing spacing = TKnotSpacing::Chord);
 
 // True when the n points all lie on the first (n below 2 included), to the
 // precision the DXF writer keeps (about 15 significant digits): a closed

@@ -10,6 +10,7 @@
 #include "platform/dwgfile/DwgFile.h"
 #include "platform/dwgfile/DwgReadCommon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -330,9 +331,19 @@ public:
             buf.back() |= uint8_t(0x80 >> (bit % 8));
         ++bit;
     }
+    // The low n bits of x (n up to 64), the highest first: as many at a
+    // time as the last byte has room for.
     void Bits(uint64_t x, int n) {
-        for (int i = n - 1; i >= 0; --i)
-            Bit((x >> i) & 1);
+        while (n > 0) {
+            const int used = int(bit % 8);
+            if (used == 0)
+                buf.push_back(0);
+            const int take = std::min(8 - used, n);
+            const unsigned part = unsigned(x >> (n - take)) & ((1u << take) - 1);
+            buf.back() |= uint8_t(part << (8 - used - take));
+            bit += size_t(take);
+            n -= take;
+        }
     }
     void B(bool x) { Bit(x); }
     void BB(unsigned x) { Bits(x & 3, 2); }

@@ -57,12 +57,12 @@ public:
     }
     double D(int code, double def = 0) const {
         const TGroup* g = Find(code);
-        return g ? NumberOf(g->value) : def;
+        return g ? g->Number() : def;
     }
     int I(int code, int def = 0) const { return int(D(code, def)); }
     std::string S(int code) const {
         const TGroup* g = Find(code);
-        return g ? g->value : std::string();
+        return g ? g->Text() : std::string();
     }
     void P(int code, double* p, double dz = 0) const {
         p[0] = D(code);
@@ -82,11 +82,12 @@ private:
 };
 
 // Groups of an entity read.
+// Numbers are handed over as numbers, not formatted and parsed back.
 inline void Put(TEntity& e, int code, double v) {
-    e.body.push_back({code, readcommon::Num(v)});
+    e.body.emplace_back(code, std::isfinite(v) ? v : 0.0);
 }
 inline void PutI(TEntity& e, int code, int64_t v) {
-    e.body.push_back({code, std::to_string(v)});
+    e.body.emplace_back(code, double(v));
 }
 inline void PutS(TEntity& e, int code, std::string v) {
     e.body.push_back({code, std::move(v)});
@@ -1082,7 +1083,7 @@ struct TLwpolylineFields {
             if (gr.code == 10)
                 x = &gr;
             else if (gr.code == 20 && x)
-                pts.push_back({NumberOf(x->value), NumberOf(gr.value)});
+                pts.push_back({x->Number(), gr.Number()});
         }
         points = uint32_t(pts.size());
         width = g.D(43);
@@ -1545,7 +1546,10 @@ struct TSplineFields {
     void Put(TEntity& e) const {
         PutI(e, 71, degree);
         if (Fit()) {
-            PutI(e, 70, 8);
+            // The DXF flags of a fit-point spline: planar, by fit points
+            // (1024), and its knot spacing (32 chord, 64 square root, 128
+            // uniform).
+            PutI(e, 70, 8 | 1024 | (knotParameter == 1 ? 64 : knotParameter == 2 ? 128 : 32));
             PutI(e, 74, fitCount);
             fields::Put(e, 44, fitTolerance);
             if (start[0] != 0 || start[1] != 0 || start[2] != 0)
@@ -1727,7 +1731,7 @@ struct THatchFields {
         size_t i = 0;
         while (i < body.size() && body[i].code != 91)
             ++i;
-        auto num = [&](size_t k) { return NumberOf(body[k].value); };
+        auto num = [&](size_t k) { return body[k].Number(); };
         // The value of the group with code at i (moving past it), else def.
         auto take = [&](int code, double def = 0) {
             if (i < body.size() && body[i].code == code)

@@ -60,6 +60,17 @@ std::string Upper(std::string s) {
 
 } // namespace
 
+std::string TGroup::Text() const {
+    if (!numeric)
+        return value;
+    char b[32];
+    return std::string(b, std::to_chars(b, b + sizeof b, number).ptr);
+}
+
+double TGroup::Number() const {
+    return numeric ? number : fields::NumberOf(value);
+}
+
 std::string Cp932Text(const std::string& utf8) {
     bool lossy = false;
     AnsiString a = ToAnsi(utf8, &lossy);

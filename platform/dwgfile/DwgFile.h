@@ -17,15 +17,26 @@
 
 namespace kel::dwgfile {
 
-// One DXF group of an entity: its code and value (numbers as locale-free
-// decimal texts, texts UTF-8). Angles of ARC, TEXT, INSERT and DIMENSION
+// One DXF group of an entity: its code and value (texts UTF-8; numbers as
+// locale-free decimal texts, or as numbers: the reader gives them so, which
+// spares formatting them and parsing them back). Angles of ARC, TEXT, INSERT and DIMENSION
 // are degrees. A DIMENSION names its block of parts (2) and its dimension
 // style (3); with an angle (50) it is a rotated one, else aligned. An
 // IMAGE names its file (1, relative to the drawing) and its size in pixels
 // (13, 23) beside its corner (10) and pixel vectors (11, 12).
 struct TGroup {
     int code = 0;
-    std::string value;
+    std::string value; // a text, or a number as its decimal text
+    double number = 0; // a number given as one (numeric); value is then empty
+    bool numeric = false;
+
+    TGroup() = default;
+    TGroup(int c, std::string v) : code(c), value(std::move(v)) {}
+    TGroup(int c, double n) : code(c), number(n), numeric(true) {}
+    // The value as text (a number in its shortest decimal form that reads
+    // back to it) and as a number (EKelError for a text that is none).
+    std::string Text() const;
+    double Number() const;
 };
 
 struct TEntity {

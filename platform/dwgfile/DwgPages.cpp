@@ -12,11 +12,14 @@
 // size rounded up to 0x80 bytes, also filled with zeros.
 #include "platform/dwgfile/DwgPages.h"
 #include "platform/dwgfile/DwgRead.h"
+#include "platform/dwgfile/DwgReadCommon.h"
 
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -214,14 +217,34 @@ std::string DwgCompress(const std::string& data) {
     if (n < 4)
         throw EKelError("DWG: 圧縮するデータが短すぎます");
     constexpr size_t kWindow = 0x4000, kHashSize = 1 << 14, kChain = 24, kMaxLen = 0xFFFF;
-    std::vector<int64_t> head(kHashSize, -1), prev(n, -1);
+    if (n > size_t(INT32_MAX))
+        throw EKelError("DWG: 圧縮するデータが大きすぎます");
+    std::vector<int32_t> head(kHashSize, -1), prev(n, -1);
     auto hash = [&](size_t i) { return ((d[i] << 10) ^ (d[i + 1] << 5) ^ d[i + 2]) & (kHashSize - 1); };
     auto insert = [&](size_t i) {
         if (i + 2 < n) {
             const size_t h = hash(i);
             prev[i] = head[h];
-            head[h] = int64_t(i);
+            head[h] = int32_t(i);
         }
+    };
+    // How many bytes from a and b agree, at most limit: eight at a time.
+    auto agree = [&](size_t a, size_t b, size_t limit) {
+        size_t len = 0;
+        for (; len + 8 <= limit; len += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, d + a + len, 8);
+            std::memcpy(&y, d + b + len, 8);
+            if (x != y) {
+                const uint64_t diff = x ^ y;
+                return len + size_t(std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                               : std::countl_zero(diff)) /
+                                 8;
+            }
+        }
+        while (len < limit && d[a + len] == d[b + len])
+            ++len;
+        return len;
     };
     std::string out;
     out.reserve(n / 2 + 16);
@@ -267,13 +290,17 @@ std::string DwgCompress(const std::string& data) {
     while (pos < n) {
         size_t bestLen = 0, bestOff = 0;
         if (pos + 2 < n) {
-            int64_t c = head[hash(pos)];
+            const size_t limit = std::min(n - pos, kMaxLen);
+            int32_t c = head[hash(pos)];
             for (size_t k = 0; c >= 0 && k < kChain && pos - size_t(c) <= kWindow; ++k, c = prev[size_t(c)]) {
                 const size_t from = size_t(c);
-                size_t len = 0;
-                const size_t limit = std::min(n - pos, kMaxLen);
-                while (len < limit && d[from + len] == d[pos + len])
-                    ++len;
+                // A place that cannot beat the best so far (its byte after
+                // the best length differs) is passed over.
+                if (bestLen >= limit)
+                    break;
+                if (bestLen > 0 && d[from + bestLen] != d[pos + bestLen])
+                    continue;
+                const size_t len = agree(from, pos, limit);
                 if (len > bestLen) {
                     bestLen = len;
                     bestOff = pos - from;
@@ -493,8 +520,8 @@ std::string Reason(const EKelError& e) {
 
 class TPageReader {
 public:
-    explicit TPageReader(std::string_view bytes)
-        : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()) {}
+    TPageReader(std::string_view bytes, std::vector<TLostPage>* lost)
+        : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()), lost_(lost) {}
 
     static uint32_t Le32(const uint8_t* p) {
         return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -624,17 +651,26 @@ public:
             if (size > room || total > uint64_t(n_) * 255)
                 Fail("セクション " + name + " の大きさがファイルに見合いません");
             std::string bytes(size_t(size), '\0');
+            readcommon::TPageLosses losses(lost_, name);
             for (uint32_t p = 0; p < pageCount; ++p) {
                 const uint8_t* r = m + refs + size_t(p) * 16;
                 const uint32_t number = Le32(r), packed = Le32(r + 4);
                 const uint64_t start = Le64(r + 8);
                 const uint64_t pageAt = place(number, name.c_str());
-                const std::string page = DataPage(pageAt, id, packed, compressed == 2, maxSize, name);
+                std::string page;
+                try {
+                    page = DataPage(pageAt, id, packed, compressed == 2, maxSize, name);
+                } catch (const EDwgReadError& e) {
+                    // The page's objects are lost, the rest of the section is read.
+                    losses.Lose(e, start, maxSize, size);
+                    continue;
+                }
                 if (start >= size)
                     continue; // past the section's bytes: filling only
                 const size_t n = size_t(std::min<uint64_t>(page.size(), size - start));
                 std::memcpy(bytes.data() + start, page.data(), n);
             }
+            losses.Check(pageCount);
             sections_[name] = std::move(bytes);
         }
         return sections_;
@@ -678,12 +714,13 @@ public:
 private:
     const uint8_t* b_;
     size_t n_;
+    std::vector<TLostPage>* lost_;
 };
 
 } // namespace
 
-std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes) {
-    return TPageReader(bytes).Read();
+std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes, std::vector<TLostPage>* lost) {
+    return TPageReader(bytes, lost).Read();
 }
 
 } // namespace kel::dwgfile

@@ -26,13 +26,24 @@ struct TPagedSection {
 std::string WritePagedDwg(const std::string& acadVer, uint16_t codePage,
                           const std::vector<TPagedSection>& sections);
 
+// A page of the objects section that failed its checks: where its bytes
+// lie in the section (left zero there) and why it was refused.
+struct TLostPage {
+    uint64_t start = 0, size = 0;
+    std::string reason;
+};
+
 // The sections the drawing needs ("AcDb:Header", "AcDb:Classes",
 // "AcDb:Handles", "AcDb:AcDbObjects") of such a file, by name: the page
 // directory decrypted and its CRC checked, the page and section maps, every
 // page's header and checksums checked and its bytes decompressed. A damaged
 // file raises EDwgReadError (DwgRead.h); no section is given more memory
-// than the file's bytes can describe.
-std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes);
+// than the file's bytes can describe. With `lost`, a damaged page of the
+// objects section costs only its own bytes: it is listed there and its
+// bytes left zero (every page of it damaged still refuses the file); any
+// other damage refuses the file.
+std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes,
+                                                std::vector<TLostPage>* lost = nullptr);
 
 // The LZ77 stream of the pages: literal runs and back references of up to
 // 0x4000 bytes, ended by 0x11.
@@ -61,8 +72,10 @@ std::string WriteR2007Dwg(uint16_t codePage, const std::vector<TPagedSection>& s
 // The sections the drawing needs of a file of release AC1021 (R2007), by
 // name, as ReadPagedDwg gives them: the file header, page map, section map
 // and pages read out of their Reed–Solomon blocks (the parity of each
-// checked) and decompressed. Throws EDwgReadError.
-std::map<std::string, std::string> ReadR2007Dwg(std::string_view bytes);
+// checked) and decompressed; a damaged page of the objects section listed
+// in `lost` as ReadPagedDwg does. Throws EDwgReadError.
+std::map<std::string, std::string> ReadR2007Dwg(std::string_view bytes,
+                                                std::vector<TLostPage>* lost = nullptr);
 
 // The compression of AC1021: literal runs stored in reversed pieces and
 // back references; the bytes of the stream, at most outSize of them.

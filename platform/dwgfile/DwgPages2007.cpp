@@ -8,6 +8,7 @@
 // parity of every block read is checked; nothing is corrected.
 #include "platform/dwgfile/DwgPages.h"
 #include "platform/dwgfile/DwgRead.h"
+#include "platform/dwgfile/DwgReadCommon.h"
 
 #include <algorithm>
 #include <array>
@@ -100,8 +101,8 @@ constexpr uint64_t kMaxPage = 0x100000;
 
 class TR2007Reader {
 public:
-    explicit TR2007Reader(std::string_view bytes)
-        : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()) {}
+    TR2007Reader(std::string_view bytes, std::vector<TLostPage>* lost)
+        : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()), lost_(lost) {}
 
     std::map<std::string, std::string> Read() {
         if (n_ < 0x480)
@@ -159,6 +160,7 @@ public:
 private:
     const uint8_t* b_;
     size_t n_;
+    std::vector<TLostPage>* lost_;
     std::map<uint64_t, std::pair<uint64_t, uint64_t>> pages_; // number to place and size
 
     static std::string Reason(const EKelError& e) {
@@ -254,6 +256,7 @@ private:
             if (maxSize == 0 || size > room || total > uint64_t(n_) * 255)
                 Fail("セクション " + name + " の大きさがファイルに見合いません");
             std::string bytes(size_t(size), '\0');
+            readcommon::TPageLosses losses(lost_, name);
             for (uint64_t p = 0; p < pageCount; ++p) {
                 const uint8_t* r = m + refs + size_t(p) * 56;
                 const uint64_t start = Le64(r), number = Le64(r + 16);
@@ -263,12 +266,20 @@ private:
                 const uint64_t blocks = (((packed + 7) & ~uint64_t(7)) + 250) / 251;
                 if (blocks * 255 > pageRoom)
                     Fail(what + "がページの外に及びます");
-                const std::string page = Page(pageAt, blocks, packed, pageSize, false, what);
+                std::string page;
+                try {
+                    page = Page(pageAt, blocks, packed, pageSize, false, what);
+                } catch (const EDwgReadError& e) {
+                    // The page's objects are lost, the rest of the section is read.
+                    losses.Lose(e, start, pageSize, size);
+                    continue;
+                }
                 if (start >= size)
                     continue;
                 const size_t n = size_t(std::min<uint64_t>(page.size(), size - start));
                 std::memcpy(bytes.data() + start, page.data(), n);
             }
+            losses.Check(pageCount);
             out[name] = std::move(bytes);
         }
         return out;
@@ -855,8 +866,8 @@ std::string WriteR2007Dwg(uint16_t codePage, const std::vector<TPagedSection>& s
     return out;
 }
 
-std::map<std::string, std::string> ReadR2007Dwg(std::string_view bytes) {
-    return TR2007Reader(bytes).Read();
+std::map<std::string, std::string> ReadR2007Dwg(std::string_view bytes, std::vector<TLostPage>* lost) {
+    return TR2007Reader(bytes, lost).Read();
 }
 
 } // namespace kel::dwgfile

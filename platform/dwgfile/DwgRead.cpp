@@ -111,7 +111,7 @@ public:
             // The sections are read out of their pages; each is then read
             // as the whole of the bytes in turn.
             const std::string_view file(reinterpret_cast<const char*>(b_), n_);
-            sections_ = rel_ == 1021 ? ReadR2007Dwg(file) : ReadPagedDwg(file);
+            sections_ = rel_ == 1021 ? ReadR2007Dwg(file, &lost_) : ReadPagedDwg(file, &lost_);
             auto use = [&](const char* name) {
                 const std::string& s = sections_[name];
                 b_ = reinterpret_cast<const uint8_t*>(s.data());
@@ -140,12 +140,34 @@ public:
             ObjectMap();
         }
         // An object that cannot be decoded is left out and counted; the
-        // rest of the drawing is read.
+        // rest of the drawing is read. One that starts in a damaged page,
+        // or fails where its bytes (to the next object's place) reach into
+        // one, is counted with the page.
+        out_.lostPages = int64_t(lost_.size());
+        if (!lost_.empty())
+            out_.firstLostPage = lost_.front().reason;
+        std::vector<size_t> places;
+        for (const auto& [handle, at] : map_)
+            places.push_back(at);
+        std::sort(places.begin(), places.end());
+        auto inLostPage = [&](uint64_t from, uint64_t to) {
+            for (const TLostPage& p : lost_)
+                if (from < p.start + p.size && p.start < to)
+                    return true;
+            return false;
+        };
         for (const auto& [handle, at] : map_) {
+            if (inLostPage(at, at + 1)) {
+                ++out_.lostObjects;
+                continue;
+            }
             try {
                 Object(handle, at);
             } catch (const EKelError& e) {
-                if (out_.undecoded++ == 0)
+                const auto next = std::upper_bound(places.begin(), places.end(), at);
+                if (inLostPage(at, next == places.end() ? objectsSize_ : *next))
+                    ++out_.lostObjects;
+                else if (out_.undecoded++ == 0)
                     out_.firstUndecoded = e.what();
             }
         }
@@ -162,6 +184,7 @@ private:
     // (UTF-16 string stream), R2010 (handle stream size, short types), R2013
     bool r2000_ = false, r2004_ = false, r2007_ = false, r2010_ = false, r2013_ = false, r2018_ = false;
     std::map<std::string, std::string> sections_; // from AC1018: the sections the drawing needs
+    std::vector<TLostPage> lost_;                 // damaged pages of the objects section
     size_t objectsSize_ = 0;                      // where objects may lie: the file or its objects section
     size_t headerAt_ = 0, headerSize_ = 0, classesAt_ = 0, classesSize_ = 0, mapAt_ = 0, mapSize_ = 0;
     std::map<uint64_t, size_t> map_;     // handle to file offset
@@ -768,6 +791,7 @@ private:
         std::map<uint64_t, size_t> blockIndex; // block record to drawing.blocks
         uint64_t modelRecord = 0;
         std::erase_if(handles, [&](uint64_t h) { return !objects_.count(h); });
+        d.model.reserve(handles.size()); // entities are moved in once, not again as the list grows
         AnonymousNames();
         for (const uint64_t h : handles) {
             const TRef& r = objects_.at(h);
@@ -931,7 +955,19 @@ TReadDrawing ReadDwgFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw EDwgReadError("DWG: ファイルを開けません: " + file);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The whole file in one read where its size is known.
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        bytes.resize(size_t(size));
+        in.read(bytes.data(), size);
+        bytes.resize(size_t(in.gcount()));
+    } else {
+        in.clear();
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad())
         throw EDwgReadError("DWG: ファイルを読めません: " + file);
     return ReadDwg(bytes);

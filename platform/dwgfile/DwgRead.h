@@ -9,9 +9,10 @@
 //
 // Entities of a kind not read (proxies, solids of the modeller, ...) are
 // skipped and counted by kind. An object that cannot be decoded (a wrong
-// CRC, data cut short or out of range) is left out and counted. A damaged
-// file structure (file header, header variables, classes, section pages,
-// object map) raises EDwgReadError with a message saying where; nothing is
+// CRC, data cut short or out of range) is left out and counted; so are the
+// objects of a damaged page of the objects section. A damaged file
+// structure (file header, header variables, classes, section maps, object
+// map) raises EDwgReadError with a message saying where; nothing is
 // allocated for a count before it is checked against the bytes left.
 // Anonymous blocks stored under their bare prefix ("*D", "*X", ...) are
 // named uniquely (the prefix and a number), so that every insert and
@@ -58,6 +59,10 @@ struct TReadDrawing {
     // message.
     int64_t undecoded = 0;
     std::string firstUndecoded;
+    // Pages of the objects section (from AC1018) that failed their checks,
+    // the objects that lay in them (left out), and the first page's reason.
+    int64_t lostPages = 0, lostObjects = 0;
+    std::string firstLostPage;
 };
 
 // The releases ReadDwg reads (those before R13 through DwgOld.h).

@@ -1,20 +1,56 @@
 #pragma once
 // What the DWG readers of every release share (DwgRead.cpp, DwgOld.cpp,
-// and the reading side of DwgBits.h and DwgFields.h): the error of a
-// damaged file and numbers in the form of the DXF groups they give.
+// the reading side of DwgBits.h and DwgFields.h, the paged containers): the
+// error of a damaged file, numbers in the form of the DXF groups they give,
+// and the damaged pages of a section.
+#include "platform/dwgfile/DwgPages.h"
 #include "platform/dwgfile/DwgRead.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kel::dwgfile::readcommon {
 
 [[noreturn]] inline void Fail(const std::string& what) {
     throw EDwgReadError("DWG: " + what);
 }
+
+// The damaged pages of one section as a paged reader meets them: only the
+// objects section may lose a page (and only when the caller keeps a list
+// of them); any other page that fails refuses the file, and so does an
+// objects section whose every page failed.
+class TPageLosses {
+public:
+    TPageLosses(std::vector<TLostPage>* lost, const std::string& section)
+        : lost_(section == "AcDb:AcDbObjects" ? lost : nullptr), section_(section) {}
+    // A page that failed with e, holding the section's bytes from start
+    // (pageSize of them, the section being sectionSize long): listed, or e
+    // raised again.
+    void Lose(const EDwgReadError& e, uint64_t start, uint64_t pageSize, uint64_t sectionSize) {
+        if (!lost_)
+            throw e;
+        ++count_;
+        const std::string m = e.what();
+        why_ = m.rfind("DWG: ", 0) == 0 ? m.substr(5) : m;
+        if (start < sectionSize)
+            lost_->push_back({start, std::min(pageSize, sectionSize - start), why_});
+    }
+    // After the section's pageCount pages.
+    void Check(uint64_t pageCount) const {
+        if (count_ && count_ == pageCount)
+            Fail("セクション " + section_ + " のページがすべて壊れています (" + why_ + ")");
+    }
+
+private:
+    std::vector<TLostPage>* lost_;
+    std::string section_, why_;
+    uint64_t count_ = 0;
+};
 
 // Little-endian words of a file's n bytes b at a place; a place beyond them
 // is a file cut short.

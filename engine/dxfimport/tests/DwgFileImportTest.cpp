@@ -180,7 +180,7 @@ void AddEntity(TTags& t, const dwgfile::TEntity& e) {
     t.push_back({0, e.type});
     t.push_back({8, e.layer});
     for (const dwgfile::TGroup& g : e.body)
-        t.push_back({g.code, g.value});
+        t.push_back({g.code, g.Text()});
     for (const dwgfile::TEntity& v : e.children)
         AddEntity(t, v);
     if (!e.children.empty())
@@ -413,6 +413,86 @@ TEST_F(DwgFileImport, CadDrawingsConvertAsTheirDxf) {
     }
 }
 
+// The same drawings' DXF through the DXF import proper (the path of
+// brelDxfIn2), which converts fewer kinds (no dimensions, hatches, solids
+// or attributes) and some otherwise (texts as plain texts, points one by
+// one, curves divided by its own steps): what it makes, the DWG import
+// makes alike of the DWG: every line, circle, arc and construction line at
+// the same coordinates, every polyline and polygon but those of curves
+// divided otherwise, every point among the DWG's point clouds, every text
+// with its layer and colour among the DWG's texts, and no layer of its own.
+TEST_F(DwgFileImport, CadDrawingsAgreeWithTheDxfImportOnWhatItConverts) {
+    if (!fs::exists(kDrawings))
+        GTEST_SKIP() << "no drawings of other programs: " << kDrawings;
+    auto kind = [](const TFigure& f) { return f.Key.substr(0, f.Key.find(' ')); };
+    // The key without its kind and its count of numbers: layer, colour, text.
+    auto rest = [](const TFigure& f) {
+        const size_t from = f.Key.find(' ') + 1;
+        return f.Key.substr(from, f.Key.rfind(" #") - from);
+    };
+    for (const char* name :
+         {"r13/example_r13", "r14/example_r14", "2004/example_2004", "2013/example_2013"}) {
+        SCOPED_TRACE(name);
+        TEndProgress p;
+        ASSERT_EQ(Convert(kDrawings / (std::string(name) + ".dwg"), dir / "a.dov", &p), kDxfInOk)
+            << p.EndText;
+        TDxfInParams q;
+        q.DxfFile = (kDrawings / (std::string(name) + ".dxf")).string();
+        q.DovFile = (dir / "b.dov").string();
+        ASSERT_EQ(DxfImport(q), kDxfInOk);
+        const std::vector<TFigure> a = Described((dir / "a.dov").string());
+        const std::vector<TFigure> b = Described((dir / "b.dov").string());
+        auto of = [&](const std::vector<TFigure>& f, std::initializer_list<const char*> kinds) {
+            std::vector<TFigure> r;
+            for (const TFigure& x : f)
+                if (std::find(kinds.begin(), kinds.end(), kind(x)) != kinds.end())
+                    r.push_back(x);
+            return r;
+        };
+        const auto plain = {"BREL_LINE", "BREL_CIRCLE", "BREL_LINE2"};
+        const auto [lost, unused] = Unmatched(of(b, plain), of(a, plain), 1e-9);
+        EXPECT_TRUE(lost.empty()) << "DXF import only:\n" << Listed(lost);
+        EXPECT_GE(of(b, plain).size(), 3600u);
+        const auto polys = {"BREL_POLYLINE", "BREL_POLYGON"};
+        const auto [divided, others] = Unmatched(of(b, polys), of(a, polys), 1e-9);
+        EXPECT_LE(divided.size(), 3u) << Listed(divided); // two splines and the ellipse
+        // Points.
+        std::multiset<std::vector<long long>> dwgPoints, dxfPoints;
+        auto add = [](std::multiset<std::vector<long long>>& to, const TFigure& f) {
+            for (size_t i = 0; i + 2 < f.Values.size(); i += 3)
+                to.insert({std::llround(f.Values[i] * 1e6), std::llround(f.Values[i + 1] * 1e6),
+                           std::llround(f.Values[i + 2] * 1e6)});
+        };
+        for (const TFigure& f : of(a, {"BREL_POINTCLOUD", "BREL_POINTZ"}))
+            add(dwgPoints, f);
+        for (const TFigure& f : of(b, {"BREL_POINTCLOUD", "BREL_POINTZ"}))
+            add(dxfPoints, f);
+        EXPECT_GT(dxfPoints.size(), 90u);
+        EXPECT_TRUE(std::includes(dwgPoints.begin(), dwgPoints.end(), dxfPoints.begin(), dxfPoints.end()));
+        // Texts by layer, colour and string.
+        std::multiset<std::string> dwgTexts, dxfTexts;
+        for (const TFigure& f : of(a, {"BREL_TEXT", "BREL_SXFTEXT"}))
+            dwgTexts.insert(rest(f));
+        for (const TFigure& f : of(b, {"BREL_TEXT", "BREL_SXFTEXT"}))
+            dxfTexts.insert(rest(f));
+        EXPECT_GE(dxfTexts.size(), 5u);
+        EXPECT_TRUE(std::includes(dwgTexts.begin(), dwgTexts.end(), dxfTexts.begin(), dxfTexts.end()))
+            << testing::PrintToString(dxfTexts) << testing::PrintToString(dwgTexts);
+        // Layers.
+        std::set<std::string> dwgLayers, dxfLayers;
+        auto layerOf = [&](const TFigure& f) {
+            const std::string r = rest(f);
+            return r.substr(0, r.find(' '));
+        };
+        for (const TFigure& f : a)
+            dwgLayers.insert(layerOf(f));
+        for (const TFigure& f : b)
+            dxfLayers.insert(layerOf(f));
+        EXPECT_TRUE(std::includes(dwgLayers.begin(), dwgLayers.end(), dxfLayers.begin(), dxfLayers.end()))
+            << testing::PrintToString(dxfLayers) << testing::PrintToString(dwgLayers);
+    }
+}
+
 } // namespace
 } // namespace kel
 
@@ -572,11 +652,63 @@ TEST(FitPointSplines, AreTheCurvesTheCadProgramDraws) {
     EXPECT_FALSE(FitPointSpline({TPointX(0, 0, 0), TPointX(std::nan(""), 0, 0)}, {}, {}, c, k));
 }
 
+// The knots of a spline through fit points follow the spacing asked for
+// (chord lengths, their square roots, one apart; the ends fourfold); the
+// curve passes through every fit point at its knot, and leaves a given end
+// tangent along it at the speed of the end chord over its knot span.
+TEST(FitPointSplines, KnotsFollowTheSpacing) {
+    const std::vector<TPointX> fit = {TPointX(0, 0, 0), TPointX(3, 4, 0), TPointX(3, 13, 0),
+                                      TPointX(4, 13, 1)};
+    const double chords[] = {5, 9, std::sqrt(2.0)};
+    for (const TKnotSpacing spacing : {TKnotSpacing::Chord, TKnotSpacing::SqrtChord, TKnotSpacing::Uniform}) {
+        SCOPED_TRACE(int(spacing));
+        std::vector<TPointX> ctrl;
+        std::vector<double> knots;
+        ASSERT_TRUE(FitPointSpline(fit, TPointX(0, 2, 0), TPointX(), ctrl, knots, spacing));
+        std::vector<double> t = {0};
+        for (const double c : chords)
+            t.push_back(t.back() + (spacing == TKnotSpacing::Chord       ? c
+                                    : spacing == TKnotSpacing::SqrtChord ? std::sqrt(c)
+                                                                         : 1.0));
+        const std::vector<double> want = {0, 0, 0, 0, t[1], t[2], t[3], t[3], t[3], t[3]};
+        ASSERT_EQ(knots.size(), want.size());
+        for (size_t k = 0; k < want.size(); ++k)
+            EXPECT_NEAR(knots[k], want[k], 1e-12) << k;
+        ASSERT_EQ(ctrl.size(), fit.size() + 2);
+        // The curve at each fit point's knot (de Boor's evaluation).
+        auto at = [&](double u) {
+            size_t span = 3;
+            while (span + 1 < ctrl.size() && knots[span + 1] <= u)
+                ++span;
+            std::vector<TPointX> d(ctrl.begin() + long(span) - 3, ctrl.begin() + long(span) + 1);
+            for (size_t r = 1; r <= 3; ++r)
+                for (size_t j = 3; j >= r; --j) {
+                    const size_t i = span - 3 + j;
+                    const double den = knots[i + 4 - r] - knots[i];
+                    const double a = den > 0 ? (u - knots[i]) / den : 0;
+                    d[j] = TPointX((1 - a) * d[j - 1].dX + a * d[j].dX, (1 - a) * d[j - 1].dY + a * d[j].dY,
+                                   (1 - a) * d[j - 1].dZ + a * d[j].dZ);
+                }
+            return d[3];
+        };
+        for (size_t k = 0; k < fit.size(); ++k) {
+            const TPointX p = at(k + 1 < fit.size() ? t[k] : t[k] * (1 - 1e-15));
+            EXPECT_NEAR(p.dX, fit[k].dX, 1e-9) << k;
+            EXPECT_NEAR(p.dY, fit[k].dY, 1e-9) << k;
+            EXPECT_NEAR(p.dZ, fit[k].dZ, 1e-9) << k;
+        }
+        // C'(0) = 3 (P1 - P0) / t1: along +Y at 5 / t1.
+        EXPECT_NEAR(3 * (ctrl[1].dX - ctrl[0].dX) / t[1], 0, 1e-12);
+        EXPECT_NEAR(3 * (ctrl[1].dY - ctrl[0].dY) / t[1], 5 / t[1], 1e-12);
+    }
+}
+
 // Damaged copies of the CAD program's drawings (cut short, bytes flipped
 // through the file): refused with the reader's cause as the final message,
 // or converted with the objects that could not be read left out and
 // counted in the log; never a crash or a hang. Bytes flipped in the
-// objects of an unpaged file leave out those objects only.
+// objects of an unpaged file leave out those objects only, in a page of
+// the objects of a paged file the objects of that page.
 TEST_F(DwgFileImport, DamagedCadDrawingsAreRefusedOrPartlyRead) {
     if (!fs::exists(kDrawings))
         GTEST_SKIP() << "no drawings of other programs: " << kDrawings;
@@ -608,16 +740,19 @@ TEST_F(DwgFileImport, DamagedCadDrawingsAreRefusedOrPartlyRead) {
             TEndProgress p;
             const int32_t r = Convert(dir / "bad.dwg", dir / "bad.dov", &p);
             if (r == kDxfInOk) {
-                bool counted = false;
-                for (const std::string& l : p.EndLog)
+                bool counted = false, lostPage = false;
+                for (const std::string& l : p.EndLog) {
                     counted = counted || l.find("読み取れないオブジェクト") != std::string::npos;
-                partly += counted;
+                    lostPage = lostPage || l.find("壊れたページ") != std::string::npos;
+                }
+                partly += counted || lostPage;
                 // What could be read is converted (one object lost may be
-                // a polyline of thousands of arcs); what was not damaged
-                // converts whole.
+                // a polyline of thousands of arcs; a damaged page may have
+                // held every entity); what was not damaged converts whole.
                 const size_t got = Figures((dir / "bad.dov").string()).size();
                 EXPECT_LE(got, full);
-                EXPECT_GT(got, counted ? 0 : full - 1);
+                if (!lostPage)
+                    EXPECT_GT(got, counted ? 0 : full - 1);
             } else {
                 EXPECT_EQ(r, kDxfInOther);
                 EXPECT_EQ(p.EndText.rfind("ERROR:DWG: ", 0), 0u) << p.EndText;
@@ -626,6 +761,83 @@ TEST_F(DwgFileImport, DamagedCadDrawingsAreRefusedOrPartlyRead) {
         }
     }
     EXPECT_GT(partly, 5);
+}
+
+// The data pages of a file of the paged layout (2004 to 2018): the place
+// of each page's header (masked by its place, as the format keeps it).
+std::vector<size_t> DataPages(const std::string& b) {
+    auto le32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | uint8_t(b[at + size_t(i)]);
+        return v;
+    };
+    std::vector<size_t> out;
+    for (size_t at = 0x100; at + 0x20 <= b.size();) {
+        const uint32_t mask = 0x4164536Bu ^ uint32_t(at);
+        if ((le32(at) ^ mask) == 0x4163043B) {
+            out.push_back(at);
+            at += 0x20 + ((((le32(at + 8) ^ mask) + 0x1F)) & ~size_t(0x1F));
+        } else if (le32(at) == 0x41630E3B || le32(at) == 0x4163003B) {
+            at += 0x20 + ((le32(at + 8) + 0x1F) & ~size_t(0x1F));
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+// A byte flipped in one data page of the CAD program's paged drawings: a
+// page of the objects costs only its objects ("[OPEN] 壊れたページ 1 個の
+// オブジェクト n 個を読み飛ばしました (…)" in the log, the rest converted);
+// a page of the header, classes or object map refuses the file with the
+// reader's cause; a page of a section not read changes nothing.
+TEST_F(DwgFileImport, DamagedObjectPagesOfCadDrawingsLoseOnlyTheirObjects) {
+    if (!fs::exists(kDrawings))
+        GTEST_SKIP() << "no drawings of other programs: " << kDrawings;
+    int partly = 0, fewer = 0;
+    for (const char* name : {"2004/example_2004.dwg", "2004/HatchG.dwg", "2010/gh209_1.dwg",
+                             "2013/example_2013.dwg", "2013/gh109_1.dwg"}) {
+        const fs::path f = kDrawings / name;
+        SCOPED_TRACE(f.string());
+        std::ifstream in(f, std::ios::binary);
+        const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(Convert(f, dir / "good.dov"), kDxfInOk);
+        const size_t full = Figures((dir / "good.dov").string()).size();
+        const std::vector<size_t> pages = DataPages(good);
+        ASSERT_GE(pages.size(), 4u);
+        int here = 0;
+        for (const size_t at : pages) {
+            SCOPED_TRACE("page at " + std::to_string(at));
+            std::string bad = good;
+            bad[at + 0x40] = char(bad[at + 0x40] ^ 0x21); // in the page's data
+            std::ofstream(dir / "bad.dwg", std::ios::binary | std::ios::trunc) << bad;
+            TEndProgress p;
+            const int32_t r = Convert(dir / "bad.dwg", dir / "bad.dov", &p);
+            if (r != kDxfInOk) {
+                EXPECT_EQ(r, kDxfInOther);
+                EXPECT_EQ(p.EndText.rfind("ERROR:DWG: ", 0), 0u) << p.EndText;
+                continue;
+            }
+            bool lost = false;
+            for (const std::string& l : p.EndLog)
+                lost = lost || (l.rfind("[OPEN] ", 0) == 0 &&
+                                l.find(" 壊れたページ 1 個のオブジェクト ") != std::string::npos);
+            const size_t got = Figures((dir / "bad.dov").string()).size();
+            if (lost) {
+                ++here;
+                EXPECT_LE(got, full);
+                fewer += got < full;
+            } else {
+                EXPECT_EQ(got, full) << testing::PrintToString(p.EndLog);
+            }
+        }
+        // The objects of these drawings fill more than one page.
+        EXPECT_GE(here, 1);
+        partly += here;
+    }
+    EXPECT_GE(partly, 5);
+    EXPECT_GE(fewer, 3);
 }
 
 // A single-line text holding a line break (a binary DXF's value, a DWG's

@@ -8,6 +8,7 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/dxfimport/DwgImport.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/ImportCommon.h"
 #include "engine/raster/DibFormats.h"
 #include "engine/raster/KelDib.h"
 #include "engine/render/PlotSwitches.h"
@@ -705,6 +706,56 @@ TEST_F(DxfDwgate, PolylineBulgesAgreeWithTheDxfImport) {
                          {70, "1"},    {10, "1"}, {20, "0"},         {42, "1"},     {10, "3"},
                          {20, "0"},    {10, "3"}, {20, "2"},         {0, "ENDBLK"}, {8, "0"}};
     ExpectSameFigures(cases, block, {BREL_CIRCLE, BREL_POLYLINE, BREL_POLYGON, BREL_LINE});
+}
+
+// A spline stored by its fit points alone (as a DWG holds it) is drawn
+// through the DWG path with the knot spacing its flags name (32 chord, 64
+// square root of the chord, 128 uniform): the figure the DXF import makes
+// of the same spline given by the control points and knots of that
+// spacing. The three spacings draw three different curves.
+TEST_F(DxfDwgate, FitPointSplinesFollowTheirKnotSpacing) {
+    const std::vector<TPointX> fit = {TPointX(0, 0, 0), TPointX(1, 3, 0), TPointX(7, 3.5, 0),
+                                      TPointX(8, 0, 0), TPointX(20, -1, 0)};
+    auto num = [](double v) {
+        char b[32];
+        return std::string(b, std::to_chars(b, b + sizeof b, v).ptr);
+    };
+    std::vector<std::multiset<std::vector<double>>> drawn;
+    for (const auto& [flags, spacing] :
+         {std::pair{1064, TKnotSpacing::Chord}, std::pair{1096, TKnotSpacing::SqrtChord},
+          std::pair{1160, TKnotSpacing::Uniform}}) {
+        SCOPED_TRACE(flags);
+        dxftest::TDrawing byFit, byControl;
+        byFit.Entities = {{0, "SPLINE"}, {8, "0"},  {70, std::to_string(flags)},
+                          {71, "3"},     {74, "5"}, {44, "0"},
+                          {12, "1"},     {22, "0"}, {32, "0"}};
+        for (const TPointX& q : fit)
+            byFit.Entities.insert(byFit.Entities.end(), {{11, num(q.dX)}, {21, num(q.dY)}, {31, "0"}});
+        std::vector<TPointX> ctrl;
+        std::vector<double> knots;
+        ASSERT_TRUE(FitPointSpline(fit, TPointX(1, 0, 0), TPointX(), ctrl, knots, spacing));
+        byControl.Entities = {{0, "SPLINE"},
+                              {8, "0"},
+                              {70, "8"},
+                              {71, "3"},
+                              {72, std::to_string(knots.size())},
+                              {73, std::to_string(ctrl.size())}};
+        for (const double k : knots)
+            byControl.Entities.push_back({40, num(k)});
+        for (const TPointX& q : ctrl)
+            byControl.Entities.insert(byControl.Entities.end(),
+                                      {{10, num(q.dX)}, {20, num(q.dY)}, {30, "0"}});
+        TLoaded fitDwg, fitDxf, ctrlDwg, ctrlDxf;
+        Import(byFit, {}, fitDwg, fitDxf);
+        Import(byControl, {}, ctrlDwg, ctrlDxf);
+        const auto got = Keys(fitDwg, BREL_POLYLINE);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got, Keys(ctrlDxf, BREL_POLYLINE));
+        drawn.push_back(got);
+    }
+    EXPECT_NE(drawn[0], drawn[1]);
+    EXPECT_NE(drawn[0], drawn[2]);
+    EXPECT_NE(drawn[1], drawn[2]);
 }
 
 // Construction lines (XLINE) and rays (RAY) come out of both imports as

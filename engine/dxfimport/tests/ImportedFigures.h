@@ -188,6 +188,12 @@ inline std::vector<TFigure> Described(const std::string& dov) {
                 v = {x.dX, x.dY, x.dZ, x.dS};
                 break;
             }
+            case BREL_POINT:
+            case BREL_POINTZ: {
+                const TPointX& x = *static_cast<TPointX*>(h->lpData);
+                v = {x.dX, x.dY, x.dZ};
+                break;
+            }
             case BREL_POINTCLOUD: {
                 const TBrelPointCloud& x = *static_cast<TBrelPointCloud*>(h->lpData);
                 for (int32_t k = 0; x.lpPoint && k < x.nN; ++k)

@@ -64,7 +64,7 @@ template <class F> void ExpectSameBits(const F& f, TVersion v, F blank = {}, boo
 std::string Groups(const TEntity& e) {
     std::string s;
     for (const TGroup& g : e.body)
-        s += std::to_string(g.code) + "=" + g.value + " ";
+        s += std::to_string(g.code) + "=" + g.Text() + " ";
     return s;
 }
 

@@ -380,7 +380,7 @@ TEST(DwgFile, HatchPathsReadBackAsWritten) {
         ASSERT_EQ(size_t(body.end() - at), want.size());
         for (size_t k = 0; k < want.size(); ++k) {
             EXPECT_EQ(at[k].code, want[k].code) << k;
-            EXPECT_NEAR(std::stod(at[k].value), std::stod(want[k].value), 1e-9) << k << " " << at[k].code;
+            EXPECT_NEAR(at[k].Number(), want[k].Number(), 1e-9) << k << " " << at[k].code;
         }
     }
 }

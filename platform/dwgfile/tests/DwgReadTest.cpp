@@ -30,8 +30,9 @@ using namespace kel::dwgfile::drawtest;
 double G(const TEntity& e, int code, double def = NAN, int nth = 0) {
     for (const TGroup& g : e.body)
         if (g.code == code && nth-- == 0) {
-            double v = 0;
-            std::from_chars(g.value.data(), g.value.data() + g.value.size(), v);
+            double v = g.number;
+            if (!g.numeric)
+                std::from_chars(g.value.data(), g.value.data() + g.value.size(), v);
             return v;
         }
     return def;
@@ -39,7 +40,7 @@ double G(const TEntity& e, int code, double def = NAN, int nth = 0) {
 std::string S(const TEntity& e, int code) {
     for (const TGroup& g : e.body)
         if (g.code == code)
-            return g.value;
+            return g.Text();
     return {};
 }
 json P(const TEntity& e, int code, int nth = 0) {
@@ -1098,7 +1099,8 @@ TEST(DwgRead, Damaged2007StreamsAreRefused) {
 // A 2007 file truncated at, inside and at the end of every page and of the
 // file header, or with a byte flipped in the blocks of every page read and
 // of the file header, is refused with a message (the parity finds the
-// flips); nothing crashes or hangs.
+// flips), but for a page of the objects, which costs only the objects in it;
+// nothing crashes or hangs.
 TEST(DwgRead, Damaged2007CopiesAreRefused) {
     KEL_NEED_SHARED(kData);
     const T2007 t = Open2007(Bytes(kData / "2007" / "Arc.dwg"));
@@ -1110,11 +1112,18 @@ TEST(DwgRead, Damaged2007CopiesAreRefused) {
     };
     system(0x480 + Le64(t.header, 56), Le64(t.header, 80), Le64(t.header, 24));
     system(t.pages.at(int64_t(Le64(t.header, 8 * 24))).first, Le64(t.header, 8 * 22), Le64(t.header, 8 * 27));
-    for (const char* name : k2007Sections)
-        for (const T2007::TRef& r : t.PagesOf(name))
+    std::set<size_t> objectPages; // of a section of several pages: a page lost costs its objects only
+    for (const char* name : k2007Sections) {
+        const std::vector<T2007::TRef> refs = t.PagesOf(name);
+        for (const T2007::TRef& r : refs) {
             guarded.push_back(
                 {t.pages.at(r.number).first, (((r.packed + 7) & ~size_t(7)) + 250) / 251 * 255});
+            if (std::string(name) == "AcDb:AcDbObjects" && refs.size() > 1)
+                objectPages.insert(guarded.back().first);
+        }
+    }
     ASSERT_GE(guarded.size(), 3u + 4u);
+    EXPECT_GE(objectPages.size(), 2u);
     for (const auto& [at, size] : guarded) {
         SCOPED_TRACE("blocks at " + std::to_string(at));
         for (const size_t cut : {at, at + size / 2, at + size})
@@ -1122,12 +1131,92 @@ TEST(DwgRead, Damaged2007CopiesAreRefused) {
         for (const size_t k : {size_t(0), size_t(9), size / 2, size - 1}) {
             std::string flipped = good;
             flipped[at + k] = char(flipped[at + k] ^ 0x21);
-            ExpectRefusedSaying(flipped, "flipped at " + std::to_string(k), "誤り訂正符号");
+            if (!objectPages.count(at)) {
+                ExpectRefusedSaying(flipped, "flipped at " + std::to_string(k), "誤り訂正符号");
+                continue;
+            }
+            const TReadDrawing r = ReadDwg(flipped);
+            EXPECT_EQ(r.lostPages, 1);
+            EXPECT_NE(r.firstLostPage.find("誤り訂正符号"), std::string::npos) << r.firstLostPage;
         }
     }
     ExpectRefused(good.substr(0, good.size() - 1), "the header's copy cut");
     for (const size_t cut : {size_t(0x20), size_t(0x100), size_t(0x480)})
         ExpectRefused(good.substr(0, cut), "cut at " + std::to_string(cut));
+}
+
+// Where the data pages of the objects section lie in a file we write
+// (paged releases, 2007 included): the place of each page's stored bytes
+// and how many there are.
+std::vector<std::pair<size_t, size_t>> ObjectPages(const std::string& file, const std::string& release) {
+    std::vector<std::pair<size_t, size_t>> out;
+    if (release == "AC1021") {
+        const T2007 t = Open2007(file);
+        for (const T2007::TRef& r : t.PagesOf("AcDb:AcDbObjects"))
+            out.push_back({t.pages.at(r.number).first, (((r.packed + 7) & ~size_t(7)) + 250) / 251 * 255});
+    } else {
+        for (const TPageSpan& s : PageSpans(file))
+            if (s.section == 4) // our writer's fourth section holds the objects
+                out.push_back({s.at + 0x20, s.guarded - 0x20});
+    }
+    return out;
+}
+
+// A byte flipped in a page of the objects section (its data, or the header
+// of a 2004-style page) costs the objects of that page only: the file is
+// read, the page and its objects counted, and every entity read is one the
+// drawing holds, in place. Every page damaged still refuses the file.
+TEST(DwgRead, DamagedObjectPagesLoseOnlyTheirObjects) {
+    std::vector<TExpect> want;
+    const TDrawing d = ManyLines(want);
+    for (const char* release : {"AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
+        SCOPED_TRACE(release);
+        const std::string good = WriteDwg(d, release);
+        const std::vector<std::pair<size_t, size_t>> pages = ObjectPages(good, release);
+        ASSERT_GE(pages.size(), 2u);
+        std::vector<std::pair<size_t, std::string>> flips; // place, what
+        for (const auto& [at, size] : pages) {
+            flips.push_back({at + size / 2, "data"});
+            flips.push_back({at + size - 1, "last byte"});
+            if (std::string(release) != "AC1021")
+                flips.push_back({at - 0x20 + 9, "header"});
+        }
+        for (const auto& [at, what] : flips) {
+            SCOPED_TRACE(what + " at " + std::to_string(at));
+            std::string bad = good;
+            bad[at] = char(bad[at] ^ 0x21);
+            TReadDrawing r;
+            ASSERT_NO_THROW(r = ReadDwg(bad));
+            EXPECT_EQ(r.lostPages, 1);
+            EXPECT_GT(r.lostObjects, 0);
+            EXPECT_FALSE(r.firstLostPage.empty());
+            EXPECT_EQ(r.undecoded, 0) << r.firstUndecoded;
+            // Only what lay in the page is gone: a page holds far fewer
+            // than half of the 4,000 lines.
+            const size_t read = r.drawing.model.size();
+            EXPECT_LT(read, want.size());
+            EXPECT_GE(read + size_t(r.lostObjects), want.size());
+            EXPECT_GT(read, want.size() / 2);
+            for (const TEntity& e : r.drawing.model) {
+                ASSERT_EQ(e.type, "LINE");
+                double x = 0, y = 0;
+                for (const TGroup& g : e.body) {
+                    if (g.code == 10)
+                        x = g.Number();
+                    if (g.code == 20)
+                        y = g.Number();
+                }
+                const size_t i = size_t(std::lround(x / 0.37));
+                ASSERT_LT(i, want.size());
+                EXPECT_NEAR(want[i].p[0][0], x, 1e-9);
+                EXPECT_NEAR(want[i].p[0][1], y, 1e-9);
+            }
+        }
+        std::string all = good;
+        for (const auto& [at, size] : pages)
+            all[at + size / 2] = char(all[at + size / 2] ^ 0x21);
+        ExpectRefused(all, "every page damaged");
+    }
 }
 
 // Maps whose codes are right but whose counts and places are not: each is

@@ -520,7 +520,7 @@ inline TDrawing RandomDrawing(uint32_t seed, std::vector<TExpect>& want) {
             TExpect w{"LINE", "0", b.name};
             std::array<double, 3> p0{}, p1{};
             for (const auto& gr : e.body) {
-                const double v = std::stod(gr.value);
+                const double v = gr.Number();
                 if (gr.code == 10 || gr.code == 20 || gr.code == 30)
                     p0[size_t(gr.code / 10 - 1)] = v;
                 else
