@@ -129,6 +129,21 @@ std::string Upper(std::string s) {
     return s;
 }
 
+// The shape fonts every CAD program ships, named without their .shx.
+bool IsShapeFontName(const std::string& font) {
+    static const char* const kShapes[] = {
+        "TXT",      "MONOTXT", "SIMPLEX",  "COMPLEX", "ITALIC",  "ROMANS", "ROMAND", "ROMANC",
+        "ROMANT",   "ITALICC", "ITALICT",  "SCRIPTS", "SCRIPTC", "GREEKS", "GREEKC", "CYRILLIC",
+        "CYRILTLC", "GOTHICE", "GOTHICG",  "GOTHICI", "SYASTRO", "SYMAP",  "SYMATH", "SYMETEO",
+        "SYMUSIC",  "ISOCP",   "ISOCP2",   "ISOCP3",  "ISOCT",   "ISOCT2", "ISOCT3", "ISOCPEUR",
+        "ISOCTEUR", "EXTFONT", "EXTFONT2", "BIGFONT"};
+    const std::string u = Upper(font);
+    for (const char* k : kShapes)
+        if (u == k)
+            return true;
+    return false;
+}
+
 // The line types every file has without a table record of the drawing's.
 bool IsBuiltinLType(const std::string& n) {
     const std::string u = Upper(n);
@@ -277,7 +292,8 @@ public:
                  widthFactor > 0 ? widthFactor : 1};
         // A font named without a file (no extension) is a typeface: a reader
         // tells a TrueType style from a shape font by its file's extension.
-        if (!s.font.empty() && s.font.find('.') == std::string::npos) {
+        // The standard shape fonts keep their bare names (txt is txt.shx).
+        if (!s.font.empty() && s.font.find('.') == std::string::npos && !IsShapeFontName(s.font)) {
             d.faces[Upper(s.name)] = s.font;
             s.font += ".ttf";
         } else {

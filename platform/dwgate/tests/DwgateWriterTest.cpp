@@ -557,13 +557,14 @@ TEST_F(DxfBackendTest, DwgAndDxfHaveOneLayerTable) {
 // is a TrueType style to outside readers: its font file has the face's name
 // and ".ttf", and the DXF names the face in the style's extended data, as
 // ezdxf reads them; the first DWG reader lists the same font file. A style
-// of a shape font keeps its file.
+// of a shape font keeps its file, also a standard one named without it.
 TEST_F(DxfBackendTest, TypefaceStylesAreTrueTypeStyles) {
     using namespace dwgtest;
     if (!HavePython())
         GTEST_SKIP() << "ezdxf not installed";
     Fill(false);
     w->odaAddTextStyle(h, u"形", u"romans.shx", nullptr, 0.0, 2.5, 1.0, 0);
+    w->odaAddTextStyle(h, u"素", u"txt", nullptr, 0.0, 2.5, 1.0, 0);
     w->odaSaveFile(h, File("styles.dxf").c_str(), kOdaVer2000, kOdaSaveDxf);
     const fs::path py = dir / "styles.py";
     std::ofstream(py) << "import sys, ezdxf\n"
@@ -579,6 +580,7 @@ TEST_F(DxfBackendTest, TypefaceStylesAreTrueTypeStyles) {
     };
     EXPECT_TRUE(has("STYLE ＭＳ ゴシック ＭＳ ゴシック.ttf ＭＳ ゴシック")) << out;
     EXPECT_TRUE(has("STYLE 形 romans.shx -")) << out;
+    EXPECT_TRUE(has("STYLE 素 txt -")) << out;
     if (!ReadersInstalled())
         GTEST_SKIP() << "the DWG readers are not installed in " << testtools::NpmFolder();
     w->odaSaveFile(h, File("styles.dwg").c_str(), kOdaVer2000, kOdaSaveDwg);
@@ -589,6 +591,7 @@ TEST_F(DxfBackendTest, TypefaceStylesAreTrueTypeStyles) {
         fonts[st["name"].get<std::string>()] = st["font"].get<std::string>();
     EXPECT_EQ(fonts["ＭＳ ゴシック"], "ＭＳ ゴシック.ttf") << dwg["styles"].dump();
     EXPECT_EQ(fonts["形"], "romans.shx") << dwg["styles"].dump();
+    EXPECT_EQ(fonts["素"], "txt") << dwg["styles"].dump();
 }
 
 // Saved as DWG of release 2000, the drawing reads back through both outside
