@@ -24,6 +24,7 @@ namespace {
 
 // The largest unpacked .ANR taken.
 constexpr std::int64_t kMaxAnrSize = std::int64_t{1} << 30;
+constexpr int kAnrPackLevel = 3;
 constexpr std::int64_t kHeadRecordSize = 140;
 
 bool StaEq(double a, double b) {
@@ -752,13 +753,17 @@ bool TNorimen::SaveToFile(const std::string& FileName, bool BComp) {
         TMemoryStream m;
         SaveToStream(m);
         if (BComp)
-            PackZLib(m);
+            PackStream(m);
         const auto& b = m.Bytes();
         win::SaveFileSafely(anr, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+void TNorimen::PackStream(TMemoryStream& S) {
+    PackZLib(S, kAnrPackLevel);
 }
 
 bool TNorimen::NeedSaveToFile(const std::string& FileName) {

@@ -64,7 +64,12 @@ public:
     explicit TClipPolyIndex(const TPolylineList& APolys) { Reset(APolys); }
 
     void Reset(const TPolylineList& APolys) {
+        // The same polygons with the same rectangles as last time (every
+        // face of a side is clipped by the same outlines): the grid stands.
+        if (SameAsIndexed(APolys))
+            return;
         FPolys = &APolys;
+        FIndexed.assign(APolys.List().begin(), APolys.List().end());
         FAll = TRectX();
         FGrid = 0;
         FCellW = FCellH = 1;
@@ -72,9 +77,11 @@ public:
             c.clear();
         const int n = APolys.Count();
         FRects.resize(static_cast<size_t>(n));
+        FEmpty.assign(static_cast<size_t>(n), false);
         bool any = false;
         for (int i = 0; i < n; ++i) {
             FRects[i] = APolys[i].Rect();
+            FEmpty[i] = APolys[i].Count() == 0;
             const TRectX& r = FRects[i];
             if (APolys[i].Count() == 0 || !std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2))
                 continue;
@@ -134,6 +141,24 @@ public:
     const TRectX& Rect(int i) const { return FRects[static_cast<size_t>(i)]; }
 
 private:
+    bool SameAsIndexed(const TPolylineList& APolys) const {
+        const int n = APolys.Count();
+        if (FPolys != &APolys || FIndexed.size() != static_cast<size_t>(n) ||
+            !std::equal(FIndexed.begin(), FIndexed.end(), APolys.List().begin()))
+            return false;
+        for (int i = 0; i < n; ++i) {
+            const TRectX r = APolys[i].Rect();
+            const TRectX& o = FRects[static_cast<size_t>(i)];
+            // Bit for bit: a rectangle of NaNs stays out of the grid alike.
+            if (std::memcmp(&r.dX1, &o.dX1, sizeof(double)) != 0 ||
+                std::memcmp(&r.dY1, &o.dY1, sizeof(double)) != 0 ||
+                std::memcmp(&r.dX2, &o.dX2, sizeof(double)) != 0 ||
+                std::memcmp(&r.dY2, &o.dY2, sizeof(double)) != 0 || (APolys[i].Count() == 0) != FEmpty[i])
+                return false;
+        }
+        return true;
+    }
+
     void CellRange(const TRectX& r, int& x0, int& x1, int& y0, int& y1) const {
         auto cell = [&](double v, double o, double w) {
             const double c = std::floor((v - o) / w);
@@ -146,6 +171,9 @@ private:
     }
 
     const TPolylineList* FPolys = nullptr;
+    // The polygons indexed, and which of them were empty.
+    std::vector<TMakePolyline*> FIndexed;
+    std::vector<bool> FEmpty;
     std::vector<TRectX> FRects;
     TRectX FAll;
     int FGrid = 0;
