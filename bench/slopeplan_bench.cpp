@@ -3,7 +3,10 @@
 // into a ground of about 80k triangles: the plan file saved and loaded
 // beside a plain copy of its bytes, the slope data asked by type (lines and
 // structures, merged ground only), and the plan clip by 100 no-slope
-// polygons (two across each line) on eight workers beside one.
+// polygons (two across each line) on eight workers beside one; and the
+// clip of the same plan with a section every 0.025 m by 5,000 polygons (a
+// hundred across each line), about a second on one worker, on eight beside
+// one.
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
 #include "engine/drawing/PolylineList.h"
@@ -151,9 +154,9 @@ TPlanFixture& Fixture() {
     return f;
 }
 
-// The same plan with a section every 0.05 m: two hundred times the faces.
+// The same plan with a section every 0.025 m: four hundred times the faces.
 TPlanFixture& LargeFixture() {
-    static TPlanFixture f(0.05, "slopeplan_bench_large.tmp");
+    static TPlanFixture f(0.025, "slopeplan_bench_large.tmp");
     return f;
 }
 
@@ -257,11 +260,10 @@ void Clip(benchmark::State& state) {
     ClipPlan(state, Fixture(), 2);
 }
 
-// A plan that takes about a second on one worker: a section every 0.05 m
+// A plan that takes about a second on one worker: a section every 0.025 m
 // and a hundred polygons across each line.
 void ClipLarge(benchmark::State& state) {
     ClipPlan(state, LargeFixture(), 100);
-    state.counters["workers"] = static_cast<double>(state.range(0));
 }
 
 } // namespace
@@ -279,5 +281,4 @@ KEL_BENCH_RATIO("plan load / reading its bytes", "PlanLoad", "FileRead");
 KEL_BENCH_RATIO("plan save / writing its bytes", "PlanSave", "FileWrite");
 KEL_BENCH_RATIO("plan clip on 8 workers / on 1 (target <= 0.2)", "Clip/8", "Clip/1");
 KEL_BENCH_RATIO("plan clip on 6 workers / on 1", "Clip/6", "Clip/1");
-KEL_BENCH_RATIO("large plan clip on 8 workers / on 1 (target <= 0.2)", "ClipLarge/8/iterations:2",
-                "ClipLarge/1/iterations:2");
+KEL_BENCH_RATIO("large plan clip on 8 workers / on 1 (target <= 0.2)", "ClipLarge/8", "ClipLarge/1");

@@ -202,6 +202,8 @@ private:
     std::string FLastName;
     // The .ANR names this definition failed to read.
     std::vector<std::string> FFailedFiles;
+    // The length of the stream form last read or written.
+    std::int64_t FFormBytes = 0;
     // Borrowed for a boundary search.
     TPlotCtl* FPlotCtl = nullptr;
     TTeskSYU* FSyu = nullptr;
