@@ -4,9 +4,10 @@
 // beside a plain copy of its bytes, the slope data asked by type (lines and
 // structures, merged ground only), and the plan clip by 100 no-slope
 // polygons (two across each line) on eight workers beside one; and the
-// clip of the same plan with a section every 0.025 m by 5,000 polygons (a
+// clip of the same plan with a section every 0.02 m by 5,000 polygons (a
 // hundred across each line), about a second on one worker, on eight beside
 // one.
+#include "core/base/ProgramHeap.h"
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
 #include "engine/drawing/PolylineList.h"
@@ -31,6 +32,9 @@ using namespace kel;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The heap settings both programs make at their start.
+[[maybe_unused]] const bool kProgramHeap = KeepProgramHeap();
 
 // A project library that knows every file by the name asked for.
 TDataFileCtl* KnowsAll(const char16_t* Name) {
@@ -154,9 +158,9 @@ TPlanFixture& Fixture() {
     return f;
 }
 
-// The same plan with a section every 0.025 m: four hundred times the faces.
+// The same plan with a section every 0.02 m: five hundred times the faces.
 TPlanFixture& LargeFixture() {
-    static TPlanFixture f(0.025, "slopeplan_bench_large.tmp");
+    static TPlanFixture f(0.02, "slopeplan_bench_large.tmp");
     return f;
 }
 
@@ -260,7 +264,7 @@ void Clip(benchmark::State& state) {
     ClipPlan(state, Fixture(), 2);
 }
 
-// A plan that takes about a second on one worker: a section every 0.025 m
+// A plan that takes about a second on one worker: a section every 0.02 m
 // and a hundred polygons across each line.
 void ClipLarge(benchmark::State& state) {
     ClipPlan(state, LargeFixture(), 100);
