@@ -70,6 +70,12 @@ public:
             return;
         FPolys = &APolys;
         FIndexed.assign(APolys.List().begin(), APolys.List().end());
+        FPoints.clear();
+        FPointsAt.assign(1, 0);
+        for (const TMakePolyline* p : FIndexed) {
+            FPoints.insert(FPoints.end(), p->Points().begin(), p->Points().end());
+            FPointsAt.push_back(FPoints.size());
+        }
         FAll = TRectX();
         FGrid = 0;
         FCellW = FCellH = 1;
@@ -77,11 +83,9 @@ public:
             c.clear();
         const int n = APolys.Count();
         FRects.resize(static_cast<size_t>(n));
-        FEmpty.assign(static_cast<size_t>(n), false);
         bool any = false;
         for (int i = 0; i < n; ++i) {
             FRects[i] = APolys[i].Rect();
-            FEmpty[i] = APolys[i].Count() == 0;
             const TRectX& r = FRects[i];
             if (APolys[i].Count() == 0 || !std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2))
                 continue;
@@ -141,19 +145,19 @@ public:
     const TRectX& Rect(int i) const { return FRects[static_cast<size_t>(i)]; }
 
 private:
+    // Whether APolys are the polygons indexed with the same points, bit for
+    // bit (so the same rectangles): a comparison of the bytes, cheaper than
+    // the rectangles themselves.
     bool SameAsIndexed(const TPolylineList& APolys) const {
         const int n = APolys.Count();
         if (FPolys != &APolys || FIndexed.size() != static_cast<size_t>(n) ||
             !std::equal(FIndexed.begin(), FIndexed.end(), APolys.List().begin()))
             return false;
         for (int i = 0; i < n; ++i) {
-            const TRectX r = APolys[i].Rect();
-            const TRectX& o = FRects[static_cast<size_t>(i)];
-            // Bit for bit: a rectangle of NaNs stays out of the grid alike.
-            if (std::memcmp(&r.dX1, &o.dX1, sizeof(double)) != 0 ||
-                std::memcmp(&r.dY1, &o.dY1, sizeof(double)) != 0 ||
-                std::memcmp(&r.dX2, &o.dX2, sizeof(double)) != 0 ||
-                std::memcmp(&r.dY2, &o.dY2, sizeof(double)) != 0 || (APolys[i].Count() == 0) != FEmpty[i])
+            const std::vector<TPointX>& p = APolys[i].Points();
+            const size_t at = FPointsAt[static_cast<size_t>(i)];
+            if (p.size() != FPointsAt[static_cast<size_t>(i) + 1] - at ||
+                (!p.empty() && std::memcmp(p.data(), FPoints.data() + at, p.size() * sizeof(TPointX)) != 0))
                 return false;
         }
         return true;
@@ -171,9 +175,11 @@ private:
     }
 
     const TPolylineList* FPolys = nullptr;
-    // The polygons indexed, and which of them were empty.
+    // The polygons indexed and their points (polygon i's from FPointsAt[i]
+    // to FPointsAt[i + 1]).
     std::vector<TMakePolyline*> FIndexed;
-    std::vector<bool> FEmpty;
+    std::vector<TPointX> FPoints;
+    std::vector<size_t> FPointsAt;
     std::vector<TRectX> FRects;
     TRectX FAll;
     int FGrid = 0;
