@@ -28,6 +28,8 @@
 #include <fstream>
 #include <map>
 
+#include <time.h>
+
 using namespace kel;
 namespace fs = std::filesystem;
 
@@ -219,6 +221,12 @@ void NorimenList(benchmark::State& state) {
     state.counters["data"] = static_cast<double>(list.size());
 }
 
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 // The plan clip of f's plan by cuts polygons across each line's slopes
 // on range(0) workers.
 void ClipPlan(benchmark::State& state, TPlanFixture& f, int cuts) {
@@ -244,6 +252,7 @@ void ClipPlan(benchmark::State& state, TPlanFixture& f, int cuts) {
             none.Items(none.Add()).Points() = {
                 {x, y - 15, 0}, {x + w, y - 15, 0}, {x + w, y + 15, 0}, {x, y + 15, 0}};
         }
+    double cpu = 0;
     for (auto _ : state) {
         TOrv3DNorimenFile P;
         TMemoryStream m(f.Bytes);
@@ -251,10 +260,15 @@ void ClipPlan(benchmark::State& state, TPlanFixture& f, int cuts) {
         // The structure file (box outlines) is read outside the timing.
         P.StructFile();
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ProcessCpuSeconds();
         P.Norimen3DClip2DPoly(none);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpu += ProcessCpuSeconds() - c0;
         benchmark::DoNotOptimize(P.LineList().Count());
     }
+    // The processor time of every thread during the clips: against one
+    // worker's, how much the work grows when it is shared.
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
     pool.SetMaxWorkersDirect(oldMax);
     pool.SetMinWorkers(oldMin);
 }
