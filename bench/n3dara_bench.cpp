@@ -5,6 +5,7 @@
 // flat arrays through the same stream helpers; and the outlines of every
 // layer of a side.
 #include "bench/MemoryUse.h"
+#include "core/base/ProgramHeap.h"
 #include "core/base/Stream.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
 
@@ -21,6 +22,9 @@
 using namespace kel;
 
 namespace {
+
+// The heap settings both programs make at their start.
+[[maybe_unused]] const bool kProgramHeap = KeepProgramHeap();
 
 using kel::bench::PeakRssKiB;
 

@@ -11,6 +11,7 @@
 #include "Ratio.h"
 #include <benchmark/benchmark.h>
 
+#include "core/base/ProgramHeap.h"
 #include "core/base/Stream.h"
 #include "core/values/StaText.h"
 #include "engine/tin/FaceLoops.h"
@@ -30,6 +31,9 @@
 using namespace kel;
 
 namespace {
+
+// The heap settings both programs make at their start.
+[[maybe_unused]] const bool kProgramHeap = KeepProgramHeap();
 
 constexpr int kSections = 20001;
 constexpr int kLines = 26; // edge lines a side: 5 tiers of slope and berm
@@ -311,7 +315,7 @@ void BM_AnrSaveLoad(benchmark::State& state) {
     for (auto _ : state) {
         TMemoryStream s;
         n.SaveToStream(s);
-        PackZLib(s);
+        TNorimen::PackStream(s);
         state.counters["packed"] = double(s.Size());
         UnpackZLib(s);
         TNorimen back;
@@ -319,7 +323,7 @@ void BM_AnrSaveLoad(benchmark::State& state) {
         benchmark::DoNotOptimize(back.Count());
     }
 }
-BENCHMARK(BM_AnrSaveLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnrSaveLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_AnrSaveLoadUnpacked(benchmark::State& state) {
     TNorimen n;
@@ -348,7 +352,7 @@ void BM_AnrPack(benchmark::State& state) {
         benchmark::DoNotOptimize(s.Size());
     }
 }
-BENCHMARK(BM_AnrPack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnrPack)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_Ref_Compress2(benchmark::State& state) {
     const auto& raw = AnrBytes();
@@ -364,6 +368,26 @@ void BM_Ref_Compress2(benchmark::State& state) {
     state.counters["raw"] = double(raw.size());
 }
 BENCHMARK(BM_Ref_Compress2)->Unit(benchmark::kMillisecond);
+// The .ANR bytes packed and unpacked at each deflate level: the time
+// against the packed size that chose the level the slope files use.
+void BM_AnrPackLevel(benchmark::State& state) {
+    const auto& raw = AnrBytes();
+    for (auto _ : state) {
+        TMemoryStream s(raw);
+        PackZLib(s, int(state.range(0)));
+        state.counters["packed"] = double(s.Size());
+        UnpackZLib(s);
+    }
+}
+BENCHMARK(BM_AnrPackLevel)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 KEL_BENCH_RATIO(".ANR packed and unpacked", "BM_AnrPack", "BM_Ref_Compress2");
 
 } // namespace

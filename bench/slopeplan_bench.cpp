@@ -3,7 +3,11 @@
 // into a ground of about 80k triangles: the plan file saved and loaded
 // beside a plain copy of its bytes, the slope data asked by type (lines and
 // structures, merged ground only), and the plan clip by 100 no-slope
-// polygons (two across each line) on eight workers beside one.
+// polygons (two across each line) on eight workers beside one; and the
+// clip of the same plan with a section every 0.02 m by 5,000 polygons (a
+// hundred across each line), about a second on one worker, on eight beside
+// one.
+#include "core/base/ProgramHeap.h"
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
 #include "engine/drawing/PolylineList.h"
@@ -16,16 +20,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include <time.h>
+
 using namespace kel;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The heap settings both programs make at their start.
+[[maybe_unused]] const bool kProgramHeap = KeepProgramHeap();
 
 // A project library that knows every file by the name asked for.
 TDataFileCtl* KnowsAll(const char16_t* Name) {
@@ -48,13 +59,15 @@ TProjectModule* AllFiles() {
 }
 
 // A side of one style (fill 1 : 1.5, cut 1 : 1, no shoulder) along +x at
-// y0 from x0, generated against g.
-void Side(TOrvODNnorimenData& s, int lr, double x0, double y0, TDwaDelaunay& g) {
+// y0 from x0, a section every step metres, generated against g.
+void Side(TOrvODNnorimenData& s, int lr, double x0, double y0, TDwaDelaunay& g, double step = 10) {
     TAONoriMstData& st = s.MstNorimen().GetItems(s.MstNorimen().Count() ? 0 : s.MstNorimen().Add());
     for (int mk = 0; mk < 2; ++mk)
         st.GetEarth(mk).SetIsHogo(false);
     TAOExPoints* S = s.RefPoint().NewPoints();
-    for (double x = 0; x <= 100; x += 10) {
+    const int n = static_cast<int>(std::lround(100 / step));
+    for (int i = 0; i <= n; ++i) {
+        const double x = i * step;
         auto* e = new TAOExPoint(S);
         e->SetData(TPointX(x0 + x, y0, 0), x, 0, 0);
         S->Add(e);
@@ -67,11 +80,13 @@ void Side(TOrvODNnorimenData& s, int lr, double x0, double y0, TDwaDelaunay& g) 
 }
 
 struct TPlanFixture {
-    fs::path Dir = fs::absolute("slopeplan_bench.tmp");
+    fs::path Dir;
     std::string Project, PlanFile;
     TDwaDelaunayList Ground;
     std::vector<std::uint8_t> Bytes;
-    TPlanFixture() {
+    // Lines with a section every step metres.
+    explicit TPlanFixture(double step = 10, const char* dir = "slopeplan_bench.tmp")
+        : Dir(fs::absolute(dir)) {
         SetProjectLibProvider(&AllFiles);
         fs::create_directories(Dir);
         setenv("XDG_CACHE_HOME", (Dir / "cache").c_str(), 1);
@@ -94,7 +109,8 @@ struct TPlanFixture {
             l.AddArea(a);
             l.AreaLine().ResetLenInfo();
             l.SetLR(n % 2);
-            Side(l.Norimen().Items(l.Norimen().Add()), n % 2, 110.0 * (n % 10), -80 + 35.0 * (n / 10), g);
+            Side(l.Norimen().Items(l.Norimen().Add()), n % 2, 110.0 * (n % 10), -80 + 35.0 * (n / 10), g,
+                 step);
         }
         for (int n = 0; n + 1 < 50; n += 2) {
             const int b = P.BlendList().AddData(true);
@@ -141,6 +157,12 @@ struct TPlanFixture {
 
 TPlanFixture& Fixture() {
     static TPlanFixture f;
+    return f;
+}
+
+// The same plan with a section every 0.02 m: five hundred times the faces.
+TPlanFixture& LargeFixture() {
+    static TPlanFixture f(0.02, "slopeplan_bench_large.tmp");
     return f;
 }
 
@@ -199,8 +221,15 @@ void NorimenList(benchmark::State& state) {
     state.counters["data"] = static_cast<double>(list.size());
 }
 
-void Clip(benchmark::State& state) {
-    TPlanFixture& f = Fixture();
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The plan clip of f's plan by cuts polygons across each line's slopes
+// on range(0) workers.
+void ClipPlan(benchmark::State& state, TPlanFixture& f, int cuts) {
     TThreadPool& pool = dwaGetThreadPool();
     const int oldMin = pool.MinWorkers(), oldMax = pool.MaxWorkers();
     pool.SetMinWorkers(0);
@@ -208,13 +237,22 @@ void Clip(benchmark::State& state) {
     // pool threads beside it.
     pool.SetMaxWorkersDirect(static_cast<int>(state.range(0)) - 1);
     TPolylineList none;
-    // Two polygons across each line's slopes.
+    // Two: at 20 and 60 m along the line, 8 m wide; more: evenly spread,
+    // as wide as fits.
+    std::vector<double> at = {20.0, 60.0};
+    if (cuts != 2) {
+        at.clear();
+        for (int c = 0; c < cuts; ++c)
+            at.push_back(5 + 90.0 * (c + 0.5) / cuts);
+    }
+    const double w = std::min(8.0, 45.0 / cuts);
     for (int n = 0; n < 50; ++n)
-        for (double dx : {20.0, 60.0}) {
+        for (double dx : at) {
             const double x = 110.0 * (n % 10) + dx, y = -80 + 35.0 * (n / 10);
             none.Items(none.Add()).Points() = {
-                {x, y - 15, 0}, {x + 8, y - 15, 0}, {x + 8, y + 15, 0}, {x, y + 15, 0}};
+                {x, y - 15, 0}, {x + w, y - 15, 0}, {x + w, y + 15, 0}, {x, y + 15, 0}};
         }
+    double cpu = 0;
     for (auto _ : state) {
         TOrv3DNorimenFile P;
         TMemoryStream m(f.Bytes);
@@ -222,12 +260,28 @@ void Clip(benchmark::State& state) {
         // The structure file (box outlines) is read outside the timing.
         P.StructFile();
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ProcessCpuSeconds();
         P.Norimen3DClip2DPoly(none);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpu += ProcessCpuSeconds() - c0;
         benchmark::DoNotOptimize(P.LineList().Count());
     }
+    // The processor time of every thread during the clips: against one
+    // worker's, how much the work grows when it is shared.
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
     pool.SetMaxWorkersDirect(oldMax);
     pool.SetMinWorkers(oldMin);
+}
+
+// Two polygons across each line's slopes.
+void Clip(benchmark::State& state) {
+    ClipPlan(state, Fixture(), 2);
+}
+
+// A plan that takes about a second on one worker: a section every 0.02 m
+// and a hundred polygons across each line.
+void ClipLarge(benchmark::State& state) {
+    ClipPlan(state, LargeFixture(), 100);
 }
 
 } // namespace
@@ -240,7 +294,9 @@ BENCHMARK(NorimenList)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 // Six workers: the run on six cores of their own beside one worker; two and
 // three for runs on a few cores of their own.
 BENCHMARK(Clip)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(ClipLarge)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 KEL_BENCH_RATIO("plan load / reading its bytes", "PlanLoad", "FileRead");
 KEL_BENCH_RATIO("plan save / writing its bytes", "PlanSave", "FileWrite");
 KEL_BENCH_RATIO("plan clip on 8 workers / on 1 (target <= 0.2)", "Clip/8", "Clip/1");
 KEL_BENCH_RATIO("plan clip on 6 workers / on 1", "Clip/6", "Clip/1");
+KEL_BENCH_RATIO("large plan clip on 8 workers / on 1 (target <= 0.2)", "ClipLarge/8", "ClipLarge/1");

@@ -9,6 +9,7 @@
 #include "platform/sys/AnsiString.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,9 @@ public:
     void SetSize(int64_t NewSize) override;
 
     void Clear();
+    // Room for ACount bytes in all without moving them again (the size and
+    // the bytes stay).
+    void Reserve(int64_t ACount) { FData.reserve(static_cast<size_t>(std::max<int64_t>(ACount, 0))); }
     uint8_t* Memory() { return FData.data(); }
     const std::vector<uint8_t>& Bytes() const { return FData; }
     // Replaces the content by the whole of the file; EFOpenError/EReadError.

@@ -90,12 +90,13 @@ struct TPackedPiece {
     uLong Adler = 1;
 };
 
-// Deflates bytes [from, from + n) of src as raw deflate blocks at the default
+// Deflates bytes [from, from + n) of src as raw deflate blocks at the
 // level, primed with the window before them; the last piece ends the
 // stream, the others end on a byte boundary (an empty stored block).
-void DeflatePiece(const std::uint8_t* src, std::size_t from, std::size_t n, bool last, TPackedPiece& out) {
+void DeflatePiece(const std::uint8_t* src, std::size_t from, std::size_t n, bool last, int level,
+                  TPackedPiece& out) {
     z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw EWriteError("PackZLib: deflateInit failed");
     const std::size_t dict = std::min<std::size_t>(from, kPackWindow);
     if (dict > 0 && deflateSetDictionary(&z, src + from - dict, static_cast<uInt>(dict)) != Z_OK) {
@@ -124,22 +125,23 @@ void DeflatePiece(const std::uint8_t* src, std::size_t from, std::size_t n, bool
 // piece boundaries as in one pass; the pieces joined under one zlib header
 // and the Adler-32 of the whole form one zlib stream that any inflater
 // reads. The bytes depend on the piece size only, never on the pool.
-void PackPieces(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& out) {
+void PackPieces(const std::vector<std::uint8_t>& src, int level, std::vector<std::uint8_t>& out) {
     const std::size_t count = (src.size() + kPackPiece - 1) / kPackPiece;
     std::vector<TPackedPiece> pieces(count);
     ParallelFor(static_cast<int64_t>(count), 1, nullptr, [&](int64_t i) {
         const std::size_t from = static_cast<std::size_t>(i) * kPackPiece;
         const std::size_t n = std::min(kPackPiece, src.size() - from);
-        DeflatePiece(src.data(), from, n, static_cast<std::size_t>(i) + 1 == count,
+        DeflatePiece(src.data(), from, n, static_cast<std::size_t>(i) + 1 == count, level,
                      pieces[static_cast<std::size_t>(i)]);
     });
     std::size_t total = out.size() + 2 + 4;
     for (const TPackedPiece& p : pieces)
         total += p.Size;
     out.reserve(total);
-    // The header deflateInit2 writes for the default level and a 32 KiB window.
-    out.push_back(0x78);
-    out.push_back(0x9C);
+    // The header deflateInit2 writes for the level and a 32 KiB window.
+    const std::uint16_t header = ZLibHeader(level);
+    out.push_back(static_cast<std::uint8_t>(header >> 8));
+    out.push_back(static_cast<std::uint8_t>(header));
     uLong adler = 1;
     for (std::size_t i = 0; i < count; ++i) {
         const TPackedPiece& p = pieces[i];
@@ -153,18 +155,35 @@ void PackPieces(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>&
 
 } // namespace
 
+std::uint16_t ZLibHeader(int Level) noexcept {
+    // The compression method and window (8, 32 KiB), the level's class as
+    // deflate names it (0 fastest, 1 fast, 2 default, 3 best) and the check
+    // bits that make the pair a multiple of 31.
+    const int level = Level == Z_DEFAULT_COMPRESSION ? 6 : Level;
+    const unsigned flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    unsigned h = (0x78u << 8) | (flevel << 6);
+    h += 31 - h % 31;
+    return static_cast<std::uint16_t>(h);
+}
+
 void PackZLib(TMemoryStream& S) {
+    PackZLib(S, Z_DEFAULT_COMPRESSION);
+}
+
+void PackZLib(TMemoryStream& S, int Level) {
+    if (Level != Z_DEFAULT_COMPRESSION && (Level < 0 || Level > 9))
+        throw EWriteError("PackZLib: level " + std::to_string(Level) + " outside 0 to 9");
     const std::vector<std::uint8_t>& src = S.Bytes();
     std::vector<std::uint8_t> out(kZLibMagic, kZLibMagic + 8);
     PutInt64(out, static_cast<std::int64_t>(src.size()));
     if (src.size() > kPackPiece) {
-        PackPieces(src, out);
+        PackPieces(src, Level, out);
         S.Clear();
         S.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
         return;
     }
     z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, Level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw EWriteError("PackZLib: deflateInit failed");
     const std::size_t header = out.size();
     out.resize(header + deflateBound(&z, static_cast<uLong>(src.size())));
@@ -229,6 +248,11 @@ void UnpackZLib(TMemoryStream& S, std::int64_t MaxSize) {
     std::string failure;
     try {
         S.Clear();
+        // Room for the output at once, up to a ratio packed files reach
+        // (those of slope heads reach 80:1): beyond it the stream grows as
+        // the inflater gives more.
+        S.Reserve(static_cast<std::int64_t>(std::min<std::size_t>(
+            want, std::max<std::size_t>(static_cast<std::size_t>(packed) * 256, kChunk))));
         z.next_in = const_cast<Bytef*>(packedForm.data() + 16);
         std::size_t inLeft = static_cast<std::size_t>(packed);
         std::size_t outDone = 0;

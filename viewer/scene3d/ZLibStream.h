@@ -18,6 +18,11 @@ inline constexpr char kZLibMagic[8] = {'$', 'Z', 'L', 'I', 'B', '$', '1', '0'};
 // deflated in pieces of kPackPiece bytes on the current thread pool, each
 // primed with the window before it, and joined into one zlib stream.
 void PackZLib(TMemoryStream& S);
+// The same at a deflate level of 0 to 9 (-1: the default, 6); the stream's
+// form is the same at every level, and any inflater reads it.
+void PackZLib(TMemoryStream& S, int Level);
+// The two bytes deflate begins a zlib stream with at a level (32 KiB window).
+std::uint16_t ZLibHeader(int Level) noexcept;
 inline constexpr std::size_t kPackPiece = std::size_t{1} << 20;
 // Replaces packed contents by the unpacked bytes and leaves other contents
 // as they are; the position ends at 0 in every case. A size below zero or
@@ -25,9 +30,10 @@ inline constexpr std::size_t kPackPiece = std::size_t{1} << 20;
 // beyond kMaxUnpackedSize, damaged data, and data ending before the size is
 // reached raise EReadError and leave the stream unchanged.
 void UnpackZLib(TMemoryStream& S);
-// The same with a limit of its own on the stored size. The output grows
-// with what the inflater gives, so a stored size never reserves memory
-// the packed data does not fill.
+// The same with a limit of its own on the stored size. Room is reserved
+// for at most 256 times the packed bytes at once, and the output grows
+// from there with what the inflater gives, so a stored size never reserves
+// memory the packed data cannot fill.
 void UnpackZLib(TMemoryStream& S, std::int64_t MaxSize);
 
 // The Adler-32 checksum of zlib streams, continued from adler over n bytes

@@ -24,6 +24,7 @@ namespace {
 
 // The largest unpacked .ANR taken.
 constexpr std::int64_t kMaxAnrSize = std::int64_t{1} << 30;
+constexpr int kAnrPackLevel = 3;
 constexpr std::int64_t kHeadRecordSize = 140;
 
 bool StaEq(double a, double b) {
@@ -282,6 +283,7 @@ void TNorimen::Swap(TNorimen& o) noexcept {
     std::swap(ofkIdx, o.ofkIdx);
     std::swap(DefPataType, o.DefPataType);
     std::swap(YoyPataType, o.YoyPataType);
+    std::swap(FFormBytes, o.FFormBytes);
 }
 
 void TNorimen::Assign(const TNorimen& Source) {
@@ -596,6 +598,7 @@ void TNorimen::LoadFromStream(TStream& S) {
     opt(t.ofkIdx, -1);
     opt(t.DefPataType, 0);
     opt(t.YoyPataType, 0);
+    t.FFormBytes = S.Position() - start;
     Swap(t);
 }
 
@@ -673,6 +676,11 @@ void TNorimen::SaveToStream(TStream& S) {
         FNoriMst->Clear();
     }
     FNoriVer = kNoriVer1000;
+    // Into memory: room for about the form the last read or write gave, so
+    // that tens of megabytes are not moved again and again as they grow.
+    const std::int64_t start = S.Position();
+    if (auto* m = dynamic_cast<TMemoryStream*>(&S); m && FFormBytes > 0 && start == m->Size())
+        m->Reserve(start + FFormBytes + FFormBytes / 16);
     char ver[20] = {};
     std::memcpy(ver, FNoriVer.data(), std::min(FNoriVer.size(), sizeof ver - 1));
     S.WriteBuffer(ver, sizeof ver);
@@ -691,6 +699,7 @@ void TNorimen::SaveToStream(TStream& S) {
     WriteValue(S, ofkIdx);
     WriteValue(S, DefPataType);
     WriteValue(S, YoyPataType);
+    FFormBytes = S.Position() - start;
 }
 
 void TNorimen::MergeGenkyou(const std::string& FileName, std::string* Message) {
@@ -752,13 +761,17 @@ bool TNorimen::SaveToFile(const std::string& FileName, bool BComp) {
         TMemoryStream m;
         SaveToStream(m);
         if (BComp)
-            PackZLib(m);
+            PackStream(m);
         const auto& b = m.Bytes();
         win::SaveFileSafely(anr, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+void TNorimen::PackStream(TMemoryStream& S) {
+    PackZLib(S, kAnrPackLevel);
 }
 
 bool TNorimen::NeedSaveToFile(const std::string& FileName) {

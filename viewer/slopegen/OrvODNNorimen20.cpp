@@ -907,6 +907,7 @@ void TOrvODNnorimenList::Swap(TOrvODNnorimenList& AOther) noexcept {
     std::swap(FConfigRef, AOther.FConfigRef);
     std::swap(FList, AOther.FList);
     std::swap(FCacheGrdList, AOther.FCacheGrdList);
+    std::swap(FFormBytes, AOther.FFormBytes);
     for (auto& d : FList)
         d->FOwner = this;
     for (auto& d : AOther.FList)
@@ -949,6 +950,12 @@ bool TOrvODNnorimenList::AssignConfig(const TOrvODNnorimenList& ASrc) {
 }
 
 void TOrvODNnorimenList::SaveToStream(TStream& S) {
+    // Into memory (a copy of the list): room for about the form the last
+    // read or write gave, so that its hundred megabytes are not moved again
+    // and again as they grow.
+    const std::int64_t start = S.Position();
+    if (auto* m = dynamic_cast<TMemoryStream*>(&S); m && FFormBytes > 0 && start == m->Size())
+        m->Reserve(start + FFormBytes + FFormBytes / 16);
     FFileHead = kFileHead;
     WriteValue(S, FFileHead);
     WriteValue(S, FID.Data1);
@@ -961,10 +968,12 @@ void TOrvODNnorimenList::SaveToStream(TStream& S) {
     for (auto& d : FList)
         WriteBlock(S, [&](TStream& B) { d->SaveToStream(B); });
     WriteBoolean(S, FIsReCalc);
+    FFormBytes = S.Position() - start;
 }
 
 void TOrvODNnorimenList::LoadFromStream(TStream& S) {
     FList.clear();
+    const std::int64_t start = S.Position();
     ReadValue(S, FFileHead);
     ReadValue(S, FID.Data1);
     ReadValue(S, FID.Data2);
@@ -981,6 +990,7 @@ void TOrvODNnorimenList::LoadFromStream(TStream& S) {
         ReadBlockChecked(S, [&](TStream& B) { d.LoadFromStream(B); });
     }
     FIsReCalc = !IsStreamEnd(S) && ReadBoolean(S);
+    FFormBytes = S.Position() - start;
 }
 
 std::string TOrvODNnorimenList::ResultFileName(const std::string& FileName) {

@@ -229,6 +229,8 @@ private:
     std::vector<std::unique_ptr<TOrvODNnorimenData>> FList;
     std::vector<std::unique_ptr<TDwaDelaunayList>> FCacheGrdList;
     std::string FLastError;
+    // The length of the stream form last read or written.
+    std::int64_t FFormBytes = 0;
 };
 
 } // namespace kel

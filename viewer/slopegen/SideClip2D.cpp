@@ -265,24 +265,43 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
         }
         return state == kReady; // a failed preparation's exception ends the loop
     };
-    // Most faces lie far from every polygon and only begin and end: four
-    // items a hand-out keep the loop's shared counters from costing more
-    // than such a face.
-    ParallelFor(static_cast<std::int64_t>(n) + first[n], 4, APool, [&](std::int64_t k) {
-        // A preparation item does not wait for a thread that took its job
-        // over: the job's faces wait when they need it.
-        if (k < static_cast<std::int64_t>(n)) {
-            prepare(static_cast<std::size_t>(k));
-            return;
+    // Most faces lie far from every polygon and only begin and end: the
+    // items go out sixteen at a time, and a hand-out counts its faces done
+    // per job once, so that the loop's and the jobs' shared counters cost
+    // less than such a face (every thread works inside the same few jobs,
+    // and a counter all of them write per face moved its line between the
+    // cores at every face).
+    constexpr std::int64_t kStep = 16;
+    const std::int64_t items = static_cast<std::int64_t>(n) + first[n];
+    ParallelFor((items + kStep - 1) / kStep, 1, APool, [&](std::int64_t c) {
+        const std::int64_t end = std::min(items, (c + 1) * kStep);
+        std::size_t job = n; // none yet
+        int done = 0;
+        // The faces of job done here count as ended; the last ends the job.
+        auto flush = [&] {
+            if (done > 0 && slots[job].Left.fetch_sub(done, std::memory_order_acq_rel) == done)
+                AJobs[job].Finish();
+            done = 0;
+        };
+        for (std::int64_t k = c * kStep; k < end; ++k) {
+            // A preparation item does not wait for a thread that took its
+            // job over: the job's faces wait when they need it.
+            if (k < static_cast<std::int64_t>(n)) {
+                prepare(static_cast<std::size_t>(k));
+                continue;
+            }
+            const std::int64_t face = k - static_cast<std::int64_t>(n);
+            if (job == n || face >= first[job + 1]) {
+                flush();
+                job = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), face) -
+                                               first.begin() - 1);
+            }
+            if (!ready(job))
+                continue;
+            AJobs[job].ClipFace(static_cast<int>(face - first[job]));
+            ++done;
         }
-        const std::int64_t face = k - static_cast<std::int64_t>(n);
-        const auto j =
-            static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), face) - first.begin() - 1);
-        if (!ready(j))
-            return;
-        AJobs[j].ClipFace(static_cast<int>(face - first[j]));
-        if (slots[j].Left.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            AJobs[j].Finish();
+        flush();
     });
 }
 

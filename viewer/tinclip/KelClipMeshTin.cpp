@@ -64,7 +64,18 @@ public:
     explicit TClipPolyIndex(const TPolylineList& APolys) { Reset(APolys); }
 
     void Reset(const TPolylineList& APolys) {
+        // The same polygons with the same rectangles as last time (every
+        // face of a side is clipped by the same outlines): the grid stands.
+        if (SameAsIndexed(APolys))
+            return;
         FPolys = &APolys;
+        FIndexed.assign(APolys.List().begin(), APolys.List().end());
+        FPoints.clear();
+        FPointsAt.assign(1, 0);
+        for (const TMakePolyline* p : FIndexed) {
+            FPoints.insert(FPoints.end(), p->Points().begin(), p->Points().end());
+            FPointsAt.push_back(FPoints.size());
+        }
         FAll = TRectX();
         FGrid = 0;
         FCellW = FCellH = 1;
@@ -134,6 +145,24 @@ public:
     const TRectX& Rect(int i) const { return FRects[static_cast<size_t>(i)]; }
 
 private:
+    // Whether APolys are the polygons indexed with the same points, bit for
+    // bit (so the same rectangles): a comparison of the bytes, cheaper than
+    // the rectangles themselves.
+    bool SameAsIndexed(const TPolylineList& APolys) const {
+        const int n = APolys.Count();
+        if (FPolys != &APolys || FIndexed.size() != static_cast<size_t>(n) ||
+            !std::equal(FIndexed.begin(), FIndexed.end(), APolys.List().begin()))
+            return false;
+        for (int i = 0; i < n; ++i) {
+            const std::vector<TPointX>& p = APolys[i].Points();
+            const size_t at = FPointsAt[static_cast<size_t>(i)];
+            if (p.size() != FPointsAt[static_cast<size_t>(i) + 1] - at ||
+                (!p.empty() && std::memcmp(p.data(), FPoints.data() + at, p.size() * sizeof(TPointX)) != 0))
+                return false;
+        }
+        return true;
+    }
+
     void CellRange(const TRectX& r, int& x0, int& x1, int& y0, int& y1) const {
         auto cell = [&](double v, double o, double w) {
             const double c = std::floor((v - o) / w);
@@ -146,6 +175,11 @@ private:
     }
 
     const TPolylineList* FPolys = nullptr;
+    // The polygons indexed and their points (polygon i's from FPointsAt[i]
+    // to FPointsAt[i + 1]).
+    std::vector<TMakePolyline*> FIndexed;
+    std::vector<TPointX> FPoints;
+    std::vector<size_t> FPointsAt;
     std::vector<TRectX> FRects;
     TRectX FAll;
     int FGrid = 0;

@@ -1,5 +1,6 @@
 #include "engine/controls/ui/ProgramStart.h"
 
+#include "core/base/ProgramHeap.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "engine/controls/ui/QtTextMetric.h"
 #include "platform/gdi/qt/QtGlyphOutline.h"
@@ -56,6 +57,9 @@ void StartQtProgram() {
     if (started || !QCoreApplication::instance())
         return;
     started = true;
+    // Project files of hundreds of megabytes loaded one after another keep
+    // their freed memory in the process.
+    KeepProgramHeap();
     InstallToolkitTranslation();
     InstallQtMessageDialogs();
     InstallQtTextMetric();

@@ -19,10 +19,10 @@ std::string UiLanguage(const char* LcAll, const char* LcMessages, const char* La
 // the toolkit has no translation for it. Needs the application object.
 std::string InstallToolkitTranslation();
 
-// The start a program makes once its application object exists:
-// InstallToolkitTranslation, the toolkit's message dialogs and help opener,
-// and the toolkit's text metric, text rasterizer and glyph outliner for the
-// drawings' texts. Runs once; later calls do nothing.
+// The start a program makes once its application object exists: the
+// program's heap settings (KeepProgramHeap), InstallToolkitTranslation, the toolkit's message dialogs and
+// help opener, and the toolkit's text metric, text rasterizer and glyph outliner for the drawings' texts.
+// Runs once; later calls do nothing.
 void StartQtProgram();
 
 } // namespace kel

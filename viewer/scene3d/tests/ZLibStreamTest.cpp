@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace kel {
 namespace {
@@ -123,11 +124,11 @@ std::vector<std::uint8_t> Repeats(std::size_t n) {
     return v;
 }
 
-std::vector<std::uint8_t> Compress2(const std::vector<std::uint8_t>& data) {
+std::vector<std::uint8_t> Compress2(const std::vector<std::uint8_t>& data,
+                                    int level = Z_DEFAULT_COMPRESSION) {
     uLongf n = compressBound(static_cast<uLong>(data.size()));
     std::vector<std::uint8_t> out(n);
-    EXPECT_EQ(compress2(out.data(), &n, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION),
-              Z_OK);
+    EXPECT_EQ(compress2(out.data(), &n, data.data(), static_cast<uLong>(data.size()), level), Z_OK);
     out.resize(n);
     return out;
 }
@@ -163,6 +164,41 @@ TEST(ZLibStream, LongContentsPackInPiecesIntoOneStream) {
         TMemoryStream again(data);
         PackZLib(again);
         EXPECT_TRUE(std::equal(again.Bytes().begin() + 16, again.Bytes().end(), zs.begin(), zs.end()));
+    }
+}
+
+// At every level the packed form is one zlib stream that an independent
+// inflater reads back, whose header is the one deflate writes at that
+// level; up to one piece it is deflate's single pass at the level byte for
+// byte. A level outside 0 to 9 is refused, the stream left as it was.
+TEST(ZLibStream, EveryLevelPacksIntoTheSameForm) {
+    for (std::size_t n : {std::size_t{40000}, 2 * kPackPiece + 777}) {
+        const auto data = Repeats(n);
+        for (int level : {0, 1, 2, 3, 5, 6, 7, 9, Z_DEFAULT_COMPRESSION}) {
+            SCOPED_TRACE(std::to_string(n) + " bytes at level " + std::to_string(level));
+            const auto single = Compress2(data, level);
+            TMemoryStream s(data);
+            PackZLib(s, level);
+            const std::vector<std::uint8_t> zs(s.Bytes().begin() + 16, s.Bytes().end());
+            ASSERT_GE(zs.size(), 2u);
+            EXPECT_EQ(zs[0], single[0]);
+            EXPECT_EQ(zs[1], single[1]);
+            EXPECT_EQ(ZLibHeader(level), std::uint16_t(single[0] << 8 | single[1]));
+            if (n <= kPackPiece)
+                EXPECT_EQ(zs, single);
+            std::vector<std::uint8_t> out(n + 1);
+            uLongf outLen = static_cast<uLongf>(out.size());
+            ASSERT_EQ(uncompress(out.data(), &outLen, zs.data(), static_cast<uLong>(zs.size())), Z_OK);
+            out.resize(outLen);
+            EXPECT_TRUE(out == data);
+            UnpackZLib(s);
+            EXPECT_TRUE(s.Bytes() == data);
+        }
+    }
+    for (int level : {-2, 10}) {
+        TMemoryStream s(Text(100));
+        EXPECT_THROW(PackZLib(s, level), EWriteError);
+        EXPECT_TRUE(s.Bytes() == Text(100));
     }
 }
 

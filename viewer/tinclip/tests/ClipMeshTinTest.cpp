@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <tuple>
@@ -737,4 +738,42 @@ TEST_F(ClipMeshTin, OneClipperForManyCallsEqualsAFreshOneEachCall) {
     TCMClip2DPolyTin first(true);
     run(first, calls[0]);
     EXPECT_GT(first.FTinList.Count(), big.list.Count() / 2);
+}
+
+// A clipper used again on the same polygon list (as a thread's clipper is
+// for every face of a side) follows its polygons: moved in place, given
+// another in a slot, one emptied, the cut is that of a fresh clipper.
+TEST_F(ClipMeshTin, AClipperUsedAgainFollowsPolygonsChangedInTheSameList) {
+    TPolylineList areas(true);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 5; ++j) // twenty: the polygons go into the grid
+            areas.Add_NoCopy(new TMakePolyline(Rect(5 + 22 * i, 3 + 19 * j, 15 + 22 * i, 11 + 19 * j)));
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] {
+            for (TMakePolyline* p : areas.List())
+                for (TPointX& q : p->Points())
+                    q.dX += 4.25;
+        },
+        [&] { areas[3].Points() = Rect(40, 40, 60, 60).Points(); },
+        [&] { areas[7].Points().clear(); },
+        [&] {
+            areas.Delete(0);
+            areas.Insert(0, Rect(70, 70, 90, 90));
+        },
+        [&] { areas.Add_NoCopy(new TMakePolyline(Rect(1, 1, 4, 4))); },
+    };
+    TCMClip2DPolyTin reused(true);
+    reused.FMode = cm2dNormal;
+    reused.FIsClipOut = true;
+    for (size_t k = 0; k < changes.size(); ++k) {
+        SCOPED_TRACE(k);
+        changes[k]();
+        Mesh a(20, 5), b(20, 5);
+        reused.Calc(a.list, areas, true);
+        const auto fresh = Clip(b, areas, {cm2dNormal, true, false, false});
+        EXPECT_EQ(Dump(reused.FTinList), Dump(*fresh));
+        EXPECT_GT(reused.FTinList.Count(), 0);
+        reused.FTinList.Clear();
+    }
 }
