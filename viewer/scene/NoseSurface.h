@@ -96,7 +96,7 @@ struct TRampBuildContext {
     TPolylineList* RomenAreas = nullptr;
     TPolylineList* NoseBlkAreas = nullptr;
     // The road-surface outlines once more, with the surface's heights at
-    // their points (may be null).
+    // their points, and the nose blocks' feet (may be null).
     TPolylineList* PavedOutlines = nullptr;
 };
 
