@@ -417,7 +417,7 @@ TKelAD00Form* OpenDraftonWindow(const std::vector<std::string>& files, std::stri
 }
 
 int DraftonMain(int argc, char** argv) {
-    const TDraftonOptions opts = ParseDraftonCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const TDraftonOptions opts = ParseDraftonCommandLine(CommandLineArguments(argc, argv));
     // Usage and version are answered on the terminal, without a window.
     if (!opts.Error.empty()) {
         std::fprintf(stderr, "drafton: %s\n%s", opts.Error.c_str(), DraftonUsageText().c_str());

@@ -5,7 +5,8 @@
 # beside itself (Return in the destination dialog, Return in the progress
 # window that reports the import) and shown; the drawing opens again on its
 # own; no file gives the empty window; ファイル(&F) → 閉じる(&C) ends the
-# program with status 0; a cancelled destination dialog ends it with status
+# program with status 0; the drawing named under a C or an EUC-JP locale
+# opens too; a cancelled destination dialog ends it with status
 # 1 and the cancel on standard error. A missing, an unknown and a damaged file each give
 # a message box naming the file (closed with Return), the message on
 # standard error and status 1; so do an empty DWG and an empty DXF file,
@@ -32,6 +33,22 @@ window_named() {
     for _ in $(seq 1 300); do
         w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1)
         [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# A window whose title holds the text (a plain compare: a window's name
+# under a C locale does not reach xdotool's --name search whole).
+window_titled() {
+    for _ in $(seq 1 300); do
+        for w in $(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null); do
+            case "$(xdotool getwindowname "$w" 2>/dev/null)" in
+            *"$1"*)
+                echo "$w"
+                return 0
+                ;;
+            esac
+        done
         sleep 0.1
     done
     return 1
@@ -93,7 +110,7 @@ refused() {
 # A window the user closes through the file menu: status 0.
 closed() {
     what=$1 name=$2
-    w=$(window_named "$name") || { echo "FAIL: $what: no window named '$name'"; fail=1; }
+    w=$(window_titled "$name") || { echo "FAIL: $what: no window named '$name'"; fail=1; }
     [ -n "${w:-}" ] && keys "$w" alt+f c
     finish "$what"
     st=$?
@@ -110,6 +127,18 @@ closed "conversion" "平面 図.dov"
 
 start "$dir/平面 図.dov"
 closed "drawing" "平面 図.dov"
+
+# The drawing named on the command line under locales that are not UTF-8,
+# relative to its folder: under the C locale in the UTF-8 bytes the disk
+# holds, under an EUC-JP locale (installed or not) in EUC-JP bytes; each
+# finds the file the disk names in UTF-8.
+(cd "$dir" && exec env LANG=C LC_ALL=C "$prog" "平面 図.dov" >"$dir/../out.txt" 2>"$dir/../err.txt") &
+pid=$!
+closed "C locale" "平面 図.dov"
+(cd "$dir" && exec env -u LC_ALL -u LC_CTYPE LANG=ja_JP.eucJP "$prog" "$(printf '平面 図.dov' | iconv -f UTF-8 -t EUC-JP)" \
+    >"$dir/../out.txt" 2>"$dir/../err.txt") &
+pid=$!
+closed "EUC-JP locale" "平面 図.dov"
 
 # The destination dialog cancelled (Escape): nothing opened, no box, status
 # 1 and the cancel on standard error.

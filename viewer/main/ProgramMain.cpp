@@ -144,7 +144,8 @@ void StartVistrelProgram() {
 
 int VistrelMain(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // The arguments as UTF-8 also under a locale that is not UTF-8.
+    const std::vector<std::string> args = CommandLineArguments(argc, argv);
     const TStartOptions opts = ParseCommandLine(args);
     // Usage and version are answered on the terminal, without a window.
     if (!opts.Error.empty()) {

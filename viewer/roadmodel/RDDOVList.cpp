@@ -421,6 +421,7 @@ void TRDDOVData::MakeRdDOV() {
     FModel1.FlpOuterPolyList = FParentList->lpClipOuterList;
     FModel1.FlpInnerPolyList = FParentList->lpClipInnerList;
     FModel1.FlpNoriEdge = FParentList->lpNoriEdgeList;
+    FModel1.FlpRoadEdge = FParentList->lpRoadEdgeList;
     FModel1.FlpPlotCtl = drawing.get();
     struct TRelease {
         TKel3DModel_RDDOV& m;
@@ -428,6 +429,7 @@ void TRDDOVData::MakeRdDOV() {
             m.FlpOuterPolyList = nullptr;
             m.FlpInnerPolyList = nullptr;
             m.FlpNoriEdge = nullptr;
+            m.FlpRoadEdge = nullptr;
             m.FlpPlotCtl = nullptr;
         }
     } release{FModel1};
@@ -701,12 +703,13 @@ void TRDDOVList::UpdateListExtent() {
 }
 
 void TRDDOVList::RecreateObj(bool bMakeModel, TDrawType DrawType, const TPolylineList* OutlineList) {
-    TPolylineList C, E, I, W;
+    TPolylineList C, E, I, W, R;
     struct TReset {
         TRDDOVList& l;
         ~TReset() {
             l.lpClipInnerList = nullptr;
             l.lpNoriEdgeList = nullptr;
+            l.lpRoadEdgeList = nullptr;
         }
     } reset{*this};
     if (FClipInnerFlg) {
@@ -728,11 +731,17 @@ void TRDDOVList::RecreateObj(bool bMakeModel, TDrawType DrawType, const TPolylin
         } else if (op != TACOperation::acoPlan3D && FOwner) {
             FOwner->AddRouteNoriEdges3(E);
         }
+        // The ground is closed up to the road, as up to a slope's edge,
+        // where its cut meets a road edge that has no slope.
+        if (FOwner)
+            FOwner->AddBareRoadEdges(R, C);
         lpClipInnerList = &C;
         lpNoriEdgeList = &E;
+        lpRoadEdgeList = &R;
     } else {
         lpClipInnerList = nullptr;
         lpNoriEdgeList = nullptr;
+        lpRoadEdgeList = nullptr;
     }
     // Models made here are in real coordinates and are moved to the origin
     // every time; models read from a scene file only the first time.

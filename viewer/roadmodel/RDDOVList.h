@@ -120,6 +120,11 @@ public:
     virtual void MakeNoriEdgeList(TPolylineList& E, const TPolylineList& W) = 0;
     // Copies of every route's 3D slope edge polylines with more than 2 points.
     virtual void AddRouteNoriEdges3(TPolylineList& E) = 0;
+    // The road edges where the ground, cut by the polygons of Cut, meets a
+    // road with nothing between them (no slope, no other road), as 3D
+    // polylines with the road on their left, appended to E; nothing by
+    // default.
+    virtual void AddBareRoadEdges(TPolylineList& /*E*/, const TPolylineList& /*Cut*/) {}
     // The plot notification (kind 0 routes, 1 drawings); nothing by default.
     virtual void BeginPlot(int /*Kind*/, const std::string& /*Name*/) {}
 };
@@ -168,6 +173,8 @@ public:
     TPointX FOffset{0, 0, 0};
     IRDDovDrawing* FlpPlotCtl = nullptr;
     const TPolylineList* FlpNoriEdge = nullptr;
+    // Road edges the ground is closed up to, the road on their left.
+    const TPolylineList* FlpRoadEdge = nullptr;
     const TPolylineList* FlpOuterPolyList = nullptr;
     const TPolylineList* FlpInnerPolyList = nullptr;
     TPolylineList FTranslucentList; // each polyline's tag its colour number
@@ -308,6 +315,9 @@ public:
     const TPolylineList* lpClipInnerList = nullptr;
     const TPolylineList* lpClipOuterList = nullptr;
     const TPolylineList* lpNoriEdgeList = nullptr;
+    // Road edges without a slope that the ground's cut meets (the road on
+    // their left); set only while RecreateObj runs, else nil.
+    const TPolylineList* lpRoadEdgeList = nullptr;
 
 private:
     void ReadRoad3DItem(TStream& S, TRDDOVData& Item);

@@ -194,6 +194,8 @@ public:
     virtual ~IRDStructureServices() = default;
     // The station ranges of the route's bridges and tunnels (Out is added to).
     virtual void BridgeTunnelRanges(const TRDRouteData& Route, TStaRange& Out) = 0;
+    // Those of its tunnels alone; none by default.
+    virtual void TunnelRanges(const TRDRouteData& /*Route*/, TStaRange& /*Out*/) {}
 };
 
 // The services of a scene; any group may be absent.

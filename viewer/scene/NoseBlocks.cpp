@@ -187,6 +187,10 @@ void MakeNoseBlock(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const T
     MakeNoseBlockSolid(Model, side, tip, h);
     if (Ctx.NoseBlkAreas)
         Ctx.NoseBlkAreas->Insert(Ctx.NoseBlkAreas->Count(), side);
+    // The block stands on the road's surface: where its foot meets the cut
+    // ground, the ground is closed up to it as up to a road edge.
+    if (Ctx.PavedOutlines)
+        Ctx.PavedOutlines->Insert(Ctx.PavedOutlines->Count(), side);
 }
 
 void MakeNose(TKel3DModel& Model, TRDRouteData& Route, const TRampBuildContext& Ctx) {

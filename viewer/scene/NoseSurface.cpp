@@ -466,7 +466,7 @@ enum class TGridKind { Hiki, Ore, Area };
 // nose needs more columns than a row holds. Rows stays empty when the
 // nose's first and last edge lines are not there.
 bool BuildNoseGrid(TRDRouteData& Route, int NoseIdx, TGridKind Kind, const TRampBuildContext& Ctx,
-                   TXydz30List& Rows) {
+                   TXydz30List& Rows, bool AreaHeights = false) {
     TCNoseData& N = Route.GetCNoseData(NoseIdx);
     const int nn = std::clamp(N.DAT.NoseNN, 0, kNoseMaxLines);
     if (nn == 0 || !LineBlock(N.HeiC.get(), N.DAT.NoseFK[0].Index) ||
@@ -477,7 +477,7 @@ bool BuildNoseGrid(TRDRouteData& Route, int NoseIdx, TGridKind Kind, const TRamp
         return false;
     const TNoseRange range = RampNoseRange(N);
     const TNoseRange& excluded = Kind == TGridKind::Ore ? N.DAT.StaOC : N.DAT.StaNC;
-    const bool heights = Kind != TGridKind::Area;
+    const bool heights = Kind != TGridKind::Area || AreaHeights;
     for (double s : CandidateStations(Route, NoseIdx, N, range, &excluded, Ctx)) {
         TTeskXYD c;
         if (!PointOn(N.SyuC, nullptr, s, c))
@@ -588,8 +588,9 @@ bool BuildNoseGrid(TRDRouteData& Route, int NoseIdx, TGridKind Kind, const TRamp
                     h2 = h1;
                 }
             }
+            // An area row has one column an entry: its first height only.
             if (p.nn != 0)
-                Rows.SetData(p, n, h1, heights ? h2 : h1);
+                Rows.SetData(p, n, h1, heights && Kind != TGridKind::Area ? h2 : h1);
         }
     }
     return true;
@@ -625,6 +626,13 @@ bool MakeRampAreaRows(TRDRouteData& Route, int NoseIdx, const TRampBuildContext&
         return false;
     if (Ctx.RomenAreas)
         AddRampAreas(Route, NoseIdx, rows, false, *Ctx.RomenAreas);
+    // The same outlines with the surface's heights, which the ground is
+    // closed up to where nothing else meets it.
+    if (Ctx.PavedOutlines) {
+        TXydz30List high;
+        if (BuildNoseGrid(Route, NoseIdx, TGridKind::Area, Ctx, high, true))
+            AddRampAreas(Route, NoseIdx, high, false, *Ctx.PavedOutlines);
+    }
     return true;
 }
 

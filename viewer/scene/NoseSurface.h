@@ -95,6 +95,9 @@ struct TRampBuildContext {
     // The route's road-surface outlines and nose-block areas.
     TPolylineList* RomenAreas = nullptr;
     TPolylineList* NoseBlkAreas = nullptr;
+    // The road-surface outlines once more, with the surface's heights at
+    // their points, and the nose blocks' feet (may be null).
+    TPolylineList* PavedOutlines = nullptr;
 };
 
 // The step "MakeRamp": base colours, then every valid nose's surface and

@@ -166,6 +166,11 @@ public:
     // and tunnels, road-surface and slope areas, slope edge lines.
     TPolylineList TnlAreaS;
     TPolylineList RomenAreas;
+    // The paved outlines alone, as the surface step made them (RomenAreas
+    // also holds the plain-slope mode's edge lines), and the road's outlines
+    // through tunnels, where the ground is not cut.
+    TPolylineList PavedOutlines;
+    TPolylineList TunnelRoadAreas;
     TPolylineList NoriAreas;
     TPolylineList NoseBlkAreas;
     TPolylineList NoriEdge3;

@@ -277,6 +277,8 @@ void TRouteBuildDriver::MakeObjectModel(TRDRoute& Route, bool ARoadMode) {
     // The outlines are the build's own: a second build starts from none.
     Route.TnlAreaS.Clear();
     Route.RomenAreas.Clear();
+    Route.PavedOutlines.Clear();
+    Route.TunnelRoadAreas.Clear();
     Route.NoriAreas.Clear();
     Route.NoseBlkAreas.Clear();
     Route.NoriEdge3.Clear();

@@ -45,6 +45,7 @@ TRampBuildContext RampContext(TRouteBuildContext& C) {
     ctx.StaList = SceneStaList;
     ctx.RomenAreas = &C.Route.RomenAreas;
     ctx.NoseBlkAreas = &C.Route.NoseBlkAreas;
+    ctx.PavedOutlines = &C.Route.PavedOutlines;
     return ctx;
 }
 
@@ -134,6 +135,8 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
             opt.SlideMup = L->SlideMup();
         }
         opt.Outlines = &C.Route.RomenAreas;
+        opt.PavedOutlines = &C.Route.PavedOutlines;
+        opt.TunnelOutlines = &C.Route.TunnelRoadAreas;
         MakeRomen(C.Route, *C.Model, *C.Info, *C.StaList, opt);
     };
     T.SetStep(I::MakeRomen, romen);

@@ -5,6 +5,7 @@
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/SurfacePolylines.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene3d/RDMST.h"
 
@@ -320,6 +321,18 @@ void TSceneDrawings::AddRouteNoriEdges3(TPolylineList& E) {
     if (const TRDRouteList* list = FDoc.RouteList())
         for (int i = 0; i < list->Count(); ++i)
             AddPolygons(E, list->Items(i)->NoriEdge3);
+}
+
+void TSceneDrawings::AddBareRoadEdges(TPolylineList& E, const TPolylineList& Cut) {
+    const TRDRouteList* list = FDoc.RouteList();
+    if (!list)
+        return;
+    // The road goes on into a tunnel at its portals: no face closes them.
+    std::vector<const TPolylineList*> tunnels;
+    for (int i = 0; i < list->Count(); ++i)
+        tunnels.push_back(&list->Items(i)->TunnelRoadAreas);
+    for (int i = 0; i < list->Count(); ++i)
+        rdpoly::BareOutlineSides(list->Items(i)->PavedOutlines, Cut, tunnels, E);
 }
 
 const TRDMST* TSceneDrawings::RoadMaster() const {

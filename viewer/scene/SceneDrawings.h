@@ -83,6 +83,7 @@ public:
     void MakeInterArea(TPolylineList& I) override;
     void MakeNoriEdgeList(TPolylineList& E, const TPolylineList& W) override;
     void AddRouteNoriEdges3(TPolylineList& E) override;
+    void AddBareRoadEdges(TPolylineList& E, const TPolylineList& Cut) override;
 
     // ---- IRDPlanOwner
     const TRDMST* RoadMaster() const override;

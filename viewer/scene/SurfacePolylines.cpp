@@ -180,6 +180,95 @@ void JoinPolylineChains(TPolylineList& List) {
     }
 }
 
+namespace {
+
+// The polygons of a cut area with their plan rectangles.
+class TCutArea {
+public:
+    void Add(const TPolylineList& Cut) {
+        for (int i = 0; i < Cut.Count(); ++i)
+            if (Cut[i].Count() >= 3) {
+                FPolys.push_back(&Cut[i]);
+                FRects.push_back(Cut[i].Rect());
+            }
+    }
+    bool Holds(const TPointX& P) const {
+        for (std::size_t i = 0; i < FPolys.size(); ++i) {
+            const TRectX& r = FRects[i];
+            if (P.dX >= std::min(r.dX1, r.dX2) && P.dX <= std::max(r.dX1, r.dX2) &&
+                P.dY >= std::min(r.dY1, r.dY2) && P.dY <= std::max(r.dY1, r.dY2) && FPolys[i]->PtInPolygon(P))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<const TMakePolyline*> FPolys;
+    std::vector<TRectX> FRects;
+};
+
+TPointX Between(const TPointX& A, const TPointX& B, double t) {
+    return TPointX(A.dX + (B.dX - A.dX) * t, A.dY + (B.dY - A.dY) * t, A.dZ + (B.dZ - A.dZ) * t);
+}
+
+} // namespace
+
+void BareOutlineSides(const TPolylineList& Outlines, const TPolylineList& Cut,
+                      const std::vector<const TPolylineList*>& Covered, TPolylineList& Out) {
+    constexpr double kPiece = 2.0, kAside = 0.1;
+    TCutArea cut;
+    cut.Add(Cut);
+    for (const TPolylineList* c : Covered)
+        if (c)
+            cut.Add(*c);
+    for (int o = 0; o < Outlines.Count(); ++o) {
+        const TMakePolyline& ring = Outlines[o];
+        int n = ring.Count();
+        if (n > 3 && ring[0].dX == ring[n - 1].dX && ring[0].dY == ring[n - 1].dY)
+            --n;
+        if (n < 3)
+            continue;
+        std::vector<TPointX> piece;
+        bool outlineOnRight = false;
+        const auto flush = [&] {
+            if (piece.size() >= 2) {
+                if (outlineOnRight)
+                    std::reverse(piece.begin(), piece.end());
+                TMakePolyline& p = Out[Out.Add()];
+                for (const TPointX& q : piece)
+                    p.AddPoint(q);
+            }
+            piece.clear();
+        };
+        for (int j = 0; j < n; ++j) {
+            const TPointX& a = ring[j];
+            const TPointX& b = ring[(j + 1) % n];
+            const double dx = b.dX - a.dX, dy = b.dY - a.dY, len = std::hypot(dx, dy);
+            if (len < 1e-9)
+                continue;
+            const double nx = dy / len * kAside, ny = -dx / len * kAside;
+            const int m = std::max(1, static_cast<int>(std::ceil(len / kPiece)));
+            for (int i = 0; i < m; ++i) {
+                const TPointX s = Between(a, b, double(i) / m), e = Between(a, b, double(i + 1) / m);
+                const TPointX mid = Between(s, e, 0.5);
+                const TPointX p1(mid.dX + nx, mid.dY + ny, 0), p2(mid.dX - nx, mid.dY - ny, 0);
+                // The side's outer point: the one the outline itself does not hold.
+                const bool in1 = ring.PtInPolygon(p1), in2 = ring.PtInPolygon(p2);
+                const bool bare = in1 != in2 && !cut.Holds(in1 ? p2 : p1);
+                if (!bare) {
+                    flush();
+                    continue;
+                }
+                outlineOnRight = in1;
+                if (piece.empty())
+                    piece.push_back(s);
+                piece.push_back(e);
+            }
+        }
+        flush();
+    }
+}
+
 } // namespace rdpoly
 
 } // namespace kel

@@ -2,7 +2,8 @@
 // Polyline tools of the road-surface step and its coordinate cache: edge
 // polylines kept per key and attribute, the offset line through a given
 // offset at a station, the cut of closed face outlines by a line with
-// heights from the cross-section, and the joining of polylines into chains.
+// heights from the cross-section, the joining of polylines into chains, and
+// the sides of outlines that the ground's cut leaves bare.
 #include "core/records/TeskHei.h"
 #include "core/records/TeskSyu.h"
 #include "engine/drawing/MakePolyline.h"
@@ -94,6 +95,17 @@ bool JoinAtNearestEnd(TMakePolyline& Target, const TMakePolyline* Other, double 
 
 // Joins the polylines of List into chains whose ends meet within 1e-5.
 void JoinPolylineChains(TPolylineList& List);
+
+// The sides of the closed outlines (a closing point equal to the first
+// ignored) where the ground, cut by the polygons of Cut, reaches up to the
+// outline: no polygon of Cut, nor of the lists of Covered (areas where the
+// ground meets the road otherwise), holds the point 0.1 m outside the side. Sides
+// are looked at in pieces of at most 2 m; the bare pieces, joined where
+// they follow on, are appended to Out as open polylines with the outline's
+// heights, each with its outline on its left. There the road and the cut
+// ground meet at different heights.
+void BareOutlineSides(const TPolylineList& Outlines, const TPolylineList& Cut,
+                      const std::vector<const TPolylineList*>& Covered, TPolylineList& Out);
 
 } // namespace rdpoly
 

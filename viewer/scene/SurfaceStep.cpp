@@ -164,6 +164,9 @@ private:
     void Element(int k, double P, double C, bool E, bool last);
     void DrawElement(int k, double P, double C, bool last);
     void Outline(double P, double C, bool startNew);
+    // The road's outline through a tunnel, into the tunnel outlines.
+    void TunnelOutline(double P, double C, bool startNew);
+    void OutlinePair(TMakePolyline& O, double P, double C);
 
     // The element face, cut by the two cutting lines when the area has them.
     void AddElementFace(const std::array<TM3DPoint, 4>& Quad, int Color);
@@ -192,6 +195,7 @@ private:
     std::vector<std::int64_t> Upper, Lower;
     std::vector<TPolyHandle> UpperH, LowerH;
     TMakePolyline* CurOutline = nullptr;
+    TMakePolyline* CurTunnel = nullptr;
     TBand Band[2];
     bool BothInNose[2] = {false, false};
 };
@@ -374,14 +378,6 @@ void TRomenBuilder::DrawElement(int k, double P, double C, bool last) {
 void TRomenBuilder::Outline(double P, double C, bool startNew) {
     if (!Opt.Outlines || Blocks < 2)
         return;
-    int left = 0, right = Blocks - 1;
-    if (Hogo && !Railway) {
-        // Protective shoulders stay outside the paved outline.
-        while (left < right - 1 && left < Lnn && ElementColor(left) == 6)
-            ++left;
-        while (right > left + 1 && right - 1 >= Lnn && ElementColor(right - 1) == 6)
-            --right;
-    }
     if (startNew || !CurOutline) {
         Opt.Outlines->Add();
         CurOutline = &(*Opt.Outlines)[Opt.Outlines->Count() - 1];
@@ -391,14 +387,35 @@ void TRomenBuilder::Outline(double P, double C, bool startNew) {
             NrDict[lr].Next(Opt.Outlines->Count() - 1);
         }
     }
+    OutlinePair(*CurOutline, P, C);
+}
+
+void TRomenBuilder::TunnelOutline(double P, double C, bool startNew) {
+    if (!Opt.TunnelOutlines || Blocks < 2)
+        return;
+    if (startNew || !CurTunnel)
+        CurTunnel = &(*Opt.TunnelOutlines)[Opt.TunnelOutlines->Add()];
+    OutlinePair(*CurTunnel, P, C);
+}
+
+// The outline's boundary points at P (when it has none yet) and at C.
+void TRomenBuilder::OutlinePair(TMakePolyline& O, double P, double C) {
+    int left = 0, right = Blocks - 1;
+    if (Hogo && !Railway) {
+        // Protective shoulders stay outside the paved outline.
+        while (left < right - 1 && left < Lnn && ElementColor(left) == 6)
+            ++left;
+        while (right > left + 1 && right - 1 >= Lnn && ElementColor(right - 1) == 6)
+            --right;
+    }
     const TLinePt lp = Point(0, left, P), rp = Point(0, right, P);
     const TLinePt lc = Point(1, left, C), rc = Point(1, right, C);
-    if (CurOutline->Count() == 0) {
-        CurOutline->AddPoint(TPointX(lp.x, lp.y, lp.zz[1]));
-        CurOutline->AddPoint(TPointX(rp.x, rp.y, rp.zz[1]));
+    if (O.Count() == 0) {
+        O.AddPoint(TPointX(lp.x, lp.y, lp.zz[1]));
+        O.AddPoint(TPointX(rp.x, rp.y, rp.zz[1]));
     }
-    CurOutline->InsPoint(0, TPointX(lc.x, lc.y, lc.zz[1]));
-    CurOutline->AddPoint(TPointX(rc.x, rc.y, rc.zz[1]));
+    O.InsPoint(0, TPointX(lc.x, lc.y, lc.zz[1]));
+    O.AddPoint(TPointX(rc.x, rc.y, rc.zz[1]));
 }
 
 void TRomenBuilder::SlopeEdges(int lr, double P, double C) {
@@ -525,10 +542,12 @@ void TRomenBuilder::Run(const TStaList& L) {
     // Bridges and tunnels: the paved outline, which the existing ground is
     // cut by, leaves them out (the ground stays under a bridge and over a
     // tunnel).
-    TStaRange structures;
-    if (Route.Services() && Route.Services()->Structures)
+    TStaRange structures, tunnels;
+    if (Route.Services() && Route.Services()->Structures) {
         Route.Services()->Structures->BridgeTunnelRanges(Route, structures);
-    bool havePrev = false, newOutline = true;
+        Route.Services()->Structures->TunnelRanges(Route, tunnels);
+    }
+    bool havePrev = false, newOutline = true, newTunnel = true;
     double P = 0;
     int iP = 0;
     for (int i = 0; i < L.Count(); ++i) {
@@ -552,10 +571,19 @@ void TRomenBuilder::Run(const TStaList& L) {
         // outline, along the main line's stations, and the route's own cross
         // line at the branch would cut the ground where nothing is paved.
         const bool inStructure = structures.IndexOfRange(P) >= 0 && structures.IndexOfRange(C) >= 0;
+        const bool inTunnel = tunnels.IndexOfRange(P) >= 0 && tunnels.IndexOfRange(C) >= 0;
+        if (!inTunnel || E || !SurfacesAnything())
+            newTunnel = true;
         if (E || !SurfacesAnything()) {
             newOutline = true;
         } else if (inStructure) {
             newOutline = true; // paved, but no outline over the structure
+            // Through a tunnel the outline is kept apart: the ground is not
+            // closed up to the road at the portals.
+            if (inTunnel) {
+                TunnelOutline(P, C, newTunnel);
+                newTunnel = false;
+            }
         } else {
             const bool mainBefore =
                 i > 0 && (L.Kinds(i - 1).Bits & 0x2) && CurOutline && CurOutline->Count() > 0;
@@ -611,8 +639,11 @@ void MakeRomen(TRDRouteData& Route, TKel3DModel& Model, const TRDMakeModelInfo& 
     b.Run(L);
     if (Options.Outlines) {
         const int added = Options.Outlines->Count();
-        for (int i = firstOutline; i < added; ++i)
+        for (int i = firstOutline; i < added; ++i) {
             (*Options.Outlines)[i].NotCrossPolygon();
+            if (Options.PavedOutlines)
+                Options.PavedOutlines->Insert(Options.PavedOutlines->Count(), (*Options.Outlines)[i]);
+        }
         // Plain-slope mode: the road-edge and slope-top lines of each outline.
         if (Route.NoriMode() == TAONoriMode::onmNori)
             for (int i = firstOutline; i < added; ++i)

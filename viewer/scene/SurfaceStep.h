@@ -32,6 +32,12 @@ struct TRomenStepOptions {
     std::int32_t RouteIndex = 0;       // the route's index in the route list
     bool SlideMup = false;             // the route list's slide switch
     TPolylineList* Outlines = nullptr; // the route's paved outlines (may be null)
+    // Copies of the paved outlines alone, without the edge lines that
+    // Outlines receives after them (may be null).
+    TPolylineList* PavedOutlines = nullptr;
+    // The road's outlines through tunnels, which Outlines leaves out (may be
+    // null).
+    TPolylineList* TunnelOutlines = nullptr;
 };
 
 // The step: fills Model from the area's stations L. Stations within 1e-8 of

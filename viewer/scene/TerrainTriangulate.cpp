@@ -462,28 +462,90 @@ void TMeshRec::PlotTransTin(TPolylineList& ATrans) {
 
 // ---------------------------------------------------------------------------
 
-void AddNoriEdgeGapFaces(const TPolylineList& Edges, const TPolylineList& Draped, TPolylineList& Faces) {
+namespace {
+
+// The faces between every side of the edges and its draped points; the
+// face's upper side runs between the points of Tops (the edges' own points
+// when null).
+void AddEdgeFaces(const TPolylineList& Edges, const TPolylineList* Tops, const TPolylineList& Draped,
+                  TPolylineList& Faces) {
     if (Edges.Count() != Draped.Count())
         return;
     for (int k = 0; k < Edges.Count(); ++k) {
         const TMakePolyline& e = Edges[k];
         const TMakePolyline& d = Draped[k];
+        const TMakePolyline& t = Tops ? (*Tops)[k] : e;
         for (int j = 0; j + 1 < e.Count(); ++j) {
-            const TPointX& P = e[j];
-            const TPointX& Q = e[j + 1];
-            const int c = IndexOfXY(d, P), r = IndexOfXY(d, Q);
+            const int c = IndexOfXY(d, e[j]), r = IndexOfXY(d, e[j + 1]);
             if (c < 0 || r < 0 || c == r)
                 continue;
             // A draped end before its start leaves two points: no face.
             if (r < c)
                 continue;
             TMakePolyline& f = Faces[Faces.Add()];
-            f.AddPoint(P);
-            f.AddPoint(Q);
+            f.AddPoint(t[j]);
+            f.AddPoint(t[j + 1]);
             for (int i = r; i >= c; --i)
                 f.AddPoint(d[i]);
         }
     }
+}
+
+} // namespace
+
+void AddNoriEdgeGapFaces(const TPolylineList& Edges, const TPolylineList& Draped, TPolylineList& Faces) {
+    AddEdgeFaces(Edges, nullptr, Draped, Faces);
+}
+
+void AddRoadEdgeSkirtFaces(const TPolylineList& Edges, const TPolylineList& Draped, double Inset,
+                           TPolylineList& Faces) {
+    if (Edges.Count() != Draped.Count())
+        return;
+    // The edges moved Inset to their left, under the road, at their heights;
+    // the ground points taken Inset on past the ground, away from the road's
+    // height, so that the face meets the ground's cut inside itself.
+    TPolylineList tops, ground;
+    ground.Assign(Draped);
+    for (int k = 0; k < Edges.Count(); ++k) {
+        const TMakePolyline& e = Edges[k];
+        TMakePolyline& d = ground[k];
+        for (int j = 0; j + 1 < e.Count(); ++j) {
+            const int c = IndexOfXY(d, e[j]), r = IndexOfXY(d, e[j + 1]);
+            const double len = std::hypot(e[j + 1].dX - e[j].dX, e[j + 1].dY - e[j].dY);
+            if (c < 0 || r < c || len <= 0)
+                continue;
+            for (int i = c; i <= r; ++i) {
+                TPointX& p = d.Points()[static_cast<std::size_t>(i)];
+                const double t = std::clamp(std::hypot(p.dX - e[j].dX, p.dY - e[j].dY) / len, 0.0, 1.0);
+                const double road = e[j].dZ + t * (e[j + 1].dZ - e[j].dZ);
+                // Points shared by two sides are moved once.
+                if (i > c || j == 0)
+                    p.dZ += p.dZ < road ? -Inset : Inset;
+            }
+        }
+    }
+    for (int k = 0; k < Edges.Count(); ++k) {
+        const TMakePolyline& e = Edges[k];
+        TMakePolyline& t = tops[tops.Add()];
+        const int n = e.Count();
+        for (int j = 0; j < n; ++j) {
+            double nx = 0, ny = 0;
+            for (const int s : {j - 1, j}) {
+                if (s < 0 || s + 1 >= n)
+                    continue;
+                const double dx = e[s + 1].dX - e[s].dX, dy = e[s + 1].dY - e[s].dY;
+                const double len = std::hypot(dx, dy);
+                if (len > 0) {
+                    nx += -dy / len;
+                    ny += dx / len;
+                }
+            }
+            const double len = std::hypot(nx, ny);
+            const double m = len > 0 ? Inset / len : 0;
+            t.AddPoint(TPointX(e[j].dX + nx * m, e[j].dY + ny * m, e[j].dZ));
+        }
+    }
+    AddEdgeFaces(Edges, &tops, ground, Faces);
 }
 
 bool roadTriangulate(TKel3DModel_RDDOV& Model, const TPolylineList* InnerPolys, TPolylineList& Faces,
@@ -504,14 +566,21 @@ bool roadTriangulate(TKel3DModel_RDDOV& Model, const TPolylineList* InnerPolys, 
         rec.AddPolys(InnerPolys);
         rec.MakeTin();
         rec.PlotTin(Faces);
-        if (Model.FlpNoriEdge) {
+        // The slope edges and the road edges without slopes: the ground is
+        // closed up to them.
+        for (const TPolylineList* edges : {Model.FlpNoriEdge, Model.FlpRoadEdge}) {
+            if (!edges)
+                continue;
             TPolylineList draped;
-            draped.Assign(*Model.FlpNoriEdge);
+            draped.Assign(*edges);
             THalfEdgeTIN& tin = rec.SrcMesh->Tin();
             tin.UpdateLoopGrid();
             for (int k = 0; k < draped.Count(); ++k)
                 tin.CalcPolyLineHeight(draped[k], true, true, false);
-            AddNoriEdgeGapFaces(*Model.FlpNoriEdge, draped, Faces);
+            if (edges == Model.FlpNoriEdge)
+                AddNoriEdgeGapFaces(*edges, draped, Faces);
+            else
+                AddRoadEdgeSkirtFaces(*edges, draped, kRoadEdgeSkirtInset, Faces);
         }
         rec.MakeContour();
         rec.PlotContour(LowContours, HighContours);

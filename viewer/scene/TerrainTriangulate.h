@@ -2,7 +2,7 @@
 // The terrain of drawing data placed in a road scene, cut around the road:
 // the road's inner area polygons are cut out of every terrain mesh of the
 // data, vertical fill faces close the gap between the road's slope edges
-// and the terrain, and the drawing's contour lines (cut by the same
+// (and its edges without a slope) and the terrain, and the drawing's contour lines (cut by the same
 // polygons) and translucent polygons are taken over.
 //
 // An interval index of the polygons' bounding rectangles (X ranges, each
@@ -147,6 +147,19 @@ private:
 // terrain (Draped[k] is Edges[k] with TIN heights and its crossings of
 // triangle sides); nothing when the lists differ in count.
 void AddNoriEdgeGapFaces(const TPolylineList& Edges, const TPolylineList& Draped, TPolylineList& Faces);
+
+// The faces that close the ground up to road edges where nothing else meets
+// it: Edges are road edges on the ground's cut with the road on their left,
+// Draped[k] is Edges[k] with TIN heights and its crossings of triangle
+// sides. Each face runs from the edge moved Inset to its left (under the
+// road, at the edge's heights) down or up to the ground at the cut and
+// Inset past it, so that the road and the ground each meet the face inside
+// it and no slit is left between them, whatever the view. Nothing when the
+// lists differ in count.
+void AddRoadEdgeSkirtFaces(const TPolylineList& Edges, const TPolylineList& Draped, double Inset,
+                           TPolylineList& Faces);
+// How far under the road the faces up to road edges start, m.
+constexpr double kRoadEdgeSkirtInset = 0.02;
 
 // Cuts InnerPolys (nil: none) out of every mesh of Model's mesh list and
 // fills the four lists: Faces (cleared first) the remaining triangles and

@@ -20,6 +20,15 @@ void TCstStructureServices::BridgeTunnelRanges(const TRDRouteData& Route, TStaRa
     }
 }
 
+void TCstStructureServices::TunnelRanges(const TRDRouteData& Route, TStaRange& Out) {
+    const TCESData* d = FReaders.CesData(Route);
+    if (!d)
+        return;
+    const TCustomCEList& l = *d->GetCstList(0);
+    for (int i = 0; i < l.Count(); ++i)
+        Out.Add(l.GetCustomItems(i).dSta1(), l.GetCustomItems(i).dSta2());
+}
+
 void TCstSlopeServices::ClearMarginsInStructures(TRDRouteData& Route) {
     TNorimen* nori = RouteNorimenOf(Route);
     const TCESData* ces = FReaders.CesData(Route);

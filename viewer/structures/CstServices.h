@@ -14,6 +14,7 @@ public:
     // The station range of every tunnel and bridge of the route added to
     // Out; nothing for a route without structure data.
     void BridgeTunnelRanges(const TRDRouteData& Route, TStaRange& Out) override;
+    void TunnelRanges(const TRDRouteData& Route, TStaRange& Out) override;
 
 private:
     const TClmDataReaders& FReaders;

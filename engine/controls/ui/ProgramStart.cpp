@@ -5,6 +5,8 @@
 #include "engine/controls/ui/QtTextMetric.h"
 #include "platform/gdi/qt/QtGlyphOutline.h"
 #include "platform/gdi/qt/QtTextRaster.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -13,7 +15,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
+#include <langinfo.h>
 
 namespace kel {
 
@@ -50,6 +54,88 @@ std::string InstallToolkitTranslation() {
     else
         delete texts;
     return installed;
+}
+
+namespace {
+
+bool IsValidUtf8(std::string_view s) {
+    for (std::size_t pos = 0; pos < s.size();) {
+        const std::size_t at = pos;
+        // U+FFFD stands for a bad sequence too: only its own three bytes are it.
+        if (NextUtf8CodePoint(s, pos) == 0xFFFD && s.substr(at, 3) != "\xEF\xBF\xBD")
+            return false;
+    }
+    return true;
+}
+
+std::string Latin1ToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (const unsigned char c : s)
+        AppendUtf8CodePoint(out, c);
+    return out;
+}
+
+std::string UpperAlnum(std::string_view s) {
+    std::string u;
+    for (const unsigned char c : s)
+        if (std::isalnum(c))
+            u += char(std::toupper(c));
+    return u;
+}
+
+} // namespace
+
+std::string ArgumentAsUtf8(std::string_view Bytes, const std::string& Codeset) {
+    if (IsValidUtf8(Bytes))
+        return std::string(Bytes);
+    const std::string name = UpperAlnum(Codeset);
+    if (name.empty() || name == "UTF8" || name == "ANSIX341968" || name == "ASCII" || name == "USASCII")
+        return Latin1ToUtf8(Bytes);
+    try {
+        bool lossy = false;
+        std::string text = ConvertEncoding(Bytes, Codeset, "UTF-8", &lossy);
+        if (!lossy)
+            return text;
+    } catch (const EConvertError&) {
+        // An encoding iconv does not know: the bytes as they are below.
+    }
+    return Latin1ToUtf8(Bytes);
+}
+
+std::string EnvironmentCodeset() {
+    std::string name;
+    for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* c = std::getenv(v); c && *c) {
+            name = c;
+            break;
+        }
+    if (name.empty() || name == "C" || name == "POSIX")
+        return "ANSI_X3.4-1968";
+    // The C library's own answer for an installed locale; the process's
+    // setting is left as it was.
+    std::string codeset;
+    const char* was = std::setlocale(LC_CTYPE, nullptr);
+    const std::string before = was ? was : "C";
+    if (std::setlocale(LC_CTYPE, name.c_str())) {
+        codeset = nl_langinfo(CODESET);
+        std::setlocale(LC_CTYPE, before.c_str());
+    } else {
+        const std::size_t dot = name.find('.');
+        if (dot != std::string::npos)
+            codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+    }
+    return codeset.empty() ? "ANSI_X3.4-1968" : codeset;
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    if (argc < 2 || !argv)
+        return args;
+    const std::string codeset = EnvironmentCodeset();
+    for (int i = 1; i < argc && argv[i]; ++i)
+        args.push_back(ArgumentAsUtf8(argv[i], codeset));
+    return args;
 }
 
 void StartQtProgram() {

@@ -4,6 +4,8 @@
 // the user's language, the message dialogs, and the text measures,
 // rasterizer and glyph outlines of the drawings' texts.
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kel {
 
@@ -24,5 +26,29 @@ std::string InstallToolkitTranslation();
 // help opener, and the toolkit's text metric, text rasterizer and glyph outliner for the drawings' texts.
 // Runs once; later calls do nothing.
 void StartQtProgram();
+
+// A program's command-line arguments (argv[1] on) as the UTF-8 text the
+// program works with, decoded as the toolkit decodes a command line under a
+// locale that is not UTF-8: an argument that is valid UTF-8 stands as it
+// is; any other is read in the 8-bit encoding of the locale the
+// environment names (LC_ALL, then LC_CTYPE, then LANG), so that a file name
+// typed under, say, an EUC-JP locale finds the file the disk names in
+// UTF-8. Call it before the application object exists (its start sets the
+// process locale).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// One argument's bytes as UTF-8, Codeset being the locale's encoding by its
+// name ("EUC-JP", "SHIFT_JIS", "ANSI_X3.4-1968" for the plain C locale):
+// valid UTF-8 as it is; else the bytes in that encoding; in the C locale's
+// ASCII, a UTF-8 or unknown encoding, or where the encoding cannot read the
+// bytes, each byte the character of its value (ISO 8859-1), so that
+// nothing is dropped.
+std::string ArgumentAsUtf8(std::string_view Bytes, const std::string& Codeset);
+
+// The encoding of the locale the environment names: the one the C library
+// gives for it, or, where that locale is not installed, the encoding its
+// name carries ("eucJP" of "ja_JP.eucJP"); "ANSI_X3.4-1968" for none, "C"
+// or "POSIX".
+std::string EnvironmentCodeset();
 
 } // namespace kel

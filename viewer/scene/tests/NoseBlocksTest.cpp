@@ -100,6 +100,9 @@ TEST(NoseBlocks, BuiltPerValidNoseWithAttributesAndArea) {
     ASSERT_GT(FaceCount(m), 0u);
     ASSERT_EQ(r.blk.Count(), 1);
     EXPECT_GT(r.blk[0].Menseki(), 0.0);
+    // Its foot, which the ground is closed up to.
+    ASSERT_EQ(r.paved.Count(), 1);
+    EXPECT_TRUE(r.paved[0].IsEqual(r.blk[0]));
     bool found = false;
     for (std::size_t g = 0; g < m.AttrGroupCount(); ++g) {
         const TModelAttr_Rec& a = m.AttrGroupKey(g);

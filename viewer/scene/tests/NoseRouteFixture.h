@@ -38,7 +38,7 @@ struct NoseRouteFixture {
     TRDRouteServices svc;
     TRDMST mst;
     TStaList mainSta, rampSta;
-    TPolylineList romen, blk;
+    TPolylineList romen, blk, paved;
     TRampBuildContext ctx;
     TTeskJSF jsfC{0, 1, nullptr}, jsfR{0, 1, nullptr};
 
@@ -59,6 +59,7 @@ struct NoseRouteFixture {
         ctx.Mst = &mst;
         ctx.RomenAreas = &romen;
         ctx.NoseBlkAreas = &blk;
+        ctx.PavedOutlines = &paved;
         for (double s = 0; s <= 400; s += 5)
             mainSta.Add(s);
         for (double s = 0; s <= 300; s += 5)

@@ -294,6 +294,17 @@ TEST(RampOutline, OneClosedOutlineAroundTheGore) {
     EXPECT_LE(o.Count(), 2 * rows + 2);
     EXPECT_GT(o.Menseki(), 0.0);
     EXPECT_FALSE(o.HasCrossPoint());
+    // The same outline once more with the surfaces' heights (the plain one
+    // has none), which the ground is closed up to.
+    ASSERT_EQ(r.paved.Count(), 1);
+    const TMakePolyline& h = r.paved[0];
+    ASSERT_EQ(h.Count(), o.Count());
+    for (int i = 0; i < o.Count(); ++i) {
+        EXPECT_EQ(h[i].dX, o[i].dX);
+        EXPECT_EQ(h[i].dY, o[i].dY);
+        EXPECT_EQ(o[i].dZ, 0);
+        EXPECT_GT(std::fabs(h[i].dZ), 1e-3) << i;
+    }
 }
 
 // Rows where no edge line has a point (all cells empty) add nothing to the

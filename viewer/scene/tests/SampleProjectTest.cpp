@@ -4,6 +4,7 @@
 #include "viewer/scene/SampleProject.h"
 #include "viewer/scene/NoseBlocks.h"
 #include "viewer/scene/SurfaceStep.h"
+#include "viewer/scene/TerrainTriangulate.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene3d/RDIMGList.h"
 #include "viewer/scene3d/RDMST.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +45,19 @@ namespace kel {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The plan distance from (X, Y) to the closed ring's sides.
+double DistanceToRing(const TMakePolyline& Ring, double X, double Y) {
+    double best = 1e300;
+    for (int i = 0; i < Ring.Count(); ++i) {
+        const TPointX& a = Ring[i];
+        const TPointX& b = Ring[(i + 1) % Ring.Count()];
+        const double dx = b.dX - a.dX, dy = b.dY - a.dY, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((X - a.dX) * dx + (Y - a.dY) * dy) / len2, 0.0, 1.0) : 0;
+        best = std::min(best, std::hypot(a.dX + t * dx - X, a.dY + t * dy - Y));
+    }
+    return best;
+}
 
 std::string Bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -553,11 +568,21 @@ TEST_F(SampleProject, TheGroundSurfaceLiesAroundTheRoadsAndIsCutUnderThem) {
                     area += (p.dX * q.dY - q.dX * p.dY) / 2;
                 }
                 // The upright faces that close the gap along the road's
-                // edges stand on its outline.
+                // edges stand on its outline or reach under the road by
+                // no more than their inset.
                 if (std::fabs(area) < 1e-6)
                     continue;
-                for (int a = 0; a < main.RomenAreas.Count(); ++a)
-                    inside += main.RomenAreas[a].PtInPolygon(x, y) ? 1 : 0;
+                for (int a = 0; a < main.RomenAreas.Count(); ++a) {
+                    const TMakePolyline& ring = main.RomenAreas[a];
+                    if (!ring.PtInPolygon(x, y))
+                        continue;
+                    bool alongTheEdge = true;
+                    for (std::size_t k = 0; k < n && alongTheEdge; ++k) {
+                        const TPointX& p = g.Vertices()[f->VertexIdx[k]];
+                        alongTheEdge = DistanceToRing(ring, p.dY, p.dX) <= kRoadEdgeSkirtInset + 1e-6;
+                    }
+                    inside += alongTheEdge ? 0 : 1;
+                }
             }
     EXPECT_EQ(inside, 0);
 }

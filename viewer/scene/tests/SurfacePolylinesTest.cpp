@@ -238,4 +238,53 @@ TEST(SurfacePolylines, JoinPolylineChains) {
     EXPECT_EQ(apart.Count(), 4);
 }
 
+// The sides of a 20 m x 10 m paved outline (heights rising 1 m a corner)
+// that the cut leaves bare: a slope area along half the far side and a
+// tunnel's road beyond the end leave the rest, in pieces of at most 2 m,
+// each with the outline on its left, in either turning sense of the ring.
+TEST(SurfacePolylines, BareSidesAreThoseWhereTheCutLeavesTheGroundBeside) {
+    const std::vector<std::array<double, 3>> corners = {{0, 0, 5}, {20, 0, 6}, {20, 10, 7}, {0, 10, 8}};
+    for (const bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
+        TPolylineList outlines, cut, tunnel, out;
+        TMakePolyline& ring = outlines[outlines.Add()];
+        for (const auto& c : corners)
+            ring.AddPoint(c[0], c[1], c[2]);
+        ring.AddPoint(0, 0, 5); // a closing point is no side of its own
+        if (clockwise)
+            ring.Reverse();
+        cut.Insert(0, ring);
+        cut.Insert(1, Poly({{0, 10}, {10, 10}, {10, 15}, {0, 15}}));
+        tunnel.Insert(0, Poly({{20, 0}, {30, 0}, {30, 10}, {20, 10}}));
+        outlines.Insert(1, Poly({{0, 0}, {5, 5}})); // too few points: no sides
+        BareOutlineSides(outlines, cut, {&tunnel, nullptr}, out);
+        // The near side, the uncovered half of the far side, the start.
+        ASSERT_EQ(out.Count(), 3);
+        double length = 0;
+        for (int i = 0; i < out.Count(); ++i) {
+            const TMakePolyline& p = out[i];
+            ASSERT_GE(p.Count(), 2);
+            for (int k = 0; k + 1 < p.Count(); ++k) {
+                const double d = std::hypot(p[k + 1].dX - p[k].dX, p[k + 1].dY - p[k].dY);
+                EXPECT_LE(d, 2 + 1e-9);
+                length += d;
+                // The outline on the left of every piece.
+                const double mx = (p[k].dX + p[k + 1].dX) / 2, my = (p[k].dY + p[k + 1].dY) / 2;
+                EXPECT_TRUE(ring.PtInPolygon(mx - (p[k + 1].dY - p[k].dY) / d * 0.5,
+                                             my + (p[k + 1].dX - p[k].dX) / d * 0.5));
+            }
+            // Points on the sides with the sides' heights.
+            for (const TPointX& q : p.Points()) {
+                const bool onSide = q.dY == 0 || q.dY == 10 || q.dX == 0;
+                EXPECT_TRUE(onSide) << q.dX << " " << q.dY;
+                if (q.dY == 0)
+                    EXPECT_NEAR(q.dZ, 5 + q.dX / 20, 1e-9);
+                if (q.dX == 0)
+                    EXPECT_NEAR(q.dZ, 8 - 3 * (10 - q.dY) / 10, 1e-9);
+            }
+        }
+        EXPECT_NEAR(length, 20 + 10 + 10, 1e-9);
+    }
+}
+
 } // namespace

@@ -6,7 +6,9 @@
 #include "viewer/scene/tests/StepRouteFixture.h"
 
 #include "core/values/StaList.h"
+#include "core/values/StaRange.h"
 #include "engine/roaddata/JsfData.h"
+#include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/scene/PlotRanges.h"
 #include "viewer/scene3d/RDMST.h"
 
@@ -34,10 +36,13 @@ struct Surface {
         for (double s = 0; s <= 200 + 1e-9; s += 10)
             sta.Add(s);
     }
+    TPolylineList paved, tunnels;
     void Build() {
         const TRDMakeModelInfo info = r.route.GetMakeModelInfo(0);
         TRomenStepOptions o;
         o.Outlines = &outlines;
+        o.PavedOutlines = &paved;
+        o.TunnelOutlines = &tunnels;
         o.RouteIndex = 3;
         MakeRomen(r.route, model, info, sta, o);
     }
@@ -211,6 +216,40 @@ TEST(SurfaceStep, ExclusionRangeLeavesAGapAndBreaksTheEdges) {
         lines += f.model.PolyList(c).size();
     EXPECT_EQ(lines, 6u);
     EXPECT_EQ(f.outlines.Count(), 2);
+}
+
+// A bridge from 40 to 70 and a tunnel from 120 to 150: the paved outline
+// leaves both out, each outline is copied whole, and the road through the
+// tunnel is an outline of its own among the tunnel outlines.
+TEST(SurfaceStep, OutlinesStopAtStructuresAndTheTunnelsRoadIsKeptApart) {
+    struct TStructures : IRDStructureServices {
+        void BridgeTunnelRanges(const TRDRouteData&, TStaRange& Out) override {
+            Out.Add(40, 70);
+            Out.Add(120, 150);
+        }
+        void TunnelRanges(const TRDRouteData&, TStaRange& Out) override { Out.Add(120, 150); }
+    } structures;
+    TRDRouteServices services;
+    services.Structures = &structures;
+    Surface f;
+    f.r.route.SetServices(&services);
+    f.Build();
+    // 0-40, 70-120 and 150-200: two points a station.
+    ASSERT_EQ(f.outlines.Count(), 3);
+    ASSERT_EQ(f.paved.Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(f.paved[i].IsEqual(f.outlines[i]));
+    EXPECT_EQ(f.outlines[0].Count(), 2 * 5);
+    EXPECT_EQ(f.outlines[1].Count(), 2 * 6);
+    ASSERT_EQ(f.tunnels.Count(), 1);
+    ASSERT_EQ(f.tunnels[0].Count(), 2 * 4);
+    for (const TPointX& p : f.tunnels[0].Points()) {
+        double s = 0, o = 0;
+        f.r.StaOffsetOf(p.dX, p.dY, s, o);
+        EXPECT_GE(s, 120 - 1e-6);
+        EXPECT_LE(s, 150 + 1e-6);
+        EXPECT_NEAR(std::fabs(o), 3.5, 1e-6);
+    }
 }
 
 TEST(SurfaceStep, KerbStopsTheFaceAndRaisesAVerticalStepFace) {

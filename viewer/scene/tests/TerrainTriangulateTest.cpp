@@ -418,6 +418,28 @@ TEST_F(TTerrain, FillFacesStandBetweenTheSlopeEdgesAndTheTerrain) {
     EXPECT_EQ(edges[0].Count(), 3) << "the model's slope edges are not changed";
 }
 
+// A face up to a road edge starts under the road (Inset to the edge's
+// left, at the edge's heights) and ends Inset past the ground: below it
+// where the road lies above the ground, above it where the road is lower.
+TEST(TerrainGapFaces, RoadEdgeFacesStartUnderTheRoadAndReachPastTheGround) {
+    TPolylineList edges, draped, faces;
+    edges.Insert(0, Poly({{0, 0, 5}, {10, 0, 5}, {10, 10, 5}}));
+    draped.Insert(0, Poly({{0, 0, 1}, {5, 0, 1.5}, {10, 0, 2}, {10, 10, 8}}));
+    AddRoadEdgeSkirtFaces(edges, draped, 0.02, faces);
+    ASSERT_EQ(faces.Count(), 2);
+    // The corner's point moves along the mean of its sides' normals.
+    const double c = 0.02 / std::sqrt(2.0);
+    EXPECT_TRUE(faces[0].IsEqual(
+        Poly({{0, 0.02, 5}, {10 - c, c, 5}, {10, 0, 2 - 0.02}, {5, 0, 1.5 - 0.02}, {0, 0, 1 - 0.02}})));
+    EXPECT_TRUE(
+        faces[1].IsEqual(Poly({{10 - c, c, 5}, {10 - 0.02, 10, 5}, {10, 10, 8 + 0.02}, {10, 0, 2 - 0.02}})));
+    // Lists of different counts give nothing.
+    draped.Insert(1, Poly({{0, 0, 0}, {1, 0, 0}}));
+    faces.Clear();
+    AddRoadEdgeSkirtFaces(edges, draped, 0.02, faces);
+    EXPECT_EQ(faces.Count(), 0);
+}
+
 TEST(TerrainGapFaces, OnlySegmentsWhoseDrapedEndsFollowTheirStartsGiveAFace) {
     TPolylineList edges, draped, faces;
     // Draped backwards; draped forwards with a crossing point; an end that

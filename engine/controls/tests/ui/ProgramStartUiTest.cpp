@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -39,6 +41,69 @@ TEST(ProgramStart, ToolkitLanguageFromTheLocale) {
         EXPECT_EQ(UiLanguage(c.all, c.messages, c.lang), c.want)
             << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
             << (c.lang ? c.lang : "-");
+}
+
+// Command-line arguments as UTF-8 under the locale's encoding: valid UTF-8
+// stands (a real U+FFFD too); other bytes in the locale's encoding, or one
+// byte a character where it cannot read them.
+TEST(ProgramStart, ArgumentsAreReadAsUtf8OrInTheLocalesEncoding) {
+    const std::string plan = "平面図.dov";
+    struct Case {
+        std::string bytes, codeset, want;
+    } cases[] = {
+        {plan, "ANSI_X3.4-1968", plan},
+        {plan, "EUC-JP", plan},
+        {"-\xEF\xBF\xBD-", "EUC-JP", "-\xEF\xBF\xBD-"},
+        {"\xCA\xBF\xCC\xCC\xBF\xDE.dov", "EUC-JP", plan}, // 平面図 in EUC-JP
+        {"\xCA\xBF\xCC\xCC\xBF\xDE.dov", "eucJP", plan},  // as a locale's name gives it
+        {"\x95\xBD\x96\xCA\x90\x7D.dov", "SHIFT_JIS", plan},
+        {"caf\xE9.dov", "ANSI_X3.4-1968", "café.dov"},
+        {"caf\xE9.dov", "UTF-8", "café.dov"},
+        {"caf\xE9.dov", "ISO-8859-1", "café.dov"},
+        {"caf\xE9.dov", "no-such-encoding", "café.dov"},
+        {"\xE9-", "EUC-JP", "\xC3\xA9-"}, // a lead byte EUC-JP cannot end
+        {"", "EUC-JP", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArgumentAsUtf8(c.bytes, c.codeset), c.want) << c.codeset;
+}
+
+TEST(ProgramStart, TheLocalesEncodingFromTheEnvironment) {
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    } saved[] = {{"LC_ALL", {}, false}, {"LC_CTYPE", {}, false}, {"LANG", {}, false}};
+    for (auto& v : saved)
+        if (const char* c = std::getenv(v.name)) {
+            v.value = c;
+            v.set = true;
+        }
+    struct Case {
+        const char *all, *ctype, *lang, *want;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
+        {nullptr, nullptr, "C", "ANSI_X3.4-1968"},
+        {"POSIX", nullptr, "ja_JP.eucJP", "ANSI_X3.4-1968"},
+        {nullptr, nullptr, "C.UTF-8", "UTF-8"},     // installed: the C library's answer
+        {nullptr, nullptr, "ja_JP.eucJP", "eucJP"}, // not installed: the name's own
+        {nullptr, "ja_JP.SJIS@x", "C", "SJIS"},
+        {"", "", "xx_YY", "ANSI_X3.4-1968"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [name, value] :
+             {std::pair{"LC_ALL", c.all}, std::pair{"LC_CTYPE", c.ctype}, std::pair{"LANG", c.lang}})
+            value ? ::setenv(name, value, 1) : ::unsetenv(name);
+        EXPECT_EQ(EnvironmentCodeset(), c.want) << (c.lang ? c.lang : "-");
+    }
+    for (const auto& v : saved)
+        v.set ? ::setenv(v.name, v.value.c_str(), 1) : ::unsetenv(v.name);
+    // The program's arguments, decoded under the environment's locale.
+    char arg0[] = "vistrel", arg1[] = "caf\xE9.dov", arg2[] = "--no-splash";
+    char* argv[] = {arg0, arg1, arg2, nullptr};
+    ::setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(CommandLineArguments(3, argv), (std::vector<std::string>{"café.dov", "--no-splash"}));
+    saved[0].set ? ::setenv("LC_ALL", saved[0].value.c_str(), 1) : ::unsetenv("LC_ALL");
 }
 
 // A Japanese desktop: the message box's Yes, No and Cancel read in

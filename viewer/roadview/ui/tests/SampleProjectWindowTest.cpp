@@ -612,12 +612,17 @@ TEST_F(HostedProject, NoBackgroundShowsBetweenTheRoadAndTheGround) {
 }
 
 // The project's views of the places where the ground meets a structure
-// and where two roads part: beside the second road's bridge (the span
-// between its abutments, where the paved outline used to cut a strip out of
-// the valley floor under the deck) and down onto the ramp's branch from the
-// main line (the gore between the two roads before the nose and the ramp's
-// square start edge). Below the horizon no pixel shows the sky's colour.
-TEST_F(HostedProject, NoSkyShowsBelowTheHorizonUnderTheBridgeAndAtTheBranch) {
+// and where two roads part or join: beside the second road's bridge (the
+// span between its abutments, where the paved outline used to cut a strip
+// out of the valley floor under the deck, and the abutments at both ends,
+// where the road ends above the ground), down onto the ramp's branch from
+// the main line (the gore between the two roads before the nose), down onto
+// the ramp joining the third road (the third road's edge beside the ramp),
+// and from 40 m above the ramp before and after its start, looking at it
+// (its square start edge, the main line's edge beside it). Below the
+// horizon no pixel shows the sky's colour: where no slope runs from a road
+// edge to the ground, the ground is closed up to the edge.
+TEST_F(HostedProject, NoSkyShowsBelowTheHorizonUnderTheBridgeAndWhereRoadsPartAndJoin) {
     TStandAloneHost host;
     auto form = NewForm();
     ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));
@@ -628,34 +633,51 @@ TEST_F(HostedProject, NoSkyShowsBelowTheHorizonUnderTheBridgeAndAtTheBranch) {
     info.SizeMode = 1;
     info.Width = 800;
     info.Height = 600;
-    const auto& views = form->APEDATA()->VPList();
-    const struct {
-        const char* name;
-        double from, to; // the columns looked at, as parts of the width
-    } cases[] = {{"市道 1号橋", 0.1, 0.9}, {"ランプ 分岐", 0, 1}};
-    for (const auto& [name, from, to] : cases) {
-        SCOPED_TRACE(name);
+    struct TView {
+        std::string name;
+        TViewPoint vp;
+        bool steep = false; // the whole picture lies below the horizon
+    };
+    std::vector<TView> views;
+    for (const char* name : {"市道 1号橋", "ランプ 分岐", "ランプ 合流"}) {
+        const auto& list = form->APEDATA()->VPList();
         const auto vp =
-            std::find_if(views.begin(), views.end(), [&](const auto& v) { return v.first == name; });
-        ASSERT_NE(vp, views.end());
-        form->SetVP(vp->second);
+            std::find_if(list.begin(), list.end(), [&](const auto& v) { return v.first == name; });
+        ASSERT_NE(vp, list.end()) << name;
+        views.push_back({name, vp->second});
+    }
+    // The ramp's start, seen from 40 m above the ramp 30 m before and after
+    // it, looking towards it.
+    form->InitViewPoint(2, 0);
+    for (const double back : {30.0, -30.0}) {
+        TViewPoint above = form->GetVP();
+        above.eyeX -= back * std::cos(above.AngleH);
+        above.eyeY -= back * std::sin(above.AngleH);
+        above.eyeZ += 40;
+        above.AngleH += back > 0 ? 0 : M_PI;
+        above.AngleV = -1.2;
+        views.push_back({back > 0 ? "ランプ 起点 手前 上空" : "ランプ 起点 先 上空", above, true});
+    }
+    for (std::size_t v = 0; v < views.size(); ++v) {
+        const auto& [name, vp, steep] = views[v];
+        SCOPED_TRACE(name);
+        form->SetVP(vp);
         const std::string png = (dir / "gaps.png").string();
         out.SavePicture(png, info);
         const QImage img(QString::fromStdString(png));
         ASSERT_FALSE(img.isNull());
         // A level or downward view: every row below the middle one lies
-        // below the horizon.
-        ASSERT_LE(+vp->second.AngleV, 0.0);
+        // below the horizon; looking steeply down, every row.
+        ASSERT_LE(+vp.AngleV, 0.0);
         int holes = 0;
-        for (int y = img.height() / 2 + 4; y < img.height(); ++y)
-            for (int x = static_cast<int>(img.width() * from); x < static_cast<int>(img.width() * to); ++x)
+        for (int y = steep ? 0 : img.height() / 2 + 4; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
                 holes += img.pixel(x, y) == sky;
         EXPECT_EQ(holes, 0);
         if (holes)
-            fs::copy_file(png,
-                          std::string(KEL_TEST_OUTPUT_DIR) + "/sample-project-gaps-" +
-                              std::to_string(vp - views.begin()) + ".png",
-                          fs::copy_options::overwrite_existing);
+            fs::copy_file(
+                png, std::string(KEL_TEST_OUTPUT_DIR) + "/sample-project-gaps-" + std::to_string(v) + ".png",
+                fs::copy_options::overwrite_existing);
     }
 }
 
