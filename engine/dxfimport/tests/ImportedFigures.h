@@ -210,6 +210,55 @@ inline std::vector<TFigure> Described(const std::string& dov) {
     return r;
 }
 
+// A left-set text's place across its writing direction moved from the
+// point it is anchored by to the bottom of its box (the box one height
+// high): where a text written from its left end starts, short of the
+// font's own offset of its base line from the box bottom.
+struct TTextStart {
+    std::string Text;
+    double X = 0, Y = 0, Height = 0, Angle = 0;
+    // Up across the writing direction (the drawing's axes are turned).
+    void MoveUp(double by) {
+        X += by * std::sin(Angle);
+        Y -= by * std::cos(Angle);
+    }
+};
+
+inline std::vector<TTextStart> LeftTextStarts(const std::string& dov) {
+    TPlotCtl* plot = NewPlotCtl();
+    std::vector<TTextStart> r;
+    if (!LoadDrawingFileChecked(dov, plot, nullptr, TBrelReadSkipRec())) {
+        DeletePlotCtl(plot);
+        ADD_FAILURE() << "not loaded: " << dov;
+        return r;
+    }
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            TTextStart t;
+            int row = 0; // 0 bottom, 1 middle, 2 top
+            if (h->nType == BREL_TEXT) {
+                const TText& x = *static_cast<TText*>(h->lpData);
+                if (x.nBase / 10 != 1)
+                    continue;
+                t = {FromAnsi(std::string_view(x.lpStr ? x.lpStr : "")), x.dX, x.dY, x.dHeight, x.dS};
+                row = x.nBase % 10;
+            } else if (h->nType == BREL_SXFTEXT) {
+                const TText_Struct& x = *static_cast<TText_Struct*>(h->lpData);
+                if (x.b_pnt < 1 || x.b_pnt > 9 || (x.b_pnt - 1) % 3 != 0)
+                    continue;
+                t = {FromAnsi(std::string_view(x.str, strnlen(x.str, sizeof x.str))), x.text_x, x.text_y, x.height,
+                     x.angle / 57.29577951308232};
+                row = (x.b_pnt - 1) / 3;
+            } else {
+                continue;
+            }
+            t.MoveUp(-row * t.Height / 2);
+            r.push_back(std::move(t));
+        }
+    DeletePlotCtl(plot);
+    return r;
+}
+
 // The figures of a that no figure of b matches (same key, every number
 // within tol of its own), and those of b left over; each figure matches
 // once.
