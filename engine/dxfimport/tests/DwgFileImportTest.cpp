@@ -430,7 +430,8 @@ struct TExploded {
     std::string Text;
     double X = 0, Y = 0;
 };
-std::vector<TExploded> ExplodedByOutsideReader(const std::string& py, const fs::path& dxf, const fs::path& work) {
+std::vector<TExploded> ExplodedByOutsideReader(const std::string& py, const fs::path& dxf,
+                                               const fs::path& work) {
     std::vector<TExploded> r;
     const fs::path script = work / "explode.py";
     std::ofstream(script) << "import sys, ezdxf\n"
@@ -467,7 +468,8 @@ std::vector<dxftest::TTextStart> OnBaseLines(const fs::path& dov, const std::vec
                                              const std::string& calibrate) {
     std::vector<dxftest::TTextStart> r = dxftest::LeftTextStarts(dov.string());
     const auto c = std::find_if(r.begin(), r.end(), [&](const auto& t) { return t.Text == calibrate; });
-    const auto e = std::find_if(reference.begin(), reference.end(), [&](const auto& t) { return t.Text == calibrate; });
+    const auto e =
+        std::find_if(reference.begin(), reference.end(), [&](const auto& t) { return t.Text == calibrate; });
     if (c == r.end() || e == reference.end()) {
         ADD_FAILURE() << "no text " << calibrate << " in " << dov;
         return {};
@@ -544,13 +546,15 @@ TEST_F(DwgFileImport, CadDrawingsAgreeWithTheDxfImportOnWhatItConverts) {
                 SCOPED_TRACE(dov);
                 size_t lines = 0;
                 for (const dxftest::TTextStart& t : OnBaseLines(dir / dov, reference, "teksto simpla")) {
-                    if (t.Text != "Teksto granda nur por testi." && t.Text != "Alia linio." && t.Text != "Alia pli.")
+                    if (t.Text != "Teksto granda nur por testi." && t.Text != "Alia linio." &&
+                        t.Text != "Alia pli.")
                         continue;
                     ++lines;
                     const std::string word = t.Text.substr(0, t.Text.find(' '));
-                    const bool found = std::any_of(reference.begin(), reference.end(), [&](const TExploded& e) {
-                        return e.Text == word && std::fabs(e.Y - t.X) < 0.1 && std::fabs(e.X - t.Y) < 0.1;
-                    });
+                    const bool found =
+                        std::any_of(reference.begin(), reference.end(), [&](const TExploded& e) {
+                            return e.Text == word && std::fabs(e.Y - t.X) < 0.1 && std::fabs(e.X - t.Y) < 0.1;
+                        });
                     EXPECT_TRUE(found) << t.Text << " starts at " << t.X << " " << t.Y;
                 }
                 EXPECT_GE(lines, 3u);
@@ -965,17 +969,18 @@ TEST_F(DwgFileImport, ParagraphTextLinesWhereAnOutsideReaderLaysThemOut) {
     if (py.empty())
         GTEST_SKIP() << "python3-ezdxf is not installed";
     const fs::path dxf = dir / "mtext.dxf";
-    std::ofstream(dir / "make.py") << "import sys, ezdxf\n"
-                                      "doc = ezdxf.new('R2000')\n"
-                                      "msp = doc.modelspace()\n"
-                                      "for a, p, tag, rot in ((1, (100, 200), 'T', 0), (4, (300, 200), 'M', 0),\n"
-                                      "                       (7, (500, 200), 'B', 0), (1, (700, 200), 'R', 90)):\n"
-                                      "    m = msp.add_mtext('\\\\P'.join(tag + str(i) for i in (1, 2, 3)),\n"
-                                      "                      dxfattribs={'insert': p, 'char_height': 10,\n"
-                                      "                                  'attachment_point': a})\n"
-                                      "    m.dxf.rotation = rot\n"
-                                      "msp.add_text('P1', dxfattribs={'insert': (900, 200), 'height': 10})\n"
-                                      "doc.saveas(sys.argv[1])\n";
+    std::ofstream(dir / "make.py")
+        << "import sys, ezdxf\n"
+           "doc = ezdxf.new('R2000')\n"
+           "msp = doc.modelspace()\n"
+           "for a, p, tag, rot in ((1, (100, 200), 'T', 0), (4, (300, 200), 'M', 0),\n"
+           "                       (7, (500, 200), 'B', 0), (1, (700, 200), 'R', 90)):\n"
+           "    m = msp.add_mtext('\\\\P'.join(tag + str(i) for i in (1, 2, 3)),\n"
+           "                      dxfattribs={'insert': p, 'char_height': 10,\n"
+           "                                  'attachment_point': a})\n"
+           "    m.dxf.rotation = rot\n"
+           "msp.add_text('P1', dxfattribs={'insert': (900, 200), 'height': 10})\n"
+           "doc.saveas(sys.argv[1])\n";
     ASSERT_EQ(std::system((py + " '" + (dir / "make.py").string() + "' '" + dxf.string() + "'").c_str()), 0);
     const std::vector<TExploded> expected = ExplodedByOutsideReader(py, dxf, dir);
     ASSERT_EQ(expected.size(), 13u);
@@ -991,7 +996,8 @@ TEST_F(DwgFileImport, ParagraphTextLinesWhereAnOutsideReaderLaysThemOut) {
         EXPECT_EQ(starts.size(), expected.size());
         for (const dxftest::TTextStart& s : starts) {
             SCOPED_TRACE(s.Text);
-            const auto e = std::find_if(expected.begin(), expected.end(), [&](const auto& t) { return t.Text == s.Text; });
+            const auto e = std::find_if(expected.begin(), expected.end(),
+                                        [&](const auto& t) { return t.Text == s.Text; });
             ASSERT_NE(e, expected.end());
             EXPECT_NEAR(s.X, e->Y, 0.05);
             EXPECT_NEAR(s.Y, e->X, 0.05);

@@ -246,8 +246,8 @@ inline std::vector<TTextStart> LeftTextStarts(const std::string& dov) {
                 const TText_Struct& x = *static_cast<TText_Struct*>(h->lpData);
                 if (x.b_pnt < 1 || x.b_pnt > 9 || (x.b_pnt - 1) % 3 != 0)
                     continue;
-                t = {FromAnsi(std::string_view(x.str, strnlen(x.str, sizeof x.str))), x.text_x, x.text_y, x.height,
-                     x.angle / 57.29577951308232};
+                t = {FromAnsi(std::string_view(x.str, strnlen(x.str, sizeof x.str))), x.text_x, x.text_y,
+                     x.height, x.angle / 57.29577951308232};
                 row = (x.b_pnt - 1) / 3;
             } else {
                 continue;
