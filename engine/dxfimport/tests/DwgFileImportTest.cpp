@@ -962,8 +962,8 @@ namespace kel {
 namespace {
 
 // Paragraph texts set by their top, middle and bottom left corners (one of
-// them turned a quarter), converted by the DXF import and by the DWG path,
-// come out line by line where an outside reader lays them out.
+// them turned a quarter, one with its lines half as far again apart), converted by the DXF import and by the
+// DWG path, come out line by line where an outside reader lays them out.
 TEST_F(DwgFileImport, ParagraphTextLinesWhereAnOutsideReaderLaysThemOut) {
     const std::string py = kel::testtools::PythonWith("ezdxf");
     if (py.empty())
@@ -973,17 +973,18 @@ TEST_F(DwgFileImport, ParagraphTextLinesWhereAnOutsideReaderLaysThemOut) {
         << "import sys, ezdxf\n"
            "doc = ezdxf.new('R2000')\n"
            "msp = doc.modelspace()\n"
-           "for a, p, tag, rot in ((1, (100, 200), 'T', 0), (4, (300, 200), 'M', 0),\n"
-           "                       (7, (500, 200), 'B', 0), (1, (700, 200), 'R', 90)):\n"
+           "for a, p, tag, rot, f in ((1, (100, 200), 'T', 0, 1), (4, (300, 200), 'M', 0, 1),\n"
+           "                          (7, (500, 200), 'B', 0, 1), (1, (700, 200), 'R', 90, 1),\n"
+           "                          (4, (1100, 200), 'S', 0, 1.5)):\n"
            "    m = msp.add_mtext('\\\\P'.join(tag + str(i) for i in (1, 2, 3)),\n"
            "                      dxfattribs={'insert': p, 'char_height': 10,\n"
-           "                                  'attachment_point': a})\n"
+           "                                  'attachment_point': a, 'line_spacing_factor': f})\n"
            "    m.dxf.rotation = rot\n"
            "msp.add_text('P1', dxfattribs={'insert': (900, 200), 'height': 10})\n"
            "doc.saveas(sys.argv[1])\n";
     ASSERT_EQ(std::system((py + " '" + (dir / "make.py").string() + "' '" + dxf.string() + "'").c_str()), 0);
     const std::vector<TExploded> expected = ExplodedByOutsideReader(py, dxf, dir);
-    ASSERT_EQ(expected.size(), 13u);
+    ASSERT_EQ(expected.size(), 16u);
     TDxfInParams q;
     q.DxfFile = dxf.string();
     q.DovFile = (dir / "viaDxf.dov").string();
