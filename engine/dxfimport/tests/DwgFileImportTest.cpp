@@ -985,23 +985,32 @@ TEST_F(DwgFileImport, ParagraphTextLinesWhereAnOutsideReaderLaysThemOut) {
     ASSERT_EQ(std::system((py + " '" + (dir / "make.py").string() + "' '" + dxf.string() + "'").c_str()), 0);
     const std::vector<TExploded> expected = ExplodedByOutsideReader(py, dxf, dir);
     ASSERT_EQ(expected.size(), 16u);
-    TDxfInParams q;
-    q.DxfFile = dxf.string();
-    q.DovFile = (dir / "viaDxf.dov").string();
-    ASSERT_EQ(DxfImport(q), kDxfInOk);
-    TEndProgress p;
-    ASSERT_EQ(Convert(dxf, dir / "viaDwg.dov", &p), kDxfInOk) << p.EndText;
-    for (const char* dov : {"viaDxf.dov", "viaDwg.dov"}) {
-        SCOPED_TRACE(dov);
-        const auto starts = OnBaseLines(dir / dov, expected, "P1");
-        EXPECT_EQ(starts.size(), expected.size());
-        for (const dxftest::TTextStart& s : starts) {
-            SCOPED_TRACE(s.Text);
-            const auto e = std::find_if(expected.begin(), expected.end(),
-                                        [&](const auto& t) { return t.Text == s.Text; });
-            ASSERT_NE(e, expected.end());
-            EXPECT_NEAR(s.X, e->Y, 0.05);
-            EXPECT_NEAR(s.Y, e->X, 0.05);
+    // With the font size adjusted too (texts one height high above their
+    // base lines written larger, reaching below them).
+    for (const bool adjust : {false, true}) {
+        SCOPED_TRACE(adjust);
+        SetAdjustFontSize(adjust);
+        TDxfInParams q;
+        q.DxfFile = dxf.string();
+        q.DovFile = (dir / "viaDxf.dov").string();
+        const int32_t viaDxf = DxfImport(q);
+        TEndProgress p;
+        const int32_t viaDwg = Convert(dxf, dir / "viaDwg.dov", &p);
+        SetAdjustFontSize(false);
+        ASSERT_EQ(viaDxf, kDxfInOk);
+        ASSERT_EQ(viaDwg, kDxfInOk) << p.EndText;
+        for (const char* dov : {"viaDxf.dov", "viaDwg.dov"}) {
+            SCOPED_TRACE(dov);
+            const auto starts = OnBaseLines(dir / dov, expected, "P1");
+            EXPECT_EQ(starts.size(), expected.size());
+            for (const dxftest::TTextStart& s : starts) {
+                SCOPED_TRACE(s.Text);
+                const auto e = std::find_if(expected.begin(), expected.end(),
+                                            [&](const auto& t) { return t.Text == s.Text; });
+                ASSERT_NE(e, expected.end());
+                EXPECT_NEAR(s.X, e->Y, 0.05);
+                EXPECT_NEAR(s.Y, e->X, 0.05);
+            }
         }
     }
 }
