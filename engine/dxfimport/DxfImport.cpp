@@ -1773,8 +1773,11 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
     double wh = h;
     double x = ins[0], y = ins[1];
     if (AdjustFont(c)) {
+        // The written box reaches 0.14 of its height below the base line and
+        // the height above it: a box set by its bottom moves down by that
+        // much, one set by its top not at all.
         wh = h / 0.86;
-        nubXY2Gbld(2, x, y, a, 0, -0.14 * wh, &x, &y);
+        nubXY2Gbld(2, x, y, a, 0, -0.14 * wh * (1 - double(code % 10) / 2), &x, &y);
     }
     const double v = (static_cast<double>(lines.size()) - 1) * pitch;
     if (code == 10 || code == 20 || code == 30)
