@@ -391,7 +391,7 @@ std::string StyleFace(const TDxfDrawing& d, const std::string& style) {
 }
 
 // A paragraph text (MTEXT) as single-line texts, one a line of its text
-// without format codes, the lines one height apart (as the DXF import lays
+// without format codes, the lines a line pitch apart (as the DXF import lays
 // them out), each placed by its measured width where the attachment puts it
 // and written from its left end on its base line.
 void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& out) {
@@ -416,8 +416,11 @@ void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& 
     const int col = attach >= 1 && attach <= 9 ? (attach - 1) % 3 : 0;
     const int row = attach >= 1 && attach <= 9 ? (attach - 1) / 3 : 0;
     const double n = double(lines.size());
-    // The first line's base line below the insertion point.
-    const double first = row == 0 ? -h : row == 1 ? (h + (n - 1) * h) / 2 - h : (n - 1) * h;
+    const double pitch = MTextLinePitch(h, m.Num(44, 1));
+    // The first line's base line below the insertion point: the box runs
+    // from the first line's top to the last line's base line.
+    const double box = h + (n - 1) * pitch;
+    const double first = row == 0 ? -h : row == 1 ? box / 2 - h : box - h;
     const std::string face = StyleFace(d, m.Text(7, "Standard"));
     const TDwgPoint o = m.Point(10);
     const double ca = std::cos(a), sa = std::sin(a);
@@ -426,7 +429,7 @@ void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& 
             continue;
         double w = 0, th = 0;
         TextExtentOfFont(face, 0, lines[i], h, w, th);
-        const double x = -w * col / 2, y = first - h * double(i);
+        const double x = -w * col / 2, y = first - pitch * double(i);
         TItem t;
         t.Name = "TEXT";
         for (const TTag& g : m.Tags)

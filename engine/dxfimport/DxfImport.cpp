@@ -1678,7 +1678,7 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
     c.TextNo = 0;
     c.InitArbitraryAxis();
     std::string text, lastChunk;
-    double ins[3] = {}, dir[2] = {}, h = 0;
+    double ins[3] = {}, dir[2] = {}, h = 0, spacing = 1, rotation = 0;
     bool dirGiven[2] = {false, false};
     int32_t attach = 1;
     const char* dirSuffix = "(「左から右」として描画します)";
@@ -1715,7 +1715,10 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
             Mes.Add("参照矩形による改行は未対応");
             break;
         case 44:
-            Mes.Add("行間隔係数は未対応");
+            spacing = s.StrToFloat(r);
+            break;
+        case 50:
+            rotation = s.StrToFloat(r) * kDegToRad;
             break;
         case 73:
             Mes.Add("行間隔スタイルは未対応");
@@ -1759,19 +1762,22 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
             }
         }
     }
-    double a = 0;
-    if (dirGiven[0] && dirGiven[1]) {
+    double a = rotation;
+    if (dirGiven[0] && dirGiven[1] && (dir[0] != 0 || dir[1] != 0)) {
         double d = 0;
         DirectionDistance(0, 0, dir[0], dir[1], a, d);
     }
     static constexpr int32_t kAttach[10] = {10, 12, 22, 32, 11, 21, 31, 10, 20, 30};
     const int32_t code = attach >= 1 && attach <= 9 ? kAttach[attach] : 10;
-    const double pitch = h;
+    const double pitch = MTextLinePitch(h, spacing);
     double wh = h;
     double x = ins[0], y = ins[1];
     if (AdjustFont(c)) {
+        // The written box reaches 0.14 of its height below the base line and
+        // the height above it: a box set by its bottom moves down by that
+        // much, one set by its top not at all.
         wh = h / 0.86;
-        nubXY2Gbld(2, x, y, a, 0, -0.14 * wh, &x, &y);
+        nubXY2Gbld(2, x, y, a, 0, -0.14 * wh * (1 - double(code % 10) / 2), &x, &y);
     }
     const double v = (static_cast<double>(lines.size()) - 1) * pitch;
     if (code == 10 || code == 20 || code == 30)

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -421,6 +423,64 @@ TEST_F(DwgFileImport, CadDrawingsConvertAsTheirDxf) {
 // the same coordinates, every polyline and polygon but those of curves
 // divided otherwise, every point among the DWG's point clouds, every text
 // with its layer and colour among the DWG's texts, and no layer of its own.
+// The single-line texts an outside reader makes of a drawing's paragraph
+// texts, and its other single-line texts: each one's start on its base line,
+// in the file's axes.
+struct TExploded {
+    std::string Text;
+    double X = 0, Y = 0;
+};
+std::vector<TExploded> ExplodedByOutsideReader(const std::string& py, const fs::path& dxf,
+                                               const fs::path& work) {
+    std::vector<TExploded> r;
+    const fs::path script = work / "explode.py";
+    std::ofstream(script) << "import sys, ezdxf\n"
+                             "from ezdxf.addons import MTextExplode\n"
+                             "doc = ezdxf.readfile(sys.argv[1])\n"
+                             "msp = doc.modelspace()\n"
+                             "with MTextExplode(msp) as x:\n"
+                             "    for m in msp.query('MTEXT'):\n"
+                             "        x.explode(m)\n"
+                             "for t in msp.query('TEXT'):\n"
+                             "    print(repr(t.dxf.insert.x), repr(t.dxf.insert.y), t.dxf.text)\n";
+    FILE* f = ::popen((py + " '" + script.string() + "' '" + dxf.string() + "' 2>/dev/null").c_str(), "r");
+    if (!f)
+        return r;
+    char line[1024];
+    while (std::fgets(line, sizeof line, f)) {
+        TExploded e;
+        int used = 0;
+        if (std::sscanf(line, "%lf %lf %n", &e.X, &e.Y, &used) < 2)
+            continue;
+        e.Text = line + used;
+        while (!e.Text.empty() && (e.Text.back() == '\n' || e.Text.back() == '\r'))
+            e.Text.pop_back();
+        r.push_back(std::move(e));
+    }
+    ::pclose(f);
+    return r;
+}
+
+// The starts of a drawing's left-set texts on their base lines: moved up by
+// the font's offset of the base line from the box bottom, as the single-line
+// text named (whose start the outside reader gives) shows it.
+std::vector<dxftest::TTextStart> OnBaseLines(const fs::path& dov, const std::vector<TExploded>& reference,
+                                             const std::string& calibrate) {
+    std::vector<dxftest::TTextStart> r = dxftest::LeftTextStarts(dov.string());
+    const auto c = std::find_if(r.begin(), r.end(), [&](const auto& t) { return t.Text == calibrate; });
+    const auto e =
+        std::find_if(reference.begin(), reference.end(), [&](const auto& t) { return t.Text == calibrate; });
+    if (c == r.end() || e == reference.end()) {
+        ADD_FAILURE() << "no text " << calibrate << " in " << dov;
+        return {};
+    }
+    // The drawing's axes are the file's turned: north first.
+    const double d = ((e->Y - c->X) * std::sin(c->Angle) - (e->X - c->Y) * std::cos(c->Angle)) / c->Height;
+    for (dxftest::TTextStart& t : r)
+        t.MoveUp(d * t.Height);
+    return r;
+}
+
 TEST_F(DwgFileImport, CadDrawingsAgreeWithTheDxfImportOnWhatItConverts) {
     if (!fs::exists(kDrawings))
         GTEST_SKIP() << "no drawings of other programs: " << kDrawings;
@@ -478,6 +538,28 @@ TEST_F(DwgFileImport, CadDrawingsAgreeWithTheDxfImportOnWhatItConverts) {
         EXPECT_GE(dxfTexts.size(), 5u);
         EXPECT_TRUE(std::includes(dwgTexts.begin(), dwgTexts.end(), dxfTexts.begin(), dxfTexts.end()))
             << testing::PrintToString(dxfTexts) << testing::PrintToString(dwgTexts);
+        // The paragraph text's lines start where the outside reader's
+        // explosion starts their first words, on both paths.
+        if (const std::string py = kel::testtools::PythonWith("ezdxf"); !py.empty()) {
+            const std::vector<TExploded> reference = ExplodedByOutsideReader(py, q.DxfFile, dir);
+            for (const char* dov : {"a.dov", "b.dov"}) {
+                SCOPED_TRACE(dov);
+                size_t lines = 0;
+                for (const dxftest::TTextStart& t : OnBaseLines(dir / dov, reference, "teksto simpla")) {
+                    if (t.Text != "Teksto granda nur por testi." && t.Text != "Alia linio." &&
+                        t.Text != "Alia pli.")
+                        continue;
+                    ++lines;
+                    const std::string word = t.Text.substr(0, t.Text.find(' '));
+                    const bool found =
+                        std::any_of(reference.begin(), reference.end(), [&](const TExploded& e) {
+                            return e.Text == word && std::fabs(e.Y - t.X) < 0.1 && std::fabs(e.X - t.Y) < 0.1;
+                        });
+                    EXPECT_TRUE(found) << t.Text << " starts at " << t.X << " " << t.Y;
+                }
+                EXPECT_GE(lines, 3u);
+            }
+        }
         // Layers.
         std::set<std::string> dwgLayers, dxfLayers;
         auto layerOf = [&](const TFigure& f) {
@@ -870,6 +952,66 @@ TEST_F(DwgFileImport, LineBreaksOfSingleLineTextsAreLeftOut) {
                 EXPECT_EQ(f.substr(f.rfind(' ') + 1), "ABCD") << f;
             }
         EXPECT_EQ(texts, 1);
+    }
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// Paragraph texts set by their top, middle and bottom left corners (one of
+// them turned a quarter, one with its lines half as far again apart), converted by the DXF import and by the
+// DWG path, come out line by line where an outside reader lays them out.
+TEST_F(DwgFileImport, ParagraphTextLinesWhereAnOutsideReaderLaysThemOut) {
+    const std::string py = kel::testtools::PythonWith("ezdxf");
+    if (py.empty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    const fs::path dxf = dir / "mtext.dxf";
+    std::ofstream(dir / "make.py")
+        << "import sys, ezdxf\n"
+           "doc = ezdxf.new('R2000')\n"
+           "msp = doc.modelspace()\n"
+           "for a, p, tag, rot, f in ((1, (100, 200), 'T', 0, 1), (4, (300, 200), 'M', 0, 1),\n"
+           "                          (7, (500, 200), 'B', 0, 1), (1, (700, 200), 'R', 90, 1),\n"
+           "                          (4, (1100, 200), 'S', 0, 1.5)):\n"
+           "    m = msp.add_mtext('\\\\P'.join(tag + str(i) for i in (1, 2, 3)),\n"
+           "                      dxfattribs={'insert': p, 'char_height': 10,\n"
+           "                                  'attachment_point': a, 'line_spacing_factor': f})\n"
+           "    m.dxf.rotation = rot\n"
+           "msp.add_text('P1', dxfattribs={'insert': (900, 200), 'height': 10})\n"
+           "doc.saveas(sys.argv[1])\n";
+    ASSERT_EQ(std::system((py + " '" + (dir / "make.py").string() + "' '" + dxf.string() + "'").c_str()), 0);
+    const std::vector<TExploded> expected = ExplodedByOutsideReader(py, dxf, dir);
+    ASSERT_EQ(expected.size(), 16u);
+    // With the font size adjusted too (texts one height high above their
+    // base lines written larger, reaching below them).
+    for (const bool adjust : {false, true}) {
+        SCOPED_TRACE(adjust);
+        SetAdjustFontSize(adjust);
+        TDxfInParams q;
+        q.DxfFile = dxf.string();
+        q.DovFile = (dir / "viaDxf.dov").string();
+        const int32_t viaDxf = DxfImport(q);
+        TEndProgress p;
+        const int32_t viaDwg = Convert(dxf, dir / "viaDwg.dov", &p);
+        SetAdjustFontSize(false);
+        ASSERT_EQ(viaDxf, kDxfInOk);
+        ASSERT_EQ(viaDwg, kDxfInOk) << p.EndText;
+        for (const char* dov : {"viaDxf.dov", "viaDwg.dov"}) {
+            SCOPED_TRACE(dov);
+            const auto starts = OnBaseLines(dir / dov, expected, "P1");
+            EXPECT_EQ(starts.size(), expected.size());
+            for (const dxftest::TTextStart& s : starts) {
+                SCOPED_TRACE(s.Text);
+                const auto e = std::find_if(expected.begin(), expected.end(),
+                                            [&](const auto& t) { return t.Text == s.Text; });
+                ASSERT_NE(e, expected.end());
+                EXPECT_NEAR(s.X, e->Y, 0.05);
+                EXPECT_NEAR(s.Y, e->X, 0.05);
+            }
+        }
     }
 }
 

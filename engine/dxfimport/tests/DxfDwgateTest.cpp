@@ -976,7 +976,8 @@ TEST_F(DxfDwgate, DrawingsOfACadProgramImportAlikeBothWays) {
 
 // An MTEXT comes out of both imports as its lines without format codes:
 // the DWG import's path takes them as single-line texts the backend makes
-// of it, one a line and one height apart, the first at the top.
+// of it, one a line and five thirds of the height apart (the line pitch of
+// a spacing factor of one), the first at the top.
 TEST_F(DxfDwgate, MTextLinesAgreeWithTheDxfImport) {
     dxftest::TDrawing d;
     d.Entities = {{0, "MTEXT"},      {8, "0"},  {10, "5"}, {20, "10"},
@@ -1001,10 +1002,10 @@ TEST_F(DxfDwgate, MTextLinesAgreeWithTheDxfImport) {
     EXPECT_EQ(ta[0].first, "First line");
     EXPECT_EQ(ta[1].first, "Second");
     // Attached at the bottom left: the last line on the attachment point,
-    // each line above it one height higher (the drawing's first axis is
+    // each line above it one pitch higher (the drawing's first axis is
     // the DXF's Y).
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_NEAR(ta[i].second - ta[2].second, 2.0 * double(2 - i), 1e-9) << i;
+        EXPECT_NEAR(ta[i].second - ta[2].second, 2.0 * 5 / 3 * double(2 - i), 1e-9) << i;
 }
 
 // A block inserting itself (directly, twice, or through another block) is

@@ -665,8 +665,9 @@ TEST_F(DxfImportTest, MTextLinesBottomAttachment) {
     EXPECT_STREQ(a.lpStr, "abc");
     EXPECT_STREQ(b.lpStr, "def");
     EXPECT_EQ(a.nBase, 10);
-    // Line 0 one pitch above the insertion point, line 1 on it.
-    EXPECT_NEAR(a.dX, 6, 1e-9);
+    // Line 0 one pitch (five thirds of the height) above the insertion
+    // point, line 1 on it.
+    EXPECT_NEAR(a.dX, 4 + 2.0 * 5 / 3, 1e-9);
     EXPECT_NEAR(a.dY, 3, 1e-9);
     EXPECT_NEAR(b.dX, 4, 1e-9);
     EXPECT_NEAR(b.dY, 3, 1e-9);

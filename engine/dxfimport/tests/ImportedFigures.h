@@ -58,52 +58,55 @@ public:
     void EnabledCloseButton(bool) override {}
 };
 
+// Each figure of a drawing file, with the drawing it is loaded in.
+template <class F> void EachFigure(const std::string& dov, F&& f) {
+    TPlotCtl* plot = NewPlotCtl();
+    if (!LoadDrawingFileChecked(dov, plot, nullptr, TBrelReadSkipRec()))
+        ADD_FAILURE() << "not loaded: " << dov;
+    else
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                f(*plot, h);
+    DeletePlotCtl(plot);
+}
+
 // The figures of a drawing file: kind, layer and rounded values, counted.
 inline std::multiset<std::string> Figures(const std::string& dov) {
-    TPlotCtl* plot = NewPlotCtl();
     std::multiset<std::string> r;
-    if (!LoadDrawingFileChecked(dov, plot, nullptr, TBrelReadSkipRec())) {
-        DeletePlotCtl(plot);
-        ADD_FAILURE() << "not loaded: " << dov;
-        return r;
-    }
     auto n = [](double v) { return std::to_string(std::llround(v * 1e6)); };
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            const TSetLayer* l =
-                h->nLayer >= 0 && h->nLayer < kLayerCount ? plot->lpLayer[h->nLayer] : nullptr;
-            std::string s =
-                FigureKindName(h) + " " +
-                (l ? FromAnsi(std::string_view(l->szName, strnlen(l->szName, sizeof l->szName))) : "?");
-            switch (h->nType) {
-            case BREL_LINE: {
-                const TLine& x = *static_cast<TLine*>(h->lpData);
-                s += " " + n(x.dX1) + " " + n(x.dY1) + " " + n(x.dX2) + " " + n(x.dY2);
-                break;
-            }
-            case BREL_CIRCLE: {
-                const TCircle& x = *static_cast<TCircle*>(h->lpData);
-                s += " " + n(x.dX) + " " + n(x.dY) + " " + n(x.dR) + " " + n(x.dS1) + " " + n(x.dS2);
-                break;
-            }
-            case BREL_TEXT: {
-                const TText& x = *static_cast<TText*>(h->lpData);
-                s += " " + n(x.dX) + " " + n(x.dY) + " " + n(x.dHeight) + " " +
-                     FromAnsi(std::string_view(x.lpStr ? x.lpStr : ""));
-                break;
-            }
-            case BREL_SXFTEXT: {
-                const TText_Struct& x = *static_cast<TText_Struct*>(h->lpData);
-                s += " " + n(x.text_x) + " " + n(x.text_y) + " " + n(x.height) + " " +
-                     FromAnsi(std::string_view(x.str, strnlen(x.str, sizeof x.str)));
-                break;
-            }
-            default:
-                break;
-            }
-            r.insert(s);
+    EachFigure(dov, [&](TPlotCtl& plot, THeader* h) {
+        const TSetLayer* l = h->nLayer >= 0 && h->nLayer < kLayerCount ? plot.lpLayer[h->nLayer] : nullptr;
+        std::string s =
+            FigureKindName(h) + " " +
+            (l ? FromAnsi(std::string_view(l->szName, strnlen(l->szName, sizeof l->szName))) : "?");
+        switch (h->nType) {
+        case BREL_LINE: {
+            const TLine& x = *static_cast<TLine*>(h->lpData);
+            s += " " + n(x.dX1) + " " + n(x.dY1) + " " + n(x.dX2) + " " + n(x.dY2);
+            break;
         }
-    DeletePlotCtl(plot);
+        case BREL_CIRCLE: {
+            const TCircle& x = *static_cast<TCircle*>(h->lpData);
+            s += " " + n(x.dX) + " " + n(x.dY) + " " + n(x.dR) + " " + n(x.dS1) + " " + n(x.dS2);
+            break;
+        }
+        case BREL_TEXT: {
+            const TText& x = *static_cast<TText*>(h->lpData);
+            s += " " + n(x.dX) + " " + n(x.dY) + " " + n(x.dHeight) + " " +
+                 FromAnsi(std::string_view(x.lpStr ? x.lpStr : ""));
+            break;
+        }
+        case BREL_SXFTEXT: {
+            const TText_Struct& x = *static_cast<TText_Struct*>(h->lpData);
+            s += " " + n(x.text_x) + " " + n(x.text_y) + " " + n(x.height) + " " +
+                 FromAnsi(std::string_view(x.str, strnlen(x.str, sizeof x.str)));
+            break;
+        }
+        default:
+            break;
+        }
+        r.insert(s);
+    });
     return r;
 }
 
@@ -122,91 +125,123 @@ struct TFigure {
 };
 
 inline std::vector<TFigure> Described(const std::string& dov) {
-    TPlotCtl* plot = NewPlotCtl();
     std::vector<TFigure> r;
-    if (!LoadDrawingFileChecked(dov, plot, nullptr, TBrelReadSkipRec())) {
-        DeletePlotCtl(plot);
-        ADD_FAILURE() << "not loaded: " << dov;
-        return r;
-    }
     auto points = [](std::vector<double>& v, const TPointX* p, int32_t n) {
         for (int32_t i = 0; p && i < n; ++i)
             v.insert(v.end(), {p[i].dX, p[i].dY, p[i].dZ});
     };
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            const TSetLayer* l =
-                h->nLayer >= 0 && h->nLayer < kLayerCount ? plot->lpLayer[h->nLayer] : nullptr;
-            TFigure f;
-            f.Key = FigureKindName(h) + " " +
-                    (l ? FromAnsi(std::string_view(l->szName, strnlen(l->szName, sizeof l->szName))) : "?") +
-                    " " + std::to_string(h->nColor);
-            std::vector<double>& v = f.Values;
-            switch (h->nType) {
-            case BREL_LINE: {
-                const TLine& x = *static_cast<TLine*>(h->lpData);
-                v = {x.dX1, x.dY1, x.dZ1, x.dX2, x.dY2, x.dZ2};
-                break;
-            }
-            case BREL_CIRCLE: {
-                const TCircle& x = *static_cast<TCircle*>(h->lpData);
-                v = {x.dX, x.dY, x.dZ, x.dR, x.dS1, x.dS2};
-                break;
-            }
-            case BREL_ELLIPSE: {
-                const TEllipse& x = *static_cast<TEllipse*>(h->lpData);
-                v = {x.dX, x.dY, x.dZ, x.dR1, x.dR2, x.dRad, x.dS1, x.dS2};
-                break;
-            }
-            case BREL_TEXT: {
-                const TText& x = *static_cast<TText*>(h->lpData);
-                v = {x.dX, x.dY, x.dHeight, x.dS};
-                f.Key += " " + FromAnsi(std::string_view(x.lpStr ? x.lpStr : ""));
-                break;
-            }
-            case BREL_SXFTEXT: {
-                const TText_Struct& x = *static_cast<TText_Struct*>(h->lpData);
-                v = {x.text_x, x.text_y, x.height, x.width, x.angle};
-                f.Key += " " + FromAnsi(std::string_view(x.str, strnlen(x.str, sizeof x.str)));
-                break;
-            }
-            case BREL_POLYLINE:
-            case BREL_POLYGON: {
-                const TPolyLine& x = *static_cast<TPolyLine*>(h->lpData);
-                points(v, x.lpPoint, x.nN);
-                break;
-            }
-            case BREL_HATCHSOLID: {
-                const THatchSolid& x = *static_cast<THatchSolid*>(h->lpData);
-                points(v, x.Outer.lpPoint, x.Outer.nN);
-                for (int32_t k = 0; k < x.nHole && x.lpHole; ++k)
-                    points(v, x.lpHole[k].lpPoint, x.lpHole[k].nN);
-                break;
-            }
-            case BREL_LINE2: {
-                const TBrelLine2& x = *static_cast<TBrelLine2*>(h->lpData);
-                v = {x.dX, x.dY, x.dZ, x.dS};
-                break;
-            }
-            case BREL_POINT:
-            case BREL_POINTZ: {
-                const TPointX& x = *static_cast<TPointX*>(h->lpData);
-                v = {x.dX, x.dY, x.dZ};
-                break;
-            }
-            case BREL_POINTCLOUD: {
-                const TBrelPointCloud& x = *static_cast<TBrelPointCloud*>(h->lpData);
-                for (int32_t k = 0; x.lpPoint && k < x.nN; ++k)
-                    v.insert(v.end(), {x.lpPoint[k].Pnt.dX, x.lpPoint[k].Pnt.dY, x.lpPoint[k].Pnt.dZ});
-                break;
-            }
-            default:
-                break;
-            }
-            f.Key += " #" + std::to_string(v.size());
-            r.push_back(std::move(f));
+    EachFigure(dov, [&](TPlotCtl& plot, THeader* h) {
+        const TSetLayer* l = h->nLayer >= 0 && h->nLayer < kLayerCount ? plot.lpLayer[h->nLayer] : nullptr;
+        TFigure f;
+        f.Key = FigureKindName(h) + " " +
+                (l ? FromAnsi(std::string_view(l->szName, strnlen(l->szName, sizeof l->szName))) : "?") +
+                " " + std::to_string(h->nColor);
+        std::vector<double>& v = f.Values;
+        switch (h->nType) {
+        case BREL_LINE: {
+            const TLine& x = *static_cast<TLine*>(h->lpData);
+            v = {x.dX1, x.dY1, x.dZ1, x.dX2, x.dY2, x.dZ2};
+            break;
         }
-    DeletePlotCtl(plot);
+        case BREL_CIRCLE: {
+            const TCircle& x = *static_cast<TCircle*>(h->lpData);
+            v = {x.dX, x.dY, x.dZ, x.dR, x.dS1, x.dS2};
+            break;
+        }
+        case BREL_ELLIPSE: {
+            const TEllipse& x = *static_cast<TEllipse*>(h->lpData);
+            v = {x.dX, x.dY, x.dZ, x.dR1, x.dR2, x.dRad, x.dS1, x.dS2};
+            break;
+        }
+        case BREL_TEXT: {
+            const TText& x = *static_cast<TText*>(h->lpData);
+            v = {x.dX, x.dY, x.dHeight, x.dS};
+            f.Key += " " + FromAnsi(std::string_view(x.lpStr ? x.lpStr : ""));
+            break;
+        }
+        case BREL_SXFTEXT: {
+            const TText_Struct& x = *static_cast<TText_Struct*>(h->lpData);
+            v = {x.text_x, x.text_y, x.height, x.width, x.angle};
+            f.Key += " " + FromAnsi(std::string_view(x.str, strnlen(x.str, sizeof x.str)));
+            break;
+        }
+        case BREL_POLYLINE:
+        case BREL_POLYGON: {
+            const TPolyLine& x = *static_cast<TPolyLine*>(h->lpData);
+            points(v, x.lpPoint, x.nN);
+            break;
+        }
+        case BREL_HATCHSOLID: {
+            const THatchSolid& x = *static_cast<THatchSolid*>(h->lpData);
+            points(v, x.Outer.lpPoint, x.Outer.nN);
+            for (int32_t k = 0; k < x.nHole && x.lpHole; ++k)
+                points(v, x.lpHole[k].lpPoint, x.lpHole[k].nN);
+            break;
+        }
+        case BREL_LINE2: {
+            const TBrelLine2& x = *static_cast<TBrelLine2*>(h->lpData);
+            v = {x.dX, x.dY, x.dZ, x.dS};
+            break;
+        }
+        case BREL_POINT:
+        case BREL_POINTZ: {
+            const TPointX& x = *static_cast<TPointX*>(h->lpData);
+            v = {x.dX, x.dY, x.dZ};
+            break;
+        }
+        case BREL_POINTCLOUD: {
+            const TBrelPointCloud& x = *static_cast<TBrelPointCloud*>(h->lpData);
+            for (int32_t k = 0; x.lpPoint && k < x.nN; ++k)
+                v.insert(v.end(), {x.lpPoint[k].Pnt.dX, x.lpPoint[k].Pnt.dY, x.lpPoint[k].Pnt.dZ});
+            break;
+        }
+        default:
+            break;
+        }
+        f.Key += " #" + std::to_string(v.size());
+        r.push_back(std::move(f));
+    });
+    return r;
+}
+
+// A left-set text's place across its writing direction moved from the
+// point it is anchored by to the bottom of its box (the box one height
+// high): where a text written from its left end starts, short of the
+// font's own offset of its base line from the box bottom.
+struct TTextStart {
+    std::string Text;
+    double X = 0, Y = 0, Height = 0, Angle = 0;
+    // Up across the writing direction (the drawing's axes are turned).
+    void MoveUp(double by) {
+        X += by * std::sin(Angle);
+        Y -= by * std::cos(Angle);
+    }
+};
+
+inline std::vector<TTextStart> LeftTextStarts(const std::string& dov) {
+    std::vector<TTextStart> r;
+    EachFigure(dov, [&](TPlotCtl&, THeader* h) {
+        TTextStart t;
+        int row = 0; // 0 bottom, 1 middle, 2 top
+        if (h->nType == BREL_TEXT) {
+            const TText& x = *static_cast<TText*>(h->lpData);
+            if (x.nBase / 10 != 1)
+                return;
+            t = {FromAnsi(std::string_view(x.lpStr ? x.lpStr : "")), x.dX, x.dY, x.dHeight, x.dS};
+            row = x.nBase % 10;
+        } else if (h->nType == BREL_SXFTEXT) {
+            const TText_Struct& x = *static_cast<TText_Struct*>(h->lpData);
+            if (x.b_pnt < 1 || x.b_pnt > 9 || (x.b_pnt - 1) % 3 != 0)
+                return;
+            t = {FromAnsi(std::string_view(x.str, strnlen(x.str, sizeof x.str))), x.text_x, x.text_y,
+                 x.height, x.angle / 57.29577951308232};
+            row = (x.b_pnt - 1) / 3;
+        } else {
+            return;
+        }
+        t.MoveUp(-row * t.Height / 2);
+        r.push_back(std::move(t));
+    });
     return r;
 }
 

@@ -162,8 +162,10 @@ TEST_F(WrittenKinds, ParagraphLinesThroughTheDxfImport) {
 }
 
 // The same paragraph attached middle centre through the DWG path: a text a
-// line, one height (2.5) apart about the insertion point, each centred by
-// its measured width (3 and 5 characters of 3/4 the height).
+// line, five thirds of the height (2.5) apart, the box from the first
+// line's top to the last line's base line centred on the insertion point,
+// each line centred by its measured width (3 and 5 characters of 3/4 the
+// height).
 TEST_F(WrittenKinds, ParagraphLinesThroughTheDwgPath) {
     TThreeQuarters q;
     SetTextMetricMeasurer(&q);
@@ -176,7 +178,8 @@ TEST_F(WrittenKinds, ParagraphLinesThroughTheDwgPath) {
     ASSERT_EQ(sxf.size(), 2u);
     const struct {
         double x, y, width;
-    } want[2] = {{20, 10 - 5.625 / 2, 5.625}, {17.5, 10 - 9.375 / 2, 9.375}}; // axes exchanged
+    } want[2] = {{20 + 2.5 / 3, 10 - 5.625 / 2, 5.625}, {20 + 2.5 / 3 - 2.5 * 5 / 3, 10 - 9.375 / 2, 9.375}};
+    // (axes exchanged)
     for (size_t i = 0; i < 2; ++i) {
         const TText_Struct& t = *static_cast<TText_Struct*>(sxf[i]->lpData);
         EXPECT_NEAR(t.text_x, want[i].x, 1e-9) << i;
