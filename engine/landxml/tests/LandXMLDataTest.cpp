@@ -768,6 +768,13 @@ TEST(LandXMLText, WordListsReadAsWordByWord) {
         }
         for (int k = 0; k < nId; ++k)
             ASSERT_EQ(gotId[k], wantId[k]) << '"' << t << "\" " << k;
+        // The same text ending at a NUL, read without its length.
+        std::vector<char> z(t.begin(), t.end());
+        z.push_back('\0');
+        int32_t gotZ[4] = {0, 0, 0, 0};
+        ASSERT_EQ(ReadInt32WordsZ(z.data(), gotZ, 4), nId) << '"' << t << '"';
+        for (int k = 0; k < nId; ++k)
+            ASSERT_EQ(gotZ[k], wantId[k]) << '"' << t << "\" " << k;
     }
     // Writers' coordinates are short decimals.
     double v[3];
