@@ -402,7 +402,8 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             if (pugi::xml_attribute i = f.attribute("i"); i && (!ParseInt32(i.value(), inv) || inv != 0))
                 return;
             int32_t id[4] = {0, 0, 0, 0};
-            ReadInt32WordsZ(f.child_value(), id, 4);
+            const char* t = f.child_value();
+            ReadInt32Words(t, t + std::strlen(t), id, 4);
             if (!merged.empty())
                 for (auto& v : id)
                     if (auto it = merged.find(v); it != merged.end())

@@ -291,28 +291,4 @@ int ReadInt32Words(const char* Begin, const char* End, int32_t* Values, int Max)
     });
 }
 
-int ReadInt32WordsZ(const char* Text, int32_t* Values, int Max) noexcept {
-    // NUL is no white space: the scans stop at the text's end.
-    const char* t = Text;
-    int k = 0;
-    while (k < Max) {
-        while (IsWordSpace(*t))
-            ++t;
-        if (*t == '\0')
-            break;
-        // Plain digits, at most nine (no overflow); the sum of longer runs
-        // may wrap, they are read again below.
-        const char* p = t;
-        uint32_t v = 0;
-        while (unsigned(*t - '0') <= 9)
-            v = v * 10 + unsigned(*t++ - '0');
-        if (t > p && t - p <= 9 && (*t == '\0' || IsWordSpace(*t))) {
-            Values[k++] = int32_t(v);
-            continue;
-        }
-        t = ReadInt32Word(p, p + std::strlen(p), Values[k++]);
-    }
-    return k;
-}
-
 } // namespace kel

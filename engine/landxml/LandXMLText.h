@@ -45,8 +45,5 @@ const char* ReadInt32Word(const char* P, const char* End, int32_t& Value) noexce
 // eight decimals leaves it as it is.
 int ReadDoubleWords(const char* Begin, const char* End, double* Values, int Max, unsigned& Short) noexcept;
 int ReadInt32Words(const char* Begin, const char* End, int32_t* Values, int Max) noexcept;
-// ReadInt32Words over the text up to its first NUL, read in one pass
-// without measuring it first: the same words, the same values.
-int ReadInt32WordsZ(const char* Text, int32_t* Values, int Max) noexcept;
 
 } // namespace kel
