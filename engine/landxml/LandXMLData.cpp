@@ -351,21 +351,41 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
                 PointList.FList[size_t(idx)].CadColor = color;
         });
     });
+    // The list place of each id in one array when the ids span not much
+    // more than the list (writers number points from 1 on), the first of
+    // equal ids as PointIDToIndex gives it; the search otherwise.
+    std::vector<int32_t> idPlace;
+    int64_t idBase = 0;
+    if (!PointList.FList.empty()) {
+        const auto& l = PointList.FList;
+        idBase = l.front().ID;
+        const uint64_t span = uint64_t(int64_t(l.back().ID) - idBase) + 1;
+        if (span <= 2 * uint64_t(l.size()) + 1024) {
+            idPlace.assign(size_t(span), -1);
+            for (size_t i = l.size(); i-- > 0;)
+                idPlace[size_t(l[i].ID - idBase)] = int32_t(i);
+        }
+    }
+    const auto indexOf = [&](int32_t id) {
+        if (idPlace.empty())
+            return PointList.PointIDToIndex(id);
+        const uint64_t o = uint64_t(int64_t(id) - idBase);
+        return o < idPlace.size() ? idPlace[size_t(o)] : -1;
+    };
     size_t unresolved = 0;
     auto addFace = [&](int32_t a, int32_t b, int32_t c) {
         if (a == b && b == c)
             return;
-        TLXMLFace f;
+        TLXMLFace& f = FaceList.emplace_back();
         const int32_t ids[3] = {a, b, c};
-        f.FDATA.IsOK = true;
+        bool ok = true;
         for (int k = 0; k < 3; ++k) {
             f.FDATA.PointID[k] = ids[k];
-            f.FDATA.PointIdx[k] = PointList.PointIDToIndex(ids[k]);
-            if (f.FDATA.PointIdx[k] < 0)
-                f.FDATA.IsOK = false;
+            f.FDATA.PointIdx[k] = indexOf(ids[k]);
+            ok &= f.FDATA.PointIdx[k] >= 0;
         }
-        unresolved += f.FDATA.IsOK ? 0 : 1;
-        FaceList.push_back(f);
+        f.FDATA.IsOK = ok;
+        unresolved += ok ? 0 : 1;
     };
     // Room for the faces of a triangulation of the points (twice as many
     // as points), so that the list is not copied as it grows; the faces of

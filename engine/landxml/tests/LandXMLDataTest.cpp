@@ -170,6 +170,23 @@ TEST(LandXMLData, ManyDuplicatePointsMergeAsTheEarliestKeptPoint) {
     }
 }
 
+TEST(LandXMLData, FacesFindIdsSpreadFarApart) {
+    // Ids far apart (no array of places over their span) and below zero
+    // are found as in a dense numbering; an unknown id drops its face.
+    const std::string pnts = R"(<Pnts><P id="7000000">0 0 5</P><P id="-5">10 0 5</P><P id="3">0 10 5</P>
+        <P id="1000000">10 10 5</P></Pnts>)";
+    const std::string faces = R"(<Faces><F>-5 3 1000000</F><F>3 1000000 7000000</F><F>3 7000000 9</F></Faces>)";
+    Loaded l(Doc(kMeter, "<Surfaces><Surface name=\"g\"><Definition surfType=\"TIN\">" + pnts + faces +
+                             "</Definition></Surface></Surfaces>"));
+    ASSERT_TRUE(l.made);
+    const auto& tin = l.d.GetSurfaceData(0).TIN;
+    ASSERT_EQ(tin.FaceList.size(), 2u);
+    const int32_t want[2][3] = {{0, 1, 2}, {1, 2, 3}};
+    for (size_t f = 0; f < 2; ++f)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(tin.FaceList[f].FDATA.PointIdx[k], want[f][k]) << f << " " << k;
+}
+
 TEST(LandXMLData, DuplicatePointsMergeAndFacesFollow) {
     // Point 4 repeats point 1 within the tolerance (X, Y) and 1e-5 (Z).
     const std::string pnts = R"(<Pnts><P id="1">0 0 5</P><P id="2">10 0 5</P><P id="3">0 10 5</P>
