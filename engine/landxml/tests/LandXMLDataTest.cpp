@@ -175,7 +175,8 @@ TEST(LandXMLData, FacesFindIdsSpreadFarApart) {
     // are found as in a dense numbering; an unknown id drops its face.
     const std::string pnts = R"(<Pnts><P id="7000000">0 0 5</P><P id="-5">10 0 5</P><P id="3">0 10 5</P>
         <P id="1000000">10 10 5</P></Pnts>)";
-    const std::string faces = R"(<Faces><F>-5 3 1000000</F><F>3 1000000 7000000</F><F>3 7000000 9</F></Faces>)";
+    const std::string faces =
+        R"(<Faces><F>-5 3 1000000</F><F>3 1000000 7000000</F><F>3 7000000 9</F></Faces>)";
     Loaded l(Doc(kMeter, "<Surfaces><Surface name=\"g\"><Definition surfType=\"TIN\">" + pnts + faces +
                              "</Definition></Surface></Surfaces>"));
     ASSERT_TRUE(l.made);
