@@ -487,7 +487,7 @@ print(max(seen.values()) if seen else 0)
         ExportThroughMenu(*form, QStringLiteral("AutoCAD DWGファイル (*.dwg)"),
                           (Dir / "枠 frame.dwg").string());
     EXPECT_FALSE(form->Model().Modified());
-    EXPECT_EQ(form->Model().CloseCheck(), 7) << "no question";
+    EXPECT_EQ(form->Model().CloseCheck(), TEditWindow::TCloseAnswer::DontSave) << "no question";
 }
 
 // The menus show only what they hold: the in-house menu, whose commands

@@ -3,6 +3,7 @@
 // output kinds and the whole-page transformation.
 #include "core/base/Stream.h"
 #include "engine/canvas/DovCanvas.h"
+#include "engine/controls/MessageDlg.h"
 #include "engine/controls/OutputMessages.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelSettings.h"
@@ -133,13 +134,13 @@ int32_t TEditWindow::SetDovList(int32_t nn, const TDovFileList* list) {
     return 0;
 }
 
-int32_t TEditWindow::CloseCheck() {
+TEditWindow::TCloseAnswer TEditWindow::CloseCheck() {
     if (FZuIdx < 0 || !FCadStyle.test(size_t(csFileSave)))
-        return 7;
+        return TCloseAnswer::DontSave;
     if (FSaveState == msWrite)
-        return FModified ? 6 : 7;
+        return FModified ? TCloseAnswer::Save : TCloseAnswer::DontSave;
     if (FSaveState == msIgnore || !FModified)
-        return 7;
+        return TCloseAnswer::DontSave;
     std::string file, comment;
     if (FZuIdx < int32_t(FPages.size())) {
         const TDovFileList& e = FPages[size_t(FZuIdx)];
@@ -148,7 +149,9 @@ int32_t TEditWindow::CloseCheck() {
     }
     const int32_t answer = FHost->AskYesNoCancel("ファイル名:" + file + "\r\n" + "コメント:" + comment +
                                                  "\r\n\r\n" + "変更を保存しますか？");
-    return answer == 6 || answer == 7 ? answer : 2;
+    return answer == int32_t(mrYes)  ? TCloseAnswer::Save
+           : answer == int32_t(mrNo) ? TCloseAnswer::DontSave
+                                     : TCloseAnswer::Cancel;
 }
 
 void TEditWindow::CloseDov() {
@@ -428,12 +431,12 @@ bool TEditWindow::KeepOpenForHost(bool hostAsked, bool panelVisible) {
 
 bool TEditWindow::OpenCommand(const std::string& file, int32_t unit, bool chooseFolder, bool enteredHeights) {
     switch (CloseCheck()) {
-    case 6:
+    case TCloseAnswer::Save:
         if (!SaveDovFile(FromAnsi(CurFileName()), nullptr))
             return false;
         FModified = false;
         break;
-    case 7:
+    case TCloseAnswer::DontSave:
         break;
     default:
         return false;
@@ -469,7 +472,7 @@ bool TEditWindow::SetZuIdx(int32_t value) {
     FreeMoveFigInfo(FFigInfo);
     FToolMgr->AllCancel();
     switch (CloseCheck()) {
-    case 6:
+    case TCloseAnswer::Save:
         // The page is left only when it was written: a failed save keeps it
         // with its changes.
         if (FModified &&
@@ -479,7 +482,7 @@ bool TEditWindow::SetZuIdx(int32_t value) {
         }
         FModified = false;
         break;
-    case 7:
+    case TCloseAnswer::DontSave:
         FModified = false;
         break;
     default:
@@ -564,16 +567,16 @@ void TEditWindow::DelayDovReload() {
 bool TEditWindow::FormCloseQuery(int32_t* answer) {
     if (FWaitFlg)
         return false;
-    const int32_t a = CloseCheck();
+    const TCloseAnswer a = CloseCheck();
     if (answer)
-        *answer = a;
+        *answer = int32_t(a);
     switch (a) {
-    case 6:
+    case TCloseAnswer::Save:
         if (!SaveDovFile(FromAnsi(CurFileName()), nullptr))
             return false;
         FModified = false;
         return true;
-    case 7:
+    case TCloseAnswer::DontSave:
         FModified = false;
         return true;
     default:

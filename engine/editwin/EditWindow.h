@@ -183,8 +183,10 @@ public:
     // keeps the shown page), then the page's file is loaded. False when the
     // shown page stays.
     bool SetZuIdx(int32_t value);
-    // The save question: 6 save, 7 do not save, 2 cancel.
-    int32_t CloseCheck();
+    // The save question's answer (the numbers are the message box's, which
+    // FormCloseQuery hands on).
+    enum class TCloseAnswer : int32_t { Save = 6, DontSave = 7, Cancel = 2 };
+    TCloseAnswer CloseCheck();
     // Empties the window (no pages, empty drawing).
     void CloseDov();
     // The drawing file to show for a file of any kind: the file itself, or

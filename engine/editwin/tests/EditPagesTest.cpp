@@ -239,7 +239,7 @@ TEST_F(PagesFixture, SaveStatesWriteOrDiscardWithoutAsking) {
     AddFigure(0, BREL_POLYLINE, NewPolyLine({{0, 0, 0}, {1, 1, 0}}), 1);
     Win->SetModified(true);
     Win->Dispatch(EWM_SETPARAM, 204, msWrite);
-    EXPECT_EQ(Win->CloseCheck(), 6);
+    EXPECT_EQ(Win->CloseCheck(), TEditWindow::TCloseAnswer::Save);
     EXPECT_TRUE(Win->FormCloseQuery());
     EXPECT_TRUE(Win->IsWriteDov());
     TPlotCtl* check = NewPlotCtl();
@@ -248,7 +248,7 @@ TEST_F(PagesFixture, SaveStatesWriteOrDiscardWithoutAsking) {
     DeletePlotCtl(check);
     Win->SetModified(true);
     Win->Dispatch(EWM_SETPARAM, 204, msIgnore);
-    EXPECT_EQ(Win->CloseCheck(), 7);
+    EXPECT_EQ(Win->CloseCheck(), TEditWindow::TCloseAnswer::DontSave);
     EXPECT_EQ(Host.Asked, 0);
 }
 

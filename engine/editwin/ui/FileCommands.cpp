@@ -404,11 +404,11 @@ void RebuildReopenMenu(TKelAD00Form& f) {
         QObject::connect(a, &QAction::triggered, &f, [&f, file] {
             TEditWindow& w = f.Model();
             switch (w.CloseCheck()) {
-            case 6:
+            case TEditWindow::TCloseAnswer::Save:
                 if (!w.SaveCommand())
                     return;
                 break;
-            case 7:
+            case TEditWindow::TCloseAnswer::DontSave:
                 break;
             default:
                 return;
