@@ -1,9 +1,10 @@
 #pragma once
-// What the road window's files share: short Qt text, the clock of key
-// repeats, the window-system key codes of Qt's keys, and the report of a
-// scene file that cannot be opened.
+// What the road window's files share beside the dialogs' short Qt text
+// (FormHelpers.h): the clock of key repeats, the window-system key codes of
+// Qt's keys, and the report of a scene file that cannot be opened.
 #include "viewer/roadview/ui/TeskRD00Form.h"
 
+#include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/roadview/ViewMove.h"
 
 #include <QString>
@@ -42,10 +43,6 @@ inline std::uint16_t VirtualKeyOf(int key) {
     default:
         return 0;
     }
-}
-
-inline QString Q(const char* utf8) {
-    return QString::fromUtf8(utf8);
 }
 
 // A scene file that cannot be read, reported by its name with the reader's
