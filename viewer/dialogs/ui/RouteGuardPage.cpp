@@ -1,6 +1,6 @@
 // The guardrail and noise-barrier pages, and the embankment dialog that places guardrails where the fill is
 // high.
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RouteGuardPage.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"
 

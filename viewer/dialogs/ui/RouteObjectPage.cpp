@@ -1,5 +1,5 @@
 // The installed-objects page: one row an object with its model, size, place and texture file.
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RouteObjectPage.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"
 

@@ -1,6 +1,6 @@
 // The base of every route page: the page's tab and its place in the host's notebook, the master lists' names
 // and indexes between the scene, the global and the local masters, grid sorting and the notes panel.
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RoutePageBase.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"
 

@@ -1,5 +1,5 @@
 // The sign page: the signs of a route with their posts and boards.
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RouteSignPage.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"
 

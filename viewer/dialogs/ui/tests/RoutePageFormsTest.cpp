@@ -1,4 +1,8 @@
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RouteGuardPage.h"
+#include "viewer/dialogs/ui/RouteLinePage.h"
+#include "viewer/dialogs/ui/RouteObjectPage.h"
+#include "viewer/dialogs/ui/RouteRampPage.h"
+#include "viewer/dialogs/ui/RouteSignPage.h"
 
 #include "UiTestSupport.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
