@@ -171,6 +171,14 @@ TRDRouteData* TTeskRD1ZForm::GetRouteInfo(std::int32_t nRsnIdx) const {
     return FOwner ? FOwner->GetRoute(nRsnIdx) : nullptr;
 }
 
+TRDRouteData* TTeskRD1ZForm::KeepShownArea(std::int32_t nRsnIdx, std::int32_t nOfkIdx,
+                                           std::int32_t nAreaIdx) {
+    FRsnIdx = nRsnIdx;
+    FOfkIdx = nOfkIdx;
+    FAreaIdx = nAreaIdx;
+    return GetRouteInfo(nRsnIdx);
+}
+
 TTeskOFK_BLOCK* TTeskRD1ZForm::GetOfkBlock(std::int32_t nRsnIdx, std::int32_t nOfkIdx) const {
     return FOwner ? FOwner->GetOfkBlock(nRsnIdx, nOfkIdx) : nullptr;
 }

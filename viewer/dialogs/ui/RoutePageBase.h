@@ -77,6 +77,8 @@ public:
 
     // ---- services
     TRDRouteData* GetRouteInfo(std::int32_t nRsnIdx) const;
+    // Keeps the area the page shows (route, block, area); its route, or none.
+    TRDRouteData* KeepShownArea(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx);
     TTeskOFK_BLOCK* GetOfkBlock(std::int32_t nRsnIdx, std::int32_t nOfkIdx) const;
     std::int32_t GblIndexOf(std::int32_t nID, std::int32_t Local) const;
     std::int32_t LclIndexOf(std::int32_t nID, std::int32_t Global) const;
@@ -169,6 +171,8 @@ protected:
     std::int32_t FHelpContext;
     QPointer<QTabWidget> FHostPageCtl;
     int FSortCol = -1;
+    // The area shown by a page edited per area.
+    std::int32_t FRsnIdx = -1, FOfkIdx = -1, FAreaIdx = -1;
     std::int32_t FColorHelpContext = 0;
 
 private:

@@ -29,7 +29,6 @@ protected:
     virtual void AfterRowsChanged() {}
     void DisableGrid();
     double FCurStaArea[2] = {0, 0};
-    std::int32_t FRsnIdx = -1, FOfkIdx = -1, FAreaIdx = -1;
     bool FInCount = false;
 };
 

@@ -266,11 +266,8 @@ void TTeskRD1EForm::SetupPostGrid(int Type) {
 }
 
 void TTeskRD1EForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
-    FRsnIdx = nRsnIdx;
-    FOfkIdx = nOfkIdx;
-    FAreaIdx = nAreaIdx;
     FSigns = nullptr;
-    TRDRouteData* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = KeepShownArea(nRsnIdx, nOfkIdx, nAreaIdx);
     if (!r)
         return;
     AreaStaRange(nRsnIdx, nOfkIdx, nAreaIdx, FArea);

@@ -58,7 +58,7 @@ private:
     // Board sides showing Name get the image state 0.
     void MarkBoardFile(const std::string& Name);
     TSignInfo* FSigns = nullptr;
-    std::int32_t FRsnIdx = -1, FOfkIdx = -1, FAreaIdx = -1, FCur = -1;
+    std::int32_t FCur = -1;
     double FArea[2] = {0, 0};
     std::vector<std::int32_t> FTexMode;
     bool FInCount = false;
