@@ -1,5 +1,7 @@
 #include "engine/tin/Mountup.h"
 
+#include "core/base/ScopedSetter.h"
+
 #include <array>
 #include <cmath>
 #include <deque>
@@ -419,13 +421,6 @@ void HangingWallRemoval(TState& st, TTempAreaInfo& b) {
         st.Tin.DeleteTriangle(*it);
 }
 
-// The height batch of the mount-up, nested in any batch of the caller.
-struct THeightBatch {
-    THalfEdgeTIN& T;
-    explicit THeightBatch(THalfEdgeTIN& t) : T(t) { T.BeginCalcHeight(); }
-    ~THeightBatch() { T.EndCalcHeight(); }
-};
-
 } // namespace
 
 void Mountup(THalfEdgeTIN& ATin, TDwaMeshAreaList& AMountupList) {
@@ -439,7 +434,9 @@ void Mountup(THalfEdgeTIN& ATin, TDwaMeshAreaList& AMountupList) {
     }
     if (A.Count() == 0)
         return;
-    THeightBatch batch(ATin);
+    // The height batch of the mount-up, nested in any batch of the caller.
+    ATin.BeginCalcHeight();
+    const TScopeRestore endBatch([&ATin] { ATin.EndCalcHeight(); });
     TState st{ATin, {}, {}, {}};
     TVertexList& VL = *ATin.VertexList();
     auto insert = [&](TTempAreaInfoList& list) {
