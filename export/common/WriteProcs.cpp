@@ -9,8 +9,10 @@
 #include "export/options/OutSwitches.h"
 #include "platform/mathul/Mathul.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace kel {
@@ -83,6 +85,18 @@ bool IsOutputLayer(int32_t nLayer, const TDxfOutInfo* F) noexcept {
 
 namespace {
 
+// The two digits of every number below 100.
+struct TDigitPairs {
+    char Text[200];
+    constexpr TDigitPairs() : Text() {
+        for (int i = 0; i < 100; ++i) {
+            Text[2 * i] = char('0' + i / 10);
+            Text[2 * i + 1] = char('0' + i % 10);
+        }
+    }
+};
+constexpr TDigitPairs kPairs;
+
 // A value of at most 6 decimals below 1e9 in magnitude as its fewest
 // decimals: the first count of decimals k whose integer m_k = round(a 10^k)
 // reads back exactly (the quotient of two exact doubles is the nearest
@@ -106,28 +120,37 @@ size_t ShortDecimalChars(double X, char* Buf) noexcept {
     const double m6 = (a * 1e6 + kTwo52) - kTwo52;
     if (m6 / 1e6 != a)
         return 0;
-    const long long m = (long long)m6;
-    // The integer part, then the decimals without their trailing zeros.
-    const long long whole = m / 1000000;
-    unsigned frac = unsigned(m % 1000000);
-    int k = 6;
-    if (frac == 0)
-        k = 0;
-    while (k > 0 && frac % 10 == 0) {
-        frac /= 10;
-        --k;
-    }
+    const uint64_t m = uint64_t(m6);
+    const uint32_t whole = uint32_t(m / 1000000), frac = uint32_t(m % 1000000);
     char* p = Buf;
     if (X < 0 && m != 0)
         *p++ = '-';
-    p = std::to_chars(p, p + 24, whole).ptr;
+    if (whole < 10) {
+        *p++ = char('0' + whole);
+    } else if (whole < 100) {
+        std::memcpy(p, kPairs.Text + 2 * whole, 2);
+        p += 2;
+    } else {
+        p = std::to_chars(p, p + 24, whole).ptr;
+    }
     *p++ = '.';
-    if (k == 0)
+    if (frac == 0) {
         *p++ = '0';
-    for (int i = k - 1; i >= 0; --i, frac /= 10)
-        p[i] = char('0' + frac % 10);
-    p += k;
-    return size_t(p - Buf);
+        return size_t(p - Buf);
+    }
+    // The six decimals by pairs, then those up to the last one not zero
+    // (the highest byte of the eight that differs from '0').
+    char d[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
+    std::memcpy(d, kPairs.Text + 2 * (frac / 10000), 2);
+    std::memcpy(d + 2, kPairs.Text + 2 * (frac / 100 % 100), 2);
+    std::memcpy(d + 4, kPairs.Text + 2 * (frac % 100), 2);
+    uint64_t w;
+    std::memcpy(&w, d, 8);
+    w ^= 0x3030303030303030ull;
+    const int k = std::endian::native == std::endian::little ? (71 - std::countl_zero(w)) / 8
+                                                              : (71 - std::countr_zero(w)) / 8;
+    std::memcpy(p, d, 8);
+    return size_t(p + k - Buf);
 }
 
 } // namespace
