@@ -153,6 +153,56 @@ size_t ShortDecimalChars(double X, char* Buf) noexcept {
     return size_t(p + k - Buf);
 }
 
+// The eight digits of a number below 10^8, zero-padded.
+void EightDigits(uint32_t v, char* out) noexcept {
+    std::memcpy(out, kPairs.Text + 2 * (v / 1000000), 2);
+    std::memcpy(out + 2, kPairs.Text + 2 * (v / 10000 % 100), 2);
+    std::memcpy(out + 4, kPairs.Text + 2 * (v / 100 % 100), 2);
+    std::memcpy(out + 6, kPairs.Text + 2 * (v % 100), 2);
+}
+
+// X (magnitude a, below 10^15) in fixed notation rounded to d decimals as
+// printf rounds it (the exact binary value to the nearest, ties to even),
+// trailing zeros trimmed to one decimal, and no sign on a zero. a 10^d
+// lies below 10^15: its product and the product's rounding error (by a
+// fused multiply-add) are exact, and they decide the rounding of the
+// exact product where the rounded one falls on a half.
+size_t FixedDecimalChars(double X, double a, int d, char* Buf) noexcept {
+    static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double scale = kPow10[d];
+    const double p = a * scale, err = std::fma(a, scale, -p);
+    constexpr double kTwo52 = 4503599627370496.0;
+    double r = (p + kTwo52) - kTwo52;
+    const double half = p - r;
+    if (half == 0.5 && err > 0)
+        r += 1;
+    else if (half == -0.5 && err < 0)
+        r -= 1;
+    const uint64_t m = uint64_t(r);
+    char digits[16];
+    EightDigits(uint32_t(m / 100000000), digits);
+    EightDigits(uint32_t(m % 100000000), digits + 8);
+    const int point = 16 - d; // digits before the point
+    int first = 0;
+    while (first < point - 1 && digits[first] == '0')
+        ++first;
+    char* q = Buf;
+    if (X < 0 && m != 0)
+        *q++ = '-';
+    std::memcpy(q, digits + first, size_t(point - first));
+    q += point - first;
+    if (d > 0) {
+        int last = 16;
+        while (last > point + 1 && digits[last - 1] == '0')
+            --last;
+        *q++ = '.';
+        std::memcpy(q, digits + point, size_t(last - point));
+        q += last - point;
+    }
+    return size_t(q - Buf);
+}
+
 } // namespace
 
 size_t FloatToDxfChars(double X, char* Buf) noexcept {
@@ -162,52 +212,17 @@ size_t FloatToDxfChars(double X, char* Buf) noexcept {
     }
     if (const size_t n = ShortDecimalChars(X, Buf))
         return n;
-    // Digits of the integer part as fixed notation without decimals gives it.
+    // Below 10^15: 15 - (digits of the integer part) decimals.
     const double a = std::fabs(X);
-    int n;
     if (a < 1e15) {
         const long long r = std::llround(a);
-        n = 1;
+        int n = 1;
         for (long long t = r; t >= 10; t /= 10)
             ++n;
-    } else {
-        n = 16;
+        return FixedDecimalChars(X, a, std::max(0, 15 - n), Buf);
     }
-    const int d = std::max(0, 15 - n);
-    // The shortest text that reads back as X is the rounded one whenever it
-    // has no more than d decimals: X lies within half a unit of its last
-    // place of it, far less than half a unit of the d-th decimal.
-    auto r = std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed);
-    size_t len = size_t(r.ptr - Buf);
-    const char* dot = static_cast<const char*>(std::memchr(Buf, '.', len));
-    if (dot && int(len - size_t(dot - Buf) - 1) > d) {
-        r = std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed, d);
-        len = size_t(r.ptr - Buf);
-        dot = static_cast<const char*>(std::memchr(Buf, '.', len));
-    }
-    if (!dot) {
-        // The shortest text of a whole number has no point; with d decimals
-        // it would end in ".0" once trimmed. With no decimals it has none.
-        if (d > 0) {
-            Buf[len++] = '.';
-            Buf[len++] = '0';
-        }
-    } else {
-        const size_t keep = size_t(dot - Buf) + 2;
-        while (len > keep && Buf[len - 1] == '0')
-            --len;
-    }
-    // A negative value that rounds to zero is written as zero.
-    if (Buf[0] == '-') {
-        bool zero = true;
-        for (size_t i = 1; i < len && zero; ++i)
-            zero = Buf[i] == '0' || Buf[i] == '.';
-        if (zero) {
-            std::memmove(Buf, Buf + 1, len - 1);
-            --len;
-        }
-    }
-    return len;
+    // From 10^15 on no decimals are written: the value rounded to a whole.
+    return size_t(std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed, 0).ptr - Buf);
 }
 
 std::string FloatToDxfStr(double X) {

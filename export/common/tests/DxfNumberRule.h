@@ -1,13 +1,15 @@
 #pragma once
 // The text of a number in a DXF file by the rule itself, written apart from
-// the writer: fixed notation with 15 - (integer digits) decimals, trailing
-// zeros trimmed to one decimal, no sign on a zero; and the values the writer
+// the writer: fixed notation with 15 - (integer digits) decimals (6 for a
+// value below 1e9 that they give exactly), trailing zeros trimmed to one
+// decimal, no sign on a zero; and the values the writer
 // is checked on: values of few decimals (coordinates of drawings), ties of
 // the rounding, the ends of the short notation, random and negative ones.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,12 @@ inline std::string DxfNumberByTheRule(double x) {
     int n = 1;
     for (double t = std::round(a); t >= 10; t /= 10)
         ++n;
-    const int d = std::max(0, 15 - n);
+    int d = std::max(0, 15 - n);
+    // Below 1e9 a value that its text of 6 decimals reads back as keeps
+    // them (from 999999999.5 on that is one more than 15 - n).
+    std::snprintf(b, sizeof b, "%.6f", x);
+    if (a < 1e9 && std::strtod(b, nullptr) == x)
+        d = 6;
     std::snprintf(b, sizeof b, "%.*f", d, x);
     std::string s = b;
     const size_t dot = s.find('.');
@@ -77,6 +84,17 @@ inline std::vector<double> DxfNumberCases() {
         values.push_back(std::nextafter(v, 1e300));
         values.push_back(std::nextafter(v, -1e300));
     }
+    // Exact ties at the last decimal written for every count of decimals d
+    // (odd multiples of 2^-(d + 1) with 15 - d integer digits), and their
+    // neighbouring doubles, whose products with 10^d may round to the tie.
+    for (int d = 0; d <= 14; ++d)
+        for (int j = 1; j < 40; j += 2) {
+            const double t = std::pow(10.0, 14 - d) + std::ldexp(double(j), -(d + 1));
+            for (const double v : {t, -t, std::nextafter(t, 1e300), std::nextafter(t, 0.0)}) {
+                values.push_back(v);
+                values.push_back(-v);
+            }
+        }
     return values;
 }
 
