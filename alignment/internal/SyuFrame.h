@@ -110,21 +110,16 @@ public:
     static TSENKEId ElementOf(const TTeskSYU_DATA& r) { return SyuRowElement(r); }
     TSENKEId Element(int i) const { return ElementOf(Row(i)); }
     // The same element read from the row field by field (no copy of the
-    // whole row) into e, with the row's sta and len. Each field is stored
-    // once, where its reader loads it (a copy of the record made in wider
-    // pieces would wait on these stores).
+    // whole row) into e, with the row's sta and len: MathKey's fields, then
+    // the end point and direction, and an arc's centre. Each field is
+    // stored once, where its reader loads it (a copy of the record made in
+    // wider pieces would wait on these stores).
     void MathElement(int i, TSENKEId& e, double& sta, double& len) const {
+        mathul::TElementKey k;
+        MathKey(i, k, sta);
+        e = mathul::RecordOf(k);
         const unsigned char* p = RowPtr(i);
         const auto d = [p](std::size_t off) { return LoadAt<double>(p + off, 0); };
-        e = TSENKEId{};
-        e.mode = LoadAt<std::int32_t>(p + offsetof(TTeskSYU_DATA, curve), 0);
-        e.x1 = d(offsetof(TTeskSYU_DATA, y1));
-        e.y1 = d(offsetof(TTeskSYU_DATA, x1));
-        e.s1 = d(offsetof(TTeskSYU_DATA, s1));
-        e.rs = d(offsetof(TTeskSYU_DATA, sr));
-        e.para = d(offsetof(TTeskSYU_DATA, para));
-        e.re = d(offsetof(TTeskSYU_DATA, er));
-        e.len = d(offsetof(TTeskSYU_DATA, len));
         e.x2 = d(offsetof(TTeskSYU_DATA, y2));
         e.y2 = d(offsetof(TTeskSYU_DATA, x2));
         e.s2 = d(offsetof(TTeskSYU_DATA, s2));
@@ -132,7 +127,6 @@ public:
             e.xm = d(offsetof(TTeskSYU_DATA, ym1));
             e.ym = d(offsetof(TTeskSYU_DATA, xm1));
         }
-        sta = d(offsetof(TTeskSYU_DATA, sta));
         len = e.len;
     }
 
@@ -321,6 +315,21 @@ private:
     static constexpr int kIndexRows = 256;
     static constexpr int kIndexStreak = 16;
     static constexpr int kBlock = 32;
+    // Lookups in a row on one alignment (rows, row count): something made
+    // for an alignment is made only once it has been asked for often.
+    struct Streak {
+        const TTeskSYU_DATA* rows = nullptr;
+        int n = 0, count = 0;
+        // Counts a lookup on rows, n; the length of the streak it extends.
+        int Ask(const TTeskSYU_DATA* r, int rn) {
+            if (rows == r && n == rn)
+                return ++count;
+            rows = r;
+            n = rn;
+            return count = 1;
+        }
+        void Reset() { count = 0; }
+    };
     struct StaIndex {
         const TTeskSYU_DATA* rows = nullptr; // the alignment the copy is of
         int n = 0;
@@ -332,8 +341,7 @@ private:
         // block of a station in bucket b is one of first[b] .. first[b+1].
         std::vector<int> first;
         double lo = 0, scale = 0;
-        const TTeskSYU_DATA* asked = nullptr; // the alignment of the current streak
-        int askedN = 0, streak = 0;
+        Streak asked;
         std::uint64_t dropped = 0; // copies found not to match their rows
     };
     static StaIndex& Index() { return State().index; }
@@ -348,8 +356,7 @@ private:
     struct RowTables {
         RowTable at[kTables];
         int last = 0, next = 0;
-        const TTeskSYU_DATA* asked = nullptr; // the alignment of the current streak
-        int askedN = 0, streak = 0;
+        Streak asked;
     };
     [[gnu::noinline]] mathul::TElementTable* OtherRowElements(RowTables& r, int n) const {
         for (int k = 0; k < kTables; ++k)
@@ -357,14 +364,7 @@ private:
                 r.last = k;
                 return r.at[k].table.get();
             }
-        if (r.asked == rows_ && r.askedN == n) {
-            ++r.streak;
-        } else {
-            r.asked = rows_;
-            r.askedN = n;
-            r.streak = 1;
-        }
-        if (r.streak < kTableStreak)
+        if (r.asked.Ask(rows_, n) < kTableStreak)
             return nullptr;
         RowTable& t = r.at[r.next];
         t.rows = nullptr;
@@ -378,7 +378,7 @@ private:
         t.n = n;
         r.last = r.next;
         r.next = (r.next + 1) % kTables;
-        r.streak = 0;
+        r.asked.Reset();
         return t.table.get();
     }
     // What the lookup keeps per thread: made on the heap at a thread's first
@@ -411,14 +411,7 @@ private:
     int IndexedSearch(double sta, int n) const {
         StaIndex& x = Index();
         if (x.rows != rows_ || x.n != n) {
-            if (x.asked == rows_ && x.askedN == n) {
-                ++x.streak;
-            } else {
-                x.asked = rows_;
-                x.askedN = n;
-                x.streak = 1;
-            }
-            if (x.streak < kIndexStreak)
+            if (x.asked.Ask(rows_, n) < kIndexStreak)
                 return Bisect(sta, n);
             const int blocks = (n - 1 + kBlock - 1) / kBlock;
             try {
@@ -480,7 +473,7 @@ private:
         if (brackets)
             return base < n ? base : -1;
         x.rows = nullptr; // the rows have changed since the copy was made
-        x.streak = 0;
+        x.asked.Reset();
         ++x.dropped;
         return Bisect(sta, n);
     }

@@ -27,6 +27,20 @@ struct TElementKey {
     double x1, y1, s1, rs, para, re, len;
 };
 
+// The record of a key (zero beyond its 60 bytes).
+inline TSENKEId RecordOf(const TElementKey& k) {
+    TSENKEId e{};
+    e.mode = k.kind;
+    e.x1 = k.x1;
+    e.y1 = k.y1;
+    e.s1 = k.s1;
+    e.rs = k.rs;
+    e.para = k.para;
+    e.re = k.re;
+    e.len = k.len;
+    return e;
+}
+
 struct CurveTableEntries;
 
 // Elements a caller keeps by number (one per alignment row, say) and

@@ -355,19 +355,6 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
 // The entries of a caller's element table (TElementTable), defined with the
 // cache's entries (CurveCache.h).
 struct CurveTableEntries;
-// The record of a key (zero beyond its 60 bytes).
-inline TSENKEId RecordOf(const TElementKey& k) {
-    TSENKEId e{};
-    e.mode = k.kind;
-    e.x1 = k.x1;
-    e.y1 = k.y1;
-    e.s1 = k.s1;
-    e.rs = k.rs;
-    e.para = k.para;
-    e.re = k.re;
-    e.len = k.len;
-    return e;
-}
 // n entries, none built, for axis mode `mode` (throws when out of memory).
 CurveTableEntries* NewCurveTableEntries(std::int32_t mode, int n);
 void DeleteCurveTableEntries(CurveTableEntries* t) noexcept;
