@@ -191,7 +191,7 @@ void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
     const auto flag = r.Get<uint8_t>();
     if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
         ThrowCount(n, "TaoVertexList");
-    std::vector<TVertexItem*>& v = l.Items();
+    TVertexRow& v = l.Items();
     v.reserve(v.size() + static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
         v.push_back(AVertex.FindCachePnt(r.Get<int32_t>()));
