@@ -900,20 +900,26 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
     FNrKdnType = ReadNrKdnType(S);
     const std::int32_t n = ReadCount(S, 4, "line");
     FLines.reserve(static_cast<std::size_t>(n)); // n within the bytes left
-    // Each line's block into one buffer kept between lines, read from there.
+    // The lines' blocks read at once into one buffer kept between areas and
+    // taken from there (two reads a line through the nested block windows
+    // were a sixth of reading a file); the stream is left after the last.
     thread_local std::vector<std::uint8_t> bytes;
+    const std::int64_t start = S.Position();
+    const std::int64_t left = BytesLeft(S);
+    bytes.resize(static_cast<std::size_t>(left));
+    if (left > 0)
+        S.ReadBuffer(bytes.data(), left);
+    TByteReader in(bytes.data(), left);
     for (std::int32_t i = 0; i < n; ++i) {
         FLines.push_back(MakeInArena<TaoStdEarthLine>(&FArena, this));
         TaoStdEarthLine& l = *FLines.back();
-        std::uint32_t len = 0;
-        ReadValue(S, len);
-        if (static_cast<int64_t>(len) > BytesLeft(S))
+        const auto len = in.Get<std::uint32_t>();
+        if (static_cast<int64_t>(len) > in.Left())
             throw EReadError("block of " + std::to_string(len) + " bytes beyond the data");
-        bytes.resize(len);
-        if (len > 0)
-            S.ReadBuffer(bytes.data(), len);
-        l.LoadFromBytes(bytes.data(), len, &FArena);
+        l.LoadFromBytes(bytes.data() + in.Pos(), len, &FArena);
+        in.Skip(len);
     }
+    S.SetPosition(start + in.Pos());
     NumberLines();
     for (const auto& l : FLines) {
         l->Face().UpdateIOattrToAddr();
