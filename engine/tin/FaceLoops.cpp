@@ -166,6 +166,12 @@ public:
         FPos += static_cast<int64_t>(sizeof(T));
         return v;
     }
+    // The next n bytes (n within Left()), passed over.
+    const uint8_t* Take(int64_t n) {
+        const uint8_t* p = FP + FPos;
+        FPos += n;
+        return p;
+    }
     // Opens the window of the block starting here; gives the outer end.
     int64_t OpenBlock() {
         const uint32_t len = Get<uint32_t>();
@@ -191,10 +197,16 @@ void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
     const auto flag = r.Get<uint8_t>();
     if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
         ThrowCount(n, "TaoVertexList");
+    // The numbers lie within the block (checked above): read in place.
+    const uint8_t* no = r.Take(static_cast<int64_t>(n) * 4);
     TVertexRow& v = l.Items();
-    v.reserve(v.size() + static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        v.push_back(AVertex.FindCachePnt(r.Get<int32_t>()));
+    const size_t at = v.size();
+    v.resize(at + static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t k;
+        std::memcpy(&k, no + 4 * static_cast<size_t>(i), 4);
+        v[at + static_cast<size_t>(i)] = AVertex.FindCachePnt(k);
+    }
     l.IsEnabled = flag != 0;
 }
 
