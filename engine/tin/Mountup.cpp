@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -104,8 +105,7 @@ struct TState {
 
 // Re-hangs AOutside onto the copies, then walls between consecutive
 // entries of ARim that both have copies.
-void RehangAndWalls(TState& st, const std::vector<TFaceLoop*>& AOutside,
-                    const std::vector<TVertexItem*>& ARim,
+void RehangAndWalls(TState& st, const std::vector<TFaceLoop*>& AOutside, std::span<TVertexItem* const> ARim,
                     const std::unordered_map<TVertexItem*, TVertexItem*>& copy) {
     st.Tin.VertexList()->SetAttr_ListIndex();
     std::vector<std::array<TVertexItem*, 3>> rehang;
