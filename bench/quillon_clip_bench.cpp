@@ -168,7 +168,8 @@ void BM_ClipInsideRuns(benchmark::State& state) {
     std::vector<uint32_t> ends;
     for (auto _ : state)
         for (size_t i = 0; i < inside.size(); i += kRun) {
-            dclpLinesClp(s.item, std::span(inside).subspan(i, std::min(kRun, inside.size() - i)), pieces, ends);
+            dclpLinesClp(s.item, std::span(inside).subspan(i, std::min(kRun, inside.size() - i)), pieces,
+                         ends);
             benchmark::DoNotOptimize(pieces.data());
             benchmark::DoNotOptimize(ends.data());
         }

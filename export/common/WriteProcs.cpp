@@ -148,7 +148,7 @@ size_t ShortDecimalChars(double X, char* Buf) noexcept {
     std::memcpy(&w, d, 8);
     w ^= 0x3030303030303030ull;
     const int k = std::endian::native == std::endian::little ? (71 - std::countl_zero(w)) / 8
-                                                              : (71 - std::countr_zero(w)) / 8;
+                                                             : (71 - std::countr_zero(w)) / 8;
     std::memcpy(p, d, 8);
     return size_t(p + k - Buf);
 }
