@@ -7,12 +7,13 @@
 // restored.
 #include "export/sxf/SxfExport.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DxfOption.h"
-#include "engine/editwin/EditExchange.h"
+#include "engine/formats/ExportFormats.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/raster/tests/RunCommand.h"
 #include "engine/render/RasterFigure.h"
@@ -1113,14 +1114,16 @@ TEST_F(SxfExport, FigureWithoutLayerIsSkippedAndLogged) {
     EXPECT_TRUE(logged);
 }
 
+// The module's start in the export library declares the SXF record and
+// fills its writer; its end empties the writer again.
 TEST_F(SxfExport, EditWindowEntriesWriteBothForms) {
     AddLine(0, 0, 1, 1);
-    brelSetSxfOutWriter(&EditWindowSxfOut);
-    struct TReset {
-        ~TReset() { brelSetSxfOutWriter(nullptr); }
-    } reset;
-    const TExchangeFormat* sxf = FindFormat("SXF");
+    InstallSxfFormatWriter();
+    const TScopeRestore reset(&RemoveSxfFormatWriter);
+    const TExchangeFormat* sxf = FindFormat(kSxfFormat);
     ASSERT_TRUE(sxf && sxf->Write);
+    EXPECT_EQ(FormatOfSaveFile("a.SFC"), sxf);
+    EXPECT_EQ(FormatOfSaveFile("a.p21"), sxf);
     // One writer for both forms, the form by the save row.
     auto write = [&](const fs::path& file, TDwaSelectType kind, const IDxfOpt& o) {
         TFormatWriteArgs a;
@@ -1145,7 +1148,7 @@ TEST_F(SxfExport, EditWindowEntriesWriteBothForms) {
     ASSERT_EQ(a.sfigs.size(), 1u);
     ASSERT_EQ(b.sfigs.size(), 1u);
     EXPECT_EQ(a.sfigs[0].features.size(), b.sfigs[0].features.size());
-    brelSetSxfOutWriter(nullptr);
+    RemoveSxfFormatWriter();
     EXPECT_FALSE(sxf->Write);
 }
 
