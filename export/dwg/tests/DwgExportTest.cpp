@@ -17,6 +17,7 @@
 #include "engine/formats/ExportFormats.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/render/RasterFigure.h"
+#include "export/common/tests/RecordWrite.h"
 #include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
@@ -948,13 +949,7 @@ TEST_F(DwgExportTest, TheModulesStartFillsTheDwgRecord) {
     EXPECT_EQ(FormatOfSaveFile("a.Dwg"), format);
     ASSERT_NE(SaveRowOf(stDWG), nullptr);
     const fs::path g = dir / "record.dwg";
-    TDxfOption opt;
-    TFormatWriteArgs a;
-    a.Drawings = {p};
-    a.OutFile = g.string();
-    a.Options = &opt;
-    a.SaveKind = stDWG;
-    const bool written = format->Write(a);
+    const bool written = test::WriteThroughRecord(*format, p, g, TDxfOption(), stDWG);
     RemoveDwgFormatWriter();
     EXPECT_TRUE(written);
     EXPECT_EQ(ReadAll(g).substr(0, 6), "AC1021");

@@ -14,6 +14,7 @@
 #include "engine/drawing/MakePolyline2.h"
 #include "engine/formats/ExportFormats.h"
 #include "engine/render/DrawingMove.h"
+#include "export/common/tests/RecordWrite.h"
 #include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/sys/Codec.h"
@@ -1886,13 +1887,7 @@ TEST_F(DxfExportTest, TheModulesStartFillsTheDxfRecord) {
     EXPECT_EQ(FormatOfSaveFile("a.DXF"), format);
     ASSERT_NE(SaveRowOf(stDxf), nullptr);
     const fs::path f = dir / "record.dxf";
-    TDxfOption opt;
-    TFormatWriteArgs a;
-    a.Drawings = {p};
-    a.OutFile = f.string();
-    a.Options = &opt;
-    a.SaveKind = stDxf;
-    const bool written = format->Write(a);
+    const bool written = test::WriteThroughRecord(*format, p, f, TDxfOption(), stDxf);
     RemoveDxfFormatWriter();
     EXPECT_TRUE(written);
     EXPECT_EQ(Entities(ReadAll(f), "LINE").size(), 1u);

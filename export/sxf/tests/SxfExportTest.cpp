@@ -22,6 +22,7 @@
 #include "engine/sxf/SxfLibrary.h"
 #include "engine/sxfexpand/SxfExpand.h"
 #include "engine/sxfimport/SxfIn.h"
+#include "export/common/tests/RecordWrite.h"
 #include "export/options/OutSwitches.h"
 #include "export/sxf/SxfFeatureWrite.h"
 #include "platform/sys/Codec.h"
@@ -1125,20 +1126,12 @@ TEST_F(SxfExport, EditWindowEntriesWriteBothForms) {
     EXPECT_EQ(FormatOfSaveFile("a.SFC"), sxf);
     EXPECT_EQ(FormatOfSaveFile("a.p21"), sxf);
     // One writer for both forms, the form by the save row.
-    auto write = [&](const fs::path& file, TDwaSelectType kind, const IDxfOpt& o) {
-        TFormatWriteArgs a;
-        a.Drawings = {p};
-        a.OutFile = file.string();
-        a.Options = &o;
-        a.SaveKind = kind;
-        return sxf->Write(a);
-    };
     TDxfOption opt;
     opt.SetHatchSolid(true);
     SetOutFlag(TOutSwitch::HatchSolid, false);
     const fs::path sfc = dir / "page.sfc", p21 = dir / "page.p21";
-    EXPECT_TRUE(write(sfc, stSfc, opt));
-    EXPECT_TRUE(write(p21, stP21, opt));
+    EXPECT_TRUE(test::WriteThroughRecord(*sxf, p, sfc, opt, stSfc));
+    EXPECT_TRUE(test::WriteThroughRecord(*sxf, p, p21, opt, stP21));
     // The fill switch is back as it was.
     EXPECT_FALSE(OutFlag(TOutSwitch::HatchSolid));
     TSfcDocument a, b;
