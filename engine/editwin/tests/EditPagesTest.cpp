@@ -335,12 +335,12 @@ TEST_F(PagesFixture, WindowEnhancedMetafileThroughTheOneWriter) {
 // withdraws the kind again; the same for each format of that library.
 struct TWriterCall {
     size_t Count = 0;
-    int32_t Unit = -1;
+    int32_t Unit = -1, Kind = -1;
 };
 
 TEST_F(PagesFixture, ExportLibraryWritersFilledByName) {
     ASSERT_TRUE(Win->SetZuIdx(0));
-    for (const char* name : {"DXF", "DWG"}) {
+    for (const char* name : {"DXF", "DWG", "SXF"}) {
         SCOPED_TRACE(name);
         const TExchangeFormat& format = *FindFormat(name);
         const std::string file = (Dir / ("by-export" + format.Extensions.front())).string();
@@ -351,6 +351,7 @@ TEST_F(PagesFixture, ExportLibraryWritersFilledByName) {
         ASSERT_TRUE(SetFormatWriter(name, [&call](const TFormatWriteArgs& a) {
             call.Count = a.Drawings.size();
             call.Unit = a.Options ? a.Options->UnitIndex() : -1;
+            call.Kind = a.SaveKind;
             std::ofstream(a.OutFile) << "written";
             return !a.Drawings.empty() && a.Drawings[0];
         }));
@@ -358,6 +359,9 @@ TEST_F(PagesFixture, ExportLibraryWritersFilledByName) {
         EXPECT_TRUE(Win->SaveFileCore(0, file, &opt));
         EXPECT_EQ(call.Count, 1u);
         EXPECT_EQ(call.Unit, 1);
+        // The row of the file's extension (the SXF writer takes its form from it).
+        ASSERT_NE(SaveRowOf(call.Kind), nullptr);
+        EXPECT_EQ(SaveRowOf(call.Kind)->Ext, format.Extensions.front());
         EXPECT_EQ(ReadAll(file), "written");
         SetFormatWriter(name, nullptr);
         EXPECT_FALSE(FormatWriterReady(format));
