@@ -12,8 +12,10 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/drawing/MakePolyline2.h"
+#include "engine/formats/ExportFormats.h"
 #include "engine/render/DrawingMove.h"
 #include "export/common/tests/DxfNumberRule.h"
+#include "export/common/tests/RecordWrite.h"
 #include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/sys/Codec.h"
@@ -1898,6 +1900,24 @@ TEST_F(DxfExportTest, EditWindowOutput) {
     // No drawing or no options: nothing written.
     EXPECT_EQ(EditWindowDxfOut(drawings, 0, name.c_str(), &opt), 0);
     EXPECT_EQ(EditWindowDxfOut(drawings, 1, name.c_str(), nullptr), 0);
+}
+
+// The module's start in the export library declares the DXF record (no
+// other module has here) and fills its writer, which writes the save's
+// page; its end empties the writer again.
+TEST_F(DxfExportTest, TheModulesStartFillsTheDxfRecord) {
+    AddLine(0, 0, 10, 0);
+    InstallDxfFormatWriter();
+    const TExchangeFormat* format = FindFormat(kDxfFormat);
+    ASSERT_TRUE(format && format->Write);
+    EXPECT_EQ(FormatOfSaveFile("a.DXF"), format);
+    ASSERT_NE(SaveRowOf(stDxf), nullptr);
+    const fs::path f = dir / "record.dxf";
+    const bool written = test::WriteThroughRecord(*format, p, f, TDxfOption(), stDxf);
+    RemoveDxfFormatWriter();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Entities(ReadAll(f), "LINE").size(), 1u);
+    EXPECT_FALSE(format->Write);
 }
 
 } // namespace
