@@ -80,6 +80,23 @@ struct TOnePointTool : TBrelTool {
     }
 };
 
+// A one-point tool with its own help file and context.
+inline constexpr int32_t kToolContext = 4321;
+struct THelpTool : TOnePointTool {
+    using TOnePointTool::TOnePointTool;
+    bool IsRedraw() override { return false; }
+    int32_t ContextID() override { return kToolContext; }
+    std::string HelpFile() override { return "toolhelp.chm"; }
+};
+
+// The tools of the zoom-window button (16) and of the GUI button (21), as
+// this program's tests know them: help tools, registered once.
+inline void RegisterCommandTools() {
+    for (int32_t flag : {16, 21})
+        if (!ToolClassManager().GetClasses(flag))
+            RegisterToolClass(flag, &MakeToolOf<THelpTool>);
+}
+
 // Records the addresses the help opener is asked to open, as given.
 struct TRecordingOpener : IHelpOpener {
     std::vector<std::string> Urls;
