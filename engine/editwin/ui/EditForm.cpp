@@ -1413,10 +1413,14 @@ void TKelAD00Form::ButtonClicked(QToolButton* b, int32_t tag) {
 }
 
 void TKelAD00Form::SyncToolButtons() {
+    // The tool an area selection passes over stays down on the bar: it is
+    // still the user's tool.
+    const TBrelTool* below = AreaTool() ? FModel->ToolMgr().BkTool() : nullptr;
     for (auto& [flag, buttons] : FToolButtonsByFlag) {
         const auto* state = static_cast<const TToolButtonState*>(FModel->GetShortCutButton(flag));
+        const bool down = (state && state->Down) || (below && below->ToolFlg() == flag);
         for (QToolButton* b : buttons)
-            b->setChecked(state && state->Down);
+            b->setChecked(down);
     }
     SyncSelectAreaPanel();
 }

@@ -245,9 +245,8 @@ TEST_F(HelpFixture, AMissingHelpFileIsAskedOfTheHostProgram) {
 // Ctrl+F1 belongs to "条件指定による図形選択": it starts that tool and asks
 // for no help; where the item is hidden the key does nothing at all.
 TEST_F(HelpFixture, CtrlF1StartsTheConditionSelectionAndAsksNoHelp) {
-    constexpr int32_t kSelectHeadFlag = 118;
-    if (!ToolClassManager().GetClasses(kSelectHeadFlag))
-        RegisterToolClass(kSelectHeadFlag, &MakeToolOf<THelpTool>);
+    constexpr int32_t kSelectHeadFlag = kSelectHeadTool;
+    RegisterCommandTools();
     TBrelToolManager& mgr = Form->Model().ToolMgr();
     Form->Model().Set_HelpFile(AnsiString("host.chm"));
     Form->activateWindow();

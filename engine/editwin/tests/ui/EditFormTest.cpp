@@ -40,22 +40,9 @@ struct TSnapPointTool : TOnePointTool {
     void Execute() override { gPicked.push_back(GetHitInfo(0)->HitXYD); }
 };
 
-// A toggling tool that asks for figures at every click (its one step
-// stays), as the height and property tools do; it counts the selection
-// changes it hears of.
-constexpr int32_t kPickingTool = 906;
-int gSelectionNews = 0;
-struct TPickingTool : TOnePointTool {
-    using TOnePointTool::TOnePointTool;
-    bool IsShapeSelect() override { return true; }
-    bool AcceptStep() override { return false; }
-    void SelectionChanged() override { ++gSelectionNews; }
-};
-
 void RegisterTestTools() {
     static const bool once = [] {
         RegisterToolClass(kSnapTestTool, &MakeToolOf<TSnapPointTool>);
-        RegisterToolClass(kPickingTool, &MakeToolOf<TPickingTool>);
         return true;
     }();
     (void)once;
@@ -516,7 +503,8 @@ TEST_F(FormFixture, AreaSelectionPanelCtrlEscAndTurnedView) {
 // area's selection and starts the next area with its next click.
 TEST_F(FormFixture, EscEndsAnAreaSelectionHalfDrawn) {
     RegisterTestTools();
-    Form->SetStyle(StyleOf({csLuFunctions}));
+    // The debug style shows the condition selection's button.
+    Form->SetStyle(StyleOf({csLuFunctions, csDebug}));
     THeaderList& sel = Form->Model().SelectList();
     TBrelToolManager& mgr = Form->Model().ToolMgr();
     ASSERT_TRUE(
@@ -537,19 +525,25 @@ TEST_F(FormFixture, EscEndsAnAreaSelectionHalfDrawn) {
     QTest::mouseMove(Form->PaintBox, At(1020, 2015));
     EXPECT_TRUE(Form->AreaSelectPixels(true).empty());
 
-    // Over a tool that picks figures: a click on nothing starts the area
-    // there; a polygon of two vertices, Esc, and the tool is current again.
-    mgr.SetToolFlg(kPickingTool);
-    ASSERT_EQ(mgr.ToolFlg(), kPickingTool);
+    // Over the condition selection, a tool that picks figures: a click on
+    // nothing starts the area there, the tool's button stays down; a
+    // polygon of two vertices, Esc, and the tool is current again.
+    QToolButton* selectHead = Form->Button("sbnSelectHead");
+    ASSERT_NE(selectHead, nullptr);
+    ASSERT_TRUE(selectHead->isVisibleTo(Form.get()));
+    QTest::mouseClick(selectHead, Qt::LeftButton);
+    ASSERT_EQ(mgr.ToolFlg(), kSelectHeadTool);
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(940, 2025));
     ASSERT_EQ(Form->SelectMode(), TAreaSelectShape::Rectangle);
     EXPECT_TRUE(Form->pnlSelectAreaMode->isVisible());
+    EXPECT_TRUE(selectHead->isChecked()) << "the tool under the area is still the user's";
     QTest::mouseClick(Form->rgpSelectModeItem[1], Qt::LeftButton);
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2025));
     ASSERT_EQ(Form->SelectAreaPoly().size(), 2u);
     QTest::keyClick(Form.get(), Qt::Key_Escape);
     EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None) << "Esc ends the area, not the tool under it";
-    EXPECT_EQ(mgr.ToolFlg(), kPickingTool) << "the tool the area passed over is current again";
+    EXPECT_EQ(mgr.ToolFlg(), kSelectHeadTool) << "the tool the area passed over is current again";
+    EXPECT_TRUE(selectHead->isChecked());
     EXPECT_FALSE(Form->pnlSelectAreaMode->isVisible());
     EXPECT_GE(sel.IndexOf(Red, -1), 0);
 
@@ -564,7 +558,7 @@ TEST_F(FormFixture, EscEndsAnAreaSelectionHalfDrawn) {
     QTest::keyClick(Form.get(), Qt::Key_Return);
     EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
     EXPECT_GE(sel.IndexOf(Seven, -1), 0);
-    EXPECT_EQ(mgr.ToolFlg(), kPickingTool);
+    EXPECT_EQ(mgr.ToolFlg(), kSelectHeadTool);
     EXPECT_EQ(gSelectionNews, 1) << "the tool under the area hears of its selection";
 
     // A right click takes a vertex back; on the last one it ends the area.
@@ -574,7 +568,7 @@ TEST_F(FormFixture, EscEndsAnAreaSelectionHalfDrawn) {
     EXPECT_EQ(Form->SelectAreaPoly().size(), 1u);
     QTest::mouseClick(Form->PaintBox, Qt::RightButton, {}, At(910, 2040));
     EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
-    EXPECT_EQ(mgr.ToolFlg(), kPickingTool);
+    EXPECT_EQ(mgr.ToolFlg(), kSelectHeadTool);
     mgr.AllCancel();
 }
 

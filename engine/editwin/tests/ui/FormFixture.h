@@ -89,12 +89,27 @@ struct THelpTool : TOnePointTool {
     std::string HelpFile() override { return "toolhelp.chm"; }
 };
 
-// The tools of the zoom-window button (16) and of the GUI button (21), as
-// this program's tests know them: help tools, registered once.
+// A help tool that asks for figures at every click (its one step stays),
+// as the condition selection does; it counts the selection changes it
+// hears of.
+inline int gSelectionNews = 0;
+struct TPickingTool : THelpTool {
+    using THelpTool::THelpTool;
+    bool IsShapeSelect() override { return true; }
+    bool AcceptStep() override { return false; }
+    void SelectionChanged() override { ++gSelectionNews; }
+};
+inline constexpr int32_t kSelectHeadTool = 118;
+
+// The tools of the zoom-window button (16), of the GUI button (21) and of
+// the condition selection (118), as this program's tests know them,
+// registered once.
 inline void RegisterCommandTools() {
     for (int32_t flag : {16, 21})
         if (!ToolClassManager().GetClasses(flag))
             RegisterToolClass(flag, &MakeToolOf<THelpTool>);
+    if (!ToolClassManager().GetClasses(kSelectHeadTool))
+        RegisterToolClass(kSelectHeadTool, &MakeToolOf<TPickingTool>);
 }
 
 // Records the addresses the help opener is asked to open, as given.
