@@ -38,6 +38,7 @@ public:
 
     void InitTool() override;
     bool CanCancel() override { return true; }
+    bool PassesOver() override { return true; }
     bool SnapFree() override { return true; }
     void GetMouseCursor(THitXYD& HitXyd, int32_t& ACursor, bool& ShowLine) override;
     // A click: the rectangle's second corner (which closes it) or the

@@ -705,9 +705,10 @@ int32_t TBrelToolManager::ContextID() {
 }
 
 TDwaHelpGene TBrelToolManager::GetDwaHelpGeneFlg() const {
-    if (!FCurTool)
+    const TBrelTool* tool = WorkingTool();
+    if (!tool)
         return mhContent;
-    switch (FCurTool->ToolFlg()) {
+    switch (tool->ToolFlg()) {
     case 16:
         return mhZoomRect;
     case 21:

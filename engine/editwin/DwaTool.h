@@ -89,6 +89,9 @@ public:
     virtual void* GetButton() { return nullptr; }
     // The cursor moved over the drawing (no button needed).
     virtual void CursorMoved(const THitXYD& /*HitXyd*/) {}
+    // A tool that works for the one under it (area selection): the
+    // window's rules and the help follow that one.
+    virtual bool PassesOver() { return false; }
 
     // The same operations under the names that tools of other modules call
     // them by (overriding goes through the names above).
@@ -252,6 +255,11 @@ public:
     void SetDefaultTool(std::unique_ptr<TBrelTool> tool) { FDefaultTool = std::move(tool); }
     // The current tool, else the default one: where the window's input goes.
     TBrelTool* InputTool() const noexcept { return FCurTool ? FCurTool.get() : FDefaultTool.get(); }
+    // The tool whose rules hold: the current one, or the one under it when
+    // the current one passes over it.
+    TBrelTool* WorkingTool() const {
+        return FCurTool && FCurTool->PassesOver() ? FBkTool.get() : FCurTool.get();
+    }
     IBrelInterface* mIF() const noexcept { return FmIF; }
     THelpMode HelpMode() const noexcept { return FHelpMode; }
     void SetHelpMode(THelpMode m) noexcept { FHelpMode = m; }

@@ -14,7 +14,6 @@
 #include "engine/drawing/FigureOutline.h"
 #include "engine/drawing/FreedFigures.h"
 #include "engine/drawing/HeaderServices.h"
-#include "engine/editwin/AreaSelectTool.h"
 #include "engine/editwin/internal/DrawPassScope.h"
 #include "engine/editwin/internal/FigureVertices.h"
 #include "engine/editwin/internal/RingArea.h"
@@ -32,17 +31,6 @@
 #include <cstring>
 
 namespace kel {
-
-namespace {
-// The tool whose rules hold for the window: the current one, or the one a
-// running area selection passes over (the area picks figures for it).
-TBrelTool* WorkingTool(const TBrelToolManager* mgr) {
-    TBrelTool* t = mgr ? mgr->CurTool() : nullptr;
-    if (t && t->ToolFlg() == kAreaSelectTool)
-        t = mgr->BkTool();
-    return t;
-}
-} // namespace
 
 uint32_t IEditWindowHost::TickCount() {
     using namespace std::chrono;
@@ -618,7 +606,7 @@ int32_t TEditWindow::GetGeneHelpContext(TDwaHelpGene request) {
 
 void TEditWindow::UpdateHitBoxSize(int32_t curX, int32_t curY) {
     bool snap;
-    if (TBrelTool* t = WorkingTool(FToolMgr.get()))
+    if (TBrelTool* t = FToolMgr ? FToolMgr->WorkingTool() : nullptr)
         snap = t->HitMode();
     else
         snap = FSnap.bSnap;
@@ -864,7 +852,7 @@ bool TEditWindow::GetPolyArea(THeader* h, bool bConnect, double& dX, double& dY,
 // Selection
 
 bool TEditWindow::ToolBlocksSelection(bool alsoNonSelecting) const {
-    TBrelTool* t = WorkingTool(FToolMgr.get());
+    TBrelTool* t = FToolMgr ? FToolMgr->WorkingTool() : nullptr;
     if (!t)
         return false;
     if (t->ToolFlg() == kContourInputTool)
@@ -1040,7 +1028,7 @@ void TEditWindow::CancelSelectHeader() {
         return;
     {
         TSelectScope scope(*this);
-        TBrelTool* t = WorkingTool(FToolMgr.get());
+        TBrelTool* t = FToolMgr->WorkingTool();
         if (t && t->ToolFlg() == kContourInputTool) {
             FToolMgr->OneCancel();
         } else {
@@ -1052,7 +1040,7 @@ void TEditWindow::CancelSelectHeader() {
 }
 
 void TEditWindow::DeleteSelectHeader() {
-    TBrelTool* t = WorkingTool(FToolMgr.get());
+    TBrelTool* t = FToolMgr->WorkingTool();
     if (t && t->ToolFlg() == kContourInputTool)
         return;
     if (!AddUndoBuffer_SelectShape(ueDelete))
@@ -1072,7 +1060,7 @@ void TEditWindow::SelectInterLine(double x1, double y1, double x2, double y2) {
 }
 
 void TEditWindow::SelectWalk(TSelectHeadersProc proc, void* style, void* data) {
-    TBrelTool* t = WorkingTool(FToolMgr.get());
+    TBrelTool* t = FToolMgr->WorkingTool();
     if (!proc || !FPlot || (t && t->ToolFlg() == kContourInputTool))
         return;
     {
@@ -1084,7 +1072,7 @@ void TEditWindow::SelectWalk(TSelectHeadersProc proc, void* style, void* data) {
 }
 
 void TEditWindow::UnselectWalk(TSelectHeadersProc proc, void* style, void* data) {
-    TBrelTool* t = WorkingTool(FToolMgr.get());
+    TBrelTool* t = FToolMgr->WorkingTool();
     if (!proc || !FPlot || (t && t->ToolFlg() == kContourInputTool))
         return;
     FSelectList.ClearDeleteMark();

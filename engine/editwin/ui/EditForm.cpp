@@ -239,6 +239,18 @@ std::function<int32_t(QWidget*, const QString&)>& TKelAD00Form::QuestionHook() {
     return hook;
 }
 
+namespace {
+// The window's placement as the host's messages carry it: its bounds and a
+// state byte (1 maximized).
+#pragma pack(push, 1)
+struct THostPlacement {
+    int32_t Left, Top, Width, Height;
+    uint8_t State;
+};
+#pragma pack(pop)
+static_assert(sizeof(THostPlacement) == 17);
+} // namespace
+
 // The window's default tool: it takes the clicks while no tool runs. A
 // click picks figures where the style lets the user select them (the
 // window's click selection; a click on nothing starts an area selection); a
@@ -779,15 +791,8 @@ void TKelAD00Form::closeEvent(QCloseEvent* e) {
     // The placement the next window opens with.
     SaveFormPosition(this);
     // The host hears of the close with the window's restored placement.
-#pragma pack(push, 1)
-    struct {
-        int32_t Left, Top, Width, Height;
-        uint8_t Maximized;
-    } place{};
-#pragma pack(pop)
-    static_assert(sizeof place == 17);
     const QRect r = normalGeometry();
-    place = {r.left(), r.top(), r.width(), r.height(), uint8_t(isMaximized() ? 1 : 0)};
+    THostPlacement place{r.left(), r.top(), r.width(), r.height(), uint8_t(isMaximized() ? 1 : 0)};
     SendToHost(EWM_HOST_CLOSED, uintptr_t(Handle()), reinterpret_cast<intptr_t>(&place));
 }
 
@@ -1107,10 +1112,7 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
     ctx.vphDC = &work;
     View().PrepareContext(ctx);
     {
-        int32_t mode = 0;
-        uint32_t colour = 0;
-        UpdatePlotColorMode(mode, colour);
-        const TColorModeRestore restoreColor{mode, colour};
+        const TColorModeRestore restoreColor = PlotColorScope();
         const TPlotScope scope(R, FBackBlack);
         PlotWindowOverlays(*FModel, ctx, R, true);
         brelCalcClipRect(&ctx, plot, nullptr);
@@ -1126,7 +1128,7 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
         // The height view's lines over the drawing, in file order, in the
         // colours of their line styles whatever the figures' colour mode.
         if (TPlotCtl* hv = FModel->HViewDrawing(); hv && IsHvDraw() && HasFigures(hv)) {
-            brelSetColorMode(mode, colour);
+            brelSetColorMode(restoreColor.Mode, restoreColor.Colour);
             brelCalcClipRect(&ctx, hv, nullptr);
             __DovPlot(&ctx, hv, &R, nullptr);
         }
@@ -1353,13 +1355,7 @@ void TKelAD00Form::SetParentWnd(uint64_t wnd) {
 void TKelAD00Form::SetUserWndPos() {
     if (!HostSink)
         return;
-#pragma pack(push, 1)
-    struct {
-        int32_t Left, Top, Width, Height;
-        uint8_t State;
-    } place{};
-#pragma pack(pop)
-    static_assert(sizeof place == 17);
+    THostPlacement place{};
     if (SendToHost(EWM_HOST_PLACEMENT, uintptr_t(Handle()), reinterpret_cast<intptr_t>(&place)) == 0)
         return;
     if (place.Width > 0 && place.Height > 0)
@@ -2107,7 +2103,7 @@ void TKelAD00Form::FormKeyDown(int key, uint32_t shift) {
                 step(false, 1, true);
         }
         LayoutWorld();
-        if (mgr.CurTool()) {
+        if (mgr.WorkingTool()) {
             ShowGuideMes(shift);
         } else {
             // The hidden items' code word, from the keys held down.

@@ -46,6 +46,7 @@ class QToolButton;
 namespace kel {
 
 class TKelAD00Form;
+struct TColorModeRestore;
 class TDblClickLabel;
 class TSpinButtons;
 
@@ -321,6 +322,9 @@ protected:
     // fixed colour (restored after the plot) and sets the mode the window
     // draws in, by its shape colour mode.
     virtual void UpdatePlotColorMode(int32_t& mode, uint32_t& colour);
+    // The window's colour mode set for one plot, the engine's put back when
+    // the returned scope ends.
+    TColorModeRestore PlotColorScope();
     // Whether the height view's lines are drawn: with the debug or the
     // height-editing style here; sub-editor windows decide for themselves.
     virtual bool IsHvDraw() const;

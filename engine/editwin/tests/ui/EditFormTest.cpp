@@ -569,6 +569,15 @@ TEST_F(FormFixture, EscEndsAnAreaSelectionHalfDrawn) {
     QTest::mouseClick(Form->PaintBox, Qt::RightButton, {}, At(910, 2040));
     EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
     EXPECT_EQ(mgr.ToolFlg(), kSelectHeadTool);
+
+    // The rules of the tool under the area hold while it runs: Ctrl+A
+    // selects everything, as the condition selection allows.
+    Form->Model().CancelSelectHeader();
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(905, 2045));
+    ASSERT_NE(Form->SelectMode(), TAreaSelectShape::None);
+    QTest::keyClick(Form.get(), Qt::Key_A, Qt::ControlModifier);
+    for (THeader* h : {Horz, Vert, Red, Seven})
+        EXPECT_GE(sel.IndexOf(h, -1), 0);
     mgr.AllCancel();
 }
 
