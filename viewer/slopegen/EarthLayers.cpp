@@ -234,6 +234,8 @@ void TaoStdFaceList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
 void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, std::int64_t& APos,
                                    TDicVertexList& AVertex, TLoadArena* AArena) {
     Clear();
+    if (AArena)
+        FList = TFaces(TArenaAllocator<TArenaPtr<TaoStdEarthLineFace>>(AArena));
     FPrev = FNext = nullptr;
     TByteReader in(AData, ACount, APos);
     // The first face's block, cut at the end as a block's window is. The
