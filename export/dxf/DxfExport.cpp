@@ -552,14 +552,16 @@ void EntityHeader(std::string_view name, const std::string& layer, const std::st
     auto same = [&](const THeaderBytes& e) {
         return e.Valid && e.Color == color && e.Name == name && e.Layer == layer && e.LType == ltype;
     };
-    for (size_t k = 0; k < cache.Entries.size(); ++k) {
-        const size_t i = (cache.Last + k) % cache.Entries.size();
-        if (same(cache.Entries[i])) {
+    if (same(cache.Entries[cache.Last])) {
+        Out().Raw(cache.Entries[cache.Last].Bytes);
+        return;
+    }
+    for (size_t i = 0; i < cache.Entries.size(); ++i)
+        if (i != cache.Last && same(cache.Entries[i])) {
             cache.Last = i;
             Out().Raw(cache.Entries[i].Bytes);
             return;
         }
-    }
     const char* mark = Out().Mark();
     const uint64_t flushes = Out().Flushes();
     EntityHeaderGroups(name, layer, ltype, color);
