@@ -150,7 +150,7 @@ inline bool TClearGrid::Reaches(double x1, double y1, double x2, double y2) cons
 struct TFieldWindows {
     bool Whole = false; // no field window: every figure passes as it is
     TClipPoly Field;    // ClipRect while ClipFlg is set
-    TClipPoly Sub;   // SubClip while ClipFlg is set, for blocks of clip state 0 or 2
+    TClipPoly Sub;      // SubClip while ClipFlg is set, for blocks of clip state 0 or 2
     std::vector<TClipPoly> ClipOut;
     TClearGrid Clear;
 };
