@@ -8,12 +8,13 @@
 // device, the import forms (kel_engine_gisimport), the edit window's
 // preview and the height tools' services (kel_engine_editentry).
 //
-// Not in the list: a few units still fill a lower module's hook when they
-// are linked (the drawing file's figure disposers, route copier and info
+// Not in the list: the mesh object's and the composite figures' procedures
+// install with their first object (TLuxFile, TSFigShapes), which every use
+// of them has; a few units still fill a lower module's hook when they are
+// linked (the drawing file's figure disposers, route copier and info
 // reader, the route areas of plotting, the plot texts' print entries, the
-// mesh object's and composite figures' procedures, the area index's pool
-// size), since programs that link modules one by one (the tests, the fuzz
-// replay, the benchmarks) get them from there. libquillon.so's writers fill
+// area index's pool size), since programs that link modules one by one
+// (the tests, the fuzz replay, the benchmarks) get them from there. libquillon.so's writers fill
 // the save rows when that library is loaded (export/*/onload); their list
 // will stand beside this one.
 #include "engine/editentry/start/DraftonStart.h"
