@@ -11,9 +11,9 @@
 // Not in the list: the mesh object's and the composite figures' procedures
 // install with their first object (TLuxFile, TSFigShapes), which every use
 // of them has; a few units still fill a lower module's hook when they are
-// linked (the drawing file's figure disposers, route copier and info
-// reader, the route areas of plotting, the plot texts' print entries, the
-// area index's pool size), since programs that link modules one by one
+// linked (the drawing file's figure-data and file procedures, one list in
+// engine/dov; the route areas of plotting; the plot texts' print entries;
+// the area index's pool size), since programs that link modules one by one
 // (the tests, the fuzz replay, the benchmarks) get them from there. libquillon.so's writers fill
 // the save rows when that library is loaded (export/*/onload); their list
 // will stand beside this one.
