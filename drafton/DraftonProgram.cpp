@@ -13,6 +13,7 @@
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/dxfimport/ui/DxfInForm2.h"
 #include "engine/editentry/EditEntry.h"
+#include "engine/editentry/start/DraftonStart.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/EditSwitches.h"
@@ -341,6 +342,9 @@ void StartDraftonHost() {
         return;
     started = true;
     QApplication::setApplicationName(QStringLiteral("Drafton"));
+    // The engine library's own start (once: the library ran it when it was
+    // loaded).
+    StartDraftonLibrary();
     // The toolkit's texts in the user's language, its message dialogs and
     // text measures: the start the viewer makes.
     StartQtProgram();

@@ -26,14 +26,6 @@ using namespace kel;
 
 namespace {
 
-// The drawing model's questions about drawing files (the _File finds) read
-// their files with this module's info reader, installed as soon as the
-// module is loaded.
-const bool gInfoReaderInstalled = [] {
-    SetDrawingInfoReader(&brelInfoRead);
-    return true;
-}();
-
 std::string AnsiPath(const char* name) {
     return AnsiFileName(name);
 }

@@ -255,20 +255,27 @@ void* CopyHeldRaster(const void* data) {
     return d;
 }
 
-void EnsureDisposers() {
+// What the drawing layer asks of this module, in one place: how its figure
+// data is freed and copied (drawings merged into others take their route
+// records along) and how the drawing model's questions about drawing files
+// (the _File finds) read their files.
+void EnsureDrawingFileProcs() {
     static const bool done = [] {
         SetFigureDataDisposer(BREL_SFIGSHAPES, FreeCompositeFigure);
         SetFigureDataDisposer(BREL_INSERTFILE, FreeInsertFile);
         SetFigureDataDisposer(BREL_DIBDATA, FreeHeldRaster);
         SetFigureDataCopier(BREL_DIBDATA, CopyHeldRaster);
         SetFigureDataDisposer(BREL_SET_ROUTE, FreeRouteEntry);
+        SetFigureDataCopier(BREL_SET_ROUTE, CopyRouteEntry);
+        SetDrawingInfoReader(&brelInfoRead);
         return true;
     }();
     (void)done;
 }
 // Drawings built in memory own their route records and inserted drawings
-// from the start, before any file is read or written.
-const bool gDisposersSet = (EnsureDisposers(), true);
+// from the start, before any file is read or written: installed when the
+// module is linked, and again (once) at the module's entries.
+const bool gDrawingFileProcsSet = (EnsureDrawingFileProcs(), true);
 
 // ---------------------------------------------------------------------------
 // The write registry.
@@ -449,7 +456,7 @@ THeader* AppendNewFigure(TBlock* b) {
 }
 
 THeldBody* NewHeldBody(const void* data, uint32_t size) {
-    EnsureDisposers();
+    EnsureDrawingFileProcs();
     auto* h = static_cast<THeldBody*>(BrelAllocMem(sizeof(THeldBody) + size));
     h->Size = size;
     if (size && data)
@@ -780,7 +787,7 @@ void ReadCompositeFigure(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint3
         SkipFrame(S);
         return;
     }
-    EnsureDisposers();
+    EnsureDrawingFileProcs();
     auto obj = std::make_unique<TSFigShapes>(AnsiString(), 0);
     ReadFrame(S, [&](TStream& W) { obj->LoadFromStream(W); });
     AttachFigureData(*p, head, obj.get());
@@ -1196,7 +1203,7 @@ TbrelReadFuncResult ReadFigureRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRe
 }
 
 void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipRec& options) {
-    EnsureDisposers();
+    EnsureDrawingFileProcs();
     FreePlotCtl(&plot);
     (void)lux; // the mesh object is cleared by its owner; its records are skipped
     plot.SetLuxTemp(lux);

@@ -362,9 +362,6 @@ TTeskOFK* CopyOfk(const TTeskOFK& src) {
     return ReadEmbeddedOfk(m);
 }
 
-// Drawings merged into others take their route records along.
-const bool gRouteCopierSet = (SetFigureDataCopier(BREL_SET_ROUTE, CopyRouteEntry), true);
-
 } // namespace
 
 void* CopyRouteEntry(const void* entry) {

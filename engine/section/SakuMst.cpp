@@ -612,12 +612,6 @@ private:
 
 static_assert(sizeof(TM4_OP3_SakuMstData) == kSakuMstDataSize);
 
-// The form finds this master without its host registering it.
-[[maybe_unused]] const bool gRegistered = [] {
-    RegisterSakuMstAccess();
-    return true;
-}();
-
 } // namespace
 
 void RegisterSakuMstAccess() {

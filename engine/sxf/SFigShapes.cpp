@@ -141,18 +141,24 @@ void RenumberSxfCurves(TPlotCtl& p, const std::vector<int32_t>& curveTags) {
 constexpr TSxfBlockNameProcs kSxfBlockNames{SxfBlockName, RenameSxfBlock, RenumberSxfCurves};
 
 // Figures of composite figures own their TSFigShapes: they are copied
-// through its stream form and deleted with the figure.
-const bool gFigureProcs = [] {
-    SetFigureDataCopier(BREL_SFIGSHAPES, [](const void* data) -> void* {
-        auto copy = std::make_unique<TSFigShapes>(AnsiString(), 0);
-        static_cast<const TSFigShapes*>(data)->AssignTo(*copy);
-        return copy.release();
-    });
-    SetFigureDataDisposer(BREL_SFIGSHAPES, [](void* data) { delete static_cast<TSFigShapes*>(data); });
-    SetSFigRefsVisitor(VisitSFigRefs);
-    SetSxfBlockNameProcs(&kSxfBlockNames);
-    return true;
-}();
+// through its stream form and deleted with the figure; the drawing layer
+// visits their references and names their blocks through this unit.
+// Installed with the first composite figure: without one the drawing has
+// nothing of this kind to copy, free, visit or name.
+void InstallFigureProcs() {
+    static const bool done = [] {
+        SetFigureDataCopier(BREL_SFIGSHAPES, [](const void* data) -> void* {
+            auto copy = std::make_unique<TSFigShapes>(AnsiString(), 0);
+            static_cast<const TSFigShapes*>(data)->AssignTo(*copy);
+            return copy.release();
+        });
+        SetFigureDataDisposer(BREL_SFIGSHAPES, [](void* data) { delete static_cast<TSFigShapes*>(data); });
+        SetSFigRefsVisitor(VisitSFigRefs);
+        SetSxfBlockNameProcs(&kSxfBlockNames);
+        return true;
+    }();
+    (void)done;
+}
 
 // The word for contour lines in the system code page.
 constexpr std::string_view kContourWord = "\x93\x99\x8d\x82\x90\xfc";
@@ -256,6 +262,7 @@ template <class T> void PutAt(void* p, int off, T v) noexcept {
 // TSFigShapes
 
 TSFigShapes::TSFigShapes(const AnsiString& name, int32_t flag) : FName(name), FFlg(flag) {
+    InstallFigureProcs();
     ContourTest();
 }
 

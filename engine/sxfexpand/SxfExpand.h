@@ -17,7 +17,7 @@
 // Calling order: the drawing layer (ExpandPaperSFig, engine/dov DovFile.h)
 // fills a shared TSFigShapesList with the drawing's composites, clears its
 // tables and calls ExpandSFigPlacement once per sheet; a deliverable
-// installs that entry when it is loaded (InstallSFigExpansion).
+// installs that entry in its start list (InstallSFigExpansion).
 //
 // SXF axes are mathematical (x across, y up, angles counter-clockwise from
 // +x); drawing figures get X = y, Y = x and mirrored angles.

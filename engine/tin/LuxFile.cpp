@@ -170,7 +170,27 @@ void TLu3dViewData::LoadFromStream(TStream& S) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// Drawing files carry the mesh content of the mesh object given to their
+// loads and saves. Installed with the first mesh object: the drawing file
+// reaches mesh content only through one (without one it carries the bytes).
+void InstallDrawingFileProcs() {
+    static const bool done = [] {
+        TLuxProcs procs;
+        procs.LoadFromStream = [](TLuxFile& Lux, TStream& S) { Lux.LoadFromStream(S); };
+        procs.SaveToStream = [](TLuxFile& Lux, TStream& S) { Lux.SaveToStream(S); };
+        procs.LoadFromFile = [](TLuxFile& Lux, const std::string& FileName) { Lux.LoadFromFile(FileName); };
+        procs.Clear = [](TLuxFile& Lux) { Lux.Clear(); };
+        procs.EmptyData = [](TLuxFile& Lux) { Lux.EmptyData(); };
+        SetLuxProcs(procs);
+        return true;
+    }();
+    (void)done;
+}
+} // namespace
+
 TLuxFile::TLuxFile() : FData(std::make_unique<TData>()) {
+    InstallDrawingFileProcs();
     InitIoInfo();
 }
 TLuxFile::~TLuxFile() = default;
@@ -386,22 +406,6 @@ void TLuxFile::Set3DViewGuide_BrowMode() {
     if (view.BrowserModelData != bmdPLAN && view.BrowserModelData != bmdRVIN)
         view.BrowserModelData = bmdPLAN;
 }
-
-namespace {
-// Drawing files carry the mesh content of the mesh object given to their
-// loads and saves; installed with this unit, which every caller holding a
-// mesh object links.
-const bool gDrawingFileLink = [] {
-    TLuxProcs procs;
-    procs.LoadFromStream = [](TLuxFile& Lux, TStream& S) { Lux.LoadFromStream(S); };
-    procs.SaveToStream = [](TLuxFile& Lux, TStream& S) { Lux.SaveToStream(S); };
-    procs.LoadFromFile = [](TLuxFile& Lux, const std::string& FileName) { Lux.LoadFromFile(FileName); };
-    procs.Clear = [](TLuxFile& Lux) { Lux.Clear(); };
-    procs.EmptyData = [](TLuxFile& Lux) { Lux.EmptyData(); };
-    SetLuxProcs(procs);
-    return true;
-}();
-} // namespace
 
 void TLuxFile::LoadFromFile(const std::string& szFile, TLuxExistsMap* AExistsDataType) {
     std::error_code ec;

@@ -5,8 +5,8 @@
 #include "viewer/main/ProgramMain.h"
 #include "viewer/main/HostedScene.h"
 #include "viewer/main/SplashForm.h"
+#include "viewer/main/VistrelStart.h"
 
-#include "viewer/autocad/SceneGenkyo.h"
 #include "viewer/autocad/ui/AcadTextMetric.h"
 
 #include "viewer/modelview/StartUp.h"
@@ -17,21 +17,12 @@
 #include "viewer/roadview/ui/RoadViewIcons.h"
 #include "viewer/roadview/ui/StandardDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
-#include "viewer/routecache/EditWindowLink.h"
-#include "viewer/util/HostVersion.h"
 #include "viewer/util/ProgramVersion.h"
 
 #include "core/base/FileCache.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/ProgramStart.h"
 #include "engine/editentry/UserHooks.h"
-#include "engine/gis/LuxChunks.h"
-#include "engine/landxml/LandXMLExport.h"
-#include "engine/landxml/LandXMLInfo.h"
-#include "engine/rail/RailLineStations.h"
-#include "engine/rasterdrawing/RasterDrawing.h"
-#include "engine/roaddata/HostProduct.h"
-#include "engine/sxfexpand/SxfExpand.h"
 #include "platform/sys/KelError.h"
 
 #include <QApplication>
@@ -47,28 +38,6 @@
 using namespace kel;
 
 namespace {
-
-// The engine's entries filled by units that nothing else of the viewer
-// reaches (the SXF composite expansion, image-to-drawing conversion), for
-// the program and for hosts that load the library alike; the station
-// builders' base-route stations through the railway line stations; the
-// coordinate system, base-map grid and LandXML header records of mesh
-// files; the edit window's LandXML output; the scenes' existing-ground
-// objects of a CAD host; the station-line texts' view scale of the engine's
-// edit windows; the host program's product number, found from its file
-// name, which the engine's design data and dialogs ask.
-const bool gEngineEntries = [] {
-    roaddata::SetHostProductCodeSource(&GetHostProductCode);
-    InstallSFigExpansion();
-    InstallDibDrawingWriters();
-    InstallRailLineStations();
-    InstallGisLuxChunks();
-    InstallLandXMLLuxChunks();
-    landxml::InstallLandXMLExchange();
-    InstallSceneGenkyo();
-    InstallEngineEditWindowResolver();
-    return true;
-}();
 
 std::string ProgramPath(const char* argv0) {
     std::error_code ec;
@@ -127,6 +96,8 @@ int VistrelLoadFromCache(const char* FileName, TMemoryStream* Stream) noexcept {
 }
 
 void StartVistrelProgram() {
+    // The library's own start (once: the library ran it when it was loaded).
+    StartVistrelLibrary();
     // The toolkit's own texts (standard dialogs and their buttons) in the
     // user's language, Japanese unless the locale names another; its
     // message dialogs; texts of drawings measured, drawn and outlined (3D

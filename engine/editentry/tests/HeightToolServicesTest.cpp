@@ -13,6 +13,7 @@
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/editentry/EditEntry.h"
 #include "engine/editentry/ModuleIcon.h"
+#include "engine/editentry/start/HeightToolServices.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/SurfaceCommands.h"
 #include "engine/editwin/ui/EditForm.h"
@@ -94,6 +95,8 @@ class HeightToolServices : public dovtest::DrawingTestBase {
 protected:
     void SetUp() override {
         App();
+        // The services as the engine library's start list installs them.
+        InstallHeightToolServices();
         DrawingTestBase::SetUp();
         Root = fs::temp_directory_path() / ("kel-hts-" + std::to_string(::getpid()));
         fs::remove_all(Root);

@@ -1,11 +1,15 @@
-// The exchange formats as the library's start leaves them, with the units
-// the deliverable installs when it is loaded: the open dialog's filter (its
+// The exchange formats as the library's start leaves them, with the entries
+// the deliverable's start list installs before it: the open dialog's filter (its
 // texts, its order, the entries of the import options), the save dialog's
 // kinds in their order, and every record reachable from a dialog's list.
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/editentry/EditEntry.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/SaveDialogs.h"
+#include "engine/gisimport/ui/start/ShpSimaForms.h"
+#include "engine/landxml/LandXMLExport.h"
+#include "engine/landxml/LandXMLImport.h"
+#include "engine/landxml/LandXMLInfo.h"
 #include "engine/render/PlotSwitches.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +33,12 @@ protected:
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance())
             new QApplication(argc, argv);
+        // The LandXML entries and the import forms, in the order of the
+        // engine library's start list.
+        InstallLandXMLLuxChunks();
+        landxml::InstallLandXMLExchange();
+        landxml::InstallLandXMLImportEntries();
+        InstallShpSimaForms();
         StartEditLibrary();
     }
     void TearDown() override { SetAllowDwgFile(false); }

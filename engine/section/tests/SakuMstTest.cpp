@@ -356,6 +356,8 @@ TEST_F(SakuMst, EveryTruncationAndSeededMutationLoadsOrFailsCleanly) {
 }
 
 TEST_F(SakuMst, MasterChoiceFormReachesThisMaster) {
+    // As the engine library's start list registers it.
+    RegisterSakuMstAccess();
     std::unique_ptr<ISakuMstAccess> a = MakeSakuMstAccess();
     ASSERT_TRUE(a);
     a->LoadSakuMst();

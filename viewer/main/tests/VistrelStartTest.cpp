@@ -2,13 +2,19 @@
 // window up, the engine's questions and notices come as the toolkit's boxes
 // in Japanese, which the user answers: the width-stake merge's question
 // merges on Yes, a damaged width-stake file is told. Before the start the
-// question went unseen and was answered no.
+// question went unseen and was answered no. The library's start list ran
+// when the library was loaded: the engine library's list, then the
+// viewer's hooks.
 #include "viewer/main/ProgramMain.h"
 #include "viewer/main/tests/ViewerTestApp.h"
 #include "viewer/modelview/ui/KelVM00Form.h"
+#include "viewer/util/HostVersion.h"
 
 #include "engine/controls/ui/QtMessageDialogs.h"
+#include "engine/editwin/MapSheetCommands.h"
+#include "engine/gisimport/ui/KelSHP02Form.h"
 #include "engine/roaddata/HabData.h"
+#include "engine/roaddata/HostProduct.h"
 
 #include <QApplication>
 #include <QOpenGLContext>
@@ -72,6 +78,14 @@ size_t MergedRows(TMsgDlgBtn answer, TAnswer*& asked) {
     asked = new TAnswer(answer);
     d.MergeSta2(0, 3);
     return d.Block()[0].data.size();
+}
+
+TEST(VistrelStart, TheLibrarysStartListRanWhenItWasLoaded) {
+    EXPECT_TRUE(ShpPreviewWindow()) << "the engine library's list first";
+    EXPECT_TRUE(WindowViewServices().OpenModelView) << "the model viewer as the edit windows' 3D view";
+    const roaddata::THostProductCodeSource source = roaddata::SetHostProductCodeSource(nullptr);
+    roaddata::SetHostProductCodeSource(source);
+    EXPECT_EQ(source, &GetHostProductCode) << "the host's product number from its file name";
 }
 
 TEST(VistrelStart, TheEnginesQuestionsAndNoticesComeAsBoxesOverTheViewer) {

@@ -1,8 +1,8 @@
 // The model viewer as the 3D view of edit windows: the edit window's
 // services table gets the viewer's window (opened over the window's
 // interface, brought forward, told of deleted surfaces and photos). The
-// entries are filled once when the module is loaded; entries already set
-// (by a host or a test) stay.
+// viewer library's start list fills the entries; entries already set (by a
+// host or a test) stay.
 #include "viewer/modelview/ui/KelVM00Form.h"
 
 #include "engine/editwin/MapSheetCommands.h"
@@ -46,9 +46,5 @@ void RegisterEditWindowModelView() {
                 f->DeletedRstEvent();
         };
 }
-
-namespace {
-const bool kRegistered = (RegisterEditWindowModelView(), true);
-} // namespace
 
 } // namespace kel

@@ -193,8 +193,8 @@ private:
 class TKelVM00Form;
 TKelVM00Form* CreateModelViewForEditWindow(QWidget* Owner, const QRect& Bounds, IBrelInterface* mIF, int Flag,
                                            const std::string& Caption);
-// Fills the edit window's 3D view entries with this window (done when the
-// module loads; entries already set stay).
+// Fills the edit window's 3D view entries with this window (the viewer
+// library's start list does; entries already set stay).
 void RegisterEditWindowModelView();
 
 class TKelVM00Form2 : public TKelVM00Form {

@@ -1,8 +1,7 @@
 // The height tools' services from modules the tools do not link, installed
-// when the library that holds them all is loaded: the line style dialog of
-// the 3D view support for the cut-line and section drawing dialogs, and
-// the LandXML criteria version that decides the soil-layer dialog's
-// change-rate column, and the preview window of the section drawings.
+// by the start list of the library that holds them all.
+#include "engine/editentry/start/HeightToolServices.h"
+
 #include "engine/editentry/EditEntry.h"
 #include "engine/editentry/PreviewWindow.h"
 #include "engine/glview/ui/LineSetUpDlg.h"
@@ -36,7 +35,9 @@ std::uint64_t OpenSectionPreview(QWidget* owner, kel::IBrelInterface* window,
     return OpenSectionPreviewWindow(owner, pages, names, window ? window->GetHelpInterface() : nullptr);
 }
 
-const bool gInstalled = [] {
+} // namespace
+
+void kel::InstallHeightToolServices() {
     kel::LineStyleDialogService() = [](QWidget* parent, int mode, const std::u16string& title,
                                        kel::TLineStyle& style) {
         kel::TLineStyle chosen{};
@@ -48,6 +49,4 @@ const bool gInstalled = [] {
     kel::JLXMLVersionService() = [] { return kel::JLXMLVersion(); };
     kel::SectionPreviewServices().Open = &OpenSectionPreview;
     kel::SectionPreviewServices().Destroy = [](std::uint64_t handle) { ::brelDestroyEditWindow(handle); };
-    return true;
-}();
-} // namespace
+}
