@@ -19,9 +19,9 @@ namespace kel {
 void StartVistrelLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The engine it stands on. (libquillon.so's writers still fill the
-        // edit window's save rows when that library is loaded:
-        // export/*/onload.)
+        // The engine it stands on. (libquillon.so's writers fill the edit
+        // window's save rows from that library's own list when it is
+        // loaded: export/sxf/start/QuillonStart.cpp.)
         StartDraftonLibrary();
         // The host program's product number, found from its file name,
         // which the engine's design data and dialogs ask.

@@ -15,8 +15,8 @@
 // engine/dov; the route areas of plotting; the plot texts' print entries;
 // the area index's pool size), since programs that link modules one by one
 // (the tests, the fuzz replay, the benchmarks) get them from there. libquillon.so's writers fill
-// the save rows when that library is loaded (export/*/onload); their list
-// will stand beside this one.
+// the save rows when that library is loaded, from its own list
+// (export/sxf/start/QuillonStart.cpp).
 #include "engine/editentry/start/DraftonStart.h"
 
 #include "engine/dovcalc/DosouDrawing.h"
