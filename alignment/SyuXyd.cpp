@@ -61,8 +61,8 @@ struct RowElement {
 
 // Common start of the station evaluations: snap, element index, element
 // and distance along it.
-std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, RowElement& elem, double& dist,
-                    const HeiView* h) {
+[[gnu::always_inline]] inline std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r,
+                                                  RowElement& elem, double& dist, const HeiView* h) {
     if (a.Count() <= 0)
         return kNoData;
     sta = a.SnapToRows(sta);
