@@ -120,7 +120,10 @@ std::int32_t OffsetPieceAt(const SyuView& a, const HeiView& h, const RowElement&
         return kNoData;
     double A = h.Item(0).lsta1;
     double B = h.Item(h.Count() - 1).lsta2;
-    int e = a.FirstEndAtOrAfter(sta);
+    // The first row whose sta reaches the station, as Locate found it for
+    // the element (the element before that row; the last one where none
+    // does).
+    const int e = elem.index + 1 < a.Count() ? elem.index + 1 : -1;
     if (e < 0)
         return kNoData;
     if (h.Flg() != 0 && (sta < A || sta > B))

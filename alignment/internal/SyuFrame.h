@@ -569,8 +569,13 @@ private:
     int nn_ = 0;
 };
 
+// The offset of an item at a station: nubHDaiked's interpolation, without
+// its C boundary (a library's own calls do not go through its exports).
 inline double Interp(const HeiItem& it, double sta) {
-    return nubHDaiked(it.lsta1, it.d1, it.lsta2, it.d2, sta);
+    const double dx = it.lsta2 - it.lsta1;
+    if (!(std::fabs(dx) >= 1e-12))
+        return it.d1;
+    return it.d1 + (it.d2 - it.d1) * (sta - it.lsta1) / dx;
 }
 
 } // namespace kel::sorvan
