@@ -13,25 +13,34 @@ namespace kel::sorvan {
 
 __thread void* tSyuSearchState = nullptr;
 
-// Hands a result out with its points exchanged into surveying order, field
-// by field: each load matches the store that wrote the field (a copy of
-// the packed record in wider pieces would wait on those stores).
-void PutXyd(const TTeskXYD& r, TTeskXYD* out) {
+namespace {
+
+// The fields of a result record, in its order, each stored by itself: each
+// load matches the store that wrote the field (a copy of the packed record
+// in wider pieces would wait on those stores).
+void PutFields(TTeskXYD* out, double sta, std::int32_t nn, double xc, double yc, double sc, double rx,
+               double dd, double sx, double xx, double yy, double ss, double dx) {
     unsigned char* o = reinterpret_cast<unsigned char*>(out);
     const auto put = [o](std::size_t off, double v) { std::memcpy(o + off, &v, sizeof v); };
-    const std::int32_t nn = r.nn;
-    put(offsetof(TTeskXYD, sta), r.sta);
+    put(offsetof(TTeskXYD, sta), sta);
     std::memcpy(o + offsetof(TTeskXYD, nn), &nn, sizeof nn);
-    put(offsetof(TTeskXYD, xc), r.yc);
-    put(offsetof(TTeskXYD, yc), r.xc);
-    put(offsetof(TTeskXYD, sc), r.sc);
-    put(offsetof(TTeskXYD, rx), r.rx);
-    put(offsetof(TTeskXYD, dd), r.dd);
-    put(offsetof(TTeskXYD, sx), r.sx);
-    put(offsetof(TTeskXYD, xx), r.yy);
-    put(offsetof(TTeskXYD, yy), r.xx);
-    put(offsetof(TTeskXYD, ss), r.ss);
-    put(offsetof(TTeskXYD, dx), r.dx);
+    put(offsetof(TTeskXYD, xc), xc);
+    put(offsetof(TTeskXYD, yc), yc);
+    put(offsetof(TTeskXYD, sc), sc);
+    put(offsetof(TTeskXYD, rx), rx);
+    put(offsetof(TTeskXYD, dd), dd);
+    put(offsetof(TTeskXYD, sx), sx);
+    put(offsetof(TTeskXYD, xx), xx);
+    put(offsetof(TTeskXYD, yy), yy);
+    put(offsetof(TTeskXYD, ss), ss);
+    put(offsetof(TTeskXYD, dx), dx);
+}
+
+} // namespace
+
+// Hands a result out with its points exchanged into surveying order.
+void PutXyd(const TTeskXYD& r, TTeskXYD* out) {
+    PutFields(out, r.sta, r.nn, r.yc, r.xc, r.sc, r.rx, r.dd, r.sx, r.yy, r.xx, r.ss, r.dx);
 }
 
 namespace {
@@ -61,8 +70,8 @@ struct RowElement {
 
 // Common start of the station evaluations: snap, element index, element
 // and distance along it.
-std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, RowElement& elem, double& dist,
-                    const HeiView* h) {
+[[gnu::always_inline]] inline std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r,
+                                                  RowElement& elem, double& dist, const HeiView* h) {
     if (a.Count() <= 0)
         return kNoData;
     sta = a.SnapToRows(sta);
@@ -120,7 +129,10 @@ std::int32_t OffsetPieceAt(const SyuView& a, const HeiView& h, const RowElement&
         return kNoData;
     double A = h.Item(0).lsta1;
     double B = h.Item(h.Count() - 1).lsta2;
-    int e = a.FirstEndAtOrAfter(sta);
+    // The first row whose sta reaches the station, as Locate found it for
+    // the element (the element before that row; the last one where none
+    // does).
+    const int e = elem.index + 1 < a.Count() ? elem.index + 1 : -1;
     if (e < 0)
         return kNoData;
     if (h.Flg() != 0 && (sta < A || sta > B))
@@ -309,6 +321,24 @@ namespace {
 std::int32_t SyuXYD1Core(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double Sta, TTeskXYD* Xyd) {
     if (!Xyd)
         return kNoData;
+    if (!Block) {
+        // The centre line alone: only the station, the element and the
+        // point are ever computed (the offset point is the centre, offset
+        // and skew fields 0), so only they are cleared first.
+        TTeskXYD r;
+        r.sta = 0;
+        r.nn = 0;
+        r.xc = r.yc = r.sc = 0;
+        try {
+            SyuView a(Syu);
+            const std::int32_t rc = a.HasData() ? StationToXyd(a, nullptr, Sta, r) : kNoData;
+            PutFields(Xyd, r.sta, r.nn, r.yc, r.xc, r.sc, 0, 0, 0, r.yc, r.xc, r.sc, 0);
+            return rc;
+        } catch (...) {
+            std::memset(Xyd, 0, sizeof(TTeskXYD));
+            throw;
+        }
+    }
     TTeskXYD r{};
     try {
         SyuView a(Syu);

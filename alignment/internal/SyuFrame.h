@@ -110,16 +110,15 @@ public:
     static TSENKEId ElementOf(const TTeskSYU_DATA& r) { return SyuRowElement(r); }
     TSENKEId Element(int i) const { return ElementOf(Row(i)); }
     // The same element read from the row field by field (no copy of the
-    // whole row) into e, with the row's sta and len: MathKey's fields, then
-    // the end point and direction, and an arc's centre. Each field is
-    // stored once, where its reader loads it (a copy of the record made in
-    // wider pieces would wait on these stores).
+    // whole row) into e, with the row's sta and len. Each field is stored
+    // once, where its reader loads it (a copy of the record made in wider
+    // pieces would wait on these stores).
     void MathElement(int i, TSENKEId& e, double& sta, double& len) const {
-        mathul::TElementKey k;
-        MathKey(i, k, sta);
-        e = mathul::RecordOf(k);
         const unsigned char* p = RowPtr(i);
         const auto d = [p](std::size_t off) { return LoadAt<double>(p + off, 0); };
+        e = TSENKEId{};
+        e.mode = LoadAt<std::int32_t>(p + offsetof(TTeskSYU_DATA, curve), 0);
+        LoadKeyFields(p, e);
         e.x2 = d(offsetof(TTeskSYU_DATA, y2));
         e.y2 = d(offsetof(TTeskSYU_DATA, x2));
         e.s2 = d(offsetof(TTeskSYU_DATA, s2));
@@ -127,6 +126,7 @@ public:
             e.xm = d(offsetof(TTeskSYU_DATA, ym1));
             e.ym = d(offsetof(TTeskSYU_DATA, xm1));
         }
+        sta = d(offsetof(TTeskSYU_DATA, sta));
         len = e.len;
     }
 
@@ -134,16 +134,9 @@ public:
     // frame (MathElement's first 60 bytes), into k, with the row's sta.
     void MathKey(int i, mathul::TElementKey& k, double& sta) const {
         const unsigned char* p = RowPtr(i);
-        const auto d = [p](std::size_t off) { return LoadAt<double>(p + off, 0); };
         k.kind = LoadAt<std::int32_t>(p + offsetof(TTeskSYU_DATA, curve), 0);
-        k.x1 = d(offsetof(TTeskSYU_DATA, y1));
-        k.y1 = d(offsetof(TTeskSYU_DATA, x1));
-        k.s1 = d(offsetof(TTeskSYU_DATA, s1));
-        k.rs = d(offsetof(TTeskSYU_DATA, sr));
-        k.para = d(offsetof(TTeskSYU_DATA, para));
-        k.re = d(offsetof(TTeskSYU_DATA, er));
-        k.len = d(offsetof(TTeskSYU_DATA, len));
-        sta = d(offsetof(TTeskSYU_DATA, sta));
+        LoadKeyFields(p, k);
+        sta = LoadAt<double>(p + offsetof(TTeskSYU_DATA, sta), 0);
     }
 
     // The thread's table of this alignment's elements, one entry per row
@@ -262,6 +255,18 @@ public:
     }
 
 private:
+    // The seven doubles of the element's key from the row at p into e (an
+    // element record or a key), the points exchanged into the math frame.
+    template <class T> static void LoadKeyFields(const unsigned char* p, T& e) {
+        const auto d = [p](std::size_t off) { return LoadAt<double>(p + off, 0); };
+        e.x1 = d(offsetof(TTeskSYU_DATA, y1));
+        e.y1 = d(offsetof(TTeskSYU_DATA, x1));
+        e.s1 = d(offsetof(TTeskSYU_DATA, s1));
+        e.rs = d(offsetof(TTeskSYU_DATA, sr));
+        e.para = d(offsetof(TTeskSYU_DATA, para));
+        e.re = d(offsetof(TTeskSYU_DATA, er));
+        e.len = d(offsetof(TTeskSYU_DATA, len));
+    }
     static constexpr int kScanRows = 64;
     int Scan(double sta, int n) const {
         for (int j = 1; j < n; ++j)
@@ -564,8 +569,13 @@ private:
     int nn_ = 0;
 };
 
+// The offset of an item at a station: nubHDaiked's interpolation, without
+// its C boundary (a library's own calls do not go through its exports).
 inline double Interp(const HeiItem& it, double sta) {
-    return nubHDaiked(it.lsta1, it.d1, it.lsta2, it.d2, sta);
+    const double dx = it.lsta2 - it.lsta1;
+    if (!(std::fabs(dx) >= 1e-12))
+        return it.d1;
+    return it.d1 + (it.d2 - it.d1) * (sta - it.lsta1) / dx;
 }
 
 } // namespace kel::sorvan

@@ -389,6 +389,7 @@ TEST_F(SyuXydTest, CentreLinePointsAgreeWithIndependentGeometry) {
     const double stations[] = {100, 120, 150, 160, 180, 190, 230, 260, 275, 300, 320, a.syu.esta};
     for (double s : stations) {
         TTeskXYD r;
+        std::memset(&r, 0x55, sizeof r); // every field is written
         ASSERT_EQ(orvSyuXYD1(&a.syu, nullptr, s, &r), 0) << s;
         Pose p = a.At(s);
         EXPECT_NEAR(+r.xc, +p.x, 1e-6) << s;
@@ -396,7 +397,11 @@ TEST_F(SyuXydTest, CentreLinePointsAgreeWithIndependentGeometry) {
         EXPECT_NEAR(NormRad(+r.sc), NormRad(+p.s), 1e-8) << s;
         EXPECT_EQ(+r.xx, +r.xc);
         EXPECT_EQ(+r.yy, +r.yc);
+        EXPECT_EQ(+r.ss, +r.sc);
         EXPECT_EQ(+r.dd, 0);
+        EXPECT_EQ(+r.rx, 0);
+        EXPECT_EQ(+r.sx, 0);
+        EXPECT_EQ(+r.dx, 0);
     }
 }
 
