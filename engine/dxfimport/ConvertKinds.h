@@ -55,7 +55,7 @@ private:
 
 // The switches and the host that decide the kinds offered.
 struct TDxfInEnvironment {
-    bool AllowDwg = false; // DXF then goes through the DWG importer too
+    bool AllowDwg = false; // DXF then goes through the DWG reader too
     bool SxfOn = false;
     bool DmOn = false;
     bool Projel = false; // the project library is loaded
@@ -97,7 +97,7 @@ struct TDxfInConvertUi {
 };
 
 struct TDxfInConvertResult {
-    int32_t ConvFlg = 0; // 0 nothing, 1 by an importer, 2 a raster image or a PDF page
+    int32_t ConvFlg = 0; // 0 nothing, 1 by a reader, 2 a raster image or a PDF page
     std::string ConvFileName;
     std::string FinalOutput; // what the output edit shows afterwards; empty when stopped before
 };
@@ -112,11 +112,11 @@ TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, TFormatSwitches 
 // Registers the reading side of DXF and DWG for the edit window's open
 // routine and the conversion dialog (DXF through the DWG path while DWG
 // files are allowed), and the raster and PDF kinds of the conversion
-// dialog (the raster importer; PDF's comes with the dialog). Runs once.
+// dialog (the raster reader; PDF's comes with the dialog). Runs once.
 void RegisterDxfImportFormats();
 
 // Whether DWG files are offered (and DXF files read through the DWG
-// importer): a process-wide switch the host sets.
+// reader): a process-wide switch the host sets.
 void SetAllowDwgFile(bool on) noexcept;
 bool GetAllowDwgFile() noexcept;
 // The project library is loaded in the process (a module of that name).

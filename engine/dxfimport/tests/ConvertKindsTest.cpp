@@ -3,7 +3,7 @@
 // files to fake readers (in the records' reading entries) with the dialog's
 // warnings and questions.
 #include "engine/dxfimport/ConvertKinds.h"
-#include "engine/formats/tests/ConverterStandIns.h"
+#include "engine/formats/tests/ReaderStandIns.h"
 
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
@@ -99,7 +99,7 @@ TEST(FileKinds, KindsOffered) {
     RegisterStandIns();
     RegisterDxfImportFormats();
     auto any = [](const TDxfInCallArgs&) { return TFormatReadResult{}; };
-    TConverterStandIns s;
+    TReaderStandIns s;
     for (const char* name : {"DXF", "DWG", "Raster", "PDF", "SXF"})
         s.Set(name, any);
     // The records of the map and survey modules, with their modules' gates.
@@ -166,7 +166,7 @@ struct TRun {
     std::vector<std::string> Calls, Warnings, Questions;
     bool Yes = true;
     bool Succeed = true;
-    TConverterStandIns Im;
+    TReaderStandIns Im;
     TDwaFileExtList Kinds;
     TDxfInEnvironment Env;
     TRun() {

@@ -10,7 +10,7 @@
 #include "core/base/Registry.h"
 #include "engine/controls/FormState.h"
 #include "engine/controls/MessageDlg.h"
-#include "engine/formats/tests/ConverterStandIns.h"
+#include "engine/formats/tests/ReaderStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +62,10 @@ struct DxfInForm : ::testing::Test {
     IMessageDialogs* before = nullptr;
     std::vector<TDxfInCallArgs> calls;
     std::vector<std::string> names;
-    std::unique_ptr<TConverterStandIns> im;
+    std::unique_ptr<TReaderStandIns> im;
     void SetUp() override {
         RegisterPdfConversion();
-        im = std::make_unique<TConverterStandIns>();
+        im = std::make_unique<TReaderStandIns>();
         EnsureApp();
         fs::create_directories(dir);
         before = SetMessageDialogs(&dialogs);

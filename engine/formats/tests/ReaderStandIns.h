@@ -13,12 +13,12 @@
 
 namespace kel {
 
-class TConverterStandIns {
+class TReaderStandIns {
 public:
-    TConverterStandIns() = default;
-    TConverterStandIns(const TConverterStandIns&) = delete;
-    TConverterStandIns& operator=(const TConverterStandIns&) = delete;
-    ~TConverterStandIns() {
+    TReaderStandIns() = default;
+    TReaderStandIns(const TReaderStandIns&) = delete;
+    TReaderStandIns& operator=(const TReaderStandIns&) = delete;
+    ~TReaderStandIns() {
         for (auto it = FOld.rbegin(); it != FOld.rend(); ++it)
             SetFormatReader(it->first, std::move(it->second));
     }
