@@ -36,9 +36,32 @@ void PutXyd(const TTeskXYD& r, TTeskXYD* out) {
 
 namespace {
 
+// The element of a row as the evaluations use it: the entry of the
+// thread's table of the alignment's rows where there is one, else the
+// element record, found in the math library's cache.
+struct RowElement {
+    mathul::TElementTable* table = nullptr;
+    int index = 0;
+    mathul::TElementKey key; // with a table
+    TSENKEId elem;           // without one
+    double Len() const { return table ? key.len : elem.len; }
+    // The centre-line point at dist along the element (math frame).
+    std::int32_t Centre(double dist, double& x, double& y, double& s) const {
+        if (table)
+            return table->XYD(index, key, dist, &x, &y, &s);
+        return mathul::SenkeiXYD(kMathAxis, &elem, nullptr, dist, &x, &y, &s);
+    }
+    // The centre and the point of the piece p at dist (mathul::SenkeiXYDPair).
+    std::int32_t Pair(const THEIKOUd& p, double dist, double* c, double* o, std::int32_t* crc) const {
+        if (table)
+            return table->XYDPair(index, key, &p, dist, c, o, crc);
+        return mathul::SenkeiXYDPair(kMathAxis, &elem, &p, dist, c, o, crc);
+    }
+};
+
 // Common start of the station evaluations: snap, element index, element
 // and distance along it.
-std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, TSENKEId& elem, double& dist,
+std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, RowElement& elem, double& dist,
                     const HeiView* h) {
     if (a.Count() <= 0)
         return kNoData;
@@ -57,32 +80,42 @@ std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, TSENKEId& elem, 
         return kNoData;
     r.nn = i;
     double rowSta = 0, rowLen = 0;
-    elem = a.MathElement(i, rowSta, rowLen);
+    elem.table = a.RowElements();
+    elem.index = i;
+    if (elem.table) {
+        a.MathKey(i, elem.key, rowSta);
+        rowLen = elem.key.len;
+    } else {
+        a.MathElement(i, elem.elem, rowSta, rowLen);
+    }
     dist = sta - rowSta;
     if (rowLen < 0)
         dist = -dist;
     return kOk;
 }
 
-} // namespace
-
-namespace {
+// A value the callee has just stored, read by a load of its own: two such
+// neighbours copied by one wider load would wait for both stores.
+inline double Loaded(double v) {
+    asm("" : "+x"(v));
+    return v;
+}
 
 // The centre-line point at dist along the element into r (math frame).
-std::int32_t CentreAt(const TSENKEId& elem, double dist, TTeskXYD& r) {
+std::int32_t CentreAt(const RowElement& elem, double dist, TTeskXYD& r) {
     double x = 0, y = 0, s = 0;
-    const std::int32_t rc = mathul::SenkeiXYD(kMathAxis, &elem, nullptr, dist, &x, &y, &s);
-    r.xc = x;
-    r.yc = y;
-    r.sc = s;
+    const std::int32_t rc = elem.Centre(dist, x, y, s);
+    r.xc = Loaded(x);
+    r.yc = Loaded(y);
+    r.sc = Loaded(s);
     return rc;
 }
 
 // The item of the offset line at the station and its piece on the element
 // (local positions from the element's start, negated when it is reversed),
 // with the offset there; kNoData where the line has none.
-std::int32_t OffsetPieceAt(const SyuView& a, const HeiView& h, const TSENKEId& elem, double sta, THEIKOUd& p,
-                           double& dd) {
+std::int32_t OffsetPieceAt(const SyuView& a, const HeiView& h, const RowElement& elem, double sta,
+                           THEIKOUd& p, double& dd) {
     if (!h.Present())
         return kNoData;
     double A = h.Item(0).lsta1;
@@ -105,7 +138,7 @@ std::int32_t OffsetPieceAt(const SyuView& a, const HeiView& h, const TSENKEId& e
             l2 = it.lsta2;
         p = THEIKOUd{};
         p.SetData(l1 - base, Interp(it, l1), l2 - base, Interp(it, l2));
-        if (elem.len < 0) {
+        if (elem.Len() < 0) {
             p.l1 = -p.l1;
             p.l2 = -p.l2;
         }
@@ -114,42 +147,54 @@ std::int32_t OffsetPieceAt(const SyuView& a, const HeiView& h, const TSENKEId& e
     return kNoData;
 }
 
+// The centre-line point where no offset line is given, copied as the
+// offset point (offset 0).
+std::int32_t CentreToXyd(const SyuView& a, const HeiView* h, double sta, TTeskXYD& r) {
+    RowElement elem;
+    double dist = 0;
+    std::int32_t rc = Locate(a, sta, r, elem, dist, h);
+    if (rc != kOk)
+        return rc;
+    double x = 0, y = 0, s = 0;
+    rc = elem.Centre(dist, x, y, s);
+    r.xc = r.xx = Loaded(x);
+    r.yc = r.yy = Loaded(y);
+    r.sc = r.ss = Loaded(s);
+    r.dd = 0;
+    return rc;
+}
+
 } // namespace
 
 std::int32_t StationToXyd(const SyuView& a, const HeiView* h, double sta, TTeskXYD& r) {
-    TSENKEId elem;
+    if (!h || !h->Given())
+        return CentreToXyd(a, h, sta, r);
+    RowElement elem;
     double dist = 0;
     std::int32_t rc = Locate(a, sta, r, elem, dist, h);
     if (rc != kOk)
         return rc;
     THEIKOUd p{};
     double dd = 0;
-    const std::int32_t prc = h && h->Given() ? OffsetPieceAt(a, *h, elem, sta, p, dd) : kNoData;
+    const std::int32_t prc = OffsetPieceAt(a, *h, elem, sta, p, dd);
     if (prc == kOk) {
         // The centre and the offset point from one evaluation; the centre's
         // failure stops before the offset, as evaluated one after the other.
         double c[3] = {0, 0, 0}, o[3] = {0, 0, 0};
         std::int32_t crc = kOk;
-        rc = mathul::SenkeiXYDPair(kMathAxis, &elem, &p, dist, c, o, &crc);
-        r.xc = c[0];
-        r.yc = c[1];
-        r.sc = c[2];
+        rc = elem.Pair(p, dist, c, o, &crc);
+        r.xc = Loaded(c[0]);
+        r.yc = Loaded(c[1]);
+        r.sc = Loaded(c[2]);
         if (crc != kOk)
             return crc;
         r.dd = dd;
-        r.xx = o[0];
-        r.yy = o[1];
-        r.ss = o[2];
+        r.xx = Loaded(o[0]);
+        r.yy = Loaded(o[1]);
+        r.ss = Loaded(o[2]);
         return rc;
     }
     rc = CentreAt(elem, dist, r);
-    if (!h || !h->Given()) {
-        r.xx = r.xc;
-        r.yy = r.yc;
-        r.ss = r.sc;
-        r.dd = 0;
-        return rc;
-    }
     // No offset line at the station.
     return rc != kOk ? rc : prc;
 }
@@ -158,7 +203,7 @@ std::int32_t SkewPointAt(const SyuView& a, double sta, double offset, double ang
     if (a.Count() <= 0)
         return kNoData; // nothing written beyond the zero fill
     r.dx = offset;
-    TSENKEId elem;
+    RowElement elem;
     double dist = 0;
     std::int32_t rc = Locate(a, sta, r, elem, dist, nullptr);
     if (rc != kOk)

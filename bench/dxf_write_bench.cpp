@@ -251,7 +251,13 @@ const std::string& OurBytes() {
         if (DovToDxf(Big().P, &f, file.c_str()) != -1)
             return std::string();
         std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string b(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+        // A hash of the bytes, to compare the files of two versions.
+        uint64_t h = 14695981039346656037ull;
+        for (const char c : b)
+            h = (h ^ uint8_t(c)) * 1099511628211ull;
+        std::fprintf(stderr, "written: %zu bytes, FNV-1a %016llx\n", b.size(), (unsigned long long)h);
+        return b;
     }();
     return bytes;
 }

@@ -157,6 +157,42 @@ void BM_CopyInsideLines(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyInsideLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same lines as an export hands them on in runs (of 256): clipped as a
+// run, beside copying each run into the same pieces and ends.
+constexpr size_t kRun = 256;
+
+void BM_ClipInsideRuns(benchmark::State& state) {
+    const TSheet& s = Sheet();
+    const std::vector<TLine>& inside = Figures().inside;
+    std::vector<TLine> pieces;
+    std::vector<uint32_t> ends;
+    for (auto _ : state)
+        for (size_t i = 0; i < inside.size(); i += kRun) {
+            dclpLinesClp(s.item, std::span(inside).subspan(i, std::min(kRun, inside.size() - i)), pieces,
+                         ends);
+            benchmark::DoNotOptimize(pieces.data());
+            benchmark::DoNotOptimize(ends.data());
+        }
+}
+BENCHMARK(BM_ClipInsideRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CopyInsideRuns(benchmark::State& state) {
+    const std::vector<TLine>& inside = Figures().inside;
+    std::vector<TLine> pieces;
+    std::vector<uint32_t> ends;
+    for (auto _ : state)
+        for (size_t i = 0; i < inside.size(); i += kRun) {
+            const size_t n = std::min(kRun, inside.size() - i);
+            pieces.assign(inside.begin() + ptrdiff_t(i), inside.begin() + ptrdiff_t(i + n));
+            ends.resize(n);
+            for (size_t k = 0; k < n; ++k)
+                ends[k] = uint32_t(k + 1);
+            benchmark::DoNotOptimize(pieces.data());
+            benchmark::DoNotOptimize(ends.data());
+        }
+}
+BENCHMARK(BM_CopyInsideRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The reference: a segment against the sheet and then outside three
 // windows, by the parametric rule, written for this program alone.
 bool CyrusBeck(const TPointX* poly, const TLine& l, double& t0, double& t1) {
@@ -230,6 +266,8 @@ void BM_ClipLines(benchmark::State& state) {
 BENCHMARK(BM_ClipLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 KEL_BENCH_RATIO("figures wholly inside: clipping over copying", "BM_ClipInsideLines", "BM_CopyInsideLines");
+KEL_BENCH_RATIO("figures wholly inside, in runs: clipping over copying", "BM_ClipInsideRuns",
+                "BM_CopyInsideRuns");
 KEL_BENCH_RATIO("1M lines: region clipping over Cyrus-Beck", "BM_ClipLines", "BM_CyrusBeckLines");
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/formats/ExchangeFormats.h"
+#include "engine/formats/ExportFormats.h"
 #include "engine/landxml/LandXMLSave.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/sxf/P21File.h"
@@ -47,9 +48,9 @@ void RegisterAsTheProgramsDo() {
         RegisterDxfImportFormats();
         RegisterSxfImportFormat();
         landxml::InstallLandXMLExchange();
-        brelSetDxfOutWriter(&EditWindowDxfOut);
-        brelSetDwgOutWriter(&EditWindowDwgOut);
-        brelSetSxfOutWriter(&EditWindowSxfOut);
+        SetFormatWriter(kDxfFormat, DxfFormatWriter());
+        SetFormatWriter(kDwgFormat, DwgFormatWriter());
+        SetFormatWriter(kSxfFormat, SxfFormatWriter());
         SetDxfInFigureLimit(200000);
         return true;
     }();

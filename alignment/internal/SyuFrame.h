@@ -8,6 +8,7 @@
 // not grow with the number of rows. Every field is read through memcpy:
 // nothing binds a reference to a misaligned member of a packed record.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "core/records/TeskHei.h"
 #include "core/records/TeskSyu.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/mathul/MathulElement.h"
 
 namespace kel::sorvan {
 
@@ -108,19 +110,16 @@ public:
     static TSENKEId ElementOf(const TTeskSYU_DATA& r) { return SyuRowElement(r); }
     TSENKEId Element(int i) const { return ElementOf(Row(i)); }
     // The same element read from the row field by field (no copy of the
-    // whole row), with the row's sta and len.
-    TSENKEId MathElement(int i, double& sta, double& len) const {
+    // whole row) into e, with the row's sta and len: MathKey's fields, then
+    // the end point and direction, and an arc's centre. Each field is
+    // stored once, where its reader loads it (a copy of the record made in
+    // wider pieces would wait on these stores).
+    void MathElement(int i, TSENKEId& e, double& sta, double& len) const {
+        mathul::TElementKey k;
+        MathKey(i, k, sta);
+        e = mathul::RecordOf(k);
         const unsigned char* p = RowPtr(i);
         const auto d = [p](std::size_t off) { return LoadAt<double>(p + off, 0); };
-        TSENKEId e{};
-        e.mode = LoadAt<std::int32_t>(p + offsetof(TTeskSYU_DATA, curve), 0);
-        e.x1 = d(offsetof(TTeskSYU_DATA, y1));
-        e.y1 = d(offsetof(TTeskSYU_DATA, x1));
-        e.s1 = d(offsetof(TTeskSYU_DATA, s1));
-        e.rs = d(offsetof(TTeskSYU_DATA, sr));
-        e.para = d(offsetof(TTeskSYU_DATA, para));
-        e.re = d(offsetof(TTeskSYU_DATA, er));
-        e.len = d(offsetof(TTeskSYU_DATA, len));
         e.x2 = d(offsetof(TTeskSYU_DATA, y2));
         e.y2 = d(offsetof(TTeskSYU_DATA, x2));
         e.s2 = d(offsetof(TTeskSYU_DATA, s2));
@@ -128,9 +127,47 @@ public:
             e.xm = d(offsetof(TTeskSYU_DATA, ym1));
             e.ym = d(offsetof(TTeskSYU_DATA, xm1));
         }
-        sta = d(offsetof(TTeskSYU_DATA, sta));
         len = e.len;
-        return e;
+    }
+
+    // The fields of row i the element is built from, in the math library's
+    // frame (MathElement's first 60 bytes), into k, with the row's sta.
+    void MathKey(int i, mathul::TElementKey& k, double& sta) const {
+        const unsigned char* p = RowPtr(i);
+        const auto d = [p](std::size_t off) { return LoadAt<double>(p + off, 0); };
+        k.kind = LoadAt<std::int32_t>(p + offsetof(TTeskSYU_DATA, curve), 0);
+        k.x1 = d(offsetof(TTeskSYU_DATA, y1));
+        k.y1 = d(offsetof(TTeskSYU_DATA, x1));
+        k.s1 = d(offsetof(TTeskSYU_DATA, s1));
+        k.rs = d(offsetof(TTeskSYU_DATA, sr));
+        k.para = d(offsetof(TTeskSYU_DATA, para));
+        k.re = d(offsetof(TTeskSYU_DATA, er));
+        k.len = d(offsetof(TTeskSYU_DATA, len));
+        sta = d(offsetof(TTeskSYU_DATA, sta));
+    }
+
+    // The thread's table of this alignment's elements, one entry per row
+    // (mathul::TElementTable: each entry checked against its row's fields
+    // on every use, so a row changed in place is built again), or null:
+    // the elements are then found in the math library's own cache. A
+    // table is made for an alignment of up to kTableRows rows once
+    // kTableStreak lookups in a row have asked for it, and kept for the
+    // kTables alignments that had one last, so that alternating between
+    // many alignments never makes a table per call.
+    mathul::TElementTable* RowElements() const {
+        const int n = Count();
+        if (n > kTableRows || !RowTablesOn().load(std::memory_order_relaxed))
+            return nullptr;
+        RowTables& r = State().tables;
+        RowTable& last = r.at[r.last];
+        if (last.rows == rows_ && last.n == n) [[likely]]
+            return last.table.get();
+        return OtherRowElements(r, n);
+    }
+    // Row tables on (the default) or off (tests compare the two).
+    static std::atomic<bool>& RowTablesOn() {
+        static std::atomic<bool> on{true};
+        return on;
     }
 
     // Station snap against the first and the last row.
@@ -278,6 +315,21 @@ private:
     static constexpr int kIndexRows = 256;
     static constexpr int kIndexStreak = 16;
     static constexpr int kBlock = 32;
+    // Lookups in a row on one alignment (rows, row count): something made
+    // for an alignment is made only once it has been asked for often.
+    struct Streak {
+        const TTeskSYU_DATA* rows = nullptr;
+        int n = 0, count = 0;
+        // Counts a lookup on rows, n; the length of the streak it extends.
+        int Ask(const TTeskSYU_DATA* r, int rn) {
+            if (rows == r && n == rn)
+                return ++count;
+            rows = r;
+            n = rn;
+            return count = 1;
+        }
+        void Reset() { count = 0; }
+    };
     struct StaIndex {
         const TTeskSYU_DATA* rows = nullptr; // the alignment the copy is of
         int n = 0;
@@ -289,11 +341,46 @@ private:
         // block of a station in bucket b is one of first[b] .. first[b+1].
         std::vector<int> first;
         double lo = 0, scale = 0;
-        const TTeskSYU_DATA* asked = nullptr; // the alignment of the current streak
-        int askedN = 0, streak = 0;
+        Streak asked;
         std::uint64_t dropped = 0; // copies found not to match their rows
     };
     static StaIndex& Index() { return State().index; }
+    static constexpr int kTableRows = 1024;
+    static constexpr int kTables = 4;
+    static constexpr int kTableStreak = 16;
+    struct RowTable {
+        const TTeskSYU_DATA* rows = nullptr;
+        int n = 0;
+        std::unique_ptr<mathul::TElementTable> table;
+    };
+    struct RowTables {
+        RowTable at[kTables];
+        int last = 0, next = 0;
+        Streak asked;
+    };
+    [[gnu::noinline]] mathul::TElementTable* OtherRowElements(RowTables& r, int n) const {
+        for (int k = 0; k < kTables; ++k)
+            if (r.at[k].rows == rows_ && r.at[k].n == n) {
+                r.last = k;
+                return r.at[k].table.get();
+            }
+        if (r.asked.Ask(rows_, n) < kTableStreak)
+            return nullptr;
+        RowTable& t = r.at[r.next];
+        t.rows = nullptr;
+        try {
+            t.table = std::make_unique<mathul::TElementTable>(kMathAxis, n);
+        } catch (...) {
+            t.table.reset();
+            return nullptr;
+        }
+        t.rows = rows_;
+        t.n = n;
+        r.last = r.next;
+        r.next = (r.next + 1) % kTables;
+        r.asked.Reset();
+        return t.table.get();
+    }
     // What the lookup keeps per thread: made on the heap at a thread's first
     // search and freed at its end (a spare of the thread's own when there is
     // no memory for it).
@@ -301,6 +388,7 @@ private:
         AscendCache ascends;
         Hint hint;
         StaIndex index;
+        RowTables tables;
     };
     static SearchState& State() {
         if (void* p = tSyuSearchState) [[likely]]
@@ -323,14 +411,7 @@ private:
     int IndexedSearch(double sta, int n) const {
         StaIndex& x = Index();
         if (x.rows != rows_ || x.n != n) {
-            if (x.asked == rows_ && x.askedN == n) {
-                ++x.streak;
-            } else {
-                x.asked = rows_;
-                x.askedN = n;
-                x.streak = 1;
-            }
-            if (x.streak < kIndexStreak)
+            if (x.asked.Ask(rows_, n) < kIndexStreak)
                 return Bisect(sta, n);
             const int blocks = (n - 1 + kBlock - 1) / kBlock;
             try {
@@ -392,7 +473,7 @@ private:
         if (brackets)
             return base < n ? base : -1;
         x.rows = nullptr; // the rows have changed since the copy was made
-        x.streak = 0;
+        x.asked.Reset();
         ++x.dropped;
         return Bisect(sta, n);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "alignment/internal/SyuFrame.h"
@@ -269,13 +270,97 @@ TEST(SyuXydIndexTest, ElementReadFromTheRowEqualsTheElementOfTheRowCopy) {
     syu.data = rows.data();
     const sorvan::SyuView a(&syu);
     for (int i = 0; i < syu.nn; ++i) {
-        double sta = 0, len = 0;
-        const TSENKEId fast = a.MathElement(i, sta, len);
+        double sta = 0, len = 0, keySta = 0;
+        TSENKEId fast;
+        std::memset(&fast, 0x5a, sizeof fast);
+        a.MathElement(i, fast, sta, len);
         const TSENKEId slow = a.Element(i);
         EXPECT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << "row " << i;
         const double rowSta = rows[std::size_t(i)].sta, rowLen = rows[std::size_t(i)].len;
         EXPECT_EQ(sta, rowSta);
         EXPECT_EQ(len, rowLen);
+        // The key holds the element's first 60 bytes, field for field.
+        kel::mathul::TElementKey key;
+        a.MathKey(i, key, keySta);
+        const double fields[7] = {key.x1, key.y1, key.s1, key.rs, key.para, key.re, key.len};
+        EXPECT_EQ(key.kind, slow.mode) << "row " << i;
+        EXPECT_EQ(std::memcmp(fields, reinterpret_cast<const unsigned char*>(&slow) + 4, sizeof fields), 0)
+            << "row " << i;
+        EXPECT_EQ(keySta, rowSta);
+    }
+}
+
+// The thread's table of an alignment's row elements gives what the math
+// library's own cache gives, code and record to the bit: alignments of 10
+// and 1,000 elements (tables) and 1,100 (beyond them), the centre line, a
+// constant and a changing offset line, stations in order, at random and on
+// and beside every joint; then one row moved in place (its start point and
+// direction), which the table must notice. Each way runs on a fresh thread.
+TEST(SyuXydIndexTest, RowElementTablesGiveTheResultsOfTheCache) {
+    for (const int elems : {10, 1000, 1100}) {
+        SCOPED_TRACE(elems);
+        std::vector<Elem> es;
+        for (int i = 0; int(es.size()) < elems; ++i) {
+            const double r = i % 2 == 0 ? 300 : -300;
+            for (const Elem& e : {Straight(40), Clothoid(120, 0, r), Arc(r, 30), Clothoid(120, r, 0)})
+                if (int(es.size()) < elems)
+                    es.push_back(e);
+        }
+        TestAlignment a;
+        a.Build({5, 7, 0.2}, 100, es);
+        const double s0 = a.syu.ssta, s1 = a.syu.esta, mid = (s0 + s1) / 2;
+        TestHei fixed, varying;
+        fixed.Add(s0, 3.5, s1, 3.5);
+        varying.Add(s0, -2.0, mid, 4.0);
+        varying.Add(mid, 4.0, s1, 1.0);
+        std::vector<double> stas;
+        for (double s = s0; s <= s1; s += 5.3)
+            stas.push_back(s);
+        for (const TTeskSYU_DATA& row : a.rows) {
+            const double at = row.sta;
+            stas.push_back(at);
+            stas.push_back(std::nextafter(at, -1e300));
+            stas.push_back(std::nextafter(at, 1e300));
+        }
+        std::mt19937_64 rng{std::uint64_t(elems)};
+        std::uniform_real_distribution<double> u(s0 - 1, s1 + 1);
+        for (int k = 0; k < 3000; ++k)
+            stas.push_back(u(rng));
+        const std::size_t moved = a.rows.size() / 2;
+        const auto run = [&](bool tables) {
+            std::vector<TTeskXYD> out;
+            std::vector<std::int32_t> rc;
+            const std::vector<TTeskSYU_DATA> rows = a.rows;
+            std::thread th([&] {
+                sorvan::SyuView::RowTablesOn().store(tables);
+                const auto ask = [&](TTeskHEI_BLOCK* blk, double s) {
+                    TTeskXYD r;
+                    rc.push_back(orvSyuXYD1(&a.syu, blk, s, &r));
+                    out.push_back(r);
+                };
+                for (TTeskHEI_BLOCK* blk : {static_cast<TTeskHEI_BLOCK*>(nullptr), &fixed.blk, &varying.blk})
+                    for (const double s : stas)
+                        ask(blk, s);
+                a.rows[moved].x1 += 0.25;
+                a.rows[moved].s1 += 1e-3;
+                const double from = a.rows[moved].sta, to = a.rows[moved + 1].sta;
+                for (double s = from; s <= to; s += 0.7) {
+                    ask(nullptr, s);
+                    ask(&fixed.blk, s);
+                }
+                sorvan::SyuView::RowTablesOn().store(true);
+            });
+            th.join();
+            a.rows = rows;
+            return std::make_pair(out, rc);
+        };
+        const auto [with, withRc] = run(true);
+        const auto [without, withoutRc] = run(false);
+        ASSERT_EQ(with.size(), without.size());
+        for (std::size_t k = 0; k < with.size(); ++k) {
+            ASSERT_EQ(withRc[k], withoutRc[k]) << "call " << k;
+            ASSERT_EQ(std::memcmp(&with[k], &without[k], sizeof(TTeskXYD)), 0) << "call " << k;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "alignment/Sorvan.h"
 #include "alignment/SorvanSolve.h"
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/DwaHeaderEnumerator.h"
 #include "engine/drawing/InterLinesXyd.h"
 #include "engine/drawing/PolyInterXyd.h"
@@ -355,14 +356,10 @@ int32_t TMcCalcAJW::CalcHeaderInter(std::vector<TMcInterGroupRec>& groups, THead
     bool converted = false;
     bool overflow = false;
     const bool heights = FEG->HeightVersion() >= kHeightVersion;
-    struct TRelease {
-        TMcInterRec& r;
-        bool& on;
-        ~TRelease() {
-            if (on)
-                r.Clear();
-        }
-    } release{rec, converted};
+    const TScopeRestore release([&rec, &converted] {
+        if (converted)
+            rec.Clear();
+    });
     for (const auto& ap : FSYU->FSyuArea) {
         const TMcArea& area = *ap;
         if (!DRectsOverlap(rect, area.dRect))
@@ -411,12 +408,8 @@ int32_t TMcCalcAJW::Calc(TMcCalcAJW_TeskSYU* syu, TMcCalcAJW_EG* eg, TJO_CalcMod
     FExtLen = extLen;
     if (!eg || !syu || !syu->FAra || !syu->FAra->data || syu->FAra->nn <= 0)
         return 0;
-    struct TEnd {
-        TMcCalcAJW_EG* eg;
-        ~TEnd() { eg->EndCalc(); }
-    };
     eg->BeginCalc();
-    TEnd end{eg};
+    const TScopeRestore end([eg] { eg->EndCalc(); });
     for (TMcInterGroupRec& g : groups) {
         g.nIdx = 0;
         g.lpWk = g.nn >= 0 ? g.pBuf : nullptr;
@@ -731,13 +724,10 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
     const bool progress = showProgress != 0;
     // Counting the figures is a walk of its own: only for the progress.
     const int64_t total = progress ? eg->Count() : 0;
-    struct TClose {
-        bool on;
-        ~TClose() {
-            if (on)
-                CalcProgressFree();
-        }
-    } closeWindow{progress};
+    const TScopeRestore closeWindow([progress] {
+        if (progress)
+            CalcProgressFree();
+    });
     if (progress) {
         CalcProgressCreate();
         CalcProgressSetMax(total);
@@ -748,12 +738,8 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
     }
     TMcPolylineDivider divider;
     TPolyInterXYDListDivider listDivider;
-    struct TEnd {
-        TMcCalcAJW_EG* eg;
-        ~TEnd() { eg->EndCalc(); }
-    };
     eg->BeginCalc();
-    TEnd end{eg};
+    const TScopeRestore end([eg] { eg->EndCalc(); });
     std::vector<TAowSection> sections(size_t(ansObj.GetCount()));
     for (size_t i = 0; i < sections.size(); ++i) {
         TPolyInterSection& s = ansObj.Item(int32_t(i));

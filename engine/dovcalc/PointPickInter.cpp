@@ -4,6 +4,7 @@
 #include "engine/dovcalc/internal/PickCommon.h"
 
 #include "alignment/Sorvan.h"
+#include "core/base/ScopedSetter.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/dovcalc/DovCalcConst.h"
 #include "engine/drawing/BrelSettings.h"
@@ -404,9 +405,7 @@ bool GetInterPoint(TMgrCtrl* ctx, int32_t plotCount, TPlotCtl* const* plots, con
     SetHitFigure(hit, nullptr);
     hit.BlockNo = -1;
     FreeKeptVirtuals();
-    struct TCleanup {
-        ~TCleanup() { FreeKeptVirtuals(); }
-    } cleanup;
+    const TScopeRestore cleanup([] { FreeKeptVirtuals(); });
     if (!ctx || !plots)
         return false;
     std::vector<std::unique_ptr<TPickRec>> picks;

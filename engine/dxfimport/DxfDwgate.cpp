@@ -1,5 +1,6 @@
 #include "engine/dxfimport/DxfDwgate.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/controls/TextMetric.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/DxfImportInternal.h"
@@ -101,6 +102,9 @@ struct TDxfDrawing {
     int16_t LwDefault = -1;
     bool Utf8 = false;
     std::string CodePage; // the texts' encoding before AC1021, empty for the system's
+    // Inserts (dimensions, tables) of a block the drawing does not define,
+    // by the block's name: told when the file opens.
+    std::map<std::string, int64_t> MissingBlocks;
 };
 
 // A text of the file as UTF-8: from AC1021 it is UTF-8 already, before it
@@ -306,10 +310,14 @@ void Place(TItem& e, const TPlace& world) {
 // itself, directly or through others) is not expanded, as the DXF import
 // does not. Every entity made and every block placement counts against the
 // budget, so that what an expansion costs is bounded by it.
-void ExpandInto(const TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>& out, int64_t& budget,
+void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>& out, int64_t& budget,
                 std::vector<const TBlockDef*>& open) {
     auto it = d.Blocks.find(ins.Text(2));
-    if (it == d.Blocks.end() || depth >= kMaxBlockDepth)
+    if (it == d.Blocks.end()) {
+        ++d.MissingBlocks[ins.Text(2)];
+        return;
+    }
+    if (depth >= kMaxBlockDepth)
         return;
     const TBlockDef& b = it->second;
     if (std::find(open.begin(), open.end(), &b) != open.end())
@@ -317,10 +325,7 @@ void ExpandInto(const TDxfDrawing& d, const TItem& ins, int depth, std::vector<T
     if (--budget < 0)
         throw EDwgateError("ブロック展開の図形数が制限を超えました");
     open.push_back(&b);
-    struct TClose {
-        std::vector<const TBlockDef*>& Open;
-        ~TClose() { Open.pop_back(); }
-    } close{open};
+    const TScopeRestore close([&] { open.pop_back(); });
     TPlace p;
     p.Base = b.Base;
     p.Sx = ins.Num(41, 1);
@@ -507,6 +512,7 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
             d->ImageFiles[imageDef.Text(5)] = imageDef.Text(1);
         inImageDef = false;
     };
+    bool ended = false; // the EOF record was read: a file without it is cut short
     while (!s.Eof() && s.ReadOneRecord(r)) {
         if (r.GrpCode == 0) {
             const std::string_view v = r.lpData;
@@ -515,8 +521,10 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
             endImageDef();
             // The records end at EOF, whatever follows it (old writers put
             // a DOS end-of-file byte there).
-            if (v == "EOF")
+            if (v == "EOF") {
+                ended = true;
                 break;
+            }
             if (v == "SECTION" || v == "ENDSEC") {
                 section.clear();
                 polyline = nullptr;
@@ -648,6 +656,9 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
         }
         tags->push_back(std::move(t));
     }
+    if (!ended)
+        throw EKelError("DXF: 不正なファイル構造 (" +
+                        (s.ReadError().empty() ? std::string("EOF がありません") : s.ReadError()) + ")");
     endImageDef();
     Explode(*d);
     ParagraphsToTexts(*d);
@@ -898,9 +909,11 @@ public:
         try {
             if (ReadDwgRelease(file).empty()) {
                 d = Parse(file);
+                TellMissingBlocks(*d);
             } else {
                 const dwgfile::TReadDrawing r = dwgfile::ReadDwgFile(file);
                 d = FromDwg(r);
+                TellMissingBlocks(*d);
                 if (FWarn) {
                     // As an entity not converted is told: under its DXF name.
                     for (const auto& [kind, n] : r.skipped) {
@@ -923,6 +936,14 @@ public:
         const TDwgHandle h = ++FNext;
         FDrawings[h] = std::move(d);
         return h;
+    }
+    void TellMissingBlocks(const TDxfDrawing& d) {
+        if (FWarn)
+            for (const auto& [name, n] : d.MissingBlocks) {
+                const std::u16string section = u"INSERT";
+                FWarn(&section, Utf8ToUtf16("ブロック " + name + " がないため " + std::to_string(n) +
+                                            " 個を読み飛ばしました"));
+            }
     }
     void odaAudit(TDwgHandle h) override { (void)D(h); }
     void odaDestroyDWG(TDwgHandle h) override { FDrawings.erase(h); }

@@ -8,7 +8,6 @@
 #include "engine/drawing/DxfOption.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/formats/ExchangeFormats.h"
-#include "platform/sys/KelExport.h"
 
 #include <cstdint>
 #include <functional>
@@ -82,16 +81,6 @@ void* ExportLibraryEntry(const char* name);
 // is bound by name on first use when empty; 0 (nothing removed) without it.
 int32_t ExchangeClearUnusedTable(TPlotCtl* drawing, int32_t kinds);
 
-// A DXF writer as a library above this one hands it in: the drawings, the
-// output file (UTF-8) and the options; nonzero when the file was written.
-using TDxfOutWriter = int32_t (*)(TPlotCtl* const* drawings, int32_t count, const char* outFileUtf8,
-                                  const IDxfOpt* opt);
-
-// An SXF writer as a library above this one hands it in: as the DXF
-// writer, with the SXF form (0 P21, 1 SFC).
-using TSxfOutWriter = int32_t (*)(TPlotCtl* const* drawings, int32_t count, const char* outFileUtf8,
-                                  const IDxfOpt* opt, int32_t sxfMode);
-
 // The open routine's refusals: a file of no known format (or one this
 // build has no reader for), a name the reader's code page cannot spell.
 inline constexpr const char* kMsgUnsupportedFile = "未対応のファイル";
@@ -109,9 +98,10 @@ struct TOpenDialogFilter {
 TOpenDialogFilter OpenDialogFilter(bool debug);
 // The name of the own drawing format's record.
 inline constexpr const char* kOwnDrawingFormat = "Kel";
-// Registers the formats this module writes: the own drawing format, the
-// metafiles, and the writing side of DXF, DWG and SXF, whose writers the
-// export library fills. Runs once; every look-up of this module runs it.
+// Registers the formats this module writes (the own drawing format, the
+// metafiles) and declares those of the export library (engine/formats
+// ExportFormats.h), whose writers that library fills when it loads. Runs
+// once; every look-up of this module runs it.
 void RegisterEditWindowFormats();
 // Whether the format's writer is there, loading the export library for the
 // formats it writes.
@@ -122,14 +112,3 @@ bool EnhancedMetafileWritable();
 std::string DxfInReason(int32_t code);
 
 } // namespace kel
-
-extern "C" {
-// Fills the DXF entry of the exchange table with the writer (null empties
-// it): the export library calls this when it is loaded.
-KEL_EXPORT void brelSetDxfOutWriter(kel::TDxfOutWriter writer);
-// Fills the DWG entry with the writer (null empties it): the export
-// library calls this when it is loaded.
-KEL_EXPORT void brelSetDwgOutWriter(kel::TDxfOutWriter writer);
-// Fills the SFC and P21 entries with the SXF writer (null empties them).
-KEL_EXPORT void brelSetSxfOutWriter(kel::TSxfOutWriter writer);
-}

@@ -1,12 +1,13 @@
 // The formats the edit window writes itself: the own drawing format (read
-// as it is, written with its surface), Windows and enhanced metafiles; and
-// the writing side of the formats the export library writes, offered
-// before that library is loaded and filled when it is.
+// as it is, written with its surface), Windows and enhanced metafiles. The
+// formats the export library writes declare their save rows in
+// engine/formats (ExportFormats.h) and get their writers from that library.
 #include "core/base/Stream.h"
 #include "engine/dov/DovFile.h"
 #include "engine/editwin/DrawingOutput.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/SaveDialogs.h"
+#include "engine/formats/ExportFormats.h"
 #include "engine/render/PlotSwitches.h"
 #include "platform/win/SafeFile.h"
 
@@ -58,38 +59,15 @@ TExchangeFormat MetafileFormat(const char* name, TDwaSelectType kind, const char
     return f;
 }
 
-// The writing side of a format of the export library.
-TExchangeFormat ExportLibraryFormat(const char* name, std::vector<std::string> exts,
-                                    std::vector<TSaveRow> rows, uint32_t options) {
-    TExchangeFormat f;
-    f.Name = name;
-    f.Extensions = std::move(exts);
-    f.SaveRows = std::move(rows);
-    f.Options = foExportLibrary | options;
-    return f;
-}
-
 } // namespace
 
 void RegisterEditWindowFormats() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterExchangeFormat(OwnDrawingFormat());
-        RegisterExchangeFormat(ExportLibraryFormat(
-            "DWG", {".dwg"},
-            {{stDWG, "AutoCAD DWGファイル (*.dwg)", ".dwg", 10, FormatSwitches({fsAllowDwg})}},
-            foPaperFrame));
-        RegisterExchangeFormat(ExportLibraryFormat(
-            "DXF", {".dxf"}, {{stDxf, "AutoCAD DXFファイル (*.dxf)", ".dxf", 20, {}}}, foPaperFrame));
-        const TFormatSwitches sxf = FormatSwitches({fsSxf});
-        RegisterExchangeFormat(
-            ExportLibraryFormat("SXF", {".p21", ".sfc"},
-                                {{stP21, "SXFファイル(STEP/AP202) (*.p21)", ".p21", 30, sxf},
-                                 {stSfc, "SXFファイル (*.sfc)", ".sfc", 40, sxf}},
-                                // The SXF writer works in a folder of its own and moves
-                                // the file (and the images beside it) over the target:
-                                // the header and the images name the saved file.
-                                foSavesItself));
+        // The formats the export library writes: offered before it is
+        // loaded, listed between the own drawing format and the metafiles.
+        DeclareExportLibraryFormats();
         RegisterExchangeFormat(
             MetafileFormat("WMF", stWmf, "Windowsメタファイル (*.wmf)", ".wmf", 50, false));
         RegisterExchangeFormat(MetafileFormat("EMF", stEmf, "拡張メタファイル (*.emf)", ".emf", 60, true));

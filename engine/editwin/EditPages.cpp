@@ -888,39 +888,3 @@ void TEditWindow::Filter(double x0, double y0, double mx, double my, double ss, 
 }
 
 } // namespace kel
-
-namespace {
-// A format's writer calling a writer a library above hands in; the SXF
-// writer takes its form from the save kind.
-kel::TFormatWriter DrawingWriterOf(kel::TDxfOutWriter writer) {
-    if (!writer)
-        return nullptr;
-    return [writer](const kel::TFormatWriteArgs& a) {
-        return writer(a.Drawings.data(), int32_t(a.Drawings.size()), a.OutFile.c_str(), a.Options) != 0;
-    };
-}
-kel::TFormatWriter SxfWriterOf(kel::TSxfOutWriter writer) {
-    if (!writer)
-        return nullptr;
-    return [writer](const kel::TFormatWriteArgs& a) {
-        return writer(a.Drawings.data(), int32_t(a.Drawings.size()), a.OutFile.c_str(), a.Options,
-                      a.SaveKind == kel::stSfc ? 1 : 0) != 0;
-    };
-}
-void SetExportWriter(const char* format, kel::TFormatWriter writer) {
-    kel::RegisterEditWindowFormats();
-    kel::SetFormatWriter(format, std::move(writer));
-}
-} // namespace
-
-extern "C" KEL_EXPORT void brelSetDxfOutWriter(kel::TDxfOutWriter writer) {
-    kel::CBoundaryVoid([&] { SetExportWriter("DXF", DrawingWriterOf(writer)); });
-}
-
-extern "C" KEL_EXPORT void brelSetDwgOutWriter(kel::TDxfOutWriter writer) {
-    kel::CBoundaryVoid([&] { SetExportWriter("DWG", DrawingWriterOf(writer)); });
-}
-
-extern "C" KEL_EXPORT void brelSetSxfOutWriter(kel::TSxfOutWriter writer) {
-    kel::CBoundaryVoid([&] { SetExportWriter("SXF", SxfWriterOf(writer)); });
-}

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "core/base/ScopedSetter.h"
 #include "engine/tin/Predicates.h"
 #include "engine/tin/RadixSort.h"
 #include "platform/sys/KelError.h"
@@ -574,20 +575,14 @@ void TDwaDelaunay::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
     TTriangulateProgressProc progress = FProgress;
     if (progress)
         FTin->FProgress = [progress, offset](int p) { return progress(p + offset); };
-    struct TDetach {
-        THalfEdgeTIN* t;
-        ~TDetach() { t->FProgress = nullptr; }
-    } detach{FTin.get()};
+    const TScopeRestore detach([t = FTin.get()] { t->FProgress = nullptr; });
     FTin->AddConstEdge(EdgeList, CalcHeightMode, VList);
 }
 
 int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstEdgeList* HardEdgeList,
                         const TConstEdgeList* SoftEdgeList, const std::vector<TPointX>* AreaPoly) {
     FProgress = AProgress;
-    struct TDetach {
-        TDwaDelaunay* s;
-        ~TDetach() { s->FProgress = nullptr; }
-    } detach{this};
+    const TScopeRestore detach([this] { FProgress = nullptr; });
     const int n = FVertexList->Count();
     auto& items = FVertexList->Items();
     std::vector<double> x, y;

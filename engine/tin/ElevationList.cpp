@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/MakePolyline.h"
 
 namespace kel {
@@ -67,13 +68,7 @@ bool TElevationListBase::EnumEqualZ(TMakePolyline* APoly) {
             APoly->AddPoint(p);
         return APoly->Count() > 0;
     }
-    const TMPCheckMode old = APoly->CheckMode;
-    APoly->CheckMode = mdpCube;
-    struct TRestore {
-        TMakePolyline* p;
-        TMPCheckMode m;
-        ~TRestore() { p->CheckMode = m; }
-    } restore{APoly, old};
+    const TScopedSetter cube(APoly->CheckMode, mdpCube);
     const int last = Count() - 1;
     for (int i = 0; i < last; ++i) {
         const int r0 = FList[static_cast<size_t>(i)]->FRelZ, r1 = FList[static_cast<size_t>(i) + 1]->FRelZ;

@@ -166,6 +166,12 @@ public:
         FPos += static_cast<int64_t>(sizeof(T));
         return v;
     }
+    // The next n bytes (n within Left()), passed over.
+    const uint8_t* Take(int64_t n) {
+        const uint8_t* p = FP + FPos;
+        FPos += n;
+        return p;
+    }
     // Opens the window of the block starting here; gives the outer end.
     int64_t OpenBlock() {
         const uint32_t len = Get<uint32_t>();
@@ -191,10 +197,16 @@ void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
     const auto flag = r.Get<uint8_t>();
     if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
         ThrowCount(n, "TaoVertexList");
-    std::vector<TVertexItem*>& v = l.Items();
-    v.reserve(v.size() + static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        v.push_back(AVertex.FindCachePnt(r.Get<int32_t>()));
+    // The numbers lie within the block (checked above): read in place.
+    const uint8_t* no = r.Take(static_cast<int64_t>(n) * 4);
+    TVertexRow& v = l.Items();
+    const size_t at = v.size();
+    v.resize(at + static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t k;
+        std::memcpy(&k, no + 4 * static_cast<size_t>(i), 4);
+        v[at + static_cast<size_t>(i)] = AVertex.FindCachePnt(k);
+    }
     l.IsEnabled = flag != 0;
 }
 
@@ -204,11 +216,11 @@ void ReadLoop(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
     r.CloseBlock(outer);
 }
 
-void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l) {
+void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TLoadArena* AArena = nullptr) {
     const auto n = r.Get<int32_t>();
     if (n < 0 || static_cast<int64_t>(n) * (4 + 4 + 1) > r.Left())
         ThrowCount(n, "TaoVertexListList");
-    TaoVertexList* loops = l.AddBlock(n);
+    TaoVertexList* loops = l.AddBlock(n, AArena);
     for (int32_t i = 0; i < n; ++i)
         ReadLoop(r, AVertex, loops[i]);
 }
@@ -772,13 +784,31 @@ bool TaoVertexListList::InBlock(const TaoVertexList* ALoop) const {
     return false;
 }
 
-TaoVertexList* TaoVertexListList::AddBlock(int n) {
+void TaoVertexListList::TBlockEnd::operator()(TaoVertexList* ALoops) const noexcept {
+    if (!InArena) {
+        delete[] ALoops;
+        return;
+    }
+    for (size_t i = 0; i < N; ++i)
+        ALoops[i].~TaoVertexList();
+}
+
+TaoVertexList* TaoVertexListList::AddBlock(int n, TLoadArena* AArena) {
     if (!FOwns)
         throw EKelError("TaoVertexListList: loops made in a block need an owning list");
     if (n <= 0)
         return nullptr;
     const auto N = static_cast<size_t>(n);
-    TBlock b{N, std::make_unique<TaoVertexList[]>(N)};
+    TBlock b{N, nullptr};
+    if (AArena) {
+        auto* room =
+            static_cast<TaoVertexList*>(AArena->Allocate(N * sizeof(TaoVertexList), alignof(TaoVertexList)));
+        for (size_t i = 0; i < N; ++i)
+            new (room + i) TaoVertexList();
+        b.Loops = std::unique_ptr<TaoVertexList[], TBlockEnd>(room, TBlockEnd{N, true});
+    } else {
+        b.Loops.reset(new TaoVertexList[N]);
+    }
     FList.reserve(FList.size() + N);
     for (size_t i = 0; i < N; ++i)
         FList.push_back(&b.Loops[i]);
@@ -1187,7 +1217,8 @@ void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
     LoadFromBytes(bytes.data(), static_cast<int64_t>(bytes.size()), AVertex);
 }
 
-void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex) {
+void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex,
+                                 TLoadArena* AArena) {
     TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData, &FExClipData};
     if (std::all_of(std::begin(lists), std::end(lists),
                     [](const TaoVertexListList* l) { return l->Count() == 0 && l->OwnsObjects(); })) {
@@ -1196,7 +1227,7 @@ void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVerte
         TLoopReader in(AData, ACount);
         try {
             for (TaoVertexListList* l : lists)
-                ReadLoops(in, AVertex, *l);
+                ReadLoops(in, AVertex, *l, AArena);
             const auto remove = in.Get<int32_t>();
             const auto clip = in.Get<uint8_t>();
             const auto ex = in.Get<uint8_t>();

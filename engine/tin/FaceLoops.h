@@ -15,6 +15,7 @@
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/tin/HalfEdge.h"
+#include "engine/tin/LoadArena.h"
 
 namespace kel {
 
@@ -169,8 +170,11 @@ public:
     }
     // Appends n empty loops made in one allocation and gives the first (an
     // owning list only): reading a file makes millions of small loops. They
-    // stay until Clear, as every loop of an owning list does.
-    TaoVertexList* AddBlock(int n);
+    // stay until Clear, as every loop of an owning list does. With AArena
+    // the block's room is taken from the arena (which must outlive the
+    // list's loops, and the list must not hand them to a list that does
+    // not) and Clear only ends the loops.
+    TaoVertexList* AddBlock(int n, TLoadArena* AArena = nullptr);
 
     int AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3);
     int AddPolyLine(TDicVertexList& AVertex, const TMakePolyline& APoly);
@@ -195,9 +199,16 @@ public:
 private:
     // Loops made by AddBlock live in Loops, not one by one on the heap; a
     // slot replaced or cut off leaves its block's loop to the block.
+    struct TBlockEnd {
+        TBlockEnd() noexcept : N(0), InArena(false) {}
+        TBlockEnd(size_t AN, bool AInArena) noexcept : N(AN), InArena(AInArena) {}
+        void operator()(TaoVertexList* ALoops) const noexcept;
+        size_t N;
+        bool InArena;
+    };
     struct TBlock {
         size_t N;
-        std::unique_ptr<TaoVertexList[]> Loops;
+        std::unique_ptr<TaoVertexList[], TBlockEnd> Loops;
     };
     bool InBlock(const TaoVertexList* ALoop) const;
     // The loops' addresses, with room for two in the list itself: a face's
@@ -346,8 +357,10 @@ public:
     void AppendBytes(std::vector<uint8_t>& AB) const;
     void LoadFromStream(TStream& S, TDicVertexList& AVertex);
     // The same from the block's content already in memory (the ACount bytes
-    // after its length), as LoadFromStream reads it.
-    void LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex);
+    // after its length), as LoadFromStream reads it; a fresh model's loops
+    // made in AArena when given (see TaoVertexListList::AddBlock).
+    void LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex,
+                       TLoadArena* AArena = nullptr);
 
 protected:
     // Held in the model itself (a model is made per face strip, and files

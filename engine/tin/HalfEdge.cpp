@@ -304,7 +304,7 @@ bool TVertexList::IsLoopLeft(int i0, int i1, int i2) const {
 }
 
 namespace {
-std::vector<TPointX> Corners(const std::vector<TVertexItem*>& l) {
+std::vector<TPointX> Corners(std::span<TVertexItem* const> l) {
     std::vector<TPointX> p;
     p.reserve(l.size());
     for (const TVertexItem* v : l)
@@ -415,12 +415,12 @@ void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
         k.push_back({OrderedBits(v.x), static_cast<uint32_t>(i)});
         xy0.push_back({v.x, v.y});
     }
-    std::vector<TVertexItem*> sorted;
+    TVertexRow sorted;
     AX.resize(n);
     AY.resize(n);
     if (!finite) {
         // NaN has no place in the key order: a comparison sort as before.
-        std::vector<TVertexItem*> l = FList;
+        std::vector<TVertexItem*> l = FList.ToVector();
         std::sort(l.begin(), l.end(), [](const TVertexItem* a, const TVertexItem* b) {
             return a->Vertex.x < b->Vertex.x || (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
         });
@@ -510,7 +510,7 @@ void TVertexList::LoadFromStream(TStream& S) {
     // Each vertex takes at least a 4-byte block length.
     if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
         throw EReadError("TVertexList: vertex count beyond the stream");
-    std::vector<TVertexItem*> fresh;
+    TVertexRow fresh;
     fresh.reserve(static_cast<size_t>(n));
     try {
         for (int32_t i = 0; i < n; ++i) {

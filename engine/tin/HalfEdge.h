@@ -9,6 +9,7 @@
 
 #include "core/base/Stream.h"
 #include "engine/drawing/BrelPoint.h"
+#include "engine/tin/VertexRow.h"
 
 namespace kel {
 
@@ -246,10 +247,11 @@ public:
     // Reads into a fresh list and swaps it in only when complete.
     void LoadFromStream(TStream& S);
 
-    std::vector<TVertexItem*>& Items() { return FList; }
+    TVertexRow& Items() { return FList; }
+    const TVertexRow& Items() const { return FList; }
 
 private:
-    std::vector<TVertexItem*> FList;
+    TVertexRow FList;
     bool FOwns;
     bool FSorted = false;
 };

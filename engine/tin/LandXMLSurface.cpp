@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "core/base/ScopedSetter.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/TinFigures.h"
 
@@ -52,10 +53,7 @@ bool LandXMLTriangulate(TLandXMLData& LandXMLData, TLuxFile& Lux, TPlotCtl* Plot
             TRec& r = recs[static_cast<size_t>(i)];
             THalfEdgeTIN& tin = r.Mesh->Tin();
             tin.FLogList = &log;
-            struct TDetach {
-                THalfEdgeTIN& t;
-                ~TDetach() { t.FLogList = nullptr; }
-            } detach{tin};
+            const TScopeRestore detach([&tin] { tin.FLogList = nullptr; });
             r.Attr.IsLandXML = v14;
             r.Attr.Name = s.FLandXML_Name;
             r.Attr.Desc = s.FLandXML_Desc;

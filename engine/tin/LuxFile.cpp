@@ -1,5 +1,6 @@
 #include "engine/tin/LuxFile.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/dov/DovFile.h"
 #include "engine/tin/LuGuideStyle.h"
 
@@ -434,11 +435,7 @@ void TLuxFile::LoadFromStream(TStream& Stream, TLuxExistsMap* AExistsDataType) {
     TLuxExistsMap exists;
     TLuDataTypeBoolean has{};
     int lineVersion = 0;
-    struct TTargetGuard {
-        TLuxFile& f;
-        ~TTargetGuard() { f.FTarget = nullptr; }
-    } guard{*this};
-    FTarget = fresh.get();
+    const TScopedSetter target(FTarget, fresh.get());
     uint8_t type = 0;
     do {
         uint32_t size = 0;

@@ -1,10 +1,13 @@
 #include "engine/tin/Mountup.h"
 
+#include "core/base/ScopedSetter.h"
+
 #include <array>
 #include <cmath>
 #include <deque>
 #include <map>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -102,8 +105,7 @@ struct TState {
 
 // Re-hangs AOutside onto the copies, then walls between consecutive
 // entries of ARim that both have copies.
-void RehangAndWalls(TState& st, const std::vector<TFaceLoop*>& AOutside,
-                    const std::vector<TVertexItem*>& ARim,
+void RehangAndWalls(TState& st, const std::vector<TFaceLoop*>& AOutside, std::span<TVertexItem* const> ARim,
                     const std::unordered_map<TVertexItem*, TVertexItem*>& copy) {
     st.Tin.VertexList()->SetAttr_ListIndex();
     std::vector<std::array<TVertexItem*, 3>> rehang;
@@ -419,13 +421,6 @@ void HangingWallRemoval(TState& st, TTempAreaInfo& b) {
         st.Tin.DeleteTriangle(*it);
 }
 
-// The height batch of the mount-up, nested in any batch of the caller.
-struct THeightBatch {
-    THalfEdgeTIN& T;
-    explicit THeightBatch(THalfEdgeTIN& t) : T(t) { T.BeginCalcHeight(); }
-    ~THeightBatch() { T.EndCalcHeight(); }
-};
-
 } // namespace
 
 void Mountup(THalfEdgeTIN& ATin, TDwaMeshAreaList& AMountupList) {
@@ -439,7 +434,9 @@ void Mountup(THalfEdgeTIN& ATin, TDwaMeshAreaList& AMountupList) {
     }
     if (A.Count() == 0)
         return;
-    THeightBatch batch(ATin);
+    // The height batch of the mount-up, nested in any batch of the caller.
+    ATin.BeginCalcHeight();
+    const TScopeRestore endBatch([&ATin] { ATin.EndCalcHeight(); });
     TState st{ATin, {}, {}, {}};
     TVertexList& VL = *ATin.VertexList();
     auto insert = [&](TTempAreaInfoList& list) {

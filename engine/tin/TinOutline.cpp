@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/tin/ElevationList.h"
@@ -245,10 +246,7 @@ bool THalfEdgeTIN::ProjZPolyline(const TMakePolyline& APoly, TMakePolyline& APrj
     }
     APrjPoly.Assign(APoly);
     BeginCalcHeight();
-    struct TEnd {
-        THalfEdgeTIN* t;
-        ~TEnd() { t->EndCalcHeight(); }
-    } end{this};
+    const TScopeRestore end([this] { EndCalcHeight(); });
     CalcPolyLineHeight(APrjPoly, true, false, false);
     APrjPoly.AdjustCapacity();
     return APrjPoly.Count() > 0;

@@ -4,7 +4,6 @@
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -28,29 +27,35 @@ bool StrictlyInside(const TClipPoly& p, double x, double y) noexcept {
     return true;
 }
 
-} // namespace
-
-double TClearGrid::Bound(int axis, int n) const noexcept {
-    const double o = FLo[axis], k = FK[axis], end = FHi[axis];
-    auto shortOf = [&](double x) { return (x - o) * k < n; };
-    if (shortOf(end))
-        return end;
-    // The cell of a coordinate rises with it: the bound is the least
-    // coordinate not short of n, found by halving between the extent's
-    // sides over the doubles in order (their bits, negatives flipped).
-    constexpr uint64_t sign = uint64_t(1) << 63;
-    auto key = [&](double x) {
-        const uint64_t u = std::bit_cast<uint64_t>(x);
-        return (u & sign) ? ~u : (u | sign);
-    };
-    auto value = [&](uint64_t t) { return std::bit_cast<double>((t & sign) ? (t & ~sign) : ~t); };
-    uint64_t in = key(o), out = key(end);
-    while (out - in > 1) {
-        const uint64_t mid = in + (out - in) / 2;
-        (shortOf(value(mid)) ? in : out) = mid;
+// Whether a box (a cell grown for rounding) lies apart from a clip-out
+// window as the figure test finds it, whatever points of the box a figure
+// has: apart from its extent beyond that test's tolerance, or wholly beyond
+// one edge by more than the window's boundary tolerance. A point beyond
+// edge 0 (1) is not tested against edge 2 (3): there the box must lie
+// wholly inside edge 0 (1) as well.
+bool Apart(const TClipPoly& c, double x0, double y0, double x1, double y1) noexcept {
+    if (!c.Valid())
+        return true;
+    constexpr double m = 1e-6;
+    if (x1 < c.MinX - m || x0 > c.MaxX + m || y1 < c.MinY - m || y0 > c.MaxY + m)
+        return true;
+    double lo[4], hi[4];
+    for (int e = 0; e < 4; ++e) {
+        lo[e] = HUGE_VAL, hi[e] = -HUGE_VAL;
+        for (const double x : {x0, x1})
+            for (const double y : {y0, y1}) {
+                const double d = -(x - c.P[e].dX) * c.Sin[e] + (y - c.P[e].dY) * c.Cos[e];
+                lo[e] = std::min(lo[e], d), hi[e] = std::max(hi[e], d);
+            }
     }
-    return value(out);
+    constexpr double beyond = -(1e-8 + m);
+    for (int e = 0; e < 4; ++e)
+        if (hi[e] < beyond && (e < 2 || lo[e - 2] > m))
+            return true;
+    return false;
 }
+
+} // namespace
 
 void TClearGrid::Build(const TFieldWindows& w) {
     FSums.clear();
@@ -88,10 +93,10 @@ void TClearGrid::Build(const TFieldWindows& w) {
             for (const TClipPoly& c : w.ClipOut) {
                 if (!clear)
                     break;
-                constexpr double m = 1e-6;
-                clear =
-                    !c.Valid() || x1 < c.MinX - m || x0 > c.MaxX + m || y1 < c.MinY - m || y0 > c.MaxY + m;
+                clear = Apart(c, x0, y0, x1, y1);
             }
+            // The rim: every coordinate beyond the extent lands there.
+            clear = clear && i > 0 && j > 0 && i < kCells - 1 && j < kCells - 1;
             blocked[size_t(j) * kCells + size_t(i)] = clear ? 0 : 1;
         }
     constexpr int W = kCells + 1;
@@ -119,7 +124,7 @@ void TClearGrid::Build(const TFieldWindows& w) {
                 right[at(i, j)] = 1 + right[at(i + 1, j)];
                 up[at(i, j)] = 1 + up[at(i, j + 1)];
             }
-    FReach.assign(size_t(2) * kCells * kCells, -HUGE_VAL);
+    FReach.assign(size_t(2) * kCells * kCells, 0);
     for (int j = 0; j < kCells; ++j)
         for (int i = 0; i < kCells; ++i) {
             const int s = side[at(i, j)];
@@ -130,9 +135,9 @@ void TClearGrid::Build(const TFieldWindows& w) {
                 wide = std::min(wide, right[at(i, j + k)]);
                 tall = std::min(tall, up[at(i + k, j)]);
             }
-            double* r = &FReach[2 * (size_t(j) * kCells + size_t(i))];
-            r[0] = Bound(0, i + (wide >= tall ? wide : s));
-            r[1] = Bound(1, j + (wide >= tall ? s : tall));
+            uint8_t* r = &FReach[2 * (size_t(j) * kCells + size_t(i))];
+            r[0] = uint8_t(i + (wide >= tall ? wide : s));
+            r[1] = uint8_t(j + (wide >= tall ? s : tall));
         }
     FReachData = FReach.data();
 }

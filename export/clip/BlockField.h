@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -44,11 +45,14 @@ struct TFieldWindows;
 
 // Cells over the field window's extent, each marked clear when it lies
 // wholly inside the field and sub windows and apart from every clip-out
-// window's extent: a figure whose extent stays within clear cells passes
-// every window unchanged. Two answers of that, both in constant time: the
-// reach of the figure's lowest-left cell (the far corner of a rectangle of
-// clear cells that cell begins), and failing that a rectangle sum over the
-// marks. Empty (holding nothing) without a field window.
+// window: a figure whose extent stays within clear cells passes every
+// window unchanged. The cells on the extent's rim are never clear, so that
+// a coordinate beyond the extent (clamped to the rim) or NaN fails. Two
+// answers of that, both in constant time: the reach of the figure's
+// lowest-left cell (the far cells of a rectangle of clear cells that cell
+// begins, a byte each, so that the table stays in the first-level cache),
+// and failing that a rectangle sum over the marks. Empty (holding nothing)
+// without a field window.
 class TClearGrid {
 public:
     TClearGrid() = default;
@@ -88,12 +92,8 @@ public:
     bool Empty() const noexcept { return FSumsData == nullptr; }
 
 private:
-    static constexpr int kCells = 64;
+    static constexpr int kCells = 128;
     static int Cell(double t) noexcept { return std::min(int(t), kCells - 1); }
-    // The least coordinate on an axis (0 x, 1 y) that no coordinate below
-    // it may reach and stay short of cell n there (the extent's far side
-    // at most), as Sums rounds.
-    double Bound(int axis, int n) const noexcept;
     // The field's extent (x, y), its far corner and the cells per unit.
     alignas(16) double FLo[2] = {0, 0};
     alignas(16) double FHi[2] = {0, 0};
@@ -101,39 +101,48 @@ private:
     // Sums of the cells that are not clear below and left of each corner.
     std::vector<uint16_t> FSums;
     const uint16_t* FSumsData = nullptr;
-    // Per cell (row by row) the far corner (x, y) of a rectangle of clear
-    // cells whose lowest-left cell it is, as the least coordinates a box's
-    // high corner may not reach: every coordinate below lies in the
-    // rectangle's cells as Sums finds them, and within the extent. Minus
-    // infinity where the cell is not clear.
-    std::vector<double> FReach;
-    static constexpr double kNoReach[2] = {-HUGE_VAL, -HUGE_VAL};
-    const double* FReachData = kNoReach;
+    // Per cell (row by row) the columns and rows (x, y) just beyond a
+    // rectangle of clear cells whose lowest-left cell it is; 0 where the
+    // cell is not clear. A rim cell is never clear: every reach is below
+    // the last cell.
+    std::vector<uint8_t> FReach;
+    static_assert(kCells <= 128, "a reach is compared as a signed byte");
+    static constexpr uint8_t kNoReach[2] = {0, 0};
+    const uint8_t* FReachData = kNoReach;
 };
 
 inline bool TClearGrid::Reaches(double x1, double y1, double x2, double y2) const noexcept {
-    // Every comparison below fails for NaN. The box's low corner takes the
-    // second corner and its high one the first wherever either is NaN (as
-    // the processor's min and max do), so that a NaN shows in one of them.
-    // The low corner's cell is clamped to the grid, NaN to its first cell;
-    // a low corner outside the grid then fails its own test. An empty grid
-    // has a single cell of no reach.
+    // The cells of the box's corners as Sums finds them. Where a coordinate
+    // is NaN the low corner takes the second corner and the high one the
+    // first (as the processor's min and max do), so that a NaN shows in one
+    // of them; the low corner's NaN goes to the first cell and the high
+    // one's to the last, both rim cells of no reach, as does any corner
+    // beyond the extent once clamped. An empty grid (no extent, no cells
+    // per unit) has a single cell of no reach.
 #if defined(__SSE2__)
-    const __m128d a = _mm_set_pd(y1, x1), b = _mm_set_pd(y2, x2);
-    const __m128d lo = _mm_min_pd(a, b), hi = _mm_max_pd(b, a);
-    const __m128d org = _mm_load_pd(FLo);
-    const __m128d t = _mm_mul_pd(_mm_sub_pd(lo, org), _mm_load_pd(FK));
-    const __m128d c = _mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(kCells - 1));
-    const int i = _mm_cvttsd_si32(c), j = _mm_cvttsd_si32(_mm_unpackhi_pd(c, c));
-    const __m128d reach = _mm_loadu_pd(FReachData + 2 * (j * kCells + i));
-    return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(lo, org), _mm_cmplt_pd(hi, reach))) == 3;
+    const __m128d org = _mm_load_pd(FLo), k = _mm_load_pd(FK);
+    const __m128d ta = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(y1, x1), org), k);
+    const __m128d tb = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(y2, x2), org), k);
+    const __m128d last = _mm_set1_pd(kCells - 1);
+    const __m128d lo = _mm_min_pd(_mm_max_pd(_mm_min_pd(ta, tb), _mm_setzero_pd()), last);
+    const __m128d hi = _mm_min_pd(_mm_max_pd(tb, ta), last);
+    const __m128i l = _mm_cvttpd_epi32(lo), h = _mm_cvttpd_epi32(hi);
+    const uint8_t* r = FReachData + 2 * (_mm_extract_epi16(l, 2) * kCells + _mm_cvtsi128_si32(l));
+    // The high corner's cells as bytes against the reach's two bytes.
+    const __m128i hb = _mm_packus_epi16(_mm_packs_epi32(h, h), _mm_setzero_si128());
+    uint16_t rr;
+    std::memcpy(&rr, r, 2);
+    return (_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_cvtsi32_si128(rr), hb)) & 3) == 3;
 #else
     auto low = [](double p, double q) { return p < q ? p : q; };
     auto high = [](double p, double q) { return p > q ? p : q; };
-    const double lx = low(x1, x2), ly = low(y1, y2), hx = high(x2, x1), hy = high(y2, y1);
-    auto cell = [](double t) { return int(low(high(t, 0), kCells - 1)); };
-    const double* r = FReachData + 2 * (cell((ly - FLo[1]) * FK[1]) * kCells + cell((lx - FLo[0]) * FK[0]));
-    return (lx >= FLo[0]) & (ly >= FLo[1]) & (hx < r[0]) & (hy < r[1]);
+    const double tx1 = (x1 - FLo[0]) * FK[0], ty1 = (y1 - FLo[1]) * FK[1];
+    const double tx2 = (x2 - FLo[0]) * FK[0], ty2 = (y2 - FLo[1]) * FK[1];
+    constexpr double last = kCells - 1;
+    const int i = int(low(high(low(tx1, tx2), 0), last)), j = int(low(high(low(ty1, ty2), 0), last));
+    const int hx = int(low(high(tx2, tx1), last)), hy = int(low(high(ty2, ty1), last));
+    const uint8_t* r = FReachData + 2 * (j * kCells + i);
+    return (hx < r[0]) & (hy < r[1]);
 #endif
 }
 

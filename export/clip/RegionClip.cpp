@@ -475,6 +475,40 @@ bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector
     return CutLines(item, out);
 }
 
+void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std::vector<TLine>& pieces,
+                  std::vector<uint32_t>& ends) {
+    const TClearGrid& clear = item.Windows().Clear;
+    // Room for one piece of every line still to come, grown only when a
+    // line gives more, so that a line within clear cells is stored without
+    // a test of room (the common case).
+    if (pieces.size() < lines.size())
+        pieces.resize(lines.size());
+    ends.resize(lines.size());
+    thread_local std::vector<TLine> cut;
+    TLine* to = pieces.data();
+    size_t n = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TLine& l = lines[i];
+        if (clear.Reaches(l.dX1, l.dY1, l.dX2, l.dY2)) [[likely]] {
+            to[n++] = l;
+        } else {
+            if (clear.Sums(l.dX1, l.dY1, l.dX2, l.dY2))
+                cut.assign(1, l);
+            else
+                dclpLineClpFull(item, l, cut);
+            const size_t need = n + cut.size() + (lines.size() - i - 1);
+            if (need > pieces.size()) {
+                pieces.resize(std::max(need, pieces.size() * 2));
+                to = pieces.data();
+            }
+            std::copy(cut.begin(), cut.end(), to + n);
+            n += cut.size();
+        }
+        ends[i] = uint32_t(n);
+    }
+    pieces.resize(n);
+}
+
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out) {
     out.clear();
     const TClipPoly& f = item.Windows().Field;

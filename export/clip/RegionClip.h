@@ -11,6 +11,8 @@
 // none.
 #include "export/clip/BlockField.h"
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace kel {
@@ -35,6 +37,11 @@ inline bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vec
     }
     return dclpLineClpFull(item, line, out);
 }
+// A run of lines at once, each as dclpLineClp gives it: the pieces of
+// lines[i] are pieces[ends[i - 1], ends[i]) (from 0 for the first). Results
+// replace both arrays; a caller that clips run after run keeps their room.
+void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std::vector<TLine>& pieces,
+                  std::vector<uint32_t>& ends);
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out);
 bool dclpArcClp(const TBlockFieldItem& item, const TCircle& arc, std::vector<TCircle>& out,
                 TClipWindowTransform transform = nullptr, const void* data = nullptr);

@@ -9,8 +9,10 @@
 #include "export/options/OutSwitches.h"
 #include "platform/mathul/Mathul.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace kel {
@@ -83,6 +85,18 @@ bool IsOutputLayer(int32_t nLayer, const TDxfOutInfo* F) noexcept {
 
 namespace {
 
+// The two digits of every number below 100.
+struct TDigitPairs {
+    char Text[200];
+    constexpr TDigitPairs() : Text() {
+        for (int i = 0; i < 100; ++i) {
+            Text[2 * i] = char('0' + i / 10);
+            Text[2 * i + 1] = char('0' + i % 10);
+        }
+    }
+};
+constexpr TDigitPairs kPairs;
+
 // A value of at most 6 decimals below 1e9 in magnitude as its fewest
 // decimals: the first count of decimals k whose integer m_k = round(a 10^k)
 // reads back exactly (the quotient of two exact doubles is the nearest
@@ -106,28 +120,87 @@ size_t ShortDecimalChars(double X, char* Buf) noexcept {
     const double m6 = (a * 1e6 + kTwo52) - kTwo52;
     if (m6 / 1e6 != a)
         return 0;
-    const long long m = (long long)m6;
-    // The integer part, then the decimals without their trailing zeros.
-    const long long whole = m / 1000000;
-    unsigned frac = unsigned(m % 1000000);
-    int k = 6;
-    if (frac == 0)
-        k = 0;
-    while (k > 0 && frac % 10 == 0) {
-        frac /= 10;
-        --k;
-    }
+    const uint64_t m = uint64_t(m6);
+    const uint32_t whole = uint32_t(m / 1000000), frac = uint32_t(m % 1000000);
     char* p = Buf;
     if (X < 0 && m != 0)
         *p++ = '-';
-    p = std::to_chars(p, p + 24, whole).ptr;
+    if (whole < 10) {
+        *p++ = char('0' + whole);
+    } else if (whole < 100) {
+        std::memcpy(p, kPairs.Text + 2 * whole, 2);
+        p += 2;
+    } else {
+        p = std::to_chars(p, p + 24, whole).ptr;
+    }
     *p++ = '.';
-    if (k == 0)
+    if (frac == 0) {
         *p++ = '0';
-    for (int i = k - 1; i >= 0; --i, frac /= 10)
-        p[i] = char('0' + frac % 10);
-    p += k;
-    return size_t(p - Buf);
+        return size_t(p - Buf);
+    }
+    // The six decimals by pairs, then those up to the last one not zero
+    // (the highest byte of the eight that differs from '0').
+    char d[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
+    std::memcpy(d, kPairs.Text + 2 * (frac / 10000), 2);
+    std::memcpy(d + 2, kPairs.Text + 2 * (frac / 100 % 100), 2);
+    std::memcpy(d + 4, kPairs.Text + 2 * (frac % 100), 2);
+    uint64_t w;
+    std::memcpy(&w, d, 8);
+    w ^= 0x3030303030303030ull;
+    const int k = std::endian::native == std::endian::little ? (71 - std::countl_zero(w)) / 8
+                                                             : (71 - std::countr_zero(w)) / 8;
+    std::memcpy(p, d, 8);
+    return size_t(p + k - Buf);
+}
+
+// The eight digits of a number below 10^8, zero-padded.
+void EightDigits(uint32_t v, char* out) noexcept {
+    std::memcpy(out, kPairs.Text + 2 * (v / 1000000), 2);
+    std::memcpy(out + 2, kPairs.Text + 2 * (v / 10000 % 100), 2);
+    std::memcpy(out + 4, kPairs.Text + 2 * (v / 100 % 100), 2);
+    std::memcpy(out + 6, kPairs.Text + 2 * (v % 100), 2);
+}
+
+// X (magnitude a, below 10^15) in fixed notation rounded to d decimals as
+// printf rounds it (the exact binary value to the nearest, ties to even),
+// trailing zeros trimmed to one decimal, and no sign on a zero. a 10^d
+// lies below 10^15: its product and the product's rounding error (by a
+// fused multiply-add) are exact, and they decide the rounding of the
+// exact product where the rounded one falls on a half.
+size_t FixedDecimalChars(double X, double a, int d, char* Buf) noexcept {
+    static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double scale = kPow10[d];
+    const double p = a * scale, err = std::fma(a, scale, -p);
+    constexpr double kTwo52 = 4503599627370496.0;
+    double r = (p + kTwo52) - kTwo52;
+    const double half = p - r;
+    if (half == 0.5 && err > 0)
+        r += 1;
+    else if (half == -0.5 && err < 0)
+        r -= 1;
+    const uint64_t m = uint64_t(r);
+    char digits[16];
+    EightDigits(uint32_t(m / 100000000), digits);
+    EightDigits(uint32_t(m % 100000000), digits + 8);
+    const int point = 16 - d; // digits before the point
+    int first = 0;
+    while (first < point - 1 && digits[first] == '0')
+        ++first;
+    char* q = Buf;
+    if (X < 0 && m != 0)
+        *q++ = '-';
+    std::memcpy(q, digits + first, size_t(point - first));
+    q += point - first;
+    if (d > 0) {
+        int last = 16;
+        while (last > point + 1 && digits[last - 1] == '0')
+            --last;
+        *q++ = '.';
+        std::memcpy(q, digits + point, size_t(last - point));
+        q += last - point;
+    }
+    return size_t(q - Buf);
 }
 
 } // namespace
@@ -139,52 +212,17 @@ size_t FloatToDxfChars(double X, char* Buf) noexcept {
     }
     if (const size_t n = ShortDecimalChars(X, Buf))
         return n;
-    // Digits of the integer part as fixed notation without decimals gives it.
+    // Below 10^15: 15 - (digits of the integer part) decimals.
     const double a = std::fabs(X);
-    int n;
     if (a < 1e15) {
         const long long r = std::llround(a);
-        n = 1;
+        int n = 1;
         for (long long t = r; t >= 10; t /= 10)
             ++n;
-    } else {
-        n = 16;
+        return FixedDecimalChars(X, a, std::max(0, 15 - n), Buf);
     }
-    const int d = std::max(0, 15 - n);
-    // The shortest text that reads back as X is the rounded one whenever it
-    // has no more than d decimals: X lies within half a unit of its last
-    // place of it, far less than half a unit of the d-th decimal.
-    auto r = std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed);
-    size_t len = size_t(r.ptr - Buf);
-    const char* dot = static_cast<const char*>(std::memchr(Buf, '.', len));
-    if (dot && int(len - size_t(dot - Buf) - 1) > d) {
-        r = std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed, d);
-        len = size_t(r.ptr - Buf);
-        dot = static_cast<const char*>(std::memchr(Buf, '.', len));
-    }
-    if (!dot) {
-        // The shortest text of a whole number has no point; with d decimals
-        // it would end in ".0" once trimmed. With no decimals it has none.
-        if (d > 0) {
-            Buf[len++] = '.';
-            Buf[len++] = '0';
-        }
-    } else {
-        const size_t keep = size_t(dot - Buf) + 2;
-        while (len > keep && Buf[len - 1] == '0')
-            --len;
-    }
-    // A negative value that rounds to zero is written as zero.
-    if (Buf[0] == '-') {
-        bool zero = true;
-        for (size_t i = 1; i < len && zero; ++i)
-            zero = Buf[i] == '0' || Buf[i] == '.';
-        if (zero) {
-            std::memmove(Buf, Buf + 1, len - 1);
-            --len;
-        }
-    }
-    return len;
+    // From 10^15 on no decimals are written: the value rounded to a whole.
+    return size_t(std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed, 0).ptr - Buf);
 }
 
 std::string FloatToDxfStr(double X) {

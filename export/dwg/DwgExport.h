@@ -15,6 +15,7 @@
 // frames, zoom and save. The backend saves through the safe saver, so a
 // failed export leaves an older file as it was. Failures go to the message
 // sink; nothing is thrown out of the run.
+#include "engine/formats/ExchangeFormats.h"
 #include "export/common/DovList.h"
 #include "export/options/DxfOutInfo.h"
 #include "platform/sys/KelExport.h"
@@ -55,6 +56,16 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
 class IDxfOpt;
 int32_t EditWindowDwgOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
                          const IDxfOpt* Opt);
+// The DWG record's writer (engine/formats ExportFormats.h): the save's
+// drawings, file and options through EditWindowDwgOut, in the default
+// release (2007 unless set).
+TFormatWriter DwgFormatWriter();
+// The module's start in the export library: the writer's failure messages
+// go to the engine's output messages (kept for the window's failure
+// notice, else shown), and the DWG record is declared and given its
+// writer. RemoveDwgFormatWriter undoes it when the library goes away.
+void InstallDwgFormatWriter();
+void RemoveDwgFormatWriter();
 
 } // namespace kel
 

@@ -1,5 +1,6 @@
 #include "export/dxf/DxfExport.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/drawing/BrelBuild.h"
@@ -535,6 +536,7 @@ struct THeaderBytes {
 struct THeaderCache {
     std::array<THeaderBytes, 4> Entries;
     size_t Next = 0; // the entry a new header takes
+    size_t Last = 0; // the entry written last, tried first
     void Clear() {
         for (THeaderBytes& e : Entries)
             e.Valid = false;
@@ -547,17 +549,24 @@ void EntityHeaderGroups(std::string_view name, const std::string& layer, const s
 
 void EntityHeader(std::string_view name, const std::string& layer, const std::string& ltype, int32_t color) {
     THeaderCache& cache = gHeaderCache;
-    for (const THeaderBytes& e : cache.Entries)
-        if (e.Valid && e.Color == color && e.Name == name && e.Layer == layer && e.LType == ltype) {
-            Out().Raw(e.Bytes);
+    auto same = [&](const THeaderBytes& e) {
+        return e.Valid && e.Color == color && e.Name == name && e.Layer == layer && e.LType == ltype;
+    };
+    for (size_t k = 0; k < cache.Entries.size(); ++k) {
+        const size_t i = (cache.Last + k) % cache.Entries.size();
+        if (same(cache.Entries[i])) {
+            cache.Last = i;
+            Out().Raw(cache.Entries[i].Bytes);
             return;
         }
+    }
     const char* mark = Out().Mark();
     const uint64_t flushes = Out().Flushes();
     EntityHeaderGroups(name, layer, ltype, color);
     if (Out().Flushes() != flushes)
         return; // the bytes went on with the buffer
     THeaderBytes& e = cache.Entries[cache.Next];
+    cache.Last = cache.Next;
     cache.Next = (cache.Next + 1) % cache.Entries.size();
     e.Valid = true;
     e.Name = name;
@@ -880,15 +889,11 @@ void WritePolylinePoints(const TOutParamRec& Param, TBlockFieldItem& item, THead
     }
     const std::string layer = LayerName(Param.lpPlot, h->nLayer);
     const std::string lt = StyleName(S);
-    struct TFree {
-        int32_t n;
-        TPolyLine* p;
-        ~TFree() {
-            for (int32_t i = 0; i < n; ++i)
-                std::free(p[i].lpPoint);
-            std::free(p);
-        }
-    } freeBands{bandCount, bands};
+    const TScopeRestore freeBands([bandCount, bands] {
+        for (int32_t i = 0; i < bandCount; ++i)
+            std::free(bands[i].lpPoint);
+        std::free(bands);
+    });
     for (const TPolyLine* list : lists) {
         if (list->nN < 2)
             continue;
@@ -958,10 +963,7 @@ void WritePolygonPoints(const TOutParamRec& Param, TBlockFieldItem& item, THeade
     }
     TPolyLine closed;
     ClosePolylineZ(closed, poly);
-    struct TFree {
-        TPolyLine& p;
-        ~TFree() { FreePolyLine(p); }
-    } guard{closed};
+    const TScopeRestore guard([&closed] { FreePolyLine(closed); });
     WritePolylinePoints(Param, item, h, closed, true);
 }
 
@@ -1025,14 +1027,10 @@ void WriteSolidHatch(const TOutParamRec& Param, THeader* h) {
     const TDxfOutInfo* F = Param.FieldAlign;
     const THatchSolid& hs = *static_cast<const THatchSolid*>(h->lpData);
     std::vector<TPolyLine> outer, holes;
-    struct TFree {
-        std::vector<TPolyLine>& a;
-        std::vector<TPolyLine>& b;
-        ~TFree() {
-            dclpFreePolyLines(a);
-            dclpFreePolyLines(b);
-        }
-    } release{outer, holes};
+    const TScopeRestore release([&outer, &holes] {
+        dclpFreePolyLines(outer);
+        dclpFreePolyLines(holes);
+    });
     GetHatchAreas(
         outer, holes,
         [item](const TPolyLine& area, std::vector<TPolyLine>& pieces) {
@@ -2009,10 +2007,6 @@ void WriteBlocks(const std::vector<TPlotCtl*>& plots) {
     st.HatchBlocks.clear();
     st.HatchFigures.clear();
     st.DimBlocks.clear();
-    struct TInBlock {
-        TInBlock() { State().InBlock = true; }
-        ~TInBlock() { State().InBlock = false; }
-    };
     int m = 1, n = 1;
     for (TPlotCtl* p : plots)
         for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
@@ -2036,7 +2030,7 @@ void WriteBlocks(const std::vector<TPlotCtl*>& plots) {
                 ExtentCentre(p, b, nullptr, cx, cy);
                 BlockFrame(name, 0, F, cx, cy);
                 {
-                    TInBlock in;
+                    const TScopedSetter in(st.InBlock, true);
                     if (visible)
                         for (THeader* h = b->lpTop; h; h = h->lpNext)
                             if (brelExistHeader(p, h))
@@ -2065,7 +2059,7 @@ void WriteBlocks(const std::vector<TPlotCtl*>& plots) {
                     ExtentCentre(p, b, h, cx, cy);
                     BlockFrame(name, 0, F, cx, cy);
                     {
-                        TInBlock in;
+                        const TScopedSetter in(st.InBlock, true);
                         WriteDxfFigure(param, h);
                     }
                     EndBlock();
@@ -2081,14 +2075,11 @@ void WriteBlocks(const std::vector<TPlotCtl*>& plots) {
 void WriteCompositeShapes(TPlotCtl* p, const TDxfOutInfo& AF) {
     TBlock temp{};
     EngineExpandSolidHatch(p, &temp);
-    struct TRelease {
-        TBlock& b;
-        ~TRelease() {
-            State().TempBlock = nullptr;
-            State().TempItem = nullptr;
-            EngineFreeExpandedBlock(b);
-        }
-    } release{temp};
+    const TScopeRestore release([&temp] {
+        State().TempBlock = nullptr;
+        State().TempItem = nullptr;
+        EngineFreeExpandedBlock(temp);
+    });
     if (!temp.lpTop)
         return;
     TBlockFieldItem item;
@@ -2277,12 +2268,10 @@ bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo
     TDxfOutput out;
     out.Attach(file);
     gOut = &out;
-    struct TReset {
-        ~TReset() {
-            gOut = nullptr;
-            State().Tables.Clear();
-        }
-    } reset;
+    const TScopeRestore reset([] {
+        gOut = nullptr;
+        State().Tables.Clear();
+    });
     std::string section = "-";
     try {
         st.Tables.MakeTableInfo(lpPlot, OutPlot);
@@ -2351,24 +2340,19 @@ bool WriteEditWindowDxf(const std::vector<TPlotCtl*>& Drawings, const std::strin
         return false;
     TPlotCtl* main = Drawings[0];
     TDxfOutInfo field = ZeroDxfOutInfo();
-    struct TFree {
-        TDxfOutInfo& f;
-        ~TFree() { FreeSubClip(f); }
-    } freeField{field};
+    const TScopeRestore freeField([&field] { FreeSubClip(field); });
     if (!MakeEditWindowField(main, Opt, field))
         return false;
     // The switches the options set, as they were before.
-    struct TKeep {
-        int32_t s1 = dovGetFlag(1), s6 = dovGetFlag(6), s9 = dovGetFlag(9);
-        ~TKeep() {
-            dovSetFlag(1, s1 != 0);
-            dovSetFlag(6, s6 != 0);
-            dovSetFlag(9, s9 != 0);
-        }
-    } keep;
-    dovSetFlag(6, Opt.HatchSolid());
-    dovSetFlag(1, Opt.Conv3DFace());
-    dovSetFlag(9, Opt.Union3DFace());
+    const TScopeRestore keep([faces = OutFlag(TOutSwitch::Conv3DFace), fill = OutFlag(TOutSwitch::HatchSolid),
+                              joined = OutFlag(TOutSwitch::Union3DFace)] {
+        SetOutFlag(TOutSwitch::Conv3DFace, faces);
+        SetOutFlag(TOutSwitch::HatchSolid, fill);
+        SetOutFlag(TOutSwitch::Union3DFace, joined);
+    });
+    SetOutFlag(TOutSwitch::HatchSolid, Opt.HatchSolid());
+    SetOutFlag(TOutSwitch::Conv3DFace, Opt.Conv3DFace());
+    SetOutFlag(TOutSwitch::Union3DFace, Opt.Union3DFace());
     std::vector<TPlotCtl*> list(Drawings);
     TDovList_p dl{int32_t(list.size()), list.data()};
     return DovToDxfFile(main, &dl, &field, FileName);

@@ -15,6 +15,7 @@
 // replaced goes to the question callback, and without one (no user
 // interface) the answer is "replace". The writer's state is module-wide: one
 // export of any format runs at a time.
+#include "engine/formats/ExchangeFormats.h"
 #include "export/common/DovList.h"
 #include "export/common/WriteProcs.h"
 #include "export/options/DxfOutInfo.h"
@@ -68,11 +69,20 @@ class IDxfOpt;
 bool MakeEditWindowField(TPlotCtl* Main, const IDxfOpt& Opt, TDxfOutInfo& Field);
 bool WriteEditWindowDxf(const std::vector<TPlotCtl*>& Drawings, const std::string& FileName,
                         const IDxfOpt& Opt);
-// The same as a plain function for the engine's exchange table.
-using TDxfOutWriterFn = int32_t (*)(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
-                                    const IDxfOpt* Opt);
+// The same as a plain function: 1 when the file was written.
 int32_t EditWindowDxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
                          const IDxfOpt* Opt);
+// The DXF record's writer (engine/formats ExportFormats.h): the save's
+// drawings, file and options through EditWindowDxfOut.
+TFormatWriter DxfFormatWriter();
+// The module's start in the export library: the writer's failure messages
+// go to the engine's output messages (kept for the window's failure
+// notice, else shown), the text styles of the DXF and DWG writers are
+// matched against the fonts the engine lists, and the DXF record is
+// declared and given its writer. RemoveDxfFormatWriter undoes it when the
+// library goes away.
+void InstallDxfFormatWriter();
+void RemoveDxfFormatWriter();
 
 } // namespace kel
 

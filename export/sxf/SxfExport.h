@@ -15,6 +15,7 @@
 // layers are hidden for the export as the options say and restored on
 // every path. Failures go to the message sink and to the export log;
 // nothing is thrown out of DovToSxfRun.
+#include "engine/formats/ExchangeFormats.h"
 #include "export/common/DovList.h"
 #include "export/options/DxfOutInfo.h"
 #include "platform/sys/KelExport.h"
@@ -56,6 +57,16 @@ class IDxfOpt;
 // nonzero when the file was written.
 int32_t EditWindowSxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
                          const IDxfOpt* Opt, int32_t SxfMode);
+// The SXF record's writer (engine/formats ExportFormats.h): the save's
+// drawings, file and options through EditWindowSxfOut, in the form of the
+// save row chosen (SFC for its row, else P21).
+TFormatWriter SxfFormatWriter();
+// The module's start in the export library: the writer's failure messages
+// go to the engine's output messages (kept for the window's failure
+// notice, else shown), and the SXF record is declared and given its
+// writer. RemoveSxfFormatWriter undoes it when the library goes away.
+void InstallSxfFormatWriter();
+void RemoveSxfFormatWriter();
 
 } // namespace kel
 

@@ -11,21 +11,22 @@
 // and jumps are relative to the BLOCKS or EXTRAS section when they carry
 // its bit.
 #include "platform/dwgfile/DwgOld.h"
+#include "platform/dwgfile/DwgFields.h"
 #include "platform/dwgfile/DwgReadCommon.h"
 
 #include "platform/sys/Codec.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
 namespace kel::dwgfile {
 namespace {
 
+using fields::Put;
+using fields::PutI;
 using readcommon::Deg;
 using readcommon::Fail;
 using readcommon::Hex;
-using readcommon::Num;
 
 // A text of the file: ASCII as it is, other bytes in the system's code
 // page, as the DXF files of these releases are read, the characters it
@@ -114,13 +115,6 @@ private:
     const uint8_t* b_;
     size_t at_, end_;
 };
-
-void Put(TEntity& e, int code, double v) {
-    e.body.push_back({code, Num(v)});
-}
-void PutI(TEntity& e, int code, int64_t v) {
-    e.body.push_back({code, std::to_string(v)});
-}
 
 // A section of the file: [begin, end).
 struct TSect {
@@ -347,7 +341,7 @@ private:
         if (!raws.empty() && raws.front().type == kBlock) {
             for (const TGroup& g : raws.front().ent.body)
                 if (g.code == 10 || g.code == 20 || g.code == 30)
-                    std::from_chars(g.value.data(), g.value.data() + g.value.size(), b.base[g.code / 10 - 1]);
+                    b.base[g.code / 10 - 1] = g.Number();
             raws.erase(raws.begin());
         }
         b.entities = Gather(std::move(raws));

@@ -41,7 +41,6 @@ namespace {
 using readcommon::Deg;
 using readcommon::Fail;
 using readcommon::Hex;
-using readcommon::Num;
 
 using bits::TVersion;
 using TBits = bits::TBitReader;

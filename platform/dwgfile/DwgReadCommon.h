@@ -66,16 +66,6 @@ inline uint16_t RS(const uint8_t* b, size_t n, size_t at) {
     return uint16_t(b[at] | (b[at + 1] << 8));
 }
 
-// A number as the shortest decimal text that reads back to it; a value
-// that is not finite as 0.
-inline std::string Num(double v) {
-    if (!std::isfinite(v))
-        v = 0;
-    char b[32];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    return std::string(b, r.ptr);
-}
-
 // A handle as upper-case hexadecimal, the form of group 5.
 inline std::string Hex(uint64_t v) {
     char b[24];

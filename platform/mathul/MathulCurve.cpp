@@ -1,10 +1,11 @@
-#include "platform/mathul/internal/Curve.h"
+#include "platform/mathul/internal/CurveCache.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kel::mathul {
 
@@ -52,11 +53,9 @@ template <class F> double GaussLegendre(double a, double b, int panels, F&& f) {
 
 } // namespace
 
-double NormRad(double a) {
+double NormRadOutside(double a) {
     if (!std::isfinite(a))
         return 0.0;
-    if (a >= 0.0 && a < kTwoPi)
-        return a;
     if (a >= kTwoPi && a < 2.0 * kTwoPi) {
         const double r = a - kTwoPi;
         return r < kTwoPi ? r : 0.0;
@@ -81,18 +80,6 @@ double NormShift(double a) {
 }
 
 // ---- Piece -------------------------------------------------------------
-
-Piece Piece::Read(const THEIKOUd* p) {
-    Piece r;
-    if (!p)
-        return r;
-    r.present = true;
-    r.l1 = p->l1;
-    r.d1 = p->d1;
-    r.l2 = p->l2;
-    r.d2 = p->d2;
-    return r;
-}
 
 double Piece::D(double s) const {
     if (!present)
@@ -1083,71 +1070,6 @@ bool AbscissaFrom(const Shape& sh, double ta, double xa, double t, double& x) {
 
 namespace {
 
-// Only the record's first 60 bytes describe the element (kind, start point
-// and direction, radii, parameter, length).
-constexpr std::size_t kKeyBytes = 60;
-static_assert(offsetof(TSENKEId, x2) == kKeyBytes);
-
-// The 60 bytes read field by field (the kind, then seven doubles at offsets
-// 4 .. 52), so that each load matches the caller's store of that field.
-struct CurveKey {
-    std::uint32_t kind = 0;
-    std::uint64_t w[7] = {};
-    std::int32_t mode = 0;
-    void Load(std::int32_t m, const TSENKEId* e) {
-        const unsigned char* b = reinterpret_cast<const unsigned char*>(e);
-        std::memcpy(&kind, b, sizeof kind);
-        for (int i = 0; i < 7; ++i)
-            std::memcpy(&w[i], b + sizeof kind + 8 * i, 8);
-        mode = m;
-    }
-    // Byte-for-byte equality with the record's 60 bytes and the mode, read
-    // in place, field by field: the caller has often just written the
-    // record, and a load spanning two of its stores (as a vector compare
-    // would make) waits for both to reach the cache.
-    bool Same(std::int32_t m, const TSENKEId* e) const {
-        const unsigned char* b = reinterpret_cast<const unsigned char*>(e);
-        std::uint32_t k;
-        std::memcpy(&k, b, sizeof k);
-        std::uint64_t diff = std::uint64_t(k ^ kind) | std::uint64_t(std::uint32_t(m ^ mode));
-        for (int i = 0; i < 7; ++i) {
-            std::uint64_t v;
-            std::memcpy(&v, b + sizeof k + 8 * i, 8);
-            asm("" : "+r"(v)); // one scalar load per field
-            diff |= v ^ w[i];
-        }
-        return diff == 0;
-    }
-    // Byte-for-byte equality of the 60 bytes and the mode, without a call.
-    bool operator==(const CurveKey& o) const {
-        std::uint64_t diff = std::uint64_t(kind ^ o.kind) | std::uint64_t(std::uint32_t(mode ^ o.mode));
-        for (int i = 0; i < 7; ++i)
-            diff |= w[i] ^ o.w[i];
-        return diff == 0;
-    }
-    // The fields mixed side by side (independent products, not a chain of
-    // eight): the slot is asked for on every call that misses the last
-    // element.
-    unsigned Slot(unsigned bits) const {
-        constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full,
-                                k3 = 0x165667B19E3779F9ull, k4 = 0xD6E8FEB86659FD93ull;
-        const std::uint64_t a = (std::uint64_t(kind) << 32 | std::uint32_t(mode)) ^ w[0];
-        std::uint64_t h = (a * k1) ^ ((w[1] ^ w[2]) * k2) ^ ((w[3] ^ w[4]) * k3) ^ ((w[5] ^ w[6]) * k4);
-        h = (h ^ (h >> 29)) * k1;
-        return unsigned(h >> (64 - bits));
-    }
-};
-static_assert(sizeof(std::uint32_t) + 7 * sizeof(double) == kKeyBytes);
-
-struct CurveCacheEntry {
-    bool valid = false;
-    bool recent = false; // the one of its pair found or built last
-    CurveKey key{};
-    std::int32_t rc = 0;
-    Curve c;
-    std::unique_ptr<LawSeries> series; // of c's law, where it has one
-};
-
 // The elements last built on this thread, by a hash of their record, in
 // pairs of slots (a record goes into either slot of its pair, in place of
 // the one of the two used less recently): a caller alternating between a
@@ -1218,6 +1140,28 @@ void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* 
 
 } // namespace
 
+void BuildEntry(CurveCacheEntry& s, std::int32_t mode, const TSENKEId* e, const CurveKey& key) {
+    s.valid = false;
+    BuildCached(s.c, s.rc, mode, e);
+    const Law law = s.c.sh.law;
+    if (s.rc == kNubOk && (law == Law::SineLen || law == Law::CubicX || law == Law::SineX) &&
+        gLawSeries.load(std::memory_order_relaxed)) {
+        if (!s.series) {
+            try {
+                s.series = std::make_unique<LawSeries>();
+            } catch (...) {
+                // without memory for it the law is integrated
+            }
+        }
+        if (s.series) {
+            s.series->segments = -1; // segments built as they are asked for
+            s.c.sh.series = s.series.get();
+        }
+    }
+    s.key = key;
+    s.valid = true;
+}
+
 namespace {
 CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e);
 } // namespace
@@ -1232,15 +1176,26 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
     CurveCacheEntry* hit = cache->last;
     if (!hit->valid || !hit->key.Same(mode, e)) [[unlikely]]
         hit = cache->last = Rebuilt(*cache, mode, e);
-    CurveCacheEntry& s = *hit;
-    Curve& c = s.c;
-    c.pc = Piece::Read(p);
-    rc = s.rc;
-    if (rc == kNubOk && c.pc.present &&
-        !(std::isfinite(c.pc.l1) && std::isfinite(c.pc.d1) && std::isfinite(c.pc.l2) &&
-          std::isfinite(c.pc.d2)))
-        rc = kNubBadKind;
-    return &c;
+    return WithPiece(*hit, p, rc);
+}
+
+CurveTableEntries* NewCurveTableEntries(std::int32_t mode, int n) {
+    auto t = std::make_unique<CurveTableEntries>();
+    t->mode = mode;
+    t->entries.resize(std::size_t(std::max(n, 0)));
+    t->count = unsigned(t->entries.size());
+    return t.release();
+}
+
+void DeleteCurveTableEntries(CurveTableEntries* t) noexcept {
+    delete t;
+}
+
+void BuildTableEntry(CurveTableEntries& t, CurveCacheEntry& s, const TElementKey& k) {
+    CurveKey key;
+    key.Load(t.mode, k);
+    const TSENKEId e = RecordOf(k);
+    BuildEntry(s, t.mode, &e, key);
 }
 
 namespace {
@@ -1288,27 +1243,8 @@ CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e
         at = &cache.spare;
     else
         use(pair, int(at - pair));
-    CurveCacheEntry& s = *at;
-    s.valid = false;
-    BuildCached(s.c, s.rc, mode, e);
-    const Law law = s.c.sh.law;
-    if (s.rc == kNubOk && (law == Law::SineLen || law == Law::CubicX || law == Law::SineX) &&
-        gLawSeries.load(std::memory_order_relaxed)) {
-        if (!s.series) {
-            try {
-                s.series = std::make_unique<LawSeries>();
-            } catch (...) {
-                // without memory for it the law is integrated
-            }
-        }
-        if (s.series) {
-            s.series->segments = -1; // segments built as they are asked for
-            s.c.sh.series = s.series.get();
-        }
-    }
-    s.key = key;
-    s.valid = true;
-    return &s;
+    BuildEntry(*at, mode, e, key);
+    return at;
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "platform/mathul/MathulElement.h"
 
 #include "platform/mathul/Mathul.h"
-#include "platform/mathul/internal/Curve.h"
+#include "platform/mathul/internal/CurveCache.h"
 #include "platform/mathul/internal/Roots.h"
 #include "platform/sys/CBoundary.h"
 
@@ -789,7 +789,8 @@ int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A
 }
 
 // The point and direction at position T of a built element.
-int32_t PointOf(const ModeConv& mc, const Curve& c, int32_t rc, double T, double* X, double* Y, double* Dir) {
+[[gnu::always_inline]] inline int32_t PointOf(const ModeConv& mc, const Curve& c, int32_t rc, double T,
+                                              double* X, double* Y, double* Dir) {
     if (rc) {
         mc.PtOut(c.p0, X, Y);
         Put(Dir, mc.AngOut(c.s0));
@@ -842,6 +843,37 @@ std::int32_t kel::mathul::SenkeiXYD(std::int32_t Mode, const TSENKEId* E, const 
     }
 }
 
+namespace {
+
+// SenkeiXYDPair's body over the element get(piece, rc) gives (null: none
+// kept, E is built for the call).
+template <class Get>
+std::int32_t PairAt(const ModeConv& mc, Get&& get, const TSENKEId* E, const THEIKOUd* P, double T,
+                    double* XYD, double* OXYD, std::int32_t* CentreCode) {
+    std::int32_t rc = kNubOk;
+    const Curve* c = get(nullptr, rc);
+    if (!c) [[unlikely]] {
+        *CentreCode = PointUncached(mc, E, nullptr, T, &XYD[0], &XYD[1], &XYD[2]);
+        return PointUncached(mc, E, P, T, &OXYD[0], &OXYD[1], &OXYD[2]);
+    }
+    // The offset's code as the element gives it with the piece.
+    const Piece off = Piece::Read(P);
+    std::int32_t orc = PieceCode(rc, off);
+    double x, y, d, ox, oy;
+    if (rc == kNubOk && orc == kNubOk && !TooFarBeyond(*c, T) && c->PointPair(T, off, x, y, d, ox, oy)) {
+        mc.PtOut(Vec{x, y}, &XYD[0], &XYD[1]);
+        mc.PtOut(Vec{ox, oy}, &OXYD[0], &OXYD[1]);
+        XYD[2] = OXYD[2] = mc.AngOut(d);
+        *CentreCode = kNubOk;
+        return kNubOk;
+    }
+    *CentreCode = PointOf(mc, *c, rc, T, &XYD[0], &XYD[1], &XYD[2]);
+    c = get(P, orc);
+    return PointOf(mc, *c, orc, T, &OXYD[0], &OXYD[1], &OXYD[2]);
+}
+
+} // namespace
+
 std::int32_t kel::mathul::SenkeiXYDPair(std::int32_t Mode, const TSENKEId* E, const THEIKOUd* P, double T,
                                         double* XYD, double* OXYD, std::int32_t* CentreCode) noexcept {
     try {
@@ -849,31 +881,52 @@ std::int32_t kel::mathul::SenkeiXYDPair(std::int32_t Mode, const TSENKEId* E, co
             *CentreCode = kNubBadKind;
             return kNubBadKind;
         }
-        const ModeConv mc(Mode);
+        const auto cached = [&](const THEIKOUd* p, std::int32_t& rc) { return CachedCurve(Mode, E, p, rc); };
+        return PairAt(ModeConv(Mode), cached, E, P, T, XYD, OXYD, CentreCode);
+    } catch (...) {
+        *CentreCode = kNubErrorTooLarge;
+        return kNubErrorTooLarge;
+    }
+}
+
+kel::mathul::TElementTable::TElementTable(std::int32_t Mode, int Count)
+    : FMode(Mode), FEntries(NewCurveTableEntries(Mode, Count)) {}
+
+kel::mathul::TElementTable::~TElementTable() {
+    DeleteCurveTableEntries(FEntries);
+}
+
+int kel::mathul::TElementTable::Count() const noexcept {
+    return int(FEntries->count);
+}
+
+std::int32_t kel::mathul::TElementTable::XYD(int I, const TElementKey& K, double T, double* X, double* Y,
+                                             double* Dir) noexcept {
+    try {
+        if (unsigned(I) >= FEntries->count) [[unlikely]] {
+            const TSENKEId e = RecordOf(K);
+            return SenkeiXYDAt(FMode, &e, nullptr, T, X, Y, Dir);
+        }
         std::int32_t rc = kNubOk;
-        const Curve* c = CachedCurve(Mode, E, nullptr, rc);
-        if (!c) [[unlikely]] {
-            *CentreCode = PointUncached(mc, E, nullptr, T, &XYD[0], &XYD[1], &XYD[2]);
-            return PointUncached(mc, E, P, T, &OXYD[0], &OXYD[1], &OXYD[2]);
-        }
-        // The offset's code as CachedCurve gives it with the piece.
-        const Piece off = Piece::Read(P);
-        std::int32_t orc = rc;
-        if (orc == kNubOk && off.present &&
-            !(std::isfinite(off.l1) && std::isfinite(off.d1) && std::isfinite(off.l2) &&
-              std::isfinite(off.d2)))
-            orc = kNubBadKind;
-        double x, y, d, ox, oy;
-        if (rc == kNubOk && orc == kNubOk && !TooFarBeyond(*c, T) && c->PointPair(T, off, x, y, d, ox, oy)) {
-            mc.PtOut(Vec{x, y}, &XYD[0], &XYD[1]);
-            mc.PtOut(Vec{ox, oy}, &OXYD[0], &OXYD[1]);
-            XYD[2] = OXYD[2] = mc.AngOut(d);
-            *CentreCode = kNubOk;
-            return kNubOk;
-        }
-        *CentreCode = PointOf(mc, *c, rc, T, &XYD[0], &XYD[1], &XYD[2]);
-        c = CachedCurve(Mode, E, P, orc);
-        return PointOf(mc, *c, orc, T, &OXYD[0], &OXYD[1], &OXYD[2]);
+        const Curve* c = TableCurve(*FEntries, I, K, nullptr, rc);
+        return PointOf(ModeConv(FMode), *c, rc, T, X, Y, Dir);
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+std::int32_t kel::mathul::TElementTable::XYDPair(int I, const TElementKey& K, const THEIKOUd* P, double T,
+                                                 double* XYD, double* OXYD,
+                                                 std::int32_t* CentreCode) noexcept {
+    if (unsigned(I) >= FEntries->count) [[unlikely]] {
+        const TSENKEId e = RecordOf(K);
+        return SenkeiXYDPair(FMode, &e, P, T, XYD, OXYD, CentreCode);
+    }
+    try {
+        const auto kept = [&](const THEIKOUd* p, std::int32_t& rc) {
+            return TableCurve(*FEntries, I, K, p, rc);
+        };
+        return PairAt(ModeConv(FMode), kept, nullptr, P, T, XYD, OXYD, CentreCode);
     } catch (...) {
         *CentreCode = kNubErrorTooLarge;
         return kNubErrorTooLarge;

@@ -724,7 +724,7 @@ struct TCompactTin {
         TVertexList* list = Tin.VertexList();
         if (!list || faces.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
             return false;
-        const std::vector<TVertexItem*>& verts = list->Items();
+        const TVertexRow& verts = list->Items();
         auto faceAt = [&](const TFaceLoop* F) -> std::int32_t {
             if (!F)
                 return -1;
@@ -799,7 +799,7 @@ struct TCompactTin {
         return true;
     }
     // The place of V in the list, or -1.
-    static std::int32_t VertexAt(const std::vector<TVertexItem*>& Verts, const TVertexItem* V) {
+    static std::int32_t VertexAt(const TVertexRow& Verts, const TVertexItem* V) {
         const int a = V ? V->Attr : -1;
         return a >= 0 && static_cast<std::size_t>(a) < Verts.size() && Verts[static_cast<std::size_t>(a)] == V
                    ? a
@@ -814,7 +814,7 @@ bool TAOMesh::AssignCompact() {
     TCompactTin c;
     if (!c.Make(tin))
         return false;
-    const std::vector<TVertexItem*>& verts = tin.VertexList()->Items();
+    const TVertexRow& verts = tin.VertexList()->Items();
     const std::vector<TFaceLoop*>& faces = tin.Faces();
     std::vector<std::uint32_t>& W = c.Words;
     auto stampOf = [&](std::int32_t f) { return W[static_cast<std::size_t>(f)] & kStampMask; };

@@ -3,6 +3,7 @@
 #include "viewer/scene/SceneDrawingFile.h"
 #include "viewer/scene/TerrainTriangulate.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/MakePolyline.h"
@@ -53,10 +54,7 @@ void CollectDibz(TKel3DModel_RDDOV& Model, IRDDovDrawing& Drawing) {
 
 bool MakeRDDov1(TKel3DModel_RDDOV& Model, const std::string& FileName, IRDDovDrawing& Drawing,
                 TThreadPool* Pool) {
-    struct TAttrClear {
-        TKel3DModel& m;
-        ~TAttrClear() { m.AttrClear(); }
-    } clear{Model};
+    const TScopeRestore clear([&Model] { Model.AttrClear(); });
     Model.SetCullFace(false);
     Model.SetReverseXY(true);
     Model.FlpPlotCtl = &Drawing;
@@ -81,11 +79,7 @@ void MakeRDDov2(TKel3DModel_RDDOV& Model, const std::string& /*FileName*/, IRDDo
     std::int32_t mode = 0;
     std::uint32_t fixed = 0;
     brelGetColorMode(&mode, &fixed);
-    struct TRestore {
-        std::int32_t m;
-        std::uint32_t c;
-        ~TRestore() { brelSetColorMode(m, c); }
-    } restore{mode, fixed};
+    const TScopeRestore restore([mode, fixed] { brelSetColorMode(mode, fixed); });
     brelSetColorMode(80, fixed);
 
     Model.FlpPlotCtl = &Drawing;

@@ -1,5 +1,6 @@
 #include "viewer/scene/LineObjects.h"
 
+#include "core/base/ScopedSetter.h"
 #include "viewer/scene/PlotRanges.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
@@ -128,11 +129,7 @@ void MakeLineObjects(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, int
 
     // The route index written into the current attribute is taken back on
     // every way out.
-    struct TAttrIdGuard {
-        TModelAttr_Rec* a;
-        std::int32_t id;
-        ~TAttrIdGuard() { a->ID = id; }
-    } attrGuard{Model.CurAttr(), Model.CurAttr()->ID};
+    const TScopedSetter keepId(Model.CurAttr()->ID);
     TStaRange work, exclude;
     double areaS = 0, areaE = 0;
     AreaRange(Route, AreaIdx, areaS, areaE);

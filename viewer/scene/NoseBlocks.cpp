@@ -1,6 +1,7 @@
 #include "viewer/scene/NoseBlocks.h"
 
 #include "alignment/Sorvan.h"
+#include "core/base/ScopedSetter.h"
 #include "core/values/StaList.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
@@ -278,17 +279,12 @@ void MakeZebraMarks(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const 
     // The stripes with the zebra type's settings for this call only.
     TPolylineList A, B;
     {
-        const TNoseZebra_Rec saved = N.Zebra;
+        const TScopedSetter keepZebra(N.Zebra);
         N.Zebra.dLen = R.Zebra_Len;
         N.Zebra.wd0 = Z.wd0, N.Zebra.wd1 = Z.wd1, N.Zebra.wd2 = Z.wd2, N.Zebra.wd3 = Z.wd3,
         N.Zebra.wd4 = Z.wd4;
         N.Zebra.sit = Z.sit, N.Zebra.ld2 = Z.ld2, N.Zebra.ld3 = Z.ld3, N.Zebra.ld4 = Z.ld4;
         N.Zebra.SetDirType(R.NoseType == 0 ? zdtOut : zdtIns);
-        struct TRestore {
-            TCNoseData& n;
-            TNoseZebra_Rec z;
-            ~TRestore() { n.Zebra = z; }
-        } restore{N, saved};
         N.MakeZebra(A, B, true);
     }
     const TWLineInfo* G = lines->Count() > 0 ? lines->GetItem(R.Hojo_Idx) : nullptr;

@@ -5,6 +5,7 @@
 #include "viewer/scene/TeskAPE.h"
 
 #include "core/base/ProjectLib.h"
+#include "core/base/ScopedSetter.h"
 #include "core/values/StaRange.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/PolylineList.h"
@@ -292,28 +293,19 @@ void UpdateLinkApt3D(TTeskAPE& Doc, IPlanLinkSource* Source, TRDDmyDataFileCtl& 
     if (!Source)
         return;
     Source->Prepare();
-    struct TFinish {
-        ILinkProgress* p;
-        ~TFinish() {
-            if (p)
-                p->Finish();
-        }
-    } finish{nullptr};
-    if (Progress) {
+    if (Progress)
         Progress->Start();
-        finish.p = Progress;
-    }
+    const TScopeRestore finish([Progress] {
+        if (Progress)
+            Progress->Finish();
+    });
     // The linked drawings are built in direct colours; the mode comes back
     // whatever happens (before the progress display closes).
     std::int32_t mode = 0;
     std::uint32_t fixed = 0;
     brelGetColorMode(&mode, &fixed);
     brelSetColorMode(80, fixed);
-    struct TRestore {
-        std::int32_t m;
-        std::uint32_t f;
-        ~TRestore() { brelSetColorMode(m, f); }
-    } restore{mode, fixed};
+    const TScopeRestore restore([mode, fixed] { brelSetColorMode(mode, fixed); });
     std::vector<std::string> files;
     TPolylineList outer;
     if (!Source->LinkedDrawings(files, outer, MakePlan3DInfo(Doc)))

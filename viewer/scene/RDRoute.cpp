@@ -4,6 +4,7 @@
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/RouteBuild.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/base/Stream.h"
 #include "engine/canvas/DovCanvas.h"
 #include "engine/drawing/BrelColor.h"
@@ -469,10 +470,7 @@ void TRDRoute::DrawModel(TKel3DModel* m, TOutputMode OutputMode, TDrawType DrawT
         // afterwards, so that no later build writes to a finished canvas.
         m->SetDxfType(DxfType);
         m->SetOutputMode(OutputMode, Dov);
-        struct TBack {
-            TKel3DModel* m;
-            ~TBack() { m->SetOutputMode(TOutputMode::omOpenGL, nullptr); }
-        } back{m};
+        const TScopeRestore back([m] { m->SetOutputMode(TOutputMode::omOpenGL, nullptr); });
         m->MakeGLObject();
     } else {
         m->SetOutputMode(OutputMode);
@@ -701,14 +699,10 @@ void TRDRoute::MakeGLObject(TDrawType DrawType, double LWFactor) {
     const bool made = glGetString(GL_VERSION) == nullptr;
     if (made)
         FGLPanel->MakeCurrent();
-    struct TRelease {
-        TGLPanelBase* p;
-        bool on;
-        ~TRelease() {
-            if (on)
-                p->ReleaseContext();
-        }
-    } release{FGLPanel, made};
+    const TScopeRestore release([p = FGLPanel, made] {
+        if (made)
+            p->ReleaseContext();
+    });
     struct TRow {
         TGLListKind k;
         bool on;

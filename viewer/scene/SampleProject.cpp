@@ -19,6 +19,7 @@
 #include "alignment/Sorvan.h"
 
 #include "core/base/ProjectLib.h"
+#include "core/base/ScopedSetter.h"
 #include "core/base/TextHelpers.h"
 #include "core/records/TeskJsf.h"
 #include "core/records/TeskOfk.h"
@@ -825,12 +826,10 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
     // The settings file: every route read back through its data file.
     AllowProjectStub();
     EnterProjectStub();
-    struct TLeave {
-        ~TLeave() {
-            LeaveProjectStub();
-            DisallowProjectStub();
-        }
-    } leave;
+    const TScopeRestore leave([] {
+        LeaveProjectStub();
+        DisallowProjectStub();
+    });
     TSampleProjectFiles projectFiles;
     TRDNoseSetup noses;
     TRDRouteServices services;

@@ -1,5 +1,6 @@
 #include "viewer/scene/SignStep.h"
 
+#include "core/base/ScopedSetter.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/SceneMath.h"
 #include "viewer/scene3d/RDMST.h"
@@ -297,10 +298,7 @@ void AddSignFrame(TKel3DModel& Model, const TRDRoute& Route, const TKYOUTUInfoRe
 
 void AddSignBoard(TKel3DModel& Model, const TRDRoute& Route, const TKYOUTUInfoRec& Rec,
                   const TSignCorners& Points) {
-    struct TCullOff {
-        TKel3DModel& m;
-        ~TCullOff() { m.SetCullFace(false); }
-    } off{Model};
+    const TScopeRestore off([&Model] { Model.SetCullFace(false); });
     Model.SetCullFace(true);
     Model.AddFace(Points.data(), Points.size(), 0, Model._AddTexture(Rec.TexFileName, Route.RDIMG()));
     const TM3DPoint back[4] = {Points[1], Points[0], Points[3], Points[2]};

@@ -1,5 +1,6 @@
 #include "viewer/scene/StructureSteps.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
@@ -51,20 +52,16 @@ template <class... A> std::string Fmt(const char* f, A... a) {
     return buf;
 }
 
-// Model attributes of a step, cleared again when it ends (also on failure).
-struct TStepAttr {
-    TKel3DModel& M;
-    TStepAttr(TKel3DModel& Model, TRDRoute& Route, int Mode, int Kind) : M(Model) {
-        TModelAttr_Rec* a = M.CurAttr();
-        a->Mode = Mode;
-        a->Kind = Kind;
-        const TRDRouteList* L = Route.ParentList();
-        a->ID = L ? L->IndexOf(&Route) : 0;
-    }
-    ~TStepAttr() { M.AttrClear(); }
-    TStepAttr(const TStepAttr&) = delete;
-    TStepAttr& operator=(const TStepAttr&) = delete;
-};
+// Sets the model attributes of a step; they are cleared again when the
+// answer goes (also on failure).
+auto StepAttr(TKel3DModel& Model, TRDRoute& Route, int Mode, int Kind) {
+    TModelAttr_Rec* a = Model.CurAttr();
+    a->Mode = Mode;
+    a->Kind = Kind;
+    const TRDRouteList* L = Route.ParentList();
+    a->ID = L ? L->IndexOf(&Route) : 0;
+    return TScopeRestore([&Model] { Model.AttrClear(); });
+}
 
 std::int32_t StepColor(const TRDRoute& Route, int Index) {
     return GetRouteColor(Route.RDMST(), Route.ColorIdx(), Index);
@@ -297,7 +294,7 @@ void MakeBrdLines(TKel3DModel& Model, TCst3DList<TCEBrd3D>& List) {
 }
 
 void MakeBrd(TKel3DModel_Brd& Model, TRDRoute& Route, const TStaList& StaList) {
-    TStepAttr attr(Model, Route, 4, 1);
+    const auto attr = StepAttr(Model, Route, 4, 1);
     const std::int32_t color = StepColor(Route, 22);
     TCSTRouteData data;
     if (!InitCSTRouteData(Route, data))
@@ -426,7 +423,7 @@ void MakeTnlLines(TKel3DModel& Model, TCst3DList<TCETnl3D>& List) {
 }
 
 void MakeTnl(TKel3DModel_Tnl& Model, TRDRoute& Route, const TStaList& StaList) {
-    TStepAttr attr(Model, Route, 4, 2);
+    const auto attr = StepAttr(Model, Route, 4, 2);
     const std::int32_t color = StepColor(Route, 23);
     TCSTRouteData data;
     if (!InitCSTRouteData(Route, data))
@@ -500,7 +497,7 @@ void MakeBoxLines(TKel3DModel& Model, TCst3DList<TCEBox3D>& List) {
 }
 
 void MakeBox(TKel3DModel_Box& Model, TRDRoute& Route, const TStaList& StaList, TPolylineList& TnlAreaS) {
-    TStepAttr attr(Model, Route, 5, 6);
+    const auto attr = StepAttr(Model, Route, 5, 6);
     const std::int32_t color = StepColor(Route, 29);
     TCSTRouteData data;
     TCSTBoxCalc calc;
@@ -543,7 +540,7 @@ void MakeCLMLines(TKel3DModel& Model, TCLM3DList& List) {
 }
 
 void MakeCLM(TKel3DModel_CLM& Model, TRDRoute& Route, const TStaList& StaList) {
-    TStepAttr attr(Model, Route, 9, 5);
+    const auto attr = StepAttr(Model, Route, 9, 5);
     const std::int32_t color = StepColor(Route, 28);
     TCLMRouteData data;
     if (!InitCLMRouteData(Route, data) || !data.CLMData()->Enabled())

@@ -1,6 +1,5 @@
 #include "viewer/scene/SurfaceStep.h"
 
-#include "viewer/scene/ModelAttrGuard.h"
 #include "viewer/scene/RoadModels.h"
 #include "viewer/scene/RomenXyzCache.h"
 #include "viewer/scene/RouteSources.h"
@@ -11,6 +10,7 @@
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDMST.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/values/StaList.h"
 #include "core/values/StaRange.h"
 #include "engine/drawing/MakePolyline.h"
@@ -630,7 +630,7 @@ void MakeRomen(TRDRouteData& Route, TKel3DModel& Model, const TRDMakeModelInfo& 
         Model.SetBaseTColor(1, 0);
     }
     Model.SetModelType(TModelType::mtDrawFace);
-    const TModelAttrGuard guard(Model);
+    const TScopedSetter keepAttr(*Model.CurAttr());
     Model.CurAttr()->Mode = 1;
     Model.CurAttr()->ID = Options.RouteIndex;
     Model.CurAttr()->Area = Info.AreaIdx;

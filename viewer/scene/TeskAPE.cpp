@@ -6,6 +6,7 @@
 #include "viewer/scene3d/RDIMGList.h"
 #include "viewer/scene3d/RDMST.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/base/Stream.h"
 #include "core/values/ValueFormat.h"
 #include "platform/win/SafeFile.h"
@@ -228,28 +229,19 @@ void TTeskAPE::Road3DSaveToStream(TStream& Stm) {
         FRouteList->OffsetModelAll(+1);
         FDrawings->OffsetModelAll(+1);
     }
-    struct TBack {
-        TRDRouteList& L;
-        TSceneDrawings& D;
-        bool on;
-        ~TBack() {
-            if (on) {
-                L.OffsetModelAll(-1);
-                D.OffsetModelAll(-1);
-            }
+    const TScopeRestore back([&L = *FRouteList, &D = *FDrawings, shifted] {
+        if (shifted) {
+            L.OffsetModelAll(-1);
+            D.OffsetModelAll(-1);
         }
-    } back{*FRouteList, *FDrawings, shifted};
+    });
     const bool pfShifted = FPFormList->ModelsShifted();
     if (pfShifted)
         FPFormList->OffsetModelAll(+1);
-    struct TPfBack {
-        TRDPFormList& L;
-        bool on;
-        ~TPfBack() {
-            if (on)
-                L.OffsetModelAll(-1);
-        }
-    } pfBack{*FPFormList, pfShifted};
+    const TScopeRestore pfBack([&L = *FPFormList, pfShifted] {
+        if (pfShifted)
+            L.OffsetModelAll(-1);
+    });
     TRoad3DHead head{};
     std::memcpy(head.MagicNumber, kRoad3DMagic, 8);
     head.Major = kRoad3DMajor;

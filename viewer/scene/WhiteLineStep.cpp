@@ -1,6 +1,5 @@
 #include "viewer/scene/WhiteLineStep.h"
 
-#include "viewer/scene/ModelAttrGuard.h"
 #include "viewer/scene/PlotRanges.h"
 #include "viewer/scene/RouteSources.h"
 
@@ -8,6 +7,7 @@
 #include "viewer/routecache/TeskNOSE.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/values/StaList.h"
 #include "engine/roaddata/HeiData.h"
 
@@ -162,7 +162,7 @@ const TFukuInfo* AreaFuku(const TRDRouteData& Route, int OfkIdx, int AreaIdx) {
 void MakeWhiteLine(TRDRouteData& Route, TKel3DModel& Model, const TWLineList* Master, const TStaList& StaList,
                    int OfkIdx, int AreaIdx, THeiData* OfkHei, const TWhiteLineBuilder& Builder) {
     Model.ClearColorIndex(2);
-    const TModelAttrGuard guard(Model);
+    const TScopedSetter keepAttr(*Model.CurAttr());
     Model.CurAttr()->Mode = 1;
     Model.CurAttr()->RoadMark = 1;
 

@@ -3,6 +3,7 @@
 #include "viewer/scene/RouteUnit.h"
 
 #include "alignment/Sorvan.h"
+#include "core/base/ScopedSetter.h"
 #include "core/values/StaList.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
@@ -18,22 +19,6 @@ namespace kel {
 namespace {
 
 constexpr double kHalfTol = 0.5e-6;
-
-// Restores the face flags a strand changes, also when an evaluation throws.
-class TFaceFlagsGuard {
-public:
-    explicit TFaceFlagsGuard(TKel3DModel& m) : FModel(m), FReverse(m.ReverseFace()), FCull(m.CullFace()) {}
-    ~TFaceFlagsGuard() {
-        FModel.SetReverseFace(FReverse);
-        FModel.SetCullFace(FCull);
-    }
-    TFaceFlagsGuard(const TFaceFlagsGuard&) = delete;
-    TFaceFlagsGuard& operator=(const TFaceFlagsGuard&) = delete;
-
-private:
-    TKel3DModel& FModel;
-    bool FReverse, FCull;
-};
 
 class TStrand {
 public:
@@ -149,7 +134,11 @@ void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaLi
                         std::int32_t ColorIndex, bool RevFlg) {
     if (!Syu || !CalcH)
         return;
-    TFaceFlagsGuard guard(Model);
+    // The face flags a strand changes come back, also when an evaluation throws.
+    const TScopeRestore flagsBack([&Model, reverse = Model.ReverseFace(), cull = Model.CullFace()] {
+        Model.SetReverseFace(reverse);
+        Model.SetCullFace(cull);
+    });
     Model.SetReverseFace(RevFlg);
     Model.SetCullFace(true);
     TStrand strand(Syu, Model, CalcH, OfkHeiBlock, StSta, EdSta, LW, RW, ColorIndex);

@@ -1,10 +1,12 @@
 #include "viewer/slope/NoriPolyline.h"
 
+#include "core/base/ByteReader.h"
 #include "core/base/Stream.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kel {
 
@@ -116,23 +118,46 @@ void TDryouData::GetKMSSALL() {
     }
 }
 
+namespace {
+
+// The fixed part of the record: the layer areas, the two totals and the
+// layer lengths.
+constexpr std::size_t kDryouFixedBytes = (2 * kDryouLayers + 2 + 2 * kDryouLayers * 2) * sizeof(double);
+
+} // namespace
+
 void TDryouData::SaveToStream(TStream& S) const {
-    for (const auto& k : KMSS)
-        for (double v : k)
-            WriteValue(S, v);
-    WriteValue(S, KMSSALL[0]);
-    WriteValue(S, KMSSALL[1]);
-    for (const auto& k : KMLen)
-        for (const auto& l : k) {
-            WriteValue(S, l[0]);
-            WriteValue(S, l[1]);
-        }
+    // The record composed in one buffer and written at once: a slope file
+    // holds one per head, of about 130 values and 42 polygons each.
+    std::size_t n = kDryouFixedBytes;
     for (const auto& k : KMLIST)
         for (const auto& layer : k) {
-            WriteValue(S, static_cast<std::int32_t>(layer.size()));
+            n += 4;
             for (const auto& p : layer)
-                p->SaveToStream(S);
+                n += 4 + p->Points().size() * sizeof(TPointX);
         }
+    thread_local std::vector<std::uint8_t> bytes;
+    bytes.resize(n);
+    std::uint8_t* at = bytes.data();
+    const auto put = [&at](const void* v, std::size_t len) {
+        std::memcpy(at, v, len);
+        at += len;
+    };
+    put(KMSS, sizeof KMSS);
+    put(KMSSALL, sizeof KMSSALL);
+    put(KMLen, sizeof KMLen);
+    for (const auto& k : KMLIST)
+        for (const auto& layer : k) {
+            const auto count = static_cast<std::int32_t>(layer.size());
+            put(&count, 4);
+            for (const auto& p : layer) {
+                const auto points = static_cast<std::int32_t>(p->Points().size());
+                put(&points, 4);
+                if (points > 0)
+                    put(p->Points().data(), p->Points().size() * sizeof(TPointX));
+            }
+        }
+    S.WriteBuffer(bytes.data(), static_cast<std::int64_t>(n));
 }
 
 void TDryouData::LoadFromStream(TStream& S) {
@@ -140,6 +165,14 @@ void TDryouData::LoadFromStream(TStream& S) {
         return;
     clear();
     try {
+        // From memory, the values are taken where they lie; other streams
+        // read them one by one. Both fail alike on short data.
+        if (auto* m = dynamic_cast<TMemoryStream*>(&S)) {
+            TByteReader r(m->Memory(), m->Size(), m->Position());
+            LoadFromBytes(m->Memory(), r);
+            m->SetPosition(r.Pos());
+            return;
+        }
         for (auto& k : KMSS)
             for (double& v : k)
                 ReadValue(S, v);
@@ -169,6 +202,40 @@ void TDryouData::LoadFromStream(TStream& S) {
         clear();
         throw;
     }
+}
+
+void TDryouData::LoadFromBytes(const std::uint8_t* AData, TByteReader& r) {
+    const auto take = [&](void* v, std::size_t len) {
+        if (len == 0)
+            return;
+        if (r.Left() < static_cast<std::int64_t>(len))
+            throw EReadError("Stream read error");
+        std::memcpy(v, AData + r.Pos(), len);
+        r.Skip(static_cast<std::int64_t>(len));
+    };
+    take(KMSS, sizeof KMSS);
+    take(KMSSALL, sizeof KMSSALL);
+    take(KMLen, sizeof KMLen);
+    for (auto& k : KMLIST)
+        for (auto& layer : k) {
+            const auto n = r.Get<std::int32_t>();
+            if (n < 0 || n > r.Left() / 4)
+                throw EReadError("TDryouData: polygon count " + std::to_string(n) + " beyond the data");
+            layer.reserve(static_cast<std::size_t>(n));
+            for (std::int32_t i = 0; i < n; ++i) {
+                // As TMakePolyline::LoadFromStream reads a polyline.
+                const auto points = r.Get<std::int32_t>();
+                if (points < 0)
+                    throw EReadError("点列の点数が不正です");
+                const auto bytes = static_cast<std::size_t>(points) * sizeof(TPointX);
+                if (r.Left() < static_cast<std::int64_t>(bytes))
+                    throw EReadError("ストリームの読み込みエラー");
+                auto p = std::make_unique<TMakePolyline>();
+                p->Points().resize(static_cast<std::size_t>(points));
+                take(p->Points().data(), bytes);
+                layer.push_back(std::move(p));
+            }
+        }
 }
 
 void TDryouData::ReverseSta() {

@@ -12,6 +12,7 @@
 namespace kel {
 
 class TStream;
+class TByteReader;
 
 class TNoriPolyline {
 public:
@@ -62,6 +63,11 @@ public:
     void SaveToStream(TStream& S) const;
     void ReverseSta();
     void Assign(const TDryouData& Source);
+
+private:
+    // The record's values from the bytes at AData, read by r from its
+    // position on (after the end check).
+    void LoadFromBytes(const std::uint8_t* AData, TByteReader& r);
 };
 
 } // namespace kel

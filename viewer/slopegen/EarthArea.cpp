@@ -791,7 +791,7 @@ bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdP
         // The whole faces in the ground's order, far or kept by the clipper,
         // their corners found once per ground vertex.
         const std::vector<TFaceLoop*>& faces = ground.Tin().Faces();
-        const std::vector<TVertexItem*>& vs = ground.VertexList().Items();
+        const TVertexRow& vs = ground.VertexList().Items();
         vertices.Reserve(faces.size());
         std::vector<TVertexItem*> of(vs.size(), nullptr);
         auto corner = [&](TVertexItem* v) {

@@ -125,38 +125,6 @@ void CloseBlockAt(std::vector<std::uint8_t>& B, std::size_t AAt) {
 
 } // namespace
 
-// --- the room of what a reading makes ---
-
-void* TLoadArena::Allocate(std::size_t ASize, std::size_t AAlign) {
-    const auto fit = [&]() -> std::byte* {
-        if (!FAt)
-            return nullptr;
-        const auto at = reinterpret_cast<std::uintptr_t>(FAt);
-        const std::uintptr_t aligned = (at + (AAlign - 1)) & ~(std::uintptr_t{AAlign} - 1);
-        if (aligned + ASize > reinterpret_cast<std::uintptr_t>(FEnd))
-            return nullptr;
-        return FAt + (aligned - at);
-    };
-    std::byte* p = fit();
-    if (!p) {
-        // Blocks grow with the reading, up to 1 MiB each.
-        const std::size_t n = std::max(FNext, ASize + AAlign);
-        FNext = std::min<std::size_t>(FNext * 2, std::size_t{1} << 20);
-        FBlocks.emplace_back(new std::byte[n]);
-        FAt = FBlocks.back().get();
-        FEnd = FAt + n;
-        p = fit();
-    }
-    FAt = p + ASize;
-    return p;
-}
-
-void TLoadArena::Clear() {
-    FBlocks.clear();
-    FAt = FEnd = nullptr;
-    FNext = 16 * 1024;
-}
-
 // --- faces ---
 
 TaoStdEarthLine* TaoStdEarthLineFace::OwnerLine() const {
@@ -278,7 +246,7 @@ void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACoun
     TArenaPtr<TaoStdEarthLineFace> first;
     if (static_cast<std::size_t>(4 + len) != e.size() || std::memcmp(AData + at, e.data(), e.size()) != 0) {
         first = MakeInArena<TaoStdEarthLineFace>(AArena, this);
-        first->LoadFromBytes(AData + in.Pos(), len, AVertex);
+        first->LoadFromBytes(AData + in.Pos(), len, AVertex, AArena);
     }
     in.Skip(len);
     const auto keepFirst = [&] {
@@ -317,7 +285,7 @@ void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACoun
             auto f = MakeInArena<TaoStdEarthLineFace>(AArena, this);
             const std::int64_t stated = b.Get<std::uint32_t>();
             const std::int64_t n = std::min(stated, b.Left());
-            f->LoadFromBytes(AData + b.Pos(), n, AVertex);
+            f->LoadFromBytes(AData + b.Pos(), n, AVertex, AArena);
             b.Skip(n);
             FList.push_back(std::move(f));
         }
@@ -932,20 +900,26 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
     FNrKdnType = ReadNrKdnType(S);
     const std::int32_t n = ReadCount(S, 4, "line");
     FLines.reserve(static_cast<std::size_t>(n)); // n within the bytes left
-    // Each line's block into one buffer kept between lines, read from there.
+    // The lines' blocks read at once into one buffer kept between areas and
+    // taken from there (two reads a line through the nested block windows
+    // were a sixth of reading a file); the stream is left after the last.
     thread_local std::vector<std::uint8_t> bytes;
+    const std::int64_t start = S.Position();
+    const std::int64_t left = BytesLeft(S);
+    bytes.resize(static_cast<std::size_t>(left));
+    if (left > 0)
+        S.ReadBuffer(bytes.data(), left);
+    TByteReader in(bytes.data(), left);
     for (std::int32_t i = 0; i < n; ++i) {
         FLines.push_back(MakeInArena<TaoStdEarthLine>(&FArena, this));
         TaoStdEarthLine& l = *FLines.back();
-        std::uint32_t len = 0;
-        ReadValue(S, len);
-        if (static_cast<int64_t>(len) > BytesLeft(S))
+        const auto len = in.Get<std::uint32_t>();
+        if (static_cast<int64_t>(len) > in.Left())
             throw EReadError("block of " + std::to_string(len) + " bytes beyond the data");
-        bytes.resize(len);
-        if (len > 0)
-            S.ReadBuffer(bytes.data(), len);
-        l.LoadFromBytes(bytes.data(), len, &FArena);
+        l.LoadFromBytes(bytes.data() + in.Pos(), len, &FArena);
+        in.Skip(len);
     }
+    S.SetPosition(start + in.Pos());
     NumberLines();
     for (const auto& l : FLines) {
         l->Face().UpdateIOattrToAddr();

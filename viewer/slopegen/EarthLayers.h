@@ -6,6 +6,7 @@
 // neighbouring lines. Lines, faces and loops refer to the dictionary's
 // vertices and never own them.
 #include "engine/tin/FaceLoops.h"
+#include "engine/tin/LoadArena.h"
 #include "viewer/earthwork/AOEarth.h"
 #include "viewer/roadmodel/NrKdnType.h"
 #include "viewer/slopefaces/AOExPoints.h"
@@ -55,49 +56,6 @@ public:
 private:
     std::vector<TDwaDelaunay*> FMeshes;
 };
-
-// Room for the lines and faces an area's reading makes, in blocks kept
-// until the area's lines go: a file holds hundreds of thousands of each,
-// and a heap block apiece was most of the cost of reading and freeing them.
-class TLoadArena {
-public:
-    TLoadArena() = default;
-    TLoadArena(const TLoadArena&) = delete;
-    TLoadArena& operator=(const TLoadArena&) = delete;
-    void* Allocate(std::size_t ASize, std::size_t AAlign);
-    // Frees the blocks: every object made in them must be gone.
-    void Clear();
-
-private:
-    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
-    std::byte* FAt = nullptr;
-    std::byte* FEnd = nullptr;
-    std::size_t FNext = 16 * 1024;
-};
-
-// Deletes an object made on its own; one made in an arena is only
-// destroyed (its room stays with the arena).
-template <class T> struct TArenaDelete {
-    bool InArena = false;
-    TArenaDelete() = default;
-    TArenaDelete(std::default_delete<T>) noexcept {}
-    explicit TArenaDelete(bool AInArena) noexcept : InArena(AInArena) {}
-    void operator()(T* p) const noexcept {
-        if (InArena)
-            p->~T();
-        else
-            delete p;
-    }
-};
-template <class T> using TArenaPtr = std::unique_ptr<T, TArenaDelete<T>>;
-
-// A T made in AArena, on its own without one.
-template <class T, class... A> TArenaPtr<T> MakeInArena(TLoadArena* AArena, A&&... AArgs) {
-    if (!AArena)
-        return TArenaPtr<T>(new T(std::forward<A>(AArgs)...));
-    void* p = AArena->Allocate(sizeof(T), alignof(T));
-    return TArenaPtr<T>(new (p) T(std::forward<A>(AArgs)...), TArenaDelete<T>(true));
-}
 
 // --- faces ---
 

@@ -2,6 +2,7 @@
 // DXF drawing reaches the drawing, and the kinds both imports convert
 // agree with the DXF import's figures.
 #include "DxfTestWriter.h"
+#include "ImportedFigures.h"
 #include "LoadedDrawing.h"
 #include "cmake/KelTestTools.h"
 #include "engine/dov/DovFile.h"
@@ -36,6 +37,7 @@ namespace kel {
 namespace {
 
 namespace fs = std::filesystem;
+using dxftest::TEndProgress;
 using dxftest::TTags;
 
 using TLoaded = dxftest::TLoaded;
@@ -1088,6 +1090,77 @@ TEST_F(DxfDwgate, InsertBombsAreRefused) {
         fs::remove(viaDwg, ec);
         fs::remove(viaDxf, ec);
     }
+}
+
+// A DXF file cut short (no EOF record, or a group code without its value)
+// is refused by both paths; the DOS end-of-file byte after EOF is not a cut.
+TEST_F(DxfDwgate, FilesCutShortAreRefusedByBothPaths) {
+    dxftest::TDrawing d;
+    d.Entities = {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "0"},
+                  {0, "LINE"}, {8, "0"}, {10, "1"}, {20, "0"}, {11, "6"}, {21, "0"}};
+    const std::string whole = dxftest::Ascii(d.Tags());
+    const size_t secondLine = whole.rfind("LINE");
+    ASSERT_NE(secondLine, std::string::npos);
+    struct Case {
+        const char* What;
+        std::string Text;
+        bool Ok;
+    };
+    const Case cases[] = {
+        {"whole", whole, true},
+        {"whole with the DOS end byte", whole + "\x1a", true},
+        {"without EOF", whole.substr(0, whole.rfind("EOF")), false},
+        {"in the second line", whole.substr(0, secondLine + 6), false},
+        {"a code without its value", whole.substr(0, whole.find("\n", secondLine + 6) + 1) + " 10\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string in = (dir / "Cut.dxf").string(), viaDwg = (dir / "Cut.dov").string(),
+                          viaDxf = (dir / "CutDxf.dov").string();
+        std::ofstream(in, std::ios::binary) << c.Text;
+        TEndProgress end;
+        const int32_t dwgCode =
+            brelDwgIn(Utf8ToUtf16(in).c_str(), Utf8ToUtf16(viaDwg).c_str(), 0, 10, &end, 0);
+        TDxfInParams p;
+        p.DxfFile = in;
+        p.DovFile = viaDxf;
+        p.SPDivCount = 10;
+        const int32_t dxfCode = DxfImport(p);
+        EXPECT_EQ(dwgCode == kDxfInOk, c.Ok) << dwgCode;
+        EXPECT_EQ(dxfCode == kDxfInOk, c.Ok) << dxfCode;
+        EXPECT_EQ(fs::exists(viaDwg), c.Ok);
+        if (!c.Ok)
+            EXPECT_NE(end.EndText.find("不正なファイル構造"), std::string::npos) << end.EndText;
+        std::error_code ec;
+        fs::remove(viaDwg, ec);
+        fs::remove(viaDxf, ec);
+    }
+}
+
+// Inserts and dimensions of a block the drawing does not define are told
+// in the log with their count; the rest of the drawing is converted.
+TEST_F(DxfDwgate, InsertsOfAMissingBlockAreTold) {
+    dxftest::TDrawing d;
+    d.Entities = {{0, "LINE"},   {8, "0"},    {10, "0"},        {20, "0"},  {11, "5"},     {21, "0"},
+                  {0, "INSERT"}, {2, "GONE"}, {10, "1"},        {20, "1"},  {0, "INSERT"}, {2, "GONE"},
+                  {10, "2"},     {20, "2"},   {0, "DIMENSION"}, {2, "*D1"}, {10, "0"},     {20, "0"}};
+    const std::string in = (dir / "Missing.dxf").string(), out = (dir / "Missing.dov").string();
+    std::ofstream(in, std::ios::binary) << dxftest::Ascii(d.Tags());
+    TEndProgress end;
+    ASSERT_EQ(brelDwgIn(Utf8ToUtf16(in).c_str(), Utf8ToUtf16(out).c_str(), 0, 10, &end, 0), kDxfInOk)
+        << end.EndText;
+    auto logged = [&](const std::string& what) {
+        return std::any_of(end.EndLog.begin(), end.EndLog.end(), [&](const std::string& l) {
+            return l.rfind("[INSERT]", 0) == 0 && l.find(what) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(logged("ブロック GONE がないため 2 個を読み飛ばしました"))
+        << testing::PrintToString(end.EndLog);
+    EXPECT_TRUE(logged("ブロック *D1 がないため 1 個を読み飛ばしました"))
+        << testing::PrintToString(end.EndLog);
+    TLoaded got;
+    ASSERT_TRUE(LoadDrawingFileChecked(out, got.Plot, nullptr, TBrelReadSkipRec()));
+    EXPECT_EQ(got.Of(BREL_LINE).size(), 1u);
 }
 
 } // namespace

@@ -330,61 +330,44 @@ TEST_F(PagesFixture, WindowEnhancedMetafileThroughTheOneWriter) {
     EXPECT_TRUE(Leftovers({emf}).empty());
 }
 
-// A library above the engine fills the DXF entry through the export: the
-// window's save then reaches it with the drawing, the file and the options;
-// an empty writer withdraws the kind again.
+// The export library fills a format's writer (SetFormatWriter) when it
+// loads: the record is offered from then on, the window's save reaches the
+// writer with the page, the file and the options, and an empty writer
+// withdraws the kind again; the same for each format of that library.
 struct TWriterCall {
-    int32_t Count = 0;
-    std::string File;
-    int32_t Unit = -1;
+    size_t Count = 0;
+    int32_t Unit = -1, Kind = -1;
 };
-TWriterCall gWriterCall;
-int32_t RecordingDxfWriter(TPlotCtl* const* drawings, int32_t count, const char* file, const IDxfOpt* opt) {
-    gWriterCall.Count = count;
-    gWriterCall.File = file;
-    gWriterCall.Unit = opt ? opt->UnitIndex() : -1;
-    std::ofstream(file) << "written";
-    return drawings && drawings[0] ? 1 : 0;
-}
 
-TEST_F(PagesFixture, DxfEntryFilledThroughTheExport) {
+TEST_F(PagesFixture, ExportLibraryWritersFilledByName) {
     ASSERT_TRUE(Win->SetZuIdx(0));
-    const std::string dxf = (Dir / "by-export.dxf").string();
-    TDxfOption opt;
-    opt.SetUnitIndex(1);
-    const TExchangeFormat& format = *FindFormat("DXF");
-    EXPECT_FALSE(FormatWriterReady(format));
-    brelSetDxfOutWriter(&RecordingDxfWriter);
-    EXPECT_TRUE(FormatWriterReady(format));
-    gWriterCall = {};
-    EXPECT_TRUE(Win->SaveFileCore(0, dxf, &opt));
-    EXPECT_EQ(gWriterCall.Count, 1);
-    EXPECT_EQ(gWriterCall.Unit, 1);
-    EXPECT_EQ(ReadAll(dxf), "written");
-    brelSetDxfOutWriter(nullptr);
-    EXPECT_FALSE(FormatWriterReady(format));
-    EXPECT_FALSE(Win->SaveFileCore(0, dxf, &opt));
-}
-
-// The DWG entry likewise: offered once filled, the save reaching it with the
-// page and the options, withdrawn when emptied.
-TEST_F(PagesFixture, DwgEntryFilledThroughTheExport) {
-    ASSERT_TRUE(Win->SetZuIdx(0));
-    const std::string dwg = (Dir / "by-export.dwg").string();
-    TDxfOption opt;
-    opt.SetUnitIndex(1);
-    const TExchangeFormat& format = *FindFormat("DWG");
-    EXPECT_FALSE(FormatWriterReady(format));
-    brelSetDwgOutWriter(&RecordingDxfWriter);
-    EXPECT_TRUE(FormatWriterReady(format));
-    gWriterCall = {};
-    EXPECT_TRUE(Win->SaveFileCore(0, dwg, &opt));
-    EXPECT_EQ(gWriterCall.Count, 1);
-    EXPECT_EQ(gWriterCall.Unit, 1);
-    EXPECT_EQ(ReadAll(dwg), "written");
-    brelSetDwgOutWriter(nullptr);
-    EXPECT_FALSE(FormatWriterReady(format));
-    EXPECT_FALSE(Win->SaveFileCore(0, dwg, &opt));
+    for (const char* name : {"DXF", "DWG", "SXF"}) {
+        SCOPED_TRACE(name);
+        const TExchangeFormat& format = *FindFormat(name);
+        const std::string file = (Dir / ("by-export" + format.Extensions.front())).string();
+        TDxfOption opt;
+        opt.SetUnitIndex(1);
+        EXPECT_FALSE(FormatWriterReady(format));
+        TWriterCall call;
+        ASSERT_TRUE(SetFormatWriter(name, [&call](const TFormatWriteArgs& a) {
+            call.Count = a.Drawings.size();
+            call.Unit = a.Options ? a.Options->UnitIndex() : -1;
+            call.Kind = a.SaveKind;
+            std::ofstream(a.OutFile) << "written";
+            return !a.Drawings.empty() && a.Drawings[0];
+        }));
+        EXPECT_TRUE(FormatWriterReady(format));
+        EXPECT_TRUE(Win->SaveFileCore(0, file, &opt));
+        EXPECT_EQ(call.Count, 1u);
+        EXPECT_EQ(call.Unit, 1);
+        // The row of the file's extension (the SXF writer takes its form from it).
+        ASSERT_NE(SaveRowOf(call.Kind), nullptr);
+        EXPECT_EQ(SaveRowOf(call.Kind)->Ext, format.Extensions.front());
+        EXPECT_EQ(ReadAll(file), "written");
+        SetFormatWriter(name, nullptr);
+        EXPECT_FALSE(FormatWriterReady(format));
+        EXPECT_FALSE(Win->SaveFileCore(0, file, &opt));
+    }
 }
 
 // A writer that fails or raises half way leaves the old file and no

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/base/ScopedSetter.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/tests/LuxTestUtil.h"
 #include "platform/sys/KelError.h"
@@ -45,13 +46,10 @@ Bytes ValuesPayload(std::initializer_list<int32_t> v) {
     return b;
 }
 
-// Registers the test record for one chunk type while it lives.
-struct TRegistered {
-    TLuxDataType Type;
-    TLuxChunkItemFactory Old;
-    explicit TRegistered(TLuxDataType t) : Type(t), Old(RegisterLuxChunkItem(t, &MakeValues)) {}
-    ~TRegistered() { RegisterLuxChunkItem(Type, Old); }
-};
+// Registers the test record for one chunk type while the answer lives.
+auto Registered(TLuxDataType t) {
+    return TScopeRestore([t, old = RegisterLuxChunkItem(t, &MakeValues)] { RegisterLuxChunkItem(t, old); });
+}
 
 // The payload of one chunk type in a saved file.
 Bytes PayloadOf(const Bytes& file, uint8_t type) {
@@ -79,7 +77,7 @@ TEST(LuxChunkItems, OnlyOwnedTypesRegister) {
 
 TEST(LuxChunkItems, RegisteredRecordIsReadWrittenAndDefaulted) {
     TestDir();
-    TRegistered reg(__LU_CSINFO__);
+    const auto reg = Registered(__LU_CSINFO__);
     TLuxFile f;
     // A new file holds the record's defaults and writes them.
     auto* item = f.ChunkItemAs<TValuesItem>(__LU_CSINFO__);
@@ -103,7 +101,7 @@ TEST(LuxChunkItems, RegisteredRecordIsReadWrittenAndDefaulted) {
 
 TEST(LuxChunkItems, PayloadTheRecordRefusesLeavesTheFileAsItWas) {
     TestDir();
-    TRegistered reg(__LU_DMGRIDINFO__);
+    const auto reg = Registered(__LU_DMGRIDINFO__);
     TLuxFile f;
     f.ChunkItemAs<TValuesItem>(__LU_DMGRIDINFO__)->Values = {5};
     f.LuRstList() = {"a.tif"};
@@ -121,7 +119,7 @@ TEST(LuxChunkItems, BytesKeptBeforeRegistrationAreReadIntoTheRecord) {
     TestDir();
     TLuxFile f;
     f.OpaqueChunk(__LU_HVMST__) = ValuesPayload({4, 4});
-    TRegistered reg(__LU_HVMST__);
+    const auto reg = Registered(__LU_HVMST__);
     EXPECT_EQ(f.ChunkItemAs<TValuesItem>(__LU_HVMST__)->Values, (std::vector<int32_t>{4, 4}));
     EXPECT_EQ(PayloadOf(Save(f), __LU_HVMST__), ValuesPayload({4, 4}));
     // Bytes set through the common form go into the record.
@@ -133,7 +131,7 @@ TEST(LuxChunkItems, BytesKeptBeforeRegistrationAreReadIntoTheRecord) {
 
 TEST(LuxChunkItems, LandXmlRecordSurvivesClearingAndStartsEachRead) {
     TestDir();
-    TRegistered reg(__LU_LANDXMLINFO__);
+    const auto reg = Registered(__LU_LANDXMLINFO__);
     TLuxFile f;
     f.ChunkItemAs<TValuesItem>(__LU_LANDXMLINFO__)->Values = {13};
     f.Clear();

@@ -187,7 +187,7 @@ TEST_F(AreaTest, AdversarialUnionsEnd) {
                 it->PolyVList->AddItem(pool[rng() % pool.size()]);
             it->PolyVList->AddItem(it->PolyVList->First());
         }
-        std::vector<TVertexItem*> before(a.PolyVList->Items());
+        const std::vector<TVertexItem*> before = a.PolyVList->Items().ToVector();
         if (a.Union(b)) {
             ++joined;
             EXPECT_EQ(a.PolyVList->First(), a.PolyVList->Last());

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <random>
 
@@ -575,6 +577,107 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
         }
     }
     EXPECT_GT(held, inside / 2);
+}
+
+// A run of lines clipped at once gives each line the pieces it gets alone,
+// and those the full test of every window gives: a field of 100 x 100 with
+// a clip-out window (a hole whose cells are cut) at (40..50, 40..50), a
+// rotated field with a sub window, and items without a field window (no
+// cells at all) or without clipping. Each run holds every case, in one
+// order and in the reverse order.
+TEST(RegionClipTest, RunsOfLinesGiveTheOneByOnePieces) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const double below = std::nextafter(0.0, -1.0), far = std::nextafter(100.0, 200.0);
+    struct TCase {
+        const char* what;
+        TLine line;
+    };
+    const TCase cases[] = {
+        {"inside", L(10, 10, 1, 20, 25, 2)},
+        {"inside, short", L(70.5, 70.5, 0, 70.6, 70.5, 0)},
+        {"a point", L(30, 30, 0, 30, 30, 0)},
+        {"inside, long", L(5, 5, 0, 95, 30, 3)},
+        {"crossing the field's edge", L(90, 50, 0, 110, 55, 0)},
+        {"crossing two edges", L(-10, 50, 0, 110, 50, 0)},
+        {"wholly outside", L(120, 120, 0, 130, 140, 0)},
+        {"ending on an edge", L(50, 80, 0, 100, 80, 0)},
+        {"along an edge", L(0, 10, 0, 0, 90, 0)},
+        {"just beyond an edge", L(below, 10, 0, below, 20, 0)},
+        {"at the far side", L(far, 10, 0, 99, 20, 0)},
+        {"inside the hole", L(42, 42, 0, 48, 47, 0)},
+        {"crossing the hole", L(30, 45, 0, 60, 45, 0)},
+        {"touching the hole", L(30, 40, 0, 40, 40, 0)},
+        {"in the hole's cells, apart from it", L(39.9, 39.5, 0, 39.95, 39.9, 0)},
+        {"beside the hole", L(30, 30, 0, 38, 38, 0)},
+        {"NaN first", L(nan, 10, 0, 20, 20, 0)},
+        {"NaN last", L(10, 10, 0, 20, nan, 0)},
+        {"infinite", L(10, 10, 0, inf, 20, 0)},
+        {"minus infinite", L(-inf, 10, 0, 20, 20, 0)},
+        {"huge", L(-1e300, -1e300, 0, 1e300, 1e300, 0)},
+    };
+    auto items = [] {
+        std::vector<std::unique_ptr<TWindowItem>> v;
+        v.push_back(std::make_unique<TWindowItem>(0, 0, 100, 100));
+        v.back()->AddClipOut(40, 40, 50, 50);
+        v.push_back(std::make_unique<TWindowItem>(0, 0, 100, 100));
+        v.push_back(std::make_unique<TWindowItem>(0, 0, 100, 100, false));
+        v.push_back(std::make_unique<TWindowItem>(0, 0, 0, 0));
+        return v;
+    };
+    auto fast = items(), slow = items();
+    // A rotated field with a sub window and two clip-out windows.
+    std::mt19937 rng(5);
+    const TRandomField rnd(rng, true);
+    for (auto* set : {&fast, &slow}) {
+        set->push_back(std::make_unique<TWindowItem>());
+        rnd.Make(set->back()->item, 2);
+    }
+    for (auto& i : slow)
+        i->item.UseClearGrid(false);
+    std::vector<TLine> run;
+    for (const TCase& c : cases)
+        run.push_back(c.line);
+    // The rotated field's own cases: its centre and a line across it.
+    const TPointX m = rnd.At(0, 0), e = rnd.At(rnd.hw * 2, 0);
+    run.push_back(L(m.dX, m.dY, 0, m.dX + 1, m.dY + 1, 0));
+    run.push_back(L(m.dX, m.dY, 0, e.dX, e.dY, 0));
+    for (int order = 0; order < 2; ++order) {
+        if (order == 1)
+            std::reverse(run.begin(), run.end());
+        for (size_t k = 0; k < fast.size(); ++k) {
+            std::vector<TLine> pieces, one, full;
+            std::vector<uint32_t> ends;
+            dclpLinesClp(fast[k]->item, run, pieces, ends);
+            ASSERT_EQ(ends.size(), run.size());
+            for (size_t i = 0; i < run.size(); ++i) {
+                const size_t n = order == 0 ? i : run.size() - 1 - i;
+                const char* what = n < std::size(cases) ? cases[n].what : "rotated field";
+                const bool any = dclpLineClp(fast[k]->item, run[i], one);
+                const bool anyFull = dclpLineClp(slow[k]->item, run[i], full);
+                const uint32_t from = i ? ends[i - 1] : 0;
+                ASSERT_LE(from, ends[i]);
+                ASSERT_EQ(any, anyFull) << k << " " << what;
+                ASSERT_EQ(ends[i] - from, one.size()) << k << " " << what;
+                ASSERT_EQ(one.size(), full.size()) << k << " " << what;
+                if (!one.empty()) {
+                    EXPECT_EQ(std::memcmp(pieces.data() + from, one.data(), one.size() * sizeof(TLine)), 0)
+                        << k << " " << what;
+                    EXPECT_EQ(std::memcmp(full.data(), one.data(), one.size() * sizeof(TLine)), 0)
+                        << k << " " << what;
+                }
+            }
+            EXPECT_EQ(pieces.size(), ends.back());
+        }
+    }
+    // The field with the hole holds the cases inside it apart from the hole
+    // within clear cells; its hole's cells and the rim hold nothing.
+    const TClearGrid& g = fast[0]->item.Windows().Clear;
+    EXPECT_TRUE(g.Reaches(10, 10, 20, 25));
+    EXPECT_TRUE(g.Reaches(70.5, 70.5, 70.6, 70.5));
+    EXPECT_FALSE(g.Holds(42, 42, 48, 47));
+    EXPECT_FALSE(g.Holds(39.9, 39.5, 39.95, 39.9));
+    EXPECT_FALSE(g.Holds(0.1, 10, 0.2, 20));
+    EXPECT_FALSE(g.Holds(99.9, 10, 99.95, 20));
 }
 
 // The reach of a cell answers for the rectangle sum: on random rotated

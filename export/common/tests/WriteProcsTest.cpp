@@ -2,6 +2,8 @@
 // checked through a recording writer installed in the table.
 #include "export/common/WriteProcs.h"
 
+#include "export/common/tests/DxfNumberRule.h"
+
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "export/options/OutSwitches.h"
@@ -53,76 +55,11 @@ TEST(WriteProcsTest, FloatToDxfStr) {
         EXPECT_EQ(FloatToDxfStr(c.X), c.Text) << c.X;
 }
 
-// The number text against the rule itself: fixed notation with
-// 15 - (integer digits) decimals, trailing zeros trimmed to one decimal, for
-// values of few decimals (coordinates of drawings), random ones and
-// negative ones.
-std::string ByTheRule(double x) {
-    char b[512];
-    const double a = std::fabs(x);
-    int n = 1;
-    for (double t = std::round(a); t >= 10; t /= 10)
-        ++n;
-    const int d = std::max(0, 15 - n);
-    std::snprintf(b, sizeof b, "%.*f", d, x);
-    std::string s = b;
-    const size_t dot = s.find('.');
-    if (dot != std::string::npos)
-        while (s.size() > dot + 2 && s.back() == '0')
-            s.pop_back();
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
-        s.erase(0, 1);
-    return s;
-}
-
+// The number text against the rule itself, for the values of the rule's
+// cases and their neighbouring doubles.
 TEST(WriteProcsTest, FloatToDxfStrFollowsTheRule) {
-    std::vector<double> values;
-    for (int i = -3000; i <= 3000; ++i) {
-        values.push_back(i * 1.25);
-        values.push_back(i * 0.75);
-        values.push_back(i * 0.1);
-        values.push_back(i / 8.0);
-        values.push_back(i * 0.001 + 0.0005);
-        values.push_back(i * 123456.789);
-        values.push_back(i * 1e-7);
-        values.push_back(i * 1.1e12 + 0.25); // up to 16 integer digits
-        // Halves at each count of decimals (ties of the rounding to the
-        // fewest decimals) and values at the end of the short notation.
-        values.push_back(i * 0.5);
-        values.push_back(i * 0.05 + 0.025);
-        values.push_back(i * 5e-6 + 5e-7);
-        values.push_back(999999999.4 - i * 1e-6);
-        values.push_back(1e9 + i * 0.5);
-        values.push_back(i * 333333.3333335);
-    }
-    values.push_back(-0.0);
-    values.push_back(4503599627370496.0);
-    values.push_back(0.9999995);
-    values.push_back(0.0000005);
-    uint64_t seed = 88172645463325252ull;
-    for (int i = 0; i < 20000; ++i) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        const double u = double(seed >> 11) / double(1ull << 53);
-        values.push_back((u - 0.5) * std::pow(10.0, double(i % 14) - 4));
-    }
-    // Decimals of 0 to 7 places up to 1e9 (the short notation's range and
-    // beyond it), with their neighbouring doubles, which read back as
-    // other numbers.
-    for (int i = 0; i < 60000; ++i) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        const int k = i % 8;
-        const double digits = double(seed % 1000000000000000ull) / std::pow(10.0, double(i / 8 % 8));
-        const double v = std::trunc(digits) / std::pow(10.0, k) * (i % 3 == 0 ? -1 : 1);
-        values.push_back(v);
-        values.push_back(std::nextafter(v, 1e300));
-        values.push_back(std::nextafter(v, -1e300));
-    }
-    for (double v : values)
-        ASSERT_EQ(FloatToDxfStr(v), ByTheRule(v)) << std::setprecision(17) << v;
+    for (double v : testing::DxfNumberCases())
+        ASSERT_EQ(FloatToDxfStr(v), testing::DxfNumberByTheRule(v)) << std::setprecision(17) << v;
 }
 
 TEST(WriteProcsTest, CountTextChars) {

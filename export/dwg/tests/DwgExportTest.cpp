@@ -14,8 +14,10 @@
 #include "engine/drawing/BrelUCS.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/drawing/MakePolyline2.h"
+#include "engine/formats/ExportFormats.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/render/RasterFigure.h"
+#include "export/common/tests/RecordWrite.h"
 #include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
@@ -933,6 +935,25 @@ TEST_F(DwgExportTest, EditWindowEntry) {
         EXPECT_EQ(kinds, (std::vector<std::string>{"3DFACE"})) << listing.dump();
     }
     EXPECT_EQ(EditWindowDwgOut(one, 1, f.string().c_str(), nullptr), 0);
+}
+
+// The module's start in the export library declares the DWG record (no
+// other module has here) and fills its writer, which writes the save's
+// page in the default release; its end empties the writer again.
+TEST_F(DwgExportTest, TheModulesStartFillsTheDwgRecord) {
+    ResetDwgateWriter();
+    AddPoly(BREL_POLYGON, {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}});
+    InstallDwgFormatWriter();
+    const TExchangeFormat* format = FindFormat(kDwgFormat);
+    ASSERT_TRUE(format && format->Write);
+    EXPECT_EQ(FormatOfSaveFile("a.Dwg"), format);
+    ASSERT_NE(SaveRowOf(stDWG), nullptr);
+    const fs::path g = dir / "record.dwg";
+    const bool written = test::WriteThroughRecord(*format, p, g, TDxfOption(), stDWG);
+    RemoveDwgFormatWriter();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadAll(g).substr(0, 6), "AC1021");
+    EXPECT_FALSE(format->Write);
 }
 
 // Without a sink the failure is a modal box with an OK button and no icon.

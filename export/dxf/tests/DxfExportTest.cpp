@@ -12,7 +12,10 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/drawing/MakePolyline2.h"
+#include "engine/formats/ExportFormats.h"
 #include "engine/render/DrawingMove.h"
+#include "export/common/tests/DxfNumberRule.h"
+#include "export/common/tests/RecordWrite.h"
 #include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/sys/Codec.h"
@@ -27,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <set>
 #include <sstream>
 
@@ -534,6 +538,30 @@ TEST_F(DxfExportTest, LinesCirclesArcsPolylines) {
         std::string::npos)
         << dump;
     EXPECT_EQ(CountLines(dump, "POLYLINE "), 3);
+}
+
+// Every coordinate of a drawing's lines goes into the file as the number
+// rule gives its text, over the rule's cases (ties of the rounding, the
+// ends of the short notation, neighbouring doubles, negative ones): the
+// writer's own formatting changes no byte of it.
+TEST_F(DxfExportTest, CoordinatesAreWrittenByTheNumberRule) {
+    const std::vector<double> v = testing::DxfNumberCases();
+    std::vector<std::array<double, 4>> ends;
+    for (size_t i = 0; i + 1 < v.size(); i += 2) {
+        ends.push_back({v[i], v[i + 1], v[i] + 1, v[i + 1] - 1});
+        AddLine(ends.back()[0], ends.back()[1], ends.back()[2], ends.back()[3]);
+    }
+    const fs::path f = dir / "numbers.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto lines = Entities(ReadAll(f), "LINE");
+    ASSERT_EQ(lines.size(), ends.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int codes[4] = {10, 20, 11, 21};
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(Value(lines[i], codes[k]), testing::DxfNumberByTheRule(ends[i][size_t(k)]))
+                << i << " " << codes[k] << " " << std::setprecision(17) << ends[i][size_t(k)];
+        ASSERT_EQ(Value(lines[i], 30), "0.0");
+    }
 }
 
 // A filled circle: three rings with switch 5 off, one wide polyline with it on.
@@ -1872,6 +1900,24 @@ TEST_F(DxfExportTest, EditWindowOutput) {
     // No drawing or no options: nothing written.
     EXPECT_EQ(EditWindowDxfOut(drawings, 0, name.c_str(), &opt), 0);
     EXPECT_EQ(EditWindowDxfOut(drawings, 1, name.c_str(), nullptr), 0);
+}
+
+// The module's start in the export library declares the DXF record (no
+// other module has here) and fills its writer, which writes the save's
+// page; its end empties the writer again.
+TEST_F(DxfExportTest, TheModulesStartFillsTheDxfRecord) {
+    AddLine(0, 0, 10, 0);
+    InstallDxfFormatWriter();
+    const TExchangeFormat* format = FindFormat(kDxfFormat);
+    ASSERT_TRUE(format && format->Write);
+    EXPECT_EQ(FormatOfSaveFile("a.DXF"), format);
+    ASSERT_NE(SaveRowOf(stDxf), nullptr);
+    const fs::path f = dir / "record.dxf";
+    const bool written = test::WriteThroughRecord(*format, p, f, TDxfOption(), stDxf);
+    RemoveDxfFormatWriter();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Entities(ReadAll(f), "LINE").size(), 1u);
+    EXPECT_FALSE(format->Write);
 }
 
 } // namespace

@@ -7,12 +7,13 @@
 // restored.
 #include "export/sxf/SxfExport.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DxfOption.h"
-#include "engine/editwin/EditExchange.h"
+#include "engine/formats/ExportFormats.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/raster/tests/RunCommand.h"
 #include "engine/render/RasterFigure.h"
@@ -21,6 +22,7 @@
 #include "engine/sxf/SxfLibrary.h"
 #include "engine/sxfexpand/SxfExpand.h"
 #include "engine/sxfimport/SxfIn.h"
+#include "export/common/tests/RecordWrite.h"
 #include "export/options/OutSwitches.h"
 #include "export/sxf/SxfFeatureWrite.h"
 #include "platform/sys/Codec.h"
@@ -1113,29 +1115,23 @@ TEST_F(SxfExport, FigureWithoutLayerIsSkippedAndLogged) {
     EXPECT_TRUE(logged);
 }
 
+// The module's start in the export library declares the SXF record and
+// fills its writer; its end empties the writer again.
 TEST_F(SxfExport, EditWindowEntriesWriteBothForms) {
     AddLine(0, 0, 1, 1);
-    brelSetSxfOutWriter(&EditWindowSxfOut);
-    struct TReset {
-        ~TReset() { brelSetSxfOutWriter(nullptr); }
-    } reset;
-    const TExchangeFormat* sxf = FindFormat("SXF");
+    InstallSxfFormatWriter();
+    const TScopeRestore reset(&RemoveSxfFormatWriter);
+    const TExchangeFormat* sxf = FindFormat(kSxfFormat);
     ASSERT_TRUE(sxf && sxf->Write);
+    EXPECT_EQ(FormatOfSaveFile("a.SFC"), sxf);
+    EXPECT_EQ(FormatOfSaveFile("a.p21"), sxf);
     // One writer for both forms, the form by the save row.
-    auto write = [&](const fs::path& file, TDwaSelectType kind, const IDxfOpt& o) {
-        TFormatWriteArgs a;
-        a.Drawings = {p};
-        a.OutFile = file.string();
-        a.Options = &o;
-        a.SaveKind = kind;
-        return sxf->Write(a);
-    };
     TDxfOption opt;
     opt.SetHatchSolid(true);
     SetOutFlag(TOutSwitch::HatchSolid, false);
     const fs::path sfc = dir / "page.sfc", p21 = dir / "page.p21";
-    EXPECT_TRUE(write(sfc, stSfc, opt));
-    EXPECT_TRUE(write(p21, stP21, opt));
+    EXPECT_TRUE(test::WriteThroughRecord(*sxf, p, sfc, opt, stSfc));
+    EXPECT_TRUE(test::WriteThroughRecord(*sxf, p, p21, opt, stP21));
     // The fill switch is back as it was.
     EXPECT_FALSE(OutFlag(TOutSwitch::HatchSolid));
     TSfcDocument a, b;
@@ -1145,7 +1141,7 @@ TEST_F(SxfExport, EditWindowEntriesWriteBothForms) {
     ASSERT_EQ(a.sfigs.size(), 1u);
     ASSERT_EQ(b.sfigs.size(), 1u);
     EXPECT_EQ(a.sfigs[0].features.size(), b.sfigs[0].features.size());
-    brelSetSxfOutWriter(nullptr);
+    RemoveSxfFormatWriter();
     EXPECT_FALSE(sxf->Write);
 }
 

@@ -164,9 +164,9 @@ void ExpectEntity(const TEntity* e, const TDxfEnt& x, const std::string& where) 
                     got = &h;
             ASSERT_TRUE(got) << "group " << g.code;
             if (g.code <= 3)
-                EXPECT_EQ(Trim(got->value), Trim(g.value)) << "group " << g.code;
+                EXPECT_EQ(Trim(got->Text()), Trim(g.value)) << "group " << g.code;
             else
-                EXPECT_NEAR(Number(got->value), Number(g.value), 1e-6) << "group " << g.code;
+                EXPECT_NEAR(got->Number(), Number(g.value), 1e-6) << "group " << g.code;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
+#include "platform/mathul/MathulElement.h"
 
 namespace kel::mathul {
 
@@ -29,7 +30,14 @@ inline double Recip(double v) {
 inline double Sgn(double v) {
     return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0);
 }
-double NormRad(double a);
+// An angle outside [0, 2 pi) (or not finite: 0) brought into it.
+double NormRadOutside(double a);
+// The angle in [0, 2 pi); the usual one, already there, without a call.
+inline double NormRad(double a) {
+    if (a >= 0.0 && a < kTwoPi)
+        return a;
+    return NormRadOutside(a);
+}
 double NormShift(double a);
 
 struct Vec {
@@ -97,12 +105,31 @@ enum class Law : std::uint8_t {
 struct Piece {
     bool present = false;
     double l1 = 0, d1 = 0, l2 = 0, d2 = 0;
-    static Piece Read(const THEIKOUd* p);
+    static Piece Read(const THEIKOUd* p) {
+        Piece r;
+        if (!p)
+            return r;
+        r.present = true;
+        r.l1 = p->l1;
+        r.d1 = p->d1;
+        r.l2 = p->l2;
+        r.d2 = p->d2;
+        return r;
+    }
     // Offset at curve length s and its derivative with respect to s.
     double D(double s) const;
     double DDs(double s) const;
     bool Constant() const { return !present || (d1 == d2); }
 };
+
+// The code of an element built with code rc once the piece p is set: a
+// piece with a value that is not finite is refused.
+inline std::int32_t PieceCode(std::int32_t rc, const Piece& p) {
+    if (rc == kNubOk && p.present &&
+        !(std::isfinite(p.l1) && std::isfinite(p.d1) && std::isfinite(p.l2) && std::isfinite(p.d2)))
+        return kNubBadKind;
+    return rc;
+}
 
 // Local result of a law at a position: (u along, v right) from the start,
 // heading change phi, the law's curvature and the geometric curvature
@@ -325,6 +352,12 @@ void ClothoidUVHeadingFullTest(double kp, double sigma, double& U, double& V, do
 // Null when the thread's entry cannot be had (no memory): the caller then
 // builds the curve itself.
 const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc);
+// The entries of a caller's element table (TElementTable), defined with the
+// cache's entries (CurveCache.h).
+struct CurveTableEntries;
+// n entries, none built, for axis mode `mode` (throws when out of memory).
+CurveTableEntries* NewCurveTableEntries(std::int32_t mode, int n);
+void DeleteCurveTableEntries(CurveTableEntries* t) noexcept;
 // Series of the integrated laws for cached elements (on by default); off,
 // they are integrated (tests compare the two). Elements already cached keep
 // what they were built with.

@@ -911,3 +911,103 @@ TEST(SenkeiPairTest, SameAsTheCentreAndTheOffsetEvaluatedApart) {
     EXPECT_EQ(c[0], 1);
     EXPECT_EQ(o[2], 6);
 }
+
+// A caller's element table against the thread's cache, bit for bit, codes
+// and untouched outputs included: every law, a bad kind and an arc of
+// radius 0, the three axis modes, with and without pieces (constant,
+// changing, non-finite), inside, beyond and far beyond the ends; every
+// entry asked for its own element, then for another one (built again),
+// then numbers outside the table (served by the cache).
+TEST(ElementTableTest, SameAsTheCache) {
+    using kel::mathultest::Elem;
+    const std::vector<TSENKEId> elems = {
+        Elem(1, 10, 20, 0.4, 0, 0, 0, 80),
+        Elem(2, -5, 7, 1.9, -150, 0, -150, 120),
+        Elem(3, 1000, -500, 0.7, 0, 120, 300, 48),
+        Elem(3, 0, 0, 2.5, 200, 100, 100, -50),
+        Elem(6, 10, 20, 1.2, 0, 90, 250, 90),
+        Elem(7, 5, 5, 0.3, 0, 60, 300, 60),
+        Elem(8, 5, 5, 0.3, 300, 60, 0, 60),
+        Elem(9, 0, 0, 0, 0, 70, 350, 70),
+        Elem(10, 3, -2, 5.9, 0, 65, -280, 65),
+        Elem(11, 1, 2, 3, 0, 50, 200, 50),
+        Elem(12, 1, 2, 3, -200, 50, 0, 50),
+        Elem(13, 0, 0, 1, 0, 40, 250, 40),
+        Elem(14, 0, 0, 1, 250, 40, 0, 40),
+        Elem(99, 0, 0, 0, 0, 10, 0, 10),
+        Elem(2, 0, 0, 0, 0, 0, 0, 10),
+    };
+    const auto keyOf = [](const TSENKEId& e) {
+        kel::mathul::TElementKey k;
+        k.kind = e.mode;
+        k.x1 = e.x1;
+        k.y1 = e.y1;
+        k.s1 = e.s1;
+        k.rs = e.rs;
+        k.para = e.para;
+        k.re = e.re;
+        k.len = e.len;
+        return k;
+    };
+    const double nan = std::nan("");
+    struct Piece {
+        bool given;
+        double l1, d1, l2, d2;
+    };
+    const std::vector<Piece> pieces = {
+        {false, 0, 0, 0, 0}, {true, 0, 5, 1, 5}, {true, 0.1, -2, 0.8, 7}, {true, 0.3, nan, 0.6, 1}};
+    const double at[] = {0, 0.37, 1, -0.25, 1.3, -3000};
+    const auto bits = [](const double* v) {
+        std::array<std::uint64_t, 3> b;
+        std::memcpy(b.data(), v, sizeof b);
+        return b;
+    };
+    const int n = int(elems.size());
+    int compared = 0;
+    for (int mode = 0; mode < 3; ++mode) {
+        kel::mathul::TElementTable table(mode, n);
+        ASSERT_EQ(table.Count(), n);
+        // Entry i for element i, then for element (i + 5) % n, then numbers
+        // outside the table.
+        for (const int shift : {0, 5, -1}) {
+            for (int i = 0; i < n; ++i) {
+                const int index = shift < 0 ? (i % 2 == 0 ? -1 - i : n + i) : i;
+                const TSENKEId& e = elems[std::size_t(shift < 0 ? i : (i + shift) % n)];
+                const kel::mathul::TElementKey key = keyOf(e);
+                for (const Piece& pc : pieces) {
+                    THEIKOUd p{};
+                    p.l1 = pc.l1 * e.len;
+                    p.d1 = pc.d1;
+                    p.l2 = pc.l2 * e.len;
+                    p.d2 = pc.d2;
+                    const THEIKOUd* pp = pc.given ? &p : nullptr;
+                    for (double f : at) {
+                        const double t = f * e.len;
+                        const std::string where = "element " + std::to_string(i) + ", entry " +
+                                                  std::to_string(index) + ", mode " + std::to_string(mode) +
+                                                  ", at " + std::to_string(t) + ", offset " +
+                                                  std::to_string(pc.d1);
+                        double c0[3] = {-7, -7, -7}, c1[3] = {-7, -7, -7};
+                        if (!pp) {
+                            const std::int32_t rc0 =
+                                kel::mathul::SenkeiXYD(mode, &e, nullptr, t, &c0[0], &c0[1], &c0[2]);
+                            const std::int32_t rc1 = table.XYD(index, key, t, &c1[0], &c1[1], &c1[2]);
+                            EXPECT_EQ(rc1, rc0) << where;
+                            EXPECT_EQ(bits(c1), bits(c0)) << where;
+                        }
+                        double o0[3] = {-7, -7, -7}, o1[3] = {-7, -7, -7};
+                        std::int32_t crc0 = -1, crc1 = -1;
+                        const std::int32_t orc0 = kel::mathul::SenkeiXYDPair(mode, &e, pp, t, c0, o0, &crc0);
+                        const std::int32_t orc1 = table.XYDPair(index, key, pp, t, c1, o1, &crc1);
+                        EXPECT_EQ(crc1, crc0) << where;
+                        EXPECT_EQ(orc1, orc0) << where;
+                        EXPECT_EQ(bits(c1), bits(c0)) << where;
+                        EXPECT_EQ(bits(o1), bits(o0)) << where;
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 3 * 3 * n * int(pieces.size()) * int(std::size(at)));
+}

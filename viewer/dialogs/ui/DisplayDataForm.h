@@ -6,7 +6,7 @@
 // write them back.
 #include "viewer/dialogs/DisplayDataEdit.h"
 #include "viewer/dialogs/GenkyoListEdit.h"
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RoutePageBase.h"
 #include "viewer/roadmodel/RailTrackNames.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 // The guardrail and noise-barrier pages, and the embankment dialog that places guardrails where the fill is
 // high.
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RouteGuardPage.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"
 
@@ -120,11 +120,8 @@ void TTeskRD1BForm::InitNewRow(std::int32_t r) {
 void TTeskRD1BForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
     if (btnAutoGuardRail)
         btnAutoGuardRail->setVisible(true);
-    FRsnIdx = nRsnIdx;
-    FOfkIdx = nOfkIdx;
-    FAreaIdx = nAreaIdx;
     SetItmCount(0);
-    TRDRouteData* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = KeepShownArea(nRsnIdx, nOfkIdx, nAreaIdx);
     if (!r)
         return;
     AreaStaRange(nRsnIdx, nOfkIdx, nAreaIdx, FCurStaArea);

@@ -1,5 +1,5 @@
 // The lane-line page: each width line of an area gets a line kind and a position (inside, centre, outside).
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RouteLinePage.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"
 

@@ -1,5 +1,5 @@
 // The installed-objects page: one row an object with its model, size, place and texture file.
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RouteObjectPage.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"
 
@@ -194,10 +194,7 @@ void TTeskRD1DForm::ShowImgNotes() {
 }
 
 void TTeskRD1DForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
-    FRsnIdx = nRsnIdx;
-    FOfkIdx = nOfkIdx;
-    FAreaIdx = nAreaIdx;
-    TRDRouteData* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = KeepShownArea(nRsnIdx, nOfkIdx, nAreaIdx);
     if (!r)
         return;
     const bool road = r->RoadMode();

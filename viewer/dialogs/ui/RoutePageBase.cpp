@@ -1,6 +1,6 @@
 // The base of every route page: the page's tab and its place in the host's notebook, the master lists' names
 // and indexes between the scene, the global and the local masters, grid sorting and the notes panel.
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RoutePageBase.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"
 
@@ -169,6 +169,14 @@ void TTeskRD1ZForm::RestorePageCtl() {
 
 TRDRouteData* TTeskRD1ZForm::GetRouteInfo(std::int32_t nRsnIdx) const {
     return FOwner ? FOwner->GetRoute(nRsnIdx) : nullptr;
+}
+
+TRDRouteData* TTeskRD1ZForm::KeepShownArea(std::int32_t nRsnIdx, std::int32_t nOfkIdx,
+                                           std::int32_t nAreaIdx) {
+    FRsnIdx = nRsnIdx;
+    FOfkIdx = nOfkIdx;
+    FAreaIdx = nAreaIdx;
+    return GetRouteInfo(nRsnIdx);
 }
 
 TTeskOFK_BLOCK* TTeskRD1ZForm::GetOfkBlock(std::int32_t nRsnIdx, std::int32_t nOfkIdx) const {

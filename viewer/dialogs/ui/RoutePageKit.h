@@ -1,7 +1,7 @@
 #pragma once
 // What the route pages share: colour texts, paths kept relative to the program, and
 // the grids, panels and drop-down cells they are built of.
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RoutePageBase.h"
 
 #include "core/base/AppPaths.h"
 #include "engine/controls/ui/KelGrid.h"

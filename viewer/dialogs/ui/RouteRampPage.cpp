@@ -1,5 +1,5 @@
 // The ramp merge and diverge page.
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RouteRampPage.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"
 

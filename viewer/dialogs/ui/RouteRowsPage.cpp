@@ -1,6 +1,6 @@
 // The pages of counted rows (guardrails, barriers, installed objects): the 設置数 counter, the rows' grid and
 // its menu of row commands.
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RouteRowsPage.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"
 

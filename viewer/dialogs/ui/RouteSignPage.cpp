@@ -1,5 +1,5 @@
 // The sign page: the signs of a route with their posts and boards.
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RouteSignPage.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"
 
@@ -46,6 +46,34 @@ using namespace routepages;
 
 namespace {
 
+// The sign list's columns.
+enum : int { slChk, slSta, slCount };
+// The single post's grid (one row of values): a post of type 0 has no face
+// column, its shift angle takes the face's place.
+enum : int { pcPost, pcWidth, pcDist, pcFace, pcAngle, pcCount };
+constexpr int pcPlainAngle = pcFace;
+constexpr int kPostRow = 1;
+// The two-post grid (two title rows, one row of values).
+enum : int { tcPost, tcLeftWidth, tcLeftDist, tcRightWidth, tcRightDist, tcFace, tcCount };
+constexpr int kTwoPostRow = 2;
+// The board grid: the number and height, then per side (the sign, the
+// auxiliary sign) its width, height and image file; two title rows.
+enum : int { bcNo, bcHeight, bcSides };
+enum : int { bsWidth, bsHeight, bsFile, bsCount };
+constexpr int bcCount = bcSides + 2 * bsCount;
+constexpr int kFirstBoardRow = 2;
+
+constexpr int BoardCol(int Side, int Part) {
+    return bcSides + Side * bsCount + Part;
+}
+// The side (0 the sign, 1 the auxiliary sign) of a side column.
+constexpr int SideOfCol(int Col) {
+    return Col >= BoardCol(1, bsWidth) ? 1 : 0;
+}
+constexpr bool IsFileCol(int Col) {
+    return Col == BoardCol(0, bsFile) || Col == BoardCol(1, bsFile);
+}
+
 bool BoardHeightEditable(int Type, int St, int i) {
     if (Type == 0)
         return true;
@@ -73,17 +101,17 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     top->addWidget(TexShowBtn);
     QObject::connect(TexShowBtn, &QPushButton::clicked, this, [this] {
         FImgMode = 1;
-        ImgDataPreview(BoardFile(KelGrid4->Row(), KelGrid4->Col() > 4 ? 1 : 0));
+        ImgDataPreview(BoardFile(KelGrid4->Row(), SideOfCol(KelGrid4->Col())));
     });
     QObject::connect(TexExBtn, &QPushButton::clicked, this, [this] {
         const int32_t row = KelGrid4->Row();
-        if (KelGrid4->Col() <= 1 || row < 2)
+        if (KelGrid4->Col() < bcSides || row < kFirstBoardRow)
             return;
-        const int side = KelGrid4->Col() > 4 ? 1 : 0;
+        const int side = SideOfCol(KelGrid4->Col());
         const std::string name = ImgDataExport(BoardFile(row, side), side == 0);
         if (name.empty())
             return;
-        KelGrid4->SetStoredText(4 + side * 3, row, EscapeCellText(name));
+        KelGrid4->SetStoredText(BoardCol(side, bsFile), row, EscapeCellText(name));
         MarkBoardFile(name);
     });
     top->addStretch();
@@ -98,13 +126,13 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     Pnl110->layout()->addWidget(bodyPanel);
     KelGrid1 = new TKelGrid(bodyPanel);
     KelGrid1->Name = "KelGrid1";
-    KelGrid1->SetColCount(2);
+    KelGrid1->SetColCount(slCount);
     KelGrid1->SetRowCount(2);
     KelGrid1->SetFixedRows(1);
     KelGrid1->SetFixedCols(0);
     SetStyleAndSel(*KelGrid1);
-    KelGrid1->SetCells(1, 0, "測点");
-    KelGrid1->SetCtrlType(0, 0, ctCheck);
+    KelGrid1->SetCells(slSta, 0, "測点");
+    KelGrid1->SetCtrlType(slChk, 0, ctCheck);
     KelGrid1->SetPopupMenu(PopupMenu);
     body->addWidget(KelGrid1);
     auto* right = new QVBoxLayout;
@@ -131,18 +159,17 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
         ValueListOf(*g, 1) = {"表面", "裏面"};
     }
     KelGrid4->SetOptions(KelGrid4->Options() | goEditing | goRangeSelect);
-    KelGrid4->SetColCount(8);
-    KelGrid4->SetFixedRows(2);
+    KelGrid4->SetColCount(bcCount);
+    KelGrid4->SetFixedRows(kFirstBoardRow);
     KelGrid4->SetFixedCols(1);
-    KelGrid4->SetRowCount(3);
-    const char* t4[8] = {"NO", "路面から\\nの高さ", "標識", "", "", "補助標識", "", ""};
-    for (int c = 0; c < 8; ++c)
+    KelGrid4->SetRowCount(kFirstBoardRow + 1);
+    const char* t4[bcCount] = {"NO", "路面から\\nの高さ", "標識", "", "", "補助標識", "", ""};
+    for (int c = 0; c < bcCount; ++c)
         KelGrid4->SetStoredText(c, 0, t4[c]);
-    const char* t4b[3] = {"幅", "高さ", "画像ファイル名"};
-    for (int c = 0; c < 3; ++c) {
-        KelGrid4->SetCells(2 + c, 1, t4b[c]);
-        KelGrid4->SetCells(5 + c, 1, t4b[c]);
-    }
+    const char* t4b[bsCount] = {"幅", "高さ", "画像ファイル名"};
+    for (int part = 0; part < bsCount; ++part)
+        for (int side = 0; side < 2; ++side)
+            KelGrid4->SetCells(BoardCol(side, part), 1, t4b[part]);
     KelGrid4->OnCheckCellEvent = [this](int32_t c, int32_t r) { KelGrid4CheckCell(c, r); };
     KelGrid4->OnGridClipboardEvent = [this](TMGClipboardAction a, const TGridRect& R) {
         if (a == maCopy)
@@ -166,7 +193,7 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     };
     for (TKelGrid* g : {KelGrid2, KelGrid3})
         g->OnDrawCell = [this, g](QPainter& P, int32_t c, int32_t r, const QRect& R, int) {
-            if (c == 0 && r >= g->FixedRows() && ItmCount() > 0)
+            if (c == pcPost && r >= g->FixedRows() && ItmCount() > 0)
                 _DrawMstCell(*g, P, c, r, R, GetItmNo(0), kList3, kMstSign);
         };
     QObject::connect(edtSignNum, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
@@ -196,54 +223,51 @@ void TTeskRD1EForm::SetupPostGrid(int Type) {
     KelGrid2->setVisible(!two);
     KelGrid3->setVisible(two);
     if (two) {
-        KelGrid3->SetColCount(6);
-        KelGrid3->SetFixedRows(2);
+        KelGrid3->SetColCount(tcCount);
+        KelGrid3->SetFixedRows(kTwoPostRow);
         KelGrid3->SetFixedCols(0);
-        KelGrid3->SetRowCount(3);
-        const char* t0[6] = {"支柱データ", "左側", "", "右側", "", "配置面"};
-        const char* t1[6] = {"", "設置幅員", "離れ", "設置幅員", "離れ", ""};
-        for (int c = 0; c < 6; ++c) {
+        KelGrid3->SetRowCount(kTwoPostRow + 1);
+        const char* t0[tcCount] = {"支柱データ", "左側", "", "右側", "", "配置面"};
+        const char* t1[tcCount] = {"", "設置幅員", "離れ", "設置幅員", "離れ", ""};
+        for (int c = 0; c < tcCount; ++c) {
             KelGrid3->SetCells(c, 0, t0[c]);
-            KelGrid3->SetCells(c, 1, FRoadMode || (c != 1 && c != 3) ? t1[c] : "設置ライン");
+            KelGrid3->SetCells(c, 1,
+                               FRoadMode || (c != tcLeftWidth && c != tcRightWidth) ? t1[c] : "設置ライン");
         }
-        const int32_t ct[6] = {kList3, kList2, ctNone, kList2, ctNone, kList1};
-        for (int c = 0; c < 6; ++c) {
-            KelGrid3->SetCtrlType(c, 2, ct[c]);
-            KelGrid3->SetCellType(c, 2, ct[c] == ctNone ? kLenCell : ckInput);
+        const int32_t ct[tcCount] = {kList3, kList2, ctNone, kList2, ctNone, kList1};
+        for (int c = 0; c < tcCount; ++c) {
+            KelGrid3->SetCtrlType(c, kTwoPostRow, ct[c]);
+            KelGrid3->SetCellType(c, kTwoPostRow, ct[c] == ctNone ? kLenCell : ckInput);
         }
     } else {
-        const int cols = Type == 0 ? 4 : 5;
-        KelGrid2->SetColCount(cols);
-        KelGrid2->SetFixedRows(1);
+        KelGrid2->SetColCount(Type == 0 ? pcPlainAngle + 1 : pcCount);
+        KelGrid2->SetFixedRows(kPostRow);
         KelGrid2->SetFixedCols(0);
-        KelGrid2->SetRowCount(2);
-        KelGrid2->SetCells(0, 0, "支柱データ");
-        KelGrid2->SetCells(1, 0, FRoadMode ? "設置幅員" : "設置ライン");
-        KelGrid2->SetCells(2, 0, "離れ");
-        SetListCell(*KelGrid2, 0, 1, kList3);
-        SetListCell(*KelGrid2, 1, 1, kList2);
-        KelGrid2->SetCellType(2, 1, kLenCell);
+        KelGrid2->SetRowCount(kPostRow + 1);
+        KelGrid2->SetCells(pcPost, 0, "支柱データ");
+        KelGrid2->SetCells(pcWidth, 0, FRoadMode ? "設置幅員" : "設置ライン");
+        KelGrid2->SetCells(pcDist, 0, "離れ");
+        SetListCell(*KelGrid2, pcPost, kPostRow, kList3);
+        SetListCell(*KelGrid2, pcWidth, kPostRow, kList2);
+        KelGrid2->SetCellType(pcDist, kPostRow, kLenCell);
         if (Type == 0) {
-            KelGrid2->SetCells(3, 0, "配置シフト角");
-            KelGrid2->SetCtrlType(3, 1, ctNone);
-            KelGrid2->SetCellType(3, 1, ckInput | ckDeg);
+            KelGrid2->SetCells(pcPlainAngle, 0, "配置シフト角");
+            KelGrid2->SetCtrlType(pcPlainAngle, kPostRow, ctNone);
+            KelGrid2->SetCellType(pcPlainAngle, kPostRow, ckInput | ckDeg);
         } else {
-            KelGrid2->SetCells(3, 0, "配置面");
-            SetListCell(*KelGrid2, 3, 1, kList1);
-            KelGrid2->SetColWidths(3, 60);
-            KelGrid2->SetCells(4, 0, "配置シフト角");
-            KelGrid2->SetCellType(4, 1, ckInput | ckDeg);
-            KelGrid2->SetColWidths(4, 120);
+            KelGrid2->SetCells(pcFace, 0, "配置面");
+            SetListCell(*KelGrid2, pcFace, kPostRow, kList1);
+            KelGrid2->SetColWidths(pcFace, 60);
+            KelGrid2->SetCells(pcAngle, 0, "配置シフト角");
+            KelGrid2->SetCellType(pcAngle, kPostRow, ckInput | ckDeg);
+            KelGrid2->SetColWidths(pcAngle, 120);
         }
     }
 }
 
 void TTeskRD1EForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
-    FRsnIdx = nRsnIdx;
-    FOfkIdx = nOfkIdx;
-    FAreaIdx = nAreaIdx;
     FSigns = nullptr;
-    TRDRouteData* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = KeepShownArea(nRsnIdx, nOfkIdx, nAreaIdx);
     if (!r)
         return;
     AreaStaRange(nRsnIdx, nOfkIdx, nAreaIdx, FArea);
@@ -266,13 +290,13 @@ void TTeskRD1EForm::ShowList() {
         if (FSigns)
             FSigns->Clear();
         KelGrid1->SetRowCount(2);
-        KelGrid1->SetCtrlType(0, 1, ctNone);
-        KelGrid1->SetCellType(1, 1, ckString);
-        KelGrid1->SetCells(1, 1, "");
-        KelGrid4->SetRowCount(3);
-        for (int c = 1; c < 8; ++c) {
-            KelGrid4->SetCells(c, 2, "");
-            KelGrid4->SetCellType(c, 2, ckSpecial);
+        KelGrid1->SetCtrlType(slChk, 1, ctNone);
+        KelGrid1->SetCellType(slSta, 1, ckString);
+        KelGrid1->SetCells(slSta, 1, "");
+        KelGrid4->SetRowCount(kFirstBoardRow + 1);
+        for (int c = bcHeight; c < bcCount; ++c) {
+            KelGrid4->SetCells(c, kFirstBoardRow, "");
+            KelGrid4->SetCellType(c, kFirstBoardRow, ckSpecial);
         }
         for (TKelGrid* g : {KelGrid1, KelGrid2, KelGrid3, KelGrid4})
             g->setEnabled(false);
@@ -286,10 +310,10 @@ void TTeskRD1EForm::ShowList() {
     KelGrid1->SetRowCount(n + 1);
     for (int32_t i = 0; i < n; ++i) {
         const TSignInfoRec* s = FSigns->GetItem(i);
-        KelGrid1->SetCtrlType(0, i + 1, ctCheck);
-        KelGrid1->SetCellType(1, i + 1, kStaCell);
-        KelGrid1->SetChecked(0, i + 1, s->chk);
-        KelGrid1->SetValue(1, i + 1, s->Sta);
+        KelGrid1->SetCtrlType(slChk, i + 1, ctCheck);
+        KelGrid1->SetCellType(slSta, i + 1, kStaCell);
+        KelGrid1->SetChecked(slChk, i + 1, s->chk);
+        KelGrid1->SetValue(slSta, i + 1, s->Sta);
     }
     FCur = std::clamp(KelGrid1->Row() - 1, 0, n - 1);
     ShowDetails(FCur);
@@ -299,22 +323,22 @@ void TTeskRD1EForm::ShowPost(const TRDSign& e, const TSignInfoRec& s, std::int32
     const int32_t items = static_cast<int32_t>(FOfkItems.size());
     SetupPostGrid(e.stype);
     if (e.stype == 3) {
-        KelGrid3->SetItemIndex(0, 2, Ref);
-        KelGrid3->SetItemIndex(1, 2, ClampWidthItem(s.fkIdx[0], items));
-        KelGrid3->SetValue(2, 2, s.Dist[0]);
-        KelGrid3->SetItemIndex(3, 2, ClampWidthItem(s.fkIdx[1], items));
-        KelGrid3->SetValue(4, 2, s.Dist[1]);
-        KelGrid3->SetItemIndex(5, 2, s.men);
+        KelGrid3->SetItemIndex(tcPost, kTwoPostRow, Ref);
+        KelGrid3->SetItemIndex(tcLeftWidth, kTwoPostRow, ClampWidthItem(s.fkIdx[0], items));
+        KelGrid3->SetValue(tcLeftDist, kTwoPostRow, s.Dist[0]);
+        KelGrid3->SetItemIndex(tcRightWidth, kTwoPostRow, ClampWidthItem(s.fkIdx[1], items));
+        KelGrid3->SetValue(tcRightDist, kTwoPostRow, s.Dist[1]);
+        KelGrid3->SetItemIndex(tcFace, kTwoPostRow, s.men);
         return;
     }
-    KelGrid2->SetItemIndex(0, 1, Ref);
-    KelGrid2->SetItemIndex(1, 1, ClampWidthItem(s.fkIdx[0], items));
-    KelGrid2->SetValue(2, 1, s.Dist[0]);
+    KelGrid2->SetItemIndex(pcPost, kPostRow, Ref);
+    KelGrid2->SetItemIndex(pcWidth, kPostRow, ClampWidthItem(s.fkIdx[0], items));
+    KelGrid2->SetValue(pcDist, kPostRow, s.Dist[0]);
     if (e.stype == 0) {
-        KelGrid2->SetValue(3, 1, s.Angle);
+        KelGrid2->SetValue(pcPlainAngle, kPostRow, s.Angle);
     } else {
-        KelGrid2->SetItemIndex(3, 1, s.men);
-        KelGrid2->SetValue(4, 1, s.Angle);
+        KelGrid2->SetItemIndex(pcFace, kPostRow, s.men);
+        KelGrid2->SetValue(pcAngle, kPostRow, s.Angle);
     }
 }
 
@@ -334,37 +358,38 @@ void TTeskRD1EForm::ShowDetails(std::int32_t n) {
 
 void TTeskRD1EForm::LayoutBoards(const TRDSign& e, const TSignInfoRec* Rec) {
     const int nn = std::clamp(e.nn, 0, kSignBoardMax);
-    KelGrid4->SetRowCount(std::max(3, nn + 2));
+    KelGrid4->SetRowCount(kFirstBoardRow + std::max(1, nn));
     FTexMode.assign(static_cast<std::size_t>(std::max(1, nn) * 2), -2);
     TRDIMGList* img = RDIMG();
     for (int i = 0; i < nn; ++i) {
-        const int row = i + 2;
-        KelGrid4->SetCells(0, row, std::to_string(i + 1));
+        const int row = kFirstBoardRow + i;
+        KelGrid4->SetCells(bcNo, row, std::to_string(i + 1));
         if (BoardHeightEditable(e.stype, e.st, i)) {
-            KelGrid4->SetCellType(1, row, kLenCell);
-            KelGrid4->SetValue(1, row, Rec && i < Rec->nn ? Rec->HOffset[i] : e.skh[i]);
+            KelGrid4->SetCellType(bcHeight, row, kLenCell);
+            KelGrid4->SetValue(bcHeight, row, Rec && i < Rec->nn ? Rec->HOffset[i] : e.skh[i]);
         } else {
-            KelGrid4->SetCells(1, row, "");
-            KelGrid4->SetCellType(1, row, ckSpecial);
+            KelGrid4->SetCells(bcHeight, row, "");
+            KelGrid4->SetCellType(bcHeight, row, ckSpecial);
         }
         for (int side = 0; side < 2; ++side) {
-            const int c0 = 2 + side * 3;
+            const int cw = BoardCol(side, bsWidth), ch = BoardCol(side, bsHeight),
+                      cf = BoardCol(side, bsFile);
             if (e.sflg[i][side] == 1) {
                 const bool hasFile = Rec && i < Rec->nn && !Rec->TexFileName[i][side].empty();
-                KelGrid4->SetCellType(c0, row, kLenCell);
-                KelGrid4->SetCellType(c0 + 1, row, kLenCell);
-                KelGrid4->SetCellType(c0 + 2, row, ckString);
-                KelGrid4->SetCtrlType(c0 + 2, row, ctButton);
-                KelGrid4->SetValue(c0, row,
+                KelGrid4->SetCellType(cw, row, kLenCell);
+                KelGrid4->SetCellType(ch, row, kLenCell);
+                KelGrid4->SetCellType(cf, row, ckString);
+                KelGrid4->SetCtrlType(cf, row, ctButton);
+                KelGrid4->SetValue(cw, row,
                                    hasFile || (Rec && i < Rec->nn) ? Rec->Width[i][side] : e.sww[i][side]);
-                KelGrid4->SetValue(c0 + 1, row,
+                KelGrid4->SetValue(ch, row,
                                    hasFile || (Rec && i < Rec->nn) ? Rec->Height[i][side] : e.shh[i][side]);
                 const std::string name = hasFile ? FromAnsi(Rec->TexFileName[i][side]) : std::string();
-                KelGrid4->SetStoredText(c0 + 2, row, EscapeCellText(name));
+                KelGrid4->SetStoredText(cf, row, EscapeCellText(name));
                 FTexMode[static_cast<std::size_t>(i * 2 + side)] =
                     img && !name.empty() ? img->TexModeOf(name) : -2;
             } else {
-                for (int c = c0; c < c0 + 3; ++c) {
+                for (int c = cw; c <= cf; ++c) {
                     KelGrid4->SetCtrlType(c, row, ctNone);
                     KelGrid4->SetCells(c, row, "");
                     KelGrid4->SetCellType(c, row, ckSpecial);
@@ -391,29 +416,29 @@ void TTeskRD1EForm::StoreDetails(std::int32_t n) {
     if (!FSigns || n < 0 || n >= FSigns->Count() || edtSignNum->value() <= 0)
         return;
     TSignInfoRec* s = FSigns->GetItem(n);
-    s->chk = KelGrid1->GetChecked(0, n + 1);
-    s->Sta = KelGrid1->GetValue(1, n + 1);
+    s->chk = KelGrid1->GetChecked(slChk, n + 1);
+    s->Sta = KelGrid1->GetValue(slSta, n + 1);
     const int32_t ref = ItmCount() ? GetItmNo(0) : 0;
-    if (KelGrid3->isVisible() ||
-        (!KelGrid2->isVisible() && KelGrid3->ColCount() == 6 && PostEntry() && PostEntry()->stype == 3)) {
+    if (KelGrid3->isVisible() || (!KelGrid2->isVisible() && KelGrid3->ColCount() == tcCount && PostEntry() &&
+                                  PostEntry()->stype == 3)) {
         if (ref >= 0)
-            s->Shicyu = SceneIndexOf(kMstSign, std::max(0, KelGrid3->GetItemIndex(0, 2)));
-        s->fkIdx[0] = std::max(0, KelGrid3->GetItemIndex(1, 2));
-        s->Dist[0] = KelGrid3->GetValue(2, 2);
-        s->fkIdx[1] = std::max(0, KelGrid3->GetItemIndex(3, 2));
-        s->Dist[1] = KelGrid3->GetValue(4, 2);
-        s->men = std::max(0, KelGrid3->GetItemIndex(5, 2));
+            s->Shicyu = SceneIndexOf(kMstSign, std::max(0, KelGrid3->GetItemIndex(tcPost, kTwoPostRow)));
+        s->fkIdx[0] = std::max(0, KelGrid3->GetItemIndex(tcLeftWidth, kTwoPostRow));
+        s->Dist[0] = KelGrid3->GetValue(tcLeftDist, kTwoPostRow);
+        s->fkIdx[1] = std::max(0, KelGrid3->GetItemIndex(tcRightWidth, kTwoPostRow));
+        s->Dist[1] = KelGrid3->GetValue(tcRightDist, kTwoPostRow);
+        s->men = std::max(0, KelGrid3->GetItemIndex(tcFace, kTwoPostRow));
     } else {
         if (ref >= 0)
-            s->Shicyu = SceneIndexOf(kMstSign, std::max(0, KelGrid2->GetItemIndex(0, 1)));
-        s->fkIdx[0] = std::max(0, KelGrid2->GetItemIndex(1, 1));
-        s->Dist[0] = KelGrid2->GetValue(2, 1);
+            s->Shicyu = SceneIndexOf(kMstSign, std::max(0, KelGrid2->GetItemIndex(pcPost, kPostRow)));
+        s->fkIdx[0] = std::max(0, KelGrid2->GetItemIndex(pcWidth, kPostRow));
+        s->Dist[0] = KelGrid2->GetValue(pcDist, kPostRow);
         const TRDSign* le = SignEntry(*FLCLMst, s->Shicyu);
         if (le && le->stype != 0) {
-            s->men = std::max(0, KelGrid2->GetItemIndex(3, 1));
-            s->Angle = KelGrid2->GetValue(4, 1);
+            s->men = std::max(0, KelGrid2->GetItemIndex(pcFace, kPostRow));
+            s->Angle = KelGrid2->GetValue(pcAngle, kPostRow);
         } else {
-            s->Angle = KelGrid2->GetValue(3, 1);
+            s->Angle = KelGrid2->GetValue(pcPlainAngle, kPostRow);
         }
     }
     const TRDSign* e = PostEntry();
@@ -423,16 +448,16 @@ void TTeskRD1EForm::StoreDetails(std::int32_t n) {
     s->nn = nn;
     SetItmNo(0, GblIndexOf(kMstSign, s->Shicyu));
     for (int i = 0; i < nn; ++i) {
-        const int row = i + 2;
-        s->HOffset[i] = KelGrid4->GetValue(1, BoardHeightEditable(e->stype, e->st, i) ? row : 2);
+        const int row = kFirstBoardRow + i;
+        s->HOffset[i] =
+            KelGrid4->GetValue(bcHeight, BoardHeightEditable(e->stype, e->st, i) ? row : kFirstBoardRow);
         for (int side = 0; side < 2; ++side) {
             if (e->sflg[i][side] != 1)
                 continue;
-            const int c0 = 2 + side * 3;
-            s->Width[i][side] = KelGrid4->GetValue(c0, row);
-            s->Height[i][side] = KelGrid4->GetValue(c0 + 1, row);
-            s->TexFileName[i][side] =
-                ToAnsi(KeptTexName(UnescapeCellText(KelGrid4->StoredText(c0 + 2, row)), RDIMG()));
+            s->Width[i][side] = KelGrid4->GetValue(BoardCol(side, bsWidth), row);
+            s->Height[i][side] = KelGrid4->GetValue(BoardCol(side, bsHeight), row);
+            s->TexFileName[i][side] = ToAnsi(
+                KeptTexName(UnescapeCellText(KelGrid4->StoredText(BoardCol(side, bsFile), row)), RDIMG()));
         }
     }
 }
@@ -441,8 +466,8 @@ void TTeskRD1EForm::_GetAreaData(std::int32_t, std::int32_t, std::int32_t) {
     if (!FSigns || edtSignNum->value() <= 0)
         return;
     for (int32_t i = 0; i < FSigns->Count() && i + 1 < KelGrid1->RowCount(); ++i) {
-        FSigns->GetItem(i)->chk = KelGrid1->GetChecked(0, i + 1);
-        FSigns->GetItem(i)->Sta = KelGrid1->GetValue(1, i + 1);
+        FSigns->GetItem(i)->chk = KelGrid1->GetChecked(slChk, i + 1);
+        FSigns->GetItem(i)->Sta = KelGrid1->GetValue(slSta, i + 1);
     }
     StoreDetails(FCur);
 }
@@ -513,16 +538,16 @@ void TTeskRD1EForm::KelGrid2ComboSelected(TKelGrid& G, std::int32_t ACol, std::i
 }
 
 std::string TTeskRD1EForm::BoardFile(std::int32_t Row, int Side) const {
-    const int c = 4 + Side * 3;
-    if (Row < 2 || KelGrid4->GetCtrlType(c, Row) != ctButton)
+    const int c = BoardCol(Side, bsFile);
+    if (Row < kFirstBoardRow || KelGrid4->GetCtrlType(c, Row) != ctButton)
         return {};
     return UnescapeCellText(KelGrid4->StoredText(c, Row));
 }
 
 void TTeskRD1EForm::MarkBoardFile(const std::string& Name) {
-    for (int32_t r = 2; r < KelGrid4->RowCount(); ++r)
+    for (int32_t r = kFirstBoardRow; r < KelGrid4->RowCount(); ++r)
         for (int side = 0; side < 2; ++side) {
-            const std::size_t k = static_cast<std::size_t>((r - 2) * 2 + side);
+            const std::size_t k = static_cast<std::size_t>((r - kFirstBoardRow) * 2 + side);
             if (k < FTexMode.size() && CompareFileNames(BoardFile(r, side), Name) == 0)
                 FTexMode[k] = 0;
         }
@@ -531,27 +556,29 @@ void TTeskRD1EForm::MarkBoardFile(const std::string& Name) {
 }
 
 void TTeskRD1EForm::KelGrid4GridButtonClick(std::int32_t ACol, std::int32_t ARow) {
-    if ((ACol != 4 && ACol != 7) || ARow < 2)
+    if (!IsFileCol(ACol) || ARow < kFirstBoardRow)
         return;
+    const int side = SideOfCol(ACol);
     double w = 0, h = 0;
-    const std::string file = ChooseTexture(BoardFile(ARow, ACol == 7 ? 1 : 0), ACol == 4, w, h);
+    const std::string file = ChooseTexture(BoardFile(ARow, side), side == 0, w, h);
     if (file.empty())
         return;
     KelGrid4->SetStoredText(ACol, ARow, EscapeCellText(file));
     if (w > 0)
-        KelGrid4->SetValue(ACol - 2, ARow, w);
+        KelGrid4->SetValue(BoardCol(side, bsWidth), ARow, w);
     if (h > 0)
-        KelGrid4->SetValue(ACol - 1, ARow, h);
+        KelGrid4->SetValue(BoardCol(side, bsHeight), ARow, h);
     MarkBoardFile(file);
     ImgDataPreview(file);
 }
 
 bool TTeskRD1EForm::KelGrid4KeyDown(int Key) {
     const int32_t c = KelGrid4->Col(), row = KelGrid4->Row();
-    if (Key != Qt::Key_Delete || (c != 4 && c != 7) || row < 2 || KelGrid4->GetCtrlType(c, row) != ctButton)
+    if (Key != Qt::Key_Delete || !IsFileCol(c) || row < kFirstBoardRow ||
+        KelGrid4->GetCtrlType(c, row) != ctButton)
         return false;
     KelGrid4->SetStoredText(c, row, "");
-    const std::size_t k = static_cast<std::size_t>((row - 2) * 2 + (c == 7 ? 1 : 0));
+    const std::size_t k = static_cast<std::size_t>((row - kFirstBoardRow) * 2 + SideOfCol(c));
     if (k < FTexMode.size())
         FTexMode[k] = -2;
     ShowImgNotes();
@@ -565,7 +592,7 @@ void TTeskRD1EForm::ShowImgNotes() {
 }
 
 void TTeskRD1EForm::KelGrid4CheckCell(std::int32_t ACol, std::int32_t ARow) {
-    if (ACol == 4 || ACol == 7 || ARow < 2 || ACol < 1)
+    if (IsFileCol(ACol) || ARow < kFirstBoardRow || ACol < bcHeight)
         return;
     if (!IsValueKind(CellKind(KelGrid4->GetCellType(ACol, ARow))))
         return;

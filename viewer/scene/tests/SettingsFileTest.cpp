@@ -9,6 +9,7 @@
 #include "core/base/AppPaths.h"
 #include "core/base/ProjectLib.h"
 #include "core/base/Registry.h"
+#include "core/base/ScopedSetter.h"
 #include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
@@ -357,13 +358,11 @@ TEST(SettingsFile, PlacedDrawingsAreNamedAndPlacedAgain) {
         std::ofstream(f) << "x";
     AllowProjectStub();
     EnterProjectStub();
-    struct TLeave {
-        ~TLeave() {
-            LeaveProjectStub();
-            DisallowProjectStub();
-            ClearProjectStub();
-        }
-    } leave;
+    const TScopeRestore leave([] {
+        LeaveProjectStub();
+        DisallowProjectStub();
+        ClearProjectStub();
+    });
     TTeskAPE doc;
     ASSERT_EQ(doc.RDDovList().AddDataFileCtl(GetProjectFileDataCtl(ground)), 0);
     ASSERT_EQ(doc.RDDovList().AddDataFileCtl(GetProjectFileDataCtl(other)), 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace kel {
 namespace {
@@ -96,6 +97,56 @@ TEST(DryouDataTest, RecordsReadBackAndShortOnesLeaveItEmpty) {
     }
     r.ReverseSta();
     EXPECT_DOUBLE_EQ(r.KMLen[0][5][0], 1.25);
+}
+
+// A record read from memory (where the values are taken in place) and
+// read from a file (value by value) is the same record: saved again, both
+// give the bytes read; cut short, both fail and leave it empty.
+TEST(DryouDataTest, ReadFromMemoryAndFromAFileAlike) {
+    TDryouData d;
+    for (int k = 0; k < 2; ++k)
+        for (int l = 0; l < kDryouLayers; l += 3) {
+            d.KMLen[k][l][k] = 0.5 * l - k;
+            for (int n : {0, 1, 4}) {
+                auto poly = std::make_unique<TMakePolyline>();
+                for (int i = 0; i < n; ++i)
+                    poly->AddPoint(i, l + 0.25 * i, -k);
+                d.KMLIST[k][l].push_back(std::move(poly));
+            }
+        }
+    d.GetKMSSALL();
+    TMemoryStream m;
+    d.SaveToStream(m);
+    const std::vector<std::uint8_t> bytes = m.Bytes();
+    const std::string name = ::testing::TempDir() + "dryou_record.bin";
+    for (std::size_t cut : {bytes.size(), bytes.size() - 1, std::size_t{1100}}) {
+        const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        TMemoryStream mem(part);
+        mem.SaveToFile(name);
+        mem.SetPosition(0);
+        TFileStream file(name, fmOpenRead);
+        TDryouData a, b;
+        if (cut < bytes.size()) {
+            EXPECT_THROW(a.LoadFromStream(mem), EReadError) << cut;
+            EXPECT_THROW(b.LoadFromStream(file), EReadError) << cut;
+            EXPECT_TRUE(a.KMLIST[0][0].empty());
+            EXPECT_TRUE(b.KMLIST[0][0].empty());
+            continue;
+        }
+        a.LoadFromStream(mem);
+        b.LoadFromStream(file);
+        EXPECT_EQ(mem.Position(), mem.Size());
+        EXPECT_EQ(file.Position(), file.Size());
+        TMemoryStream sa, sb;
+        a.SaveToStream(sa);
+        b.SaveToStream(sb);
+        EXPECT_EQ(sa.Bytes(), bytes);
+        EXPECT_EQ(sb.Bytes(), bytes);
+        ASSERT_EQ(a.KMLIST[1][9].size(), 3u);
+        EXPECT_EQ(a.KMLIST[1][9][2]->Count(), 4);
+        EXPECT_EQ(a.KMLIST[1][9][0]->Count(), 0);
+    }
+    std::remove(name.c_str());
 }
 
 } // namespace

@@ -210,4 +210,75 @@ inline void BuildRoute(TOrvODNnorimenList& L, bool AAllLayers = true) {
     }
 }
 
+// A route laid out as the result file of a long road is (the slope bench's
+// shape at a few lines): both sides, fill and cut, tiers of slope and berm
+// whose layers share their edge vertices, each strip two origin triangles
+// and a clip loop; the clip loops have four corners and, every fifth strip,
+// five to nine (loops held in the list itself and in a heap block).
+inline void BuildLongRoute(TOrvODNnorimenList& L, int ALines) {
+    L.InitData();
+    L.FID = TGUID{0x13572468u, 0x2468, 0x1357, {8, 7, 6, 5, 4, 3, 2, 1}}; // a fresh list's is random
+    for (int lr = 0; lr < 2; ++lr) {
+        TOrvODNnorimenData& s = L.Items(lr);
+        TAOExPoints* e = s.RefPoint().NewPoints();
+        for (int i = 0; i < ALines; ++i) {
+            const double sta = i * 0.8;
+            AddPoint(*e, -20000 + sta, 30000 + (lr == 0 ? 5 : -5), 40 + 0.01 * sta, sta);
+        }
+        e->SetData(0, (ALines - 1) * 0.8);
+        for (int mk = 0; mk < 2; ++mk) {
+            TaoStdEarthList& E = s.GetEarthList(mk);
+            const double sign = lr == 0 ? 1.0 : -1.0, fall = mk == 0 ? -1.0 : 1.0;
+            double offset = 0, height = 0;
+            for (int layer = 0; layer < 6; ++layer) {
+                const bool berm = layer % 2 == 1;
+                TaoStdEarthData& d = E.Add();
+                d.InitData(lr, mk, layer / 2, berm ? nkKdn : nkNori);
+                d.SetVertexList(s.RefPoint());
+                TaoStdEarthArea& a = d.EarthFace();
+                TAOExPoints& pts = *d.PointsList().Items(0);
+                const double w = berm ? 1.5 : 7.0, h = berm ? 0.1 : 5.0;
+                for (int i = 0; i < pts.Count(); ++i) {
+                    const TAOExPoint* p = pts.Items(i);
+                    TMakePolyline poly;
+                    poly.AddPoint(p->dx, p->dy + sign * offset, p->dz + fall * height);
+                    poly.AddPoint(p->dx, p->dy + sign * (offset + w), p->dz + fall * (height + h));
+                    a.Add().SetData(pts.Items(i), poly);
+                }
+                a.LinkLines();
+                TDicVertexList& dict = E.Vertex();
+                for (int i = 0; i + 1 < a.Count(); ++i) {
+                    TaoStdEarthLine& l0 = a.Items(i);
+                    TaoStdEarthLine& l1 = a.Items(i + 1);
+                    TaoStdEarthLineFace& f = l0.Face().Add();
+                    f.AddTin(l0.First(), l0.Last(), l1.Last());
+                    f.AddTin(l0.First(), l1.Last(), l1.First());
+                    auto* c = new TaoVertexList(false);
+                    c->AddItem(l0.First());
+                    // Every fifth strip, points along its outer side.
+                    const int extra = i % 5 == 0 ? 1 + i % 6 : 0;
+                    const dVertex a0 = l0.Last()->Vertex, a1 = l1.Last()->Vertex;
+                    c->AddItem(l0.Last());
+                    for (int k = 1; k <= extra; ++k) {
+                        const double t = k / (extra + 1.0);
+                        c->AddItem(dict.AddPoint(a0.x + t * (a1.x - a0.x), a0.y + t * (a1.y - a0.y),
+                                                 a0.z + t * (a1.z - a0.z)));
+                    }
+                    c->AddItem(l1.Last());
+                    c->AddItem(l1.First());
+                    c->IsEnabled = i % 3 != 1;
+                    f.AddClipPoly(c);
+                }
+                TAOEarth def;
+                def.InitData(mk);
+                auto info = std::make_unique<TEarthInfoData>();
+                info->Earth().Assign(def);
+                d.EarthInfoList().Add(std::move(info));
+                offset += w;
+                height += h;
+            }
+        }
+    }
+}
+
 } // namespace kel::test

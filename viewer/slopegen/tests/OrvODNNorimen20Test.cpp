@@ -511,5 +511,33 @@ TEST_F(NorimenFileTest, AwkwardValuesSaveTheStoredBytes) {
     EXPECT_EQ(b.Items(0).GetEarthList(0).Vertex().Count(), a.Items(0).GetEarthList(0).Vertex().Count());
 }
 
+// A long road's file as an earlier writer made it (its loops of three to
+// nine corners): saving writes these bytes, and loading them saves them
+// again.
+TEST_F(NorimenFileTest, ALongRoadSavesTheStoredBytes) {
+    const std::string stored = std::string(KEL_TEST_DATA_DIR) + "/long_road.n3dara";
+    TOrvODNnorimenList a;
+    test::BuildLongRoute(a, 16);
+    const std::vector<std::uint8_t> image = Image(a);
+    if (std::getenv("KEL_WRITE_FIXTURES")) {
+        Write(stored, image);
+        GTEST_SKIP() << "wrote " << stored;
+    }
+    const std::vector<std::uint8_t> want = FileBytes(stored);
+    ASSERT_FALSE(want.empty()) << stored;
+    EXPECT_EQ(image, want);
+    TOrvODNnorimenList b;
+    LoadImage(b, want);
+    EXPECT_EQ(Image(b), want);
+    // The loops came back with their corners.
+    TaoStdEarthArea& area = b.Items(1).GetEarthList(0).Items(2).EarthFace();
+    ASSERT_EQ(area.Count(), 16);
+    const TaoVertexListList& clip = area.Items(10).Face().Items(0).AddrClipData();
+    ASSERT_EQ(clip.Count(), 1);
+    EXPECT_EQ(clip[0].Count(), 4 + 1 + 10 % 6);
+    EXPECT_EQ(area.Items(11).Face().Items(0).AddrClipData()[0].Count(), 4);
+    EXPECT_EQ(area.Items(10).Face().Items(0).AddrOrigin().Count(), 2);
+}
+
 } // namespace
 } // namespace kel

@@ -1,4 +1,8 @@
-#include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/dialogs/ui/RouteGuardPage.h"
+#include "viewer/dialogs/ui/RouteLinePage.h"
+#include "viewer/dialogs/ui/RouteObjectPage.h"
+#include "viewer/dialogs/ui/RouteRampPage.h"
+#include "viewer/dialogs/ui/RouteSignPage.h"
 
 #include "UiTestSupport.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
@@ -424,6 +428,94 @@ TEST_F(PagesTest, SignSizesBecomeNonNegative) {
     EXPECT_EQ(signs.GetItem(0)->nn, 2);
     page.edtSignNum->setValue(0);
     EXPECT_EQ(signs.Count(), 0);
+}
+
+// A sign's post and board values stand in the cells under their titles and
+// come back unchanged: one post without a face (type 0), one post with a
+// face (type 1) and two posts (type 3).
+TEST_F(PagesTest, SignValuesStandUnderTheirTitlesAndComeBack) {
+    for (const int type : {0, 1, 3}) {
+        SCOPED_TRACE(type);
+        TRDSign e{};
+        e.stype = type;
+        e.nn = 1;
+        e.sflg[0][0] = e.sflg[0][1] = 1;
+        TSignInfo& signs = OneSignOf(e);
+        TSignInfoRec& r = *signs.GetItem(0);
+        r.Sta = 12.5;
+        r.fkIdx[0] = 1;
+        r.Dist[0] = 2.5;
+        r.fkIdx[1] = 0;
+        r.Dist[1] = 3.5;
+        r.men = 1;
+        r.Angle = 0.5; // radians, shown in degrees
+        r.HOffset[0] = 4.25;
+        r.Width[0][0] = 1.5;
+        r.Height[0][0] = 0.75;
+        r.Width[0][1] = 0.5;
+        r.Height[0][1] = 0.25;
+        r.TexFileName[0][1] = "aux.bmp";
+        if (host.img.IndexOf("aux.bmp") < 0)
+            host.img.Add("aux.bmp", false); // a registered name is kept
+        const TSignInfoRec before = r;
+        TTeskRD1EForm page(&host, nullptr, &gbl, &lcl, 1);
+        page._DispAreaData(0, 0, 0);
+        // The column of the nth cell titled Title in row TitleRow, or -1.
+        auto col = [](const TKelGrid& g, int TitleRow, const std::string& Title, int nth = 0) {
+            for (int c = 0; c < g.ColCount(); ++c)
+                if (g.GetCells(c, TitleRow).rfind(Title, 0) == 0 && nth-- == 0)
+                    return c;
+            return -1;
+        };
+        EXPECT_DOUBLE_EQ(page.KelGrid1->GetValue(col(*page.KelGrid1, 0, "測点"), 1), 12.5);
+        const TKelGrid& post = type == 3 ? *page.KelGrid3 : *page.KelGrid2;
+        ASSERT_TRUE(post.isVisibleTo(&page));
+        const int sub = type == 3 ? 1 : 0, row = sub + 1;
+        EXPECT_EQ(post.GetItemIndex(col(post, sub, "設置幅員"), row), 1);
+        EXPECT_DOUBLE_EQ(post.GetValue(col(post, sub, "離れ"), row), 2.5);
+        if (type == 3) {
+            EXPECT_EQ(post.GetItemIndex(col(post, sub, "設置幅員", 1), row), 0);
+            EXPECT_DOUBLE_EQ(post.GetValue(col(post, sub, "離れ", 1), row), 3.5);
+            EXPECT_LT(col(post, 0, "配置シフト角"), 0);
+        } else {
+            EXPECT_NEAR(post.GetValue(col(post, 0, "配置シフト角"), row), 0.5,
+                        1e-8); // shown to the tenth of a second
+        }
+        if (type == 0)
+            EXPECT_LT(col(post, 0, "配置面"), 0);
+        else
+            EXPECT_EQ(post.GetItemIndex(col(post, 0, "配置面"), row), 1);
+        const TKelGrid& boards = *page.KelGrid4;
+        EXPECT_DOUBLE_EQ(boards.GetValue(col(boards, 0, "路面から"), 2), 4.25);
+        EXPECT_DOUBLE_EQ(boards.GetValue(col(boards, 1, "幅"), 2), 1.5);
+        EXPECT_DOUBLE_EQ(boards.GetValue(col(boards, 1, "高さ"), 2), 0.75);
+        EXPECT_DOUBLE_EQ(boards.GetValue(col(boards, 1, "幅", 1), 2), 0.5);
+        EXPECT_DOUBLE_EQ(boards.GetValue(col(boards, 1, "高さ", 1), 2), 0.25);
+        EXPECT_EQ(col(boards, 0, "補助標識"), col(boards, 1, "幅", 1));
+        EXPECT_EQ(page.BoardFile(2, 1), "aux.bmp");
+        EXPECT_EQ(boards.StoredText(col(boards, 1, "画像ファイル名", 1), 2), "aux.bmp");
+        r = TSignInfoRec{};
+        r.Shicyu = before.Shicyu;
+        page._GetAreaData(0, 0, 0);
+        EXPECT_DOUBLE_EQ(r.Sta, before.Sta);
+        EXPECT_EQ(r.fkIdx[0], before.fkIdx[0]);
+        EXPECT_DOUBLE_EQ(r.Dist[0], before.Dist[0]);
+        if (type == 3) {
+            EXPECT_EQ(r.fkIdx[1], before.fkIdx[1]);
+            EXPECT_DOUBLE_EQ(r.Dist[1], before.Dist[1]);
+        } else {
+            EXPECT_NEAR(r.Angle, before.Angle, 1e-8);
+        }
+        if (type != 0)
+            EXPECT_EQ(r.men, before.men);
+        EXPECT_EQ(r.nn, 1);
+        EXPECT_DOUBLE_EQ(r.HOffset[0], before.HOffset[0]);
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_DOUBLE_EQ(r.Width[0][side], before.Width[0][side]) << side;
+            EXPECT_DOUBLE_EQ(r.Height[0][side], before.Height[0][side]) << side;
+        }
+        EXPECT_EQ(r.TexFileName[0][1].bytes(), "aux.bmp");
+    }
 }
 
 TEST(RampPage, ZebraLengthZeroTakesTheNoseDefault) {

@@ -1,0 +1,14 @@
+// The DWG record's save side: one row, offered where the host allows DWG
+// files; the writer honours the no-paper-frame option. The writer comes
+// from export/dwg.
+#include "engine/formats/ExportFormats.h"
+
+namespace kel {
+
+void DeclareDwgFormat() {
+    DeclareExportLibraryFormat(
+        kDwgFormat, {".dwg"},
+        {{stDWG, "AutoCAD DWGファイル (*.dwg)", ".dwg", 10, FormatSwitches({fsAllowDwg})}}, foPaperFrame);
+}
+
+} // namespace kel

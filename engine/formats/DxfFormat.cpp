@@ -1,0 +1,12 @@
+// The DXF record's save side: one row, always offered; the writer honours
+// the no-paper-frame option. The writer comes from export/dxf.
+#include "engine/formats/ExportFormats.h"
+
+namespace kel {
+
+void DeclareDxfFormat() {
+    DeclareExportLibraryFormat(kDxfFormat, {".dxf"}, {{stDxf, "AutoCAD DXFファイル (*.dxf)", ".dxf", 20, {}}},
+                               foPaperFrame);
+}
+
+} // namespace kel
