@@ -415,7 +415,9 @@ TEST_F(DraftonNewcomerTest, ThePolylineToolEndsWithEscAndWithItsForm) {
     ShownWindow(title)->close();
     EXPECT_TRUE(WaitFor([&] { return mgr.CurTool() == nullptr; })) << "closing the form ends the tool";
     click(150, 150);
-    EXPECT_EQ(mgr.CurTool(), nullptr);
+    // On the empty paper the click may start an area selection, a tool of
+    // its own; the polyline tool stays gone.
+    EXPECT_TRUE(mgr.CurTool() == nullptr || mgr.ToolFlg() == kAreaSelectTool) << mgr.ToolFlg();
     EXPECT_EQ(ShownWindow(title), nullptr);
 }
 

@@ -121,7 +121,15 @@ start "$dir/平面 図.dxf"
 w=$(window_named "図面ファイル保存先") || { echo "FAIL: no destination dialog"; fail=1; }
 [ -n "${w:-}" ] && keys "$w" Return
 w=$(window_named "進行状況") || { echo "FAIL: no progress window"; fail=1; }
-[ -n "${w:-}" ] && keys "$w" Return
+# Return closes the progress window once the import has ended; pressed
+# while it still works (a loaded machine), it is pressed again.
+if [ -n "${w:-}" ]; then
+    for _ in $(seq 1 60); do
+        xdotool search --onlyvisible --pid "$pid" --name "進行状況" >/dev/null 2>&1 || break
+        keys "$w" Return
+        sleep 1
+    done
+fi
 closed "conversion" "平面 図.dov"
 [ -f "$dir/平面 図.dov" ] || { echo "FAIL: no drawing beside the DXF file"; fail=1; }
 

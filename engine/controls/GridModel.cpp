@@ -83,6 +83,29 @@ std::string UnescapeCellText(const std::string& Text) {
     return o;
 }
 
+namespace {
+
+// The editor shows a text cell's stored escapes; what the user typed there
+// is taken back the same way, but a backslash before any other character
+// is the character typed, not an escape to drop.
+std::string UnescapeEditorText(const std::string& Text) {
+    std::string o;
+    o.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const char c = Text[i];
+        const char n = i + 1 < Text.size() ? Text[i + 1] : '\0';
+        if (c != '\\' || (n != 'r' && n != 'n' && n != 't' && n != '\\')) {
+            o += c;
+            continue;
+        }
+        ++i;
+        o += n == 'r' ? '\r' : n == 'n' ? '\n' : n == 't' ? '\t' : n;
+    }
+    return o;
+}
+
+} // namespace
+
 std::string QuoteField(const std::string& Text, char Separator) {
     if (Text.find_first_of("\t\r\n\"") == std::string::npos && Text.find(Separator) == std::string::npos)
         return Text;
@@ -124,7 +147,7 @@ void TKelGridModel::Resized(int32_t oldCols, int32_t oldRows) {
         for (int32_t r = 0; r < FRowCount; ++r)
             for (int32_t c = 0; c < FColCount; ++c)
                 if (c >= oldCols || r >= oldRows)
-                    StoreNormalised(c, r, StoredText(c, r));
+                    StoreNormalised(c, r, UnescapeCellText(StoredText(c, r)));
     }
     FCol = std::clamp(FCol, std::min(FFixedCols, FColCount - 1), std::max(FColCount - 1, 0));
     FRow = std::clamp(FRow, std::min(FFixedRows, FRowCount - 1), std::max(FRowCount - 1, 0));
@@ -361,7 +384,7 @@ void TKelGridModel::SetCellType(int32_t ACol, int32_t ARow, uint16_t Style) {
         if (IsValueKind(CellKind(Style)) && Style != ckSpecial)
             SetValue(ACol, ARow, value);
         else
-            SetCells(ACol, ARow, text);
+            SetCells(ACol, ARow, UnescapeCellText(text)); // stored escaped: not escaped twice
     }
     if (ACol == FCol && ARow == FRow && FFocused) {
         FEditorActive = (Style & ckInput) != 0;
@@ -657,7 +680,7 @@ void TKelGridModel::CommitEditor() {
         }
     } else {
         FEditorActive = false;
-        StoreNormalised(FCol, FRow, FEditorText);
+        StoreNormalised(FCol, FRow, UnescapeEditorText(FEditorText));
     }
     Host().EditorChanged(false);
     Repaint(FCol, FRow);
@@ -667,7 +690,8 @@ void TKelGridModel::ReformatAll() {
     for (int32_t r = 0; r < FRowCount; ++r)
         for (int32_t c = 0; c < FColCount; ++c) {
             const bool editing = FEditorActive && c == FCol && r == FRow && TakesInputNow(c, r);
-            StoreNormalised(c, r, editing ? FEditorText : StoredText(c, r));
+            StoreNormalised(c, r,
+                            editing ? UnescapeEditorText(FEditorText) : UnescapeCellText(StoredText(c, r)));
         }
     if (FEditorActive && TakesInputNow(FCol, FRow)) {
         FEditorText = EditorTextFor(FCol, FRow);

@@ -1,5 +1,6 @@
 #include "engine/editwin/DrawingOutput.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/DovFile.h"
 #include "engine/editwin/EditExchange.h"
@@ -56,10 +57,7 @@ bool DrawingToMetafile(TPlotCtl* plot, const std::string& outFile, const TBrelOu
     if (!plot || outFile.empty())
         return false;
     const int32_t factor = info.WmfFine ? 3 : 1;
-    struct TDpiKeep {
-        int32_t dpi = GetMetafileDpi();
-        ~TDpiKeep() { SetMetafileDpi(dpi); }
-    } keep;
+    const TScopeRestore keep([dpi = GetMetafileDpi()] { SetMetafileDpi(dpi); });
     SetMetafileDpi(kScreenDpi * factor);
     int64_t w = 0, h = 0;
     MetafilePaperPixels(plot, kScreenDpi * factor, w, h);
@@ -120,11 +118,7 @@ void* brelGetDovEnhMetaFile(int32_t Mode, TPlotCtl* PlotCtl, const void* List, c
     return CBoundary(static_cast<void*>(nullptr), [&]() -> void* {
         if (!PlotCtl || !OutInfo || !IsTableRecord(PlotCtl->lpViewAngle[0]))
             return nullptr;
-        struct TBkKeep {
-            TPlotCtl* p;
-            uint8_t bk;
-            ~TBkKeep() { p->nBkColor = bk; }
-        } keep{PlotCtl, PlotCtl->nBkColor};
+        const TScopedSetter keep(PlotCtl->nBkColor);
         if (PlotCtl->nBkColor != 255)
             PlotCtl->nBkColor = 0;
         const int32_t target = Mode == 2 || Mode == 3 ? kTargetMetafile : 0;

@@ -1,5 +1,7 @@
 #include "engine/editwin/DwaTool.h"
 
+#include "core/base/ScopedSetter.h"
+#include "engine/editwin/AreaSelectTool.h"
 #include "engine/render/PlotSwitches.h"
 #include "platform/sys/KelError.h"
 
@@ -165,8 +167,13 @@ std::unique_ptr<TBrelTool> CreateTool(int32_t nFlg, IBrelInterface* mIF, TBrelTo
 }
 
 void RegisterEditWindowTools() {
-    // The library's own tool units register here when they are linked in;
-    // none of them belongs to the window model itself.
+    // The window model's own tools; the other modules' tool units register
+    // from their own start-up.
+    static const bool registered = [] {
+        RegisterToolClass(kAreaSelectTool, &MakeToolOf<TAreaSelectTool>);
+        return true;
+    }();
+    (void)registered;
 }
 
 std::string GetHeightEditHelpFileName() {
@@ -276,7 +283,9 @@ struct TBrelToolManager::TBusy {
     }
 };
 
-TBrelToolManager::TBrelToolManager(IBrelInterface* AIF) : FmIF(AIF) {}
+TBrelToolManager::TBrelToolManager(IBrelInterface* AIF) : FmIF(AIF) {
+    RegisterEditWindowTools();
+}
 
 TBrelToolManager::~TBrelToolManager() {
     AllCancel();
@@ -299,11 +308,7 @@ void TBrelToolManager::SetButtonDown(TBrelTool* tool, bool down) {
 }
 
 void TBrelToolManager::ExecuteTool(TBrelTool& tool) {
-    struct TFlag {
-        bool& f;
-        explicit TFlag(bool& v) : f(v) { f = true; }
-        ~TFlag() { f = false; }
-    } flag(FExecuting);
+    const TScopedSetter executing(FExecuting, true);
     TBusy busy(*this);
     tool.Execute();
 }
@@ -390,11 +395,7 @@ void TBrelToolManager::SetToolFlg(int32_t Value) {
         return;
     if (wkTool->ToolAttr() == taPrompt) {
         TBrelTool& t = *wkTool;
-        struct TFlag {
-            bool& f;
-            explicit TFlag(bool& v) : f(v) { f = true; }
-            ~TFlag() { f = false; }
-        } flagScope(FExecuting);
+        const TScopedSetter executing(FExecuting, true);
         t.Execute();
         if (t.IsUpdateDRect() && FmIF)
             FmIF->UpdateDRect();
@@ -445,8 +446,14 @@ void TBrelToolManager::SetToolFlg(int32_t Value) {
 
 bool TBrelToolManager::SetHitXyd(const THitXYD& HitXyd, bool& QuerySelect) {
     QuerySelect = true;
-    if (!FCurTool)
-        return false;
+    if (!FCurTool) {
+        if (!FDefaultTool)
+            return false;
+        TBusy busy(*this);
+        THitInfo R{};
+        R.HitXYD = HitXyd;
+        return FDefaultTool->SetHitInfo(R, QuerySelect);
+    }
     TBusy busy(*this);
     TBrelTool* tool = FCurTool.get();
     THitInfo R{};
@@ -582,8 +589,14 @@ bool TBrelToolManager::ChkSursorState(const THitXYD& HitXyd, THitXYD& APos) {
 
 void TBrelToolManager::DoDblClick(const THitXYD& HitXyd) {
     TBusy busy(*this);
-    if (FCurTool)
-        FCurTool->DoDblClick(HitXyd);
+    if (TBrelTool* t = InputTool())
+        t->DoDblClick(HitXyd);
+}
+
+void TBrelToolManager::MoveCursor(const THitXYD& HitXyd) {
+    TBusy busy(*this);
+    if (TBrelTool* t = InputTool())
+        t->CursorMoved(HitXyd);
 }
 
 bool TBrelToolManager::SendParam(int32_t nType, int32_t nParam) {
@@ -593,7 +606,8 @@ bool TBrelToolManager::SendParam(int32_t nType, int32_t nParam) {
 
 bool TBrelToolManager::ShowPopup(int32_t X, int32_t Y) {
     TBusy busy(*this);
-    return FCurTool ? FCurTool->ShowToolPopup(X, Y) : false;
+    TBrelTool* t = InputTool();
+    return t ? t->ShowToolPopup(X, Y) : false;
 }
 
 void TBrelToolManager::UpdateSelectShape() {
@@ -614,13 +628,10 @@ void TBrelToolManager::DrawShape(gdi::TGdiDevice* ACanvas, const THitXYD& Xyd) {
     TBusy busy(*this);
     if (FmIF)
         FmIF->SetDrawTerminated(false);
-    struct TEnd {
-        IBrelInterface* f;
-        ~TEnd() {
-            if (f)
-                f->SetDrawTerminated(true);
-        }
-    } end{FmIF};
+    const TScopeRestore end([this] {
+        if (FmIF)
+            FmIF->SetDrawTerminated(true);
+    });
     auto prepare = [&] {
         if (!ACanvas)
             return;
@@ -694,9 +705,10 @@ int32_t TBrelToolManager::ContextID() {
 }
 
 TDwaHelpGene TBrelToolManager::GetDwaHelpGeneFlg() const {
-    if (!FCurTool)
+    const TBrelTool* tool = WorkingTool();
+    if (!tool)
         return mhContent;
-    switch (FCurTool->ToolFlg()) {
+    switch (tool->ToolFlg()) {
     case 16:
         return mhZoomRect;
     case 21:

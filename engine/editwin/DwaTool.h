@@ -12,6 +12,13 @@
 // tool). The value cache keeps last-used values of tools and their windows
 // for as long as the window exists.
 //
+// The window forwards its input to the manager and nowhere else: a click,
+// a right click, a double click and the cursor's moves go to the current
+// tool, and with none running to the window's default tool (a plain click
+// picks figures, a right click opens the window's menu). Area selection is
+// a tool of its own (AreaSelectTool.h), so Esc and a new tool end it by the
+// rules above.
+//
 // Tools reach the window only through IBrelInterface. Freed tools are
 // destroyed only when the manager's outermost call returns, so a tool may
 // end itself (or be replaced) from inside its own Execute.
@@ -80,6 +87,11 @@ public:
     virtual std::string GetHintMessage() { return {}; }
     virtual void GetMouseCursor(THitXYD& HitXyd, int32_t& ACursor, bool& ShowLine);
     virtual void* GetButton() { return nullptr; }
+    // The cursor moved over the drawing (no button needed).
+    virtual void CursorMoved(const THitXYD& /*HitXyd*/) {}
+    // A tool that works for the one under it (area selection): the
+    // window's rules and the help follow that one.
+    virtual bool PassesOver() { return false; }
 
     // The same operations under the names that tools of other modules call
     // them by (overriding goes through the names above).
@@ -236,6 +248,18 @@ public:
 
     TBrelTool* CurTool() const noexcept { return FCurTool.get(); }
     TBrelTool* BkTool() const noexcept { return FBkTool.get(); }
+    // The tool that takes clicks while no tool runs (it is never the
+    // current one, so every rule above leaves it alone); the window sets
+    // it and takes it back before it goes.
+    TBrelTool* DefaultTool() const noexcept { return FDefaultTool.get(); }
+    void SetDefaultTool(std::unique_ptr<TBrelTool> tool) { FDefaultTool = std::move(tool); }
+    // The current tool, else the default one: where the window's input goes.
+    TBrelTool* InputTool() const noexcept { return FCurTool ? FCurTool.get() : FDefaultTool.get(); }
+    // The tool whose rules hold: the current one, or the one under it when
+    // the current one passes over it.
+    TBrelTool* WorkingTool() const {
+        return FCurTool && FCurTool->PassesOver() ? FBkTool.get() : FCurTool.get();
+    }
     IBrelInterface* mIF() const noexcept { return FmIF; }
     THelpMode HelpMode() const noexcept { return FHelpMode; }
     void SetHelpMode(THelpMode m) noexcept { FHelpMode = m; }
@@ -267,13 +291,18 @@ public:
     int32_t ToolFlg() const noexcept { return FCurTool ? FCurTool->ToolFlg() : 0; }
     void SetToolFlg(int32_t Value);
 
+    // A click: the current tool's step, else the default tool's click
+    // (the point as it is, no snap).
     bool SetHitXyd(const THitXYD& HitXyd, bool& QuerySelect);
     bool SnapPoint(const THitXYD& HitXyd, THitInfo& AHitInfo);
     void SnapPointCore(const THitXYD& HitXyd, THitInfo& AHitInfo, int32_t ACalc);
     bool ChkSursorState(const THitXYD& HitXyd, THitXYD& APos);
+    // The input tool's double click, cursor move and right click (true when
+    // the tool took it; the window then leaves the tool alone).
     void DoDblClick(const THitXYD& HitXyd);
-    bool SendParam(int32_t nType, int32_t nParam);
+    void MoveCursor(const THitXYD& HitXyd);
     bool ShowPopup(int32_t X, int32_t Y);
+    bool SendParam(int32_t nType, int32_t nParam);
     void InitTool();
     void Cancel();
     void OneCancel();
@@ -308,6 +337,7 @@ private:
 
     std::unique_ptr<TBrelTool> FCurTool;
     std::unique_ptr<TBrelTool> FBkTool;
+    std::unique_ptr<TBrelTool> FDefaultTool;
     IBrelInterface* FmIF;
     THelpMode FHelpMode = hmNorm;
     int32_t FCurrentLayerNo = 0;

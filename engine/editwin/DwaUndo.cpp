@@ -1,5 +1,6 @@
 #include "engine/editwin/DwaUndo.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/base/Stream.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/FigureCopy.h"
@@ -324,10 +325,7 @@ void TUndoItem::Undo() {
     FPurgeUnselected = false;
     FFirstTimeUndo = GetRedoCount() == 0;
     BeginStep();
-    struct TEnd {
-        TUndoItem& i;
-        ~TEnd() { i.EndStep(); }
-    } end{*this};
+    const TScopeRestore end([this] { EndStep(); });
     DoUndo();
     if (THeaderList* list = SelectList()) {
         if (FSortSelectList)
@@ -343,10 +341,7 @@ void TUndoItem::Redo() {
     FSortSelectList = false;
     FPurgeUnselected = false;
     BeginStep();
-    struct TEnd {
-        TUndoItem& i;
-        ~TEnd() { i.EndStep(); }
-    } end{*this};
+    const TScopeRestore end([this] { EndStep(); });
     DoRedo();
     if (THeaderList* list = SelectList()) {
         if (FSortSelectList)

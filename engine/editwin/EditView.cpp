@@ -1,5 +1,6 @@
 #include "engine/editwin/EditView.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/drawing/BrelSettings.h"
 
@@ -504,11 +505,7 @@ void TEditView::SettleElapsed() {
 }
 
 void TEditView::ZoomValue(int32_t z) {
-    struct TCount {
-        int32_t& c;
-        explicit TCount(int32_t& v) : c(v) { ++c; }
-        ~TCount() { --c; }
-    } count(FZoomingCount);
+    const TScopedSetter zooming(FZoomingCount, FZoomingCount + 1);
     if (z == FvZoom)
         return;
     bool aboutCursor = FCrossCurZoom;
@@ -536,11 +533,7 @@ void TEditView::ZoomValue(int32_t z) {
 void TEditView::FinishZoom(int32_t old, bool aboutCursor) {
     if (FvZoom == old)
         return;
-    struct TCount {
-        int32_t& c;
-        explicit TCount(int32_t& v) : c(v) { ++c; }
-        ~TCount() { --c; }
-    } count(FZoomingCount);
+    const TScopedSetter zooming(FZoomingCount, FZoomingCount + 1);
     if (aboutCursor)
         FBkCrossCurZoom = true;
     FZoomStack.DWordPush(static_cast<uint32_t>(old));

@@ -2,6 +2,7 @@
 #include "engine/editwin/internal/PageLux.h"
 
 #include "alignment/Sorvan.h"
+#include "core/base/ScopedSetter.h"
 #include "core/values/TempFiles.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/dovcalc/DovCalcConst.h"
@@ -215,15 +216,11 @@ void TEditWindow::TempDraw(gdi::TGdiDevice* dc, int32_t mx, int32_t my, const st
     for (TBlock* b = FPlot->lpTopBlock; b; b = b->lpNext)
         if (b->BlkCtl)
             devices.emplace_back(b->BlkCtl, b->BlkCtl->vphDC);
-    struct TBack {
-        TPlotCtl* plot;
-        std::vector<std::pair<TMgrCtrl*, HMGRDC>>& devices;
-        ~TBack() {
-            for (auto& [c, d] : devices)
-                c->vphDC = d;
-            ReleaseCurRgn(plot);
-        }
-    } back{FPlot, devices};
+    const TScopeRestore back([plot = FPlot, &devices] {
+        for (auto& [c, d] : devices)
+            c->vphDC = d;
+        ReleaseCurRgn(plot);
+    });
     brelCalcClipRect(&ctx, FPlot, nullptr);
     ReleaseCurRgn(FPlot);
     brelUpdateGrCtrlDC(FPlot, dc);
@@ -452,14 +449,7 @@ void TEditWindow::ParamNotify() {
     if (!FEnableParamNotify)
         return;
     const bool executing = FToolMgr && FToolMgr->IsExecuting();
-    struct TFlag {
-        bool& f;
-        bool on;
-        ~TFlag() {
-            if (on)
-                f = false;
-        }
-    } flag{FInParamNotify, executing};
+    const TScopedSetter inNotify(FInParamNotify);
     if (executing)
         FInParamNotify = true;
     MakeFigInfo();
@@ -616,7 +606,7 @@ int32_t TEditWindow::GetGeneHelpContext(TDwaHelpGene request) {
 
 void TEditWindow::UpdateHitBoxSize(int32_t curX, int32_t curY) {
     bool snap;
-    if (TBrelTool* t = FToolMgr ? FToolMgr->CurTool() : nullptr)
+    if (TBrelTool* t = FToolMgr ? FToolMgr->WorkingTool() : nullptr)
         snap = t->HitMode();
     else
         snap = FSnap.bSnap;
@@ -862,7 +852,7 @@ bool TEditWindow::GetPolyArea(THeader* h, bool bConnect, double& dX, double& dY,
 // Selection
 
 bool TEditWindow::ToolBlocksSelection(bool alsoNonSelecting) const {
-    TBrelTool* t = FToolMgr ? FToolMgr->CurTool() : nullptr;
+    TBrelTool* t = FToolMgr ? FToolMgr->WorkingTool() : nullptr;
     if (!t)
         return false;
     if (t->ToolFlg() == kContourInputTool)
@@ -1038,7 +1028,7 @@ void TEditWindow::CancelSelectHeader() {
         return;
     {
         TSelectScope scope(*this);
-        TBrelTool* t = FToolMgr->CurTool();
+        TBrelTool* t = FToolMgr->WorkingTool();
         if (t && t->ToolFlg() == kContourInputTool) {
             FToolMgr->OneCancel();
         } else {
@@ -1050,7 +1040,7 @@ void TEditWindow::CancelSelectHeader() {
 }
 
 void TEditWindow::DeleteSelectHeader() {
-    TBrelTool* t = FToolMgr->CurTool();
+    TBrelTool* t = FToolMgr->WorkingTool();
     if (t && t->ToolFlg() == kContourInputTool)
         return;
     if (!AddUndoBuffer_SelectShape(ueDelete))
@@ -1070,7 +1060,7 @@ void TEditWindow::SelectInterLine(double x1, double y1, double x2, double y2) {
 }
 
 void TEditWindow::SelectWalk(TSelectHeadersProc proc, void* style, void* data) {
-    TBrelTool* t = FToolMgr->CurTool();
+    TBrelTool* t = FToolMgr->WorkingTool();
     if (!proc || !FPlot || (t && t->ToolFlg() == kContourInputTool))
         return;
     {
@@ -1082,7 +1072,7 @@ void TEditWindow::SelectWalk(TSelectHeadersProc proc, void* style, void* data) {
 }
 
 void TEditWindow::UnselectWalk(TSelectHeadersProc proc, void* style, void* data) {
-    TBrelTool* t = FToolMgr->CurTool();
+    TBrelTool* t = FToolMgr->WorkingTool();
     if (!proc || !FPlot || (t && t->ToolFlg() == kContourInputTool))
         return;
     FSelectList.ClearDeleteMark();
@@ -1140,6 +1130,20 @@ bool TEditWindow::SelectByArea(const std::vector<gdi::TGdiPoint>& poly, int32_t 
     }
     FSelectList.Sort();
     return true;
+}
+
+bool TEditWindow::SelectInArea(const std::vector<gdi::TGdiPoint>& poly, bool remove) {
+    gdi::TGdiRect changed{};
+    bool found = false;
+    {
+        TSelectScope scope(*this);
+        found = SelectByArea(poly, remove ? 2 : 1, nullptr, changed);
+    }
+    if (found) {
+        AreaPlot(changed);
+        FToolMgr->UpdateSelectShape();
+    }
+    return found;
 }
 
 // ---------------------------------------------------------------------------

@@ -332,6 +332,10 @@ public:
     // are left out.
     bool SelectByArea(const std::vector<gdi::TGdiPoint>& poly, int32_t mode, const THitTestRecAry* skip,
                       gdi::TGdiRect& rect);
+    // An area the user closed (pixel polygon): its figures selected, or
+    // taken out with remove, in one undo step; the changed part plotted and
+    // the current tool told. False when nothing changed.
+    bool SelectInArea(const std::vector<gdi::TGdiPoint>& poly, bool remove);
     TAreaSelectMode SelMode() const noexcept { return FSelMode; }
     void SetSelMode(TAreaSelectMode m) noexcept { FSelMode = m; }
 

@@ -1,5 +1,6 @@
 #include "engine/editwin/MapSheetCommands.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/canvas/DovCanvas.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/DovFile.h"
@@ -336,11 +337,7 @@ bool GetDMAreaParam(TEditWindow& w, TPointX& p1, TPointX& p2, TPlotCtl*& plot) {
     // The photos stay out of the extent; the switch comes back whatever
     // happens.
     const bool photos = p->ShowBit(kShowRaster);
-    struct TRestore {
-        TPlotCtl* p;
-        bool on;
-        ~TRestore() { p->SetShowBit(kShowRaster, on); }
-    } restore{p, photos};
+    const TScopeRestore restore([p, photos] { p->SetShowBit(kShowRaster, photos); });
     p->SetShowBit(kShowRaster, false);
     TMgrCtrl ctx{};
     if (!SetupViewCtrl(p, ctx, nullptr, 96))
@@ -536,10 +533,7 @@ std::vector<std::string> AddGeoPhotos(TEditWindow& w, const std::vector<std::str
         if (sv.Progress)
             sv.Progress(w, text);
     };
-    struct TEnd {
-        std::function<void()> f;
-        ~TEnd() { f(); }
-    } end{[&] { progress({}); }};
+    const TScopeRestore end([&] { progress({}); });
     progress("航空写真追加中...");
     const int32_t n = int32_t(files.size());
     for (int32_t i = 0; i < n; ++i) {

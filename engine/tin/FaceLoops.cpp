@@ -127,18 +127,26 @@ void AppendLoop(TLoopBytes& b, const TaoVertexList& l) {
     PutLoop(b.B.data() + at, l);
 }
 
-// The count and the loops, sized at once.
-void AppendLoops(TLoopBytes& b, const TaoVertexListList& l) {
+// The count and the loops.
+size_t LoopsBytes(const TaoVertexListList& l) {
     size_t total = 4;
     for (int i = 0; i < l.Count(); ++i)
         total += LoopBytes(l[i]);
-    const size_t at = b.Extend(total); // may move the bytes
-    uint8_t* p = b.B.data() + at;
+    return total;
+}
+
+uint8_t* PutLoops(uint8_t* p, const TaoVertexListList& l) {
     const auto count = static_cast<int32_t>(l.Count());
     std::memcpy(p, &count, 4);
     p += 4;
     for (int i = 0; i < l.Count(); ++i)
         p = PutLoop(p, l[i]);
+    return p;
+}
+
+void AppendLoops(TLoopBytes& b, const TaoVertexListList& l) {
+    const size_t at = b.Extend(LoopsBytes(l)); // may move the bytes
+    PutLoops(b.B.data() + at, l);
 }
 
 // Composes into a per-thread buffer and writes the result (composing only
@@ -449,13 +457,15 @@ void TDicVertexList::BeginSaveStream(TStream& S) {
     // at once: the bytes a block of three values a vertex makes.
     WriteComposed(S, [this](TLoopBytes& b) {
         const size_t at = b.OpenBlock();
-        b.B.reserve(b.B.size() + FItems.size() * 24);
+        const size_t from = b.Extend(FItems.size() * 24); // may move the bytes
+        uint8_t* p = b.B.data() + from;
         int n = 0;
         for (TVertexItem* v : FItems) {
             v->Attr = n++;
-            b.Put(v->Vertex.x);
-            b.Put(v->Vertex.y);
-            b.Put(v->Vertex.z);
+            std::memcpy(p, &v->Vertex.x, 8);
+            std::memcpy(p + 8, &v->Vertex.y, 8);
+            std::memcpy(p + 16, &v->Vertex.z, 8);
+            p += 24;
         }
         b.CloseBlock(at);
     });
@@ -1194,16 +1204,26 @@ bool TaoModelList::GetOuter(TPolylineList& AOuter) const {
 }
 
 void TaoModelList::AppendBytes(std::vector<uint8_t>& AB) const {
+    // The block sized first and filled in one pass: a file holds hundreds
+    // of thousands of faces.
+    const TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData, &FExClipData};
+    size_t body = 4 + 1 + 1;
+    for (const TaoVertexListList* l : lists)
+        body += LoopsBytes(*l);
+    if (body > std::numeric_limits<uint32_t>::max())
+        throw EWriteError("Stream write error: block longer than 4 GiB");
     TLoopBytes b(AB);
-    const size_t at = b.OpenBlock();
-    AppendLoops(b, FOrigin);
-    AppendLoops(b, FClipData);
-    AppendLoops(b, FRemoveData);
-    AppendLoops(b, FExClipData);
-    b.Put(static_cast<int32_t>(FIsRemove));
-    b.Put(static_cast<uint8_t>(FIsClip ? 1 : 0));
-    b.Put(static_cast<uint8_t>(FIsExData ? 1 : 0));
-    b.CloseBlock(at);
+    const size_t at = b.Extend(4 + body); // may move the bytes
+    uint8_t* p = AB.data() + at;
+    const auto len = static_cast<uint32_t>(body);
+    std::memcpy(p, &len, 4);
+    p += 4;
+    for (const TaoVertexListList* l : lists)
+        p = PutLoops(p, *l);
+    const auto remove = static_cast<int32_t>(FIsRemove);
+    std::memcpy(p, &remove, 4);
+    p[4] = FIsClip ? 1 : 0;
+    p[5] = FIsExData ? 1 : 0;
 }
 
 void TaoModelList::SaveToStream(TStream& S, TDicVertexList*) const {

@@ -227,8 +227,9 @@ size_t TVertexItem::LiveBlocks() noexcept {
     return gLiveVertexBlocks.load(std::memory_order_relaxed);
 }
 
-TVertexList::~TVertexList() {
-    ForceSetCount(0);
+void TVertexList::FreeOwned() noexcept {
+    for (TVertexItem* v : FList)
+        delete v;
 }
 
 int TVertexList::IndexOfVertex(double x, double y, int StIdx, int EdIdx) const {

@@ -192,7 +192,12 @@ bool IndexOfNext(const THalfEdgeList& AList, const TVertexItem* vv1, std::vector
 class TVertexList {
 public:
     explicit TVertexList(bool AOwnsObjects = true) : FOwns(AOwnsObjects) {}
-    ~TVertexList();
+    // A list that does not own its vertices goes without a call (slope
+    // files hold millions of loops).
+    ~TVertexList() {
+        if (FOwns)
+            FreeOwned();
+    }
     TVertexList(const TVertexList&) = delete;
     TVertexList& operator=(const TVertexList&) = delete;
 
@@ -251,6 +256,7 @@ public:
     const TVertexRow& Items() const { return FList; }
 
 private:
+    void FreeOwned() noexcept;
     TVertexRow FList;
     bool FOwns;
     bool FSorted = false;

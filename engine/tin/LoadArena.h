@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -51,5 +52,31 @@ template <class T, class... A> TArenaPtr<T> MakeInArena(TLoadArena* AArena, A&&.
     void* p = AArena->Allocate(sizeof(T), alignof(T));
     return TArenaPtr<T>(new (p) T(std::forward<A>(AArgs)...), TArenaDelete<T>(true));
 }
+
+// An allocator taking room from an arena when given one (room handed back
+// stays with the arena), from the heap otherwise: the containers a reading
+// fills, without a heap block apiece.
+template <class T> struct TArenaAllocator {
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    TLoadArena* Arena = nullptr;
+
+    TArenaAllocator() noexcept = default;
+    explicit TArenaAllocator(TLoadArena* AArena) noexcept : Arena(AArena) {}
+    template <class U> TArenaAllocator(const TArenaAllocator<U>& AOther) noexcept : Arena(AOther.Arena) {}
+    T* allocate(std::size_t n) {
+        if (!Arena)
+            return std::allocator<T>().allocate(n);
+        return static_cast<T*>(Arena->Allocate(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (!Arena)
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <class U> bool operator==(const TArenaAllocator<U>& AOther) const noexcept {
+        return Arena == AOther.Arena;
+    }
+};
 
 } // namespace kel

@@ -191,6 +191,7 @@ void TBlockFieldItem::MakeWindows() const {
         }
         for (int32_t i = 0; i < FClipOutList.Count(); ++i)
             w->ClipOut.push_back(TClipPoly::Make(FClipOutList.Items(i), FClipOutList.ItemCount(i)));
+        w->Whole = !w->Field.Valid();
         if (FUseClearGrid)
             w->Clear.Build(*w);
         FWindows = std::move(w);

@@ -148,8 +148,9 @@ inline bool TClearGrid::Reaches(double x1, double y1, double x2, double y2) cons
 
 // The windows of an item as clip polygons, made once per item.
 struct TFieldWindows {
-    TClipPoly Field; // ClipRect while ClipFlg is set
-    TClipPoly Sub;   // SubClip while ClipFlg is set, for blocks of clip state 0 or 2
+    bool Whole = false; // no field window: every figure passes as it is
+    TClipPoly Field;    // ClipRect while ClipFlg is set
+    TClipPoly Sub;      // SubClip while ClipFlg is set, for blocks of clip state 0 or 2
     std::vector<TClipPoly> ClipOut;
     TClearGrid Clear;
 };

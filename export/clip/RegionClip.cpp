@@ -477,7 +477,8 @@ bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector
 
 void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std::vector<TLine>& pieces,
                   std::vector<uint32_t>& ends) {
-    const TClearGrid& clear = item.Windows().Clear;
+    const TFieldWindows& w = item.Windows();
+    const TClearGrid& clear = w.Clear;
     // Room for one piece of every line still to come, grown only when a
     // line gives more, so that a line within clear cells is stored without
     // a test of room (the common case).
@@ -492,7 +493,7 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std
         if (clear.Reaches(l.dX1, l.dY1, l.dX2, l.dY2)) [[likely]] {
             to[n++] = l;
         } else {
-            if (clear.Sums(l.dX1, l.dY1, l.dX2, l.dY2))
+            if (w.Whole || clear.Sums(l.dX1, l.dY1, l.dX2, l.dY2))
                 cut.assign(1, l);
             else
                 dclpLineClpFull(item, l, cut);

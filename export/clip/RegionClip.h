@@ -29,9 +29,12 @@ using TClipWindowTransform = void (*)(const void* data, double& x, double& y);
 bool dclpPointVisible(const TBlockFieldItem& item, const TPointX& p);
 bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out);
 // A segment within clear cells passes every window as it is (the check
-// fails for coordinates that are not numbers); any other takes the full test.
+// fails for coordinates that are not numbers), as every segment does
+// without a field window; any other takes the full test.
 inline bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
-    if (item.Windows().Clear.Holds(line.dX1, line.dY1, line.dX2, line.dY2)) {
+    const TFieldWindows& w = item.Windows();
+    if (w.Clear.Reaches(line.dX1, line.dY1, line.dX2, line.dY2) || w.Whole ||
+        w.Clear.Sums(line.dX1, line.dY1, line.dX2, line.dY2)) {
         out.assign(1, line);
         return true;
     }

@@ -97,60 +97,55 @@ struct TDigitPairs {
 };
 constexpr TDigitPairs kPairs;
 
-// A value of at most 6 decimals below 1e9 in magnitude as its fewest
-// decimals: the first count of decimals k whose integer m_k = round(a 10^k)
-// reads back exactly (the quotient of two exact doubles is the nearest
-// double to the decimal text, as a reader parses it). 0 when the value has
-// more decimals.
-//
-// One test at 6 decimals finds it: where some m_k reads back, a lies within
-// half a unit of its last place of m_k / 10^k, so a 10^6 (below 1e15, its
-// product off by less than 0.25) rounds to m_k 10^(6-k), which reads back
-// too, being the same rational number; and its trailing zeros taken off
-// leave the m_k of the fewest such decimals. Where none reads back, the one
-// at 6 decimals does not either.
-size_t ShortDecimalChars(double X, char* Buf) noexcept {
-    const double a = std::fabs(X);
-    if (!(a < 1e9))
-        return 0;
-    // Adding and taking away 2^52 rounds a value below it to the nearest
-    // integer (ties to even), as nearbyint does in the default rounding
-    // mode, without a library call.
-    constexpr double kTwo52 = 4503599627370496.0;
-    const double m6 = (a * 1e6 + kTwo52) - kTwo52;
-    if (m6 / 1e6 != a)
-        return 0;
-    const uint64_t m = uint64_t(m6);
-    const uint32_t whole = uint32_t(m / 1000000), frac = uint32_t(m % 1000000);
+// The three digits of every number below 1000, each with a '0' after them.
+struct TDigitTriples {
+    char Text[1000][4];
+    constexpr TDigitTriples() : Text() {
+        for (int i = 0; i < 1000; ++i) {
+            Text[i][0] = char('0' + i / 100);
+            Text[i][1] = char('0' + i / 10 % 10);
+            Text[i][2] = char('0' + i % 10);
+            Text[i][3] = '0';
+        }
+    }
+};
+constexpr TDigitTriples kTriples;
+
+// The text of X from m = round(|X| 10^6) (below 10^15) where m / 10^6
+// reads back as |X|: the integer part, the point and the decimals without
+// their trailing zeros (at least one).
+inline size_t ShortDecimalChars(double X, int64_t m, char* Buf) noexcept {
+    const uint32_t whole = uint32_t(m / 1000000), frac = uint32_t(m - int64_t(whole) * 1000000);
     char* p = Buf;
-    if (X < 0 && m != 0)
-        *p++ = '-';
-    if (whole < 10) {
-        *p++ = char('0' + whole);
-    } else if (whole < 100) {
-        std::memcpy(p, kPairs.Text + 2 * whole, 2);
-        p += 2;
+    *p = '-';
+    p += std::signbit(X) && m != 0 ? 1 : 0;
+    if (whole < 1000) {
+        // From the triple without its leading zeros (the copy runs on into
+        // the next triple's bytes, which the count leaves out).
+        const int n = 1 + (whole >= 10 ? 1 : 0) + (whole >= 100 ? 1 : 0);
+        std::memcpy(p, kTriples.Text[whole] + 3 - n, 4);
+        p += n;
     } else {
         p = std::to_chars(p, p + 24, whole).ptr;
     }
-    *p++ = '.';
     if (frac == 0) {
-        *p++ = '0';
-        return size_t(p - Buf);
+        std::memcpy(p, ".0", 2);
+        return size_t(p + 2 - Buf);
     }
-    // The six decimals by pairs, then those up to the last one not zero
+    // The six decimals and two zeros, then up to the last one not zero
     // (the highest byte of the eight that differs from '0').
-    char d[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
-    std::memcpy(d, kPairs.Text + 2 * (frac / 10000), 2);
-    std::memcpy(d + 2, kPairs.Text + 2 * (frac / 100 % 100), 2);
-    std::memcpy(d + 4, kPairs.Text + 2 * (frac % 100), 2);
+    char d[8];
+    std::memcpy(d, kTriples.Text[frac / 1000], 4);
+    std::memcpy(d + 3, kTriples.Text[frac % 1000], 4);
+    d[7] = '0';
     uint64_t w;
     std::memcpy(&w, d, 8);
     w ^= 0x3030303030303030ull;
     const int k = std::endian::native == std::endian::little ? (71 - std::countl_zero(w)) / 8
                                                              : (71 - std::countr_zero(w)) / 8;
-    std::memcpy(p, d, 8);
-    return size_t(p + k - Buf);
+    *p = '.';
+    std::memcpy(p + 1, d, 8);
+    return size_t(p + 1 + k - Buf);
 }
 
 // The eight digits of a number below 10^8, zero-padded.
@@ -203,15 +198,13 @@ size_t FixedDecimalChars(double X, double a, int d, char* Buf) noexcept {
     return size_t(q - Buf);
 }
 
-} // namespace
-
-size_t FloatToDxfChars(double X, char* Buf) noexcept {
+// Every value that the six-decimal text does not give: not a number,
+// beyond 1e9 or of more decimals.
+[[gnu::noinline]] size_t LongDecimalChars(double X, char* Buf) noexcept {
     if (!std::isfinite(X)) {
         std::memcpy(Buf, "0.0", 3);
         return 3;
     }
-    if (const size_t n = ShortDecimalChars(X, Buf))
-        return n;
     // Below 10^15: 15 - (digits of the integer part) decimals.
     const double a = std::fabs(X);
     if (a < 1e15) {
@@ -223,6 +216,34 @@ size_t FloatToDxfChars(double X, char* Buf) noexcept {
     }
     // From 10^15 on no decimals are written: the value rounded to a whole.
     return size_t(std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed, 0).ptr - Buf);
+}
+
+} // namespace
+
+// A value of at most 6 decimals below 1e9 in magnitude goes as its fewest
+// decimals: the first count of decimals k whose integer m_k = round(a 10^k)
+// reads back exactly (the quotient of two exact doubles is the nearest
+// double to the decimal text, as a reader parses it); any other value as
+// LongDecimalChars gives it.
+//
+// One test at 6 decimals finds it: where some m_k reads back, a lies within
+// half a unit of its last place of m_k / 10^k, so a 10^6 (below 1e15, its
+// product off by less than 0.25) rounds to m_k 10^(6-k), which reads back
+// too, being the same rational number; and its trailing zeros taken off
+// leave the m_k of the fewest such decimals. Where none reads back, the one
+// at 6 decimals does not either.
+size_t FloatToDxfChars(double X, char* Buf) noexcept {
+    // The test fails for NaN. Adding and taking away 2^52 rounds a value
+    // below it to the nearest integer (ties to even), as nearbyint does in
+    // the default rounding mode, without a library call.
+    const double a = std::fabs(X);
+    if (a < 1e9) {
+        constexpr double kTwo52 = 4503599627370496.0;
+        const double m6 = (a * 1e6 + kTwo52) - kTwo52;
+        if (m6 / 1e6 == a)
+            return ShortDecimalChars(X, int64_t(m6), Buf);
+    }
+    return LongDecimalChars(X, Buf);
 }
 
 std::string FloatToDxfStr(double X) {

@@ -536,7 +536,6 @@ struct THeaderBytes {
 struct THeaderCache {
     std::array<THeaderBytes, 4> Entries;
     size_t Next = 0; // the entry a new header takes
-    size_t Last = 0; // the entry written last, tried first
     void Clear() {
         for (THeaderBytes& e : Entries)
             e.Valid = false;
@@ -549,24 +548,17 @@ void EntityHeaderGroups(std::string_view name, const std::string& layer, const s
 
 void EntityHeader(std::string_view name, const std::string& layer, const std::string& ltype, int32_t color) {
     THeaderCache& cache = gHeaderCache;
-    auto same = [&](const THeaderBytes& e) {
-        return e.Valid && e.Color == color && e.Name == name && e.Layer == layer && e.LType == ltype;
-    };
-    for (size_t k = 0; k < cache.Entries.size(); ++k) {
-        const size_t i = (cache.Last + k) % cache.Entries.size();
-        if (same(cache.Entries[i])) {
-            cache.Last = i;
-            Out().Raw(cache.Entries[i].Bytes);
+    for (const THeaderBytes& e : cache.Entries)
+        if (e.Valid && e.Color == color && e.Name == name && e.Layer == layer && e.LType == ltype) {
+            Out().Raw(e.Bytes);
             return;
         }
-    }
     const char* mark = Out().Mark();
     const uint64_t flushes = Out().Flushes();
     EntityHeaderGroups(name, layer, ltype, color);
     if (Out().Flushes() != flushes)
         return; // the bytes went on with the buffer
     THeaderBytes& e = cache.Entries[cache.Next];
-    cache.Last = cache.Next;
     cache.Next = (cache.Next + 1) % cache.Entries.size();
     e.Valid = true;
     e.Name = name;

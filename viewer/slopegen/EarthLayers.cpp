@@ -177,15 +177,16 @@ void TaoStdFaceList::AppendBytes(std::vector<std::uint8_t>& B) const {
     } else {
         FList.front()->AppendBytes(B);
     }
-    Append(B, LinkOf(FPrev));
-    Append(B, LinkOf(FNext));
-    // A block of the face count and the further faces.
+    // The links, then a block of the face count and the further faces.
     const std::size_t at = B.size();
-    Append(B, std::uint32_t{0});
-    Append(B, static_cast<std::int32_t>(Count()));
+    B.resize(at + 16);
+    std::uint8_t* p = PutRaw(B.data() + at, LinkOf(FPrev));
+    p = PutRaw(p, LinkOf(FNext));
+    p = PutRaw(p, std::uint32_t{0});
+    PutRaw(p, static_cast<std::int32_t>(Count()));
     for (std::size_t i = 1; i < FList.size(); ++i)
         FList[i]->AppendBytes(B);
-    CloseBlockAt(B, at);
+    CloseBlockAt(B, at + 8);
 }
 
 void TaoStdFaceList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
@@ -234,6 +235,8 @@ void TaoStdFaceList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
 void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, std::int64_t& APos,
                                    TDicVertexList& AVertex, TLoadArena* AArena) {
     Clear();
+    if (AArena)
+        FList = TFaces(TArenaAllocator<TArenaPtr<TaoStdEarthLineFace>>(AArena));
     FPrev = FNext = nullptr;
     TByteReader in(AData, ACount, APos);
     // The first face's block, cut at the end as a block's window is. The
@@ -666,18 +669,21 @@ void TaoStdEarthLine::SaveToStream(TStream& S) const {
 
 void TaoStdEarthLine::AppendBytes(std::vector<std::uint8_t>& B) const {
     // Four Booleans and the point's number.
-    B.push_back(FIsSeparate ? 1 : 0);
-    B.push_back(IsDmyPnt() ? 1 : 0);
-    B.push_back(FIsDisablePnt ? 1 : 0);
-    B.push_back(FInterMode ? 1 : 0);
+    const std::size_t at = B.size();
+    B.resize(at + 8);
+    std::uint8_t* p = B.data() + at;
+    p[0] = FIsSeparate ? 1 : 0;
+    p[1] = IsDmyPnt() ? 1 : 0;
+    p[2] = FIsDisablePnt ? 1 : 0;
+    p[3] = FInterMode ? 1 : 0;
     if (IsDmyPnt()) {
-        Append(B, FPnt->Owner() ? FPnt->Owner()->Attr : std::int32_t{-1});
+        PutRaw(p + 4, FPnt->Owner() ? FPnt->Owner()->Attr : std::int32_t{-1});
         // The made point's block, through its stream form (rare).
         TMemoryStream m;
         WriteBlock(m, [&](TStream& P) { FPnt->SaveToStream(P); });
         B.insert(B.end(), m.Bytes().begin(), m.Bytes().end());
     } else {
-        Append(B, FPnt ? FPnt->Attr : std::int32_t{-1});
+        PutRaw(p + 4, FPnt ? FPnt->Attr : std::int32_t{-1});
     }
     AppendVertexNumbers(B, FVertex);
     FFace.AppendBytes(B);

@@ -134,7 +134,8 @@ public:
     int Count() const noexcept { return static_cast<int>(FList.size()); }
     TaoStdEarthLineFace& Items(int i) const;
     TaoStdEarthLineFace& Add();
-    void Clear() { FList.clear(); }
+    // The faces go, and the list's room is taken from the heap again.
+    void Clear() { FList = TFaces(); }
 
     // The first face (a fresh empty one for an empty list), the links to the
     // previous and the next line (16 n + 15, 0 for none), and a block with
@@ -165,7 +166,10 @@ public:
 
 private:
     TaoStdEarthLine* FOwner;
-    std::vector<TArenaPtr<TaoStdEarthLineFace>> FList;
+    // Read into its line's arena: a file holds a list per line.
+    using TFaces =
+        std::vector<TArenaPtr<TaoStdEarthLineFace>, TArenaAllocator<TArenaPtr<TaoStdEarthLineFace>>>;
+    TFaces FList;
     // Link numbers between reading and resolving.
     std::uint32_t FPrevNum = 0, FNextNum = 0;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace kel;
@@ -72,6 +73,52 @@ TEST_F(GridFixture, NormalisingStore) {
     EXPECT_EQ(Stored(2, 1), "line1\\nline2");
     g.SetCells(2, 1, "C:\\new");
     EXPECT_EQ(UnescapeCellText(g.GetCells(2, 1)), "C:\\new");
+}
+
+// A text cell re-stored by a change of its type, by a new size or by a
+// reformat keeps its text: the stored escapes are not escaped again.
+TEST_F(GridFixture, TextsKeepTheirLineBreaksWhenCellsAreReformatted) {
+    const std::string text = "高さ\n(m) C:\\dir";
+    const auto steps = std::vector<std::pair<const char*, std::function<void()>>>{
+        {"type", [&] { g.SetCellType(2, 1, 0x0000); }},
+        {"size", [&] { g.SetColCount(6); }},
+        {"reformat", [&] { g.ReformatAll(); }},
+    };
+    g.SetCellType(2, 1, 0x8000);
+    g.SetCells(2, 1, text);
+    const std::string stored = Stored(2, 1);
+    ASSERT_EQ(UnescapeCellText(stored), text);
+    for (const auto& [what, step] : steps) {
+        step();
+        EXPECT_EQ(Stored(2, 1), stored) << what;
+        EXPECT_EQ(UnescapeCellText(g.GetCells(2, 1)), text) << what;
+    }
+}
+
+// The editor shows a text cell's escapes; taking an edit back stores them
+// once, a line break typed as its escape, a lone backslash as itself.
+TEST_F(GridFixture, AnEditedTextCellKeepsItsEscapesOnce) {
+    struct Case {
+        const char* Typed;
+        const char* Text; // the cell's text afterwards
+    };
+    const Case cases[] = {
+        {"a\\nb C:\\\\d", "a\nb C:\\d"}, // the editor's own text taken back unchanged
+        {"C:\\dir", "C:\\dir"},
+        {"tab\\there\\", "tab\there\\"},
+    };
+    g.SetCellType(2, 1, 0x8000);
+    g.SetFocused(true);
+    for (const Case& c : cases) {
+        g.SetCells(2, 1, "a\nb C:\\d");
+        g.FocusCell(2, 1, true);
+        ASSERT_TRUE(g.EditorActive());
+        EXPECT_EQ(g.EditorText(), Stored(2, 1));
+        g.SetEditorText(c.Typed);
+        g.CommitEditor();
+        EXPECT_EQ(UnescapeCellText(Stored(2, 1)), c.Text) << c.Typed;
+        g.FocusCell(1, 1, true);
+    }
 }
 
 TEST_F(GridFixture, CellTypeChanges) {

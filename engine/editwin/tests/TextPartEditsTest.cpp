@@ -6,6 +6,7 @@
 // not from the expansion's angle conventions.
 #include <gtest/gtest.h>
 
+#include "core/base/ScopedSetter.h"
 #include "engine/dov/ParaDimRecord.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelArrow.h"
@@ -416,10 +417,7 @@ TEST_F(TextPartEditsTest, SxfFeatureTextFollowsEditsAndUndo) {
     SxfFeatureTypeToName(shape.FeatureName, fnTEXT);
     shape.lpStruct = &feature;
     h->OrgSxfShape = &shape;
-    struct TDetach {
-        THeader* h;
-        ~TDetach() { h->OrgSxfShape = nullptr; }
-    } detach{h};
+    const TScopeRestore detach([h] { h->OrgSxfShape = nullptr; });
 
     OneLine("xyz", 5, 4);
     ASSERT_TRUE(Win->EditText(h, 0));

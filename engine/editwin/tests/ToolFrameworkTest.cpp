@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/drawing/BrelFigure.h"
+#include "engine/editwin/AreaSelectTool.h"
 #include "engine/editwin/DwaTool.h"
 #include "platform/sys/KelError.h"
 
@@ -375,6 +376,103 @@ TEST_F(ToolFixture, SnapFreeToolIsNeverSnapped) {
     EXPECT_TRUE(Mgr.SnapPoint(At(1, 2), r));
     EXPECT_DOUBLE_EQ(r.HitXYD.dX, 1);
     EXPECT_TRUE(Win.SnapAsked.empty());
+}
+
+namespace {
+// Records what the manager forwards to it.
+struct TRecordingTool : TBrelTool {
+    using TBrelTool::TBrelTool;
+    std::vector<std::string> Heard;
+    bool SetHitInfo(const THitInfo& h, bool& QuerySelect) override {
+        Heard.push_back("click " + std::to_string(int(h.HitXYD.dX)));
+        QuerySelect = true;
+        return false;
+    }
+    bool ShowToolPopup(int32_t X, int32_t) override {
+        Heard.push_back("right " + std::to_string(X));
+        return true;
+    }
+    void DoDblClick(const THitXYD&) override { Heard.push_back("double"); }
+    void CursorMoved(const THitXYD& h) override { Heard.push_back("move " + std::to_string(int(h.dX))); }
+};
+} // namespace
+
+// The window's input goes to the current tool, and with none running to the
+// default tool, which gets the point as it is (a snap-only setting that
+// finds nothing does not refuse it) and which no rule of the tools touches.
+TEST_F(ToolFixture, InputGoesToTheDefaultToolWhileNoToolRuns) {
+    auto owned = std::make_unique<TRecordingTool>(0, &Win, &Mgr);
+    TRecordingTool* def = owned.get();
+    Mgr.SetDefaultTool(std::move(owned));
+    EXPECT_EQ(Mgr.CurTool(), nullptr) << "the default tool is never the current one";
+    EXPECT_EQ(Mgr.InputTool(), def);
+    Win.Snap.bSnap = Win.Snap.bSnapOnly = Win.Snap.bTanten = true;
+    bool query = false;
+    EXPECT_FALSE(Mgr.SetHitXyd(At(5, 0), query));
+    EXPECT_TRUE(query);
+    Mgr.MoveCursor(At(6, 0));
+    Mgr.DoDblClick(At(6, 0));
+    EXPECT_TRUE(Mgr.ShowPopup(3, 4));
+    EXPECT_EQ(def->Heard, (std::vector<std::string>{"click 5", "move 6", "double", "right 3"}));
+
+    Win.Snap = EmptySnapRec();
+    Mgr.SetToolFlg(fTwoPoints);
+    EXPECT_EQ(Mgr.InputTool(), Mgr.CurTool());
+    Click(7);
+    Mgr.MoveCursor(At(8, 0));
+    EXPECT_FALSE(Mgr.ShowPopup(0, 0)) << "the running tool has no popup of its own";
+    Mgr.OneCancel();
+    Mgr.AllCancel();
+    EXPECT_EQ(def->Heard.size(), 4u) << "a running tool takes the input";
+    EXPECT_EQ(Mgr.DefaultTool(), def) << "the tools' cancels leave the default tool";
+    EXPECT_EQ(Mgr.InputTool(), def);
+}
+
+// Area selection is a normal tool: it suspends a toggling tool and gives it
+// back when the rectangle closes, when Esc or a right click ends it; a new
+// toggling tool takes over from both.
+TEST_F(ToolFixture, AreaSelectionPassesOverAToggleTool) {
+    Mgr.SetToolFlg(fTwoPoints);
+    Click(1);
+    TBrelTool* under = Mgr.CurTool();
+    auto begin = [&](TAreaSelectShape shape) {
+        Mgr.SetToolFlg(kAreaSelectTool);
+        auto* area = dynamic_cast<TAreaSelectTool*>(Mgr.CurTool());
+        if (area)
+            area->Begin({10, 10}, shape);
+        return area;
+    };
+    TAreaSelectTool* area = begin(TAreaSelectShape::Rectangle);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(Mgr.BkTool(), under) << "the toggling tool waits under the area";
+    EXPECT_FALSE(Win.Buttons[fTwoPoints].Down);
+    bool query = true;
+    Mgr.MoveCursor(At(30, 5));
+    EXPECT_EQ(area->Outline(true).size(), 4u);
+    Mgr.SetHitXyd(At(30, 5), query);
+    EXPECT_FALSE(query) << "the area's clicks pick no figures";
+    EXPECT_EQ(Mgr.CurTool(), under) << "the second corner closes the rectangle";
+    EXPECT_EQ(under->ActionIndex(), 1) << "the tool goes on where it stopped";
+    EXPECT_TRUE(Win.Buttons[fTwoPoints].Down);
+
+    // Esc, and a right click on the polygon's only vertex.
+    ASSERT_NE(begin(TAreaSelectShape::Polygon), nullptr);
+    Mgr.OneCancel();
+    EXPECT_EQ(Mgr.CurTool(), under);
+    area = begin(TAreaSelectShape::Polygon);
+    ASSERT_NE(area, nullptr);
+    Mgr.SetHitXyd(At(20, 10), query);
+    EXPECT_TRUE(Mgr.ShowPopup(0, 0)) << "a vertex taken back";
+    EXPECT_EQ(area->Points().size(), 1u);
+    if (!Mgr.ShowPopup(0, 0))
+        Mgr.OneCancel();
+    EXPECT_EQ(Mgr.CurTool(), under) << "the last vertex ends the area";
+
+    // A toggling tool chosen during the area ends both.
+    ASSERT_NE(begin(TAreaSelectShape::Rectangle), nullptr);
+    Mgr.SetToolFlg(fToggle2);
+    EXPECT_EQ(Mgr.ToolFlg(), fToggle2);
+    EXPECT_EQ(Mgr.BkTool(), nullptr);
 }
 
 // Step indices and script lengths are checked (they were not).

@@ -1,5 +1,7 @@
 #include "engine/editwin/ui/EditForm.h"
 
+#include "core/base/ScopedSetter.h"
+#include "engine/editwin/AreaSelectTool.h"
 #include "engine/editwin/DebugReports.h"
 #include "engine/editwin/HeightCommands.h"
 #include "engine/editwin/MapSheetCommands.h"
@@ -237,6 +239,43 @@ std::function<int32_t(QWidget*, const QString&)>& TKelAD00Form::QuestionHook() {
     return hook;
 }
 
+namespace {
+// The window's placement as the host's messages carry it: its bounds and a
+// state byte (1 maximized).
+#pragma pack(push, 1)
+struct THostPlacement {
+    int32_t Left, Top, Width, Height;
+    uint8_t State;
+};
+#pragma pack(pop)
+static_assert(sizeof(THostPlacement) == 17);
+} // namespace
+
+// The window's default tool: it takes the clicks while no tool runs. A
+// click picks figures where the style lets the user select them (the
+// window's click selection; a click on nothing starts an area selection); a
+// right click opens the window's menu, or with Shift or Ctrl in the debug
+// style reports what lies under the hit box.
+class TKelAD00Form::TDefaultTool : public TBrelTool {
+public:
+    explicit TDefaultTool(TKelAD00Form& form)
+        : TBrelTool(0, form.FModel.get(), &form.FModel->ToolMgr()), F(form) {}
+    bool IsShapeSelect() override {
+        return F.FCadStyle.test(csDebug) || F.FCadStyle.test(csLuFunctions) || F.FCadStyle.test(csNetEdit);
+    }
+    bool SetHitInfo(const THitInfo&, bool& QuerySelect) override {
+        QuerySelect = true;
+        return false;
+    }
+    bool ShowToolPopup(int32_t X, int32_t Y) override {
+        F.DefaultRightClick(F.PaintBox->mapFromGlobal(QPoint(X, Y)));
+        return true;
+    }
+
+private:
+    TKelAD00Form& F;
+};
+
 TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainWindow(parent) {
     setObjectName("KelAD00Form");
     LiveFormList().push_back(this);
@@ -333,6 +372,11 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     ConnectSetupDwgCommand(*this);
     ConnectSmallDialogs(*this);
     ConnectFileCommands(*this);
+    {
+        auto tool = std::make_unique<TDefaultTool>(*this);
+        tool->Construct();
+        FModel->ToolMgr().SetDefaultTool(std::move(tool));
+    }
     resize(800, 600);
 }
 
@@ -343,8 +387,10 @@ TKelAD00Form::~TKelAD00Form() {
         MoveParent(nullptr);
     SettleTimer->stop();
     // Tools first: they still talk to the window; nothing is re-posted.
-    if (FModel)
+    if (FModel) {
         FModel->ToolMgr().AllCancel();
+        FModel->ToolMgr().SetDefaultTool(nullptr);
+    }
     FModel.reset();
 }
 
@@ -388,8 +434,8 @@ void TKelAD00Form::BuildMenus() {
             else if (name == "itmDelete")
                 FModel->DeleteCommand();
             else if (name == "itmSelCancel" || name == "itmSelCancel_Sub") {
-                // One Esc cancels a tool step, leaves an area selection or
-                // clears the selection.
+                // One Esc cancels a tool step (an area selection is a
+                // tool) or clears the selection.
                 if (FModel->ToolMgr().CurTool() || bEscNone) {
                     // This window's own key check took the tool's step
                     // already (bEscNone); from a tool's window the item
@@ -397,9 +443,7 @@ void TKelAD00Form::BuildMenus() {
                     if (!bEscNone)
                         EscapeToolStep();
                     bEscNone = false;
-                } else if (bSelectMode != 0)
-                    CancelSelectArea();
-                else
+                } else
                     FModel->CancelSelectHeader();
             } else if (name == "itmPDF") {
                 // The manual beside the host program, opened only when it exists.
@@ -747,15 +791,8 @@ void TKelAD00Form::closeEvent(QCloseEvent* e) {
     // The placement the next window opens with.
     SaveFormPosition(this);
     // The host hears of the close with the window's restored placement.
-#pragma pack(push, 1)
-    struct {
-        int32_t Left, Top, Width, Height;
-        uint8_t Maximized;
-    } place{};
-#pragma pack(pop)
-    static_assert(sizeof place == 17);
     const QRect r = normalGeometry();
-    place = {r.left(), r.top(), r.width(), r.height(), uint8_t(isMaximized() ? 1 : 0)};
+    THostPlacement place{r.left(), r.top(), r.width(), r.height(), uint8_t(isMaximized() ? 1 : 0)};
     SendToHost(EWM_HOST_CLOSED, uintptr_t(Handle()), reinterpret_cast<intptr_t>(&place));
 }
 
@@ -1056,11 +1093,7 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
     TPlotCtl* plot = FModel->GetPlotCtl();
     if (!plot || !brelGetLayer(plot, 0) || FDovDrawing || RectEmpty(R))
         return;
-    struct TBusy {
-        bool& f;
-        explicit TBusy(bool& v) : f(v) { f = true; }
-        ~TBusy() { f = false; }
-    } busy(FDovDrawing);
+    const TScopedSetter busy(FDovDrawing, true);
     const TViewBox& vb = View().ViewBox();
     if (FBack.width() != vb.Width || FBack.height() != vb.Height) {
         QImage n(std::max(vb.Width, 1), std::max(vb.Height, 1), QImage::Format_RGB32);
@@ -1079,10 +1112,7 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
     ctx.vphDC = &work;
     View().PrepareContext(ctx);
     {
-        int32_t mode = 0;
-        uint32_t colour = 0;
-        UpdatePlotColorMode(mode, colour);
-        const TColorModeRestore restoreColor{mode, colour};
+        const TColorModeRestore restoreColor = PlotColorScope();
         const TPlotScope scope(R, FBackBlack);
         PlotWindowOverlays(*FModel, ctx, R, true);
         brelCalcClipRect(&ctx, plot, nullptr);
@@ -1098,7 +1128,7 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
         // The height view's lines over the drawing, in file order, in the
         // colours of their line styles whatever the figures' colour mode.
         if (TPlotCtl* hv = FModel->HViewDrawing(); hv && IsHvDraw() && HasFigures(hv)) {
-            brelSetColorMode(mode, colour);
+            brelSetColorMode(restoreColor.Mode, restoreColor.Colour);
             brelCalcClipRect(&ctx, hv, nullptr);
             __DovPlot(&ctx, hv, &R, nullptr);
         }
@@ -1194,6 +1224,8 @@ void TKelAD00Form::CopyBackBitmap(const gdi::TGdiRect& source, const gdi::TGdiRe
 
 void TKelAD00Form::RepaintOverlay() {
     PaintBox->update();
+    // The tools changed: the area mode panel follows the area tool.
+    SyncSelectAreaPanel();
 }
 
 void TKelAD00Form::SetBackColor(bool black) {
@@ -1239,12 +1271,12 @@ void TKelAD00Form::PaintBoxPaint(QPainter& p) {
         mgr.DrawShape(&dev, xyd);
     }
     DrawSnapMarker(p);
-    if (!FLeaveCursor && FCrossShown && bSelectMode == 0)
+    if (!FLeaveCursor && FCrossShown)
         DrawCursorShapes(p);
 }
 
 void TKelAD00Form::DrawSnapMarker(QPainter& p) {
-    if (FLeaveCursor || bUScroll || bSelectMode != 0 || View().ZoomingCount() >= 1 || View().Waiting())
+    if (FLeaveCursor || bUScroll || AreaTool() || View().ZoomingCount() >= 1 || View().Waiting())
         return;
     THitXYD pos{};
     FModel->ToolMgr().ChkSursorState(wkHitXyd, pos);
@@ -1323,13 +1355,7 @@ void TKelAD00Form::SetParentWnd(uint64_t wnd) {
 void TKelAD00Form::SetUserWndPos() {
     if (!HostSink)
         return;
-#pragma pack(push, 1)
-    struct {
-        int32_t Left, Top, Width, Height;
-        uint8_t State;
-    } place{};
-#pragma pack(pop)
-    static_assert(sizeof place == 17);
+    THostPlacement place{};
     if (SendToHost(EWM_HOST_PLACEMENT, uintptr_t(Handle()), reinterpret_cast<intptr_t>(&place)) == 0)
         return;
     if (place.Width > 0 && place.Height > 0)
@@ -1343,8 +1369,9 @@ void TKelAD00Form::SetUserWndPos() {
 // Commands
 
 void TKelAD00Form::ItemClick(int32_t tag, bool fromMenu) {
-    if (bSelectMode != 0)
-        CancelSelectArea();
+    // A command ends an area selection first, also one that chooses no
+    // tool or a tool that runs at once (a new tool would take over anyway).
+    CancelSelectArea();
     if (tag == 1) {
         DovPlotMode(0);
         return;
@@ -1382,11 +1409,16 @@ void TKelAD00Form::ButtonClicked(QToolButton* b, int32_t tag) {
 }
 
 void TKelAD00Form::SyncToolButtons() {
+    // The tool an area selection passes over stays down on the bar: it is
+    // still the user's tool.
+    const TBrelTool* below = AreaTool() ? FModel->ToolMgr().BkTool() : nullptr;
     for (auto& [flag, buttons] : FToolButtonsByFlag) {
         const auto* state = static_cast<const TToolButtonState*>(FModel->GetShortCutButton(flag));
+        const bool down = (state && state->Down) || (below && below->ToolFlg() == flag);
         for (QToolButton* b : buttons)
-            b->setChecked(state && state->Down);
+            b->setChecked(down);
     }
+    SyncSelectAreaPanel();
 }
 
 void TKelAD00Form::ZoomUP10Click() {
@@ -1562,79 +1594,61 @@ void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int
     int32_t sx = 0, sy = 0;
     View().ScrollOffset(sx, sy);
     MakeHitXyd(wkHitXyd, X + sx, Y + sy, shift);
-    if (bSelectMode != 0) {
-        const TPointX p = PaperToDrawing(X + sx, Y + sy);
-        DragTempPos = p;
-        if (bSelectMode == 1) {
-            if (button == Qt::LeftButton) {
-                FSelectAreaPoly.resize(1);
-                FSelectAreaPoly.push_back(p);
-                FinishAreaSelect((shift & kShiftCtrl) != 0);
-            } else if (button == Qt::RightButton) {
-                CancelSelectArea();
-            }
-        } else if (button == Qt::LeftButton) {
-            FSelectAreaPoly.push_back(p);
-        } else if (button == Qt::RightButton) {
-            if (!FSelectAreaPoly.empty())
-                FSelectAreaPoly.pop_back();
-            if (FSelectAreaPoly.empty())
-                CancelSelectArea();
-        }
-        UpdateApplySelectArea();
-        PaintBox->update();
-        return;
-    }
+    // The click goes to the current tool, else to the default tool.
     TBrelToolManager& mgr = FModel->ToolMgr();
-    if (TBrelTool* tool = mgr.CurTool()) {
-        if (button == Qt::LeftButton) {
-            const bool shapeSelect = tool->IsShapeSelect();
-            bool querySelect = false;
-            const bool taken = mgr.SetHitXyd(wkHitXyd, querySelect);
-            if (shapeSelect && querySelect)
-                ClickFigures(shift, X + sx, Y + sy);
-            else if (!taken && dbl)
-                mgr.DoDblClick(wkHitXyd);
-            // A reload asked while the tool worked: the tools end, the page
-            // is read again and the same tool is chosen anew.
-            if (FModel->DovReloadPending()) {
-                const int32_t flag = mgr.ToolFlg();
-                mgr.AllCancel();
-                FModel->DelayDovReload();
-                if (flag != 0)
-                    mgr.SetToolFlg(flag);
-            }
-        } else if (button == Qt::RightButton) {
-            const QPoint g = PaintBox->mapToGlobal(QPoint(X, Y));
-            if (!mgr.ShowPopup(g.x(), g.y()))
-                mgr.OneCancel();
+    TBrelTool* tool = mgr.InputTool();
+    if (!tool)
+        return;
+    const bool running = mgr.CurTool() != nullptr;
+    if (button == Qt::LeftButton) {
+        const bool shapeSelect = tool->IsShapeSelect();
+        bool querySelect = false;
+        const bool taken = mgr.SetHitXyd(wkHitXyd, querySelect);
+        if (shapeSelect && querySelect)
+            ClickFigures(shift, X + sx, Y + sy);
+        else if (!taken && dbl)
+            mgr.DoDblClick(wkHitXyd);
+        // A reload asked while the tool worked: the tools end, the page
+        // is read again and the same tool is chosen anew.
+        if (running && FModel->DovReloadPending()) {
+            const int32_t flag = mgr.ToolFlg();
+            mgr.AllCancel();
+            FModel->DelayDovReload();
+            if (flag != 0)
+                mgr.SetToolFlg(flag);
         }
-        ShowGuideMes(0);
-        SyncToolButtons();
-        LayoutWorld();
-        PaintBox->update();
+    } else if (button == Qt::RightButton) {
+        const QPoint g = PaintBox->mapToGlobal(QPoint(X, Y));
+        if (!mgr.ShowPopup(g.x(), g.y()))
+            mgr.OneCancel();
+    }
+    if (!running && !mgr.CurTool())
+        return;
+    ShowGuideMes(0);
+    SyncToolButtons();
+    LayoutWorld();
+    PaintBox->update();
+}
+
+void TKelAD00Form::DefaultRightClick(const QPoint& at) {
+    const uint32_t shift = wkHitXyd._Shift;
+    if (!(shift & (kShiftCtrl | kShiftShift))) {
+        PopupHook()(PopupMenu, PaintBox->mapToGlobal(at));
         return;
     }
-    if (button == Qt::LeftButton) {
-        if (FCadStyle.test(csDebug) || FCadStyle.test(csLuFunctions) || FCadStyle.test(csNetEdit))
-            ClickFigures(shift, X + sx, Y + sy);
-    } else if (button == Qt::RightButton) {
-        if (shift & (kShiftCtrl | kShiftShift)) {
-            // The debug style's reports of what lies under the hit box.
-            if (FCadStyle.test(csDebug)) {
-                const int32_t size = FModel->HitBoxSize(), half = size / 2;
-                const gdi::TGdiRect box{X + sx - half, Y + sy - half, X + sx - half + size,
-                                        Y + sy - half + size};
-                if (shift & kShiftCtrl)
-                    DebugFigureReport(*FModel, X, Y, box);
-                else
-                    StatusPanel[3]->setText(QString::fromStdString(DebugEndPointReport(*FModel, X, Y, box)));
-                PaintBox->update();
-            }
-        } else {
-            PopupHook()(PopupMenu, PaintBox->mapToGlobal(QPoint(X, Y)));
-        }
-    }
+    // The debug style's reports of what lies under the hit box.
+    if (!FCadStyle.test(csDebug))
+        return;
+    int32_t sx = 0, sy = 0;
+    View().ScrollOffset(sx, sy);
+    const int32_t X = at.x(), Y = at.y();
+    const int32_t size = FModel->HitBoxSize(), half = size / 2;
+    const gdi::TGdiRect box{X + sx - half, Y + sy - half, X + sx - half + size, Y + sy - half + size};
+    if (shift & kShiftCtrl)
+        DebugFigureReport(*FModel, X, Y, box);
+    else
+        StatusPanel[3]->setText(QString::fromStdString(DebugEndPointReport(*FModel, X, Y, box)));
+    PaintBox->update();
 }
 
 void TKelAD00Form::ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY) {
@@ -1686,120 +1700,106 @@ TPointX TKelAD00Form::PaperToDrawing(int32_t paperX, int32_t paperY) {
     return p;
 }
 
+TAreaSelectTool* TKelAD00Form::AreaTool() const {
+    TBrelTool* tool = FModel->ToolMgr().CurTool();
+    return tool && tool->ToolFlg() == kAreaSelectTool ? dynamic_cast<TAreaSelectTool*>(tool) : nullptr;
+}
+
 void TKelAD00Form::StartAreaSelect(int32_t paperX, int32_t paperY) {
-    bMouseDown = true;
-    stPos = QCursor::pos();
-    FSelectAreaPoly.assign(1, PaperToDrawing(paperX, paperY));
-    DragTempPos = FSelectAreaPoly[0];
+    // The area tool passes over the tool that asked for the figures.
+    FModel->ToolMgr().SetToolFlg(kAreaSelectTool);
+    TAreaSelectTool* area = AreaTool();
+    if (!area)
+        return;
     const bool polygon = rgpSelectModeItem[1]->isChecked();
-    bSelectMode = polygon ? 2 : 1;
+    area->Begin(PaperToDrawing(paperX, paperY),
+                polygon ? TAreaSelectShape::Polygon : TAreaSelectShape::Rectangle);
     {
         const QSignalBlocker quiet(rgpSelectModeItem[polygon ? 1 : 0]);
         rgpSelectModeItem[polygon ? 1 : 0]->setChecked(true);
     }
-    pnlSelectAreaMode->move(0, 0);
-    pnlSelectAreaMode->show();
-    pnlSelectAreaMode->raise();
-    UpdateApplySelectArea();
-    CurShowHide(false, -21);
+    SyncSelectAreaPanel();
 }
 
-void TKelAD00Form::SetAreaModeChoice(int32_t mode) {
-    const int item = mode == 2 ? 1 : 0;
+void TKelAD00Form::SyncSelectAreaPanel() {
+    if (!btnApplySelectArea)
+        return;
+    const TAreaSelectTool* area = AreaTool();
+    btnApplySelectArea->setEnabled(area && area->CanClose());
+    if (bool(area) == FAreaPanelShown)
+        return;
+    FAreaPanelShown = area != nullptr;
+    if (area) {
+        pnlSelectAreaMode->move(0, 0);
+        pnlSelectAreaMode->show();
+        pnlSelectAreaMode->raise();
+    } else {
+        pnlSelectAreaMode->hide();
+    }
+    RefreshMouseCursor();
+}
+
+TAreaSelectShape TKelAD00Form::SelectMode() const {
+    const TAreaSelectTool* area = AreaTool();
+    return area ? area->Shape() : TAreaSelectShape::None;
+}
+
+const std::vector<TPointX>& TKelAD00Form::SelectAreaPoly() const {
+    static const std::vector<TPointX> none;
+    const TAreaSelectTool* area = AreaTool();
+    return area ? area->Points() : none;
+}
+
+void TKelAD00Form::SetAreaModeChoice(TAreaSelectShape mode) {
+    const int item = mode == TAreaSelectShape::Polygon ? 1 : 0;
     rgpSelectModeItem[item]->setChecked(true);
     rgpSelectModeClick(item);
 }
 
 void TKelAD00Form::rgpSelectModeClick(int32_t item) {
-    if (bSelectMode != 0)
-        bSelectMode = item == 1 ? 2 : 1;
-    UpdateApplySelectArea();
+    if (TAreaSelectTool* area = AreaTool())
+        area->SetShape(item == 1 ? TAreaSelectShape::Polygon : TAreaSelectShape::Rectangle);
+    SyncSelectAreaPanel();
     PaintBox->update();
 }
 
-void TKelAD00Form::UpdateApplySelectArea() {
-    btnApplySelectArea->setEnabled(bSelectMode == 2 && FSelectAreaPoly.size() > 2);
-}
-
 std::vector<TPointX> TKelAD00Form::AreaSelectPolygon(bool withCursor) {
-    std::vector<TPointX> poly;
-    if (bSelectMode == 1) {
-        if (FSelectAreaPoly.empty())
-            return poly;
-        const TPointX& second = !withCursor && FSelectAreaPoly.size() >= 2 ? FSelectAreaPoly[1] : DragTempPos;
-        if (!withCursor && FSelectAreaPoly.size() < 2)
-            return {FSelectAreaPoly[0]};
-        // The corners of the pixel rectangle, back in drawing coordinates:
-        // upright on the screen whatever the view's angle.
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        FModel->ConvAxis1(FSelectAreaPoly[0].dX, FSelectAreaPoly[0].dY, x1, y1);
-        FModel->ConvAxis1(second.dX, second.dY, x2, y2);
-        for (const auto& [px, py] : {std::pair{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}) {
-            TPointX q;
-            FModel->ConvAxis2(px, py, q.dX, q.dY);
-            poly.push_back(q);
-        }
-        return poly;
-    }
-    poly = FSelectAreaPoly;
-    if (withCursor && bSelectMode == 2)
-        poly.push_back(DragTempPos);
-    return poly;
+    TAreaSelectTool* area = AreaTool();
+    return area ? area->Outline(withCursor) : std::vector<TPointX>{};
 }
 
 std::vector<gdi::TGdiPoint> TKelAD00Form::AreaSelectPixels(bool withCursor) {
-    std::vector<gdi::TGdiPoint> out;
-    for (const TPointX& q : AreaSelectPolygon(withCursor)) {
-        double px = 0, py = 0;
-        FModel->ConvAxis1(q.dX, q.dY, px, py);
-        out.push_back({int32_t(std::trunc(px + 0.5)), int32_t(std::trunc(py + 0.5))});
-    }
-    return out;
+    TAreaSelectTool* area = AreaTool();
+    return area ? area->OutlinePixels(withCursor) : std::vector<gdi::TGdiPoint>{};
 }
 
 void TKelAD00Form::FinishAreaSelect(bool ctrl) {
-    const std::vector<gdi::TGdiPoint> poly = AreaSelectPixels(false);
-    CancelSelectArea();
-    if (poly.size() < 3)
+    if (!AreaTool())
         return;
-    // Ctrl held at this moment takes the area's figures out of the selection.
-    const int32_t mode = ctrl ? 2 : 1;
-    gdi::TGdiRect changed{};
-    bool found = false;
-    FModel->BeginSelectUndo();
-    try {
-        found = FModel->SelectByArea(poly, mode, nullptr, changed);
-    } catch (...) {
-        FModel->EndSelectUndo();
-        throw;
-    }
-    FModel->EndSelectUndo();
-    if (found) {
-        AreaPlot(changed);
-        FModel->ToolMgr().UpdateSelectShape();
-    }
+    FModel->ToolMgr().SendParam(kAreaSelectClose, ctrl ? 1 : 0);
+    SyncToolButtons();
+    PaintBox->update();
 }
 
 void TKelAD00Form::CancelSelectArea() {
-    pnlSelectAreaMode->hide();
-    bSelectMode = 0;
-    bMouseDown = false;
-    FSelectAreaPoly.clear();
-    RefreshMouseCursor();
+    if (AreaTool())
+        FModel->ToolMgr().Cancel();
+    SyncToolButtons();
 }
 
 void TKelAD00Form::DrawAreaSelection(QPainter& p) {
-    if (bSelectMode == 0 || FSelectAreaPoly.empty())
+    TAreaSelectTool* area = AreaTool();
+    if (!area || area->Points().empty())
         return;
     int32_t sx = 0, sy = 0;
     View().ScrollOffset(sx, sy);
     QPolygon poly;
-    for (const gdi::TGdiPoint& q : AreaSelectPixels(true))
+    for (const gdi::TGdiPoint& q : area->OutlinePixels(true))
         poly << QPoint(q.x - sx, q.y - sy);
     const QColor ink = FBackBlack ? Qt::white : Qt::black;
     p.save();
     p.setBrush(Qt::NoBrush);
-    if (bSelectMode == 2 && poly.size() > 3) {
+    if (area->Shape() == TAreaSelectShape::Polygon && poly.size() > 3) {
         // The clicked points solid, the edges through the cursor dotted.
         const int n = int(poly.size());
         p.setPen(QPen(ink, 1, Qt::SolidLine));
@@ -1832,29 +1832,18 @@ void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
     }
     FModel->UpdateHitBoxSize(X, Y);
     UpdateStatusCoordinates(X, Y);
-    if (bSelectMode != 0) {
-        int32_t sx = 0, sy = 0;
-        View().ScrollOffset(sx, sy);
-        DragTempPos = PaperToDrawing(X + sx, Y + sy);
-        PaintBox->update();
-        return;
-    }
     TBrelToolManager& mgr = FModel->ToolMgr();
     if (TBrelTool* tool = mgr.CurTool()) {
         int32_t sx = 0, sy = 0;
         View().ScrollOffset(sx, sy);
         MakeHitXyd(wkHitXyd, X + sx, Y + sy, shift);
+        mgr.MoveCursor(wkHitXyd);
         (void)DrawsOnMove(tool->ToolFlg());
     }
     RefreshMouseCursor();
 }
 
 void TKelAD00Form::CurShowHide(bool visible, int32_t cursor) {
-    // Area selection keeps the box and lines hidden under the hand.
-    if (bSelectMode != 0) {
-        visible = false;
-        cursor = -21;
-    }
     FCrossShown = visible;
     if (cursor != FCursorNo) {
         FCursorNo = cursor;
@@ -2080,8 +2069,8 @@ void TKelAD00Form::FormKeyDown(int key, uint32_t shift) {
     } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mgr.CurTool() && SubFormWidget()) {
         // Enter acts in the current tool's window.
         QApplication::postEvent(SubFormWidget(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && bSelectMode == 2) {
-        if (FSelectAreaPoly.size() >= 3)
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && SelectMode() == TAreaSelectShape::Polygon) {
+        if (AreaTool()->CanClose())
             FinishAreaSelect((shift & kShiftCtrl) != 0);
     } else if (key == Qt::Key_Space) {
         // The command history repeats its last command.
@@ -2114,7 +2103,7 @@ void TKelAD00Form::FormKeyDown(int key, uint32_t shift) {
                 step(false, 1, true);
         }
         LayoutWorld();
-        if (mgr.CurTool()) {
+        if (mgr.WorkingTool()) {
             ShowGuideMes(shift);
         } else {
             // The hidden items' code word, from the keys held down.

@@ -5,12 +5,17 @@
 // in ModifiedRect) and the overlay over it (rubber bands, tool shapes, the
 // snap marker, the hit box and cross-hair), the scroll bars, the four-panel
 // status bar, the 600 ms settle timer of the zoom, scale and angle
-// controls, and the mouse, wheel and key input of the edit window.
+// controls, and the mouse, wheel and key input of the edit window. The
+// mouse handlers keep the view's own input (the hand scroll, the middle
+// button) and hand the rest to the tool manager: the current tool, else the
+// window's default tool. A running area selection is the area tool; the
+// form only shows its mode panel and draws its outline.
 //
 // Nothing here runs a nested event loop: plots run to their end without
 // processing input, the settle wait is a single-shot timer, popup menus
 // open through PopupHook.
 #include "engine/controls/WheelNotch.h"
+#include "engine/editwin/AreaSelectTool.h"
 #include "engine/editwin/EditStyle.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/ui/BrelSpeedButton.h"
@@ -41,6 +46,7 @@ class QToolButton;
 namespace kel {
 
 class TKelAD00Form;
+struct TColorModeRestore;
 class TDblClickLabel;
 class TSpinButtons;
 
@@ -226,12 +232,13 @@ public:
     void MakeHitXyd(THitXYD& xyd, int32_t iX, int32_t iY, uint32_t shift);
     const THitXYD& CursorHit() const noexcept { return wkHitXyd; }
     bool HandScrolling() const noexcept { return bUScroll; }
-    // Area selection: 0 none, 1 rectangle, 2 polygon; its clicked points in
-    // drawing coordinates, so that a zoom or scroll while it runs keeps them.
-    int32_t SelectMode() const noexcept { return bSelectMode; }
-    const std::vector<TPointX>& SelectAreaPoly() const noexcept { return FSelectAreaPoly; }
-    // The mode panel's choice (1 rectangle, 2 polygon), as a click on it.
-    void SetAreaModeChoice(int32_t mode);
+    // The running area selection (the area tool, current while it runs):
+    // its outline's kind (None while none runs) and its clicked points in
+    // drawing coordinates.
+    TAreaSelectShape SelectMode() const;
+    const std::vector<TPointX>& SelectAreaPoly() const;
+    // The mode panel's choice, as a click on it.
+    void SetAreaModeChoice(TAreaSelectShape mode);
     // The area in drawing coordinates: a rectangle upright on the screen
     // (its four corners) or the polygon, with the cursor point when asked.
     std::vector<TPointX> AreaSelectPolygon(bool withCursor);
@@ -315,6 +322,9 @@ protected:
     // fixed colour (restored after the plot) and sets the mode the window
     // draws in, by its shape colour mode.
     virtual void UpdatePlotColorMode(int32_t& mode, uint32_t& colour);
+    // The window's colour mode set for one plot, the engine's put back when
+    // the returned scope ends.
+    TColorModeRestore PlotColorScope();
     // Whether the height view's lines are drawn: with the debug or the
     // height-editing style here; sub-editor windows decide for themselves.
     virtual bool IsHvDraw() const;
@@ -331,6 +341,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    class TDefaultTool;
     // Handles count up from 1 across every window the library makes.
     static uint64_t NextHandle() noexcept;
     const uint64_t FHandle = NextHandle();
@@ -396,11 +407,18 @@ private:
     void FormKeyDown(int key, uint32_t shift);
     // The current tool's window when it is a live widget, else null.
     QWidget* SubFormWidget() const;
+    // The default tool's right click at a pixel of the paper panel.
+    void DefaultRightClick(const QPoint& at);
     void ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY);
+    // The area tool over the current tool, its first point at the pixel.
     void StartAreaSelect(int32_t paperX, int32_t paperY);
+    TAreaSelectTool* AreaTool() const;
+    // Closes the area (Enter, the apply button); Ctrl takes out.
     void FinishAreaSelect(bool ctrl);
     void BuildSelectAreaPanel();
-    void UpdateApplySelectArea();
+    // The mode panel shows while the area tool runs; its apply button when
+    // a polygon can be closed.
+    void SyncSelectAreaPanel();
     void rgpSelectModeClick(int32_t item);
     TPointX PaperToDrawing(int32_t paperX, int32_t paperY);
     void DrawAreaSelection(QPainter& p);
@@ -411,6 +429,7 @@ private:
     void PushSnapToWindow();
     void PaperClick();
     void ButtonClicked(QToolButton* b, int32_t tag);
+    // The tool buttons down as the tools are, and the area mode panel.
     void SyncToolButtons();
     // Esc with a current tool: the tool manager's one-step cancel, the
     // menu's Esc item then leaving the selection alone.
@@ -455,11 +474,7 @@ private:
     int32_t FCloseAnswer = 0, FModalResult = 0;
     uint64_t FParentWnd = 0;
     void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form
-    int32_t bSelectMode = 0;
-    bool bMouseDown = false;
-    QPoint stPos;
-    std::vector<TPointX> FSelectAreaPoly;
-    TPointX DragTempPos{};
+    bool FAreaPanelShown = false;
     static constexpr int32_t kCursorUnset = INT32_MIN;
     bool FCrossShown = true;
     std::vector<QPointer<TBrelSpeedButton>> FAddBtnList;

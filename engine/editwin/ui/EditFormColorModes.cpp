@@ -5,6 +5,7 @@
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/EditSwitches.h"
 #include "engine/editwin/MapSheetCommands.h"
+#include "engine/editwin/internal/DrawPassScope.h"
 #include "engine/editwin/ui/EditForm.h"
 
 #include <QAction>
@@ -46,6 +47,13 @@ void TKelAD00Form::SetShapeColorMode(int32_t mode) {
     if (QAction* a = Item(name))
         a->setChecked(true);
     FModel->AllRedraw();
+}
+
+TColorModeRestore TKelAD00Form::PlotColorScope() {
+    int32_t mode = 0;
+    uint32_t colour = 0;
+    UpdatePlotColorMode(mode, colour);
+    return TColorModeRestore{mode, colour};
 }
 
 void TKelAD00Form::UpdatePlotColorMode(int32_t& mode, uint32_t& colour) {

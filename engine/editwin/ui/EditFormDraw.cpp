@@ -81,10 +81,7 @@ void TKelAD00Form::OnePlot(THeader* h) {
         TMgrCtrl ctx{};
         ctx.vphDC = &dev;
         View().PrepareContext(ctx);
-        int32_t mode = 0;
-        uint32_t colour = 0;
-        UpdatePlotColorMode(mode, colour);
-        const TColorModeRestore restoreColor{mode, colour};
+        const TColorModeRestore restoreColor = PlotColorScope();
         const TDrawPassScope scope(sx, sy, R, FBackBlack);
         brelCalcClipRect(&ctx, plot, nullptr);
         brelUpdateGrCtrlDC(plot, &dev);

@@ -5,6 +5,7 @@
 // windows, moving the tool bars and the drawing area into a host's widget
 // and back, the page copied to the clipboard, and the cursor shapes drawn
 // over the picture.
+#include "core/base/ScopedSetter.h"
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/drawing/DxfOption.h"
@@ -131,14 +132,10 @@ void TakeBackPanel(TKelAD00Form& f) {
 void TKelAD00Form::InitToolBar() {
     if (!isVisible() || !tbToolBar || !tbShortCutBar)
         return;
-    struct TPaintLock {
-        QWidget* W;
-        bool Was;
-        ~TPaintLock() {
-            W->setUpdatesEnabled(Was);
-            W->update();
-        }
-    } lock{this, updatesEnabled()};
+    const TScopeRestore lock([this, was = updatesEnabled()] {
+        setUpdatesEnabled(was);
+        update();
+    });
     setUpdatesEnabled(false);
     for (QToolBar* bar : {tbToolBar, tbShortCutBar}) {
         const QList<QAction*> actions = bar->actions();
@@ -352,10 +349,7 @@ bool TKelAD00Form::ClipboardCopy() {
     if (!plot)
         return false;
     MessagePlot(QStringLiteral("クリップボードへ転送中..."));
-    struct TMessageOff {
-        TKelAD00Form* F;
-        ~TMessageOff() { F->MessagePlot({}); }
-    } off{this};
+    const TScopeRestore off([this] { MessagePlot({}); });
     // The page's paper with its output settings, recorded for the
     // clipboard target, closed and put on the clipboard as the only data.
     const TBrelOutInfo info = FModel->MakeOutInfo(false, false);

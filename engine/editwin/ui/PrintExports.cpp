@@ -1,5 +1,6 @@
 #include "engine/editwin/ui/PrintExports.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/editwin/EditSwitches.h"
@@ -199,11 +200,7 @@ bool brelDovPrintOut_List(void* Printer, int32_t Count, const TDovFileList* List
         // The printer object's settings are the run's; whatever the run
         // changes on it is put back on every way out.
         TPrinterObject& object = EnginePrinter();
-        struct TRestore {
-            TPrinterObject& Object;
-            TPrinterObject Saved;
-            ~TRestore() { Object = Saved; }
-        } restore{object, object};
+        const TScopedSetter restore(object);
         TPrintJob job(object);
         auto field = [](const char* bytes, size_t max) { return std::string(bytes, strnlen(bytes, max)); };
         TBrelPrintDlg dlg;

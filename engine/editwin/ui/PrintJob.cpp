@@ -3,6 +3,7 @@
 #include "engine/drawing/BrelColor.h"
 #include "engine/editwin/EditSwitches.h"
 #include "engine/editwin/PrintPages.h"
+#include "engine/editwin/internal/DrawPassScope.h"
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/raster/PrinterInfo.h"
 #include "engine/render/DrawParam.h"
@@ -114,11 +115,7 @@ bool TPrintJob::PrintDrawing(TPlotCtl* plot, bool fit, bool gray, double zoomPer
     brelGetColorMode(&mode, &fixed);
     if (gray)
         brelSetColorMode(16, fixed);
-    struct TRestore {
-        int32_t Mode;
-        uint32_t Fixed;
-        ~TRestore() { brelSetColorMode(Mode, Fixed); }
-    } restore{mode, fixed};
+    const TColorModeRestore restore{mode, fixed};
     return PrintDrawingOnPage(plot, *FDev, *FPrinter, scale);
 }
 

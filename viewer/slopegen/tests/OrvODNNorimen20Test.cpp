@@ -539,5 +539,42 @@ TEST_F(NorimenFileTest, ALongRoadSavesTheStoredBytes) {
     EXPECT_EQ(area.Items(10).Face().Items(0).AddrOrigin().Count(), 2);
 }
 
+// Faces and loops read into an area's arena take edits as those built in
+// memory do: loops replaced and cut off, lists refilled, faces added to a
+// read list and read lists emptied; the file saved afterwards reads back
+// with the edits (the leak and address checkers watch the rest).
+TEST_F(NorimenFileTest, FacesReadFromAFileTakeEdits) {
+    const std::vector<std::uint8_t> stored = FileBytes(std::string(KEL_TEST_DATA_DIR) + "/long_road.n3dara");
+    ASSERT_FALSE(stored.empty());
+    TOrvODNnorimenList b;
+    LoadImage(b, stored);
+    TaoStdEarthArea& area = b.Items(0).GetEarthList(1).Items(3).EarthFace();
+    ASSERT_GE(area.Count(), 4);
+    TaoStdEarthLine& l0 = area.Items(0);
+    TaoStdEarthLine& l1 = area.Items(1);
+    TaoStdEarthLineFace& f0 = l0.Face().Items(0);
+    f0.AddrOrigin().Replace(0, new TaoVertexList(false));
+    f0.AddrOrigin()[0].AddItem(l0.First());
+    f0.AddrOrigin()[0].AddItem(l1.Last());
+    f0.AddrOrigin()[0].AddItem(l1.First());
+    f0.AddrOrigin().Truncate(1);
+    f0.AddrClipData().Clear();
+    f0.AddrClipData().AddTin(l0.First(), l0.Last(), l1.Last());
+    TaoStdEarthLineFace& more = area.Items(1).Face().Add();
+    more.AddTin(l1.First(), l1.Last(), area.Items(2).Last());
+    area.Items(2).Face().Clear();
+    area.Items(2).Face().Add().AddTin(area.Items(2).First(), area.Items(2).Last(), area.Items(3).Last());
+    const std::vector<std::uint8_t> edited = Image(b);
+    TOrvODNnorimenList c;
+    LoadImage(c, edited);
+    EXPECT_EQ(Image(c), edited);
+    TaoStdEarthArea& back = c.Items(0).GetEarthList(1).Items(3).EarthFace();
+    EXPECT_EQ(back.Items(0).Face().Items(0).AddrOrigin().Count(), 1);
+    EXPECT_EQ(back.Items(0).Face().Items(0).AddrClipData().Count(), 1);
+    EXPECT_EQ(back.Items(1).Face().Count(), 2);
+    EXPECT_EQ(back.Items(2).Face().Count(), 1);
+    EXPECT_EQ(back.Items(2).Face().Items(0).AddrClipData().Count(), 0);
+}
+
 } // namespace
 } // namespace kel

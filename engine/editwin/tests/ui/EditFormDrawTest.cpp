@@ -139,7 +139,7 @@ TEST_F(DrawFixture, AreaSelectionShowsTheHandAndHidesTheCrossHair) {
     EXPECT_TRUE(Form->CrossVisible());
     EXPECT_EQ(Form->PaintBox->cursor().shape(), Qt::BlankCursor) << "the window draws its own cross-hair";
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(1000, 2040));
-    ASSERT_NE(Form->SelectMode(), 0);
+    ASSERT_NE(Form->SelectMode(), TAreaSelectShape::None);
     EXPECT_FALSE(Form->CrossVisible());
     EXPECT_EQ(Form->PaintBox->cursor().shape(), Qt::PointingHandCursor);
     Form->CancelSelectArea();
@@ -153,10 +153,10 @@ TEST_F(DrawFixture, PolygonOutlineSolidBetweenClicksDottedToTheCursor) {
     TBrelStyle style;
     style.set(size_t(csLuFunctions));
     Form->SetStyle(style);
-    Form->SetAreaModeChoice(2);
+    Form->SetAreaModeChoice(TAreaSelectShape::Polygon);
     const QPoint a = At(905, 2045), b = At(1095, 2045), c = At(1095, 1955), cursor = At(905, 1955);
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, a);
-    ASSERT_EQ(Form->SelectMode(), 2);
+    ASSERT_EQ(Form->SelectMode(), TAreaSelectShape::Polygon);
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, b);
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, c);
     QTest::mouseMove(Form->PaintBox, cursor);

@@ -19,16 +19,6 @@
 namespace kel::formtest {
 namespace {
 
-constexpr int32_t kToolContext = 4321;
-
-// A tool at a given flag with its own help file and context.
-struct THelpTool : TOnePointTool {
-    using TOnePointTool::TOnePointTool;
-    bool IsRedraw() override { return false; }
-    int32_t ContextID() override { return kToolContext; }
-    std::string HelpFile() override { return "toolhelp.chm"; }
-};
-
 // Records the opened addresses with their percent escapes decoded.
 struct TDecodingOpener : IHelpOpener {
     std::vector<std::string> Urls;
@@ -55,9 +45,7 @@ class HelpFixture : public FormFixture {
 protected:
     void SetUp() override {
         FormFixture::SetUp();
-        for (int32_t flag : {16, 21})
-            if (!ToolClassManager().GetClasses(flag))
-                RegisterToolClass(flag, &MakeToolOf<THelpTool>);
+        RegisterCommandTools();
         Root = std::filesystem::temp_directory_path() /
                ("editform_help_" + std::to_string(QCoreApplication::applicationPid()));
         // Every help folder maps context N to the page "<folder>_N".
@@ -257,9 +245,8 @@ TEST_F(HelpFixture, AMissingHelpFileIsAskedOfTheHostProgram) {
 // Ctrl+F1 belongs to "条件指定による図形選択": it starts that tool and asks
 // for no help; where the item is hidden the key does nothing at all.
 TEST_F(HelpFixture, CtrlF1StartsTheConditionSelectionAndAsksNoHelp) {
-    constexpr int32_t kSelectHeadFlag = 118;
-    if (!ToolClassManager().GetClasses(kSelectHeadFlag))
-        RegisterToolClass(kSelectHeadFlag, &MakeToolOf<THelpTool>);
+    constexpr int32_t kSelectHeadFlag = kSelectHeadTool;
+    RegisterCommandTools();
     TBrelToolManager& mgr = Form->Model().ToolMgr();
     Form->Model().Set_HelpFile(AnsiString("host.chm"));
     Form->activateWindow();

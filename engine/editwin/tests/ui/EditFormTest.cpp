@@ -46,6 +46,7 @@ void RegisterTestTools() {
         return true;
     }();
     (void)once;
+    RegisterCommandTools();
 }
 
 } // namespace
@@ -381,7 +382,7 @@ TEST_F(FormFixture, AreaSelectionByRectangleAndPolygon) {
     // Shift-click, move, click: the rectangle over the red line only.
     const QPoint a = At(940, 1960), b = At(1060, 1975);
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, a);
-    ASSERT_EQ(Form->SelectMode(), 1);
+    ASSERT_EQ(Form->SelectMode(), TAreaSelectShape::Rectangle);
     QTest::mouseMove(Form->PaintBox, b);
     // The rubber band: dotted edges through the corners, drawn over the paper
     // (the edge through the first corner: the cursor's row has the cross-hair).
@@ -393,14 +394,14 @@ TEST_F(FormFixture, AreaSelectionByRectangleAndPolygon) {
     EXPECT_GT(ink, (r.width() - 4) / 4) << "dots along the edge through the first corner";
     EXPECT_LT(ink, r.width() - 4) << "dotted, not solid";
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, b);
-    EXPECT_EQ(Form->SelectMode(), 0);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
     EXPECT_GE(sel.IndexOf(Red, -1), 0);
     EXPECT_LT(sel.IndexOf(Horz, -1), 0);
     EXPECT_LT(sel.IndexOf(Seven, -1), 0);
 
     // A polygon around the top line: three clicks and Enter.
     Form->Model().CancelSelectHeader();
-    Form->SetAreaModeChoice(2);
+    Form->SetAreaModeChoice(TAreaSelectShape::Polygon);
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(940, 2025));
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2025));
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2035));
@@ -409,7 +410,7 @@ TEST_F(FormFixture, AreaSelectionByRectangleAndPolygon) {
     EXPECT_EQ(Form->SelectAreaPoly().size(), 2u) << "a right click takes the last vertex back";
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(940, 2035));
     QTest::keyClick(Form.get(), Qt::Key_Return);
-    EXPECT_EQ(Form->SelectMode(), 0);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
     EXPECT_GE(sel.IndexOf(Seven, -1), 0);
     EXPECT_LT(sel.IndexOf(Red, -1), 0);
 }
@@ -427,23 +428,23 @@ TEST_F(FormFixture, AreaSelectionPanelCtrlEscAndTurnedView) {
     // Polygon mode chosen on the panel once it shows; two points leave the
     // apply button disabled and Enter inert.
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(940, 2025));
-    ASSERT_EQ(Form->SelectMode(), 1);
+    ASSERT_EQ(Form->SelectMode(), TAreaSelectShape::Rectangle);
     EXPECT_TRUE(Form->pnlSelectAreaMode->isVisible());
     EXPECT_EQ(Form->rgpSelectModeItem[0]->text(), QStringLiteral("矩形"));
     EXPECT_TRUE(Form->rgpSelectModeItem[0]->isChecked());
     EXPECT_FALSE(Form->btnApplySelectArea->isEnabled());
     QTest::mouseClick(Form->rgpSelectModeItem[1], Qt::LeftButton);
-    EXPECT_EQ(Form->SelectMode(), 2);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::Polygon);
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2025));
     EXPECT_FALSE(Form->btnApplySelectArea->isEnabled());
     QTest::keyClick(Form.get(), Qt::Key_Return);
-    EXPECT_EQ(Form->SelectMode(), 2) << "Enter does nothing with two points";
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::Polygon) << "Enter does nothing with two points";
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2035));
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(940, 2035));
     EXPECT_TRUE(Form->btnApplySelectArea->isEnabled());
     const int32_t before = undo.Count();
     QTest::mouseClick(Form->btnApplySelectArea, Qt::LeftButton);
-    EXPECT_EQ(Form->SelectMode(), 0);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
     EXPECT_FALSE(Form->pnlSelectAreaMode->isVisible());
     EXPECT_GE(sel.IndexOf(Seven, -1), 0);
     EXPECT_EQ(undo.Count(), before + 1) << "one step for the area";
@@ -451,9 +452,9 @@ TEST_F(FormFixture, AreaSelectionPanelCtrlEscAndTurnedView) {
     // The next area starts in the mode last chosen; Ctrl at its finish
     // takes the figures out of the selection.
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(940, 2025));
-    EXPECT_EQ(Form->SelectMode(), 2);
-    Form->SetAreaModeChoice(1);
-    EXPECT_EQ(Form->SelectMode(), 1);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::Polygon);
+    Form->SetAreaModeChoice(TAreaSelectShape::Rectangle);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::Rectangle);
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ControlModifier, At(1060, 2035));
     EXPECT_LT(sel.IndexOf(Seven, -1), 0);
     EXPECT_EQ(undo.Count(), before + 2);
@@ -468,9 +469,9 @@ TEST_F(FormFixture, AreaSelectionPanelCtrlEscAndTurnedView) {
         Form->Model().ClickSelect(int32_t(Pixel(1000, 1970).x()), int32_t(Pixel(1000, 1970).y()), 0) ||
         sel.IndexOf(Red, -1) >= 0);
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(905, 2045));
-    ASSERT_EQ(Form->SelectMode(), 1);
+    ASSERT_EQ(Form->SelectMode(), TAreaSelectShape::Rectangle);
     Form->Item("itmSelCancel")->trigger();
-    EXPECT_EQ(Form->SelectMode(), 0);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
     EXPECT_GE(sel.IndexOf(Red, -1), 0);
 
     // A turned view: the rectangle's corners are a pixel rectangle upright
@@ -495,6 +496,123 @@ TEST_F(FormFixture, AreaSelectionPanelCtrlEscAndTurnedView) {
     const std::vector<TPointX> world = Form->AreaSelectPolygon(true);
     EXPECT_GT(std::fabs(world[1].dY - world[0].dY), 1) << "the screen's top edge is turned in drawing axes";
     Form->CancelSelectArea();
+}
+
+// Area selection is a tool: Esc ends one half drawn, with or without a tool
+// under it, and the tool it passed over is current again, hears of the
+// area's selection and starts the next area with its next click.
+TEST_F(FormFixture, EscEndsAnAreaSelectionHalfDrawn) {
+    RegisterTestTools();
+    // The debug style shows the condition selection's button.
+    Form->SetStyle(StyleOf({csLuFunctions, csDebug}));
+    THeaderList& sel = Form->Model().SelectList();
+    TBrelToolManager& mgr = Form->Model().ToolMgr();
+    ASSERT_TRUE(
+        Form->Model().ClickSelect(int32_t(Pixel(1000, 1970).x()), int32_t(Pixel(1000, 1970).y()), 0) ||
+        sel.IndexOf(Red, -1) >= 0);
+
+    // Without a tool: a rectangle under way, Esc, and the selection stays.
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(905, 2045));
+    QTest::mouseMove(Form->PaintBox, At(960, 2010));
+    ASSERT_EQ(Form->SelectMode(), TAreaSelectShape::Rectangle);
+    ASSERT_NE(mgr.CurTool(), nullptr) << "the area tool runs";
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
+    EXPECT_EQ(mgr.CurTool(), nullptr);
+    EXPECT_FALSE(Form->pnlSelectAreaMode->isVisible());
+    EXPECT_TRUE(Form->CrossVisible()) << "the cross-hair is back";
+    EXPECT_GE(sel.IndexOf(Red, -1), 0) << "Esc left the area, not the selection";
+    QTest::mouseMove(Form->PaintBox, At(1020, 2015));
+    EXPECT_TRUE(Form->AreaSelectPixels(true).empty());
+
+    // Over the condition selection, a tool that picks figures: a click on
+    // nothing starts the area there, the tool's button stays down; a
+    // polygon of two vertices, Esc, and the tool is current again.
+    QToolButton* selectHead = Form->Button("sbnSelectHead");
+    ASSERT_NE(selectHead, nullptr);
+    ASSERT_TRUE(selectHead->isVisibleTo(Form.get()));
+    QTest::mouseClick(selectHead, Qt::LeftButton);
+    ASSERT_EQ(mgr.ToolFlg(), kSelectHeadTool);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(940, 2025));
+    ASSERT_EQ(Form->SelectMode(), TAreaSelectShape::Rectangle);
+    EXPECT_TRUE(Form->pnlSelectAreaMode->isVisible());
+    EXPECT_TRUE(selectHead->isChecked()) << "the tool under the area is still the user's";
+    QTest::mouseClick(Form->rgpSelectModeItem[1], Qt::LeftButton);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2025));
+    ASSERT_EQ(Form->SelectAreaPoly().size(), 2u);
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None) << "Esc ends the area, not the tool under it";
+    EXPECT_EQ(mgr.ToolFlg(), kSelectHeadTool) << "the tool the area passed over is current again";
+    EXPECT_TRUE(selectHead->isChecked());
+    EXPECT_FALSE(Form->pnlSelectAreaMode->isVisible());
+    EXPECT_GE(sel.IndexOf(Red, -1), 0);
+
+    // The tool's next click on nothing starts the next area (a polygon, as
+    // last chosen); closed by Enter, it selects, and the tool hears of it.
+    gSelectionNews = 0;
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(940, 2025));
+    ASSERT_EQ(Form->SelectMode(), TAreaSelectShape::Polygon);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2025));
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2035));
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(940, 2035));
+    QTest::keyClick(Form.get(), Qt::Key_Return);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
+    EXPECT_GE(sel.IndexOf(Seven, -1), 0);
+    EXPECT_EQ(mgr.ToolFlg(), kSelectHeadTool);
+    EXPECT_EQ(gSelectionNews, 1) << "the tool under the area hears of its selection";
+
+    // A right click takes a vertex back; on the last one it ends the area.
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(905, 2045));
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(910, 2040));
+    QTest::mouseClick(Form->PaintBox, Qt::RightButton, {}, At(910, 2040));
+    EXPECT_EQ(Form->SelectAreaPoly().size(), 1u);
+    QTest::mouseClick(Form->PaintBox, Qt::RightButton, {}, At(910, 2040));
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
+    EXPECT_EQ(mgr.ToolFlg(), kSelectHeadTool);
+
+    // The rules of the tool under the area hold while it runs: Ctrl+A
+    // selects everything, as the condition selection allows.
+    Form->Model().CancelSelectHeader();
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(905, 2045));
+    ASSERT_NE(Form->SelectMode(), TAreaSelectShape::None);
+    QTest::keyClick(Form.get(), Qt::Key_A, Qt::ControlModifier);
+    for (THeader* h : {Horz, Vert, Red, Seven})
+        EXPECT_GE(sel.IndexOf(h, -1), 0);
+    mgr.AllCancel();
+}
+
+// Another tool takes over from an area selection: one chosen by its button
+// and one the host program chooses (the GUI button's message), which runs
+// the next click instead of the area.
+TEST_F(FormFixture, AnotherToolTakesOverFromAnAreaSelection) {
+    RegisterTestTools();
+    Form->SetStyle(StyleOf({csLuFunctions}));
+    TBrelToolManager& mgr = Form->Model().ToolMgr();
+    QToolButton* zoomWindow = Form->Button("sbnZoomWnd");
+    ASSERT_NE(zoomWindow, nullptr);
+
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(905, 2045));
+    ASSERT_EQ(Form->SelectMode(), TAreaSelectShape::Rectangle);
+    QTest::mouseClick(zoomWindow, Qt::LeftButton);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
+    EXPECT_EQ(mgr.ToolFlg(), 16);
+    EXPECT_TRUE(zoomWindow->isChecked());
+    EXPECT_FALSE(Form->pnlSelectAreaMode->isVisible());
+    mgr.AllCancel();
+
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(905, 2045));
+    ASSERT_EQ(Form->SelectMode(), TAreaSelectShape::Rectangle);
+    Form->Model().Dispatch(EWM_SETPARAM, 203, 1);
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
+    EXPECT_EQ(mgr.ToolFlg(), 21);
+    EXPECT_FALSE(Form->pnlSelectAreaMode->isVisible());
+    EXPECT_TRUE(Form->CrossVisible()) << "the new tool's cursor, not the area's hand";
+    // The click is the new tool's point: it ends its run, nothing is selected.
+    const int32_t selected = Form->Model().SelectList().Count();
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1020, 2015));
+    EXPECT_EQ(Form->SelectMode(), TAreaSelectShape::None);
+    EXPECT_EQ(Form->Model().SelectList().Count(), selected);
+    mgr.AllCancel();
 }
 
 // Every tool button without a caption shows a picture of its own with ink on

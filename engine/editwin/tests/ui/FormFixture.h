@@ -80,6 +80,38 @@ struct TOnePointTool : TBrelTool {
     }
 };
 
+// A one-point tool with its own help file and context.
+inline constexpr int32_t kToolContext = 4321;
+struct THelpTool : TOnePointTool {
+    using TOnePointTool::TOnePointTool;
+    bool IsRedraw() override { return false; }
+    int32_t ContextID() override { return kToolContext; }
+    std::string HelpFile() override { return "toolhelp.chm"; }
+};
+
+// A help tool that asks for figures at every click (its one step stays),
+// as the condition selection does; it counts the selection changes it
+// hears of.
+inline int gSelectionNews = 0;
+struct TPickingTool : THelpTool {
+    using THelpTool::THelpTool;
+    bool IsShapeSelect() override { return true; }
+    bool AcceptStep() override { return false; }
+    void SelectionChanged() override { ++gSelectionNews; }
+};
+inline constexpr int32_t kSelectHeadTool = 118;
+
+// The tools of the zoom-window button (16), of the GUI button (21) and of
+// the condition selection (118), as this program's tests know them,
+// registered once.
+inline void RegisterCommandTools() {
+    for (int32_t flag : {16, 21})
+        if (!ToolClassManager().GetClasses(flag))
+            RegisterToolClass(flag, &MakeToolOf<THelpTool>);
+    if (!ToolClassManager().GetClasses(kSelectHeadTool))
+        RegisterToolClass(kSelectHeadTool, &MakeToolOf<TPickingTool>);
+}
+
 // Records the addresses the help opener is asked to open, as given.
 struct TRecordingOpener : IHelpOpener {
     std::vector<std::string> Urls;
