@@ -58,7 +58,7 @@ void RegisterAsTheProgramsDo() {
 }
 
 bool Fuzzed(const TExchangeFormat& f) {
-    return (f.Read || f.Has(foDrawingFile)) && !f.Has(foImportDialog);
+    return f.Opens() && !f.Has(foImportDialog);
 }
 
 // The extensions the first byte chooses from.
@@ -89,11 +89,15 @@ std::string Open(const std::string& file, const std::string& dov, bool mustRead)
     try {
         const TReadableFile readable(*f, file);
         a.Source = readable.Path();
-        r = f->Read(a);
+        r = ReadFormat(*f, a);
     } catch (const EKelError&) {
         KEL_FUZZ_CHECK(!mustRead);
         return {};
     }
+    // As the window does: a reader that tells its own outcome is judged by
+    // its drawing.
+    if (f->Has(foTellsOutcome))
+        r.Code = kReaderOk;
     KEL_FUZZ_CHECK(!mustRead || r.Code == 0);
     if (r.Code != 0) {
         KEL_FUZZ_CHECK(!fs::exists(dov)); // a refused file leaves no drawing

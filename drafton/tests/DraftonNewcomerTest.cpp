@@ -123,7 +123,7 @@ protected:
         TFormatReadArgs args;
         args.Source = dxf;
         args.Dest = dov;
-        EXPECT_EQ(f->Read(args).Code, 0);
+        EXPECT_EQ(ReadFormat(*f, args).Code, kReaderOk);
         return dov;
     }
 };

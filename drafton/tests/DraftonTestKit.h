@@ -296,7 +296,7 @@ protected:
         TFormatReadArgs args;
         args.Source = Fixture;
         args.Dest = Start;
-        ASSERT_EQ(dxf->Read(args).Code, 0);
+        ASSERT_EQ(ReadFormat(*dxf, args).Code, kReaderOk);
     }
     void TearDown() override {
         for (TKelAD00Form* f : std::vector<TKelAD00Form*>(TKelAD00Form::LiveForms()))

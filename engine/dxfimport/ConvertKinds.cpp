@@ -163,42 +163,38 @@ TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, TFormatSwitches 
         if (ui.Warn)
             ui.Warn(m);
     };
-    args.Input = CleanFileName(args.Input);
-    args.Output = CleanFileName(args.Output);
-    if (FileExists(args.Input).empty()) {
+    args.Source = CleanFileName(args.Source);
+    args.Dest = CleanFileName(args.Dest);
+    if (FileExists(args.Source).empty()) {
         warn(kMsgInputInvalid);
         return r;
     }
     // A kind of the list whose gate the switches close is not offered either.
-    const TExchangeFormat* format = kinds.FindFormat(Ext(args.Input));
+    const TExchangeFormat* format = kinds.FindFormat(Ext(args.Source));
     if (!format || !GateOpen(format->ConvertGate, on)) {
-        warn("[" + args.Input + "]はサポートされていない形式です");
+        warn("[" + args.Source + "]はサポートされていない形式です");
         return r;
     }
-    args.Output = FinalOutputName(args.Input, args.Output);
-    if (HasForbiddenChar(args.Output)) {
+    args.Dest = FinalOutputName(args.Source, args.Dest);
+    if (HasForbiddenChar(args.Dest)) {
         warn(kMsgForbiddenChar);
         return r;
     }
-    r.FinalOutput = args.Output;
-    std::error_code ec;
-    if (!format->Has(foConvertNamesOutput) && std::filesystem::exists(args.Output, ec)) {
-        if (!ui.AskOverwrite ||
-            !ui.AskOverwrite("[" + args.Output + "] は既に存在します。\r\n上書きしますか？"))
-            return r;
-    }
+    r.FinalOutput = args.Dest;
+    if (!format->Has(foConvertNamesOutput) && !MayOverwrite(args.Dest, ui.AskOverwrite))
+        return r;
     const TExchangeFormat* run = ConversionOf(*format, on);
     if (!run)
         return r;
-    // A copy: the record's entry may be replaced while it runs.
-    const TFormatConverter convert = run->Convert;
+    const TFormatReader read = ReaderOf(*run);
+    if (!read)
+        return r;
     args.HelpContext = run->ConvertHelpContext;
-    args.Switches = on;
-    std::string written = args.Output;
     try {
-        if (ui.Run ? ui.Run(*run, convert, args, written) : convert(args, written)) {
+        const TFormatReadResult got = ui.Run ? ui.Run(*run, read, args) : read(args);
+        if (got.Code == kReaderOk) {
             r.ConvFlg = format->Has(foConvertPicture) ? 2 : 1;
-            r.ConvFileName = written;
+            r.ConvFileName = got.Written.empty() ? args.Dest : got.Written;
         }
     } catch (const std::exception& e) {
         warn(e.what());

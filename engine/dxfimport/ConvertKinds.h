@@ -2,9 +2,10 @@
 // The importable file kinds (the file-dialog filter and the kind of a file
 // from its extension) and the conversion run of the conversion dialog: the
 // kinds offered, the output-name rules and the routing of a file to its
-// importer. The importers are the conversion entries of the formats'
-// records (each registered by the module owning the format): a record
-// without one is not offered.
+// reader. The readers are the formats' records' one reading entry (each
+// registered by the module owning the format), called with the dialog's
+// values: a record the dialog does not read (foConversionDialog) is not
+// offered.
 #include "engine/dxfimport/BrelProgress.h"
 #include "engine/formats/ExchangeFormats.h"
 
@@ -54,15 +55,14 @@ private:
 
 // The switches and the host that decide the kinds offered.
 struct TDxfInEnvironment {
-    bool AllowDwg = false; // DXF then goes through the DWG importer too
+    bool AllowDwg = false; // DXF then goes through the DWG reader too
     bool SxfOn = false;
     bool DmOn = false;
     bool Projel = false; // the project library is loaded
 };
 
-// One importer call (the records' conversion entry).
-using TDxfInCallArgs = TFormatConvertArgs;
-using TDxfInImporter = TFormatConverter;
+// One reader call (the records' reading entry).
+using TDxfInCallArgs = TFormatReadArgs;
 
 // The switches of the records' conversion gates under the environment and
 // the host's raster and PDF switches.
@@ -89,34 +89,34 @@ inline constexpr const char* kMsgForbiddenChar =
 struct TDxfInConvertUi {
     std::function<void(const std::string& warning)> Warn;
     std::function<bool(const std::string& question)> AskOverwrite; // Yes
-    // Runs the importer of the record `run` (empty: called as it is); the
-    // dialog gives a progress window of its own here.
-    std::function<bool(const TExchangeFormat& run, const TFormatConverter& convert, TDxfInCallArgs& args,
-                       std::string& written)>
+    // Runs the reader of the record `run` (a copy of its entry; empty:
+    // called as it is); the dialog gives a progress window of its own here.
+    std::function<TFormatReadResult(const TExchangeFormat& run, const TFormatReader& read,
+                                    TDxfInCallArgs& args)>
         Run;
 };
 
 struct TDxfInConvertResult {
-    int32_t ConvFlg = 0; // 0 nothing, 1 by an importer, 2 a raster image or a PDF page
+    int32_t ConvFlg = 0; // 0 nothing, 1 by a reader, 2 a raster image or a PDF page
     std::string ConvFileName;
     std::string FinalOutput; // what the output edit shows afterwards; empty when stopped before
 };
 
-// The conversion click: checks, asks, routes the file by the record of its
-// extension in the list to the importer ConversionOf gives under the
-// switches, and runs it with the record's help context. An importer's
-// exception is shown as a warning with its message.
+// The conversion click: checks, asks (MayOverwrite), routes the file by the
+// record of its extension in the list to the reader ConversionOf gives
+// under the switches, and runs it with the record's conversion help
+// context. A reader's exception is shown as a warning with its message.
 TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, TFormatSwitches on, TDxfInCallArgs args,
                                   const TDxfInConvertUi& ui);
 
 // Registers the reading side of DXF and DWG for the edit window's open
 // routine and the conversion dialog (DXF through the DWG path while DWG
 // files are allowed), and the raster and PDF kinds of the conversion
-// dialog (the raster importer; PDF's comes with the dialog). Runs once.
+// dialog (the raster reader; PDF's comes with the dialog). Runs once.
 void RegisterDxfImportFormats();
 
 // Whether DWG files are offered (and DXF files read through the DWG
-// importer): a process-wide switch the host sets.
+// reader): a process-wide switch the host sets.
 void SetAllowDwgFile(bool on) noexcept;
 bool GetAllowDwgFile() noexcept;
 // The project library is loaded in the process (a module of that name).

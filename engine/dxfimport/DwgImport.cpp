@@ -1130,8 +1130,16 @@ using namespace kel;
 
 namespace kel {
 
-int32_t DwgImportFile(const std::string& dwg, const std::string& dov, int32_t Flags, int32_t SPDivCount,
-                      IBrelProgress* Progress, double SimplyCapa) {
+TDwgInOptions DwgInOptionsOfFlags(int32_t flags) {
+    TDwgInOptions o;
+    o.Millimetres = (flags & 1) != 0;
+    o.UnionFaces = (flags & kDwgInUnionFaces) != 0;
+    o.FullColor = (flags & kDwgInFullColor) != 0;
+    o.UnionLuTin = (flags & kDwgInUnionLuTin) != 0;
+    return o;
+}
+
+int32_t DwgImportFile(const std::string& dwg, const std::string& dov, const TDwgInOptions& options) {
     // A DXF file goes through the DXF backend, a DWG file through the
     // library's own; without a library, a DWG file of a release our reader
     // reads goes through the DXF backend too, which reads it.
@@ -1139,17 +1147,17 @@ int32_t DwgImportFile(const std::string& dwg, const std::string& dov, int32_t Fl
                       dwgfile::DwgReleaseRead(ReadDwgRelease(dwg));
     std::unique_ptr<IDwgate> dxf = SameFileExt(dwg, ".dxf") || ours ? NewDxfDwgate() : nullptr;
     TKelDwgIn in(dxf ? *dxf : Dwgate());
-    in.FIProgress = Progress;
-    in.FSubProgress = Progress ? Progress->AddProgress() : nullptr;
+    in.FIProgress = options.Progress;
+    in.FSubProgress = options.Progress ? options.Progress->AddProgress() : nullptr;
     in.SetDwgFile(dwg);
     in.SetDovFile(dov);
-    in.FUnitFlg = Flags & 1;
-    in.FIsUnion3DFace = (Flags & kDwgInUnionFaces) != 0;
-    in.FSupFullColor = (Flags & kDwgInFullColor) != 0;
-    in.FIsUnionLuTIN = (Flags & kDwgInUnionLuTin) != 0;
+    in.FUnitFlg = options.Millimetres ? 1 : 0;
+    in.FIsUnion3DFace = options.UnionFaces;
+    in.FSupFullColor = options.FullColor;
+    in.FIsUnionLuTIN = options.UnionLuTin;
     in.FFixedScale = 0;
-    in.SetSPDivCount(SPDivCount);
-    in.FSimplyCapa = SimplyCapa;
+    in.SetSPDivCount(options.SpDivCount);
+    in.FSimplyCapa = options.Tolerance;
     return in.Execute();
 }
 
@@ -1158,8 +1166,11 @@ int32_t DwgImportFile(const std::string& dwg, const std::string& dov, int32_t Fl
 std::int32_t brelDwgIn(const char16_t* DwgFile, const char16_t* DovFile, std::int32_t Flags,
                        std::int32_t SPDivCount, IBrelProgress* Progress, double SimplyCapa) {
     return CBoundary(kDxfInOther, [&] {
+        TDwgInOptions options = DwgInOptionsOfFlags(Flags);
+        options.SpDivCount = SPDivCount;
+        options.Progress = Progress;
+        options.Tolerance = SimplyCapa;
         return DwgImportFile(DwgFile ? Utf16ToUtf8(DwgFile) : std::string(),
-                             DovFile ? Utf16ToUtf8(DovFile) : std::string(), Flags, SPDivCount, Progress,
-                             SimplyCapa);
+                             DovFile ? Utf16ToUtf8(DovFile) : std::string(), options);
     });
 }

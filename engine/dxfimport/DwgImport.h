@@ -139,9 +139,20 @@ private:
     std::vector<std::pair<std::u16string, int32_t>> FTextNos;
 };
 
+// What one DWG conversion does besides the names.
+struct TDwgInOptions {
+    bool Millimetres = false; // the drawing's unit (x 1000)
+    bool UnionFaces = false;  // 3D faces merged into the surface
+    bool FullColor = false;
+    bool UnionLuTin = false; // the surface's figures merged as well
+    int32_t SpDivCount = 20;
+    IBrelProgress* Progress = nullptr;
+    double Tolerance = -1; // spline tidying; -1 off
+};
+// The options of brelDwgIn's flags (kDwgIn..., bit 0 millimetres).
+TDwgInOptions DwgInOptionsOfFlags(int32_t flags);
 // One conversion as brelDwgIn makes it (names UTF-8); 0 is success.
-int32_t DwgImportFile(const std::string& dwg, const std::string& dov, int32_t Flags, int32_t SPDivCount,
-                      IBrelProgress* Progress, double SimplyCapa);
+int32_t DwgImportFile(const std::string& dwg, const std::string& dov, const TDwgInOptions& options);
 
 } // namespace kel
 

@@ -1,6 +1,6 @@
-// The reading side of DXF and DWG (the edit window's readers and the
-// conversion dialog's importers), and the raster and PDF kinds of the
-// conversion dialog, as exchange-format records.
+// The reading side of DXF and DWG (one reader each for the edit window's
+// open command and the conversion dialog), and the raster and PDF kinds of
+// the conversion dialog, as exchange-format records.
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/dxfimport/DwgImport.h"
 #include "engine/dxfimport/DxfImport.h"
@@ -37,17 +37,16 @@ bool LooksLikeDwg(std::string_view head) {
            head[5] >= '0' && head[5] <= '9';
 }
 
-// The DXF import of both entries, with UTF-8 names.
-int32_t ImportDxf(const std::string& source, const std::string& dest, int32_t unit, int32_t spDivCount,
-                  IBrelProgress* progress, double tolerance) {
+// The DXF import, with UTF-8 names.
+TFormatReadResult ImportDxf(const TFormatReadArgs& a) {
     TDxfInParams p;
-    p.DxfFile = source;
-    p.DovFile = dest;
-    p.UnitFlg = unit;
-    p.SPDivCount = spDivCount;
-    p.IProgress = progress;
-    p.SimplyCapa = tolerance;
-    return DxfImport(p);
+    p.DxfFile = a.Source;
+    p.DovFile = a.Dest;
+    p.UnitFlg = a.Unit;
+    p.SPDivCount = a.SpDivCount;
+    p.IProgress = a.Progress;
+    p.SimplyCapa = a.Tolerance;
+    return {DxfImport(p), {}};
 }
 
 std::vector<std::string> RasterExtensions() {
@@ -63,7 +62,9 @@ std::vector<std::string> RasterExtensions() {
 void RegisterDxfImportFormats() {
     static std::once_flag once;
     std::call_once(once, [] {
-        const uint32_t importOptions = foImportUnit | foSpDivCount;
+        // Both read in the open command and the conversion dialog, with a
+        // progress window of the caller.
+        const uint32_t importOptions = foImportUnit | foSpDivCount | foConvertProgress | foConversionDialog;
         TExchangeFormat dwg;
         dwg.Name = "DWG";
         dwg.Extensions = {".dwg"};
@@ -72,19 +73,17 @@ void RegisterDxfImportFormats() {
         dwg.OpenGate = FormatSwitches({fsAllowDwg});
         dwg.Options = importOptions;
         dwg.Sniff = LooksLikeDwg;
-        dwg.Read = [](const TFormatReadArgs& a) {
-            TFormatReadResult r;
-            r.Code = DwgImportFile(a.Source, a.Dest, a.Unit | (a.HeightMode ? kDwgInUnionLuTin : 0),
-                                   a.SpDivCount, a.Progress, a.Tolerance);
-            return r;
-        };
-        // The conversion dialog's DWG importer, which DXF files take too
-        // while DWG files are allowed.
+        // DXF files take the DWG reader too while DWG files are allowed.
         dwg.ConvertGate = FormatSwitches({fsAllowDwg});
-        dwg.Options |= foConvertProgress;
-        dwg.Convert = [](const TFormatConvertArgs& a, std::string&) {
-            return DwgImportFile(a.Input, a.Output, a.UnitFlg, a.SPDivCount, a.Progress, a.SimplyCapa) ==
-                   kDxfInOk;
+        dwg.Read = [](const TFormatReadArgs& a) {
+            TDwgInOptions o;
+            o.Millimetres = (a.Unit & 1) != 0;
+            o.UnionFaces = a.MakeTin;
+            o.UnionLuTin = a.HeightMode;
+            o.SpDivCount = a.SpDivCount;
+            o.Progress = a.Progress;
+            o.Tolerance = a.Tolerance;
+            return TFormatReadResult{DwgImportFile(a.Source, a.Dest, o), {}};
         };
         RegisterExchangeFormat(std::move(dwg));
 
@@ -96,21 +95,11 @@ void RegisterDxfImportFormats() {
         dxf.Options = importOptions;
         dxf.Sniff = LooksLikeDxf;
         // The import takes UTF-8 names: every character of the source and
-        // the drawing is kept.
-        dxf.Read = [](const TFormatReadArgs& a) {
-            TFormatReadResult r;
-            r.Code = ImportDxf(a.Source, a.Dest, a.Unit, a.SpDivCount, a.Progress, a.Tolerance);
-            return r;
-        };
-        // The DXF import takes the unit only; the dialog's face merging is
-        // the DWG importer's.
-        dxf.Options |= foConvertProgress;
+        // the drawing is kept. It takes the unit only: the dialog's face
+        // merging is the DWG reader's.
+        dxf.Read = ImportDxf;
         dxf.ConvertVia = "DWG";
         dxf.ConvertViaGate = FormatSwitches({fsAllowDwg});
-        dxf.Convert = [](const TFormatConvertArgs& a, std::string&) {
-            return ImportDxf(a.Input, a.Output, a.UnitFlg & 1, a.SPDivCount, a.Progress, a.SimplyCapa) ==
-                   kDxfInOk;
-        };
         RegisterExchangeFormat(std::move(dxf));
 
         TExchangeFormat raster;
@@ -119,13 +108,13 @@ void RegisterDxfImportFormats() {
         raster.Description = "ラスタファイル";
         raster.OpenKind = TDwaOpenFileType::mftRst;
         raster.ConvertGate = FormatSwitches({fsRasterIn});
-        raster.Options = foConvertPicture;
-        raster.Convert = [](const TFormatConvertArgs& a, std::string&) {
-            const TKelDibFileformat* f = FindDibFileFormat(a.Input);
+        raster.Options = foConvertPicture | foConversionDialog | foConversionOnly;
+        raster.Read = [](const TFormatReadArgs& a) {
+            const TKelDibFileformat* f = FindDibFileFormat(a.Source);
             std::string error;
-            if (f && !RasterImport(*f, a.Input, a.Output, a.Comment, nullptr, &error))
+            if (f && !RasterImport(*f, a.Source, a.Dest, a.Title, nullptr, &error))
                 throw EKelError(error);
-            return f != nullptr;
+            return TFormatReadResult{f ? kReaderOk : kReaderBadInput, {}};
         };
         RegisterExchangeFormat(std::move(raster));
 
@@ -136,12 +125,12 @@ void RegisterDxfImportFormats() {
         pdf.OpenKind = TDwaOpenFileType::mftPdf;
         pdf.Sniff = [](std::string_view head) { return head.starts_with("%PDF-"); };
         // The page's drawing is named by the import (a page suffix); its
-        // importer comes with the dialog's user interface.
+        // reader comes with the dialog's user interface.
         pdf.ConvertGate = FormatSwitches({fsPdfIn});
         pdf.OpenGate = FormatSwitches({fsPdfIn});
         pdf.ConvertHelpContext = 8500;
         pdf.HelpContext = 8500;
-        pdf.Options = foConvertPicture | foConvertNamesOutput;
+        pdf.Options = foConvertPicture | foConvertNamesOutput | foConversionDialog;
         RegisterExchangeFormat(std::move(pdf));
     });
 }

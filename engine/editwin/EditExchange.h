@@ -19,11 +19,7 @@ namespace kel {
 
 class TLuxFile;
 
-// Result codes of the DXF and DWG readers.
-inline constexpr int32_t kReaderBadInputName = 0x1000000, kReaderBadInput = 0x1000001,
-                         kReaderBadOutputName = 0x2000000, kReaderBadDxf = 0x4000000,
-                         kReaderNoMemory = 0x4000001, kReaderIoError = 0x4000002,
-                         kReaderCancelled = 0x8000000;
+// The readers' result codes (kReader...) are those of the exchange formats.
 // A progress window that a conversion started from the window reports to
 // (the importers' IBrelProgress), which keeps what the import reported at
 // its end: the window then tells why a failed conversion failed.

@@ -255,7 +255,7 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
     if (format && format->Has(foDrawingFile))
         return file;
     // A kind no reader of this build knows: nothing is opened.
-    if (!format || !format->Read) {
+    if (!format || !format->Opens()) {
         OpenWarning(std::string(kMsgUnsupportedFile) + "\r\n[" + file + "]");
         return {};
     }
@@ -271,7 +271,7 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
         args.HelpContext = f.HelpContext;
         if (f.Has(foImportDialog)) {
             // The reader's own dialog names the drawing it writes.
-            result = f.Read(args).Written;
+            result = ReadFormat(f, args).Written;
             return true;
         }
         const std::string proposed = win::ChangeFileExt(file, ".dov");
@@ -283,8 +283,7 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
                 return false;
         } else {
             dest = proposed;
-            if (win::FileExists(dest) &&
-                FHost->AskYesNoCancel("[" + dest + "]は既に存在します" + "\r\n" + "上書きしますか？") != 6)
+            if (!MayOverwrite(dest, [&](const std::string& q) { return FHost->AskYesNoCancel(q) == 6; }))
                 return false;
         }
         // A drawing that cannot be written is a failed write, never told
@@ -343,12 +342,13 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
             // A file known by its content is read under its format's extension.
             const TReadableFile readable(f, file);
             args.Source = readable.Path();
-            read = f.Read(args);
+            read = ReadFormat(f, args);
         } catch (const std::exception& e) {
             OpenWarning(e.what() + failedRead);
             return false;
         }
-        if (read.Code != 0) {
+        // A reader that tells its own outcome leaves it to the drawing.
+        if (read.Code != kReaderOk && !f.Has(foTellsOutcome)) {
             // Only the user's own stop goes untold.
             if (read.Code != kReaderCancelled || !progress || !progress->StopAsked())
                 OpenWarning(ReadFailureReason(read.Code, file, progress.get()) + failedRead);

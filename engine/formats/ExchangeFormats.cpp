@@ -183,8 +183,6 @@ const TExchangeFormat& RegisterExchangeFormat(TExchangeFormat part) {
         merged.Read = std::move(part.Read);
     if (part.Write)
         merged.Write = std::move(part.Write);
-    if (part.Convert)
-        merged.Convert = std::move(part.Convert);
     try {
         MergeRows(r, merged, std::move(part.SaveRows));
     } catch (...) {
@@ -221,21 +219,36 @@ bool SetFormatWriter(const std::string& name, TFormatWriter writer) {
     return SetEntry(name, &TExchangeFormat::Write, std::move(writer));
 }
 
-TFormatConverter SetFormatConverter(const std::string& name, TFormatConverter converter) {
+TFormatReader ReaderOf(const TExchangeFormat& f) {
     TRegistry& r = Registry();
     std::lock_guard<std::mutex> g(r.Lock);
-    TExchangeFormat* f = FindLocked(r, name);
-    if (!f)
-        return nullptr;
-    std::swap(f->Convert, converter);
-    return converter;
+    return f.Read;
+}
+
+TFormatReadResult ReadFormat(const TExchangeFormat& f, const TFormatReadArgs& args) {
+    const TFormatReader read = ReaderOf(f);
+    if (!read)
+        throw EKelError("[" + args.Source + "]はサポートされていない形式です");
+    return read(args);
+}
+
+std::string OverwriteQuestion(const std::string& drawing) {
+    return "[" + drawing + "]は既に存在します\r\n上書きしますか？";
+}
+
+bool MayOverwrite(const std::string& drawing, const std::function<bool(const std::string& question)>& ask) {
+    std::error_code ec;
+    const auto state = std::filesystem::status(drawing, ec);
+    if (ec || !std::filesystem::exists(state) || std::filesystem::is_directory(state))
+        return true;
+    return ask && ask(OverwriteQuestion(drawing));
 }
 
 const TExchangeFormat* ConversionOf(const TExchangeFormat& f, TFormatSwitches on) {
     if (!f.ConvertVia.empty() && f.ConvertViaGate.any() && (f.ConvertViaGate & on).any())
-        if (const TExchangeFormat* via = FindFormat(f.ConvertVia); via && via->Convert)
+        if (const TExchangeFormat* via = FindFormat(f.ConvertVia); via && via->Converts())
             return via;
-    return f.Convert ? &f : nullptr;
+    return f.Converts() ? &f : nullptr;
 }
 
 std::vector<const TExchangeFormat*> ConversionFormats(TFormatSwitches on) {
@@ -254,7 +267,7 @@ std::vector<const TExchangeFormat*> ExchangeFormats() {
 }
 
 std::vector<const TExchangeFormat*> FormatReaders() {
-    return Select([](const TExchangeFormat& f) { return bool(f.Read); });
+    return Select([](const TExchangeFormat& f) { return f.Read && !f.Has(foConversionOnly); });
 }
 
 std::vector<const TExchangeFormat*> FormatWriters() {
@@ -287,7 +300,7 @@ const TExchangeFormat* SniffFileFormat(const std::string& fileName) {
 }
 
 const TExchangeFormat* FormatToOpen(const std::string& fileName) {
-    const auto reads = [](const TExchangeFormat* f) { return f && (f->Read || f->Has(foDrawingFile)); };
+    const auto reads = [](const TExchangeFormat* f) { return f && f->Opens(); };
     const TExchangeFormat* f = FormatOfFile(fileName);
     if (reads(f))
         return f;
@@ -331,13 +344,14 @@ TReadableFile::~TReadableFile() {
 }
 
 const TExchangeFormat& RequireReader(const std::string& fileName) {
+    const auto reads = [](const TExchangeFormat* f) { return f && f->Read && !f->Has(foConversionOnly); };
     const TExchangeFormat* f = FormatOfFile(fileName);
-    if (!f || !f->Read) {
+    if (!reads(f)) {
         const TExchangeFormat* sniffed = SniffFileFormat(fileName);
-        if (sniffed && sniffed->Read)
+        if (reads(sniffed))
             f = sniffed;
     }
-    if (!f || !f->Read)
+    if (!reads(f))
         throw EKelError("[" + fileName + "]はサポートされていない形式です");
     return *f;
 }
@@ -398,7 +412,7 @@ std::vector<int32_t> OfferedSaveKinds(TFormatSwitches on) {
 
 std::vector<const TExchangeFormat*> OpenFormats(TFormatSwitches on) {
     std::vector<const TExchangeFormat*> list = Select([&](const TExchangeFormat& f) {
-        return !f.Description.empty() && (f.Read || f.Has(foDrawingFile)) && GateOpen(f.OpenGate, on);
+        return !f.Description.empty() && f.Opens() && GateOpen(f.OpenGate, on);
     });
     // Formats of the stored kinds in the kinds' order, new ones after them.
     const auto rank = [](const TExchangeFormat* f) {

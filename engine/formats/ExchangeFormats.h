@@ -11,11 +11,14 @@
 // by open kind and call the record's entries. Adding a format is one
 // module with one registration.
 //
-// A record may carry a second reading entry, the conversion dialog's
-// importer (Convert): it writes the drawing the dialog names, with the
-// dialog as the owner of its own windows, the dialog's help context and,
-// where the record asks for one, a progress window of the dialog.
-//
+// Reading: a record has one reader (Read), which both routes call with the
+// same argument record (TFormatReadArgs): the edit window's open command
+// and the conversion dialog (records with foConversionDialog, offered under
+// ConvertGate). The callers take a copy of the entry under the registry's
+// lock and call it outside (ReadFormat), so that a module replacing an
+// entry never pulls it from under a running reader; before a reader writes
+// over a drawing that exists they ask one question (MayOverwrite).
+
 // Numeric kinds stay only where something stores them: the open kinds
 // (TDwaOpenFileType) of the conversion dialog and the save kinds
 // (TDwaSelectType) of the save dialog's record and the user's settings. A
@@ -82,8 +85,12 @@ enum TFormatOption : uint32_t {
     foOutInfo = 1u << 6,            // the writer takes the window's output information
     foSavesItself = 1u << 7,        // the writer replaces the target safely itself
     foExportLibrary = 1u << 8,      // the writer comes with the export library
-    foConvertProgress = 1u << 9,    // the conversion gets a progress window of the dialog
+    foConvertProgress = 1u << 9,    // the reader gets a progress window of its caller
     foConvertPicture = 1u << 10,    // the conversion draws an image or a page (its result kind 2)
+    foConversionDialog = 1u << 12,  // the conversion dialog reads the format (under ConvertGate)
+    foConversionOnly = 1u << 13,    // only the conversion dialog reads it, the open command does not
+    foTellsOutcome = 1u << 14,      // the reader shows its own messages: the open command judges it by
+                                    // the drawing, not by its code
     foConvertNamesOutput = 1u << 11 // the conversion names the drawing it writes (no overwrite question)
 };
 
@@ -91,19 +98,36 @@ enum TFormatOption : uint32_t {
 // code page can spell (the dispatch refuses other names with a message).
 enum class TCodePageRule : uint8_t { Utf8Names, SystemCodePageNames };
 
+// Result codes of the readers (those of the DXF and DWG imports).
+inline constexpr int32_t kReaderOk = 0, kReaderBadInputName = 0x1000000, kReaderBadInput = 0x1000001,
+                         kReaderBadOutputName = 0x2000000, kReaderBadDxf = 0x4000000,
+                         kReaderNoMemory = 0x4000001, kReaderIoError = 0x4000002,
+                         kReaderCancelled = 0x8000000;
+
+// One call of a record's reader, from the open command or the conversion
+// dialog.
 struct TFormatReadArgs {
     std::string Source; // the file read (UTF-8)
-    std::string Dest;   // the drawing written; unused with foImportDialog
-    int32_t Unit = 0;   // reading unit (the dialog's item index)
-    bool HeightMode = false;
+    // The drawing written; empty: the reader names it (beside the source,
+    // through its own save dialog where it has one) and shows its errors
+    // itself.
+    std::string Dest;
+    int32_t Unit = 0;        // reading unit: the dialog's item index (0 metres, 1 millimetres)
+    bool HeightMode = false; // the window edits heights: the DWG reader merges the surface's figures too
+    bool MakeTin = false;    // the DWG reader merges 3D faces into a surface (the dialog's TIN box)
     int32_t SpDivCount = 20;
-    double Tolerance = -1; // spline tidying tolerance; -1 off
-    int32_t HelpContext = 0;
+    double Tolerance = -1;   // spline tidying tolerance; -1 off
+    std::string Title;       // the title of raster drawings
+    int32_t HelpContext = 0; // of the reader's own dialog
     IBrelProgress* Progress = nullptr;
+    // The reader shows its message log in a window of its own, owned by
+    // Owner (the conversion dialog's SXF import).
+    bool LogWindow = false;
+    void* Owner = nullptr; // the window (a QWidget) owning the reader's windows; null: the active one
 };
 struct TFormatReadResult {
-    int32_t Code = 0;    // 0 when read; else the reader's code (kReader... of the edit window)
-    std::string Written; // the drawing written; empty when none
+    int32_t Code = kReaderOk; // else the reader's code
+    std::string Written;      // the drawing written when it is not Dest; empty: Dest (or none)
 };
 using TFormatReader = std::function<TFormatReadResult(const TFormatReadArgs&)>;
 
@@ -120,22 +144,6 @@ struct TFormatWriteArgs {
     bool* Cancelled = nullptr;
 };
 using TFormatWriter = std::function<bool(const TFormatWriteArgs&)>;
-// One call of the conversion dialog's importer: input, output (UTF-8) and
-// the dialog's values; the importer answers whether a drawing was written
-// and may name another one in `written` (a PDF page's).
-struct TFormatConvertArgs {
-    std::string Input, Output;
-    int32_t UnitFlg = 0; // the unit's item index, or-ed with 0x10000000 for TIN making (DWG)
-    int32_t SPDivCount = 20;
-    double SimplyCapa = -1;
-    std::string Comment; // the title of raster drawings
-    IBrelProgress* Progress = nullptr;
-    int32_t HelpContext = 0;  // the record's ConvertHelpContext
-    void* Owner = nullptr;    // the dialog (a QWidget): the owner of the importer's windows
-    TFormatSwitches Switches; // what the dialog runs with
-};
-using TFormatConverter = std::function<bool(const TFormatConvertArgs& args, std::string& written)>;
-
 // Whether the first bytes of a file are of the format.
 using TFormatSniffer = std::function<bool(std::string_view head)>;
 // The extension (with the dot) a file of the format takes by its first
@@ -166,11 +174,10 @@ struct TExchangeFormat {
     TFormatContentExtension ContentExtension; // empty: the first extension
     TFormatReader Read;
     TFormatWriter Write;
-    // The conversion dialog's side: its importer, when the dialog offers
-    // the format, the help context of the importer's dialog, and the
-    // record whose importer reads the format instead while a switch of
-    // ConvertViaGate is on (DXF files through the DWG path).
-    TFormatConverter Convert;
+    // The conversion dialog's side (with foConversionDialog): the switches
+    // it offers the format under, the help context of the reader's dialog
+    // there, and the record whose reader reads the format instead while a
+    // switch of ConvertViaGate is on (DXF files through the DWG path).
     TFormatSwitches ConvertGate;
     int32_t ConvertHelpContext = 0;
     std::string ConvertVia;
@@ -178,6 +185,10 @@ struct TExchangeFormat {
 
     bool Has(TFormatOption o) const noexcept { return (Options & o) != 0; }
     bool HasExt(std::string_view ext) const;
+    // Whether the open command reads files of the format (a reader, or the
+    // own drawing format), and whether the conversion dialog does.
+    bool Opens() const noexcept { return (Read && !Has(foConversionOnly)) || Has(foDrawingFile); }
+    bool Converts() const noexcept { return Read && Has(foConversionDialog); }
     // "*.p21;*.sfc"
     std::string Patterns() const;
 };
@@ -194,14 +205,22 @@ void UnregisterExchangeFormat(const std::string& name);
 // when there is no such record.
 bool SetFormatReader(const std::string& name, TFormatReader reader);
 bool SetFormatWriter(const std::string& name, TFormatWriter writer);
-// The same for the conversion dialog's importer; answers the one there
-// before (empty when none or no such record), so that a caller can put it
-// back.
-TFormatConverter SetFormatConverter(const std::string& name, TFormatConverter converter);
+// A copy of the record's reader, taken under the registry's lock (empty
+// when it has none); ReadFormat calls that copy outside the lock (EKelError
+// "[source]はサポートされていない形式です" when there is none).
+TFormatReader ReaderOf(const TExchangeFormat& f);
+TFormatReadResult ReadFormat(const TExchangeFormat& f, const TFormatReadArgs& args);
+
+// The question asked before a reader writes over an existing drawing, and
+// whether the drawing may be written: it is no file, or `ask` answered Yes
+// to the question.
+std::string OverwriteQuestion(const std::string& drawing);
+bool MayOverwrite(const std::string& drawing, const std::function<bool(const std::string& question)>& ask);
 
 // Every record, in registration order; pointers stay valid until their
 // record is unregistered.
 std::vector<const TExchangeFormat*> ExchangeFormats();
+// The records whose reader the open command calls.
 std::vector<const TExchangeFormat*> FormatReaders();
 std::vector<const TExchangeFormat*> FormatWriters();
 const TExchangeFormat* FindFormat(std::string_view name);
@@ -240,12 +259,12 @@ private:
     std::string FPath, FFolder;
 };
 
-// The conversion dialog: the record whose importer converts a file of the
+// The conversion dialog: the record whose reader converts a file of the
 // record under the switches (the record itself, or its ConvertVia record
 // while the via gate is open); null when none converts it.
 const TExchangeFormat* ConversionOf(const TExchangeFormat& f, TFormatSwitches on);
 // The records the dialog offers under the switches: an open kind, a gate
-// the switches open and an importer (ConversionOf), by open kind.
+// the switches open and a reader (ConversionOf), by open kind.
 std::vector<const TExchangeFormat*> ConversionFormats(TFormatSwitches on);
 
 // The save rows: the record writing a save kind, the row of a kind, the

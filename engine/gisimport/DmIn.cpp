@@ -1,6 +1,7 @@
 #include "engine/gisimport/DmIn.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "engine/formats/ExchangeFormats.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
@@ -36,9 +37,9 @@ bool RunDmInForm(const std::string& DmFile, std::string& DovFile, const TDmSaveD
                 return false;
         } else {
             DovFile = std::filesystem::path(DmFile).replace_extension(".dov").string();
-            if (std::filesystem::exists(DovFile) &&
-                dwaMessageDlg("[" + DovFile + "]は既に存在します\r\n上書きしますか？", mtWarning,
-                              {mbYes, mbNo}, 0) != mrYes) {
+            if (!MayOverwrite(DovFile, [](const std::string& q) {
+                    return dwaMessageDlg(q, mtWarning, {mbYes, mbNo}, 0) == mrYes;
+                })) {
                 DovFile.clear();
                 return false;
             }

@@ -1,6 +1,7 @@
 #include "engine/gisimport/GmlDemImport.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "engine/formats/ExchangeFormats.h"
 #include "engine/gisimport/JPGML.h"
 #include "engine/gisimport/PointToDov.h"
 #include "platform/sys/KelError.h"
@@ -199,10 +200,9 @@ bool TGmlDemSession::SaveToDOV(std::string& szDovFile, bool UseDialog, const TTx
                 Error(std::string("出力先のDOVファイル名が空白です\r\n") + kStopped);
                 return false;
             }
-            std::error_code ec;
-            if (fs::exists(szDovFile, ec) &&
-                dwaMessageDlg("[" + szDovFile + "]は既に存在します\r\n上書きしますか？", mtConfirmation,
-                              {mbYes, mbNo}, 0) != mrYes) {
+            if (!MayOverwrite(szDovFile, [](const std::string& q) {
+                    return dwaMessageDlg(q, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+                })) {
                 szDovFile.clear();
                 dwaMessageDlg(kStopped, mtInformation, {mbOK}, 0);
                 return false;

@@ -1,6 +1,7 @@
 #include "engine/gisimport/TxtFileIn.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "engine/formats/ExchangeFormats.h"
 #include "engine/gis/Geodesy.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
@@ -106,9 +107,9 @@ bool RunTxtFileIn(const std::string& szFile, std::string& szDovFile, const TTxtS
                 return false;
         } else {
             szDovFile = std::filesystem::path(szFile).replace_extension(".dov").string();
-            if (std::filesystem::exists(szDovFile) &&
-                dwaMessageDlg("[" + szDovFile + "]は既に存在します\r\n上書きしますか？", mtWarning,
-                              {mbYes, mbNo}, 0) != mrYes) {
+            if (!MayOverwrite(szDovFile, [](const std::string& q) {
+                    return dwaMessageDlg(q, mtWarning, {mbYes, mbNo}, 0) == mrYes;
+                })) {
                 szDovFile.clear();
                 return false;
             }

@@ -43,15 +43,14 @@ void InstallLandXMLExchange() {
 
 } // namespace kel::landxml
 
-// The LandXML import entries: the conversion dialog's .xml importer and the
-// edit window's import of .xml files, both through the settings dialog.
+// The LandXML reader: the conversion dialog's .xml import and the edit
+// window's import of .xml files, both through the settings dialog.
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/landxml/LandXMLImport.h"
 #include "engine/landxml/LandXMLInfo.h"
 #include "engine/landxml/LandXMLSave.h"
 
 #include "engine/landxml/LandXMLText.h"
-#include <filesystem>
 
 #include <filesystem>
 
@@ -68,34 +67,24 @@ void InstallLandXMLImportEntries() {
     TExchangeFormat f;
     f.ConvertGate = FormatSwitches({fsProjel});
     f.ConvertHelpContext = kLandXMLImportHelpContext;
-    f.Convert = [](const TFormatConvertArgs& args, std::string& written) {
-        TLandXMLImportArgs a;
-        a.XmlFile = args.Input;
-        a.DovFile = args.Output;
-        a.Silent = false;
-        a.HelpContext = args.HelpContext;
-        if (!LandXMLInEx(a))
-            return false;
-        written = a.DovFile;
-        return true;
-    };
     f.Name = kLandXMLFormat;
     f.Extensions = {".xml"};
     f.Description = "LandXMLファイル";
     f.OpenKind = TDwaOpenFileType::mftXml;
     f.OpenGate = FormatSwitches({fsDebug, fsDm});
     f.HelpContext = 7400;
-    f.Options = foImportDialog;
+    f.Options = foImportDialog | foConversionDialog;
     f.Sniff = [](std::string_view head) { return head.find("<LandXML") != std::string_view::npos; };
     f.Read = [](const TFormatReadArgs& args) {
         TLandXMLImportArgs a;
         a.XmlFile = args.Source;
-        a.DovFile = std::filesystem::path(args.Source).replace_extension(".dov").string();
+        a.DovFile = args.Dest.empty() ? std::filesystem::path(args.Source).replace_extension(".dov").string()
+                                      : args.Dest;
         a.Silent = false;
         a.HelpContext = args.HelpContext;
-        TFormatReadResult r;
+        TFormatReadResult r{kReaderCancelled, {}};
         if (LandXMLInEx(a))
-            r.Written = a.DovFile;
+            r = {kReaderOk, a.DovFile};
         return r;
     };
     RegisterExchangeFormat(std::move(f));

@@ -1,12 +1,17 @@
-// The reading side of SXF as an exchange-format record: the edit window's
-// reader (no log window; the form by the extension). The conversion
-// dialog's importer, with the import's log window, comes with the user
-// interface.
+// The reading side of SXF as an exchange-format record: the reader (the
+// form by the extension), without the import's log window, which comes
+// with the user interface together with the conversion dialog's offer.
 #include "core/base/AppPaths.h"
 #include "engine/formats/ExchangeFormats.h"
 #include "engine/sxfimport/SxfIn.h"
 
 namespace kel {
+
+TFormatReadResult ImportSxf(const TFormatReadArgs& a, IBrelProgress* progress) {
+    return {SxfImport(a.Source, a.Dest, 0, a.SpDivCount, SameFileExt(a.Source, ".p21") ? sxfP21 : sxfSFC,
+                      true, progress, a.Tolerance),
+            {}};
+}
 
 void RegisterSxfImportFormat() {
     TExchangeFormat sxf;
@@ -14,7 +19,8 @@ void RegisterSxfImportFormat() {
     sxf.Extensions = {".p21", ".sfc"};
     sxf.Description = "SXFファイル";
     sxf.OpenKind = TDwaOpenFileType::mftSxf;
-    sxf.Options = foSpDivCount;
+    // The import shows its own messages: the drawing tells the outcome.
+    sxf.Options = foSpDivCount | foTellsOutcome;
     sxf.ConvertGate = FormatSwitches({fsSxf});
     // Both forms are STEP exchange files.
     sxf.Sniff = [](std::string_view head) { return head.starts_with("ISO-10303-21;"); };
@@ -22,12 +28,7 @@ void RegisterSxfImportFormat() {
     sxf.ContentExtension = [](std::string_view head) {
         return std::string(head.find("feature_mode") != std::string_view::npos ? ".sfc" : ".p21");
     };
-    sxf.Read = [](const TFormatReadArgs& a) {
-        SxfImport(a.Source, a.Dest, 0, a.SpDivCount, SameFileExt(a.Source, ".p21") ? sxfP21 : sxfSFC, true,
-                  a.Progress, a.Tolerance);
-        // The import shows its own messages: the drawing tells the outcome.
-        return TFormatReadResult{};
-    };
+    sxf.Read = [](const TFormatReadArgs& a) { return ImportSxf(a, a.Progress); };
     RegisterExchangeFormat(std::move(sxf));
 }
 

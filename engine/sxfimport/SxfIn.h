@@ -146,9 +146,14 @@ inline constexpr std::array<int32_t, 16> kSxfPreColourNumbers = {7,   1,  3,  5,
 int32_t SxfImport(const std::string& sxfFile, const std::string& dovFile, int32_t unitFlg, int32_t spDivCount,
                   uint8_t sxfMode, bool adjustCoord, IBrelProgress* progress, double simplyCapa);
 
-// Registers SXF's record with the edit window's reader (no log window; the
-// P21 or SFC form by the extension), offered by the conversion dialog with
-// the SXF switch on. May run again.
+// The record's reader: the P21 or SFC form by the extension, reporting to
+// the progress given (the user interface's log window, or the caller's).
+struct TFormatReadArgs;
+struct TFormatReadResult;
+TFormatReadResult ImportSxf(const TFormatReadArgs& args, IBrelProgress* progress);
+// Registers SXF's record with its reader (no log window); the user
+// interface adds the log window and the conversion dialog's offer (with the
+// SXF switch on). May run again.
 void RegisterSxfImportFormat();
 
 } // namespace kel

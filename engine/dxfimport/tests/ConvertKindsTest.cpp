@@ -1,9 +1,9 @@
 // Importable file kinds and the conversion run: filters and their indexes,
 // kinds by extension, the kinds offered, output names, and the routing of
-// files to fake importers (in the records' conversion entries) with the
-// dialog's warnings and questions.
+// files to fake readers (in the records' reading entries) with the dialog's
+// warnings and questions.
 #include "engine/dxfimport/ConvertKinds.h"
-#include "engine/formats/tests/ConverterStandIns.h"
+#include "engine/formats/tests/ReaderStandIns.h"
 
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
@@ -93,13 +93,13 @@ TEST(FileKinds, FilterIndexAndFindExt) {
         EXPECT_EQ(all.FindExt(ext), kind) << ext;
 }
 
-// The kinds offered are the records with an importer whose gate the
-// switches open, by open kind; a record without an importer is not offered.
+// The kinds offered are the records with a reader whose gate the switches
+// open, by open kind; a record without a reader is not offered.
 TEST(FileKinds, KindsOffered) {
     RegisterStandIns();
     RegisterDxfImportFormats();
-    auto any = [](const TDxfInCallArgs&, std::string&) { return true; };
-    TConverterStandIns s;
+    auto any = [](const TDxfInCallArgs&) { return TFormatReadResult{}; };
+    TReaderStandIns s;
     for (const char* name : {"DXF", "DWG", "Raster", "PDF", "SXF"})
         s.Set(name, any);
     // The records of the map and survey modules, with their modules' gates.
@@ -120,12 +120,12 @@ TEST(FileKinds, KindsOffered) {
     };
     for (const TCase& c : cases)
         EXPECT_EQ(OfferedKinds(c.Env, c.Bmp, c.Pdf), c.Kinds);
-    // An empty importer entry: the kind is not offered.
+    // An empty reader entry: the kind is not offered.
     s.Set("SXF", nullptr);
     s.Set("LandXML", nullptr);
     EXPECT_EQ(OfferedKinds({false, true, false, true}, false, false),
               (TDwaOpenFileTypeDynArray{mftDxf, mftShp, mftSim}));
-    // DXF without its own importer is still offered while it goes through DWG.
+    // DXF without its own reader is still offered while it goes through DWG.
     s.Set("DXF", nullptr);
     EXPECT_EQ(OfferedKinds({}, false, false), TDwaOpenFileTypeDynArray{});
     EXPECT_EQ(OfferedKinds({true, false, false, false}, false, false),
@@ -166,25 +166,26 @@ struct TRun {
     std::vector<std::string> Calls, Warnings, Questions;
     bool Yes = true;
     bool Succeed = true;
-    TConverterStandIns Im;
+    TReaderStandIns Im;
     TDwaFileExtList Kinds;
     TDxfInEnvironment Env;
     TRun() {
         RegisterStandIns();
         RegisterDxfImportFormats();
         auto make = [this](const char* name) {
-            return [this, name](const TDxfInCallArgs& a, std::string& written) {
-                Calls.push_back(std::string(name) + " " + a.Input + " > " + a.Output);
+            return [this, name](const TDxfInCallArgs& a) {
+                Calls.push_back(std::string(name) + " " + a.Source + " > " + a.Dest);
+                TFormatReadResult r{Succeed ? kReaderOk : kReaderBadInput, {}};
                 if (std::string(name) == "pdf")
-                    written = fs::path(a.Output).replace_extension().string() + "-p2.DOV";
-                return Succeed;
+                    r.Written = fs::path(a.Dest).replace_extension().string() + "-p2.DOV";
+                return r;
             };
         };
         Im.Set("DXF", make("dxf"));
         Im.Set("DWG", make("dwg"));
         Im.Set("SXF", make("sxf"));
         Im.Set("PDF", make("pdf"));
-        Im.Set("Raster", [this](const TDxfInCallArgs&, std::string&) -> bool {
+        Im.Set("Raster", [this](const TDxfInCallArgs&) -> TFormatReadResult {
             Calls.push_back("rst");
             throw EKelError("BMPファイル読み取りエラー(壊れています)");
         });
@@ -192,8 +193,8 @@ struct TRun {
     TDxfInConvertResult Run(const std::string& in, const std::string& out) {
         Kinds.Init("全て", OfferedKinds(Env, true, true));
         TDxfInCallArgs a;
-        a.Input = in;
-        a.Output = out;
+        a.Source = in;
+        a.Dest = out;
         TDxfInConvertUi ui;
         ui.Warn = [this](const std::string& w) { Warnings.push_back(w); };
         ui.AskOverwrite = [this](const std::string& q) {
@@ -253,7 +254,7 @@ TEST(Conversion, OverwriteQuestionAndResults) {
     r.Yes = false;
     EXPECT_EQ(r.Run(dxf, "").ConvFlg, 0);
     EXPECT_EQ(r.Questions,
-              std::vector<std::string>{"[" + (d / "a.DOV") + "] は既に存在します。\r\n上書きしますか？"});
+              std::vector<std::string>{"[" + (d / "a.DOV") + "]は既に存在します\r\n上書きしますか？"});
     EXPECT_TRUE(r.Calls.empty());
     // PDF: no question here (the page decides the name), the written name returned.
     r.Questions.clear();
@@ -283,11 +284,11 @@ TEST(Conversion, SystemRasterImporter) {
     TDxfInConvertUi ui;
     ui.Warn = [&](const std::string& w) { warnings.push_back(w); };
     TDxfInCallArgs a;
-    a.Input = d / "p.bmp";
+    a.Source = d / "p.bmp";
     const auto ok = RunConversion(kinds, on, a, ui);
     EXPECT_EQ(ok.ConvFlg, 2);
     EXPECT_TRUE(fs::exists(d / "p.DOV"));
-    a.Input = broken;
+    a.Source = broken;
     EXPECT_EQ(RunConversion(kinds, on, a, ui).ConvFlg, 0);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("PNGファイル読み取りエラー(", 0), 0u) << warnings[0];
@@ -324,7 +325,7 @@ TEST(Conversion, DxfTakesTheDwgPathWhenDwgFilesAreAllowed) {
         TDxfInEnvironment env;
         env.AllowDwg = allow;
         TDxfInCallArgs a;
-        a.Input = in;
+        a.Source = in;
         EXPECT_EQ(RunConversion(kinds, ConversionSwitches(env, false, false), a, ui).ConvFlg, 1);
         EXPECT_EQ(figures(BREL_LINE), 1);
         EXPECT_EQ(figures(BREL_HATCHSOLID), allow ? 1 : 0);

@@ -62,23 +62,16 @@ void RegisterPdfConversion() {
     const TExchangeFormat* pdf = FindFormat("PDF");
     if (!pdf)
         return;
-    if (!pdf->Convert)
-        SetFormatConverter("PDF", [](const TFormatConvertArgs& a, std::string& written) {
-            return PdfToDrawing(Dwgate(), QtPdfImportUi(static_cast<QWidget*>(a.Owner), a.HelpContext),
-                                a.Input, a.Output, written);
-        });
-    // The edit window's open command: the page chosen in the page dialog
-    // becomes the drawing beside the destination (a page suffix for a file
-    // of several pages); the dialog and its errors speak for themselves.
+    // One reader for the conversion dialog and the edit window's open
+    // command: the page chosen in the page dialog becomes the drawing
+    // beside the destination (a page suffix for a file of several pages);
+    // the dialog and its errors speak for themselves.
     if (!pdf->Read)
         SetFormatReader("PDF", [](const TFormatReadArgs& a) {
+            QWidget* owner = a.Owner ? static_cast<QWidget*>(a.Owner) : QApplication::activeWindow();
             TFormatReadResult r;
-            std::string written;
-            if (PdfToDrawing(Dwgate(), QtPdfImportUi(QApplication::activeWindow(), a.HelpContext), a.Source,
-                             a.Dest, written))
-                r.Written = written;
-            else
-                r.Code = kReaderCancelled;
+            if (!PdfToDrawing(Dwgate(), QtPdfImportUi(owner, a.HelpContext), a.Source, a.Dest, r.Written))
+                r = {kReaderCancelled, {}};
             return r;
         });
 }
@@ -261,31 +254,33 @@ void TDxfInForm2::BtnConvClick() {
     ConvFileName.clear();
     TDxfInCallArgs a;
     // The names as the system code page holds them.
-    a.Input = FromAnsi(ToAnsi(Native(edtIFileName->text())));
-    a.Output = FromAnsi(ToAnsi(Native(edtOFileName->text())));
-    a.UnitFlg = UnitIndex() | (chkMakeTIN->isVisible() && chkMakeTIN->isChecked() ? kDwgInUnionFaces : 0);
-    a.SPDivCount = edtSpDivCount->value();
-    a.SimplyCapa = SplineOptUse() ? SplineOptCapa() : -1.0;
-    a.Comment = szComment;
+    a.Source = FromAnsi(ToAnsi(Native(edtIFileName->text())));
+    a.Dest = FromAnsi(ToAnsi(Native(edtOFileName->text())));
+    a.Unit = UnitIndex();
+    a.MakeTin = chkMakeTIN->isVisible() && chkMakeTIN->isChecked();
+    a.SpDivCount = edtSpDivCount->value();
+    a.Tolerance = SplineOptUse() ? SplineOptCapa() : -1.0;
+    a.Title = szComment;
     TDxfInConvertUi ui;
     ui.Warn = [this](const std::string& w) { Warn(w); };
     ui.AskOverwrite = [](const std::string& q) {
         return dwaMessageDlg(q, mtWarning, {mbYes, mbNo}, 0) == mrYes;
     };
-    // The importers that ask for one report to a progress window of this
-    // dialog; every importer's windows belong to the dialog.
+    // The readers that ask for one report to a progress window of this
+    // dialog, the SXF import to its log window; every reader's windows
+    // belong to the dialog.
     a.Owner = static_cast<QWidget*>(this);
-    ui.Run = [this](const TExchangeFormat& run, const TFormatConverter& convert, TDxfInCallArgs& args,
-                    std::string& written) {
+    a.LogWindow = true;
+    ui.Run = [this](const TExchangeFormat& run, const TFormatReader& read, TDxfInCallArgs& args) {
         if (!run.Has(foConvertProgress))
-            return convert(args, written);
+            return read(args);
         IBrelProgress* p = brelCreateProgress(this);
         struct TFree {
             IBrelProgress* P;
             ~TFree() { delete dynamic_cast<QObject*>(P); }
         } free{p};
         args.Progress = p;
-        return convert(args, written);
+        return read(args);
     };
     BtnConv->setEnabled(false);
     centralWidget()->setEnabled(false);
@@ -304,7 +299,7 @@ void TDxfInForm2::BtnConvClick() {
     ConvFlg = r.ConvFlg;
     ConvFileName = r.ConvFileName;
     if (ConvFlg != 0) {
-        std::string folder = fs::path(CleanFileName(a.Input)).parent_path().string();
+        std::string folder = fs::path(CleanFileName(a.Source)).parent_path().string();
         if (!folder.empty() && folder.back() != '/')
             folder += '/';
         TFormStateSection zz("ZUROZADUZ");

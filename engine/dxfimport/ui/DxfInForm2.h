@@ -1,7 +1,7 @@
 #pragma once
 // The conversion dialog: an input file of any offered kind and an output
 // drawing file, the unit and spline settings of the DXF and DWG imports,
-// and the conversion click that routes the file to its importer. Files
+// and the conversion click that routes the file to its record's reader. Files
 // dropped on the window become the input.
 #include "engine/dxfimport/ConvertKinds.h"
 
@@ -27,7 +27,7 @@ namespace kel {
 class TDxfInForm2 final : public QMainWindow {
 public:
     // env as the host gives it (the system's by default); the kinds and
-    // their importers are the formats' records.
+    // their readers are the formats' records.
     explicit TDxfInForm2(QWidget* owner, const TDxfInEnvironment& env = SystemDxfInEnvironment());
     ~TDxfInForm2() override;
 
@@ -97,9 +97,10 @@ private:
     bool FSaved = false;
 };
 
-// Gives the PDF record its importer with the page dialog: the conversion
-// dialog's (owned by that dialog) and the edit window's reader, each when
-// it has none. The library's start runs it; it may run again.
+// Gives the PDF record its reader with the page dialog (owned by the
+// caller's window, else the active one), for the conversion dialog and the
+// edit window alike, when it has none. The library's start runs it; it may
+// run again.
 void RegisterPdfConversion();
 
 } // namespace kel

@@ -348,7 +348,7 @@ TEST_F(EntryFixture, LibraryStartFillsTheToolsAndTheDxfReader) {
     }
     EXPECT_TRUE(EditExchangeServices().SxfColorDialog);
     const TExchangeFormat* sxf = FindFormat("SXF");
-    EXPECT_TRUE(sxf && sxf->Convert);
+    EXPECT_TRUE(sxf && sxf->Converts());
     TKelAD00Form* f = OpenList();
     ASSERT_NE(f, nullptr);
     // Zoom all (tool 19) exists once the view tools are registered.
@@ -371,7 +371,7 @@ TEST_F(EntryFixture, WindowDxfReaderKeepsTheNames) {
         a.Unit = unit;
         a.SpDivCount = spDiv;
         a.Tolerance = tolerance;
-        return format->Read(a).Code;
+        return ReadFormat(*format, a).Code;
     };
     const std::string dxf = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
                             "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n1\n 20\n2\n 30\n0\n"
@@ -819,7 +819,7 @@ TEST(EditSwitchExports, StartValuesAndRoundTrips) {
     EXPECT_FALSE(brelGetDrawOrder());
     // DWG files need a DWG reader or writer in this build.
     RegisterDxfImportFormats();
-    const TFormatReader reader = FindFormat("DWG")->Read;
+    const TFormatReader reader = ReaderOf(*FindFormat("DWG"));
     SetFormatReader("DWG", nullptr);
     brelSetAllowDwgFile(true);
     EXPECT_FALSE(brelGetAllowDwgFile());

@@ -25,8 +25,9 @@ namespace {
 struct TScriptedHost : IEditWindowHost {
     std::vector<int32_t> Answers; // answers of the save question, in order
     int32_t Asked = 0;
-    std::vector<std::string> Warnings;
-    int32_t AskYesNoCancel(const std::string&) override {
+    std::vector<std::string> Warnings, Questions;
+    int32_t AskYesNoCancel(const std::string& text) override {
+        Questions.push_back(text);
         const int32_t a = Asked < int32_t(Answers.size()) ? Answers[size_t(Asked)] : 2;
         ++Asked;
         return a;
@@ -471,10 +472,13 @@ TEST_F(PagesFixture, OpenThroughTheConverters) {
     }
     ASSERT_EQ(Win->ListNN(), 1);
     EXPECT_EQ(FromAnsi(Win->CurFileName()), (Dir / "plan.dov").string());
-    // Converting again asks before the drawing is overwritten: No stops.
+    // Converting again asks before the drawing is overwritten (the question
+    // of every reader's drawing): No stops.
     Host.Answers = {7};
     EXPECT_FALSE(Win->OpenCommand(dxf, 0));
     EXPECT_EQ(Host.Asked, 1);
+    EXPECT_EQ(Host.Questions, std::vector<std::string>{"[" + (Dir / "plan.dov").string() +
+                                                       "]は既に存在します\r\n上書きしますか？"});
     // No reader in this build, or no known format: nothing is opened, and
     // the user is told.
     Host.Warnings.clear();
@@ -633,6 +637,48 @@ TEST_F(PagesFixture, CodePageReaderRefusesNamesItCannotSpell) {
     EXPECT_EQ(read, std::vector<std::string>{japanese});
     EXPECT_EQ(FromAnsi(Win->CurFileName()), (Dir / "道路 案1.dov").string());
     UnregisterExchangeFormat("CodePageTest");
+}
+
+// A reader that shows its own messages (SXF) is not second-guessed by its
+// code: the drawing it wrote opens, and without one the window says so;
+// a reader only the conversion dialog calls is not opened at all.
+TEST_F(PagesFixture, AReaderTellingItsOwnOutcomeIsJudgedByItsDrawing) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    TExchangeFormat f;
+    f.Name = "TellsTest";
+    f.Extensions = {".tlt"};
+    f.Options = foTellsOutcome;
+    bool write = true;
+    f.Read = [&](const TFormatReadArgs& a) {
+        if (write)
+            fs::copy_file(Files[1], a.Dest, fs::copy_options::overwrite_existing);
+        return TFormatReadResult{-1, {}};
+    };
+    RegisterExchangeFormat(f);
+    TExchangeFormat only;
+    only.Name = "ConversionOnlyTest";
+    only.Extensions = {".cot"};
+    only.Options = foConversionDialog | foConversionOnly;
+    only.Read = [](const TFormatReadArgs&) -> TFormatReadResult { throw std::runtime_error("called"); };
+    RegisterExchangeFormat(only);
+    const std::string in = (Dir / "told.tlt").string(), image = (Dir / "image.cot").string();
+    std::ofstream(in) << "x";
+    std::ofstream(image) << "x";
+    EXPECT_TRUE(Win->OpenCommand(in, 0));
+    EXPECT_TRUE(Host.Warnings.empty());
+    EXPECT_EQ(FromAnsi(Win->CurFileName()), (Dir / "told.dov").string());
+    fs::remove(Dir / "told.dov");
+    write = false;
+    EXPECT_FALSE(Win->OpenCommand(in, 0));
+    EXPECT_EQ(Host.Warnings,
+              std::vector<std::string>{"図面ファイル[" + (Dir / "told.dov").string() +
+                                       "]ができませんでした\r\n\r\n[" + in + "] の読み込みに失敗しました"});
+    Host.Warnings.clear();
+    EXPECT_FALSE(Win->OpenCommand(image, 0));
+    EXPECT_EQ(Host.Warnings,
+              std::vector<std::string>{std::string(kMsgUnsupportedFile) + "\r\n[" + image + "]"});
+    UnregisterExchangeFormat("TellsTest");
+    UnregisterExchangeFormat("ConversionOnlyTest");
 }
 
 TEST_F(PagesFixture, FailedSaveStopsTheOpen) {

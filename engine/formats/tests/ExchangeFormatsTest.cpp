@@ -175,7 +175,9 @@ TEST_F(FormatsFixture, EntriesSetByName) {
     EXPECT_TRUE(SetFormatReader("Aa", Reader("late")));
     TFormatReadArgs r;
     r.Source = "s";
-    EXPECT_EQ(FindFormat("Aa")->Read(r).Written, "s:late");
+    EXPECT_EQ(ReadFormat(*FindFormat("Aa"), r).Written, "s:late");
+    EXPECT_TRUE(SetFormatReader("Aa", nullptr));
+    EXPECT_THROW(ReadFormat(*FindFormat("Aa"), r), EKelError);
 }
 
 // The dialogs' lists: the open list by gate and open kind (new formats
@@ -241,29 +243,31 @@ TEST(FormatGates, OpenWhenEmptyOrAnySwitchOn) {
     EXPECT_TRUE(GateOpen(FormatSwitches({fsDebug, fsDm}), FormatSwitches({fsDm, fsSxf})));
 }
 
-// The conversion dialog's side of a record: a second reading entry with
-// its own gate and help context, merged like the others; a record may be
-// converted through another one while a switch of its via gate is on.
-TEST_F(FormatsFixture, ConversionEntriesMergeGateAndRoute) {
-    auto conv = [](const char* tag) {
-        return [tag](const TFormatConvertArgs& a, std::string& written) {
-            written = a.Input + ":" + tag + ":" + std::to_string(a.HelpContext);
-            return true;
+// The conversion dialog's side of a record: its offer, gate and help
+// context, merged like the others; a record may be converted through
+// another one while a switch of its via gate is on. The dialog calls the
+// record's one reader, as the open command does.
+TEST_F(FormatsFixture, ConversionOffersMergeGateAndRoute) {
+    auto reader = [](const char* tag) {
+        return [tag](const TFormatReadArgs& a) {
+            return TFormatReadResult{kReaderOk, a.Source + ":" + tag + ":" + std::to_string(a.HelpContext)};
         };
     };
     TExchangeFormat a = Part("Aa", {".aa"});
     a.OpenKind = TDwaOpenFileType::mftSim;
     a.ConvertGate = FormatSwitches({fsProjel});
     a.ConvertHelpContext = 8400;
-    a.Convert = conv("a");
+    a.Options = foConversionDialog;
+    a.Read = reader("a");
     RegisterExchangeFormat(a);
     TExchangeFormat b = Part("Bb", {".bb"});
     b.OpenKind = TDwaOpenFileType::mftDm;
     b.ConvertVia = "Aa";
     b.ConvertViaGate = FormatSwitches({fsAllowDwg});
     RegisterExchangeFormat(b);
-    TExchangeFormat c = Part("Cc", {".cc"}); // no importer: never offered
+    TExchangeFormat c = Part("Cc", {".cc"}); // a reader, but not the dialog's: never offered
     c.OpenKind = TDwaOpenFileType::mftShp;
+    c.Read = reader("c");
     RegisterExchangeFormat(c);
     TExchangeFormat other = Part("Aa", {});
     other.ConvertHelpContext = 8100;
@@ -285,17 +289,82 @@ TEST_F(FormatsFixture, ConversionEntriesMergeGateAndRoute) {
     EXPECT_EQ(ConversionOf(*fb, FormatSwitches({fsAllowDwg})), fa);
     EXPECT_EQ(ConversionOf(*fb, {}), nullptr);
     EXPECT_EQ(ConversionOf(*fa, {}), fa); // the gate decides the offer, not the route
-    std::string written;
-    EXPECT_TRUE(fa->Convert({"in", "out", 0, 20, -1, "", nullptr, fa->ConvertHelpContext}, written));
-    EXPECT_EQ(written, "in:a:8400");
-    // A test's importer in place of the record's, and the old one back.
-    TFormatConverter old = SetFormatConverter("Aa", conv("t"));
-    ASSERT_TRUE(old);
-    fa->Convert({"x"}, written);
-    EXPECT_EQ(written, "x:t:0");
-    SetFormatConverter("Aa", nullptr);
+    TFormatReadArgs args;
+    args.Source = "in";
+    args.Dest = "out";
+    args.HelpContext = fa->ConvertHelpContext;
+    EXPECT_EQ(ReadFormat(*fa, args).Written, "in:a:8400");
+    // A test's reader in place of the record's; without one, no offer.
+    SetFormatReader("Aa", reader("t"));
+    EXPECT_EQ(ReadFormat(*fa, {"x"}).Written, "x:t:0");
+    SetFormatReader("Aa", nullptr);
     EXPECT_EQ(names(FormatSwitches({fsProjel, fsAllowDwg})), std::vector<std::string>{});
-    EXPECT_EQ(SetFormatConverter("none such", conv("n")), nullptr);
+}
+
+// A record only the conversion dialog reads (the raster images) is offered
+// there and nowhere else: the open command neither lists nor opens it.
+TEST_F(FormatsFixture, AConversionOnlyReaderIsNotOpened) {
+    TExchangeFormat a = Part("Aa", {".aa"});
+    a.Description = "Aa画像";
+    a.OpenKind = TDwaOpenFileType::mftRst;
+    a.Options = foConversionDialog | foConversionOnly;
+    a.Read = Reader("a");
+    RegisterExchangeFormat(a);
+    const TExchangeFormat* fa = FindFormat("Aa");
+    EXPECT_TRUE(fa->Converts());
+    EXPECT_FALSE(fa->Opens());
+    const std::string file = std::string(KEL_TEST_OUTPUT_DIR) + "/formats-only.aa";
+    std::ofstream(file, std::ios::binary) << "image";
+    EXPECT_EQ(FormatToOpen(file), nullptr);
+    EXPECT_THROW(RequireReader(file), EKelError);
+    const auto has = [fa](const std::vector<const TExchangeFormat*>& l) {
+        return std::find(l.begin(), l.end(), fa) != l.end();
+    };
+    EXPECT_FALSE(has(OpenFormats(FormatSwitches({fsDebug, fsDm}))));
+    EXPECT_FALSE(has(FormatReaders()));
+    EXPECT_TRUE(has(ConversionFormats({})));
+    std::remove(file.c_str());
+}
+
+// The callers call a copy of the record's reader: a module replacing the
+// entry while the reader runs (a library loaded from inside a reader's
+// dialog, say) leaves the running reader whole.
+TEST_F(FormatsFixture, AReaderReplacedWhileItRunsRunsOn) {
+    const std::string tag(64, 'k'); // held by the reader: freed with it
+    TExchangeFormat a = Part("Aa", {".aa"});
+    a.Read = [tag](const TFormatReadArgs& r) {
+        SetFormatReader("Aa", [](const TFormatReadArgs&) { return TFormatReadResult{kReaderOk, "new"}; });
+        return TFormatReadResult{kReaderOk, r.Source + tag};
+    };
+    RegisterExchangeFormat(a);
+    const TExchangeFormat* fa = FindFormat("Aa");
+    EXPECT_EQ(ReadFormat(*fa, {"s"}).Written, "s" + tag);
+    EXPECT_EQ(ReadFormat(*fa, {"s"}).Written, "new");
+}
+
+// One overwrite question for every reader's drawing: asked only of a file
+// that exists (not of a folder), and only Yes writes over it.
+TEST(FormatOverwrite, OneQuestionOnlyForAnExistingFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(KEL_TEST_OUTPUT_DIR) / "formats-overwrite";
+    fs::create_directories(dir / "folder.dov");
+    const std::string have = (dir / "図面.dov").string(), none = (dir / "none.dov").string();
+    std::ofstream(have) << "x";
+    std::vector<std::string> asked;
+    const auto answer = [&](bool yes) {
+        return [&asked, yes](const std::string& q) {
+            asked.push_back(q);
+            return yes;
+        };
+    };
+    EXPECT_TRUE(MayOverwrite(none, answer(false)));
+    EXPECT_TRUE(MayOverwrite((dir / "folder.dov").string(), answer(false)));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(MayOverwrite(have, answer(false)));
+    EXPECT_TRUE(MayOverwrite(have, answer(true)));
+    EXPECT_FALSE(MayOverwrite(have, nullptr)); // nobody to ask: nothing written over
+    EXPECT_EQ(asked, std::vector<std::string>(2, "[" + have + "]は既に存在します\r\n上書きしますか？"));
+    fs::remove_all(dir);
 }
 
 // A file opens through the record of its extension when that one reads

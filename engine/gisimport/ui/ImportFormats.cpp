@@ -8,8 +8,7 @@
 namespace kel {
 
 void RegisterImportFormFormat(const char* name, std::vector<std::string> extensions, const char* description,
-                              TDwaOpenFileType kind, int32_t helpContext,
-                              std::function<bool(const std::string& source, std::string& dov)> run,
+                              TDwaOpenFileType kind, int32_t helpContext, TImportFormRun run,
                               TFormatSniffer sniff) {
     TExchangeFormat f;
     f.Name = name;
@@ -21,11 +20,17 @@ void RegisterImportFormFormat(const char* name, std::vector<std::string> extensi
     f.Options = foImportDialog;
     f.Sniff = std::move(sniff);
     f.Read = [run = std::move(run)](const TFormatReadArgs& a) {
-        TFormatReadResult r;
-        std::string dov = std::filesystem::path(a.Source).replace_extension(".dov").string();
+        TFormatReadResult r{kReaderCancelled, {}};
+        const bool named = !a.Dest.empty();
+        std::string dov = named ? a.Dest : std::filesystem::path(a.Source).replace_extension(".dov").string();
+        if (named) {
+            if (run(a.Source, dov, false))
+                r = {kReaderOk, dov};
+            return r;
+        }
         try {
-            if (run(a.Source, dov))
-                r.Written = dov;
+            if (run(a.Source, dov, true))
+                r = {kReaderOk, dov};
         } catch (const EKelError& e) {
             dwaMessageDlg(e.what(), mtError, {mbOK}, 0);
         }
@@ -34,19 +39,12 @@ void RegisterImportFormFormat(const char* name, std::vector<std::string> extensi
     RegisterExchangeFormat(std::move(f));
 }
 
-void RegisterImportFormConversion(const char* name, TFormatSwitches gate, int32_t helpContext,
-                                  std::function<bool(const std::string& source, std::string& dov)> run) {
+void RegisterImportFormConversion(const char* name, TFormatSwitches gate, int32_t helpContext) {
     TExchangeFormat f;
     f.Name = name;
+    f.Options = foConversionDialog;
     f.ConvertGate = gate;
     f.ConvertHelpContext = helpContext;
-    f.Convert = [run = std::move(run)](const TFormatConvertArgs& a, std::string& written) {
-        std::string dov = a.Output;
-        if (!run(a.Input, dov))
-            return false;
-        written = dov;
-        return true;
-    };
     RegisterExchangeFormat(std::move(f));
 }
 

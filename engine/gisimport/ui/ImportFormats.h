@@ -1,8 +1,11 @@
 #pragma once
 // The reading side of the map and survey formats, which the edit window
-// opens through their import forms: each form names the drawing it writes
-// (proposed beside the source); an error of the import is shown to the
-// user and opens nothing.
+// opens through their import forms and the conversion dialog converts with
+// the same forms: one reader per record. Called without a drawing name
+// (the open command), the form names the drawing it writes (proposed
+// beside the source, through its save dialog) and an error of the import is
+// shown to the user and opens nothing; called with one (the conversion
+// dialog), the form writes that drawing and the caller tells the error.
 #include "engine/formats/ExchangeFormats.h"
 
 #include <functional>
@@ -11,19 +14,21 @@
 
 namespace kel {
 
-// Registers the record with the import run (source, proposed drawing; true
-// when the drawing was written), offered in the open dialog in the debug
-// style or with the digital-map features on; the sniffer where the first
-// bytes tell the format.
+// The import run: the source, the drawing (proposed or named: in; written:
+// out) and whether the form asks for the name with its save dialog; true
+// when the drawing was written.
+using TImportFormRun = std::function<bool(const std::string& source, std::string& dov, bool saveDialog)>;
+
+// Registers the record with the import run, offered in the open dialog in
+// the debug style or with the digital-map features on; the sniffer where
+// the first bytes tell the format.
 void RegisterImportFormFormat(const char* name, std::vector<std::string> extensions, const char* description,
-                              TDwaOpenFileType kind, int32_t helpContext,
-                              std::function<bool(const std::string& source, std::string& dov)> run,
+                              TDwaOpenFileType kind, int32_t helpContext, TImportFormRun run,
                               TFormatSniffer sniff = nullptr);
 
-// Gives the record its conversion-dialog importer: the same form without a
-// save dialog, writing the drawing the dialog names, offered while a switch
-// of the gate is on, with the dialog's help context.
-void RegisterImportFormConversion(const char* name, TFormatSwitches gate, int32_t helpContext,
-                                  std::function<bool(const std::string& source, std::string& dov)> run);
+// Has the conversion dialog offer the record (its reader without a save
+// dialog, writing the drawing the dialog names) while a switch of the gate
+// is on, with the dialog's help context.
+void RegisterImportFormConversion(const char* name, TFormatSwitches gate, int32_t helpContext);
 
 } // namespace kel

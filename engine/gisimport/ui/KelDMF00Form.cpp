@@ -504,14 +504,12 @@ void InstallDmInForm() {
     });
     // The edit window's import of ".dm" files, with its save dialog.
     RegisterImportFormFormat("DM", {".dm"}, "DMファイル", TDwaOpenFileType::mftDm, 7200,
-                             [](const std::string& source, std::string& dov) {
+                             [](const std::string& source, std::string& dov, bool saveDialog) {
                                  const TDmSaveDialogRun dialog(SaveDmDovDialog);
-                                 return RunDmInForm(source, dov, &dialog);
+                                 return RunDmInForm(source, dov, saveDialog ? &dialog : nullptr);
                              });
-    // The conversion dialog's, with the digital-map features on.
-    RegisterImportFormConversion(
-        "DM", FormatSwitches({fsDm}), 8100,
-        [](const std::string& source, std::string& dov) { return RunDmInForm(source, dov, nullptr); });
+    // The conversion dialog offers it with the digital-map features on.
+    RegisterImportFormConversion("DM", FormatSwitches({fsDm}), 8100);
 }
 
 } // namespace kel

@@ -335,8 +335,8 @@ void InstallGmlDemForm() {
     // The elevation model's archives of the national base map.
     RegisterImportFormFormat(
         "Base map elevation model", {".zip"}, "基盤地図情報(数値標高モデル)", TDwaOpenFileType::mftZip, 7700,
-        [](const std::string& source, std::string& dov) {
-            return ExecGMLDemImport(source, dov, TTxtSaveDialogRun(SaveDovDialog));
+        [](const std::string& source, std::string& dov, bool saveDialog) {
+            return ExecGMLDemImport(source, dov, saveDialog ? TTxtSaveDialogRun(SaveDovDialog) : nullptr);
         },
         [](std::string_view head) { return head.starts_with("PK\x03\x04"); });
 }

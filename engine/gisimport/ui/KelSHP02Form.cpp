@@ -5,6 +5,7 @@
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/DxfOption.h"
+#include "engine/formats/ExchangeFormats.h"
 #include "engine/gis/ZoneAreaText.h"
 #include "engine/gisimport/ui/KelSHP03Form.h"
 #include "platform/gdi/GdiObjects.h"
@@ -780,10 +781,9 @@ bool TKelSHP02Form::ShpToDovFile() {
         } else {
             const std::string name =
                 std::filesystem::path(FSession.ShpFile).replace_extension(".dov").string();
-            std::error_code ec;
-            if (std::filesystem::exists(name, ec) &&
-                dwaMessageDlg("[" + name + "]は既に存在します\r\n上書きしますか？", mtWarning, {mbYes, mbNo},
-                              0) != mrYes) {
+            if (!MayOverwrite(name, [](const std::string& q) {
+                    return dwaMessageDlg(q, mtWarning, {mbYes, mbNo}, 0) == mrYes;
+                })) {
                 FSession.DovFile.clear();
                 return false;
             }

@@ -4,6 +4,7 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/editwin/EditSettings.h"
+#include "engine/formats/ExchangeFormats.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -599,10 +600,9 @@ bool TSimaFile00Form::SimaToDovFile() {
         } else {
             const std::string name =
                 std::filesystem::path(FSession.SimaFile).replace_extension(".dov").string();
-            std::error_code ec;
-            if (std::filesystem::exists(name, ec) &&
-                dwaMessageDlg("[" + name + "]は既に存在します\r\n上書きしますか？", mtWarning, {mbYes, mbNo},
-                              0) != mrYes) {
+            if (!MayOverwrite(name, [](const std::string& q) {
+                    return dwaMessageDlg(q, mtWarning, {mbYes, mbNo}, 0) == mrYes;
+                })) {
                 FSession.DovFile.clear();
                 return false;
             }

@@ -474,8 +474,9 @@ void InstallTxtFileInForm() {
     RegisterImportFormFormat(
         "Survey points", {".txt", ".xyz", ".csv", ".las", ".laz", ".pts"}, "テキストファイル",
         TDwaOpenFileType::mftTxt, 7600,
-        [](const std::string& source, std::string& dov) {
-            return ExecTxtFileIn(source, dov, TTxtSaveDialogRun(SaveDovDialog));
+        [](const std::string& source, std::string& dov, bool saveDialog) {
+            return saveDialog ? ExecTxtFileIn(source, dov, TTxtSaveDialogRun(SaveDovDialog))
+                              : ExecTxtFileIn(source, dov);
         },
         // LAS point clouds tell themselves; text files do not.
         [](std::string_view head) { return head.starts_with("LASF"); });

@@ -47,7 +47,7 @@ TEST(LandXMLExchange, EditWindowEntryWritesTheMeshFile) {
 TEST(LandXMLExchange, ImportEntriesRouteXmlFiles) {
     landxml::InstallLandXMLImportEntries();
     const TExchangeFormat* f = FindFormat(landxml::kLandXMLFormat);
-    ASSERT_TRUE(f && f->Read && f->Convert);
+    ASSERT_TRUE(f && f->Opens() && f->Converts());
     EXPECT_EQ(f->ConvertHelpContext, 8300);
     EXPECT_TRUE(GateOpen(f->ConvertGate, FormatSwitches({fsProjel})));
     EXPECT_FALSE(GateOpen(f->ConvertGate, FormatSwitches({fsDm, fsSxf})));
@@ -72,19 +72,19 @@ TEST(LandXMLExchange, ImportEntriesRouteXmlFiles) {
         return true;
     };
     TDxfInCallArgs args;
-    args.Input = xml.string();
-    args.Output = (dir / "conv.dov").string();
-    std::string written;
+    args.Source = xml.string();
+    args.Dest = (dir / "conv.dov").string();
     args.HelpContext = f->ConvertHelpContext;
-    EXPECT_TRUE(f->Convert(args, written));
-    EXPECT_EQ(written, args.Output);
+    const TFormatReadResult r = ReadFormat(*f, args);
+    EXPECT_EQ(r.Code, kReaderOk);
+    EXPECT_EQ(r.Written, args.Dest);
     EXPECT_TRUE(std::filesystem::exists(dir / "conv.lux"));
 
     // The edit window: the drawing beside the source.
     TFormatReadArgs read;
     read.Source = xml.string();
     read.HelpContext = f->HelpContext;
-    EXPECT_EQ(f->Read(read).Written, (dir / "site.dov").string());
+    EXPECT_EQ(ReadFormat(*f, read).Written, (dir / "site.dov").string());
     EXPECT_TRUE(std::filesystem::exists(dir / "site.dov"));
     EXPECT_EQ(shown, 2);
     dialog = old;

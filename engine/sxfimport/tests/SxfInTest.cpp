@@ -911,7 +911,7 @@ TEST_F(SxfIn, TheEditWindowsRecordReadsWithTheAdjustment) {
     args.Source = Path("in.sfc");
     args.Dest = Path("out.dov");
     args.Progress = &progress;
-    sxf->Read(args);
+    ReadFormat(*sxf, args);
     EXPECT_TRUE(Has(progress.Log, "部分図「測地(測地座標系)」で、図面調整を行いました。"));
     TLoaded d(Path("out.dov"));
     ASSERT_TRUE(d.Ok);

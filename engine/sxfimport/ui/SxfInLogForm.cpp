@@ -176,13 +176,14 @@ void TSXFINLOGForm::keyPressEvent(QKeyEvent* e) {
 void InstallSxfImportUi() {
     SetSxfFontSource([] { return InstalledFontFamilies(); });
     // The edit window reads SXF without the log window; the conversion
-    // dialog's importer reports to the import's log window, owned by the
-    // dialog.
+    // dialog asks for the import's log window, owned by the dialog.
     RegisterSxfImportFormat();
-    SetFormatConverter("SXF", [](const TFormatConvertArgs& a, std::string&) {
-        IBrelProgress* log = brelCreateProgressSXF(a.Owner);
-        return SxfImport(a.Input, a.Output, 0, a.SPDivCount, SameFileExt(a.Input, ".p21") ? sxfP21 : sxfSFC,
-                         true, log, a.SimplyCapa) == 0;
+    TExchangeFormat offer;
+    offer.Name = "SXF";
+    offer.Options = foConversionDialog;
+    RegisterExchangeFormat(std::move(offer));
+    SetFormatReader("SXF", [](const TFormatReadArgs& a) {
+        return ImportSxf(a, a.LogWindow ? brelCreateProgressSXF(a.Owner) : a.Progress);
     });
     TEditExchangeServices& ex = EditExchangeServices();
     if (!ex.SxfColorDialog)

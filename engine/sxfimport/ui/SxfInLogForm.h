@@ -74,10 +74,11 @@ private:
     int64_t FCounter = 0;
 };
 
-// Registers SXF's record with the edit window's reader and the conversion
-// dialog's importer (the import with this log window, owned by the
-// dialog), fills the colour dialog of the edit window's exchange table
-// (when not set) and the font list of the import.
+// Registers SXF's record with its one reader, which imports with this log
+// window (owned by the caller's window) when the caller asks for it, as the
+// conversion dialog does, and has the dialog offer SXF; fills the colour
+// dialog of the edit window's exchange table (when not set) and the font
+// list of the import.
 void InstallSxfImportUi();
 
 } // namespace kel

@@ -232,7 +232,7 @@ std::string TLuFrameForm::ReferFrameFile() {
         args.Dest = out;
         args.SpDivCount = 0;
         args.Tolerance = 0.01;
-        if (format->Read(args).Code != 0)
+        if (ReadFormat(*format, args).Code != kReaderOk)
             return {};
         result = out;
     }

@@ -10,7 +10,7 @@
 #include "core/base/Registry.h"
 #include "engine/controls/FormState.h"
 #include "engine/controls/MessageDlg.h"
-#include "engine/formats/tests/ConverterStandIns.h"
+#include "engine/formats/tests/ReaderStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -62,20 +62,21 @@ struct DxfInForm : ::testing::Test {
     IMessageDialogs* before = nullptr;
     std::vector<TDxfInCallArgs> calls;
     std::vector<std::string> names;
-    std::unique_ptr<TConverterStandIns> im;
+    std::unique_ptr<TReaderStandIns> im;
     void SetUp() override {
         RegisterPdfConversion();
-        im = std::make_unique<TConverterStandIns>();
+        im = std::make_unique<TReaderStandIns>();
         EnsureApp();
         fs::create_directories(dir);
         before = SetMessageDialogs(&dialogs);
         auto make = [this](const char* name, bool pdf) {
-            return [this, name, pdf](const TDxfInCallArgs& a, std::string& written) {
+            return [this, name, pdf](const TDxfInCallArgs& a) {
                 calls.push_back(a);
                 names.push_back(name);
+                TFormatReadResult r;
                 if (pdf)
-                    written = fs::path(a.Output).replace_extension().string() + "-p2.DOV";
-                return true;
+                    r.Written = fs::path(a.Dest).replace_extension().string() + "-p2.DOV";
+                return r;
             };
         };
         im->Set("DXF", make("dxf", false));
@@ -142,11 +143,13 @@ TEST_F(DxfInForm, DroppedFilesAndTheConversionClick) {
     f.edtOFileName->clear();
     QTest::mouseClick(f.BtnConv, Qt::LeftButton);
     ASSERT_EQ(names, std::vector<std::string>{"dxf"});
-    EXPECT_EQ(calls[0].Input, dxf);
-    EXPECT_EQ(calls[0].Output, (dir / "a.DOV").string());
-    EXPECT_EQ(calls[0].UnitFlg, 1);
-    EXPECT_EQ(calls[0].SPDivCount, 9);
-    EXPECT_DOUBLE_EQ(calls[0].SimplyCapa, 0.25);
+    EXPECT_EQ(calls[0].Source, dxf);
+    EXPECT_EQ(calls[0].Dest, (dir / "a.DOV").string());
+    EXPECT_EQ(calls[0].Unit, 1);
+    EXPECT_FALSE(calls[0].MakeTin);
+    EXPECT_FALSE(calls[0].HeightMode);
+    EXPECT_EQ(calls[0].SpDivCount, 9);
+    EXPECT_DOUBLE_EQ(calls[0].Tolerance, 0.25);
     EXPECT_NE(calls[0].Progress, nullptr); // a progress window of the dialog
     EXPECT_EQ(calls[0].Owner, static_cast<QWidget*>(&f));
     EXPECT_EQ(f.ConvFlg, 1);
@@ -160,8 +163,8 @@ TEST_F(DxfInForm, DroppedFilesAndTheConversionClick) {
     f.edtOFileName->setText(QString::fromStdString((dir / "b").string()));
     QTest::mouseClick(f.BtnConv, Qt::LeftButton);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].Output, (dir / "b.DOV").string());
-    EXPECT_DOUBLE_EQ(calls[1].SimplyCapa, -1.0);
+    EXPECT_EQ(calls[1].Dest, (dir / "b.DOV").string());
+    EXPECT_DOUBLE_EQ(calls[1].Tolerance, -1.0);
 }
 
 TEST_F(DxfInForm, PdfNamesWarningsAndTheHiddenTinSwitch) {
@@ -210,7 +213,8 @@ TEST_F(DxfInForm, PdfNamesWarningsAndTheHiddenTinSwitch) {
     f.edtIFileName->setText(QString::fromStdString(dxf));
     QTest::mouseClick(f.BtnConv, Qt::LeftButton);
     ASSERT_EQ(names.back(), "dwg"); // DXF through the DWG importer
-    EXPECT_EQ(calls.back().UnitFlg, 0x10000000);
+    EXPECT_EQ(calls.back().Unit, 0);
+    EXPECT_TRUE(calls.back().MakeTin);
 }
 
 // The dialog asks the records: a survey format's record registered with
@@ -226,10 +230,10 @@ TEST_F(DxfInForm, RecordsDecideWhatIsOfferedAndHowItConverts) {
     sima.ConvertGate = FormatSwitches({fsProjel});
     sima.ConvertHelpContext = 8400;
     RegisterExchangeFormat(sima);
-    im->Set("SIMA", [this](const TDxfInCallArgs& a, std::string&) {
+    im->Set("SIMA", [this](const TDxfInCallArgs& a) {
         calls.push_back(a);
         names.push_back("sim");
-        return true;
+        return TFormatReadResult{};
     });
     const std::string sim = Touch("p.SIM");
     TDxfInEnvironment env;

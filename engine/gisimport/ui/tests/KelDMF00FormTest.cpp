@@ -279,7 +279,7 @@ TEST(KelDMF00Form, CancelThroughTheEntryWritesNothing) {
     EXPECT_EQ(dm->Description, "DMファイル");
     TFormatReadArgs read;
     read.Source = a;
-    EXPECT_EQ(dm->Read(read).Written, (d.Path / "a.dov").string());
+    EXPECT_EQ(ReadFormat(*dm, read).Written, (d.Path / "a.dov").string());
     EXPECT_TRUE(shown);
     EXPECT_TRUE(fs::exists(d.Path / "a.dov"));
     SetDmInForm(nullptr);
@@ -337,8 +337,9 @@ TEST(KelDMF00Form, TheFolderSearchShowsProgressAndTheButtonsStayCentred) {
     SetDmInForm(nullptr);
 }
 
-// The conversion dialog's entry writes the drawing the dialog names, with
-// no save dialog and no question, and not beside the input.
+// The reader called as the conversion dialog calls it writes the drawing
+// the dialog names, with no save dialog and no question, and not beside
+// the input.
 TEST(KelDMF00Form, TheConversionDialogsDestinationIsWritten) {
     EnsureApp();
     TDir d;
@@ -346,7 +347,7 @@ TEST(KelDMF00Form, TheConversionDialogsDestinationIsWritten) {
     fs::create_directories(d.Path / "elsewhere");
     InstallDmInForm();
     const TExchangeFormat* dm = FindFormat("DM");
-    ASSERT_TRUE(dm && dm->Convert);
+    ASSERT_TRUE(dm && dm->Converts());
     EXPECT_EQ(dm->ConvertHelpContext, 8100);
     bool folderShown = true;
     OnModal("TKelDM00Form", [&](QDialog* w) {
@@ -354,13 +355,13 @@ TEST(KelDMF00Form, TheConversionDialogsDestinationIsWritten) {
         folderShown = form->cbxFolder->isVisible();
         QTest::mouseClick(form->BtnOK, Qt::LeftButton);
     });
-    TFormatConvertArgs args;
-    args.Input = a;
-    args.Output = (d.Path / "elsewhere" / "named by the dialog.DOV").string();
-    std::string written;
-    EXPECT_TRUE(dm->Convert(args, written));
-    EXPECT_EQ(written, args.Output);
-    EXPECT_TRUE(fs::exists(args.Output));
+    TFormatReadArgs args;
+    args.Source = a;
+    args.Dest = (d.Path / "elsewhere" / "named by the dialog.DOV").string();
+    const TFormatReadResult r = ReadFormat(*dm, args);
+    EXPECT_EQ(r.Code, kReaderOk);
+    EXPECT_EQ(r.Written, args.Dest);
+    EXPECT_TRUE(fs::exists(args.Dest));
     EXPECT_FALSE(fs::exists(d.Path / "a.dov"));
     EXPECT_FALSE(folderShown);
     SetDmInForm(nullptr);

@@ -390,7 +390,7 @@ TEST_F(ShpSimaForm, EditWindowImportEntries) {
         TFormatReadArgs read;
         read.Source = source;
         read.HelpContext = help;
-        return f && f->Read ? f->Read(read).Written : std::string();
+        return f && f->Read ? ReadFormat(*f, read).Written : std::string();
     };
     const TSaveDialogRun saved = ShpSimaSaveDialog();
     ShpSimaSaveDialog() = [&](std::string& name) {
@@ -418,14 +418,14 @@ TEST_F(ShpSimaForm, EditWindowImportEntries) {
     ShpSimaSaveDialog() = saved;
 }
 
-// The conversion dialog's entries of the same records: offered with the
-// project library, the form without a save dialog writing the drawing the
-// dialog names.
+// The same records' readers as the conversion dialog calls them: offered
+// with the project library, the form without a save dialog writing the
+// drawing the dialog names.
 TEST_F(ShpSimaForm, ConversionDialogEntries) {
     InstallShpSimaImportDialogs();
     for (const auto& [name, help] : {std::pair{"Shapefile", 8200}, std::pair{"SIMA", 8400}}) {
         const TExchangeFormat* f = FindFormat(name);
-        ASSERT_TRUE(f && f->Convert) << name;
+        ASSERT_TRUE(f && f->Converts()) << name;
         EXPECT_EQ(f->ConvertHelpContext, help) << name;
         EXPECT_TRUE(GateOpen(f->ConvertGate, FormatSwitches({fsProjel}))) << name;
         EXPECT_FALSE(GateOpen(f->ConvertGate, FormatSwitches({fsDm, fsSxf, fsDebug}))) << name;
@@ -442,13 +442,13 @@ TEST_F(ShpSimaForm, ConversionDialogEntries) {
             ClickBox(f.cbxFolder);
         QTest::mouseClick(f.BtnOK, Qt::LeftButton);
     });
-    TFormatConvertArgs a;
-    a.Input = sim;
-    a.Output = dir + "/named by the dialog.DOV";
-    std::string written;
-    EXPECT_TRUE(FindFormat("SIMA")->Convert(a, written));
-    EXPECT_EQ(written, a.Output);
-    EXPECT_TRUE(fs::exists(a.Output));
+    TFormatReadArgs a;
+    a.Source = sim;
+    a.Dest = dir + "/named by the dialog.DOV";
+    const TFormatReadResult r = ReadFormat(*FindFormat("SIMA"), a);
+    EXPECT_EQ(r.Code, kReaderOk);
+    EXPECT_EQ(r.Written, a.Dest);
+    EXPECT_TRUE(fs::exists(a.Dest));
     EXPECT_EQ(asked, 0);
     ShpSimaSaveDialog() = saved;
 }

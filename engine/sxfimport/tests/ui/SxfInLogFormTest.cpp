@@ -194,24 +194,23 @@ struct TTempFolder {
     }
 };
 
-// The conversion dialog's SXF entry imports with this log window and waits
-// for it; the edit window's entries import without one and open the
-// colour dialog.
+// The SXF reader imports with this log window and waits for it when the
+// caller asks for the log window (the conversion dialog); called without
+// (the edit window) it imports without one; the colour dialog opens.
 TEST_F(LogForm, InstalledEntriesImportThroughTheLogWindow) {
     TEditExchangeServices& ex = EditExchangeServices();
     const TExchangeFormat* before = FindFormat("SXF");
-    const TFormatReader oldIn = before ? before->Read : nullptr;
-    const TFormatConverter oldSxf = SetFormatConverter("SXF", nullptr);
+    const TFormatReader oldIn = before ? ReaderOf(*before) : nullptr;
     const auto oldColour = ex.SxfColorDialog;
     SetFormatReader("SXF", nullptr);
     ex.SxfColorDialog = nullptr;
     InstallSxfImportUi();
     const TExchangeFormat* sxf = FindFormat("SXF");
-    ASSERT_TRUE(sxf && sxf->Read && sxf->Convert);
+    ASSERT_TRUE(sxf && sxf->Opens() && sxf->Converts());
     // Offered by the conversion dialog only with the SXF switch on.
     EXPECT_FALSE(GateOpen(sxf->ConvertGate, {}));
     EXPECT_TRUE(GateOpen(sxf->ConvertGate, FormatSwitches({fsSxf})));
-    const TFormatConverter convert = sxf->Convert;
+    const auto convert = [sxf](const TFormatReadArgs& a) { return ReadFormat(*sxf, a).Code == kReaderOk; };
     EXPECT_EQ(FormatOfFile("a.P21"), sxf);
     ASSERT_TRUE(ex.SxfColorDialog);
 
@@ -231,11 +230,11 @@ TEST_F(LogForm, InstalledEntriesImportThroughTheLogWindow) {
     });
     timer.start(20);
     TDxfInCallArgs a;
-    a.Input = in;
-    a.Output = out;
-    a.SPDivCount = 10;
-    std::string written;
-    EXPECT_TRUE(convert(a, written));
+    a.Source = in;
+    a.Dest = out;
+    a.SpDivCount = 10;
+    a.LogWindow = true;
+    EXPECT_TRUE(convert(a));
     EXPECT_TRUE(closed);
     EXPECT_NE(shownLog.find("SXF読み込み終了"), std::string::npos) << shownLog;
     EXPECT_TRUE(std::filesystem::exists(out));
@@ -247,33 +246,36 @@ TEST_F(LogForm, InstalledEntriesImportThroughTheLogWindow) {
     closed = false;
     shownLog.clear();
     std::filesystem::remove(out);
-    a.Input = p21;
-    EXPECT_FALSE(convert(a, written));
+    a.Source = p21;
+    EXPECT_FALSE(convert(a));
     EXPECT_TRUE(closed);
     EXPECT_NE(shownLog.find("SFC形式のファイルです"), std::string::npos) << shownLog;
     EXPECT_FALSE(std::filesystem::exists(out));
     WriteSfcFile(p21, true);
     closed = false;
     shownLog.clear();
-    EXPECT_TRUE(convert(a, written));
+    EXPECT_TRUE(convert(a));
     EXPECT_TRUE(closed);
     EXPECT_NE(shownLog.find("SXF読み込み終了"), std::string::npos) << shownLog;
     EXPECT_TRUE(std::filesystem::exists(out));
     std::filesystem::remove(out);
-    timer.stop();
 
-    // The edit window's reader: the form by the extension, no log window.
+    // The edit window's call: the form by the extension, no log window (the
+    // timer would close one).
     TFormatReadArgs r;
     r.Source = in;
     r.Dest = out;
     r.SpDivCount = 0;
-    EXPECT_EQ(sxf->Read(r).Code, 0);
+    closed = false;
+    EXPECT_EQ(ReadFormat(*sxf, r).Code, kReaderOk);
+    EXPECT_FALSE(closed);
+    timer.stop();
     EXPECT_TRUE(std::filesystem::exists(out));
     std::filesystem::remove(out);
     const std::string sfcAsP21 = (t.Dir / "sfc-inside.p21").string();
     std::filesystem::copy_file(in, sfcAsP21);
     r.Source = sfcAsP21;
-    sxf->Read(r);
+    ReadFormat(*sxf, r);
     EXPECT_FALSE(std::filesystem::exists(out)) << ".p21 is read in the P21 form";
 
     // The colour dialog, cancelled.
@@ -285,8 +287,6 @@ TEST_F(LogForm, InstalledEntriesImportThroughTheLogWindow) {
     EXPECT_FALSE(ex.SxfColorDialog(colour, true, 0, 0));
     EXPECT_EQ(colour, 5);
 
-    if (oldSxf)
-        SetFormatConverter("SXF", oldSxf);
     SetFormatReader("SXF", oldIn);
     ex.SxfColorDialog = oldColour;
 }

@@ -46,8 +46,8 @@ protected:
         fs::create_directories(Root / "src");
         setenv("XDG_DATA_HOME", Root.c_str(), 1);
         RegisterEditWindowFormats();
-        SavedDxf = FindFormat("DXF")->Read;
-        SavedDwg = FindFormat("DWG")->Read;
+        SavedDxf = ReaderOf(*FindFormat("DXF"));
+        SavedDwg = ReaderOf(*FindFormat("DWG"));
         SetFormatReader("DWG", nullptr);
         SetFormatReader("DXF", [this](const TFormatReadArgs& a) {
             Converted.push_back(a.Source);
