@@ -1,6 +1,7 @@
 // The pages and files of the edit window: the page list, the page switch
 // with its save question, reload, the close query, the save core over the
 // output kinds and the whole-page transformation.
+#include "core/base/ScopedSetter.h"
 #include "core/base/Stream.h"
 #include "engine/canvas/DovCanvas.h"
 #include "engine/controls/MessageDlg.h"
@@ -306,23 +307,13 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
         }
         const TEditExchangeServices& ex = EditExchangeServices();
         // The elevation switch holds for this conversion only.
-        struct TSwitchBack {
-            const std::function<bool(bool)>& Set;
-            bool Old = false;
-            TSwitchBack(const std::function<bool(bool)>& set, bool on) : Set(set) {
-                if (Set)
-                    Old = Set(on);
-            }
-            ~TSwitchBack() {
-                if (Set)
-                    Set(Old);
-            }
-        } heights(ex.EnteredHeightsSwitch, enteredHeights);
-        struct TEnableBack {
-            IEditWindowHost* Host;
-            explicit TEnableBack(IEditWindowHost* host) : Host(host) { Host->SetConverting(true); }
-            ~TEnableBack() { Host->SetConverting(false); }
-        } disabled(FHost);
+        const bool heightsWere = ex.EnteredHeightsSwitch ? ex.EnteredHeightsSwitch(enteredHeights) : false;
+        const TScopeRestore heights([&] {
+            if (ex.EnteredHeightsSwitch)
+                ex.EnteredHeightsSwitch(heightsWere);
+        });
+        FHost->SetConverting(true);
+        const TScopeRestore converting([this] { FHost->SetConverting(false); });
         args.Dest = dest;
         args.Unit = unit;
         args.HeightMode = FToolMgr->IsLuMode();
@@ -772,17 +763,13 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
                 }
                 // Without a paper frame the output omits the paper lines; the
                 // drawing keeps them.
-                struct TFrameKeep {
-                    TPlotCtl* p;
-                    int32_t outer, inner;
-                    ~TFrameKeep() {
-                        if (p)
-                            p->PaperLine.OutPaperLine.nFlg = outer, p->PaperLine.InPaperLine.nFlg = inner;
-                    }
-                } keep{o.NoPlotFrame() && format.Has(foPaperFrame) ? plot : nullptr,
-                       plot->PaperLine.OutPaperLine.nFlg, plot->PaperLine.InPaperLine.nFlg};
-                if (keep.p)
-                    plot->PaperLine.OutPaperLine.nFlg = 0, plot->PaperLine.InPaperLine.nFlg = 0;
+                const bool noFrame = o.NoPlotFrame() && format.Has(foPaperFrame);
+                std::optional<TScopedSetter<decltype(plot->PaperLine.OutPaperLine.nFlg)>> outerFrame,
+                    innerFrame;
+                if (noFrame) {
+                    outerFrame.emplace(plot->PaperLine.OutPaperLine.nFlg, 0);
+                    innerFrame.emplace(plot->PaperLine.InPaperLine.nFlg, 0);
+                }
                 // The DWG and DXF outputs take the font and circle switches and
                 // the default DWG version as this window's mode asks.
                 std::optional<TDwgSaveSwitches> dwgSwitches;

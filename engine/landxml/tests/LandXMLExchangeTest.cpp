@@ -39,10 +39,12 @@ TEST(LandXMLExchange, EditWindowEntryWritesTheMeshFile) {
     EXPECT_FALSE(write(nullptr, out));
 }
 
+#include "engine/controls/MessageDlg.h"
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/landxml/LandXMLImport.h"
 
 #include <fstream>
+#include <vector>
 
 TEST(LandXMLExchange, ImportEntriesRouteXmlFiles) {
     landxml::InstallLandXMLImportEntries();
@@ -87,5 +89,29 @@ TEST(LandXMLExchange, ImportEntriesRouteXmlFiles) {
     EXPECT_EQ(ReadFormat(*f, read).Written, (dir / "site.dov").string());
     EXPECT_TRUE(std::filesystem::exists(dir / "site.dov"));
     EXPECT_EQ(shown, 2);
+
+    // Opened again, the drawing beside it exists: overwritten only when the
+    // user answers Yes to the question, not asked through a dialog named.
+    struct TAnswer final : IMessageDialogs {
+        int Result = mrNo;
+        std::vector<std::string> Asked;
+        TMessageOwner MessageOwner() override { return nullptr; }
+        int ShowMessage(const TMessageRequest& m) override {
+            Asked.push_back(m.Msg);
+            return Result;
+        }
+    } answer;
+    IMessageDialogs* const before = SetMessageDialogs(&answer);
+    std::ofstream(dir / "site.dov", std::ios::binary | std::ios::trunc) << "kept";
+    EXPECT_EQ(ReadFormat(*f, read).Code, kReaderCancelled);
+    ASSERT_EQ(answer.Asked.size(), 1u);
+    EXPECT_EQ(answer.Asked[0], OverwriteQuestion((dir / "site.dov").string()));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(std::filesystem::file_size(dir / "site.dov"), 4u);
+    answer.Result = mrYes;
+    EXPECT_EQ(ReadFormat(*f, read).Written, (dir / "site.dov").string());
+    EXPECT_EQ(shown, 3);
+    EXPECT_GT(std::filesystem::file_size(dir / "site.dov"), 4u);
+    SetMessageDialogs(before);
     dialog = old;
 }
