@@ -160,8 +160,9 @@ std::int32_t OffsetPieceAt(const SyuView& a, const HeiView& h, const RowElement&
 }
 
 // The centre-line point where no offset line is given, copied as the
-// offset point (offset 0).
-std::int32_t CentreToXyd(const SyuView& a, const HeiView* h, double sta, TTeskXYD& r) {
+// offset point (offset 0). Inlined into the export's centre-line path, so
+// that the alignment's view is set up in registers there.
+[[gnu::always_inline]] inline std::int32_t CentreToXyd(const SyuView& a, const HeiView* h, double sta, TTeskXYD& r) {
     RowElement elem;
     double dist = 0;
     std::int32_t rc = Locate(a, sta, r, elem, dist, h);
@@ -331,7 +332,7 @@ std::int32_t SyuXYD1Core(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double Sta, TTesk
         r.xc = r.yc = r.sc = 0;
         try {
             SyuView a(Syu);
-            const std::int32_t rc = a.HasData() ? StationToXyd(a, nullptr, Sta, r) : kNoData;
+            const std::int32_t rc = a.HasData() ? CentreToXyd(a, nullptr, Sta, r) : kNoData;
             PutFields(Xyd, r.sta, r.nn, r.yc, r.xc, r.sc, 0, 0, 0, r.yc, r.xc, r.sc, 0);
             return rc;
         } catch (...) {

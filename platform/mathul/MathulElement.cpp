@@ -909,6 +909,10 @@ std::int32_t kel::mathul::TElementTable::XYD(int I, const TElementKey& K, double
         }
         std::int32_t rc = kNubOk;
         const Curve* c = TableCurve(*FEntries, I, K, nullptr, rc);
+        // Axis mode 1, the callers' usual one, with its conversions folded
+        // away (no exchange, no turn of the direction).
+        if (FMode == 1) [[likely]]
+            return PointOf(ModeConv(1), *c, rc, T, X, Y, Dir);
         return PointOf(ModeConv(FMode), *c, rc, T, X, Y, Dir);
     } catch (...) {
         return kNubErrorTooLarge;
