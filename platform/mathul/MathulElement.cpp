@@ -350,9 +350,9 @@ std::vector<double> LineRoots(const Curve& c, Vec b, Vec w) {
     return out;
 }
 
-// Positions on c where the infinite line (b, w) crosses it.
-std::vector<double> LineCross(const Curve& c, Vec b, Vec w) {
-    std::vector<double> r;
+// Positions on c where the infinite line (b, w) crosses it, into r.
+void LineCross(const Curve& c, Vec b, Vec w, std::vector<double>& r) {
+    r.clear();
     if (c.sh.law == Law::Straight) {
         Affine seg[3];
         const int n = StraightPieces(c, seg);
@@ -364,17 +364,17 @@ std::vector<double> LineCross(const Curve& c, Vec b, Vec w) {
             if (t >= seg[i].ta - kRangeTol && t <= seg[i].tb + kRangeTol)
                 r.push_back(t);
         }
-        return r;
+        return;
     }
     // A zero offset piece keeps the centre line (unit speed throughout,
     // which the brackets need); any other offset takes the dense search.
     const bool lengths = (!c.pc.present || (c.pc.d1 == 0.0 && c.pc.d2 == 0.0)) && !c.sh.abscissaPos &&
                          (c.sh.law == Law::Arc || c.sh.law == Law::Linear);
     if (lengths && gLineBrackets.load(std::memory_order_relaxed))
-        return LineRoots(c, b, w);
-    r = RootsAlong(
-        c, c.lo, c.hi, [&](const Curve::Pt& q) { return Cross(w, q.q - b); }, kTanTol);
-    return r;
+        r = LineRoots(c, b, w);
+    else
+        r = RootsAlong(
+            c, c.lo, c.hi, [&](const Curve::Pt& q) { return Cross(w, q.q - b); }, kTanTol);
 }
 
 std::vector<double> CircleCross(const Curve& c, Vec ctr, double rad) {
@@ -1010,7 +1010,11 @@ int32_t nubLineCurved(int32_t Mode, double X, double Y, double Dir, const kel::T
             return rc;
         if (TooWound(c, c.lo, c.hi))
             return kNubErrorTooLarge;
-        std::vector<double> r = LineCross(c, mc.Pt(X, Y), Tangent(mc.Ang(Dir)));
+        // One result vector a thread, kept: a straight element's crossings
+        // (the common case, asked for every line of every section) allocate
+        // nothing once it has room.
+        thread_local std::vector<double> r;
+        LineCross(c, mc.Pt(X, Y), Tangent(mc.Ang(Dir)), r);
         Emit(r, N, T);
         return kNubOk;
     });

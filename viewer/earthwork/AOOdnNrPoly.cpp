@@ -10,6 +10,7 @@
 #include "viewer/routecache/TeskRampCache.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
 
@@ -352,18 +353,34 @@ void TAOOdnNrPolyLineList::DivLine(TAOOdnNrPolyLine& Line) {
         p->DivPurgeOrder();
         cur.reset();
     };
+    // The kinds (type, end, tier) of the current line's points, as bits
+    // where they fit; a kind that does not fit is looked for point by point.
+    constexpr int kTypes = 3, kEnds = 4, kTiers = 64;
+    std::bitset<kTypes * kEnds * kTiers> kinds;
+    auto kindBit = [&](const TAOOdnNrPnt_Rec& q) {
+        const int t = static_cast<int>(q.nType);
+        if (t < 0 || t >= kTypes || q.nSe < 0 || q.nSe >= kEnds || q.idx < 0 || q.idx >= kTiers)
+            return -1;
+        return (t * kEnds + q.nSe) * kTiers + q.idx;
+    };
     std::unique_ptr<TAOOdnNrPolyLine> cur;
     std::vector<const TAOOdnNrPnt_Rec*> group;
     for (int k = 0; k < n; ++k) {
         const TAOOdnNrPnt_Rec& p = *Line.GetItems(k);
-        if (!cur)
+        if (!cur) {
             cur = fresh();
+            kinds.reset();
+        }
+        const int bit = kindBit(p);
         if (cur->Count() > 0) {
             bool repeat = false;
-            for (int j = 0; j < cur->Count() && !repeat; ++j) {
-                const TAOOdnNrPnt_Rec& c = *cur->GetItems(j);
-                repeat = c.nType == p.nType && c.nSe == p.nSe && c.idx == p.idx;
-            }
+            if (bit >= 0)
+                repeat = kinds.test(static_cast<std::size_t>(bit));
+            else
+                for (int j = 0; j < cur->Count() && !repeat; ++j) {
+                    const TAOOdnNrPnt_Rec& c = *cur->GetItems(j);
+                    repeat = c.nType == p.nType && c.nSe == p.nSe && c.idx == p.idx;
+                }
             const TAOOdnNrPnt_Rec* q = &p;
             if (k + 1 < n && std::fabs(Line.GetItems(k + 1)->dx - p.dx) <= 1e-8)
                 q = Line.GetItems(k + 1);
@@ -374,9 +391,12 @@ void TAOOdnNrPolyLineList::DivLine(TAOOdnNrPolyLine& Line) {
             if (repeat || allBreak) {
                 close(cur);
                 cur = fresh();
+                kinds.reset();
             }
         }
         cur->Add(p);
+        if (bit >= 0)
+            kinds.set(static_cast<std::size_t>(bit));
         if (!group.empty() && std::fabs(group.back()->dx - p.dx) > 1e-8)
             group.clear();
         group.push_back(&p);

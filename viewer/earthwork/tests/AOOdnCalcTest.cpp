@@ -258,6 +258,48 @@ TEST_F(CalcRoads, TakenLinesEqualCopiedLines) {
     EXPECT_GT(slopePoints, 100);
 }
 
+// Sections walked in one calculation (stations repeated, both sides cut
+// with berms, the second road crossing at 500) give what a calculation
+// begun afresh for each section gives: nothing kept from one section or
+// one side to the next changes a value.
+TEST_F(CalcRoads, WalkedSectionsEqualFreshCalculations) {
+    SetCutHeads(model, 0, {60, 420, 880}, 3, true);
+    SetCutHeads(model, 1, {100, 300, 700}, 4, true);
+    c->Model = &model;
+    TAOOdnCalc walk(&caches, false, true);
+    walk.AddCalcID(c->CacheID(), true);
+    walk.AddCalcID(c2->CacheID(), true);
+    walk.BeginCalc();
+    std::vector<double> stas;
+    for (int k = 0; k <= 50; ++k)
+        stas.push_back(k * 20.0);
+    std::mt19937 rng(20270101);
+    std::uniform_real_distribution<double> st(0, 1000);
+    for (int i = 0; i < 20; ++i) {
+        stas.push_back(st(rng));
+        stas.push_back(stas.back()); // the same station twice running
+    }
+    stas.push_back(500);
+    int lines = 0, slopePoints = 0;
+    for (double s : stas) {
+        walk.CalcOdn(*c, s);
+        TAOOdnCalc fresh(&caches, false, true);
+        fresh.AddCalcID(c->CacheID(), true);
+        fresh.AddCalcID(c2->CacheID(), true);
+        fresh.BeginCalc();
+        fresh.CalcOdn(*c, s);
+        ASSERT_EQ(DumpResults(walk), DumpResults(fresh)) << "station " << s;
+        fresh.EndCalc();
+        lines += walk.Items(0).Count();
+        for (int i = 0; i < walk.Items(0).Count(); ++i)
+            for (int lr = 0; lr < 2; ++lr)
+                slopePoints += walk.Items(0).GetOdnLineItems(i).GetNrPoly(lr).Count();
+    }
+    walk.EndCalc();
+    EXPECT_GE(lines, static_cast<int>(stas.size()));
+    EXPECT_GT(slopePoints, 10 * static_cast<int>(stas.size()));
+}
+
 TEST_F(CalcRoads, NoSlopeBeyondTheHeadsAndNoneMarkedGroups) {
     SetCutHeads(model, 1, {100, 300}, 1, false);
     c->Model = &model;
