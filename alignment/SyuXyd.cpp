@@ -162,7 +162,8 @@ std::int32_t OffsetPieceAt(const SyuView& a, const HeiView& h, const RowElement&
 // The centre-line point where no offset line is given, copied as the
 // offset point (offset 0). Inlined into the export's centre-line path, so
 // that the alignment's view is set up in registers there.
-[[gnu::always_inline]] inline std::int32_t CentreToXyd(const SyuView& a, const HeiView* h, double sta, TTeskXYD& r) {
+[[gnu::always_inline]] inline std::int32_t CentreToXyd(const SyuView& a, const HeiView* h, double sta,
+                                                       TTeskXYD& r) {
     RowElement elem;
     double dist = 0;
     std::int32_t rc = Locate(a, sta, r, elem, dist, h);
