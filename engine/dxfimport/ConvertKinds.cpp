@@ -156,7 +156,7 @@ bool HasForbiddenChar(const std::string& fileName) {
     return part.find_first_of("\\/:*?\"<>|") != std::string::npos;
 }
 
-TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, TFormatSwitches on, TDxfInCallArgs args,
+TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, TFormatSwitches on, TFormatReadArgs args,
                                   const TDxfInConvertUi& ui) {
     TDxfInConvertResult r;
     auto warn = [&](const std::string& m) {

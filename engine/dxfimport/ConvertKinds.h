@@ -61,9 +61,6 @@ struct TDxfInEnvironment {
     bool Projel = false; // the project library is loaded
 };
 
-// One reader call (the records' reading entry).
-using TDxfInCallArgs = TFormatReadArgs;
-
 // The switches of the records' conversion gates under the environment and
 // the host's raster and PDF switches.
 TFormatSwitches ConversionSwitches(const TDxfInEnvironment& env, bool allowBmp, bool allowPdf);
@@ -92,7 +89,7 @@ struct TDxfInConvertUi {
     // Runs the reader of the record `run` (a copy of its entry; empty:
     // called as it is); the dialog gives a progress window of its own here.
     std::function<TFormatReadResult(const TExchangeFormat& run, const TFormatReader& read,
-                                    TDxfInCallArgs& args)>
+                                    TFormatReadArgs& args)>
         Run;
 };
 
@@ -106,7 +103,7 @@ struct TDxfInConvertResult {
 // record of its extension in the list to the reader ConversionOf gives
 // under the switches, and runs it with the record's conversion help
 // context. A reader's exception is shown as a warning with its message.
-TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, TFormatSwitches on, TDxfInCallArgs args,
+TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, TFormatSwitches on, TFormatReadArgs args,
                                   const TDxfInConvertUi& ui);
 
 // Registers the reading side of DXF and DWG for the edit window's open

@@ -98,7 +98,7 @@ TEST(FileKinds, FilterIndexAndFindExt) {
 TEST(FileKinds, KindsOffered) {
     RegisterStandIns();
     RegisterDxfImportFormats();
-    auto any = [](const TDxfInCallArgs&) { return TFormatReadResult{}; };
+    auto any = [](const TFormatReadArgs&) { return TFormatReadResult{}; };
     TReaderStandIns s;
     for (const char* name : {"DXF", "DWG", "Raster", "PDF", "SXF"})
         s.Set(name, any);
@@ -173,7 +173,7 @@ struct TRun {
         RegisterStandIns();
         RegisterDxfImportFormats();
         auto make = [this](const char* name) {
-            return [this, name](const TDxfInCallArgs& a) {
+            return [this, name](const TFormatReadArgs& a) {
                 Calls.push_back(std::string(name) + " " + a.Source + " > " + a.Dest);
                 TFormatReadResult r{Succeed ? kReaderOk : kReaderBadInput, {}};
                 if (std::string(name) == "pdf")
@@ -185,14 +185,14 @@ struct TRun {
         Im.Set("DWG", make("dwg"));
         Im.Set("SXF", make("sxf"));
         Im.Set("PDF", make("pdf"));
-        Im.Set("Raster", [this](const TDxfInCallArgs&) -> TFormatReadResult {
+        Im.Set("Raster", [this](const TFormatReadArgs&) -> TFormatReadResult {
             Calls.push_back("rst");
             throw EKelError("BMPファイル読み取りエラー(壊れています)");
         });
     }
     TDxfInConvertResult Run(const std::string& in, const std::string& out) {
         Kinds.Init("全て", OfferedKinds(Env, true, true));
-        TDxfInCallArgs a;
+        TFormatReadArgs a;
         a.Source = in;
         a.Dest = out;
         TDxfInConvertUi ui;
@@ -283,7 +283,7 @@ TEST(Conversion, SystemRasterImporter) {
     std::vector<std::string> warnings;
     TDxfInConvertUi ui;
     ui.Warn = [&](const std::string& w) { warnings.push_back(w); };
-    TDxfInCallArgs a;
+    TFormatReadArgs a;
     a.Source = d / "p.bmp";
     const auto ok = RunConversion(kinds, on, a, ui);
     EXPECT_EQ(ok.ConvFlg, 2);
@@ -324,7 +324,7 @@ TEST(Conversion, DxfTakesTheDwgPathWhenDwgFilesAreAllowed) {
         SCOPED_TRACE(allow);
         TDxfInEnvironment env;
         env.AllowDwg = allow;
-        TDxfInCallArgs a;
+        TFormatReadArgs a;
         a.Source = in;
         EXPECT_EQ(RunConversion(kinds, ConversionSwitches(env, false, false), a, ui).ConvFlg, 1);
         EXPECT_EQ(figures(BREL_LINE), 1);

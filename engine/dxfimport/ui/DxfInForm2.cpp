@@ -252,7 +252,7 @@ void TDxfInForm2::Warn(const std::string& text) {
 void TDxfInForm2::BtnConvClick() {
     ConvFlg = 0;
     ConvFileName.clear();
-    TDxfInCallArgs a;
+    TFormatReadArgs a;
     // The names as the system code page holds them.
     a.Source = FromAnsi(ToAnsi(Native(edtIFileName->text())));
     a.Dest = FromAnsi(ToAnsi(Native(edtOFileName->text())));
@@ -271,7 +271,7 @@ void TDxfInForm2::BtnConvClick() {
     // belong to the dialog.
     a.Owner = static_cast<QWidget*>(this);
     a.LogWindow = true;
-    ui.Run = [this](const TExchangeFormat& run, const TFormatReader& read, TDxfInCallArgs& args) {
+    ui.Run = [this](const TExchangeFormat& run, const TFormatReader& read, TFormatReadArgs& args) {
         if (!run.Has(foConvertProgress))
             return read(args);
         IBrelProgress* p = brelCreateProgress(this);

@@ -73,7 +73,7 @@ TEST(LandXMLExchange, ImportEntriesRouteXmlFiles) {
         EXPECT_TRUE(help == 8300 || help == 7400);
         return true;
     };
-    TDxfInCallArgs args;
+    TFormatReadArgs args;
     args.Source = xml.string();
     args.Dest = (dir / "conv.dov").string();
     args.HelpContext = f->ConvertHelpContext;

@@ -60,7 +60,7 @@ struct DxfInForm : ::testing::Test {
     fs::path dir = fs::temp_directory_path() / ("kel_dxfinform_" + std::to_string(::getpid()));
     TDialogs dialogs;
     IMessageDialogs* before = nullptr;
-    std::vector<TDxfInCallArgs> calls;
+    std::vector<TFormatReadArgs> calls;
     std::vector<std::string> names;
     std::unique_ptr<TReaderStandIns> im;
     void SetUp() override {
@@ -70,7 +70,7 @@ struct DxfInForm : ::testing::Test {
         fs::create_directories(dir);
         before = SetMessageDialogs(&dialogs);
         auto make = [this](const char* name, bool pdf) {
-            return [this, name, pdf](const TDxfInCallArgs& a) {
+            return [this, name, pdf](const TFormatReadArgs& a) {
                 calls.push_back(a);
                 names.push_back(name);
                 TFormatReadResult r;
@@ -230,7 +230,7 @@ TEST_F(DxfInForm, RecordsDecideWhatIsOfferedAndHowItConverts) {
     sima.ConvertGate = FormatSwitches({fsProjel});
     sima.ConvertHelpContext = 8400;
     RegisterExchangeFormat(sima);
-    im->Set("SIMA", [this](const TDxfInCallArgs& a) {
+    im->Set("SIMA", [this](const TFormatReadArgs& a) {
         calls.push_back(a);
         names.push_back("sim");
         return TFormatReadResult{};

@@ -229,7 +229,7 @@ TEST_F(LogForm, InstalledEntriesImportThroughTheLogWindow) {
             }
     });
     timer.start(20);
-    TDxfInCallArgs a;
+    TFormatReadArgs a;
     a.Source = in;
     a.Dest = out;
     a.SpDivCount = 10;
