@@ -68,33 +68,20 @@ std::string EscapeCellText(const std::string& Text) {
     return o;
 }
 
-std::string UnescapeCellText(const std::string& Text) {
-    std::string o;
-    o.reserve(Text.size());
-    for (size_t i = 0; i < Text.size(); ++i) {
-        const char c = Text[i];
-        if (c != '\\' || i + 1 >= Text.size()) {
-            o += c;
-            continue;
-        }
-        const char n = Text[++i];
-        o += n == 'r' ? '\r' : n == 'n' ? '\n' : n == 't' ? '\t' : n;
-    }
-    return o;
-}
-
 namespace {
 
-// The editor shows a text cell's stored escapes; what the user typed there
-// is taken back the same way, but a backslash before any other character
-// is the character typed, not an escape to drop.
-std::string UnescapeEditorText(const std::string& Text) {
+// The escapes undone. A backslash before any other character is dropped
+// in a stored text; in what the user typed in the editor (which shows a
+// text cell's stored escapes) it is the character typed.
+std::string Unescape(const std::string& Text, bool KeepLoneBackslash) {
     std::string o;
     o.reserve(Text.size());
     for (size_t i = 0; i < Text.size(); ++i) {
         const char c = Text[i];
         const char n = i + 1 < Text.size() ? Text[i + 1] : '\0';
-        if (c != '\\' || (n != 'r' && n != 'n' && n != 't' && n != '\\')) {
+        const bool escape = c == '\\' && i + 1 < Text.size() &&
+                            (!KeepLoneBackslash || n == 'r' || n == 'n' || n == 't' || n == '\\');
+        if (!escape) {
             o += c;
             continue;
         }
@@ -104,7 +91,15 @@ std::string UnescapeEditorText(const std::string& Text) {
     return o;
 }
 
+std::string UnescapeEditorText(const std::string& Text) {
+    return Unescape(Text, true);
+}
+
 } // namespace
+
+std::string UnescapeCellText(const std::string& Text) {
+    return Unescape(Text, false);
+}
 
 std::string QuoteField(const std::string& Text, char Separator) {
     if (Text.find_first_of("\t\r\n\"") == std::string::npos && Text.find(Separator) == std::string::npos)

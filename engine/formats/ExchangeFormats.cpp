@@ -1,5 +1,6 @@
 #include "engine/formats/ExchangeFormats.h"
 
+#include "engine/controls/MessageDlg.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
@@ -242,6 +243,12 @@ bool MayOverwrite(const std::string& drawing, const std::function<bool(const std
     if (ec || !std::filesystem::exists(state) || std::filesystem::is_directory(state))
         return true;
     return ask && ask(OverwriteQuestion(drawing));
+}
+
+bool MayOverwrite(const std::string& drawing) {
+    return MayOverwrite(drawing, [](const std::string& q) {
+        return dwaMessageDlg(q, mtWarning, {mbYes, mbNo}, 0) == mrYes;
+    });
 }
 
 const TExchangeFormat* ConversionOf(const TExchangeFormat& f, TFormatSwitches on) {

@@ -216,6 +216,9 @@ TFormatReadResult ReadFormat(const TExchangeFormat& f, const TFormatReadArgs& ar
 // to the question.
 std::string OverwriteQuestion(const std::string& drawing);
 bool MayOverwrite(const std::string& drawing, const std::function<bool(const std::string& question)>& ask);
+// The same, the question asked as a warning with Yes and No (the message
+// dialogs; without them the answer is No).
+bool MayOverwrite(const std::string& drawing);
 
 // Every record, in registration order; pointers stay valid until their
 // record is unregistered.

@@ -1,6 +1,5 @@
 #include "engine/gisimport/DmIn.h"
 
-#include "engine/controls/MessageDlg.h"
 #include "engine/formats/ExchangeFormats.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
@@ -37,9 +36,7 @@ bool RunDmInForm(const std::string& DmFile, std::string& DovFile, const TDmSaveD
                 return false;
         } else {
             DovFile = std::filesystem::path(DmFile).replace_extension(".dov").string();
-            if (!MayOverwrite(DovFile, [](const std::string& q) {
-                    return dwaMessageDlg(q, mtWarning, {mbYes, mbNo}, 0) == mrYes;
-                })) {
+            if (!MayOverwrite(DovFile)) {
                 DovFile.clear();
                 return false;
             }

@@ -1,6 +1,5 @@
 #include "engine/gisimport/TxtFileIn.h"
 
-#include "engine/controls/MessageDlg.h"
 #include "engine/formats/ExchangeFormats.h"
 #include "engine/gis/Geodesy.h"
 #include "platform/sys/CBoundary.h"
@@ -107,9 +106,7 @@ bool RunTxtFileIn(const std::string& szFile, std::string& szDovFile, const TTxtS
                 return false;
         } else {
             szDovFile = std::filesystem::path(szFile).replace_extension(".dov").string();
-            if (!MayOverwrite(szDovFile, [](const std::string& q) {
-                    return dwaMessageDlg(q, mtWarning, {mbYes, mbNo}, 0) == mrYes;
-                })) {
+            if (!MayOverwrite(szDovFile)) {
                 szDovFile.clear();
                 return false;
             }

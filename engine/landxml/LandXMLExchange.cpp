@@ -45,7 +45,6 @@ void InstallLandXMLExchange() {
 
 // The LandXML reader: the conversion dialog's .xml import and the edit
 // window's import of .xml files, both through the settings dialog.
-#include "engine/controls/MessageDlg.h"
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/landxml/LandXMLImport.h"
 #include "engine/landxml/LandXMLInfo.h"
@@ -87,9 +86,7 @@ void InstallLandXMLImportEntries() {
         // The drawing beside the source is named here, not by a dialog that
         // asks: a drawing already there is overwritten only when the user
         // says so.
-        if (args.Dest.empty() && !MayOverwrite(a.DovFile, [](const std::string& q) {
-                return dwaMessageDlg(q, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
-            }))
+        if (args.Dest.empty() && !MayOverwrite(a.DovFile))
             return r;
         if (LandXMLInEx(a))
             r = {kReaderOk, a.DovFile};

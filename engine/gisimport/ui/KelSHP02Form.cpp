@@ -781,9 +781,7 @@ bool TKelSHP02Form::ShpToDovFile() {
         } else {
             const std::string name =
                 std::filesystem::path(FSession.ShpFile).replace_extension(".dov").string();
-            if (!MayOverwrite(name, [](const std::string& q) {
-                    return dwaMessageDlg(q, mtWarning, {mbYes, mbNo}, 0) == mrYes;
-                })) {
+            if (!MayOverwrite(name)) {
                 FSession.DovFile.clear();
                 return false;
             }

@@ -600,9 +600,7 @@ bool TSimaFile00Form::SimaToDovFile() {
         } else {
             const std::string name =
                 std::filesystem::path(FSession.SimaFile).replace_extension(".dov").string();
-            if (!MayOverwrite(name, [](const std::string& q) {
-                    return dwaMessageDlg(q, mtWarning, {mbYes, mbNo}, 0) == mrYes;
-                })) {
+            if (!MayOverwrite(name)) {
                 FSession.DovFile.clear();
                 return false;
             }
