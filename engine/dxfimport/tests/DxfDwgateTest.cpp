@@ -1137,6 +1137,45 @@ TEST_F(DxfDwgate, FilesCutShortAreRefusedByBothPaths) {
     }
 }
 
+// The DXF files other programs wrote (old releases ending in a DOS end
+// byte, drawings with anonymous dimension blocks) convert whole on the DWG
+// path, with no block missing; each cut in half is refused with its cause.
+TEST_F(DxfDwgate, DxfFilesOfOtherProgramsConvertWholeAndRefuseBeingCut) {
+    const fs::path root(KEL_SHARED_DATA_DIR);
+    KEL_NEED_SHARED(root / "dwg-drawings");
+    int files = 0;
+    for (const char* folder : {"dwg", "dwg-drawings"})
+        for (const auto& f : fs::recursive_directory_iterator(root / folder)) {
+            if (f.path().extension() != ".dxf")
+                continue;
+            SCOPED_TRACE(f.path().string());
+            ++files;
+            const std::string out = (dir / "Other.dov").string();
+            TEndProgress whole;
+            ASSERT_EQ(
+                brelDwgIn(Utf8ToUtf16(f.path().string()).c_str(), Utf8ToUtf16(out).c_str(), 0, 10, &whole, 0),
+                kDxfInOk)
+                << whole.EndText;
+            for (const std::string& l : whole.EndLog)
+                EXPECT_EQ(l.find("がないため"), std::string::npos) << l;
+            std::ifstream in(f.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string cut = (dir / "Cut.dxf").string(), cutOut = (dir / "Cut.dov").string();
+            std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+            TEndProgress half;
+            EXPECT_NE(brelDwgIn(Utf8ToUtf16(cut).c_str(), Utf8ToUtf16(cutOut).c_str(), 0, 10, &half, 0),
+                      kDxfInOk);
+            // The cause is named: the missing end, or the record the cut
+            // broke.
+            EXPECT_FALSE(half.EndText.empty());
+            EXPECT_EQ(half.EndText.find("原因不明"), std::string::npos) << half.EndText;
+            EXPECT_FALSE(fs::exists(cutOut));
+            std::error_code ec;
+            fs::remove(out, ec);
+        }
+    EXPECT_GE(files, 15);
+}
+
 // Inserts and dimensions of a block the drawing does not define are told
 // in the log with their count; the rest of the drawing is converted.
 TEST_F(DxfDwgate, InsertsOfAMissingBlockAreTold) {
