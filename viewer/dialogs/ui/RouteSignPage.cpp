@@ -132,6 +132,10 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     KelGrid1->SetFixedCols(0);
     SetStyleAndSel(*KelGrid1);
     KelGrid1->SetCells(slSta, 0, "測点");
+    // As wide as the other pages' station columns: a station with its
+    // decimals is cut off in the grid's default width.
+    KelGrid1->SetColWidths(slChk, 20);
+    KelGrid1->SetColWidths(slSta, 100);
     KelGrid1->SetCtrlType(slChk, 0, ctCheck);
     KelGrid1->SetPopupMenu(PopupMenu);
     body->addWidget(KelGrid1);

@@ -467,7 +467,12 @@ TEST_F(PagesTest, SignValuesStandUnderTheirTitlesAndComeBack) {
                     return c;
             return -1;
         };
-        EXPECT_DOUBLE_EQ(page.KelGrid1->GetValue(col(*page.KelGrid1, 0, "測点"), 1), 12.5);
+        const int staCol = col(*page.KelGrid1, 0, "測点");
+        EXPECT_DOUBLE_EQ(page.KelGrid1->GetValue(staCol, 1), 12.5);
+        // The station is shown whole in its column.
+        const QString shown = QString::fromStdString(page.KelGrid1->GetCells(staCol, 1));
+        EXPECT_LT(page.KelGrid1->fontMetrics().horizontalAdvance(shown), page.KelGrid1->ColWidths(staCol) - 2)
+            << shown.toStdString();
         const TKelGrid& post = type == 3 ? *page.KelGrid3 : *page.KelGrid2;
         ASSERT_TRUE(post.isVisibleTo(&page));
         const int sub = type == 3 ? 1 : 0, row = sub + 1;
