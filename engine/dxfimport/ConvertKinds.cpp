@@ -195,6 +195,10 @@ TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, TFormatSwitches 
         if (got.Code == kReaderOk) {
             r.ConvFlg = format->Has(foConvertPicture) ? 2 : 1;
             r.ConvFileName = got.Written.empty() ? args.Dest : got.Written;
+        } else if (got.Code == kReaderBadInputName || got.Code == kReaderBadOutputName ||
+                   got.Code == kReaderNoMemory) {
+            // These end before the reader's progress window shows anything.
+            warn(ReaderReason(got.Code) + "\r\n\r\n[" + args.Source + "] の読み込みに失敗しました");
         }
     } catch (const std::exception& e) {
         warn(e.what());

@@ -108,7 +108,5 @@ void RegisterEditWindowFormats();
 bool FormatWriterReady(const TExchangeFormat& f);
 // Whether enhanced metafiles can be written (an EmfOut entry is installed).
 bool EnhancedMetafileWritable();
-// The reader's reason for a result code; empty for 0 and for a cancel.
-std::string DxfInReason(int32_t code);
 
 } // namespace kel

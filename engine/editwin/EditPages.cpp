@@ -92,28 +92,6 @@ TEditExchangeServices& EditExchangeServices() noexcept {
     return services;
 }
 
-std::string DxfInReason(int32_t code) {
-    switch (code) {
-    case 0:
-    case kReaderCancelled:
-        return {};
-    case kReaderBadInputName:
-        return "入力ファイル名が不正";
-    case kReaderBadInput:
-        return "入力ファイルが不正";
-    case kReaderBadOutputName:
-        return "出力ファイル名が不正";
-    case kReaderBadDxf:
-        return "無効、又は不正なDXFファイル";
-    case kReaderNoMemory:
-        return "現況読み込みに必要なメモリが不足しています";
-    case kReaderIoError:
-        return "ファイル入出力エラー";
-    default:
-        return "原因不明のエラー";
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Page list
 
@@ -216,7 +194,7 @@ std::string DestinationProblem(const std::string& dest) {
 // stopped on its own (a broken file, not the user), and the lines the
 // import's message list gave at its error end.
 std::string ReadFailureReason(int32_t code, const std::string& file, const IConversionProgress* progress) {
-    std::string reason = DxfInReason(code);
+    std::string reason = ReaderReason(code);
     if (code == kReaderBadInputName && IsExt(file, ".dwg")) {
         char head[7] = {};
         if (FILE* f = std::fopen(file.c_str(), "rb")) {

@@ -233,6 +233,28 @@ TFormatReadResult ReadFormat(const TExchangeFormat& f, const TFormatReadArgs& ar
     return read(args);
 }
 
+std::string ReaderReason(int32_t code) {
+    switch (code) {
+    case 0:
+    case kReaderCancelled:
+        return {};
+    case kReaderBadInputName:
+        return "入力ファイル名が不正";
+    case kReaderBadInput:
+        return "入力ファイルが不正";
+    case kReaderBadOutputName:
+        return "出力ファイル名が不正";
+    case kReaderBadDxf:
+        return "無効、又は不正なDXFファイル";
+    case kReaderNoMemory:
+        return "現況読み込みに必要なメモリが不足しています";
+    case kReaderIoError:
+        return "ファイル入出力エラー";
+    default:
+        return "原因不明のエラー";
+    }
+}
+
 std::string OverwriteQuestion(const std::string& drawing) {
     return "[" + drawing + "]は既に存在します\r\n上書きしますか？";
 }

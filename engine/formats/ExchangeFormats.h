@@ -215,6 +215,8 @@ TFormatReadResult ReadFormat(const TExchangeFormat& f, const TFormatReadArgs& ar
 // whether the drawing may be written: it is no file, or `ask` answered Yes
 // to the question.
 std::string OverwriteQuestion(const std::string& drawing);
+// The reason a reader's result code gives; empty for success and a cancel.
+std::string ReaderReason(int32_t code);
 bool MayOverwrite(const std::string& drawing, const std::function<bool(const std::string& question)>& ask);
 // The same, the question asked as a warning with Yes and No (the message
 // dialogs; without them the answer is No).

@@ -166,6 +166,7 @@ struct TRun {
     std::vector<std::string> Calls, Warnings, Questions;
     bool Yes = true;
     bool Succeed = true;
+    int32_t FailCode = kReaderBadInput;
     TReaderStandIns Im;
     TDwaFileExtList Kinds;
     TDxfInEnvironment Env;
@@ -175,7 +176,7 @@ struct TRun {
         auto make = [this](const char* name) {
             return [this, name](const TFormatReadArgs& a) {
                 Calls.push_back(std::string(name) + " " + a.Source + " > " + a.Dest);
-                TFormatReadResult r{Succeed ? kReaderOk : kReaderBadInput, {}};
+                TFormatReadResult r{Succeed ? kReaderOk : FailCode, {}};
                 if (std::string(name) == "pdf")
                     r.Written = fs::path(a.Dest).replace_extension().string() + "-p2.DOV";
                 return r;
@@ -269,6 +270,36 @@ TEST(Conversion, OverwriteQuestionAndResults) {
     r.Succeed = false;
     r.Yes = true;
     EXPECT_EQ(r.Run(dxf, "").ConvFlg, 0);
+}
+
+// A reader that ends before its progress window shows anything (a bad
+// name, no memory to reload the drawing) is told by the dialog; the other
+// failures the reader's own windows tell.
+TEST(Conversion, FailuresTheReaderDidNotTellAreWarned) {
+    TDir d;
+    const std::string dxf = d.Touch("a.dxf");
+    const std::string failed = "\r\n\r\n[" + dxf + "] の読み込みに失敗しました";
+    const struct {
+        int32_t Code;
+        std::string Warning; // empty: none
+    } cases[] = {
+        {kReaderBadInputName, "入力ファイル名が不正" + failed},
+        {kReaderBadOutputName, "出力ファイル名が不正" + failed},
+        {kReaderNoMemory, "現況読み込みに必要なメモリが不足しています" + failed},
+        {kReaderBadInput, ""},
+        {kReaderBadDxf, ""},
+        {kReaderCancelled, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Code);
+        TRun r;
+        r.Succeed = false;
+        r.FailCode = c.Code;
+        EXPECT_EQ(r.Run(dxf, d / "out.dov").ConvFlg, 0);
+        EXPECT_EQ(r.Calls.size(), 1u);
+        EXPECT_EQ(r.Warnings,
+                  c.Warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Warning});
+    }
 }
 
 TEST(Conversion, SystemRasterImporter) {

@@ -736,9 +736,9 @@ TEST_F(PagesFixture, RegisteredFormatIsOpenedAndWritten) {
 
     EXPECT_EQ(FindFormat(kOwnDrawingFormat), FormatOfFile("a.DOV"));
     EXPECT_EQ(FormatOfSaveFile("a.dov"), FindFormat(kOwnDrawingFormat));
-    EXPECT_EQ(DxfInReason(kReaderBadDxf), "無効、又は不正なDXFファイル");
-    EXPECT_EQ(DxfInReason(kReaderCancelled), "");
-    EXPECT_EQ(DxfInReason(12345), "原因不明のエラー");
+    EXPECT_EQ(ReaderReason(kReaderBadDxf), "無効、又は不正なDXFファイル");
+    EXPECT_EQ(ReaderReason(kReaderCancelled), "");
+    EXPECT_EQ(ReaderReason(12345), "原因不明のエラー");
 }
 
 } // namespace
