@@ -32,6 +32,11 @@ TEditDialogServices& EditDialogServices() noexcept {
     return services;
 }
 
+bool AskUser(IBrelInterface& w, const std::string& text, TAskKind kind, TAskIcon icon) {
+    const auto& ask = EditDialogServices().Ask;
+    return ask && ask(w.GetForm(), text, kind, icon);
+}
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -49,11 +54,6 @@ bool LayerExists(const TSetLayer* l) noexcept {
 
 std::string LayerName(const TSetLayer* l) {
     return FromAnsi(std::string_view(l->szName, strnlen(l->szName, sizeof l->szName)));
-}
-
-bool Ask(IBrelInterface* w, const std::string& text, TAskKind kind, TAskIcon icon) {
-    const auto& ask = EditDialogServices().Ask;
-    return ask && ask(w->GetForm(), text, kind, icon);
 }
 
 void Inform(IBrelInterface* w, const std::string& text, TAskIcon icon) {
@@ -701,8 +701,8 @@ bool TEditWindow::UndoRedoCommand(bool redo) {
 bool TEditWindow::ClearUndoMemory() {
     if (FUndo->Count() == 0)
         return false;
-    if (!Ask(this, "この操作を行うと、編集前の状態へ戻せなくなります\r\n実行してよろしいですか？",
-             TAskKind::OkCancel, TAskIcon::Warning))
+    if (!AskUser(*this, "この操作を行うと、編集前の状態へ戻せなくなります\r\n実行してよろしいですか？",
+                 TAskKind::OkCancel, TAskIcon::Warning))
         return false;
     FUndo->Clear(0);
     return true;
@@ -712,8 +712,8 @@ bool TEditWindow::ClearUndoMemory() {
 // Whole-page commands
 
 int32_t TEditWindow::RemoveDuplicates() {
-    if (!FPlot || !Ask(this, "重複している図形を削除します。\r\n\r\nよろしいですか？", TAskKind::YesNo,
-                       TAskIcon::Question))
+    if (!FPlot || !AskUser(*this, "重複している図形を削除します。\r\n\r\nよろしいですか？", TAskKind::YesNo,
+                           TAskIcon::Question))
         return 0;
     if (!FPlot->AreaHed)
         UpdateDRect();

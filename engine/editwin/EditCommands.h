@@ -88,6 +88,8 @@ struct TEditDialogServices {
 };
 
 TEditDialogServices& EditDialogServices() noexcept;
+// A question through the dialog services; without them the answer is No.
+bool AskUser(IBrelInterface& w, const std::string& text, TAskKind kind, TAskIcon icon = TAskIcon::Question);
 
 // ---- pieces of the commands, kept apart so that they are checked alone
 

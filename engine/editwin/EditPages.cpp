@@ -11,6 +11,7 @@
 #include "engine/editwin/DrawingMeasures.h"
 #include "engine/editwin/DrawingOutput.h"
 #include "engine/editwin/DwgSaveSettings.h"
+#include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/EditWindow.h"
@@ -262,7 +263,9 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
                 return false;
         } else {
             dest = proposed;
-            if (!MayOverwrite(dest, [&](const std::string& q) { return FHost->AskYesNoCancel(q) == 6; }))
+            if (!MayOverwrite(dest, [&](const std::string& q) {
+                    return AskUser(*this, q, TAskKind::YesNo, TAskIcon::Warning);
+                }))
                 return false;
         }
         // A drawing that cannot be written is a failed write, never told

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/base/ScopedSetter.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/DxfOption.h"
+#include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/EditWindow.h"
@@ -473,12 +475,21 @@ TEST_F(PagesFixture, OpenThroughTheConverters) {
     ASSERT_EQ(Win->ListNN(), 1);
     EXPECT_EQ(FromAnsi(Win->CurFileName()), (Dir / "plan.dov").string());
     // Converting again asks before the drawing is overwritten (the question
-    // of every reader's drawing): No stops.
-    Host.Answers = {7};
-    EXPECT_FALSE(Win->OpenCommand(dxf, 0));
-    EXPECT_EQ(Host.Asked, 1);
-    EXPECT_EQ(Host.Questions, std::vector<std::string>{"[" + (Dir / "plan.dov").string() +
-                                                       "]は既に存在します\r\n上書きしますか？"});
+    // of every reader's drawing, a warning with Yes and No): No stops.
+    {
+        std::vector<std::string> asked;
+        TScopedSetter ask(EditDialogServices().Ask,
+                          [&](void*, const std::string& text, TAskKind kind, TAskIcon icon) {
+                              EXPECT_EQ(kind, TAskKind::YesNo);
+                              EXPECT_EQ(icon, TAskIcon::Warning);
+                              asked.push_back(text);
+                              return false;
+                          });
+        EXPECT_FALSE(Win->OpenCommand(dxf, 0));
+        EXPECT_EQ(asked, std::vector<std::string>{"[" + (Dir / "plan.dov").string() +
+                                                  "]は既に存在します\r\n上書きしますか？"});
+        EXPECT_EQ(Host.Asked, 0) << "not the host's Yes/No/Cancel box";
+    }
     // No reader in this build, or no known format: nothing is opened, and
     // the user is told.
     Host.Warnings.clear();

@@ -511,3 +511,51 @@ TEST_F(FileCommandsTest, OpenDialogChoicesReachTheConversion) {
     EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), target + ".dov");
     EXPECT_FALSE(std::filesystem::exists(Dir / "survey.dov")) << "nothing beside the source";
 }
+
+// Opening a DXF whose drawing already lies beside it asks first, as a
+// warning with Yes and No: No leaves the drawing, Yes converts again.
+TEST_F(FileCommandsTest, OpeningOverAnExistingDrawingAsksYesOrNo) {
+    int converted = 0;
+    RegisterEditWindowFormats();
+    SetFormatReader("DXF", [&](const TFormatReadArgs& a) {
+        ++converted;
+        std::filesystem::copy_file(B, a.Dest, std::filesystem::copy_options::overwrite_existing);
+        return TFormatReadResult{};
+    });
+    const std::string dxf = (Dir / "survey.dxf").string();
+    std::ofstream(dxf) << "0\nEOF\n";
+    const std::filesystem::path dov = Dir / "survey.dov";
+    std::ofstream(dov) << "kept";
+    WriteRegBool("DXFIN", "EqualFolder", false);
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        auto* poll = new QTimer(Form.get());
+        QObject::connect(poll, &QTimer::timeout, [&] {
+            auto* box = dynamic_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll->stop();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            QTest::mouseClick(box->button(answer), Qt::LeftButton);
+        });
+        poll->start(50);
+        TypeName(dxf);
+        Form->Item("itmOpen")->trigger();
+        poll->stop();
+        delete poll;
+        EXPECT_EQ(text.toStdString(), "[" + dov.string() + "]は既に存在します\r\n上書きしますか？");
+        EXPECT_EQ(icon, QMessageBox::Warning);
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(converted, answer == QMessageBox::Yes ? 1 : 0);
+        if (answer == QMessageBox::No)
+            EXPECT_EQ(ReadAll(dov), "kept");
+        else
+            EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), dov.string());
+    }
+    SetFormatReader("DXF", nullptr);
+}
