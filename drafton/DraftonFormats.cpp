@@ -2,6 +2,7 @@
 
 #include "engine/editwin/EditExchange.h"
 #include "engine/formats/ExchangeFormats.h"
+#include "platform/sys/Codec.h"
 
 #include <filesystem>
 
@@ -31,8 +32,15 @@ std::string DraftonFileProblem(TDraftonFile kind, const std::string& file) {
     case TDraftonFile::dfUnknown:
         return "[" + file + "]はサポートされていない形式です";
     default:
-        return {};
+        break;
     }
+    // The page list and the readers carry names in the system code page:
+    // a name it cannot spell is told as such, not as a drawing that failed.
+    bool lossy = false;
+    (void)ToAnsi(file, &lossy);
+    if (lossy)
+        return "ファイル名、フォルダー名に環境依存文字が含まれています : " + file;
+    return {};
 }
 
 } // namespace kel

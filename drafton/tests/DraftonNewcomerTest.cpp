@@ -251,6 +251,21 @@ TEST_F(DraftonNewcomerTest, APdfPageOpensAsADrawing) {
     EXPECT_EQ(rasters, 1);
 }
 
+// A drawing whose name the system code page spells opens; one it cannot
+// spell is refused with that reason, not as a drawing that failed to load.
+TEST_F(DraftonNewcomerTest, ANameOutsideTheCodePageIsToldAsSuch) {
+    const std::string made = ImportDxfText("made", DxfOf(DxfLine(0, 0, 10, 5)));
+    const std::string kanji = (Dir / "平面図.dov").string(), accent = (Dir / "café.dov").string();
+    std::filesystem::copy_file(made, kanji);
+    std::filesystem::copy_file(made, accent);
+    TKelAD00Form* form = Open({kanji});
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(FromAnsi(form->Model().CurFileName()), kanji);
+    std::string problem;
+    EXPECT_EQ(OpenDraftonWindow({accent}, problem), nullptr);
+    EXPECT_EQ(problem, "ファイル名、フォルダー名に環境依存文字が含まれています : " + accent);
+}
+
 // The surface written as LandXML through ファイルに書き出し: the header dialog
 // "LandXML出力情報設定" comes up with the drawing's name as the project name;
 // what the user enters there (a project name, the datum JGD2011 in zone 9)
