@@ -91,11 +91,6 @@ void Tell(TEditWindow& w, const std::string& text, TAskIcon icon = TAskIcon::Inf
         inform(w.GetForm(), text, icon);
 }
 
-bool Ask(TEditWindow& w, const std::string& text, TAskKind kind) {
-    const auto& ask = EditDialogServices().Ask;
-    return ask && ask(w.GetForm(), text, kind, TAskIcon::Question);
-}
-
 TBlock* OperatedBlock(TEditWindow& w) {
     const TOperateParamRec op = w.OpeParam();
     if (op.opMainParam || op.opBlkNo == 0 || !w.GetPlotCtl())
@@ -164,7 +159,7 @@ void AfterPhotosAdded(TEditWindow& w) {
 
 // The irreversible-operation guard: Yes empties the history and the selection.
 bool PassIrreversible(TEditWindow& w) {
-    if (!Ask(w, kIrreversibleMsg, TAskKind::YesNo))
+    if (!AskUser(w, kIrreversibleMsg, TAskKind::YesNo))
         return false;
     w.GetUndoList()->Clear(0);
     w.CancelSelectHeader();

@@ -38,9 +38,7 @@ bool RemovePhotos(TEditWindow& w) {
                  chosen.end());
     if (chosen.empty())
         return false;
-    const auto& ask = EditDialogServices().Ask;
-    if (!ask ||
-        !ask(w.GetForm(), "航空写真を削除してよろしいですか？", TAskKind::OkCancel, TAskIcon::Question))
+    if (!AskUser(w, "航空写真を削除してよろしいですか？", TAskKind::OkCancel))
         return false;
     w.ToolMgr().AllCancel();
     std::sort(chosen.begin(), chosen.end());
