@@ -62,11 +62,11 @@ void Seeds(std::vector<std::string>& out) {
         h.SetNoriMst(&n.NoriMst(), 0, 0);
         h.Setkouten(0, 1);
         h.NoriKeisan(0);
-        auto poly = std::make_unique<TMakePolyline>();
-        poly->AddPoint(0, -3, 0);
-        poly->AddPoint(2, -6, 0);
-        poly->AddPoint(0, -6, 0);
-        h.DryouData().KMLIST[0][1].push_back(std::move(poly));
+        TMakePolyline poly;
+        poly.AddPoint(0, -3, 0);
+        poly.AddPoint(2, -6, 0);
+        poly.AddPoint(0, -6, 0);
+        h.DryouData().KMLIST.Add(0, 1, poly.Points());
     }
     n.kukanData().Add("A", 1, 2);
     n.kukanDataLR().GetData(0).Add("B", 3, 4);
