@@ -1,9 +1,9 @@
 #pragma once
 // A deflater made for the slope definition's contents: records of a few
 // kilobytes, mostly zero bytes, each repeating the one before it nearly
-// whole. Matches are looked for at the distance of the last match first
-// (a record against the one before), then through a 4-byte hash of the
-// last position seen; zero runs become distance-1 matches. The output is
+// whole. Matches are looked for first at the distances of the last two
+// matches (a record against the one before it), then through a 4-byte
+// hash of the last position seen with those bytes. The output is
 // one zlib stream (RFC 1950) of deflate blocks (RFC 1951) that any inflater
 // reads; each block (of at most 131,070 symbols) takes the smallest of its
 // dynamic-Huffman, fixed-Huffman and stored forms, so data that does not
