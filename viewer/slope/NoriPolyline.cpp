@@ -316,10 +316,10 @@ void TDryouData::ReverseSta() {
 void TDryouData::Assign(const TDryouData& Source) {
     if (this == &Source)
         return;
-    TMemoryStream m;
-    Source.SaveToStream(m);
-    m.SetPosition(0);
-    LoadFromStream(m);
+    KMLIST = Source.KMLIST;
+    std::memcpy(KMSS, Source.KMSS, sizeof KMSS);
+    std::memcpy(KMSSALL, Source.KMSSALL, sizeof KMSSALL);
+    std::memcpy(KMLen, Source.KMLen, sizeof KMLen);
 }
 
 } // namespace kel

@@ -224,6 +224,15 @@ TEST(DryouDataTest, PolygonsAddedInAnyOrderReadAsListsPerLayer) {
         TMemoryStream again;
         r.SaveToStream(again);
         EXPECT_EQ(again.Bytes(), expected.Bytes());
+        // A copy over a record holding other polygons is the same record.
+        TDryouData copy;
+        copy.KMLen[1][2][0] = 3;
+        const TPointX other[2] = {{1, 2, 3}, {4, 5, 6}};
+        copy.KMLIST.Add(1, 20, other);
+        copy.Assign(d);
+        TMemoryStream copied;
+        copy.SaveToStream(copied);
+        EXPECT_EQ(copied.Bytes(), expected.Bytes());
     }
     TDryouData d;
     EXPECT_THROW(d.KMLIST(2, 0), ERangeError);
