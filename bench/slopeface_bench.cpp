@@ -6,8 +6,9 @@
 // the faces saved and loaded as a model list over one dictionary beside a
 // raw write and read of the vertex and index arrays, the outer boundary of
 // a face set with 1,000 holes, and the .ANR of 10,001 heads (5 tiers a
-// side, 21-layer earth volumes) saved packed and loaded beside zlib's own
-// compress2 and uncompress of the same bytes.
+// side, 21-layer earth volumes) saved packed and loaded, its packing
+// beside zlib's own compress2 and uncompress and zlib at level 3 (the
+// packer the files had before) of the same bytes, each phase on its own.
 #include "Ratio.h"
 #include <benchmark/benchmark.h>
 
@@ -291,11 +292,11 @@ std::vector<uint8_t>& AnrBytes() {
             }
             for (int k = 0; k < 2; ++k)
                 for (int l = 0; l < kDryouLayers; ++l) {
-                    auto p = std::make_unique<TMakePolyline>();
-                    p->AddPoint(0, l, 0);
-                    p->AddPoint(2, l + 1, 0);
-                    p->AddPoint(0, l + 2, 0);
-                    h.DryouData().KMLIST[k][l].push_back(std::move(p));
+                    TMakePolyline p;
+                    p.AddPoint(0, l, 0);
+                    p.AddPoint(2, l + 1, 0);
+                    p.AddPoint(0, l + 2, 0);
+                    h.DryouData().KMLIST.Add(k, l, p.Points());
                 }
             h.DryouData().GetKMSSALL();
         }
@@ -343,16 +344,54 @@ void BM_AnrSaveLoadUnpacked(benchmark::State& state) {
 }
 BENCHMARK(BM_AnrSaveLoadUnpacked)->Unit(benchmark::kMillisecond);
 
+// Packed as the .ANR is and unpacked.
 void BM_AnrPack(benchmark::State& state) {
     const auto& raw = AnrBytes();
     for (auto _ : state) {
         TMemoryStream s(raw);
-        PackZLib(s);
+        TNorimen::PackStream(s);
+        state.counters["packed"] = double(s.Size());
         UnpackZLib(s);
         benchmark::DoNotOptimize(s.Size());
     }
 }
 BENCHMARK(BM_AnrPack)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The unpacking alone, and the copy of the raw bytes each packing starts
+// from (the packing alone is BM_AnrPack less both).
+void BM_AnrUnpack(benchmark::State& state) {
+    TMemoryStream packed(AnrBytes());
+    TNorimen::PackStream(packed);
+    for (auto _ : state) {
+        TMemoryStream s(packed.Bytes());
+        UnpackZLib(s);
+        benchmark::DoNotOptimize(s.Size());
+    }
+}
+BENCHMARK(BM_AnrUnpack)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_AnrCopyRaw(benchmark::State& state) {
+    const auto& raw = AnrBytes();
+    for (auto _ : state) {
+        TMemoryStream s(raw);
+        benchmark::DoNotOptimize(s.Memory());
+    }
+}
+BENCHMARK(BM_AnrCopyRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The packer the slope files had before: zlib at level 3, in pieces.
+void BM_Ref_AnrPackZLib3(benchmark::State& state) {
+    const auto& raw = AnrBytes();
+    for (auto _ : state) {
+        TMemoryStream s(raw);
+        PackZLib(s, 3);
+        state.counters["packed"] = double(s.Size());
+        UnpackZLib(s);
+        benchmark::DoNotOptimize(s.Size());
+    }
+}
+BENCHMARK(BM_Ref_AnrPackZLib3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+KEL_BENCH_RATIO(".ANR packed and unpacked, against zlib level 3", "BM_AnrPack", "BM_Ref_AnrPackZLib3");
 
 void BM_Ref_Compress2(benchmark::State& state) {
     const auto& raw = AnrBytes();

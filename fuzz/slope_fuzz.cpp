@@ -1,11 +1,15 @@
 // Slope data readers (viewer/slope): the .ANR slope definition of a route
 // (TNorimen, every version and the oldest form) and the slope master
 // NORIMEN.MST (TNoriMst). A refused input leaves what the reader held; a
-// taken one saves, and that loads and saves to the same bytes.
+// taken one saves, and that loads and saves to the same bytes. Every .ANR
+// input is also packed as the files are and unpacked back whole.
 #include "core/base/Stream.h"
 #include "fuzz/StreamFuzzSupport.h"
+#include "viewer/scene3d/ZLibStream.h"
 #include "viewer/slope/NoriMst.h"
 #include "viewer/slope/Norimen.h"
+
+#include <cstring>
 
 namespace {
 
@@ -20,6 +24,11 @@ void FillHeld(TNorimen& n) {
 }
 
 void CheckAnr(const std::uint8_t* data, std::size_t size) {
+    TMemoryStream packed(data, size);
+    TNorimen::PackStream(packed);
+    UnpackZLib(packed);
+    KEL_FUZZ_CHECK(packed.Size() == static_cast<std::int64_t>(size) &&
+                   (size == 0 || std::memcmp(packed.Memory(), data, size) == 0));
     TNorimen n;
     FillHeld(n);
     if (!fuzz::LoadOrKeep(n, data, size))
@@ -62,11 +71,11 @@ void Seeds(std::vector<std::string>& out) {
         h.SetNoriMst(&n.NoriMst(), 0, 0);
         h.Setkouten(0, 1);
         h.NoriKeisan(0);
-        auto poly = std::make_unique<TMakePolyline>();
-        poly->AddPoint(0, -3, 0);
-        poly->AddPoint(2, -6, 0);
-        poly->AddPoint(0, -6, 0);
-        h.DryouData().KMLIST[0][1].push_back(std::move(poly));
+        TMakePolyline poly;
+        poly.AddPoint(0, -3, 0);
+        poly.AddPoint(2, -6, 0);
+        poly.AddPoint(0, -6, 0);
+        h.DryouData().KMLIST.Add(0, 1, poly.Points());
     }
     n.kukanData().Add("A", 1, 2);
     n.kukanDataLR().GetData(0).Add("B", 3, 4);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 namespace kel {
 
@@ -51,8 +52,10 @@ bool SameG(double a, double b) {
     return std::fabs(a - b) <= tol;
 }
 
+// The first 16 characters of both agree (and both have as many); no
+// string is built, as the check runs for every head read.
 bool Prefix16(const std::string& a, const char* b) {
-    return a.compare(0, 16, std::string(b), 0, 16) == 0 && a.size() >= 16;
+    return a.size() >= 16 && std::string_view(a).substr(0, 16) == std::string_view(b).substr(0, 16);
 }
 
 bool HasShape(const TNoriData& d) {

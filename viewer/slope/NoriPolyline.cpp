@@ -5,8 +5,11 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace kel {
 
@@ -88,14 +91,41 @@ double TNoriPolyline::KiriLen_KEI(const TMakePolyline& Poly) const {
 
 // --- earth-volume data ---
 
+std::size_t TDryouPolygons::LayerIndex(int k, int l) {
+    if (k < 0 || k > 1 || l < 0 || l >= kDryouLayers)
+        throw ERangeError("TDryouPolygons: layer " + std::to_string(k) + ", " + std::to_string(l));
+    return static_cast<std::size_t>(k * kDryouLayers + l);
+}
+
+void TDryouPolygons::Add(int k, int l, std::span<const TPointX> points) {
+    const std::size_t layer = LayerIndex(k, l);
+    const std::size_t n = points.size();
+    if (FPoints.size() + n > UINT32_MAX || FEnd.size() >= UINT32_MAX)
+        throw ERangeError("TDryouPolygons: more than 2^32 points");
+    // Points of a polygon of this record are copied before the array moves.
+    const std::vector<TPointX> copy(points.begin(), points.end());
+    const std::size_t at = FFirst[layer + 1];
+    const std::uint32_t from = at == 0 ? 0 : FEnd[at - 1];
+    FPoints.insert(FPoints.begin() + from, copy.begin(), copy.end());
+    FEnd.insert(FEnd.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint32_t>(from + n));
+    for (std::size_t j = at + 1; j < FEnd.size(); ++j)
+        FEnd[j] += static_cast<std::uint32_t>(n);
+    for (std::size_t j = layer + 1; j <= kLayers; ++j)
+        ++FFirst[j];
+}
+
+void TDryouPolygons::clear() noexcept {
+    FPoints.clear();
+    FEnd.clear();
+    std::fill(std::begin(FFirst), std::end(FFirst), 0u);
+}
+
 TDryouData::TDryouData() {
     clear();
 }
 
 void TDryouData::clear() {
-    for (auto& list : KMLIST)
-        for (auto& layer : list)
-            layer.clear();
+    KMLIST.clear();
     for (auto& k : KMSS)
         for (double& v : k)
             v = 0;
@@ -106,12 +136,15 @@ void TDryouData::clear() {
 }
 
 void TDryouData::GetKMSSALL() {
+    TMakePolyline poly;
     for (int k = 0; k < 2; ++k) {
         KMSSALL[k] = 0;
         for (int l = 0; l < kDryouLayers; ++l) {
             double a = 0;
-            for (const auto& p : KMLIST[k][l])
-                a += p->Menseki();
+            for (const std::span<const TPointX> p : KMLIST(k, l)) {
+                poly.Points().assign(p.begin(), p.end());
+                a += poly.Menseki();
+            }
             KMSS[k][l] = a;
             KMSSALL[k] += a;
         }
@@ -129,13 +162,9 @@ constexpr std::size_t kDryouFixedBytes = (2 * kDryouLayers + 2 + 2 * kDryouLayer
 void TDryouData::SaveToStream(TStream& S) const {
     // The record composed in one buffer and written at once: a slope file
     // holds one per head, of about 130 values and 42 polygons each.
-    std::size_t n = kDryouFixedBytes;
-    for (const auto& k : KMLIST)
-        for (const auto& layer : k) {
-            n += 4;
-            for (const auto& p : layer)
-                n += 4 + p->Points().size() * sizeof(TPointX);
-        }
+    const TDryouPolygons& P = KMLIST;
+    const std::size_t n = kDryouFixedBytes + 4 * (TDryouPolygons::kLayers + P.PolygonCount()) +
+                          P.PointCount() * sizeof(TPointX);
     thread_local std::vector<std::uint8_t> bytes;
     bytes.resize(n);
     std::uint8_t* at = bytes.data();
@@ -146,17 +175,18 @@ void TDryouData::SaveToStream(TStream& S) const {
     put(KMSS, sizeof KMSS);
     put(KMSSALL, sizeof KMSSALL);
     put(KMLen, sizeof KMLen);
-    for (const auto& k : KMLIST)
-        for (const auto& layer : k) {
-            const auto count = static_cast<std::int32_t>(layer.size());
-            put(&count, 4);
-            for (const auto& p : layer) {
-                const auto points = static_cast<std::int32_t>(p->Points().size());
-                put(&points, 4);
-                if (points > 0)
-                    put(p->Points().data(), p->Points().size() * sizeof(TPointX));
-            }
+    std::size_t poly = 0;
+    for (std::size_t layer = 0; layer < TDryouPolygons::kLayers; ++layer) {
+        const auto count = static_cast<std::int32_t>(P.FFirst[layer + 1] - P.FFirst[layer]);
+        put(&count, 4);
+        for (; poly < P.FFirst[layer + 1]; ++poly) {
+            const std::span<const TPointX> p = P.Polygon(poly);
+            const auto points = static_cast<std::int32_t>(p.size());
+            put(&points, 4);
+            if (points > 0)
+                put(p.data(), p.size() * sizeof(TPointX));
         }
+    }
     S.WriteBuffer(bytes.data(), static_cast<std::int64_t>(n));
 }
 
@@ -183,24 +213,51 @@ void TDryouData::LoadFromStream(TStream& S) {
                 ReadValue(S, l[0]);
                 ReadValue(S, l[1]);
             }
-        for (auto& k : KMLIST)
-            for (auto& layer : k) {
-                std::int32_t n = 0;
-                ReadValue(S, n);
-                // Every polygon takes at least its count.
-                if (n < 0 || n > BytesLeft(S) / 4)
-                    throw EReadError("TDryouData: polygon count " + std::to_string(n) + " beyond the data");
-                layer.reserve(static_cast<std::size_t>(n));
-                for (std::int32_t i = 0; i < n; ++i) {
-                    auto p = std::make_unique<TMakePolyline>();
-                    p->LoadFromStream(S);
-                    p->AdjustCapacity();
-                    layer.push_back(std::move(p));
-                }
-            }
+        LoadPolygons(S);
     } catch (...) {
         clear();
         throw;
+    }
+}
+
+namespace {
+
+// The checks of a layer's polygon count and of a polygon's point count
+// and bytes (as TMakePolyline::LoadFromStream reads a polyline).
+void CheckPolygonCount(std::int32_t n, std::int64_t left) {
+    if (n < 0 || n > left / 4)
+        throw EReadError("TDryouData: polygon count " + std::to_string(n) + " beyond the data");
+}
+
+std::size_t CheckedPointBytes(std::int32_t points, std::int64_t left) {
+    if (points < 0)
+        throw EReadError("点列の点数が不正です");
+    const auto bytes = static_cast<std::size_t>(points) * sizeof(TPointX);
+    if (left < static_cast<std::int64_t>(bytes))
+        throw EReadError("ストリームの読み込みエラー");
+    return bytes;
+}
+
+} // namespace
+
+void TDryouData::LoadPolygons(TStream& S) {
+    TDryouPolygons& P = KMLIST;
+    for (std::size_t layer = 0; layer < TDryouPolygons::kLayers; ++layer) {
+        std::int32_t n = 0;
+        ReadValue(S, n);
+        // Every polygon takes at least its count.
+        CheckPolygonCount(n, BytesLeft(S));
+        for (std::int32_t i = 0; i < n; ++i) {
+            std::int32_t points = 0;
+            ReadValue(S, points);
+            const std::size_t bytes = CheckedPointBytes(points, BytesLeft(S));
+            const std::size_t from = P.FPoints.size();
+            P.FPoints.resize(from + static_cast<std::size_t>(points));
+            if (bytes > 0)
+                S.ReadBuffer(P.FPoints.data() + from, static_cast<std::int64_t>(bytes));
+            P.FEnd.push_back(static_cast<std::uint32_t>(P.FPoints.size()));
+        }
+        P.FFirst[layer + 1] = static_cast<std::uint32_t>(P.FEnd.size());
     }
 }
 
@@ -216,26 +273,38 @@ void TDryouData::LoadFromBytes(const std::uint8_t* AData, TByteReader& r) {
     take(KMSS, sizeof KMSS);
     take(KMSSALL, sizeof KMSSALL);
     take(KMLen, sizeof KMLen);
-    for (auto& k : KMLIST)
-        for (auto& layer : k) {
-            const auto n = r.Get<std::int32_t>();
-            if (n < 0 || n > r.Left() / 4)
-                throw EReadError("TDryouData: polygon count " + std::to_string(n) + " beyond the data");
-            layer.reserve(static_cast<std::size_t>(n));
-            for (std::int32_t i = 0; i < n; ++i) {
-                // As TMakePolyline::LoadFromStream reads a polyline.
-                const auto points = r.Get<std::int32_t>();
-                if (points < 0)
-                    throw EReadError("点列の点数が不正です");
-                const auto bytes = static_cast<std::size_t>(points) * sizeof(TPointX);
-                if (r.Left() < static_cast<std::int64_t>(bytes))
-                    throw EReadError("ストリームの読み込みエラー");
-                auto p = std::make_unique<TMakePolyline>();
-                p->Points().resize(static_cast<std::size_t>(points));
-                take(p->Points().data(), bytes);
-                layer.push_back(std::move(p));
-            }
+    // The counts checked and the sizes summed first, so that the points
+    // and the polygon ends each take one block.
+    const std::int64_t start = r.Pos();
+    std::size_t polygons = 0, points = 0;
+    for (std::size_t layer = 0; layer < TDryouPolygons::kLayers; ++layer) {
+        const auto n = r.Get<std::int32_t>();
+        CheckPolygonCount(n, r.Left());
+        for (std::int32_t i = 0; i < n; ++i) {
+            const auto count = r.Get<std::int32_t>();
+            r.Skip(static_cast<std::int64_t>(CheckedPointBytes(count, r.Left())));
+            points += static_cast<std::size_t>(count);
         }
+        polygons += static_cast<std::size_t>(n);
+    }
+    if (points > UINT32_MAX)
+        throw EReadError("TDryouData: more than 2^32 points");
+    TDryouPolygons& P = KMLIST;
+    P.FPoints.resize(points);
+    P.FEnd.resize(polygons);
+    r.SetPos(start);
+    std::uint32_t end = 0;
+    std::size_t poly = 0;
+    for (std::size_t layer = 0; layer < TDryouPolygons::kLayers; ++layer) {
+        const auto n = r.Get<std::int32_t>();
+        for (std::int32_t i = 0; i < n; ++i) {
+            const auto count = static_cast<std::uint32_t>(r.Get<std::int32_t>());
+            take(P.FPoints.data() + end, count * sizeof(TPointX));
+            end += count;
+            P.FEnd[poly++] = end;
+        }
+        P.FFirst[layer + 1] = static_cast<std::uint32_t>(poly);
+    }
 }
 
 void TDryouData::ReverseSta() {
@@ -247,10 +316,10 @@ void TDryouData::ReverseSta() {
 void TDryouData::Assign(const TDryouData& Source) {
     if (this == &Source)
         return;
-    TMemoryStream m;
-    Source.SaveToStream(m);
-    m.SetPosition(0);
-    LoadFromStream(m);
+    KMLIST = Source.KMLIST;
+    std::memcpy(KMSS, Source.KMSS, sizeof KMSS);
+    std::memcpy(KMSSALL, Source.KMSSALL, sizeof KMSSALL);
+    std::memcpy(KMLen, Source.KMLen, sizeof KMLen);
 }
 
 } // namespace kel

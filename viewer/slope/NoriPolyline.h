@@ -5,8 +5,9 @@
 // the slope lengths per soil layer and side.
 #include "engine/drawing/MakePolyline.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <vector>
 
 namespace kel {
@@ -42,14 +43,80 @@ public:
 
 inline constexpr int kDryouLayers = 21;
 
+// The area polygons of an earth-volume record by [cut/fill][layer]: the
+// points of every polygon in one array, in the order the record stores
+// them, and where each polygon ends; a layer is a view of its polygons
+// and a polygon a view of its points (valid until the next change).
+class TDryouPolygons {
+public:
+    class TLayer {
+    public:
+        class TIterator {
+        public:
+            std::span<const TPointX> operator*() const { return FOwner->Polygon(FIndex); }
+            TIterator& operator++() {
+                ++FIndex;
+                return *this;
+            }
+            bool operator==(const TIterator& o) const { return FIndex == o.FIndex; }
+
+        private:
+            friend class TLayer;
+            TIterator(const TDryouPolygons* owner, std::size_t index) : FOwner(owner), FIndex(index) {}
+            const TDryouPolygons* FOwner;
+            std::size_t FIndex;
+        };
+        std::size_t size() const noexcept { return FEnd - FBegin; }
+        bool empty() const noexcept { return FEnd == FBegin; }
+        // Polygon i of the layer (i < size()).
+        std::span<const TPointX> operator[](std::size_t i) const { return FOwner->Polygon(FBegin + i); }
+        TIterator begin() const { return {FOwner, FBegin}; }
+        TIterator end() const { return {FOwner, FEnd}; }
+
+    private:
+        friend class TDryouPolygons;
+        TLayer(const TDryouPolygons* owner, std::size_t b, std::size_t e)
+            : FOwner(owner), FBegin(b), FEnd(e) {}
+        const TDryouPolygons* FOwner;
+        std::size_t FBegin, FEnd;
+    };
+
+    // The polygons of layer l (0 .. kDryouLayers - 1) of side k (0 cut, 1 fill).
+    TLayer operator()(int k, int l) const {
+        const std::size_t i = LayerIndex(k, l);
+        return {this, FFirst[i], FFirst[i + 1]};
+    }
+    // Appends a polygon of the points to layer l of side k.
+    void Add(int k, int l, std::span<const TPointX> points);
+    void clear() noexcept;
+    // Polygons and points of all layers.
+    std::size_t PolygonCount() const noexcept { return FEnd.size(); }
+    std::size_t PointCount() const noexcept { return FPoints.size(); }
+
+private:
+    friend class TDryouData;
+    static constexpr std::size_t kLayers = 2 * kDryouLayers;
+    static std::size_t LayerIndex(int k, int l);
+    std::span<const TPointX> Polygon(std::size_t i) const {
+        const std::uint32_t b = i == 0 ? 0 : FEnd[i - 1];
+        return {FPoints.data() + b, FEnd[i] - b};
+    }
+
+    std::vector<TPointX> FPoints;
+    // The end of each polygon's points in FPoints, in record order.
+    std::vector<std::uint32_t> FEnd;
+    // The first polygon of each layer, and the count of all at the end.
+    std::uint32_t FFirst[kLayers + 1] = {};
+};
+
 class TDryouData {
 public:
     TDryouData();
     TDryouData(const TDryouData&) = delete;
     TDryouData& operator=(const TDryouData&) = delete;
 
-    // [cut/fill][layer]: owned area polygons.
-    std::vector<std::unique_ptr<TMakePolyline>> KMLIST[2][kDryouLayers];
+    // [cut/fill][layer]: the area polygons.
+    TDryouPolygons KMLIST;
     double KMSS[2][kDryouLayers] = {};
     double KMSSALL[2] = {0, 0};
     // [cut/fill][layer][side]
@@ -68,6 +135,8 @@ private:
     // The record's values from the bytes at AData, read by r from its
     // position on (after the end check).
     void LoadFromBytes(const std::uint8_t* AData, TByteReader& r);
+    // The polygons read value by value from another stream.
+    void LoadPolygons(TStream& S);
 };
 
 } // namespace kel

@@ -10,6 +10,7 @@
 #include "platform/win/SafeFile.h"
 #include "viewer/scene3d/ZLibStream.h"
 #include "viewer/slope/PlanBoundary.h"
+#include "viewer/slope/RunDeflate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,6 @@ namespace {
 
 // The largest unpacked .ANR taken.
 constexpr std::int64_t kMaxAnrSize = std::int64_t{1} << 30;
-constexpr int kAnrPackLevel = 3;
 constexpr std::int64_t kHeadRecordSize = 140;
 
 bool StaEq(double a, double b) {
@@ -505,11 +505,12 @@ void TNorimen::NORINAGA_KEI(int Index) {
             continue;
         }
         double sum = 0;
+        TMakePolyline poly;
         for (int l = kDryouLayers - 1; l >= 1; --l) {
             double len = 0;
-            for (const auto& p : d.KMLIST[0][l]) {
-                const TMakePolyline copy(*p);
-                len += line->KiriLen_KEI(copy);
+            for (const std::span<const TPointX> p : d.KMLIST(0, l)) {
+                poly.Points().assign(p.begin(), p.end());
+                len += line->KiriLen_KEI(poly);
             }
             d.KMLen[0][l][lr] = len;
             sum += len;
@@ -771,7 +772,7 @@ bool TNorimen::SaveToFile(const std::string& FileName, bool BComp) {
 }
 
 void TNorimen::PackStream(TMemoryStream& S) {
-    PackZLib(S, kAnrPackLevel);
+    PackRuns(S);
 }
 
 bool TNorimen::NeedSaveToFile(const std::string& FileName) {

@@ -180,10 +180,11 @@ public:
     // Through the safe saver. Refused (false) onto an existing file that
     // this definition failed to read.
     bool SaveToFile(const std::string& FileName, bool BComp);
-    // The packed form of a stream form as the .ANR stores it: deflate
-    // level 3, the fastest level that still packs slope heads about as
-    // small as the default (10,001 heads of 70 MB: 1.13 MB against 0.89 MB,
-    // in a third of the time); the same zlib stream, any inflater reads it.
+    // The packed form of a stream form as the .ANR stores it: the magic,
+    // the size and a zlib stream that any inflater reads, written by the
+    // deflater made for slope heads (each head repeats the one before it
+    // nearly whole): 10,001 heads of 70 MB pack to 0.47 MB, against 0.89 MB
+    // at zlib's default level, in a small part of zlib's time.
     static void PackStream(TMemoryStream& S);
     // True when saving would change the file; also when the comparison fails.
     bool NeedSaveToFile(const std::string& FileName);

@@ -39,10 +39,10 @@ std::string Anr() {
         h.Setkouten(0, 1);
         h.NoriKeisan(0);
     }
-    auto poly = std::make_unique<TMakePolyline>();
-    poly->AddPoint(0, -3, 0);
-    poly->AddPoint(2, -6, 0);
-    n[1].DryouData().KMLIST[0][1].push_back(std::move(poly));
+    TMakePolyline poly;
+    poly.AddPoint(0, -3, 0);
+    poly.AddPoint(2, -6, 0);
+    n[1].DryouData().KMLIST.Add(0, 1, poly.Points());
     n.kukanData().Add("A", 1, 2);
     return Saved(n);
 }

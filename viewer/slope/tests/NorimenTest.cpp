@@ -230,11 +230,11 @@ TEST_F(NorimenTest, ALongPackedFileIsOneZlibStreamOfItsContents) {
         h.Setsta(i * 2.5);
         h.SetstaType(1);
         for (int l = 0; l < kDryouLayers; ++l) {
-            auto p = std::make_unique<TMakePolyline>();
-            p->AddPoint(0.25 * i, l, 0);
-            p->AddPoint(2, l + 1.5, 0);
-            p->AddPoint(0, l + 2, 0.125 * i);
-            h.DryouData().KMLIST[i % 2][l].push_back(std::move(p));
+            TMakePolyline p;
+            p.AddPoint(0.25 * i, l, 0);
+            p.AddPoint(2, l + 1.5, 0);
+            p.AddPoint(0, l + 2, 0.125 * i);
+            h.DryouData().KMLIST.Add(i % 2, l, p.Points());
         }
     }
     ASSERT_TRUE(n.SaveToFile(Route(), true));
@@ -254,6 +254,42 @@ TEST_F(NorimenTest, ALongPackedFileIsOneZlibStreamOfItsContents) {
     TMemoryStream again;
     r.SaveToStream(again);
     EXPECT_TRUE(again.Bytes() == plain.Bytes());
+}
+
+// Files packed before by zlib's deflate (at its default level and at
+// level 3) open to the same definition as the ones packed now.
+TEST_F(NorimenTest, FilesPackedByZlibStillOpen) {
+    TNorimen n;
+    n.clear();
+    Fill(n);
+    for (int i = 0; i < n.Count(); ++i) {
+        TMakePolyline p;
+        p.AddPoint(i, 1, 0);
+        p.AddPoint(i + 2, 3, 0);
+        p.AddPoint(i, 5, 0.5);
+        n[i].DryouData().KMLIST.Add(1, i, p.Points());
+    }
+    n.SortSta(true);
+    TMemoryStream plain;
+    n.SaveToStream(plain);
+    for (int level : {-1, 3}) {
+        SCOPED_TRACE(level);
+        TMemoryStream m(plain.Bytes());
+        PackZLib(m, level);
+        WriteBytes(Anr(), m.Bytes());
+        TNorimen r;
+        ASSERT_TRUE(r.LoadFromFile(Route()));
+        TMemoryStream again;
+        r.SaveToStream(again);
+        EXPECT_TRUE(again.Bytes() == plain.Bytes());
+        EXPECT_FALSE(r.NeedSaveToFile(Route()));
+        // Saved packed again: the new packing, the same contents.
+        ASSERT_TRUE(r.SaveToFile(Route(), true));
+        TMemoryStream now(ReadBytes(Anr()));
+        EXPECT_NE(now.Bytes(), m.Bytes());
+        UnpackZLib(now);
+        EXPECT_TRUE(now.Bytes() == plain.Bytes());
+    }
 }
 
 TEST_F(NorimenTest, APackedFileClaimingMoreThanTheLimitIsRefused) {
