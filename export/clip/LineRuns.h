@@ -1,0 +1,49 @@
+#pragma once
+// Plain lines of a figure chain cut a run at a time: a writer walking a
+// block's figures takes the lines that follow each other (those its own
+// filters pass, of one item) and cuts them in one call, then writes each
+// line's pieces in chain order, so that the output is what cutting and
+// writing line by line gives.
+#include "engine/drawing/BrelFigure.h"
+#include "export/clip/RegionClip.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kel {
+
+class TLineRunClip {
+public:
+    // Lines of one run at most: their pieces stay in the second-level cache.
+    static constexpr size_t kMaxRun = 256;
+
+    // From h on, the headers Take accepts (each a plain line with data),
+    // at most kMaxRun, cut by item in one call; the first header not taken
+    // (h itself when Take refuses it).
+    template <class TTake> THeader* Clip(const TBlockFieldItem& item, THeader* h, TTake&& take) {
+        FHeads.clear();
+        FLines.clear();
+        for (; h && FHeads.size() < kMaxRun && take(h); h = h->lpNext) {
+            FHeads.push_back(h);
+            FLines.push_back(*static_cast<const TLine*>(h->lpData));
+        }
+        if (!FHeads.empty())
+            dclpLinesClp(item, FLines, FPieces, FEnds);
+        return h;
+    }
+    size_t Count() const noexcept { return FHeads.size(); }
+    THeader* Head(size_t i) const noexcept { return FHeads[i]; }
+    std::span<const TLine> Pieces(size_t i) const noexcept {
+        const uint32_t from = i ? FEnds[i - 1] : 0;
+        return {FPieces.data() + from, FEnds[i] - from};
+    }
+
+private:
+    std::vector<THeader*> FHeads;
+    std::vector<TLine> FLines, FPieces;
+    std::vector<uint32_t> FEnds;
+};
+
+} // namespace kel
