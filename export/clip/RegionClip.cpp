@@ -11,10 +11,6 @@
 #include <new>
 #include <numbers>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kel {
 
 namespace {
@@ -479,90 +475,68 @@ bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector
     return CutLines(item, out);
 }
 
-namespace {
-
-// Lines taken a block at a time: a block whose extent lies within clear
-// cells passes whole, as each of its lines would alone (every line's cells
-// lie within the block's); a block that does not is taken line by line.
-constexpr size_t kLineBlock = 16;
-
-// Whether the extent of these lines lies within clear cells; false when a
-// coordinate is not a number.
-bool BlockHeld(const TClearGrid& clear, const TLine* l, size_t n) noexcept {
-#if defined(__SSE2__)
-    __m128d lo = _mm_loadu_pd(&l[0].dX1), hi = lo, odd = _mm_setzero_pd();
-    for (size_t i = 0; i < n; ++i) {
-        const __m128d a = _mm_loadu_pd(&l[i].dX1), b = _mm_loadu_pd(&l[i].dX2);
-        lo = _mm_min_pd(lo, _mm_min_pd(a, b));
-        hi = _mm_max_pd(hi, _mm_max_pd(a, b));
-        odd = _mm_or_pd(odd, _mm_cmpunord_pd(a, b));
-    }
-    if (_mm_movemask_pd(odd) != 0)
-        return false;
-    alignas(16) double x[2], y[2];
-    _mm_store_pd(x, lo);
-    _mm_store_pd(y, hi);
-    return clear.Holds(x[0], x[1], y[0], y[1]);
-#else
-    double x0 = l[0].dX1, x1 = x0, y0 = l[0].dY1, y1 = y0;
-    for (size_t i = 0; i < n; ++i)
-        for (const double x : {l[i].dX1, l[i].dX2}) {
-            if (x != x)
-                return false;
-            x0 = std::min(x0, x), x1 = std::max(x1, x);
-        }
-    for (size_t i = 0; i < n; ++i)
-        for (const double y : {l[i].dY1, l[i].dY2}) {
-            if (y != y)
-                return false;
-            y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-    return clear.Holds(x0, y0, x1, y1);
-#endif
-}
-
-} // namespace
-
 void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std::vector<TLine>& pieces,
                   std::vector<uint32_t>& ends) {
     const TFieldWindows& w = item.Windows();
     const TClearGrid& clear = w.Clear;
+    ends.resize(lines.size());
+    if (w.Whole) {
+        pieces.assign(lines.begin(), lines.end());
+        for (size_t i = 0; i < lines.size(); ++i)
+            ends[i] = uint32_t(i + 1);
+        return;
+    }
     // Room for one piece of every line still to come, grown only when a
     // line gives more, so that a line within clear cells is stored without
     // a test of room (the common case).
     if (pieces.size() < lines.size())
         pieces.resize(lines.size());
-    ends.resize(lines.size());
     thread_local std::vector<TLine> cut;
     TLine* to = pieces.data();
     size_t n = 0;
+    // One line as the line-by-line clip gives it.
+    auto one = [&](size_t i) {
+        const TLine& l = lines[i];
+        if (clear.Reaches(l.dX1, l.dY1, l.dX2, l.dY2)) [[likely]] {
+            to[n++] = l;
+        } else {
+            if (clear.Sums(l.dX1, l.dY1, l.dX2, l.dY2))
+                cut.assign(1, l);
+            else
+                dclpLineClpFull(item, l, cut);
+            const size_t need = n + cut.size() + (lines.size() - i - 1);
+            if (need > pieces.size()) {
+                pieces.resize(std::max(need, pieces.size() * 2));
+                to = pieces.data();
+            }
+            std::copy(cut.begin(), cut.end(), to + n);
+            n += cut.size();
+        }
+        ends[i] = uint32_t(n);
+    };
+    // Lines that follow each other in a drawing lie close: most stay within
+    // the large clear rectangle about the cell of the first of them, four
+    // comparisons each. Where rectangles keep holding only their own line
+    // (lines at random), a stretch of lines goes line by line.
+    TClearRect rect;
+    int alone = 0;
     for (size_t i = 0; i < lines.size();) {
-        const size_t m = std::min(kLineBlock, lines.size() - i);
-        if (w.Whole || BlockHeld(clear, &lines[i], m)) {
-            std::copy(&lines[i], &lines[i] + m, to + n);
-            for (size_t k = 0; k < m; ++k)
-                ends[i + k] = uint32_t(n + k + 1);
-            n += m, i += m;
+        const TLine* l = &lines[i];
+        if (!clear.Around(l->dX1, l->dY1, l->dX2, l->dY2, rect)) {
+            one(i++);
             continue;
         }
-        for (const size_t e = i + m; i < e; ++i) {
-            const TLine& l = lines[i];
-            if (clear.Reaches(l.dX1, l.dY1, l.dX2, l.dY2)) [[likely]] {
-                to[n++] = l;
-            } else {
-                if (clear.Sums(l.dX1, l.dY1, l.dX2, l.dY2))
-                    cut.assign(1, l);
-                else
-                    dclpLineClpFull(item, l, cut);
-                const size_t need = n + cut.size() + (lines.size() - i - 1);
-                if (need > pieces.size()) {
-                    pieces.resize(std::max(need, pieces.size() * 2));
-                    to = pieces.data();
-                }
-                std::copy(cut.begin(), cut.end(), to + n);
-                n += cut.size();
-            }
+        const size_t first = i;
+        do {
+            to[n++] = *l;
             ends[i] = uint32_t(n);
+            ++i, ++l;
+        } while (i < lines.size() && TClearGrid::Within(rect, l->dX1, l->dY1, l->dX2, l->dY2));
+        alone = i - first == 1 ? alone + 1 : 0;
+        if (alone >= 3) {
+            for (const size_t e = std::min(lines.size(), i + 64); i < e;)
+                one(i++);
+            alone = 0;
         }
     }
     pieces.resize(n);
