@@ -262,8 +262,12 @@ struct TChain {
         }
     }
 };
+// A block of the first 10^5 drawn lines (its headers and lines stay in the
+// last-level cache, so that the walk measures the work and not the memory
+// of the loaded machine), walked ten times an iteration.
+constexpr int kChainWalks = 10;
 const TChain& DrawnChain() {
-    static const TChain c(Figures().drawn);
+    static const TChain c(std::vector<TLine>(Figures().drawn.begin(), Figures().drawn.begin() + 100000));
     return c;
 }
 bool TakeLine(const THeader* h) noexcept {
@@ -274,24 +278,31 @@ void BM_ClipDrawnChain(benchmark::State& state) {
     const TSheet& s = Sheet();
     THeader* first = const_cast<THeader*>(DrawnChain().heads.data());
     TLineRunClip run;
+    // One walk first: its pages and the item's windows ready.
+    for (THeader* h = first; h;)
+        h = run.Clip(s.item, h, TakeLine);
     for (auto _ : state) {
         size_t pieces = 0;
-        for (THeader* h = first; h;) {
-            h = run.Clip(s.item, h, TakeLine);
-            for (size_t i = 0; i < run.Count(); ++i)
-                pieces += run.Pieces(i).size();
-        }
+        for (int k = 0; k < kChainWalks; ++k)
+            for (THeader* h = first; h;) {
+                h = run.Clip(s.item, h, TakeLine);
+                for (size_t i = 0; i < run.Count(); ++i)
+                    pieces += run.Pieces(i).size();
+            }
         benchmark::DoNotOptimize(pieces);
     }
 }
 BENCHMARK(BM_ClipDrawnChain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same walk gathering each run as the exports do, its lines copied
+// into the pieces one by one with their ends (a block copy's speed here
+// depends on where the allocator put the two arrays).
 void BM_CopyDrawnChain(benchmark::State& state) {
     THeader* first = const_cast<THeader*>(DrawnChain().heads.data());
     std::vector<THeader*> heads;
-    std::vector<TLine> lines, pieces;
-    std::vector<uint32_t> ends;
-    for (auto _ : state) {
+    std::vector<TLine> lines, pieces(TLineRunClip::kMaxRun);
+    std::vector<uint32_t> ends(TLineRunClip::kMaxRun);
+    auto walk = [&] {
         size_t count = 0;
         for (THeader* h = first; h;) {
             heads.clear();
@@ -300,15 +311,22 @@ void BM_CopyDrawnChain(benchmark::State& state) {
                 heads.push_back(h);
                 lines.push_back(*static_cast<const TLine*>(h->lpData));
             }
-            pieces.assign(lines.begin(), lines.end());
-            ends.resize(lines.size());
-            for (size_t k = 0; k < ends.size(); ++k)
+            for (size_t k = 0; k < lines.size(); ++k) {
+                pieces[k] = lines[k];
                 ends[k] = uint32_t(k + 1);
+            }
+            benchmark::DoNotOptimize(pieces.data());
             for (size_t i = 0; i < heads.size(); ++i)
                 count += ends[i] - (i ? ends[i - 1] : 0);
         }
+        return count;
+    };
+    walk();
+    for (auto _ : state) {
+        size_t count = 0;
+        for (int k = 0; k < kChainWalks; ++k)
+            count += walk();
         benchmark::DoNotOptimize(count);
-        benchmark::DoNotOptimize(pieces.data());
     }
 }
 BENCHMARK(BM_CopyDrawnChain)->Unit(benchmark::kMillisecond)->Iterations(3);

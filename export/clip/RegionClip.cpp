@@ -534,7 +534,7 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std
         } while (i < lines.size() && TClearGrid::Within(rect, l->dX1, l->dY1, l->dX2, l->dY2));
         alone = i - first == 1 ? alone + 1 : 0;
         if (alone >= 3) {
-            for (const size_t e = std::min(lines.size(), i + 64); i < e;)
+            for (const size_t e = std::min(lines.size(), i + 256); i < e;)
                 one(i++);
             alone = 0;
         }
