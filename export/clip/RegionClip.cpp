@@ -11,6 +11,10 @@
 #include <new>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kel {
 
 namespace {
@@ -475,6 +479,38 @@ bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector
     return CutLines(item, out);
 }
 
+namespace {
+
+// Copies the lines from l on while they lie within r (as TClearGrid::Within
+// finds it), each with its end, the first numbered n + 1; how many.
+size_t CopyWithin(const TClearRect& r, const TLine* l, size_t count, TLine* to, uint32_t* ends,
+                  uint32_t n) noexcept {
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d lo = _mm_load_pd(r.Lo), hi = _mm_load_pd(r.Hi);
+    for (; k < count; ++k) {
+        // The line's six numbers in three pairs, and its second end.
+        const double* d = &l[k].dX1;
+        const __m128d a = _mm_loadu_pd(d), m = _mm_loadu_pd(d + 2), b = _mm_loadu_pd(d + 3),
+                      e = _mm_loadu_pd(d + 4);
+        const __m128d in = _mm_and_pd(_mm_cmpge_pd(_mm_min_pd(a, b), lo), _mm_cmplt_pd(_mm_max_pd(b, a), hi));
+        if (_mm_movemask_pd(in) != 3)
+            break;
+        double* o = &to[k].dX1;
+        _mm_storeu_pd(o, a), _mm_storeu_pd(o + 2, m), _mm_storeu_pd(o + 4, e);
+        ends[k] = n + uint32_t(k) + 1;
+    }
+#else
+    for (; k < count && TClearGrid::Within(r, l[k].dX1, l[k].dY1, l[k].dX2, l[k].dY2); ++k) {
+        to[k] = l[k];
+        ends[k] = n + uint32_t(k) + 1;
+    }
+#endif
+    return k;
+}
+
+} // namespace
+
 void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std::vector<TLine>& pieces,
                   std::vector<uint32_t>& ends) {
     const TFieldWindows& w = item.Windows();
@@ -526,13 +562,11 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std
             one(i++);
             continue;
         }
-        const size_t first = i;
-        do {
-            to[n++] = *l;
-            ends[i] = uint32_t(n);
-            ++i, ++l;
-        } while (i < lines.size() && TClearGrid::Within(rect, l->dX1, l->dY1, l->dX2, l->dY2));
-        alone = i - first == 1 ? alone + 1 : 0;
+        to[n++] = *l;
+        ends[i++] = uint32_t(n);
+        const size_t more = CopyWithin(rect, l + 1, lines.size() - i, to + n, ends.data() + i, uint32_t(n));
+        n += more, i += more;
+        alone = more == 0 ? alone + 1 : 0;
         if (alone >= 3) {
             for (const size_t e = std::min(lines.size(), i + 256); i < e;)
                 one(i++);
