@@ -567,8 +567,8 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std
         const size_t more = CopyWithin(rect, l + 1, lines.size() - i, to + n, ends.data() + i, uint32_t(n));
         n += more, i += more;
         alone = more == 0 ? alone + 1 : 0;
-        if (alone >= 3) {
-            for (const size_t e = std::min(lines.size(), i + 256); i < e;)
+        if (alone >= 2) {
+            for (const size_t e = std::min(lines.size(), i + 1024); i < e;)
                 one(i++);
             alone = 0;
         }
