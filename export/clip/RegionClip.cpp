@@ -489,10 +489,12 @@ size_t CopyWithin(const TClearRect& r, const TLine* l, size_t count, TLine* to, 
 #if defined(__SSE2__)
     const __m128d lo = _mm_load_pd(r.Lo), hi = _mm_load_pd(r.Hi);
     for (; k < count; ++k) {
-        // The line's six numbers in three pairs, and its second end.
+        // The line's six numbers in three pairs (as they were just stored:
+        // a load across two stores would wait for both), its second end
+        // taken from the last two.
         const double* d = &l[k].dX1;
-        const __m128d a = _mm_loadu_pd(d), m = _mm_loadu_pd(d + 2), b = _mm_loadu_pd(d + 3),
-                      e = _mm_loadu_pd(d + 4);
+        const __m128d a = _mm_loadu_pd(d), m = _mm_loadu_pd(d + 2), e = _mm_loadu_pd(d + 4);
+        const __m128d b = _mm_shuffle_pd(m, e, 1);
         const __m128d in = _mm_and_pd(_mm_cmpge_pd(_mm_min_pd(a, b), lo), _mm_cmplt_pd(_mm_max_pd(b, a), hi));
         if (_mm_movemask_pd(in) != 3)
             break;
