@@ -33,6 +33,26 @@ public:
             dclpLinesClp(item, FLines, FPieces, FEnds);
         return h;
     }
+    // A writer's step over a figure chain: h written by One(h); or, when h
+    // is a line figure that Take accepts (ItemOf(x) the item of header x,
+    // null for none), the run of such lines of h's item from h on cut in
+    // one call and each line's pieces written by Pieces(line, pieces). The
+    // header after what was written.
+    template <class TItemOf, class TTake, class TOne, class TPieces>
+    THeader* Write(THeader* h, TItemOf&& itemOf, TTake&& take, TOne&& one, TPieces&& pieces) {
+        const TBlockFieldItem* item = h->nType == BREL_LINE ? itemOf(h) : nullptr;
+        auto inRun = [&](THeader* x) {
+            return x->nType == BREL_LINE && x->lpData && take(x) && itemOf(x) == item;
+        };
+        if (!item || !inRun(h)) {
+            one(h);
+            return h->lpNext;
+        }
+        THeader* next = Clip(*item, h, inRun);
+        for (size_t i = 0; i < Count(); ++i)
+            pieces(Head(i), Pieces(i));
+        return next;
+    }
     size_t Count() const noexcept { return FHeads.size(); }
     THeader* Head(size_t i) const noexcept { return FHeads[i]; }
     std::span<const TLine> Pieces(size_t i) const noexcept {

@@ -1146,20 +1146,18 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
 // Writes h, or the run of line figures from h on cut in one call (each as
 // WriteDwgFigure writes it); the header after what was written.
 THeader* WriteDwgFigures(const TOutParamRec& Param, THeader* h, TLineRunClip& run) {
-    TBlockFieldItem* item = nullptr;
-    auto take = [&](THeader* x) {
-        TBlockFieldItem* own = nullptr;
-        return x->nType == BREL_LINE && x->lpData && IsOutputFigure(Param.lpPlot, x, Param.FieldAlign) &&
-               IsOutputLayer(x->nLayer, Param.FieldAlign) && Item(x, own) && own == item;
-    };
-    if (h->nType != BREL_LINE || !Item(h, item) || !take(h)) {
-        WriteDwgFigure(Param, h);
-        return h->lpNext;
-    }
-    THeader* next = run.Clip(*item, h, take);
-    for (size_t i = 0; i < run.Count(); ++i)
-        WriteDwgLinePieces(Param, run.Head(i), run.Pieces(i));
-    return next;
+    return run.Write(
+        h,
+        [&](THeader* x) {
+            TBlockFieldItem* item = nullptr;
+            return Item(x, item) ? item : nullptr;
+        },
+        [&](THeader* x) {
+            return IsOutputFigure(Param.lpPlot, x, Param.FieldAlign) &&
+                   IsOutputLayer(x->nLayer, Param.FieldAlign);
+        },
+        [&](THeader* x) { WriteDwgFigure(Param, x); },
+        [&](THeader* x, std::span<const TLine> pieces) { WriteDwgLinePieces(Param, x, pieces); });
 }
 
 void SetWriteProcs_DWG() {

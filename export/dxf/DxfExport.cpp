@@ -1608,20 +1608,18 @@ void WriteDxfFigure(const TOutParamRec& Param, THeader* h) {
 // Writes h, or the run of line figures from h on cut in one call (each as
 // WriteDxfFigure writes it); the header after what was written.
 THeader* WriteDxfFigures(const TOutParamRec& Param, THeader* h, TLineRunClip& run) {
-    TBlockFieldItem* item = nullptr;
-    auto take = [&](THeader* x) {
-        TBlockFieldItem* own = nullptr;
-        return x->nType == BREL_LINE && x->lpData && IsOutputFigure(Param.lpPlot, x, Param.FieldAlign) &&
-               IsOutputLayer(x->nLayer, Param.FieldAlign) && MakeCtx(Param, x, own) && own == item;
-    };
-    if (h->nType != BREL_LINE || !MakeCtx(Param, h, item) || !take(h)) {
-        WriteDxfFigure(Param, h);
-        return h->lpNext;
-    }
-    THeader* next = run.Clip(*item, h, take);
-    for (size_t i = 0; i < run.Count(); ++i)
-        WriteLinePieces(Param, run.Head(i), run.Pieces(i));
-    return next;
+    return run.Write(
+        h,
+        [&](THeader* x) {
+            TBlockFieldItem* item = nullptr;
+            return MakeCtx(Param, x, item) ? item : nullptr;
+        },
+        [&](THeader* x) {
+            return IsOutputFigure(Param.lpPlot, x, Param.FieldAlign) &&
+                   IsOutputLayer(x->nLayer, Param.FieldAlign);
+        },
+        [&](THeader* x) { WriteDxfFigure(Param, x); },
+        [&](THeader* x, std::span<const TLine> pieces) { WriteLinePieces(Param, x, pieces); });
 }
 
 void SetWriteProcs_DXF() {

@@ -957,21 +957,22 @@ void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
 }
 
 THeader* WriteSxfFigures(const TOutParamRec& Param, THeader* h, TLineRunClip& run) {
-    TBlockFieldItem* item = nullptr;
-    auto take = [&](THeader* x) {
-        TBlockFieldItem* own = nullptr;
-        return x->nType == BREL_LINE && x->lpData && LayerOf(Param.lpPlot, x->nLayer) &&
-               IsOutputFigure(Param.lpPlot, x, Param.FieldAlign) && Item(x, own) && own == item &&
-               LongEnough(*static_cast<const TLine*>(x->lpData));
-    };
-    if (!h || h->nType != BREL_LINE || !Item(h, item) || !take(h)) {
+    if (!h) {
         WriteSxfFigure(Param, h);
-        return h ? h->lpNext : nullptr;
+        return nullptr;
     }
-    THeader* next = run.Clip(*item, h, take);
-    for (size_t i = 0; i < run.Count(); ++i)
-        WriteSxfLinePieces(Param, run.Head(i), run.Pieces(i));
-    return next;
+    return run.Write(
+        h,
+        [&](THeader* x) {
+            TBlockFieldItem* item = nullptr;
+            return Item(x, item) ? item : nullptr;
+        },
+        [&](THeader* x) {
+            return LayerOf(Param.lpPlot, x->nLayer) && IsOutputFigure(Param.lpPlot, x, Param.FieldAlign) &&
+                   LongEnough(*static_cast<const TLine*>(x->lpData));
+        },
+        [&](THeader* x) { WriteSxfFigure(Param, x); },
+        [&](THeader* x, std::span<const TLine> pieces) { WriteSxfLinePieces(Param, x, pieces); });
 }
 
 void SetWriteProcs_SXF() {
