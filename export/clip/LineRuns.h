@@ -27,10 +27,10 @@ public:
         FLines.clear();
         for (; h && FHeads.size() < kMaxRun && take(h); h = h->lpNext) {
             FHeads.push_back(h);
-            FLines.push_back(*static_cast<const TLine*>(h->lpData));
+            FLines.push_back(static_cast<const TLine*>(h->lpData));
         }
         if (!FHeads.empty())
-            dclpLinesClp(item, FLines, FPieces, FEnds);
+            dclpLinesClp(item, std::span<const TLine* const>(FLines), FPieces, FEnds);
         return h;
     }
     // A writer's step over a figure chain: h written by One(h); or, when h
@@ -62,7 +62,8 @@ public:
 
 private:
     std::vector<THeader*> FHeads;
-    std::vector<TLine> FLines, FPieces;
+    std::vector<const TLine*> FLines;
+    std::vector<TLine> FPieces;
     std::vector<uint32_t> FEnds;
 };
 

@@ -687,7 +687,8 @@ TEST(RegionClipTest, RunsOfLinesGiveTheOneByOnePieces) {
 // stretches at random between them and bad numbers inside a chain, over a
 // field with a hole, rotated fields with a sub window and clip-out windows,
 // and an item without clipping: every line's pieces are those it gives
-// alone, with the cells and with the full test of every window.
+// alone, with the cells and with the full test of every window, from an
+// array of lines and from their addresses.
 TEST(RegionClipTest, RunsInDrawingOrderGiveTheOneByOnePieces) {
     std::mt19937 rng(41);
     std::uniform_real_distribution<double> unit(-1, 1), pos(0, 1);
@@ -750,14 +751,22 @@ TEST(RegionClipTest, RunsInDrawingOrderGiveTheOneByOnePieces) {
                 x = nx, y = ny;
             }
         }
-        std::vector<TLine> all, one, full;
-        std::vector<uint32_t> ends;
+        std::vector<TLine> all, one, full, byAddress;
+        std::vector<uint32_t> ends, endsByAddress;
         // Runs of every length the exports hand over, and longer.
         for (size_t from = 0, len = 1; from < run.size(); from += len, len = len * 3 % 700 + 1) {
             const auto part = std::span(run).subspan(from, std::min(len, run.size() - from));
             dclpLinesClp(f.fast->item, part, all, ends);
             ASSERT_EQ(ends.size(), part.size());
             ASSERT_EQ(all.size(), ends.back());
+            // Over the lines' addresses the same pieces.
+            std::vector<const TLine*> at;
+            for (const TLine& l : part)
+                at.push_back(&l);
+            dclpLinesClp(f.fast->item, std::span<const TLine* const>(at), byAddress, endsByAddress);
+            ASSERT_EQ(endsByAddress, ends);
+            ASSERT_EQ(byAddress.size(), all.size());
+            ASSERT_EQ(std::memcmp(byAddress.data(), all.data(), all.size() * sizeof(TLine)), 0);
             for (size_t i = 0; i < part.size(); ++i) {
                 const uint32_t b = i ? ends[i - 1] : 0;
                 dclpLineClp(f.fast->item, part[i], one);
