@@ -182,35 +182,41 @@ BENCHMARK(BM_CopyInsideLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 // run, beside copying each run into the same pieces and ends.
 constexpr size_t kRun = 256;
 
-void BM_ClipInsideRuns(benchmark::State& state) {
+// Lines clipped as runs, beside copying each run into the same pieces and
+// ends.
+void ClipRuns(benchmark::State& state, const std::vector<TLine>& lines) {
     const TSheet& s = Sheet();
-    const std::vector<TLine>& inside = Figures().inside;
     std::vector<TLine> pieces;
     std::vector<uint32_t> ends;
     for (auto _ : state)
-        for (size_t i = 0; i < inside.size(); i += kRun) {
-            dclpLinesClp(s.item, std::span(inside).subspan(i, std::min(kRun, inside.size() - i)), pieces,
-                         ends);
+        for (size_t i = 0; i < lines.size(); i += kRun) {
+            dclpLinesClp(s.item, std::span(lines).subspan(i, std::min(kRun, lines.size() - i)), pieces, ends);
             benchmark::DoNotOptimize(pieces.data());
             benchmark::DoNotOptimize(ends.data());
         }
 }
-BENCHMARK(BM_ClipInsideRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_CopyInsideRuns(benchmark::State& state) {
-    const std::vector<TLine>& inside = Figures().inside;
+void CopyRuns(benchmark::State& state, const std::vector<TLine>& lines) {
     std::vector<TLine> pieces;
     std::vector<uint32_t> ends;
     for (auto _ : state)
-        for (size_t i = 0; i < inside.size(); i += kRun) {
-            const size_t n = std::min(kRun, inside.size() - i);
-            pieces.assign(inside.begin() + ptrdiff_t(i), inside.begin() + ptrdiff_t(i + n));
+        for (size_t i = 0; i < lines.size(); i += kRun) {
+            const size_t n = std::min(kRun, lines.size() - i);
+            pieces.assign(lines.begin() + ptrdiff_t(i), lines.begin() + ptrdiff_t(i + n));
             ends.resize(n);
             for (size_t k = 0; k < n; ++k)
                 ends[k] = uint32_t(k + 1);
             benchmark::DoNotOptimize(pieces.data());
             benchmark::DoNotOptimize(ends.data());
         }
+}
+
+void BM_ClipInsideRuns(benchmark::State& state) {
+    ClipRuns(state, Figures().inside);
+}
+BENCHMARK(BM_ClipInsideRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CopyInsideRuns(benchmark::State& state) {
+    CopyRuns(state, Figures().inside);
 }
 BENCHMARK(BM_CopyInsideRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -219,33 +225,12 @@ BENCHMARK(BM_CopyInsideRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
 // run gathered and cut in one call, each line's pieces read), beside the
 // same walk copying each run and its ends.
 void BM_ClipDrawnRuns(benchmark::State& state) {
-    const TSheet& s = Sheet();
-    const std::vector<TLine>& drawn = Figures().drawn;
-    std::vector<TLine> pieces;
-    std::vector<uint32_t> ends;
-    for (auto _ : state)
-        for (size_t i = 0; i < drawn.size(); i += kRun) {
-            dclpLinesClp(s.item, std::span(drawn).subspan(i, std::min(kRun, drawn.size() - i)), pieces, ends);
-            benchmark::DoNotOptimize(pieces.data());
-            benchmark::DoNotOptimize(ends.data());
-        }
+    ClipRuns(state, Figures().drawn);
 }
 BENCHMARK(BM_ClipDrawnRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CopyDrawnRuns(benchmark::State& state) {
-    const std::vector<TLine>& drawn = Figures().drawn;
-    std::vector<TLine> pieces;
-    std::vector<uint32_t> ends;
-    for (auto _ : state)
-        for (size_t i = 0; i < drawn.size(); i += kRun) {
-            const size_t n = std::min(kRun, drawn.size() - i);
-            pieces.assign(drawn.begin() + ptrdiff_t(i), drawn.begin() + ptrdiff_t(i + n));
-            ends.resize(n);
-            for (size_t k = 0; k < n; ++k)
-                ends[k] = uint32_t(k + 1);
-            benchmark::DoNotOptimize(pieces.data());
-            benchmark::DoNotOptimize(ends.data());
-        }
+    CopyRuns(state, Figures().drawn);
 }
 BENCHMARK(BM_CopyDrawnRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
