@@ -1,13 +1,17 @@
 // Region clipping of output figures on one core: a rotated sheet window
 // with three clip-out windows over 1M lines, 200k 10-vertex polylines and
 // 10k arcs of which a tenth cross the sheet's edge; lines wholly inside
-// beside copying them, and beside an independent Cyrus-Beck clipper. Then
+// beside copying them, and beside an independent Cyrus-Beck clipper. The
+// lines wholly inside twice: at random, and in the order a drawing holds
+// them (chains of short segments), the latter also as the exports take
+// them, runs gathered from a figure chain and cut in one call. Then
 // a 100 km alignment of 3,000 elements divided at 0.5 m through the piece
 // exports beside evaluating the same stations one by one.
 #include "Ratio.h"
 
 #include "alignment/tests/SorvanTestSupport.h"
 #include "export/axis/AxisExports.h"
+#include "export/clip/LineRuns.h"
 #include "export/clip/RegionClip.h"
 
 #include <benchmark/benchmark.h>
@@ -57,7 +61,10 @@ TPointX SheetPoint(std::mt19937& rng, bool cross) {
 }
 
 struct TFigures {
-    std::vector<TLine> lines, inside;
+    // inside: at random; drawn: the same count in chains of 5 to 60
+    // segments of up to 12 across each way, each chain kept within the
+    // sheet's 0.95.
+    std::vector<TLine> lines, inside, drawn;
     std::vector<std::vector<TPointX>> polys;
     std::vector<TCircle> arcs;
     TFigures() {
@@ -75,6 +82,20 @@ struct TFigures {
         for (int i = 0; i < 1000000; ++i) {
             lines.push_back(line(i % 10 == 0));
             inside.push_back(line(false));
+        }
+        std::uniform_real_distribution<double> walk(-12, 12);
+        std::uniform_int_distribution<int> chain(5, 60);
+        std::uniform_real_distribution<double> su(-0.95 * kHalfW, 0.95 * kHalfW),
+            sv(-0.95 * kHalfH, 0.95 * kHalfH);
+        while (drawn.size() < 1000000) {
+            double u = su(rng), v = sv(rng);
+            for (int k = chain(rng); k > 0 && drawn.size() < 1000000; --k) {
+                const double nu = std::clamp(u + walk(rng), -0.95 * kHalfW, 0.95 * kHalfW);
+                const double nv = std::clamp(v + walk(rng), -0.95 * kHalfH, 0.95 * kHalfH);
+                const TPointX a = Rotated(u, v), b = Rotated(nu, nv);
+                drawn.push_back(TLine{a.dX, a.dY, 0, b.dX, b.dY, 0});
+                u = nu, v = nv;
+            }
         }
         std::uniform_real_distribution<double> step(-20, 20);
         for (int i = 0; i < 200000; ++i) {
@@ -161,29 +182,26 @@ BENCHMARK(BM_CopyInsideLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 // run, beside copying each run into the same pieces and ends.
 constexpr size_t kRun = 256;
 
-void BM_ClipInsideRuns(benchmark::State& state) {
+// Lines clipped as runs, beside copying each run into the same pieces and
+// ends.
+void ClipRuns(benchmark::State& state, const std::vector<TLine>& lines) {
     const TSheet& s = Sheet();
-    const std::vector<TLine>& inside = Figures().inside;
     std::vector<TLine> pieces;
     std::vector<uint32_t> ends;
     for (auto _ : state)
-        for (size_t i = 0; i < inside.size(); i += kRun) {
-            dclpLinesClp(s.item, std::span(inside).subspan(i, std::min(kRun, inside.size() - i)), pieces,
-                         ends);
+        for (size_t i = 0; i < lines.size(); i += kRun) {
+            dclpLinesClp(s.item, std::span(lines).subspan(i, std::min(kRun, lines.size() - i)), pieces, ends);
             benchmark::DoNotOptimize(pieces.data());
             benchmark::DoNotOptimize(ends.data());
         }
 }
-BENCHMARK(BM_ClipInsideRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_CopyInsideRuns(benchmark::State& state) {
-    const std::vector<TLine>& inside = Figures().inside;
+void CopyRuns(benchmark::State& state, const std::vector<TLine>& lines) {
     std::vector<TLine> pieces;
     std::vector<uint32_t> ends;
     for (auto _ : state)
-        for (size_t i = 0; i < inside.size(); i += kRun) {
-            const size_t n = std::min(kRun, inside.size() - i);
-            pieces.assign(inside.begin() + ptrdiff_t(i), inside.begin() + ptrdiff_t(i + n));
+        for (size_t i = 0; i < lines.size(); i += kRun) {
+            const size_t n = std::min(kRun, lines.size() - i);
+            pieces.assign(lines.begin() + ptrdiff_t(i), lines.begin() + ptrdiff_t(i + n));
             ends.resize(n);
             for (size_t k = 0; k < n; ++k)
                 ends[k] = uint32_t(k + 1);
@@ -191,7 +209,112 @@ void BM_CopyInsideRuns(benchmark::State& state) {
             benchmark::DoNotOptimize(ends.data());
         }
 }
+
+void BM_ClipInsideRuns(benchmark::State& state) {
+    ClipRuns(state, Figures().inside);
+}
+BENCHMARK(BM_ClipInsideRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CopyInsideRuns(benchmark::State& state) {
+    CopyRuns(state, Figures().inside);
+}
 BENCHMARK(BM_CopyInsideRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The lines in drawing order: clipped as runs on an array, and as the
+// exports take them from a figure chain (headers apart from their data, a
+// run gathered and cut in one call, each line's pieces read), beside the
+// same walk copying each run and its ends.
+void BM_ClipDrawnRuns(benchmark::State& state) {
+    ClipRuns(state, Figures().drawn);
+}
+BENCHMARK(BM_ClipDrawnRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CopyDrawnRuns(benchmark::State& state) {
+    CopyRuns(state, Figures().drawn);
+}
+BENCHMARK(BM_CopyDrawnRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A block's figure chain over the drawn lines.
+struct TChain {
+    std::vector<TLine> data;
+    std::vector<THeader> heads;
+    explicit TChain(const std::vector<TLine>& lines) : data(lines), heads(lines.size()) {
+        for (size_t i = 0; i < heads.size(); ++i) {
+            heads[i].nType = BREL_LINE;
+            heads[i].bPlot = true;
+            heads[i].lpData = &data[i];
+            heads[i].lpNext = i + 1 < heads.size() ? &heads[i + 1] : nullptr;
+        }
+    }
+};
+// A block of the first 10^5 drawn lines (its headers and lines stay in the
+// last-level cache, so that the walk measures the work and not the memory
+// of the loaded machine), walked ten times an iteration.
+constexpr int kChainWalks = 10;
+const TChain& DrawnChain() {
+    static const TChain c(std::vector<TLine>(Figures().drawn.begin(), Figures().drawn.begin() + 100000));
+    return c;
+}
+bool TakeLine(const THeader* h) noexcept {
+    return h->nType == BREL_LINE && h->lpData && h->bPlot;
+}
+
+void BM_ClipDrawnChain(benchmark::State& state) {
+    const TSheet& s = Sheet();
+    THeader* first = const_cast<THeader*>(DrawnChain().heads.data());
+    TLineRunClip run;
+    // One walk first: its pages and the item's windows ready.
+    for (THeader* h = first; h;)
+        h = run.Clip(s.item, h, TakeLine);
+    for (auto _ : state) {
+        size_t pieces = 0;
+        for (int k = 0; k < kChainWalks; ++k)
+            for (THeader* h = first; h;) {
+                h = run.Clip(s.item, h, TakeLine);
+                for (size_t i = 0; i < run.Count(); ++i)
+                    pieces += run.Pieces(i).size();
+            }
+        benchmark::DoNotOptimize(pieces);
+    }
+}
+BENCHMARK(BM_ClipDrawnChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same walk gathering each run as the exports do, its lines copied
+// into the pieces one by one with their ends (a block copy's speed here
+// depends on where the allocator put the two arrays).
+void BM_CopyDrawnChain(benchmark::State& state) {
+    THeader* first = const_cast<THeader*>(DrawnChain().heads.data());
+    std::vector<THeader*> heads;
+    std::vector<TLine> lines, pieces(TLineRunClip::kMaxRun);
+    std::vector<uint32_t> ends(TLineRunClip::kMaxRun);
+    auto walk = [&] {
+        size_t count = 0;
+        for (THeader* h = first; h;) {
+            heads.clear();
+            lines.clear();
+            for (; h && heads.size() < TLineRunClip::kMaxRun && TakeLine(h); h = h->lpNext) {
+                heads.push_back(h);
+                lines.push_back(*static_cast<const TLine*>(h->lpData));
+            }
+            for (size_t k = 0; k < lines.size(); ++k) {
+                pieces[k] = lines[k];
+                ends[k] = uint32_t(k + 1);
+            }
+            benchmark::DoNotOptimize(pieces.data());
+            for (size_t i = 0; i < heads.size(); ++i)
+                count += ends[i] - (i ? ends[i - 1] : 0);
+        }
+        return count;
+    };
+    walk();
+    for (auto _ : state) {
+        size_t count = 0;
+        for (int k = 0; k < kChainWalks; ++k)
+            count += walk();
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_CopyDrawnChain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The reference: a segment against the sheet and then outside three
 // windows, by the parametric rule, written for this program alone.
@@ -268,6 +391,11 @@ BENCHMARK(BM_ClipLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 KEL_BENCH_RATIO("figures wholly inside: clipping over copying", "BM_ClipInsideLines", "BM_CopyInsideLines");
 KEL_BENCH_RATIO("figures wholly inside, in runs: clipping over copying", "BM_ClipInsideRuns",
                 "BM_CopyInsideRuns");
+KEL_BENCH_RATIO("drawn lines wholly inside, in runs: clipping over copying", "BM_ClipDrawnRuns",
+                "BM_CopyDrawnRuns");
+KEL_BENCH_RATIO("drawn lines wholly inside, from a figure chain as the exports take them: clipping over "
+                "copying",
+                "BM_ClipDrawnChain", "BM_CopyDrawnChain");
 KEL_BENCH_RATIO("1M lines: region clipping over Cyrus-Beck", "BM_ClipLines", "BM_CyrusBeckLines");
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -62,6 +63,7 @@ void TClearGrid::Build(const TFieldWindows& w) {
     FSumsData = nullptr;
     FReach.clear();
     FReachData = kNoReach;
+    FAround.reset();
     FLo[0] = FLo[1] = FHi[0] = FHi[1] = FK[0] = FK[1] = 0;
     const TClipPoly& f = w.Field;
     if (!f.Valid())
@@ -140,6 +142,75 @@ void TClearGrid::Build(const TFieldWindows& w) {
             r[1] = uint8_t(j + (wide >= tall ? s : tall));
         }
     FReachData = FReach.data();
+    // The rectangles about the cells are worked out as lines come to them.
+    FAround.reset(new std::atomic<uint32_t>[size_t(kCells) * kCells]);
+    for (size_t c = 0; c < size_t(kCells) * kCells; ++c)
+        FAround[c].store(kUnknown, std::memory_order_relaxed);
+    // Each column's and row's least coordinate: the least x with
+    // (x - origin) * k at least the column's number, found by bisection
+    // over the doubles in their order (the arithmetic is monotone in x)
+    // between half a cell either side. Should the bracket not hold, no
+    // rectangle holds anything.
+    auto key = [](double x) {
+        const uint64_t u = std::bit_cast<uint64_t>(x);
+        return (u >> 63) != 0 ? ~u : u | (uint64_t(1) << 63);
+    };
+    auto value = [](uint64_t k) {
+        return std::bit_cast<double>((k >> 63) != 0 ? k & ~(uint64_t(1) << 63) : ~k);
+    };
+    for (int axis = 0; axis < 2; ++axis) {
+        double* edge = axis == 0 ? FEdgeX : FEdgeY;
+        const double o = FLo[axis], k = FK[axis];
+        auto t = [&](double x) { return (x - o) * k; };
+        for (int c = 0; c <= kCells; ++c) {
+            const double lo = o + (c - 0.5) / k, hi = o + (c + 0.5) / k;
+            if (!(t(lo) < c) || !(t(hi) >= c)) {
+                FAround.reset();
+                return;
+            }
+            uint64_t kl = key(lo), kh = key(hi);
+            while (kh - kl > 1) {
+                const uint64_t km = kl + (kh - kl) / 2;
+                (t(value(km)) >= c ? kh : kl) = km;
+            }
+            edge[c] = value(kh);
+        }
+    }
+}
+
+uint32_t TClearGrid::AroundOf(int i, int j) const noexcept {
+    // The largest square centred on the cell, then widened and heightened
+    // as far as its rows and columns stay clear (each found by bisection
+    // over the sums).
+    constexpr int W = kCells + 1;
+    auto clearBox = [&](int i0, int j0, int i1, int j1) { // inclusive cells
+        if (i0 < 0 || j0 < 0 || i1 >= kCells || j1 >= kCells)
+            return false;
+        return FSums[size_t(j1 + 1) * W + size_t(i1 + 1)] + FSums[size_t(j0) * W + size_t(i0)] ==
+               FSums[size_t(j0) * W + size_t(i1 + 1)] + FSums[size_t(j1 + 1) * W + size_t(i0)];
+    };
+    if (!clearBox(i, j, i, j))
+        return 0;
+    // The largest k in [lo, hi] for which ok(k) holds, ok(lo) holding and
+    // ok falling once.
+    auto largest = [](int lo, int hi, auto ok) {
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (ok(mid))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return lo;
+    };
+    const int s = largest(0, kCells / 2, [&](int k) { return clearBox(i - k, j - k, i + k, j + k); });
+    int j0 = j - s, j1 = j + s;
+    const int i0 = i - s - largest(0, i - s, [&](int k) { return clearBox(i - s - k, j0, i + s, j1); });
+    const int i1 =
+        i + s + largest(0, kCells - 1 - i - s, [&](int k) { return clearBox(i0, j0, i + s + k, j1); });
+    j0 -= largest(0, j0, [&](int k) { return clearBox(i0, j0 - k, i1, j1); });
+    j1 += largest(0, kCells - 1 - j1, [&](int k) { return clearBox(i0, j0, i1, j1 + k); });
+    return uint32_t(i0) | uint32_t(j0) << 8 | uint32_t(i1 + 1) << 16 | uint32_t(j1 + 1) << 24;
 }
 
 TBlockFieldItem::TBlockFieldItem() : FField(ZeroDxfOutInfo()) {}

@@ -12,6 +12,7 @@
 #include "export/options/DxfOutInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +44,13 @@ private:
 
 struct TFieldWindows;
 
+// A rectangle of clear cells in figure coordinates (x, y): a box within
+// [Lo, Hi) lies within clear cells. Empty as made.
+struct TClearRect {
+    alignas(16) double Lo[2] = {0, 0};
+    alignas(16) double Hi[2] = {0, 0};
+};
+
 // Cells over the field window's extent, each marked clear when it lies
 // wholly inside the field and sub windows and apart from every clip-out
 // window: a figure whose extent stays within clear cells passes every
@@ -63,6 +71,14 @@ public:
         FReach = o.FReach;
         FSumsData = o.FSumsData ? FSums.data() : nullptr;
         FReachData = o.FReachData != kNoReach ? FReach.data() : kNoReach;
+        FAround.reset();
+        if (o.FAround) {
+            FAround.reset(new std::atomic<uint32_t>[size_t(kCells) * kCells]);
+            for (size_t c = 0; c < size_t(kCells) * kCells; ++c)
+                FAround[c].store(o.FAround[c].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        }
+        std::copy(o.FEdgeX, o.FEdgeX + kCells + 1, FEdgeX),
+            std::copy(o.FEdgeY, o.FEdgeY + kCells + 1, FEdgeY);
         return *this;
     }
     void Build(const TFieldWindows& w);
@@ -73,6 +89,34 @@ public:
     }
     // The two answers alone (Reaches holds only boxes that Sums holds).
     bool Reaches(double x1, double y1, double x2, double y2) const noexcept;
+    // Whether the box lies within r (false for a coordinate that is not a
+    // number): four comparisons, for a rectangle kept from line to line.
+    static bool Within(const TClearRect& r, double x1, double y1, double x2, double y2) noexcept {
+#if defined(__SSE2__)
+        const __m128d a = _mm_set_pd(y1, x1), b = _mm_set_pd(y2, x2);
+        const __m128d in = _mm_and_pd(_mm_cmpge_pd(_mm_min_pd(a, b), _mm_load_pd(r.Lo)),
+                                      _mm_cmplt_pd(_mm_max_pd(b, a), _mm_load_pd(r.Hi)));
+        return _mm_movemask_pd(in) == 3;
+#else
+        return (x1 >= r.Lo[0]) & (x2 >= r.Lo[0]) & (x1 < r.Hi[0]) & (x2 < r.Hi[0]) & (y1 >= r.Lo[1]) &
+               (y2 >= r.Lo[1]) & (y1 < r.Hi[1]) & (y2 < r.Hi[1]);
+#endif
+    }
+    // Whether the box lies within the large rectangle of clear cells about
+    // the cell of its first corner; r becomes that rectangle (empty where
+    // the cell is not clear).
+    bool Around(double x1, double y1, double x2, double y2, TClearRect& r) const noexcept {
+        const double tx = (x1 - FLo[0]) * FK[0], ty = (y1 - FLo[1]) * FK[1];
+        if (!(tx >= 0 && tx < kCells && ty >= 0 && ty < kCells) || !FAround)
+            return false;
+        std::atomic<uint32_t>& cell = FAround[size_t(ty) * kCells + size_t(tx)];
+        uint32_t a = cell.load(std::memory_order_relaxed);
+        if (a == kUnknown)
+            cell.store(a = AroundOf(int(tx), int(ty)), std::memory_order_relaxed);
+        r.Lo[0] = FEdgeX[a & 0xFF], r.Lo[1] = FEdgeY[a >> 8 & 0xFF];
+        r.Hi[0] = FEdgeX[a >> 16 & 0xFF], r.Hi[1] = FEdgeY[a >> 24];
+        return Within(r, x1, y1, x2, y2);
+    }
     bool Sums(double x1, double y1, double x2, double y2) const noexcept {
         // The box first, then its range: four comparisons instead of eight.
         // Every one fails for NaN: min and max pass on a NaN given as their
@@ -89,11 +133,15 @@ public:
         constexpr int w = kCells + 1;
         return s[(j2 + 1) * w + i2 + 1] + s[j1 * w + i1] == s[j1 * w + i2 + 1] + s[(j2 + 1) * w + i1];
     }
-    bool Empty() const noexcept { return FSumsData == nullptr; }
+    bool Empty() const noexcept {
+        return FSumsData == nullptr;
+    }
 
 private:
     static constexpr int kCells = 128;
-    static int Cell(double t) noexcept { return std::min(int(t), kCells - 1); }
+    static int Cell(double t) noexcept {
+        return std::min(int(t), kCells - 1);
+    }
     // The field's extent (x, y), its far corner and the cells per unit.
     alignas(16) double FLo[2] = {0, 0};
     alignas(16) double FHi[2] = {0, 0};
@@ -109,6 +157,18 @@ private:
     static_assert(kCells <= 128, "a reach is compared as a signed byte");
     static constexpr uint8_t kNoReach[2] = {0, 0};
     const uint8_t* FReachData = kNoReach;
+    // Per cell a large rectangle of clear cells holding it, a byte each
+    // (from the lowest): its first column and row and those just beyond
+    // it; 0 where the cell is not clear (the empty rectangle). Worked out
+    // at the first line that needs it (AroundOf), so that a block of few
+    // figures does not pay for every cell.
+    static constexpr uint32_t kUnknown = ~uint32_t(0);
+    std::unique_ptr<std::atomic<uint32_t>[]> FAround;
+    uint32_t AroundOf(int i, int j) const noexcept;
+    // The least coordinate of each column and row as the cell arithmetic
+    // finds it (the last entries the far side of the last cells); with
+    // these a rectangle of cells is one in coordinates, exactly.
+    double FEdgeX[kCells + 1] = {}, FEdgeY[kCells + 1] = {};
 };
 
 inline bool TClearGrid::Reaches(double x1, double y1, double x2, double y2) const noexcept {

@@ -11,6 +11,10 @@
 #include <new>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kel {
 
 namespace {
@@ -475,29 +479,84 @@ bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector
     return CutLines(item, out);
 }
 
-void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std::vector<TLine>& pieces,
-                  std::vector<uint32_t>& ends) {
+namespace {
+
+// The lines of a run: an array of them, or of their addresses (the
+// figures' own data, not copied first).
+const TLine& LineAt(const TLine* lines, size_t i) noexcept {
+    return lines[i];
+}
+const TLine& LineAt(const TLine* const* lines, size_t i) noexcept {
+    return *lines[i];
+}
+
+// Copies the lines from l on while they lie within r (as TClearGrid::Within
+// finds it), each with its end, the first numbered n + 1; how many.
+template <class TLines>
+size_t CopyWithin(const TClearRect& r, TLines l, size_t count, TLine* to, uint32_t* ends,
+                  uint32_t n) noexcept {
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d lo = _mm_load_pd(r.Lo), hi = _mm_load_pd(r.Hi);
+    for (; k < count; ++k) {
+        // The line's six numbers in three pairs (as a copy would just have
+        // stored them: a load across two stores waits for both), its
+        // second end taken from the last two.
+        const double* d = &LineAt(l, k).dX1;
+        const __m128d a = _mm_loadu_pd(d), m = _mm_loadu_pd(d + 2), e = _mm_loadu_pd(d + 4);
+        const __m128d b = _mm_shuffle_pd(m, e, 1);
+        const __m128d in = _mm_and_pd(_mm_cmpge_pd(_mm_min_pd(a, b), lo), _mm_cmplt_pd(_mm_max_pd(b, a), hi));
+        if (_mm_movemask_pd(in) != 3)
+            break;
+        double* o = &to[k].dX1;
+        _mm_storeu_pd(o, a), _mm_storeu_pd(o + 2, m), _mm_storeu_pd(o + 4, e);
+        ends[k] = n + uint32_t(k) + 1;
+    }
+#else
+    for (; k < count; ++k) {
+        const TLine& x = LineAt(l, k);
+        if (!TClearGrid::Within(r, x.dX1, x.dY1, x.dX2, x.dY2))
+            break;
+        to[k] = x;
+        ends[k] = n + uint32_t(k) + 1;
+    }
+#endif
+    return k;
+}
+
+template <class TLines>
+void LinesClp(const TBlockFieldItem& item, TLines lines, size_t count, std::vector<TLine>& pieces,
+              std::vector<uint32_t>& ends) {
     const TFieldWindows& w = item.Windows();
     const TClearGrid& clear = w.Clear;
+    ends.resize(count);
+    if (w.Whole) {
+        pieces.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            pieces[i] = LineAt(lines, i);
+            ends[i] = uint32_t(i + 1);
+        }
+        return;
+    }
     // Room for one piece of every line still to come, grown only when a
     // line gives more, so that a line within clear cells is stored without
     // a test of room (the common case).
-    if (pieces.size() < lines.size())
-        pieces.resize(lines.size());
-    ends.resize(lines.size());
+    if (pieces.size() < count)
+        pieces.resize(count);
     thread_local std::vector<TLine> cut;
     TLine* to = pieces.data();
     size_t n = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const TLine& l = lines[i];
+    // One line as the line-by-line clip gives it.
+    auto one = [&](size_t i) {
+        const TLine& l = LineAt(lines, i);
         if (clear.Reaches(l.dX1, l.dY1, l.dX2, l.dY2)) [[likely]] {
             to[n++] = l;
         } else {
-            if (w.Whole || clear.Sums(l.dX1, l.dY1, l.dX2, l.dY2))
+            if (clear.Sums(l.dX1, l.dY1, l.dX2, l.dY2))
                 cut.assign(1, l);
             else
                 dclpLineClpFull(item, l, cut);
-            const size_t need = n + cut.size() + (lines.size() - i - 1);
+            const size_t need = n + cut.size() + (count - i - 1);
             if (need > pieces.size()) {
                 pieces.resize(std::max(need, pieces.size() * 2));
                 to = pieces.data();
@@ -506,8 +565,43 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std
             n += cut.size();
         }
         ends[i] = uint32_t(n);
+    };
+    // Lines that follow each other in a drawing lie close: most stay within
+    // the large clear rectangle about the cell of the first of them, four
+    // comparisons each. Where rectangles keep holding only their own line
+    // (lines at random), a stretch of lines goes line by line.
+    TClearRect rect;
+    int alone = 0;
+    for (size_t i = 0; i < count;) {
+        const TLine& l = LineAt(lines, i);
+        if (!clear.Around(l.dX1, l.dY1, l.dX2, l.dY2, rect)) {
+            one(i++);
+            continue;
+        }
+        to[n++] = l;
+        ends[i++] = uint32_t(n);
+        const size_t more = CopyWithin(rect, lines + i, count - i, to + n, ends.data() + i, uint32_t(n));
+        n += more, i += more;
+        alone = more == 0 ? alone + 1 : 0;
+        if (alone >= 2) {
+            for (const size_t e = std::min(count, i + 1024); i < e;)
+                one(i++);
+            alone = 0;
+        }
     }
     pieces.resize(n);
+}
+
+} // namespace
+
+void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std::vector<TLine>& pieces,
+                  std::vector<uint32_t>& ends) {
+    LinesClp(item, lines.data(), lines.size(), pieces, ends);
+}
+
+void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine* const> lines,
+                  std::vector<TLine>& pieces, std::vector<uint32_t>& ends) {
+    LinesClp(item, lines.data(), lines.size(), pieces, ends);
 }
 
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out) {

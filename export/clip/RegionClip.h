@@ -45,6 +45,9 @@ inline bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vec
 // replace both arrays; a caller that clips run after run keeps their room.
 void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std::vector<TLine>& pieces,
                   std::vector<uint32_t>& ends);
+// The same over the lines' addresses (a figure chain's own data).
+void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine* const> lines,
+                  std::vector<TLine>& pieces, std::vector<uint32_t>& ends);
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out);
 bool dclpArcClp(const TBlockFieldItem& item, const TCircle& arc, std::vector<TCircle>& out,
                 TClipWindowTransform transform = nullptr, const void* data = nullptr);

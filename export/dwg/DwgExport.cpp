@@ -17,6 +17,7 @@
 #include "export/axis/AxisExports.h"
 #include "export/axis/FigureGeometry.h"
 #include "export/clip/BlockField.h"
+#include "export/clip/LineRuns.h"
 #include "export/clip/RegionClip.h"
 #include "export/common/AlignFigures.h"
 #include "export/common/OutputTables.h"
@@ -39,6 +40,7 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <span>
 #include <unordered_map>
 
 namespace kel {
@@ -167,13 +169,8 @@ bool DoubleLineStyle(const TSetLine& S) {
     return (S.LWMode & 0x200) != 0;
 }
 
-void WriteDwgLineFigure(const TOutParamRec& Param, THeader* h) {
-    TBlockFieldItem* item;
-    if (!Item(h, item) || !h->lpData)
-        return;
-    const TLine& ln = *static_cast<const TLine*>(h->lpData);
-    std::vector<TLine> pieces;
-    dclpLineClp(*item, ln, pieces);
+// The visible pieces of the line figure h.
+void WriteDwgLinePieces(const TOutParamRec& Param, THeader* h, std::span<const TLine> pieces) {
     const TSetLine S = FigureLineStyle(Param.lpPlot, h, false);
     const TDxfOutInfo* F = Param.FieldAlign;
     const bool dbl = DoubleLineStyle(S);
@@ -200,6 +197,15 @@ void WriteDwgLineFigure(const TOutParamRec& Param, THeader* h) {
         line(p.dX1 + ox, p.dY1 + oy, p.dZ1, p.dX1 - ox, p.dY1 - oy, p.dZ1);
         line(p.dX2 + ox, p.dY2 + oy, p.dZ2, p.dX2 - ox, p.dY2 - oy, p.dZ2);
     }
+}
+
+void WriteDwgLineFigure(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    std::vector<TLine> pieces;
+    dclpLineClp(*item, *static_cast<const TLine*>(h->lpData), pieces);
+    WriteDwgLinePieces(Param, h, pieces);
 }
 
 void WritePointAt(const TOutParamRec& Param, THeader* h, const TPointX& p, int32_t color) {
@@ -1137,6 +1143,23 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
     }
 }
 
+// Writes h, or the run of line figures from h on cut in one call (each as
+// WriteDwgFigure writes it); the header after what was written.
+THeader* WriteDwgFigures(const TOutParamRec& Param, THeader* h, TLineRunClip& run) {
+    return run.Write(
+        h,
+        [&](THeader* x) {
+            TBlockFieldItem* item = nullptr;
+            return Item(x, item) ? item : nullptr;
+        },
+        [&](THeader* x) {
+            return IsOutputFigure(Param.lpPlot, x, Param.FieldAlign) &&
+                   IsOutputLayer(x->nLayer, Param.FieldAlign);
+        },
+        [&](THeader* x) { WriteDwgFigure(Param, x); },
+        [&](THeader* x, std::span<const TLine> pieces) { WriteDwgLinePieces(Param, x, pieces); });
+}
+
 void SetWriteProcs_DWG() {
     TWriteProcs p;
     p.WriteHeaderProc = WriteDwgFigure;
@@ -1401,6 +1424,7 @@ void WriteHatchBlocks(const std::vector<TPlotCtl*>& plots) {
         }
     } open{W, H};
     int32_t n = 1;
+    TLineRunClip run;
     for (TPlotCtl* p : plots)
         for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
             const int32_t sxf = brelBlockSxfState(b);
@@ -1421,9 +1445,8 @@ void WriteHatchBlocks(const std::vector<TPlotCtl*>& plots) {
                 param.lpPlot = p;
                 param.FieldAlign = F;
                 param.Oda = uintptr_t(H);
-                for (THeader* h = b->lpTop; h; h = h->lpNext)
-                    if (brelExistHeader(p, h))
-                        WriteDwgFigure(param, h);
+                for (THeader* h = b->lpTop; h;)
+                    h = brelExistHeader(p, h) ? WriteDwgFigures(param, h, run) : h->lpNext;
             }
             if (!b->lpTop)
                 continue;
@@ -1481,8 +1504,9 @@ void WriteExpandedSolidHatches(TPlotCtl* p) {
     param.lpPlot = p;
     param.FieldAlign = item.Field();
     param.Oda = uintptr_t(St().H);
-    for (THeader* h = temp.lpTop; h; h = h->lpNext)
-        WriteDwgFigure(param, h);
+    TLineRunClip run;
+    for (THeader* h = temp.lpTop; h;)
+        h = WriteDwgFigures(param, h, run);
 }
 
 bool SameExtDxf(const std::u16string& name) {
@@ -1588,6 +1612,7 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         section = "BlocksSection";
         WriteHatchBlocks(plots);
         section = "EntitiesSection";
+        TLineRunClip run;
         for (int32_t di = 0; di < list.nN(); ++di) {
             TPlotCtl* p = list.GetlpPlot(di);
             if (!p)
@@ -1611,8 +1636,8 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
                 param.lpPlot = p;
                 param.FieldAlign = item->Field();
                 param.Oda = uintptr_t(st.H);
-                for (THeader* h = b->lpTop; h; h = h->lpNext)
-                    WriteDwgFigure(param, h);
+                for (THeader* h = b->lpTop; h;)
+                    h = WriteDwgFigures(param, h, run);
             }
             WriteExpandedSolidHatches(p);
         }

@@ -13,6 +13,7 @@
 #include "engine/render/PlotSwitches.h"
 #include "export/axis/FigureGeometry.h"
 #include "export/clip/BlockField.h"
+#include "export/clip/LineRuns.h"
 #include "export/clip/RegionClip.h"
 #include "export/common/AlignFigures.h"
 #include "export/common/OutputTables.h"
@@ -36,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -640,19 +642,11 @@ bool MakeCtx(const TOutParamRec& Param, THeader* h, TBlockFieldItem*& item) {
 void WritePolylinePoints(const TOutParamRec& Param, TBlockFieldItem& item, THeader* h, const TPolyLine& poly,
                          bool closedMark);
 
-void WriteLine(const TOutParamRec& Param, THeader* h) {
-    TBlockFieldItem* item;
-    if (!MakeCtx(Param, h, item) || !h->lpData)
-        return;
-    const TDxfOutInfo* F = Param.FieldAlign;
-    const TLine& ln = *static_cast<const TLine*>(h->lpData);
-    // The pieces' room is kept from line to line (nothing below writes a
-    // further line while they are read).
-    static thread_local std::vector<TLine> pieces;
-    pieces.clear();
-    dclpLineClp(*item, ln, pieces);
+// The visible pieces of the line figure h.
+void WriteLinePieces(const TOutParamRec& Param, THeader* h, std::span<const TLine> pieces) {
     if (pieces.empty())
         return;
+    const TDxfOutInfo* F = Param.FieldAlign;
     const TSetLine S = FigureLineStyle(Param.lpPlot, h, F, false);
     const bool band = (S.LWMode & 0x200) != 0;
     const bool wide = !band && (S.LWMode & 0x500) != 0 && S.LineWeight > 0;
@@ -694,6 +688,18 @@ void WriteLine(const TOutParamRec& Param, THeader* h) {
             Point3(F, 11, p.dX2, p.dY2, p.dZ2);
         }
     }
+}
+
+void WriteLine(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!MakeCtx(Param, h, item) || !h->lpData)
+        return;
+    // The pieces' room is kept from line to line (nothing below writes a
+    // further line while they are read).
+    static thread_local std::vector<TLine> pieces;
+    pieces.clear();
+    dclpLineClp(*item, *static_cast<const TLine*>(h->lpData), pieces);
+    WriteLinePieces(Param, h, pieces);
 }
 
 // An endless line: its visible segments in the block's field window.
@@ -1599,6 +1605,23 @@ void WriteDxfFigure(const TOutParamRec& Param, THeader* h) {
     WriteDxfFigureType(Param, h);
 }
 
+// Writes h, or the run of line figures from h on cut in one call (each as
+// WriteDxfFigure writes it); the header after what was written.
+THeader* WriteDxfFigures(const TOutParamRec& Param, THeader* h, TLineRunClip& run) {
+    return run.Write(
+        h,
+        [&](THeader* x) {
+            TBlockFieldItem* item = nullptr;
+            return MakeCtx(Param, x, item) ? item : nullptr;
+        },
+        [&](THeader* x) {
+            return IsOutputFigure(Param.lpPlot, x, Param.FieldAlign) &&
+                   IsOutputLayer(x->nLayer, Param.FieldAlign);
+        },
+        [&](THeader* x) { WriteDxfFigure(Param, x); },
+        [&](THeader* x, std::span<const TLine> pieces) { WriteLinePieces(Param, x, pieces); });
+}
+
 void SetWriteProcs_DXF() {
     TWriteProcs p;
     p.WriteHeaderProc = WriteDxfFigure;
@@ -1999,6 +2022,7 @@ void WriteBlocks(const std::vector<TPlotCtl*>& plots) {
     st.HatchBlocks.clear();
     st.HatchFigures.clear();
     st.DimBlocks.clear();
+    TLineRunClip run;
     int m = 1, n = 1;
     for (TPlotCtl* p : plots)
         for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
@@ -2023,10 +2047,8 @@ void WriteBlocks(const std::vector<TPlotCtl*>& plots) {
                 BlockFrame(name, 0, F, cx, cy);
                 {
                     const TScopedSetter in(st.InBlock, true);
-                    if (visible)
-                        for (THeader* h = b->lpTop; h; h = h->lpNext)
-                            if (brelExistHeader(p, h))
-                                WriteDxfFigure(param, h);
+                    for (THeader* h = visible ? b->lpTop : nullptr; h;)
+                        h = brelExistHeader(p, h) ? WriteDxfFigures(param, h, run) : h->lpNext;
                 }
                 EndBlock();
                 if (b->lpTop)
@@ -2083,14 +2105,16 @@ void WriteCompositeShapes(TPlotCtl* p, const TDxfOutInfo& AF) {
     param.lpPlot = p;
     param.FieldAlign = item.Field();
     param.DXF = gOut;
-    for (THeader* h = temp.lpTop; h; h = h->lpNext)
-        WriteDxfFigure(param, h);
+    TLineRunClip run;
+    for (THeader* h = temp.lpTop; h;)
+        h = WriteDxfFigures(param, h, run);
 }
 
 void WriteEntities(TPlotCtl* P, const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF) {
     TDxfState& st = State();
     Out().Group(0, "SECTION");
     Out().Group(2, "ENTITIES");
+    TLineRunClip run;
     for (TPlotCtl* p : plots) {
         for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
             TBlockFieldItem* item = nullptr;
@@ -2110,8 +2134,8 @@ void WriteEntities(TPlotCtl* P, const std::vector<TPlotCtl*>& plots, const TDxfO
             param.lpPlot = p;
             param.FieldAlign = item->Field();
             param.DXF = gOut;
-            for (THeader* h = b->lpTop; h; h = h->lpNext)
-                WriteDxfFigure(param, h);
+            for (THeader* h = b->lpTop; h;)
+                h = WriteDxfFigures(param, h, run);
         }
         WriteCompositeShapes(p, AF);
     }

@@ -346,6 +346,7 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
                 }
             }
         }
+        TLineRunClip run;
         for (TBlock* B = D->lpTopBlock; B; B = B->lpNext) {
             if (!B->lpTop)
                 continue;
@@ -383,8 +384,8 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
                 WriteSxfFillArea(param, s);
             for (THeader* h : outlines)
                 WriteSxfSolidOutlines(param, h);
-            for (THeader* h = B->lpTop; h; h = h->lpNext)
-                WriteSxfFigure(param, h);
+            for (THeader* h = B->lpTop; h;)
+                h = WriteSxfFigures(param, h, run);
         }
     }
     // The sheet.

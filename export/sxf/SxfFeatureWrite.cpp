@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <span>
 
 namespace kel {
 
@@ -301,15 +302,13 @@ void WriteSxfPoint(const TOutParamRec& Param, THeader* h) {
     WritePointAt(Param, h, p.dX, p.dY);
 }
 
-void WriteSxfLine(const TOutParamRec& Param, THeader* h) {
-    TBlockFieldItem* item;
-    if (!Item(h, item) || !h->lpData)
-        return;
-    const TLine& ln = *static_cast<const TLine*>(h->lpData);
-    if (!(std::hypot(ln.dX2 - ln.dX1, ln.dY2 - ln.dY1) > 1e-8))
-        return;
-    std::vector<TLine> pieces;
-    dclpLineClp(*item, ln, pieces);
+// Whether a line is long enough in plan to be written.
+bool LongEnough(const TLine& ln) noexcept {
+    return std::hypot(ln.dX2 - ln.dX1, ln.dY2 - ln.dY1) > 1e-8;
+}
+
+// The visible pieces of the line figure h.
+void WriteSxfLinePieces(const TOutParamRec& Param, THeader* h, std::span<const TLine> pieces) {
     if (pieces.empty())
         return;
     TSxfAttr a;
@@ -345,6 +344,18 @@ void WriteSxfLine(const TOutParamRec& Param, THeader* h) {
         OutXY(F, p.dX2, p.dY2, r.end_x, r.end_y);
         SXF_write_next_feature("LINE", &r);
     }
+}
+
+void WriteSxfLine(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    const TLine& ln = *static_cast<const TLine*>(h->lpData);
+    if (!LongEnough(ln))
+        return;
+    std::vector<TLine> pieces;
+    dclpLineClp(*item, ln, pieces);
+    WriteSxfLinePieces(Param, h, pieces);
 }
 
 bool Filled(const TCircle& c) {
@@ -943,6 +954,25 @@ void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
     default:
         break;
     }
+}
+
+THeader* WriteSxfFigures(const TOutParamRec& Param, THeader* h, TLineRunClip& run) {
+    if (!h) {
+        WriteSxfFigure(Param, h);
+        return nullptr;
+    }
+    return run.Write(
+        h,
+        [&](THeader* x) {
+            TBlockFieldItem* item = nullptr;
+            return Item(x, item) ? item : nullptr;
+        },
+        [&](THeader* x) {
+            return LayerOf(Param.lpPlot, x->nLayer) && IsOutputFigure(Param.lpPlot, x, Param.FieldAlign) &&
+                   LongEnough(*static_cast<const TLine*>(x->lpData));
+        },
+        [&](THeader* x) { WriteSxfFigure(Param, x); },
+        [&](THeader* x, std::span<const TLine> pieces) { WriteSxfLinePieces(Param, x, pieces); });
 }
 
 void SetWriteProcs_SXF() {

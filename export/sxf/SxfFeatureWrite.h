@@ -10,6 +10,7 @@
 #include "engine/sxf/SFigShapes.h"
 #include "engine/sxf/SxfFeature.h"
 #include "export/clip/BlockField.h"
+#include "export/clip/LineRuns.h"
 #include "export/common/OutputTables.h"
 #include "export/common/SxfTables.h"
 #include "export/common/WriteProcs.h"
@@ -54,6 +55,9 @@ bool GetSxfAttributes(const TPlotCtl* P, const THeader* h, TSxfAttr& a, bool nee
 // Installs the SXF write procedures into the eight cells.
 void SetWriteProcs_SXF();
 void WriteSxfFigure(const TOutParamRec& Param, THeader* h);
+// Writes h, or the run of line figures from h on cut in one call (each as
+// WriteSxfFigure writes it); the header after what was written.
+THeader* WriteSxfFigures(const TOutParamRec& Param, THeader* h, TLineRunClip& run);
 
 // Base point of a text alignment code (10 -> 1 ... 32 -> 9, other -> 1).
 int32_t SxfBasePoint(int32_t nBase) noexcept;

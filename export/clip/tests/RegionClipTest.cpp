@@ -13,6 +13,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <span>
 
 namespace kel {
 namespace {
@@ -678,6 +679,113 @@ TEST(RegionClipTest, RunsOfLinesGiveTheOneByOnePieces) {
     EXPECT_FALSE(g.Holds(39.9, 39.5, 39.95, 39.9));
     EXPECT_FALSE(g.Holds(0.1, 10, 0.2, 20));
     EXPECT_FALSE(g.Holds(99.9, 10, 99.95, 20));
+}
+
+// Runs in the order a drawing holds its lines: chains of short segments
+// (steps of a hundredth of a cell to several cells), chains along the cell
+// edges themselves (coordinates exactly on them and one place below),
+// stretches at random between them and bad numbers inside a chain, over a
+// field with a hole, rotated fields with a sub window and clip-out windows,
+// and an item without clipping: every line's pieces are those it gives
+// alone, with the cells and with the full test of every window, from an
+// array of lines and from their addresses.
+TEST(RegionClipTest, RunsInDrawingOrderGiveTheOneByOnePieces) {
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> unit(-1, 1), pos(0, 1);
+    struct TField {
+        std::unique_ptr<TWindowItem> fast, slow;
+        double x0, y0, x1, y1;
+    };
+    std::vector<TField> fields;
+    auto add = [&](auto make) {
+        TField f{make(), make(), 0, 0, 0, 0};
+        f.slow->item.UseClearGrid(false);
+        const TClipPoly& w = f.fast->item.Windows().Field;
+        f.x0 = w.Valid() ? w.MinX : 0, f.y0 = w.Valid() ? w.MinY : 0;
+        f.x1 = w.Valid() ? w.MaxX : 100, f.y1 = w.Valid() ? w.MaxY : 100;
+        fields.push_back(std::move(f));
+    };
+    add([] {
+        auto w = std::make_unique<TWindowItem>(0, 0, 100, 100);
+        w->AddClipOut(40, 40, 50, 50);
+        return w;
+    });
+    // The items point to their sub windows' corners.
+    std::vector<std::unique_ptr<TRandomField>> rotated;
+    for (int k = 0; k < 3; ++k) {
+        rotated.push_back(std::make_unique<TRandomField>(rng, k != 1, false, k == 2));
+        add([&] {
+            auto w = std::make_unique<TWindowItem>();
+            rotated.back()->Make(w->item, k + 1);
+            return w;
+        });
+    }
+    add([] { return std::make_unique<TWindowItem>(0, 0, 100, 100, false); });
+    const double nan = std::nan("");
+    size_t pieces = 0, lines = 0;
+    for (const TField& f : fields) {
+        const double cw = (f.x1 - f.x0) / 128, ch = (f.y1 - f.y0) / 128;
+        std::vector<TLine> run;
+        for (int chain = 0; chain < 300; ++chain) {
+            const int kind = chain % 6;
+            double x = f.x0 + (f.x1 - f.x0) * (1.2 * pos(rng) - 0.1);
+            double y = f.y0 + (f.y1 - f.y0) * (1.2 * pos(rng) - 0.1);
+            const double step = kind == 0 ? cw / 100 : kind == 1 ? cw / 3 : kind == 2 ? 4 * cw : cw;
+            const int n = 5 + int(rng() % 60);
+            for (int i = 0; i < n; ++i) {
+                double nx = x + step * unit(rng), ny = y + step * unit(rng);
+                if (kind == 3) {
+                    // On the cell edges as the cells are counted from the
+                    // extent's corner, or one place below them.
+                    nx = f.x0 + cw * double(rng() % 129), ny = f.y0 + ch * double(rng() % 129);
+                    if (rng() % 2)
+                        nx = std::nextafter(nx, -HUGE_VAL);
+                    x = std::clamp(nx + cw * double(int(rng() % 3) - 1), f.x0 - cw, f.x1 + cw);
+                } else if (kind == 4) {
+                    nx = f.x0 + (f.x1 - f.x0) * pos(rng), ny = f.y0 + (f.y1 - f.y0) * pos(rng);
+                }
+                TLine l = L(x, y, double(i), nx, ny, double(i + 1));
+                if (kind == 5 && i == n / 2)
+                    (i % 2 ? l.dY2 : l.dX1) = nan;
+                run.push_back(l);
+                x = nx, y = ny;
+            }
+        }
+        std::vector<TLine> all, one, full, byAddress;
+        std::vector<uint32_t> ends, endsByAddress;
+        // Runs of every length the exports hand over, and longer.
+        for (size_t from = 0, len = 1; from < run.size(); from += len, len = len * 3 % 700 + 1) {
+            const auto part = std::span(run).subspan(from, std::min(len, run.size() - from));
+            dclpLinesClp(f.fast->item, part, all, ends);
+            ASSERT_EQ(ends.size(), part.size());
+            ASSERT_EQ(all.size(), ends.back());
+            // Over the lines' addresses the same pieces.
+            std::vector<const TLine*> at;
+            for (const TLine& l : part)
+                at.push_back(&l);
+            dclpLinesClp(f.fast->item, std::span<const TLine* const>(at), byAddress, endsByAddress);
+            ASSERT_EQ(endsByAddress, ends);
+            ASSERT_EQ(byAddress.size(), all.size());
+            ASSERT_EQ(std::memcmp(byAddress.data(), all.data(), all.size() * sizeof(TLine)), 0);
+            for (size_t i = 0; i < part.size(); ++i) {
+                const uint32_t b = i ? ends[i - 1] : 0;
+                dclpLineClp(f.fast->item, part[i], one);
+                dclpLineClp(f.slow->item, part[i], full);
+                ASSERT_EQ(ends[i] - b, one.size()) << from + i;
+                ASSERT_EQ(one.size(), full.size()) << from + i;
+                if (!one.empty()) {
+                    ASSERT_EQ(std::memcmp(all.data() + b, one.data(), one.size() * sizeof(TLine)), 0)
+                        << from + i;
+                    ASSERT_EQ(std::memcmp(full.data(), one.data(), one.size() * sizeof(TLine)), 0)
+                        << from + i;
+                }
+            }
+            pieces += all.size(), lines += part.size();
+        }
+    }
+    // Most lines came through whole, and some were cut or dropped.
+    EXPECT_GT(pieces, lines / 2);
+    EXPECT_LT(pieces, lines);
 }
 
 // The reach of a cell answers for the rectangle sum: on random rotated

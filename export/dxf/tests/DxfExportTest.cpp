@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -1900,6 +1901,74 @@ TEST_F(DxfExportTest, EditWindowOutput) {
     // No drawing or no options: nothing written.
     EXPECT_EQ(EditWindowDxfOut(drawings, 0, name.c_str(), &opt), 0);
     EXPECT_EQ(EditWindowDxfOut(drawings, 1, name.c_str(), nullptr), 0);
+}
+
+// A drawing of many lines in the order a drawing holds them (chains of
+// short segments, some crossing the sheet's slanted edge, some beyond it,
+// a few long ones across it, points, a NaN end, band and wide styles,
+// lines of a TIN layer the options leave out), with other figures
+// between them, in the main block, a second block and a hatch-pattern
+// block: the file has the bytes the writer gave when it cut and wrote
+// each line alone (data/line_runs.dxf, written by that writer).
+TEST_F(DxfExportTest, RunsOfLinesWriteWhatLineByLineWrote) {
+    brelAddSXFLineStyle_mem(p, 5, "band", 0x200, 2, 0, nullptr);
+    brelAddSXFLineStyle_mem(p, 6, "wide", 0x100, 3, 0, nullptr);
+    brelAddBlock_mem(p, 1, "c", 0);
+    brelAddBlock_mem(p, 2, "hatch", 0);
+    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        if (b->nBlock == 2)
+            b->nStateFlg |= 0x10000;
+    field.ClipFlg = 1;
+    field.bWriteLW = 1;
+    const TPointX rect[4] = {{20, 0, 0}, {400, 40, 0}, {380, 300, 0}, {0, 260, 0}};
+    std::memcpy(reinterpret_cast<char*>(&field) + offsetof(TDxfOutInfo, ClipRect), rect, sizeof rect);
+    // Only the generator's own integers, so that the drawing is the same
+    // with every library.
+    std::mt19937 rng(17);
+    auto coord = [&](double lo, double hi) { return lo + (hi - lo) * double(rng() % 100000) / 100000.0; };
+    auto line = [&](int32_t block, double x1, double y1, double x2, double y2, int k) {
+        TLine* l = New<TLine>();
+        *l = TLine{x1, y1, double(k % 3), x2, y2, double(k % 5)};
+        THeader* h = brelAddHeader_mem(p, block);
+        h->nType = BREL_LINE;
+        h->nLayer = k % 29 == 0 ? uint16_t(LU_TIN) : 1;
+        h->nColor = 1 + k % 7;
+        h->nAttr = int16_t(k % 41 == 0 ? 5 : k % 43 == 0 ? 6 : 0);
+        h->lpData = l;
+        h->bPlot = true;
+    };
+    int k = 0;
+    for (int chain = 0; chain < 120; ++chain) {
+        const int32_t block = chain % 10 == 3 ? 1 : chain % 10 == 7 ? 2 : 0;
+        double x = coord(-40, 440), y = coord(-30, 330);
+        const int n = 5 + int(rng() % 30);
+        for (int i = 0; i < n; ++i, ++k) {
+            const double nx = x + coord(-15, 15), ny = y + coord(-15, 15);
+            if (k % 97 == 0)
+                line(block, x, y, x, y, k); // a point
+            else if (k % 89 == 0)
+                line(block, coord(0, 400), coord(0, 300), coord(0, 400), coord(0, 300), k);
+            else
+                line(block, x, y, nx, ny, k);
+            x = nx, y = ny;
+            if (block == 0 && k % 37 == 0) {
+                TCircle* c = New<TCircle>();
+                *c = TCircle{};
+                c->dX = x, c->dY = y, c->dR = 1 + k % 9, c->dS1 = 0, c->dS2 = 2 * M_PI;
+                Add(BREL_CIRCLE, c);
+            }
+            if (block == 0 && k % 53 == 0)
+                AddPoly(BREL_POLYLINE, {{x, y, 0}, {x + 5, y, 0}, {x + 5, y + 5, 0}});
+        }
+    }
+    line(0, 10, 10, std::nan(""), 20, 1);
+    const fs::path f = dir / "line_runs.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string got = ReadAll(f);
+    const std::string want = ReadAll(fs::path(KEL_TEST_DATA_DIR) / "line_runs.dxf");
+    ASSERT_FALSE(want.empty());
+    EXPECT_GT(Entities(got, "LINE").size(), 1000u);
+    EXPECT_TRUE(got == want) << got.size() << " bytes against " << want.size();
 }
 
 // The module's start in the export library declares the DXF record (no

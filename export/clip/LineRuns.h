@@ -1,0 +1,70 @@
+#pragma once
+// Plain lines of a figure chain cut a run at a time: a writer walking a
+// block's figures takes the lines that follow each other (those its own
+// filters pass, of one item) and cuts them in one call, then writes each
+// line's pieces in chain order, so that the output is what cutting and
+// writing line by line gives.
+#include "engine/drawing/BrelFigure.h"
+#include "export/clip/RegionClip.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kel {
+
+class TLineRunClip {
+public:
+    // Lines of one run at most: their pieces stay in the second-level cache.
+    static constexpr size_t kMaxRun = 256;
+
+    // From h on, the headers Take accepts (each a plain line with data),
+    // at most kMaxRun, cut by item in one call; the first header not taken
+    // (h itself when Take refuses it).
+    template <class TTake> THeader* Clip(const TBlockFieldItem& item, THeader* h, TTake&& take) {
+        FHeads.clear();
+        FLines.clear();
+        for (; h && FHeads.size() < kMaxRun && take(h); h = h->lpNext) {
+            FHeads.push_back(h);
+            FLines.push_back(static_cast<const TLine*>(h->lpData));
+        }
+        if (!FHeads.empty())
+            dclpLinesClp(item, std::span<const TLine* const>(FLines), FPieces, FEnds);
+        return h;
+    }
+    // A writer's step over a figure chain: h written by One(h); or, when h
+    // is a line figure that Take accepts (ItemOf(x) the item of header x,
+    // null for none), the run of such lines of h's item from h on cut in
+    // one call and each line's pieces written by Pieces(line, pieces). The
+    // header after what was written.
+    template <class TItemOf, class TTake, class TOne, class TPieces>
+    THeader* Write(THeader* h, TItemOf&& itemOf, TTake&& take, TOne&& one, TPieces&& pieces) {
+        const TBlockFieldItem* item = h->nType == BREL_LINE ? itemOf(h) : nullptr;
+        auto inRun = [&](THeader* x) {
+            return x->nType == BREL_LINE && x->lpData && take(x) && itemOf(x) == item;
+        };
+        if (!item || !inRun(h)) {
+            one(h);
+            return h->lpNext;
+        }
+        THeader* next = Clip(*item, h, inRun);
+        for (size_t i = 0; i < Count(); ++i)
+            pieces(Head(i), Pieces(i));
+        return next;
+    }
+    size_t Count() const noexcept { return FHeads.size(); }
+    THeader* Head(size_t i) const noexcept { return FHeads[i]; }
+    std::span<const TLine> Pieces(size_t i) const noexcept {
+        const uint32_t from = i ? FEnds[i - 1] : 0;
+        return {FPieces.data() + from, FEnds[i] - from};
+    }
+
+private:
+    std::vector<THeader*> FHeads;
+    std::vector<const TLine*> FLines;
+    std::vector<TLine> FPieces;
+    std::vector<uint32_t> FEnds;
+};
+
+} // namespace kel
