@@ -680,10 +680,11 @@ TEST_F(AreaIndex, WorldStepsRunAgainWhenWhatTheyReadChanges) {
 }
 
 // The rectangle pass remembers the chains it walked and checks them in
-// place of a new walk. After every kind of change to the chains, each
-// figure in them gets its device rectangle and no figure outside them is
-// touched; a change (or any record freed) walks the chains again, a pass
-// over chains as they were does not.
+// place of a new walk. After every kind of change to the chains (each told
+// by NoteChainEdit, as the drawing's link helpers tell theirs), each figure
+// in them gets its device rectangle and no figure outside them is touched;
+// a change (or any record freed) walks the chains again, a pass over chains
+// as they were does not.
 TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
     // Several runs of the parallel pass in the plain blocks 0 and 2, a few
     // figures in the placed block 1.
@@ -749,6 +750,7 @@ TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
         if (b->lpLast == h)
             b->lpLast = prev;
         h->lpNext = nullptr;
+        NoteChainEdit();
         return h;
     };
     pass("first pass", true);
@@ -765,6 +767,7 @@ TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
         THeader* at = nth(b0, 2500);
         h->lpNext = at->lpNext;
         at->lpNext = h;
+        NoteChainEdit();
     }
     pass("a figure put in", true);
     pass("unchanged after it", false);
@@ -781,6 +784,7 @@ TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
         h->lpNext = b2->lpTop;
         h->lpParent = b2;
         b2->lpTop = h;
+        NoteChainEdit();
     }
     pass("a figure moved between blocks", true);
     {
@@ -790,6 +794,7 @@ TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
         b0->lpLast->lpNext = b2->lpTop;
         b0->lpLast = b2->lpLast;
         b2->lpTop = b2->lpLast = nullptr;
+        NoteChainEdit();
     }
     pass("a block emptied", true);
     pass("unchanged with an empty block", false);
@@ -801,6 +806,7 @@ TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
         prev->lpNext = b2->lpNext;
         b2->lpNext = p_->lpTopBlock;
         p_->lpTopBlock = b2;
+        NoteChainEdit();
     }
     pass("blocks reordered", true);
     {
