@@ -39,19 +39,41 @@ void PlotInto(gdi::TGdiDevice* dev, double x0, double y0, double size) {
     brelPlot(&ctl, b.plot, &frame);
 }
 
+// FNV-1a over an image's pixels, row by row (the picture, whatever the
+// padding): equal before and after a change that keeps the picture.
+uint64_t ImageHash(const QImage& img) {
+    uint64_t h = 14695981039346656037ull;
+    const qsizetype row = qsizetype(img.width()) * (img.depth() / 8);
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* b = img.constScanLine(y);
+        for (qsizetype k = 0; k < row; ++k)
+            h = (h ^ b[k]) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Shown as a counter: the hash folded into the 53 bits a double holds.
+double HashCounter(uint64_t h) {
+    return double((h ^ (h >> 53)) & ((uint64_t(1) << 53) - 1));
+}
+
 // The whole drawing and the 1 % window (1 km square at 4 km, 4 km), each
-// plotted onto a fresh image.
-void PlotFullImage() {
+// plotted onto a fresh image (its hash into *hash when asked).
+void PlotFullImage(uint64_t* hash = nullptr) {
     gdi::TQtImageDevice dev(kW, kH);
     PlotInto(&dev, 0, 0, 10000);
     dev.End();
     benchmark::DoNotOptimize(dev.Image().constBits());
+    if (hash)
+        *hash = ImageHash(dev.Image());
 }
 
-void PlotWindowImage() {
+void PlotWindowImage(uint64_t* hash = nullptr) {
     gdi::TQtImageDevice dev(kW, kH);
     PlotInto(&dev, 4000, 4000, 1000);
     dev.End();
+    if (hash)
+        *hash = ImageHash(dev.Image());
 }
 
 void BM_PlotFullView(benchmark::State& st) {
@@ -59,6 +81,10 @@ void BM_PlotFullView(benchmark::State& st) {
     Big();
     for (auto _ : st)
         PlotFullImage();
+    // The picture, from a plot outside the timing.
+    uint64_t hash = 0;
+    PlotFullImage(&hash);
+    st.counters["image_hash"] = HashCounter(hash);
 }
 
 void BM_PlotNullDevice(benchmark::State& st) {
@@ -76,7 +102,7 @@ void BM_PlotNullDevice(benchmark::State& st) {
 void BM_PlotOnePercentWindow(benchmark::State& st) {
     App();
     Big();
-    const auto plot = PlotWindowImage;
+    const auto plot = [] { PlotWindowImage(); };
     const auto t0 = std::chrono::steady_clock::now();
     plot();
     const double first =
@@ -85,6 +111,9 @@ void BM_PlotOnePercentWindow(benchmark::State& st) {
     for (auto _ : st)
         plot();
     const TRectPassStats after = GetRectPassStats();
+    uint64_t hash = 0;
+    PlotWindowImage(&hash);
+    st.counters["image_hash"] = HashCounter(hash);
     st.counters["first_plot_ms"] = first;
     // Redraws whose rectangle pass walked the chains (none, unless a
     // record was freed in between).
@@ -223,12 +252,12 @@ void BM_AlternatingWithReference(benchmark::State& st) {
     double r = 0, full = 0, null = 0, window = 0;
     for (auto _ : st) {
         r += MsOf([&] { ref.Draw(); });
-        full += MsOf(PlotFullImage);
+        full += MsOf([] { PlotFullImage(); });
         null += MsOf([] {
             gdi::TNullDevice dev(kW, kH);
             PlotInto(&dev, 0, 0, 10000);
         });
-        window += MsOf(PlotWindowImage);
+        window += MsOf([] { PlotWindowImage(); });
     }
     const double n = double(st.iterations());
     const TPlotBandStats bands = GetPlotBandStats();
