@@ -123,6 +123,17 @@ void BM_PlotOnePercentWindow(benchmark::State& st) {
     st.counters["skipped_steps"] = double(after.StepsSkipped - before.StepsSkipped);
 }
 
+// What a window plot costs besides the plot: the fresh image it is drawn
+// on (allocated, filled, ended), as PlotWindowImage makes it.
+void BM_FreshWindowImage(benchmark::State& st) {
+    App();
+    for (auto _ : st) {
+        gdi::TQtImageDevice dev(kW, kH);
+        dev.End();
+        benchmark::DoNotOptimize(dev.Image().constBits());
+    }
+}
+
 // The window redrawn after an edit: a record freed before each plot makes
 // its rectangle pass walk the chains again.
 void BM_PlotOnePercentWindowAfterEdit(benchmark::State& st) {
@@ -291,6 +302,7 @@ BENCHMARK(BM_AlternatingWithReference)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_PlotFullView)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FreshWindowImage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindowAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_RectanglesAndIndex)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_CalcRectOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
