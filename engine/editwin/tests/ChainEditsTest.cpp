@@ -16,6 +16,7 @@
 #include "engine/drawing/PointCloudMerge.h"
 #include "engine/editwin/DovTableReport.h"
 #include "engine/render/AreaIndex.h"
+#include "engine/render/tests/SheetContext.h"
 #include "engine/sxf/SFigShapes.h"
 #include "engine/sxf/SxfFeature.h"
 #include "engine/tin/TinFigures.h"
@@ -47,12 +48,7 @@ public:
             Line(0, i % 100 * 10.0, i / 100 * 10.0);
         for (int i = 0; i < 40; ++i)
             Line(2, i, 2.0 * i);
-        mgrInit(&Ctl, nullptr);
-        mgrSetVVPort(&Ctl, 4000, 3000);
-        mgrSetVVSize(&Ctl, 400, 300);
-        mgrSetScale(&Ctl, 500);
-        mgrSetAxis(&Ctl, 1);
-        mgrSetV0Point(&Ctl, 0, 0, 100, 200, 0);
+        rtest::SheetContext(Ctl, 500, 100, 200);
     }
     ~TChainDrawing() { DeletePlotCtl(P); }
     TChainDrawing(const TChainDrawing&) = delete;

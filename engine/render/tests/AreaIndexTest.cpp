@@ -10,6 +10,7 @@
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/TextZoom.h"
 #include "engine/render/tests/RenderFixture.h"
+#include "engine/render/tests/SheetContext.h"
 #include "engine/sxf/SFigShapes.h"
 #include "plot/PlotanDraw.h"
 
@@ -85,16 +86,6 @@ protected:
         list(p_->outHed);
         list(p_->mmHed);
         return {rects, lists};
-    }
-    // A 4000 x 3000 pixel view of 400 x 300 mm at 1:scale in surveying
-    // axes with (x0, y0) at its origin.
-    static void SheetContext(TMgrCtrl& ctl, int32_t scale, double x0, double y0) {
-        mgrInit(&ctl, nullptr);
-        mgrSetVVPort(&ctl, 4000, 3000);
-        mgrSetVVSize(&ctl, 400, 300);
-        mgrSetScale(&ctl, scale);
-        mgrSetAxis(&ctl, 1);
-        mgrSetV0Point(&ctl, 0, 0, x0, y0, 0);
     }
     // Empties every list (no node left taken), enters the figures one by one
     // in order and takes the snapshot.
@@ -1069,12 +1060,7 @@ protected:
     void SetUp() override {
         RenderFixture::SetUp();
         SetLineWeight(35, 0x100);
-        mgrInit(&ctl_, nullptr);
-        mgrSetVVPort(&ctl_, 4000, 3000);
-        mgrSetVVSize(&ctl_, 400, 300);
-        mgrSetScale(&ctl_, 500);
-        mgrSetAxis(&ctl_, 1);
-        mgrSetV0Point(&ctl_, 0, 0, 0, 0, 0);
+        SheetContext(ctl_, 500, 0, 0);
     }
     static TPolyLine* Points(std::initializer_list<TPointX> pts) { return NewPolyLine(pts); }
     // A figure of the kind at (x, y), with a text where the kind carries one.
