@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -55,6 +56,14 @@ uint64_t ImageHash(const QImage& img) {
 // Shown as a counter: the hash folded into the 53 bits a double holds.
 double HashCounter(uint64_t h) {
     return double((h ^ (h >> 53)) & ((uint64_t(1) << 53) - 1));
+}
+
+// CPU time of every thread of the process, in milliseconds (the pool's
+// threads work for the plot too: on one core their time is its wall time).
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 // The whole drawing and the 1 % window (1 km square at 4 km, 4 km), each
@@ -108,8 +117,10 @@ void BM_PlotOnePercentWindow(benchmark::State& st) {
     const double first =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const TRectPassStats before = GetRectPassStats();
+    const double cpu0 = ProcessCpuMs();
     for (auto _ : st)
         plot();
+    st.counters["process_cpu_ms"] = (ProcessCpuMs() - cpu0) / double(st.iterations());
     const TRectPassStats after = GetRectPassStats();
     uint64_t hash = 0;
     PlotWindowImage(&hash);
@@ -145,8 +156,10 @@ void BM_PlotOnePercentWindowAfterEdit(benchmark::State& st) {
     };
     plot();
     const TRectPassStats before = GetRectPassStats();
+    const double cpu0 = ProcessCpuMs();
     for (auto _ : st)
         plot();
+    st.counters["process_cpu_ms"] = (ProcessCpuMs() - cpu0) / double(st.iterations());
     st.counters["walked_passes"] = double(GetRectPassStats().Walked - before.Walked);
 }
 
