@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -39,19 +40,49 @@ void PlotInto(gdi::TGdiDevice* dev, double x0, double y0, double size) {
     brelPlot(&ctl, b.plot, &frame);
 }
 
+// FNV-1a over an image's pixels, row by row (the picture, whatever the
+// padding): equal before and after a change that keeps the picture.
+uint64_t ImageHash(const QImage& img) {
+    uint64_t h = 14695981039346656037ull;
+    const qsizetype row = qsizetype(img.width()) * (img.depth() / 8);
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* b = img.constScanLine(y);
+        for (qsizetype k = 0; k < row; ++k)
+            h = (h ^ b[k]) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Shown as a counter: the hash folded into the 53 bits a double holds.
+double HashCounter(uint64_t h) {
+    return double((h ^ (h >> 53)) & ((uint64_t(1) << 53) - 1));
+}
+
+// CPU time of every thread of the process, in milliseconds (the pool's
+// threads work for the plot too: on one core their time is its wall time).
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 // The whole drawing and the 1 % window (1 km square at 4 km, 4 km), each
-// plotted onto a fresh image.
-void PlotFullImage() {
+// plotted onto a fresh image (its hash into *hash when asked).
+void PlotFullImage(uint64_t* hash = nullptr) {
     gdi::TQtImageDevice dev(kW, kH);
     PlotInto(&dev, 0, 0, 10000);
     dev.End();
     benchmark::DoNotOptimize(dev.Image().constBits());
+    if (hash)
+        *hash = ImageHash(dev.Image());
 }
 
-void PlotWindowImage() {
+void PlotWindowImage(uint64_t* hash = nullptr) {
     gdi::TQtImageDevice dev(kW, kH);
     PlotInto(&dev, 4000, 4000, 1000);
     dev.End();
+    if (hash)
+        *hash = ImageHash(dev.Image());
 }
 
 void BM_PlotFullView(benchmark::State& st) {
@@ -59,6 +90,10 @@ void BM_PlotFullView(benchmark::State& st) {
     Big();
     for (auto _ : st)
         PlotFullImage();
+    // The picture, from a plot outside the timing.
+    uint64_t hash = 0;
+    PlotFullImage(&hash);
+    st.counters["image_hash"] = HashCounter(hash);
 }
 
 void BM_PlotNullDevice(benchmark::State& st) {
@@ -76,15 +111,20 @@ void BM_PlotNullDevice(benchmark::State& st) {
 void BM_PlotOnePercentWindow(benchmark::State& st) {
     App();
     Big();
-    const auto plot = PlotWindowImage;
+    const auto plot = [] { PlotWindowImage(); };
     const auto t0 = std::chrono::steady_clock::now();
     plot();
     const double first =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const TRectPassStats before = GetRectPassStats();
+    const double cpu0 = ProcessCpuMs();
     for (auto _ : st)
         plot();
+    st.counters["process_cpu_ms"] = (ProcessCpuMs() - cpu0) / double(st.iterations());
     const TRectPassStats after = GetRectPassStats();
+    uint64_t hash = 0;
+    PlotWindowImage(&hash);
+    st.counters["image_hash"] = HashCounter(hash);
     st.counters["first_plot_ms"] = first;
     // Redraws whose rectangle pass walked the chains (none, unless a
     // record was freed in between).
@@ -92,6 +132,17 @@ void BM_PlotOnePercentWindow(benchmark::State& st) {
     // Redraws whose rectangle pass left its world steps out (all, as the
     // drawing and the view stay as they were).
     st.counters["skipped_steps"] = double(after.StepsSkipped - before.StepsSkipped);
+}
+
+// What a window plot costs besides the plot: the fresh image it is drawn
+// on (allocated, filled, ended), as PlotWindowImage makes it.
+void BM_FreshWindowImage(benchmark::State& st) {
+    App();
+    for (auto _ : st) {
+        gdi::TQtImageDevice dev(kW, kH);
+        dev.End();
+        benchmark::DoNotOptimize(dev.Image().constBits());
+    }
 }
 
 // The window redrawn after an edit: a record freed before each plot makes
@@ -105,8 +156,10 @@ void BM_PlotOnePercentWindowAfterEdit(benchmark::State& st) {
     };
     plot();
     const TRectPassStats before = GetRectPassStats();
+    const double cpu0 = ProcessCpuMs();
     for (auto _ : st)
         plot();
+    st.counters["process_cpu_ms"] = (ProcessCpuMs() - cpu0) / double(st.iterations());
     st.counters["walked_passes"] = double(GetRectPassStats().Walked - before.Walked);
 }
 
@@ -223,12 +276,12 @@ void BM_AlternatingWithReference(benchmark::State& st) {
     double r = 0, full = 0, null = 0, window = 0;
     for (auto _ : st) {
         r += MsOf([&] { ref.Draw(); });
-        full += MsOf(PlotFullImage);
+        full += MsOf([] { PlotFullImage(); });
         null += MsOf([] {
             gdi::TNullDevice dev(kW, kH);
             PlotInto(&dev, 0, 0, 10000);
         });
-        window += MsOf(PlotWindowImage);
+        window += MsOf([] { PlotWindowImage(); });
     }
     const double n = double(st.iterations());
     const TPlotBandStats bands = GetPlotBandStats();
@@ -262,6 +315,7 @@ BENCHMARK(BM_AlternatingWithReference)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_PlotFullView)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FreshWindowImage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindowAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_RectanglesAndIndex)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_CalcRectOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

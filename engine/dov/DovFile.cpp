@@ -452,6 +452,7 @@ THeader* AppendNewFigure(TBlock* b) {
     else
         b->lpTop = h;
     b->lpLast = h;
+    NoteChainEdit();
     return h;
 }
 
@@ -493,6 +494,7 @@ TBlock* AddBlockMem(TPlotCtl& p, int32_t no, const char* name, int32_t plotMode)
         else
             p.lpTopBlock = b;
         p.lpLastBlock = b;
+        NoteChainEdit();
         if (!noList)
             p.AddBlockList(no, b);
     }
@@ -1327,6 +1329,7 @@ void SplitSFigBlocks(TPlotCtl& plot) {
             h->lpNext = nullptr;
             h->lpParent = nb;
             nb->lpTop = nb->lpLast = nb->lpCurrent = h;
+            NoteChainEdit();
         }
     }
     plot.lpCurBlock = current;
@@ -1372,6 +1375,7 @@ void RemoveSxfExpansion(TPlotCtl& plot) {
         b->lpLast = last;
         b->lpCurrent = last;
     }
+    NoteChainEdit();
 }
 
 // ---------------------------------------------------------------------------

@@ -158,6 +158,7 @@ void THeaderAdder::AddHead(THeader* h) noexcept {
     else
         StoreField(FHeadAddr, h);
     FCurHead = h;
+    NoteChainEdit();
 }
 
 THeader* THeaderAdder::AddNewHead() {
@@ -218,6 +219,7 @@ THeader* LinkHeaderToBlock(TPlotCtl* p, TBlock* b, THeader* h) noexcept {
         b->lpLast->lpNext = h;
         b->lpLast = h;
     }
+    NoteChainEdit();
     if (p)
         h->HeaderID = p->ID_Current++;
     return h;
@@ -285,6 +287,7 @@ bool AddBlockRecord(TPlotCtl* p, const TDiskSetBlock* d) {
             else
                 p->lpTopBlock = b;
             p->lpLastBlock = p->lpCurBlock = b;
+            NoteChainEdit();
         }
         char name[256];
         std::memcpy(name, d->szName, 255);
@@ -300,6 +303,7 @@ bool AddBlockRecord(TPlotCtl* p, const TDiskSetBlock* d) {
         p->lpCurBlock = cur;
         if (last)
             last->lpNext = lastNext;
+        NoteChainEdit();
         if (added)
             FreeBlock(added);
         throw;
@@ -492,6 +496,7 @@ KEL_EXPORT std::int32_t brelAddSetBlock(TPlotCtl* p, std::int32_t no, const TBlo
         else
             p->lpTopBlock = b;
         p->lpLastBlock = p->lpCurBlock = b;
+        NoteChainEdit();
         p->AddBlockList(no, b);
         return no;
     });

@@ -240,6 +240,7 @@ void MoveLastFigure(TBlock* block, THeader* prev, THeader* target) noexcept {
         last->lpNext = block->lpTop;
         block->lpTop = last;
     }
+    NoteChainEdit();
 }
 
 void SetLineStyleToContext(TMgrCtrl* ctl, const TSetLine* style, uint32_t color, bool weights) {

@@ -18,6 +18,7 @@ THeader* AppendHeaderToBlock(TPlotCtl* plot, TBlock* block, THeader* header) noe
     else
         block->lpTop = header;
     block->lpLast = header;
+    NoteChainEdit();
     if (plot)
         header->HeaderID = plot->ID_Current++;
     return header;

@@ -2,6 +2,7 @@
 
 #include "core/base/AnsiTextHelpers.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/ShardedCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -255,6 +256,8 @@ void InitPlotCtl(TPlotCtl& p) {
     for (auto o : ResetObservers())
         o(&p);
     std::memset(static_cast<void*>(&p), 0, sizeof p);
+    // Its chains are new, even where an old drawing's record stood.
+    NoteChainEdit();
     p.dwVer = kPlotCtlVersion;
     p.NewPtn = true;
     p.Ptn.nCnt = -1;
@@ -278,6 +281,18 @@ void DeletePlotCtl(TPlotCtl* p) noexcept {
         return;
     FreePlotCtl(p);
     BrelFreeMem(p);
+}
+
+namespace {
+TShardedCount<uint64_t> gChainEdits;
+} // namespace
+
+void NoteChainEdit() noexcept {
+    gChainEdits.Add(1);
+}
+
+uint64_t ChainEditCount() noexcept {
+    return gChainEdits.Total();
 }
 
 TBlock* NewBlock() {
@@ -314,6 +329,7 @@ void FreeBlock(TBlock* b) noexcept {
         h = next;
     }
     b->lpTop = b->lpLast = b->lpCurrent = nullptr;
+    NoteChainEdit();
     BrelFreeMem(b->OrgCtl);
     b->OrgCtl = nullptr;
     b->BlkCtl = nullptr;
@@ -454,6 +470,7 @@ void FreePlotCtl(TPlotCtl* p) noexcept {
         b = next;
     }
     p->lpTopBlock = p->lpLastBlock = p->lpCurBlock = nullptr;
+    NoteChainEdit();
     // View slot 0 is the current view, an alias of a numbered slot.
     for (int i = 1; i < kViewCount; ++i)
         if (p->lpViewAngle[0] == p->lpViewAngle[i])

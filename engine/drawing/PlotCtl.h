@@ -522,6 +522,14 @@ void FreePlotCtl(TPlotCtl* p) noexcept;
 TPlotCtl* NewPlotCtl();
 void DeletePlotCtl(TPlotCtl* p) noexcept;
 
+// Edits of the figure chains, counted for every drawing of the process:
+// code that links a figure into a block's chain, takes one out, reorders a
+// chain, or links or unlinks a block calls NoteChainEdit. While the count
+// stands (and no record was freed), a list of the chains taken at that count
+// still stands for them, so that a redraw need not check every link.
+void NoteChainEdit() noexcept;
+uint64_t ChainEditCount() noexcept;
+
 // A new zeroed block, not linked.
 TBlock* NewBlock();
 // Frees the block's figure chain, its context and regions, then the block.

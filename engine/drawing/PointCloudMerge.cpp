@@ -23,6 +23,7 @@ void MergeBlock(TPlotCtl* p, TBlock* b) {
             kept[i]->lpNext = i + 1 < kept.size() ? kept[i + 1] : nullptr;
         b->lpTop = kept.empty() ? nullptr : kept.front();
         b->lpLast = kept.empty() ? nullptr : kept.back();
+        NoteChainEdit();
     };
     try {
         for (THeader* h = b->lpTop; h;) {

@@ -221,6 +221,7 @@ int32_t RemoveEmptyBlocks(TPlotCtl* plot) {
                 plot->FBlockList->Remove(b->nBlock);
         }
         b->lpNext = nullptr;
+        NoteChainEdit();
         FreeBlock(b);
         ++removed;
         b = next;

@@ -939,14 +939,13 @@ bool OwnDataFigure(const THeader* h) {
 }
 
 // The top-level figures of a drawing as the last walk of its chains met
-// them, block by block, each block's list ended by a null, with the count
-// of freed records when they were taken. While no record has been freed
-// since, every entry is a live figure, so the list can be checked against
-// the chains on many threads (each entry's lpNext is the next entry, each
-// block's lpTop its first) in place of a walk of dependent loads. A walk
-// asks for the entry met that many steps on as it goes (a prefetch only: a
-// stale entry costs nothing, and a figure put in or taken out shifts the
-// guess by one).
+// them, block by block, each block's list ended by a null, with the counts
+// of freed records and of chain edits when they were taken. While neither
+// count has moved, every entry is a live figure and the chains are as the
+// walk met them: the blocks are compared (their order, first and last
+// figures) and the figures' links are not read at all. A walk asks for the
+// entry met that many steps on as it goes (a prefetch only: a stale entry
+// costs nothing, and a figure put in or taken out shifts the guess by one).
 class TChainMemory {
 public:
     void BeginWalk(const TPlotCtl* plot) {
@@ -956,8 +955,10 @@ public:
         FBlocks.clear();
         FIndex = 0;
         FValid = false;
+        // Taken before the walk: an edit while it runs is seen next time.
+        FEdits = ChainEditCount();
     }
-    void BeginBlock(TBlock* b) { FBlocks.emplace_back(b, FIndex); }
+    void BeginBlock(TBlock* b) { FBlocks.push_back({b, FIndex, b->lpLast}); }
     void Visit(THeader* h) {
         if (FIndex + kAhead < FFigs.size())
             if (const THeader* ahead = FFigs[FIndex + kAhead])
@@ -986,53 +987,43 @@ public:
     }
     // A walk of the same drawing left hints.
     bool Hinted() const { return !FFigs.empty(); }
-    // The list is the drawing's chains as they stand: the blocks are
-    // compared here, the figures' links on the pool.
+    // The list is the drawing's chains as they stand. Every edit of a chain
+    // is counted (NoteChainEdit) and every freed record too; the blocks'
+    // own links are compared besides, which costs a step per block.
     bool Matches(const TPlotCtl* plot) const {
-        if (!FValid || plot != FPlot || BrelFreedCount() != FFreed)
+        if (!FValid || plot != FPlot || BrelFreedCount() != FFreed || ChainEditCount() != FEdits)
             return false;
         size_t k = 0;
-        for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext, ++k)
-            if (k >= FBlocks.size() || FBlocks[k].first != b || b->lpTop != FFigs[FBlocks[k].second])
+        for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext, ++k) {
+            if (k >= FBlocks.size())
                 return false;
-        if (k != FBlocks.size())
-            return false;
-        std::atomic<bool> same{true};
-        ParallelForRuns(static_cast<int64_t>(FFigs.size()), kFigureRun, [&](int64_t start, int64_t end) {
-            for (int64_t i = start; i < end; ++i) {
-                // The links are read once and not again before the next
-                // check: asked for ahead without keeping them in the outer
-                // caches, the pass does not push out what the plot after it
-                // reads (the window's index lists and figures).
-                if (i + kCheckAhead < end)
-                    if (const auto* a = reinterpret_cast<const char*>(FFigs[size_t(i + kCheckAhead)]))
-                        __builtin_prefetch(a + offsetof(THeader, lpNext), 0, 0);
-                const THeader* h = FFigs[size_t(i)];
-                if (h && h->lpNext != FFigs[size_t(i) + 1]) {
-                    same.store(false, std::memory_order_relaxed);
-                    return;
-                }
-            }
-        });
-        return same.load();
+            const TBlockEntry& e = FBlocks[k];
+            if (e.Block != b || b->lpTop != FFigs[e.First] || b->lpLast != e.Last)
+                return false;
+        }
+        return k == FBlocks.size();
     }
     size_t BlockCount() const { return FBlocks.size(); }
-    TBlock* Block(size_t k) const { return FBlocks[k].first; }
+    TBlock* Block(size_t k) const { return FBlocks[k].Block; }
     // The block's figures: [first, the null that ends them).
-    THeader* const* Figures(size_t k) const { return FFigs.data() + FBlocks[k].second; }
+    THeader* const* Figures(size_t k) const { return FFigs.data() + FBlocks[k].First; }
     size_t FigureCount(size_t k) const {
-        const size_t end = k + 1 < FBlocks.size() ? FBlocks[k + 1].second : FFigs.size();
-        return end - FBlocks[k].second - 1;
+        const size_t end = k + 1 < FBlocks.size() ? FBlocks[k + 1].First : FFigs.size();
+        return end - FBlocks[k].First - 1;
     }
 
 private:
     static constexpr size_t kAhead = 64;
-    static constexpr int64_t kCheckAhead = 16;
+    struct TBlockEntry {
+        TBlock* Block;
+        size_t First;  // its first figure's entry
+        THeader* Last; // its lpLast as the walk found it
+    };
     const TPlotCtl* FPlot = nullptr;
     std::vector<THeader*> FFigs;
-    std::vector<std::pair<TBlock*, size_t>> FBlocks;
+    std::vector<TBlockEntry> FBlocks;
     size_t FIndex = 0;
-    uint64_t FFreed = 0;
+    uint64_t FFreed = 0, FEdits = 0;
     bool FValid = false;
 };
 

@@ -93,6 +93,7 @@ bool AppendHeadersToBlock0(TPlotCtl& APlot, std::vector<THeader*>& AList) {
             b->lpTop = h;
         b->lpLast = h;
     }
+    NoteChainEdit();
     return true;
 }
 
@@ -226,6 +227,7 @@ int RemoveLayerFigures(TPlotCtl& APlot, std::initializer_list<int> ALayers) {
                     b->lpLast = prev;
                 if (b->lpCurrent == h)
                     b->lpCurrent = prev;
+                NoteChainEdit();
                 FreeHeader(h);
                 ++n;
             } else {
@@ -376,6 +378,7 @@ void DeletePhotoHeader(IBrelInterface* mIF, int Index) {
                 b->lpLast = prev;
             if (b->lpCurrent == h)
                 b->lpCurrent = prev;
+            NoteChainEdit();
             FreeHeader(h);
             return;
         }

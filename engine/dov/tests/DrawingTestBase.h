@@ -73,6 +73,7 @@ inline std::vector<THeader*> ChainAgainstAddressOrder(const std::vector<THeader*
         chain[i]->lpNext = i + 1 < chain.size() ? chain[i + 1] : nullptr;
     b->lpTop = chain.front();
     b->lpLast = chain.back();
+    NoteChainEdit();
     return ours;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/TextZoom.h"
 #include "engine/render/tests/RenderFixture.h"
+#include "engine/render/tests/SheetContext.h"
 #include "engine/sxf/SFigShapes.h"
 #include "plot/PlotanDraw.h"
 
@@ -85,16 +86,6 @@ protected:
         list(p_->outHed);
         list(p_->mmHed);
         return {rects, lists};
-    }
-    // A 4000 x 3000 pixel view of 400 x 300 mm at 1:scale in surveying
-    // axes with (x0, y0) at its origin.
-    static void SheetContext(TMgrCtrl& ctl, int32_t scale, double x0, double y0) {
-        mgrInit(&ctl, nullptr);
-        mgrSetVVPort(&ctl, 4000, 3000);
-        mgrSetVVSize(&ctl, 400, 300);
-        mgrSetScale(&ctl, scale);
-        mgrSetAxis(&ctl, 1);
-        mgrSetV0Point(&ctl, 0, 0, x0, y0, 0);
     }
     // Empties every list (no node left taken), enters the figures one by one
     // in order and takes the snapshot.
@@ -680,10 +671,11 @@ TEST_F(AreaIndex, WorldStepsRunAgainWhenWhatTheyReadChanges) {
 }
 
 // The rectangle pass remembers the chains it walked and checks them in
-// place of a new walk. After every kind of change to the chains, each
-// figure in them gets its device rectangle and no figure outside them is
-// touched; a change (or any record freed) walks the chains again, a pass
-// over chains as they were does not.
+// place of a new walk. After every kind of change to the chains (each told
+// by NoteChainEdit, as the drawing's link helpers tell theirs), each figure
+// in them gets its device rectangle and no figure outside them is touched;
+// a change (or any record freed) walks the chains again, a pass over chains
+// as they were does not.
 TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
     // Several runs of the parallel pass in the plain blocks 0 and 2, a few
     // figures in the placed block 1.
@@ -749,6 +741,7 @@ TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
         if (b->lpLast == h)
             b->lpLast = prev;
         h->lpNext = nullptr;
+        NoteChainEdit();
         return h;
     };
     pass("first pass", true);
@@ -765,6 +758,7 @@ TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
         THeader* at = nth(b0, 2500);
         h->lpNext = at->lpNext;
         at->lpNext = h;
+        NoteChainEdit();
     }
     pass("a figure put in", true);
     pass("unchanged after it", false);
@@ -781,6 +775,7 @@ TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
         h->lpNext = b2->lpTop;
         h->lpParent = b2;
         b2->lpTop = h;
+        NoteChainEdit();
     }
     pass("a figure moved between blocks", true);
     {
@@ -790,6 +785,7 @@ TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
         b0->lpLast->lpNext = b2->lpTop;
         b0->lpLast = b2->lpLast;
         b2->lpTop = b2->lpLast = nullptr;
+        NoteChainEdit();
     }
     pass("a block emptied", true);
     pass("unchanged with an empty block", false);
@@ -801,6 +797,7 @@ TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
         prev->lpNext = b2->lpNext;
         b2->lpNext = p_->lpTopBlock;
         p_->lpTopBlock = b2;
+        NoteChainEdit();
     }
     pass("blocks reordered", true);
     {
@@ -1063,12 +1060,7 @@ protected:
     void SetUp() override {
         RenderFixture::SetUp();
         SetLineWeight(35, 0x100);
-        mgrInit(&ctl_, nullptr);
-        mgrSetVVPort(&ctl_, 4000, 3000);
-        mgrSetVVSize(&ctl_, 400, 300);
-        mgrSetScale(&ctl_, 500);
-        mgrSetAxis(&ctl_, 1);
-        mgrSetV0Point(&ctl_, 0, 0, 0, 0, 0);
+        SheetContext(ctl_, 500, 0, 0);
     }
     static TPolyLine* Points(std::initializer_list<TPointX> pts) { return NewPolyLine(pts); }
     // A figure of the kind at (x, y), with a text where the kind carries one.
