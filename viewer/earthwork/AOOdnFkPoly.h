@@ -11,6 +11,7 @@
 #include "engine/drawing/MakePolyline.h"
 #include "platform/mathul/TransitionPoints.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +65,11 @@ struct TAOOdnFkPnt_Rec {
     bool GetIsOre() const noexcept { return nType == 0 && nAttr == 2; }
     bool GetIsFkPnt() const noexcept { return GetIsFCPnt() ? nAttr == 0 : nType >= 1 || GetIsOre(); }
     std::string testTypeName() const;
+
+    // Made and dropped by the dozen a section: a thread keeps the records
+    // it frees (up to a few hundred) for the ones it makes next.
+    static void* operator new(std::size_t n);
+    static void operator delete(void* p, std::size_t n) noexcept;
 };
 
 struct TAOOdnFkHata_Rec {
