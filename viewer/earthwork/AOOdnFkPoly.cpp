@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kel {
 
@@ -94,7 +95,18 @@ void OdnLineCrossings(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Range
 }
 
 mathul::LocalFrame OdnLineFrame(const double (&Line)[3]) {
-    return mathul::LocalFrame(2, Line[0], Line[1], Line[2]);
+    // A section's steps ask for the frame of the same line again and again:
+    // the thread keeps the last one (found by the line's bits).
+    struct TLast {
+        double Line[3];
+        mathul::LocalFrame Frame;
+    };
+    thread_local TLast last{{0, 0, 0}, mathul::LocalFrame(2, 0, 0, 0)};
+    if (std::memcmp(last.Line, Line, sizeof last.Line) != 0) {
+        last.Frame = mathul::LocalFrame(2, Line[0], Line[1], Line[2]);
+        std::memcpy(last.Line, Line, sizeof last.Line);
+    }
+    return last.Frame;
 }
 
 double OdnLocalOffset(const mathul::LocalFrame& Frame, double px, double py) {
@@ -1280,7 +1292,10 @@ bool TAOOdnFkPolyLineList::CalcSimple(TAOCalcFk_Rec& lpRec, double Sta1, double 
 
 void TAOOdnFkPolyLineList::CalcRange(TAOCalcFk_Rec& lpRec, const double (&PSta)[2],
                                      const double (&PLine)[3]) {
-    TAOOdnFkPolyLine tmp;
+    // The raw points, in a line kept by the thread (DivLine leaves it
+    // without points, its room kept).
+    thread_local TAOOdnFkPolyLine tmp;
+    tmp.Clear();
     TAOOdnFkPolyLine_Rec& h = *tmp.Data();
     h.Clear();
     h.CacheID = lpRec.AraCache ? lpRec.AraCache->CacheID() : -1;

@@ -271,6 +271,34 @@ template <class At> int PurgedCount(int n, At at) {
     return n;
 }
 
+// Sorts v by less into the order std::sort gives. Where no two elements
+// are equivalent that order is the only one, and insertion (quick and well
+// predicted on the nearly sorted rows of a section) finds it from any
+// start; where two are, v is sorted by std::sort from its first order,
+// kept in Was.
+template <class T, class Less> void SortAsStdSort(std::vector<T>& v, std::vector<T>& Was, Less less) {
+    Was.assign(v.begin(), v.end());
+    // The only order does not depend on the first one: rows met in the
+    // falling order (the left side's) are turned round first.
+    if (v.size() > 1 && less(v.back(), v.front()))
+        std::reverse(v.begin(), v.end());
+    bool tie = false;
+    for (std::size_t i = 1; i < v.size() && !tie; ++i) {
+        T x = v[i];
+        std::size_t j = i;
+        for (; j > 0 && less(x, v[j - 1]); --j)
+            v[j] = v[j - 1];
+        v[j] = x;
+        // Equivalent to a neighbour where it came to rest: the order is not
+        // the only one.
+        tie = (j > 0 && !less(v[j - 1], x)) || (j + 1 <= i && !less(x, v[j + 1]));
+    }
+    if (tie) {
+        v.assign(Was.begin(), Was.end());
+        std::sort(v.begin(), v.end(), less);
+    }
+}
+
 } // namespace
 
 void TAOOdnNrPolyLine::xSort() {
@@ -365,17 +393,17 @@ void TAOOdnNrPolyLineList::DivLine(TAOOdnNrPolyLine& Line) {
     // points themselves would (the same comparisons in the same sort), and
     // each point is copied once, into its body. The lists keep their room
     // from call to call.
-    thread_local std::vector<TPnt> along, body, group;
+    thread_local std::vector<TPnt> along, body, group, was;
     along.resize(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k)
         along[static_cast<std::size_t>(k)] = &Line.FList[static_cast<std::size_t>(k)];
-    std::sort(along.begin(), along.end(), [](TPnt a, TPnt b) { return AlongLess(*a, *b); });
+    SortAsStdSort(along, was, [](TPnt a, TPnt b) { return AlongLess(*a, *b); });
     body.clear();
     group.clear();
     // A body's points by kind, tier and end, up to an incomplete or
     // repeated tier.
     auto close = [&]() {
-        std::sort(body.begin(), body.end(), [](TPnt a, TPnt b) { return BodyLess(*a, *b); });
+        SortAsStdSort(body, was, [](TPnt a, TPnt b) { return BodyLess(*a, *b); });
         const int keep = PurgedCount(static_cast<int>(body.size()), [&](int k) -> const TAOOdnNrPnt_Rec& {
             return *body[static_cast<std::size_t>(k)];
         });
