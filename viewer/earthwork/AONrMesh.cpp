@@ -11,6 +11,7 @@
 #include "viewer/earthwork/AONrFix.h"
 #include "viewer/earthwork/AreaBuilds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -66,6 +67,7 @@ void TAONrMeshLineList::MakeData(int lr, TAONrFixLineList& lpLineList, const TPo
     } else {
         FHogo1 = FHogo2 = FRohai1 = FRohai2 = dFk;
     }
+    FList.reserve(static_cast<std::size_t>(lpLineList.Count()));
     for (int i = 0; i < lpLineList.Count(); ++i) {
         const TAONrFixLine& L = lpLineList.GetItems(i);
         TAONrMeshLine& T = NewTier();
@@ -129,6 +131,7 @@ void TAONrMeshLineList::MakeDataMid(int lr, TAONrFixLineList& lpLine1, TAONrFixL
     } else {
         FHogo1 = FHogo2 = FRohai1 = FRohai2 = dFk;
     }
+    FList.reserve(static_cast<std::size_t>(std::min(L[0]->Count(), L[1]->Count())));
     for (int i = 0; i < L[0]->Count() && i < L[1]->Count(); ++i) {
         const TAONrFixLine &A = L[0]->GetItems(i), &B = L[1]->GetItems(i);
         TAONrMeshLine& T = NewTier();

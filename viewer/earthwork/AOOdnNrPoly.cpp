@@ -13,6 +13,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace kel {
 
@@ -136,15 +137,18 @@ void EachCrossing(TAOCalcStd_Rec& lpRec, THeiData& Lines, const double (&range)[
 void TAOOdnNrPolyLine::CalcHeitoPoly(TAOCalcStd_Rec& lpRec, const double (&PSta)[2], const double (&PLine)[3],
                                      TAONrFixHeads& FixHead, THeiData& HeiData, TAOOdnNrPntType nHeiType,
                                      const TStaList* ClSta) {
-    TAONrMeshLineList mesh;
-    // The crossings of one section line mostly share a station: its
-    // section is rebuilt only when the station changes.
+    // Made with the first crossing (most lines of a section meet none). The
+    // crossings of one section line mostly share a station: its section is
+    // rebuilt only when the station changes.
+    std::optional<TAONrMeshLineList> mesh;
     bool have = false, ok = false;
     double meshSta = 0;
     const mathul::LocalFrame frame = OdnLineFrame(PLine);
     EachCrossing(lpRec, HeiData, PSta, PLine, ClSta, [&](int i, const TTeskXYD& xyd) {
         if (!have || meshSta != xyd.sta) {
-            ok = OdnNrMeshAt(lpRec, FixHead, xyd.sta, mesh);
+            if (!mesh)
+                mesh.emplace();
+            ok = OdnNrMeshAt(lpRec, FixHead, xyd.sta, *mesh);
             meshSta = xyd.sta;
             have = true;
         }
@@ -158,18 +162,18 @@ void TAOOdnNrPolyLine::CalcHeitoPoly(TAOCalcStd_Rec& lpRec, const double (&PSta)
         switch (nHeiType) {
         case opt_Hogo:
             p.nSe = i % 2;
-            p.dy = p.nSe == 0 ? mesh.Hogo1().dY : mesh.Hogo2().dY;
+            p.dy = p.nSe == 0 ? mesh->Hogo1().dY : mesh->Hogo2().dY;
             break;
         case opt_Rohai:
             p.nSe = i % 2;
-            p.dy = p.nSe == 0 ? mesh.Rohai1().dY : mesh.Rohai2().dY;
+            p.dy = p.nSe == 0 ? mesh->Rohai1().dY : mesh->Rohai2().dY;
             break;
         default: {
             p.idx = i / 4;
             p.nSe = i % 4;
-            if (p.idx >= mesh.Count())
+            if (p.idx >= mesh->Count())
                 return;
-            const TAONrMeshLine& t = mesh.GetItems(p.idx);
+            const TAONrMeshLine& t = mesh->GetItems(p.idx);
             const TPointX* q[4] = {&t.NrPnt1(), &t.NrPnt2(), &t.KdnPnt1(), &t.KdnPnt2()};
             p.dy = q[p.nSe]->dY;
         }
@@ -269,34 +273,6 @@ template <class At> int PurgedCount(int n, At at) {
             return k;
     }
     return n;
-}
-
-// Sorts v by less into the order std::sort gives. Where no two elements
-// are equivalent that order is the only one, and insertion (quick and well
-// predicted on the nearly sorted rows of a section) finds it from any
-// start; where two are, v is sorted by std::sort from its first order,
-// kept in Was.
-template <class T, class Less> void SortAsStdSort(std::vector<T>& v, std::vector<T>& Was, Less less) {
-    Was.assign(v.begin(), v.end());
-    // The only order does not depend on the first one: rows met in the
-    // falling order (the left side's) are turned round first.
-    if (v.size() > 1 && less(v.back(), v.front()))
-        std::reverse(v.begin(), v.end());
-    bool tie = false;
-    for (std::size_t i = 1; i < v.size() && !tie; ++i) {
-        T x = v[i];
-        std::size_t j = i;
-        for (; j > 0 && less(x, v[j - 1]); --j)
-            v[j] = v[j - 1];
-        v[j] = x;
-        // Equivalent to a neighbour where it came to rest: the order is not
-        // the only one.
-        tie = (j > 0 && !less(v[j - 1], x)) || (j + 1 <= i && !less(x, v[j + 1]));
-    }
-    if (tie) {
-        v.assign(Was.begin(), Was.end());
-        std::sort(v.begin(), v.end(), less);
-    }
 }
 
 } // namespace
