@@ -574,67 +574,39 @@ bool TAOOdnFkPolyLine::DirOk(double dir) const {
     return IsAngleApart(dir, FData.Line[2], kDeg3) && IsAngleApart(dir, FData.Line[2] + kPi, kDeg3);
 }
 
+int TAOOdnFkPolyLine::AddPnt(const TTeskXYD& Xyd, int nType, int nArea, int nFk, int lr, bool bInsFh,
+                             double x, double y0, double y1, int nAttr, double dCSta, double dCDist,
+                             bool IsDmy) {
+    // Every field given: the record is made in place, not zeroed first.
+    FList.push_back(std::unique_ptr<TAOOdnFkPnt_Rec>(new TAOOdnFkPnt_Rec{
+        nType, nArea, nFk, lr, bInsFh, {x, x}, {y0, y1}, Xyd, nAttr, dCSta, dCDist, IsDmy}));
+    return Count() - 1;
+}
+
 int TAOOdnFkPolyLine::AddCLPnt(const TTeskXYD& Xyd, double x, double y) {
     if (!DirOk(Xyd.ss))
         return -1;
-    TAOOdnFkPnt_Rec p;
-    p.nType = -1;
-    p.nFk = -1;
-    p.lr = -1;
-    p.dx[0] = p.dx[1] = x;
-    p.dy[0] = p.dy[1] = y;
-    p.Xyd = Xyd;
-    return Add(p);
+    return AddPnt(Xyd, -1, 0, -1, -1, false, x, y, y, 0, 0, 0, false);
 }
 
 int TAOOdnFkPolyLine::AddFHPnt(const TTeskXYD& Xyd, int nArea, int lr, double x, double y, bool bInsFh) {
     if (!DirOk(Xyd.ss))
         return -1;
-    TAOOdnFkPnt_Rec p;
-    p.nType = -1;
-    p.nFk = -1;
-    p.nArea = nArea;
-    p.lr = lr;
-    p.dx[0] = p.dx[1] = x;
-    p.dy[0] = p.dy[1] = y;
-    p.bInsFh = bInsFh;
-    p.Xyd = Xyd;
-    return Add(p);
+    return AddPnt(Xyd, -1, nArea, -1, lr, bInsFh, x, y, y, 0, 0, 0, false);
 }
 
 int TAOOdnFkPolyLine::AddFkPnt(const TTeskXYD& Xyd, int nArea, int nFk, int lr, int nType, double x,
                                double y0, double y1, bool IsDmy) {
     if (!DirOk(Xyd.sc))
         return -1;
-    TAOOdnFkPnt_Rec p;
-    p.nType = nType;
-    p.nArea = nArea;
-    p.nFk = nFk;
-    p.lr = lr;
-    p.dx[0] = p.dx[1] = x;
-    p.dy[0] = y0;
-    p.dy[1] = y1;
-    p.Xyd = Xyd;
-    p.IsDmyExtOfk = IsDmy;
-    return Add(p);
+    return AddPnt(Xyd, nType, nArea, nFk, lr, false, x, y0, y1, 0, 0, 0, IsDmy);
 }
 
 int TAOOdnFkPolyLine::AddNosePnt(const TTeskXYD& Xyd, int nAttr, int nFk, int lr, int nType, double x,
                                  double y0, double y1, double dCSta, double dCDist) {
     if (!DirOk(Xyd.ss))
         return -1;
-    TAOOdnFkPnt_Rec p;
-    p.nAttr = nAttr;
-    p.nFk = nFk;
-    p.lr = lr;
-    p.nType = nType;
-    p.dx[0] = p.dx[1] = x;
-    p.dy[0] = y0;
-    p.dy[1] = y1;
-    p.dCSta = dCSta;
-    p.dCDist = dCDist;
-    p.Xyd = Xyd;
-    return Add(p);
+    return AddPnt(Xyd, nType, 0, nFk, lr, false, x, y0, y1, nAttr, dCSta, dCDist, false);
 }
 
 void TAOOdnFkPolyLine::xSort() {
@@ -1319,9 +1291,9 @@ void TAOOdnFkPolyLineList::CalcRange(TAOCalcFk_Rec& lpRec, const double (&PSta)[
 void TAOOdnFkPolyLineList::DivLine(TAOOdnFkPolyLine& Line, TAOCalcFk_Rec& lpRec) {
     Line.xSort();
     auto fresh = [&]() {
-        auto p = std::make_unique<TAOOdnFkPolyLine>();
+        // Default-made (its header as Clear leaves it), not zeroed first.
+        std::unique_ptr<TAOOdnFkPolyLine> p(new TAOOdnFkPolyLine);
         TAOOdnFkPolyLine_Rec& h = *p->Data();
-        h.Clear();
         h.CacheID = Line.Data()->CacheID;
         for (int i = 0; i < 3; ++i)
             h.Line[i] = Line.Data()->Line[i];

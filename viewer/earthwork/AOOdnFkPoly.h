@@ -173,6 +173,8 @@ public:
 private:
     friend class TAOOdnFkPolyLineList;
     bool DirOk(double dir) const;
+    int AddPnt(const TTeskXYD& Xyd, int nType, int nArea, int nFk, int lr, bool bInsFh, double x, double y0,
+               double y1, int nAttr, double dCSta, double dCDist, bool IsDmy);
     void NoseLine(TAOCalcFk_Rec& Rec, TCNoseData& N, int kind, int lr, int j, TTeskSYU* Syu,
                   TTeskHEI_BLOCK* Line, const double (&range)[2], const double (&range2)[2]);
     void NoseLines(TAOCalcFk_Rec& Rec, TCNoseData& N, int se, int kind, int lr, TTeskSYU* Syu,
