@@ -154,31 +154,30 @@ void TAOOdnNrPolyLine::CalcHeitoPoly(TAOCalcStd_Rec& lpRec, const double (&PSta)
         }
         if (!ok)
             return;
-        TAOOdnNrPnt_Rec p;
-        p.nType = nHeiType;
-        p.Xyd = xyd;
-        p.dx = OdnLocalOffset(frame, xyd.xx, xyd.yy);
-        p.EarthDir = FixHead.EarthDir();
+        std::int32_t nSe = 0, idx = 0;
+        double dy = 0;
         switch (nHeiType) {
         case opt_Hogo:
-            p.nSe = i % 2;
-            p.dy = p.nSe == 0 ? mesh->Hogo1().dY : mesh->Hogo2().dY;
+            nSe = i % 2;
+            dy = nSe == 0 ? mesh->Hogo1().dY : mesh->Hogo2().dY;
             break;
         case opt_Rohai:
-            p.nSe = i % 2;
-            p.dy = p.nSe == 0 ? mesh->Rohai1().dY : mesh->Rohai2().dY;
+            nSe = i % 2;
+            dy = nSe == 0 ? mesh->Rohai1().dY : mesh->Rohai2().dY;
             break;
         default: {
-            p.idx = i / 4;
-            p.nSe = i % 4;
-            if (p.idx >= mesh->Count())
+            idx = i / 4;
+            nSe = i % 4;
+            if (idx >= mesh->Count())
                 return;
-            const TAONrMeshLine& t = mesh->GetItems(p.idx);
+            const TAONrMeshLine& t = mesh->GetItems(idx);
             const TPointX* q[4] = {&t.NrPnt1(), &t.NrPnt2(), &t.KdnPnt1(), &t.KdnPnt2()};
-            p.dy = q[p.nSe]->dY;
+            dy = q[nSe]->dY;
         }
         }
-        Add(p);
+        // Every field given: the point is made in place, not zeroed first.
+        FList.emplace_back(nHeiType, nSe, idx, xyd, OdnLocalOffset(frame, xyd.xx, xyd.yy), dy,
+                           FixHead.EarthDir());
     });
 }
 
