@@ -37,6 +37,9 @@ TAONrMeshLineList::TAONrMeshLineList() = default;
 TAONrMeshLineList::~TAONrMeshLineList() = default;
 
 void TAONrMeshLineList::Clear() {
+    FSpare.reserve(FSpare.size() + FList.size());
+    for (auto& t : FList)
+        FSpare.push_back(std::move(t));
     FList.clear();
     FIsHogo = FIsRohai = FIsHogoSub = false;
     FASCType = -1;
@@ -44,7 +47,13 @@ void TAONrMeshLineList::Clear() {
 }
 
 TAONrMeshLine& TAONrMeshLineList::NewTier() {
-    FList.push_back(std::make_unique<TAONrMeshLine>());
+    if (FSpare.empty()) {
+        FList.push_back(std::make_unique<TAONrMeshLine>());
+    } else {
+        FList.push_back(std::move(FSpare.back()));
+        FSpare.pop_back();
+        *FList.back() = TAONrMeshLine{};
+    }
     return *FList.back();
 }
 

@@ -1205,6 +1205,11 @@ void TAOOdnFkPolyLineList::Delete(int idx) {
 }
 
 void TAOOdnFkPolyLineList::TakePolyList(TAOOdnFkPolyLineList& lpList) {
+    if (FList.empty() && &lpList != this) {
+        FList.swap(lpList.FList); // the other list's block, no new one
+        lpList.FList.clear();
+        return;
+    }
     for (auto& p : lpList.FList)
         FList.push_back(std::move(p));
     lpList.FList.clear();

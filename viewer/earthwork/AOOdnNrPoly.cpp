@@ -13,7 +13,6 @@
 #include <bitset>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 
 namespace kel {
 
@@ -137,17 +136,17 @@ void EachCrossing(TAOCalcStd_Rec& lpRec, THeiData& Lines, const double (&range)[
 void TAOOdnNrPolyLine::CalcHeitoPoly(TAOCalcStd_Rec& lpRec, const double (&PSta)[2], const double (&PLine)[3],
                                      TAONrFixHeads& FixHead, THeiData& HeiData, TAOOdnNrPntType nHeiType,
                                      const TStaList* ClSta) {
-    // Made with the first crossing (most lines of a section meet none). The
-    // crossings of one section line mostly share a station: its section is
-    // rebuilt only when the station changes.
-    std::optional<TAONrMeshLineList> mesh;
+    // The section, kept by the thread with its tiers' room (all it gives
+    // here is made again by OdnNrMeshAt). The crossings of one section line
+    // mostly share a station: its section is rebuilt only when the station
+    // changes.
+    thread_local TAONrMeshLineList tMesh;
+    TAONrMeshLineList* mesh = &tMesh;
     bool have = false, ok = false;
     double meshSta = 0;
     const mathul::LocalFrame frame = OdnLineFrame(PLine);
     EachCrossing(lpRec, HeiData, PSta, PLine, ClSta, [&](int i, const TTeskXYD& xyd) {
         if (!have || meshSta != xyd.sta) {
-            if (!mesh)
-                mesh.emplace();
             ok = OdnNrMeshAt(lpRec, FixHead, xyd.sta, *mesh);
             meshSta = xyd.sta;
             have = true;
@@ -300,6 +299,11 @@ int TAOOdnNrPolyLineList::Add(std::unique_ptr<TAOOdnNrPolyLine> lpList) {
 }
 
 void TAOOdnNrPolyLineList::TakePolyList(TAOOdnNrPolyLineList& lpList) {
+    if (FList.empty() && &lpList != this) {
+        FList.swap(lpList.FList); // the other list's block, no new one
+        lpList.FList.clear();
+        return;
+    }
     for (auto& p : lpList.FList)
         FList.push_back(std::move(p));
     lpList.FList.clear();
