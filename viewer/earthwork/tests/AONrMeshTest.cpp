@@ -95,6 +95,70 @@ TEST(NrMesh, SectionOfAStationAndBetweenTwo) {
         }
 }
 
+// One section made again and again (tiers with and without berms, more
+// and fewer of them, at a station and between two, on both sides) gives
+// what a section made afresh gives, tier by tier: nothing of an earlier
+// tier is left in the one made after it.
+TEST(NrMesh, SectionMadeAgainEqualsAFreshOne) {
+    const std::vector<std::vector<bool>> shapes = {
+        {true, true, true, true, false}, {false, false}, {true}, {true, false, true}, {},
+        {false, true, true, false}};
+    auto same = [](const TAONrMeshLineList& a, const TAONrMeshLineList& b) {
+        if (a.Count() != b.Count() || a.IsHogo() != b.IsHogo() || !(a.Hogo1() == b.Hogo1()) ||
+            !(a.Rohai2() == b.Rohai2()))
+            return false;
+        for (int i = 0; i < a.Count(); ++i) {
+            const TAONrMeshLine &p = a.GetItems(i), &q = b.GetItems(i);
+            if (p.IsNr() != q.IsNr() || p.IsKdn() != q.IsKdn() || !(p.NrPnt1() == q.NrPnt1()) ||
+                !(p.NrPnt2() == q.NrPnt2()) || !(p.KdnPnt1() == q.KdnPnt1()) ||
+                !(p.KdnPnt2() == q.KdnPnt2()) || p.NrDir() != q.NrDir() || p.NrType() != q.NrType())
+                return false;
+        }
+        return true;
+    };
+    TAONrMeshLineList again;
+    int made = 0;
+    for (int lr = 0; lr < 2; ++lr)
+        for (std::size_t k = 0; k < shapes.size(); ++k) {
+            const std::vector<bool>& s = shapes[k];
+            const std::vector<bool>& t = shapes[(k + 1) % shapes.size()];
+            TAONrFixLineList a, b;
+            Tiers(a, 100, {});
+            a.SetCount(static_cast<int>(s.size()));
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                TAONrFixLine_Rec& d = *a.GetItems(static_cast<int>(i)).Data();
+                d.NrDirect = 1;
+                d.nHeight = 2 + static_cast<double>(i);
+                d.nSlp = 1.5;
+                d.kUmu = s[i];
+                d.kWidth = 1.5;
+                d.kSlp = 5;
+            }
+            Tiers(b, 120, {});
+            b.SetCount(static_cast<int>(t.size()));
+            for (std::size_t i = 0; i < t.size(); ++i) {
+                TAONrFixLine_Rec& d = *b.GetItems(static_cast<int>(i)).Data();
+                d.NrDirect = 1;
+                d.nHeight = 3;
+                d.nSlp = 1;
+                d.kUmu = t[i];
+                d.kWidth = 2;
+                d.kSlp = 4;
+            }
+            const TPointX edge(lr ? 5 : -5, 10, 0);
+            TAONrMeshLineList fresh;
+            fresh.MakeData(lr, a, edge, 2, 0);
+            again.MakeData(lr, a, edge, 2, 0);
+            EXPECT_TRUE(same(again, fresh)) << lr << " at a station, shape " << k;
+            TAONrMeshLineList freshMid;
+            freshMid.MakeDataMid(lr, a, b, edge, 2, 0, 110);
+            again.MakeDataMid(lr, a, b, edge, 2, 0, 110);
+            EXPECT_TRUE(same(again, freshMid)) << lr << " between two, shape " << k;
+            made += again.Count();
+        }
+    EXPECT_GT(made, 10);
+}
+
 TEST(NrMesh, WorldCoordinatesAndTheSlideOfVerticalFaces) {
     TAONrFixLineList l;
     Tiers(l, 100, {false}, 0.0); // a vertical face
