@@ -1,10 +1,12 @@
 #pragma once
 // Shared helpers of the cross-section code: the calculation modes of slope
 // polylines, crossings of polylines with the crossing line of a plan frame,
-// station and X-span tests, a coordinate system from three points, and an
-// owning object list whose slots can be emptied without freeing.
+// station and X-span tests, a coordinate system from three points, an
+// owning object list whose slots can be emptied without freeing, and a sort
+// into std::sort's order.
 #include "engine/drawing/BrelPoint.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -69,6 +71,34 @@ public:
 private:
     std::vector<std::unique_ptr<T>> FList;
 };
+
+// Sorts v by less into the order std::sort gives. Where no two elements
+// are equivalent that order is the only one, and insertion (quick and well
+// predicted on the nearly sorted rows of a section) finds it from any
+// start; where two are, v is sorted by std::sort from its first order,
+// kept in Was.
+template <class T, class Less> void SortAsStdSort(std::vector<T>& v, std::vector<T>& Was, Less less) {
+    Was.assign(v.begin(), v.end());
+    // The only order does not depend on the first one: rows met in the
+    // falling order (the left side's) are turned round first.
+    if (v.size() > 1 && less(v.back(), v.front()))
+        std::reverse(v.begin(), v.end());
+    bool tie = false;
+    for (std::size_t i = 1; i < v.size() && !tie; ++i) {
+        T x = v[i];
+        std::size_t j = i;
+        for (; j > 0 && less(x, v[j - 1]); --j)
+            v[j] = v[j - 1];
+        v[j] = x;
+        // Equivalent to the one it came to rest after (those it passed are
+        // greater): the order is not the only one.
+        tie = j > 0 && !less(v[j - 1], x);
+    }
+    if (tie) {
+        v.assign(Was.begin(), Was.end());
+        std::sort(v.begin(), v.end(), less);
+    }
+}
 
 // A station of the list closer than 5 to ASta.
 bool IsNearClSta(const TStaList* AList, double ASta);

@@ -11,6 +11,7 @@
 #include "viewer/earthwork/AONrFix.h"
 #include "viewer/earthwork/AreaBuilds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -36,6 +37,9 @@ TAONrMeshLineList::TAONrMeshLineList() = default;
 TAONrMeshLineList::~TAONrMeshLineList() = default;
 
 void TAONrMeshLineList::Clear() {
+    FSpare.reserve(FSpare.size() + FList.size());
+    for (auto& t : FList)
+        FSpare.push_back(std::move(t));
     FList.clear();
     FIsHogo = FIsRohai = FIsHogoSub = false;
     FASCType = -1;
@@ -43,7 +47,13 @@ void TAONrMeshLineList::Clear() {
 }
 
 TAONrMeshLine& TAONrMeshLineList::NewTier() {
-    FList.push_back(std::make_unique<TAONrMeshLine>());
+    if (FSpare.empty()) {
+        FList.push_back(std::make_unique<TAONrMeshLine>());
+    } else {
+        FList.push_back(std::move(FSpare.back()));
+        FSpare.pop_back();
+        *FList.back() = TAONrMeshLine{};
+    }
     return *FList.back();
 }
 
@@ -66,6 +76,7 @@ void TAONrMeshLineList::MakeData(int lr, TAONrFixLineList& lpLineList, const TPo
     } else {
         FHogo1 = FHogo2 = FRohai1 = FRohai2 = dFk;
     }
+    FList.reserve(static_cast<std::size_t>(lpLineList.Count()));
     for (int i = 0; i < lpLineList.Count(); ++i) {
         const TAONrFixLine& L = lpLineList.GetItems(i);
         TAONrMeshLine& T = NewTier();
@@ -129,6 +140,7 @@ void TAONrMeshLineList::MakeDataMid(int lr, TAONrFixLineList& lpLine1, TAONrFixL
     } else {
         FHogo1 = FHogo2 = FRohai1 = FRohai2 = dFk;
     }
+    FList.reserve(static_cast<std::size_t>(std::min(L[0]->Count(), L[1]->Count())));
     for (int i = 0; i < L[0]->Count() && i < L[1]->Count(); ++i) {
         const TAONrFixLine &A = L[0]->GetItems(i), &B = L[1]->GetItems(i);
         TAONrMeshLine& T = NewTier();

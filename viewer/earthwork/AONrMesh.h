@@ -79,7 +79,8 @@ public:
     const TPointX& HogoSub1() const noexcept { return FHogoSub1; }
     const TPointX& HogoSub2() const noexcept { return FHogoSub2; }
 
-    // Tiers freed, flags off, no curb; the points keep their values.
+    // No tiers (their objects kept for the next ones), flags off, no curb;
+    // the points keep their values.
     void Clear();
     void MakeData(int lr, TAONrFixLineList& lpLineList, const TPointX& dFk, double dSlp, double dDir);
     void MakeDataMid(int lr, TAONrFixLineList& lpLine1, TAONrFixLineList& lpLine2, const TPointX& dFk,
@@ -111,6 +112,8 @@ private:
     bool FIsRohai = false;
     TPointX FRohai1{0, 0, 0}, FRohai2{0, 0, 0};
     std::vector<std::unique_ptr<TAONrMeshLine>> FList;
+    // Tiers given up by Clear, made anew by NewTier.
+    std::vector<std::unique_ptr<TAONrMeshLine>> FSpare;
     TTeskXYD FDegXyd{};
     std::int32_t FASCType = -1;
     TMakePolyline FASCPoly;

@@ -31,11 +31,6 @@ TOrvODNNRData* ModelOf(TTeskOdnNrCache* c) {
 
 // ---- lines ------------------------------------------------------------------------
 
-TAOOdnCalcLine::TAOOdnCalcLine() {
-    FNrPoly[0] = std::make_unique<TAOOdnNrPolyLine>(false);
-    FNrPoly[1] = std::make_unique<TAOOdnNrPolyLine>(false);
-}
-
 void TAOOdnCalcLines::SortList() {
     auto key = [](TAOOdnCalcLine& L) {
         const int c = L.FkPoly().IndexOfCL();

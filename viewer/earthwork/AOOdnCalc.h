@@ -24,14 +24,14 @@ enum TAOAddHalfMode : std::uint8_t { ahmDelete = 0, ahmAdd = 1, ahmCLOnly = 2 };
 
 class TAOOdnCalcLine {
 public:
-    TAOOdnCalcLine();
+    TAOOdnCalcLine() = default;
     TAOOdnFkPolyLine& FkPoly() noexcept { return FFkPoly; }
-    TAOOdnNrPolyLine& GetNrPoly(int lr) { return *FNrPoly[lr ? 1 : 0]; }
+    TAOOdnNrPolyLine& GetNrPoly(int lr) { return FNrPoly[lr ? 1 : 0]; }
     std::string FszName, FszSta;
 
 private:
     TAOOdnFkPolyLine FFkPoly;
-    std::unique_ptr<TAOOdnNrPolyLine> FNrPoly[2];
+    TAOOdnNrPolyLine FNrPoly[2];
 };
 
 class TAOOdnCalcLines {

@@ -10,6 +10,7 @@
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkMst.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/Poison.h"
 #include "viewer/earthwork/AOPtnKinds.h"
 #include "viewer/earthwork/OrvODNNRData.h"
 #include "viewer/routecache/OfkSingleData.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kel {
 
@@ -93,7 +95,18 @@ void OdnLineCrossings(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Range
 }
 
 mathul::LocalFrame OdnLineFrame(const double (&Line)[3]) {
-    return mathul::LocalFrame(2, Line[0], Line[1], Line[2]);
+    // A section's steps ask for the frame of the same line again and again:
+    // the thread keeps the last one (found by the line's bits).
+    struct TLast {
+        double Line[3];
+        mathul::LocalFrame Frame;
+    };
+    thread_local TLast last{{0, 0, 0}, mathul::LocalFrame(2, 0, 0, 0)};
+    if (std::memcmp(last.Line, Line, sizeof last.Line) != 0) {
+        last.Frame = mathul::LocalFrame(2, Line[0], Line[1], Line[2]);
+        std::memcpy(last.Line, Line, sizeof last.Line);
+    }
+    return last.Frame;
 }
 
 double OdnLocalOffset(const mathul::LocalFrame& Frame, double px, double py) {
@@ -107,6 +120,56 @@ double OdnLocalOffset(const double (&Line)[3], double px, double py) {
 }
 
 // ---- point --------------------------------------------------------------
+
+namespace {
+
+// The records a thread has freed, kept for its next ones. The list itself
+// lives as long as the thread's storage (no destructor); the drain below
+// gives them back to the heap when the thread ends, after which records go
+// straight back.
+constexpr int kKeptFkPnts = 256;
+struct TFkPntKept {
+    void* Slot[kKeptFkPnts];
+    int Count;
+    bool Closed;
+};
+thread_local TFkPntKept tKeptFkPnts{};
+
+struct TFkPntDrain {
+    bool Armed = true;
+    ~TFkPntDrain() {
+        TFkPntKept& k = tKeptFkPnts;
+        k.Closed = true;
+        while (k.Count > 0) {
+            void* p = k.Slot[--k.Count];
+            poison::Unpoison(p, sizeof(TAOOdnFkPnt_Rec));
+            ::operator delete(p);
+        }
+    }
+};
+thread_local TFkPntDrain tFkPntDrain;
+
+} // namespace
+
+void* TAOOdnFkPnt_Rec::operator new(std::size_t n) {
+    TFkPntKept& k = tKeptFkPnts;
+    if (n == sizeof(TAOOdnFkPnt_Rec) && k.Count > 0) {
+        void* p = k.Slot[--k.Count];
+        poison::Unpoison(p, n);
+        return p;
+    }
+    return ::operator new(n);
+}
+
+void TAOOdnFkPnt_Rec::operator delete(void* p, std::size_t n) noexcept {
+    TFkPntKept& k = tKeptFkPnts;
+    if (p && n == sizeof(TAOOdnFkPnt_Rec) && !k.Closed && k.Count < kKeptFkPnts && tFkPntDrain.Armed) {
+        poison::Poison(p, n); // a kept record read or written is caught as after a free
+        k.Slot[k.Count++] = p;
+        return;
+    }
+    ::operator delete(p);
+}
 
 std::string TAOOdnFkPnt_Rec::testTypeName() const {
     if (nAttr == 2)
@@ -240,6 +303,7 @@ const TAOOdnFkPntList& TAOOdnFkPolyLine::GetLRPoly(int lr) {
     if (!v.empty())
         return v;
     const int n = Count();
+    v.reserve(static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) {
         TAOOdnFkPnt_Rec* p = FList[s == 0 ? j : n - 1 - j].get();
         if (p->nAttr == 0 && p->GetIsCLPnt())
@@ -266,6 +330,7 @@ const TAOOdnFkPntList& TAOOdnFkPolyLine::GetLRLandPoly(int lr) {
     if (!v.empty())
         return v;
     const int n = Count();
+    v.reserve(static_cast<std::size_t>(n));
     const int fc = IndexOfFC();
     auto at = [&](int j) { return s == 0 ? j : n - 1 - j; };
     for (int j = 0; j < n; ++j) {
@@ -302,6 +367,7 @@ const TAOOdnFkPntList& TAOOdnFkPolyLine::GetLRLandPoly(int lr) {
 namespace {
 void BuildFkList(std::vector<std::unique_ptr<TAOOdnFkPnt_Rec>>& L, int s, bool FkOnly, TAOOdnFkPntList& v) {
     const int n = static_cast<int>(L.size());
+    v.reserve(L.size());
     for (int j = 0; j < n; ++j) {
         TAOOdnFkPnt_Rec* p = L[static_cast<std::size_t>(s == 0 ? j : n - 1 - j)].get();
         if (!p->GetIsFkPnt() || p->GetIsFCPnt())
@@ -508,67 +574,39 @@ bool TAOOdnFkPolyLine::DirOk(double dir) const {
     return IsAngleApart(dir, FData.Line[2], kDeg3) && IsAngleApart(dir, FData.Line[2] + kPi, kDeg3);
 }
 
+int TAOOdnFkPolyLine::AddPnt(const TTeskXYD& Xyd, int nType, int nArea, int nFk, int lr, bool bInsFh,
+                             double x, double y0, double y1, int nAttr, double dCSta, double dCDist,
+                             bool IsDmy) {
+    // Every field given: the record is made in place, not zeroed first.
+    FList.push_back(std::unique_ptr<TAOOdnFkPnt_Rec>(new TAOOdnFkPnt_Rec{
+        nType, nArea, nFk, lr, bInsFh, {x, x}, {y0, y1}, Xyd, nAttr, dCSta, dCDist, IsDmy}));
+    return Count() - 1;
+}
+
 int TAOOdnFkPolyLine::AddCLPnt(const TTeskXYD& Xyd, double x, double y) {
     if (!DirOk(Xyd.ss))
         return -1;
-    TAOOdnFkPnt_Rec p;
-    p.nType = -1;
-    p.nFk = -1;
-    p.lr = -1;
-    p.dx[0] = p.dx[1] = x;
-    p.dy[0] = p.dy[1] = y;
-    p.Xyd = Xyd;
-    return Add(p);
+    return AddPnt(Xyd, -1, 0, -1, -1, false, x, y, y, 0, 0, 0, false);
 }
 
 int TAOOdnFkPolyLine::AddFHPnt(const TTeskXYD& Xyd, int nArea, int lr, double x, double y, bool bInsFh) {
     if (!DirOk(Xyd.ss))
         return -1;
-    TAOOdnFkPnt_Rec p;
-    p.nType = -1;
-    p.nFk = -1;
-    p.nArea = nArea;
-    p.lr = lr;
-    p.dx[0] = p.dx[1] = x;
-    p.dy[0] = p.dy[1] = y;
-    p.bInsFh = bInsFh;
-    p.Xyd = Xyd;
-    return Add(p);
+    return AddPnt(Xyd, -1, nArea, -1, lr, bInsFh, x, y, y, 0, 0, 0, false);
 }
 
 int TAOOdnFkPolyLine::AddFkPnt(const TTeskXYD& Xyd, int nArea, int nFk, int lr, int nType, double x,
                                double y0, double y1, bool IsDmy) {
     if (!DirOk(Xyd.sc))
         return -1;
-    TAOOdnFkPnt_Rec p;
-    p.nType = nType;
-    p.nArea = nArea;
-    p.nFk = nFk;
-    p.lr = lr;
-    p.dx[0] = p.dx[1] = x;
-    p.dy[0] = y0;
-    p.dy[1] = y1;
-    p.Xyd = Xyd;
-    p.IsDmyExtOfk = IsDmy;
-    return Add(p);
+    return AddPnt(Xyd, nType, nArea, nFk, lr, false, x, y0, y1, 0, 0, 0, IsDmy);
 }
 
 int TAOOdnFkPolyLine::AddNosePnt(const TTeskXYD& Xyd, int nAttr, int nFk, int lr, int nType, double x,
                                  double y0, double y1, double dCSta, double dCDist) {
     if (!DirOk(Xyd.ss))
         return -1;
-    TAOOdnFkPnt_Rec p;
-    p.nAttr = nAttr;
-    p.nFk = nFk;
-    p.lr = lr;
-    p.nType = nType;
-    p.dx[0] = p.dx[1] = x;
-    p.dy[0] = y0;
-    p.dy[1] = y1;
-    p.dCSta = dCSta;
-    p.dCDist = dCDist;
-    p.Xyd = Xyd;
-    return Add(p);
+    return AddPnt(Xyd, nType, 0, nFk, lr, false, x, y0, y1, nAttr, dCSta, dCDist, false);
 }
 
 void TAOOdnFkPolyLine::xSort() {
@@ -595,7 +633,7 @@ void TAOOdnFkPolyLine::DivLineSort() {
 void TAOOdnFkPolyLine::CalcCL(TAOCalcFk_Rec& Rec, const double (&PSta)[2]) {
     TTeskSYU* syu = Rec.Syu();
     TTeskJSF_BLOCK* prof = Rec.Profile();
-    std::vector<sorvan::LineCrossing> cr;
+    thread_local std::vector<sorvan::LineCrossing> cr; // its room kept from call to call
     OdnLineCrossings(syu, nullptr, PSta, FData.Line, cr);
     const mathul::LocalFrame frame = OdnLineFrame(FData.Line);
     for (const sorvan::LineCrossing& c : cr) {
@@ -634,7 +672,7 @@ void TAOOdnFkPolyLine::CalcFk(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
     THeiData& h = Rec.HeiList->GetHeiData(nArea);
     const int nl = h.Ofk_nl;
     const TTeskOFK_MST_BLOCK* mst = AreaMst(ofk, nArea);
-    std::vector<sorvan::LineCrossing> cr;
+    thread_local std::vector<sorvan::LineCrossing> cr; // its room kept from call to call
     const mathul::LocalFrame frame = OdnLineFrame(FData.Line);
     for (int j = 0; j < h.BlockCount(); ++j) {
         int lr = -1, k = -1, kind = 0;
@@ -680,7 +718,7 @@ void TAOOdnFkPolyLine::CalcFH(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
     r[1] = std::min(r[1], std::max(PSta[0], PSta[1]));
     if (r[0] > r[1])
         return;
-    std::vector<sorvan::LineCrossing> cr;
+    thread_local std::vector<sorvan::LineCrossing> cr; // its room kept from call to call
     const mathul::LocalFrame frame = OdnLineFrame(FData.Line);
     for (int b = 0; b < 2 && b < Rec.PhHei->BlockCount(); ++b) {
         TTeskHEI_BLOCK* blk = Rec.PhHei->GetBlocks(b);
@@ -738,6 +776,7 @@ void TAOOdnFkPolyLine::MakeFkHata(TAOCalcFk_Rec& Rec) {
     const TTeskOFK_MST_BLOCK* mst = AreaMst(ofk, FList[fc]->nArea);
     for (int s = 0; s < 2; ++s) {
         const int kmax = OutermostCounted(mst, s, Rec.IsHogoInclude);
+        FFkHata[s].reserve(FFkHata[s].size() + static_cast<std::size_t>(kmax + 1));
         for (int k = 0; k <= kmax; ++k) {
             const int kind = mst->DATA[s].AWRTP[k];
             if (!Rec.IsHogoInclude && IsHogoKind(kind))
@@ -949,20 +988,28 @@ void TAOOdnFkPolyLine::AddNosePosition(TCNoseData& N, int lr, double s1, double 
 void TAOOdnFkPolyLine::CalcNose(TAOCalcFk_Rec& Rec, const double (&PSta)[2]) {
     (void)PSta;
     int attr[2] = {-1, -1};
-    std::vector<double> stas[2];
+    // The stations of the side's points (and the centre's): their least and
+    // greatest.
+    bool any[2] = {false, false};
+    double lo[2] = {0, 0}, hi[2] = {0, 0};
     for (int i = 0; i < 2; ++i)
         for (const auto& p : FList)
             if (p->lr == i || p->lr < 0) {
-                stas[i].push_back(p->Xyd.sta);
+                const double s = p->Xyd.sta;
+                if (!any[i]) {
+                    lo[i] = hi[i] = s;
+                    any[i] = true;
+                }
+                lo[i] = std::min(lo[i], s);
+                hi[i] = std::max(hi[i], s);
                 if (attr[i] < 0)
                     attr[i] = Rec.FindNoseAttr(i, p->Xyd.sta);
             }
     for (int i = 0; i < 2; ++i) {
-        if (attr[i] < 0 || stas[i].empty())
+        if (attr[i] < 0 || !any[i])
             continue;
         Rec.UpdateCacheList(i, attr[i]);
-        std::sort(stas[i].begin(), stas[i].end());
-        const double range2[2] = {stas[i].front() - 10, stas[i].back() + 10};
+        const double range2[2] = {lo[i] - 10, hi[i] + 10};
         TCNoseData* N = nullptr;
         int se = 0, id = -1;
         if (!Rec.FindCNoseData(i, attr[i], range2[0], range2[1], N, se, id) || !N)
@@ -991,7 +1038,7 @@ void TAOOdnFkPolyLine::CalcNose(TAOCalcFk_Rec& Rec, const double (&PSta)[2]) {
             const double tp[2] = {D.dTpSta[0], D.dTpSta[1]};
             NoseLines(Rec, *N, se, 3, i, N->SyuC, N->HeiT.get(), tp, range2);
         }
-        AddNosePosition(*N, i, stas[i].front(), stas[i].back());
+        AddNosePosition(*N, i, lo[i], hi[i]);
         for (const auto& p : FList)
             if (p->lr == i && p->nAttr == 1) {
                 if (p->nType == 0)
@@ -1158,6 +1205,11 @@ void TAOOdnFkPolyLineList::Delete(int idx) {
 }
 
 void TAOOdnFkPolyLineList::TakePolyList(TAOOdnFkPolyLineList& lpList) {
+    if (FList.empty() && &lpList != this) {
+        FList.swap(lpList.FList); // the other list's block, no new one
+        lpList.FList.clear();
+        return;
+    }
     for (auto& p : lpList.FList)
         FList.push_back(std::move(p));
     lpList.FList.clear();
@@ -1217,7 +1269,10 @@ bool TAOOdnFkPolyLineList::CalcSimple(TAOCalcFk_Rec& lpRec, double Sta1, double 
 
 void TAOOdnFkPolyLineList::CalcRange(TAOCalcFk_Rec& lpRec, const double (&PSta)[2],
                                      const double (&PLine)[3]) {
-    TAOOdnFkPolyLine tmp;
+    // The raw points, in a line kept by the thread (DivLine leaves it
+    // without points, its room kept).
+    thread_local TAOOdnFkPolyLine tmp;
+    tmp.Clear();
     TAOOdnFkPolyLine_Rec& h = *tmp.Data();
     h.Clear();
     h.CacheID = lpRec.AraCache ? lpRec.AraCache->CacheID() : -1;
@@ -1241,9 +1296,9 @@ void TAOOdnFkPolyLineList::CalcRange(TAOCalcFk_Rec& lpRec, const double (&PSta)[
 void TAOOdnFkPolyLineList::DivLine(TAOOdnFkPolyLine& Line, TAOCalcFk_Rec& lpRec) {
     Line.xSort();
     auto fresh = [&]() {
-        auto p = std::make_unique<TAOOdnFkPolyLine>();
+        // Default-made (its header as Clear leaves it), not zeroed first.
+        std::unique_ptr<TAOOdnFkPolyLine> p(new TAOOdnFkPolyLine);
         TAOOdnFkPolyLine_Rec& h = *p->Data();
-        h.Clear();
         h.CacheID = Line.Data()->CacheID;
         for (int i = 0; i < 3; ++i)
             h.Line[i] = Line.Data()->Line[i];

@@ -11,6 +11,7 @@
 #include "engine/drawing/MakePolyline.h"
 #include "platform/mathul/TransitionPoints.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +65,11 @@ struct TAOOdnFkPnt_Rec {
     bool GetIsOre() const noexcept { return nType == 0 && nAttr == 2; }
     bool GetIsFkPnt() const noexcept { return GetIsFCPnt() ? nAttr == 0 : nType >= 1 || GetIsOre(); }
     std::string testTypeName() const;
+
+    // Made and dropped by the dozen a section: a thread keeps the records
+    // it frees (up to a few hundred) for the ones it makes next.
+    static void* operator new(std::size_t n);
+    static void operator delete(void* p, std::size_t n) noexcept;
 };
 
 struct TAOOdnFkHata_Rec {
@@ -167,6 +173,8 @@ public:
 private:
     friend class TAOOdnFkPolyLineList;
     bool DirOk(double dir) const;
+    int AddPnt(const TTeskXYD& Xyd, int nType, int nArea, int nFk, int lr, bool bInsFh, double x, double y0,
+               double y1, int nAttr, double dCSta, double dCDist, bool IsDmy);
     void NoseLine(TAOCalcFk_Rec& Rec, TCNoseData& N, int kind, int lr, int j, TTeskSYU* Syu,
                   TTeskHEI_BLOCK* Line, const double (&range)[2], const double (&range2)[2]);
     void NoseLines(TAOCalcFk_Rec& Rec, TCNoseData& N, int se, int kind, int lr, TTeskSYU* Syu,

@@ -120,7 +120,7 @@ void EachCrossing(TAOCalcStd_Rec& lpRec, THeiData& Lines, const double (&range)[
     TTeskSYU* syu = RouteSyu(lpRec);
     if (!syu)
         return;
-    std::vector<sorvan::LineCrossing> cr;
+    thread_local std::vector<sorvan::LineCrossing> cr; // its room kept from call to call
     for (int i = 0; i < Lines.BlockCount(); ++i) {
         OdnLineCrossings(syu, Lines.GetBlocks(i), range, PLine, cr);
         for (const sorvan::LineCrossing& c : cr) {
@@ -136,45 +136,47 @@ void EachCrossing(TAOCalcStd_Rec& lpRec, THeiData& Lines, const double (&range)[
 void TAOOdnNrPolyLine::CalcHeitoPoly(TAOCalcStd_Rec& lpRec, const double (&PSta)[2], const double (&PLine)[3],
                                      TAONrFixHeads& FixHead, THeiData& HeiData, TAOOdnNrPntType nHeiType,
                                      const TStaList* ClSta) {
-    TAONrMeshLineList mesh;
-    // The crossings of one section line mostly share a station: its
-    // section is rebuilt only when the station changes.
+    // The section, kept by the thread with its tiers' room (all it gives
+    // here is made again by OdnNrMeshAt). The crossings of one section line
+    // mostly share a station: its section is rebuilt only when the station
+    // changes.
+    thread_local TAONrMeshLineList tMesh;
+    TAONrMeshLineList* mesh = &tMesh;
     bool have = false, ok = false;
     double meshSta = 0;
     const mathul::LocalFrame frame = OdnLineFrame(PLine);
     EachCrossing(lpRec, HeiData, PSta, PLine, ClSta, [&](int i, const TTeskXYD& xyd) {
         if (!have || meshSta != xyd.sta) {
-            ok = OdnNrMeshAt(lpRec, FixHead, xyd.sta, mesh);
+            ok = OdnNrMeshAt(lpRec, FixHead, xyd.sta, *mesh);
             meshSta = xyd.sta;
             have = true;
         }
         if (!ok)
             return;
-        TAOOdnNrPnt_Rec p;
-        p.nType = nHeiType;
-        p.Xyd = xyd;
-        p.dx = OdnLocalOffset(frame, xyd.xx, xyd.yy);
-        p.EarthDir = FixHead.EarthDir();
+        std::int32_t nSe = 0, idx = 0;
+        double dy = 0;
         switch (nHeiType) {
         case opt_Hogo:
-            p.nSe = i % 2;
-            p.dy = p.nSe == 0 ? mesh.Hogo1().dY : mesh.Hogo2().dY;
+            nSe = i % 2;
+            dy = nSe == 0 ? mesh->Hogo1().dY : mesh->Hogo2().dY;
             break;
         case opt_Rohai:
-            p.nSe = i % 2;
-            p.dy = p.nSe == 0 ? mesh.Rohai1().dY : mesh.Rohai2().dY;
+            nSe = i % 2;
+            dy = nSe == 0 ? mesh->Rohai1().dY : mesh->Rohai2().dY;
             break;
         default: {
-            p.idx = i / 4;
-            p.nSe = i % 4;
-            if (p.idx >= mesh.Count())
+            idx = i / 4;
+            nSe = i % 4;
+            if (idx >= mesh->Count())
                 return;
-            const TAONrMeshLine& t = mesh.GetItems(p.idx);
+            const TAONrMeshLine& t = mesh->GetItems(idx);
             const TPointX* q[4] = {&t.NrPnt1(), &t.NrPnt2(), &t.KdnPnt1(), &t.KdnPnt2()};
-            p.dy = q[p.nSe]->dY;
+            dy = q[nSe]->dY;
         }
         }
-        Add(p);
+        // Every field given: the point is made in place, not zeroed first.
+        FList.emplace_back(nHeiType, nSe, idx, xyd, OdnLocalOffset(frame, xyd.xx, xyd.yy), dy,
+                           FixHead.EarthDir());
     });
 }
 
@@ -237,36 +239,53 @@ void TAOOdnNrPolyLine::calcHogoAsc(TAOCalcStd_Rec& lpRec, const double (&PSta)[2
     });
 }
 
-void TAOOdnNrPolyLine::xSort() {
-    std::sort(FList.begin(), FList.end(), [](const TAOOdnNrPnt_Rec& a, const TAOOdnNrPnt_Rec& b) {
-        if (a.dx != b.dx)
-            return a.dx < b.dx;
-        return a.nSe > b.nSe;
-    });
+namespace {
+
+// Along the line; at one offset an end before a start.
+bool AlongLess(const TAOOdnNrPnt_Rec& a, const TAOOdnNrPnt_Rec& b) {
+    if (a.dx != b.dx)
+        return a.dx < b.dx;
+    return a.nSe > b.nSe;
 }
 
-void TAOOdnNrPolyLine::DivLineSort() {
-    std::sort(FList.begin(), FList.end(), [](const TAOOdnNrPnt_Rec& a, const TAOOdnNrPnt_Rec& b) {
-        if (a.nType != b.nType)
-            return a.nType < b.nType;
-        if (a.idx != b.idx)
-            return a.idx < b.idx;
-        return a.nSe < b.nSe;
-    });
+// By kind, tier and end.
+bool BodyLess(const TAOOdnNrPnt_Rec& a, const TAOOdnNrPnt_Rec& b) {
+    if (a.nType != b.nType)
+        return a.nType < b.nType;
+    if (a.idx != b.idx)
+        return a.idx < b.idx;
+    return a.nSe < b.nSe;
 }
 
-void TAOOdnNrPolyLine::DivPurgeOrder() {
-    for (int k = 1; k < Count(); ++k) {
-        const TAOOdnNrPnt_Rec &a = FList[k - 1], &b = FList[k];
+// How many of a body's points in their order (At(k) the k-th) stay: those
+// before a slope tier that follows one left incomplete or repeats the tier
+// before it.
+template <class At> int PurgedCount(int n, At at) {
+    for (int k = 1; k < n; ++k) {
+        const TAOOdnNrPnt_Rec &a = at(k - 1), &b = at(k);
         if (a.nType != opt_NrKdn || b.nType != opt_NrKdn)
             continue;
         const bool open = a.nSe <= 2 && a.idx != b.idx; // the tier before it is incomplete
         const bool again = a.nSe > 2 && a.idx == b.idx; // the tier repeats
-        if (open || again) {
-            FList.erase(FList.begin() + k, FList.end());
-            return;
-        }
+        if (open || again)
+            return k;
     }
+    return n;
+}
+
+} // namespace
+
+void TAOOdnNrPolyLine::xSort() {
+    std::sort(FList.begin(), FList.end(), AlongLess);
+}
+
+void TAOOdnNrPolyLine::DivLineSort() {
+    std::sort(FList.begin(), FList.end(), BodyLess);
+}
+
+void TAOOdnNrPolyLine::DivPurgeOrder() {
+    const int keep = PurgedCount(Count(), [&](int k) -> const TAOOdnNrPnt_Rec& { return FList[k]; });
+    FList.erase(FList.begin() + keep, FList.end());
 }
 
 // ---- list -------------------------------------------------------------------------
@@ -280,6 +299,11 @@ int TAOOdnNrPolyLineList::Add(std::unique_ptr<TAOOdnNrPolyLine> lpList) {
 }
 
 void TAOOdnNrPolyLineList::TakePolyList(TAOOdnNrPolyLineList& lpList) {
+    if (FList.empty() && &lpList != this) {
+        FList.swap(lpList.FList); // the other list's block, no new one
+        lpList.FList.clear();
+        return;
+    }
     for (auto& p : lpList.FList)
         FList.push_back(std::move(p));
     lpList.FList.clear();
@@ -321,7 +345,10 @@ void TAOOdnNrPolyLineList::CalcHeadLines(TAOCalcStd_Rec& lpRec, TAONrFixHeads& H
                                          const double (&PLine)[3], const TStaList* ClSta) {
     if (Heads.IsNrNone())
         return;
-    TAOOdnNrPolyLine tmp;
+    // The raw crossings, in a line kept by the thread (DivLine leaves it
+    // without points, its room kept).
+    thread_local TAOOdnNrPolyLine tmp;
+    tmp.Clear();
     tmp.Data()->CacheID = lpRec.AraCache ? lpRec.AraCache->CacheID() : -1;
     // A section line mostly meets each offset line once.
     tmp.FList.reserve(static_cast<std::size_t>(Heads.HeiHogo().BlockCount() + Heads.HeiRohai().BlockCount() +
@@ -338,22 +365,36 @@ void TAOOdnNrPolyLineList::CalcHeadLines(TAOCalcStd_Rec& lpRec, TAONrFixHeads& H
 }
 
 void TAOOdnNrPolyLineList::DivLine(TAOOdnNrPolyLine& Line) {
-    Line.xSort();
+    using TPnt = const TAOOdnNrPnt_Rec*;
     const int n = Line.Count();
-    auto fresh = [&]() {
+    // The points are put in order and split through their addresses: the
+    // addresses sorted with the points' comparison come in the order the
+    // points themselves would (the same comparisons in the same sort), and
+    // each point is copied once, into its body. The lists keep their room
+    // from call to call.
+    thread_local std::vector<TPnt> along, body, group, was;
+    along.resize(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        along[static_cast<std::size_t>(k)] = &Line.FList[static_cast<std::size_t>(k)];
+    SortAsStdSort(along, was, [](TPnt a, TPnt b) { return AlongLess(*a, *b); });
+    body.clear();
+    group.clear();
+    // A body's points by kind, tier and end, up to an incomplete or
+    // repeated tier.
+    auto close = [&]() {
+        SortAsStdSort(body, was, [](TPnt a, TPnt b) { return BodyLess(*a, *b); });
+        const int keep = PurgedCount(static_cast<int>(body.size()), [&](int k) -> const TAOOdnNrPnt_Rec& {
+            return *body[static_cast<std::size_t>(k)];
+        });
         auto p = std::make_unique<TAOOdnNrPolyLine>();
         p->Data()->CacheID = Line.Data()->CacheID;
-        p->FList.reserve(static_cast<std::size_t>(n));
-        return p;
+        p->FList.reserve(static_cast<std::size_t>(keep));
+        for (int k = 0; k < keep; ++k)
+            p->FList.push_back(*body[static_cast<std::size_t>(k)]);
+        FList.push_back(std::move(p));
+        body.clear();
     };
-    auto close = [&](std::unique_ptr<TAOOdnNrPolyLine>& cur) {
-        TAOOdnNrPolyLine* p = cur.get();
-        FList.push_back(std::move(cur));
-        p->DivLineSort();
-        p->DivPurgeOrder();
-        cur.reset();
-    };
-    // The kinds (type, end, tier) of the current line's points, as bits
+    // The kinds (type, end, tier) of the current body's points, as bits
     // where they fit; a kind that does not fit is looked for point by point.
     constexpr int kTypes = 3, kEnds = 4, kTiers = 64;
     std::bitset<kTypes * kEnds * kTiers> kinds;
@@ -363,46 +404,40 @@ void TAOOdnNrPolyLineList::DivLine(TAOOdnNrPolyLine& Line) {
             return -1;
         return (t * kEnds + q.nSe) * kTiers + q.idx;
     };
-    std::unique_ptr<TAOOdnNrPolyLine> cur;
-    std::vector<const TAOOdnNrPnt_Rec*> group;
     for (int k = 0; k < n; ++k) {
-        const TAOOdnNrPnt_Rec& p = *Line.GetItems(k);
-        if (!cur) {
-            cur = fresh();
-            kinds.reset();
-        }
+        const TAOOdnNrPnt_Rec& p = *along[static_cast<std::size_t>(k)];
         const int bit = kindBit(p);
-        if (cur->Count() > 0) {
+        if (!body.empty()) {
             bool repeat = false;
             if (bit >= 0)
                 repeat = kinds.test(static_cast<std::size_t>(bit));
             else
-                for (int j = 0; j < cur->Count() && !repeat; ++j) {
-                    const TAOOdnNrPnt_Rec& c = *cur->GetItems(j);
+                for (std::size_t j = 0; j < body.size() && !repeat; ++j) {
+                    const TAOOdnNrPnt_Rec& c = *body[j];
                     repeat = c.nType == p.nType && c.nSe == p.nSe && c.idx == p.idx;
                 }
             const TAOOdnNrPnt_Rec* q = &p;
-            if (k + 1 < n && std::fabs(Line.GetItems(k + 1)->dx - p.dx) <= 1e-8)
-                q = Line.GetItems(k + 1);
+            if (k + 1 < n && std::fabs(along[static_cast<std::size_t>(k) + 1]->dx - p.dx) <= 1e-8)
+                q = along[static_cast<std::size_t>(k) + 1];
             bool allBreak = !group.empty();
             for (const TAOOdnNrPnt_Rec* g : group)
                 allBreak = allBreak && g->nType == opt_NrKdn && q->nType == opt_NrKdn && q->nSe == g->nSe &&
                            std::fabs(q->dx - g->dx) >= 1e-8;
             if (repeat || allBreak) {
-                close(cur);
-                cur = fresh();
+                close();
                 kinds.reset();
             }
         }
-        cur->Add(p);
+        body.push_back(&p);
         if (bit >= 0)
             kinds.set(static_cast<std::size_t>(bit));
         if (!group.empty() && std::fabs(group.back()->dx - p.dx) > 1e-8)
             group.clear();
         group.push_back(&p);
     }
-    if (cur && cur->Count() > 0)
-        close(cur);
+    if (!body.empty())
+        close();
+    Line.FList.clear();
 }
 
 } // namespace kel

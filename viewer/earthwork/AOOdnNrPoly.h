@@ -119,7 +119,8 @@ public:
     void CalcHeadListToOdnPoly(TAOCalcStd_Rec& lpRec, TAONrFixHeadList& FixHead, const double (&PSta)[2],
                                const double (&PLine)[3]);
 
-    // The raw crossings of one group, split into slope bodies and appended.
+    // The raw crossings of one group, split into slope bodies and appended;
+    // Line is left without points.
     void DivLine(TAOOdnNrPolyLine& Line);
 
 private:

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -109,6 +113,53 @@ struct Counted {
     ~Counted() { --alive; }
 };
 int Counted::alive = 0;
+
+// Seeded rows of (key, tag) ordered by key only: rising, falling, nearly
+// sorted and shuffled, with keys all different and with keys repeated, of
+// 0 to 60 rows: the order is std::sort's own, to the tags of equal keys.
+TEST(AOCross, SortIntoStdSortsOrder) {
+    std::mt19937 rng(20270101);
+    using Row = std::pair<int, int>;
+    auto less = [](const Row* a, const Row* b) { return a->first < b->first; };
+    int ties = 0;
+    for (int run = 0; run < 600; ++run) {
+        const int n = static_cast<int>(rng() % 61);
+        const bool repeated = run % 2 == 1;
+        std::vector<Row> rows;
+        for (int k = 0; k < n; ++k)
+            rows.emplace_back(repeated ? static_cast<int>(rng() % 8) : k * 3, k);
+        switch (run / 2 % 4) {
+        case 1:
+            std::reverse(rows.begin(), rows.end());
+            break;
+        case 2:
+            for (int k = 0; k + 1 < n; k += 5)
+                std::swap(rows[static_cast<std::size_t>(k)], rows[static_cast<std::size_t>(k) + 1]);
+            break;
+        case 3:
+            std::shuffle(rows.begin(), rows.end(), rng);
+            break;
+        default:
+            break;
+        }
+        std::vector<const Row*> want, got, was;
+        for (const Row& r : rows)
+            want.push_back(&r);
+        got = want;
+        std::sort(want.begin(), want.end(), less);
+        SortAsStdSort(got, was, less);
+        auto tags = [](const std::vector<const Row*>& v) {
+            std::vector<int> t;
+            for (const Row* r : v)
+                t.push_back(r->second);
+            return t;
+        };
+        ASSERT_EQ(tags(got), tags(want)) << "run " << run;
+        for (std::size_t k = 1; k < want.size(); ++k)
+            ties += want[k - 1]->first == want[k]->first;
+    }
+    EXPECT_GT(ties, 1000);
+}
 
 TEST(AOCross, ExtractingLeavesTheSlotEmptyAndTheObjectAlive) {
     std::vector<std::unique_ptr<Counted>> keep;

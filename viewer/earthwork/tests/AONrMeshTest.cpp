@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -92,6 +93,70 @@ TEST(NrMesh, SectionOfAStationAndBetweenTwo) {
             ASSERT_GT(fresh.Count(), 0);
             EXPECT_EQ(fresh.Points(), reused.Points()) << edge;
         }
+}
+
+// One section made again and again (tiers with and without berms, more
+// and fewer of them, at a station and between two, on both sides) gives
+// what a section made afresh gives, tier by tier: nothing of an earlier
+// tier is left in the one made after it.
+TEST(NrMesh, SectionMadeAgainEqualsAFreshOne) {
+    const std::vector<std::vector<bool>> shapes = {
+        {true, true, true, true, false}, {false, false}, {true}, {true, false, true}, {},
+        {false, true, true, false}};
+    auto same = [](const TAONrMeshLineList& a, const TAONrMeshLineList& b) {
+        if (a.Count() != b.Count() || a.IsHogo() != b.IsHogo() || !(a.Hogo1() == b.Hogo1()) ||
+            !(a.Rohai2() == b.Rohai2()))
+            return false;
+        for (int i = 0; i < a.Count(); ++i) {
+            const TAONrMeshLine &p = a.GetItems(i), &q = b.GetItems(i);
+            if (p.IsNr() != q.IsNr() || p.IsKdn() != q.IsKdn() || !(p.NrPnt1() == q.NrPnt1()) ||
+                !(p.NrPnt2() == q.NrPnt2()) || !(p.KdnPnt1() == q.KdnPnt1()) ||
+                !(p.KdnPnt2() == q.KdnPnt2()) || p.NrDir() != q.NrDir() || p.NrType() != q.NrType())
+                return false;
+        }
+        return true;
+    };
+    TAONrMeshLineList again;
+    int made = 0;
+    for (int lr = 0; lr < 2; ++lr)
+        for (std::size_t k = 0; k < shapes.size(); ++k) {
+            const std::vector<bool>& s = shapes[k];
+            const std::vector<bool>& t = shapes[(k + 1) % shapes.size()];
+            TAONrFixLineList a, b;
+            Tiers(a, 100, {});
+            a.SetCount(static_cast<int>(s.size()));
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                TAONrFixLine_Rec& d = *a.GetItems(static_cast<int>(i)).Data();
+                d.NrDirect = 1;
+                d.nHeight = 2 + static_cast<double>(i);
+                d.nSlp = 1.5;
+                d.kUmu = s[i];
+                d.kWidth = 1.5;
+                d.kSlp = 5;
+            }
+            Tiers(b, 120, {});
+            b.SetCount(static_cast<int>(t.size()));
+            for (std::size_t i = 0; i < t.size(); ++i) {
+                TAONrFixLine_Rec& d = *b.GetItems(static_cast<int>(i)).Data();
+                d.NrDirect = 1;
+                d.nHeight = 3;
+                d.nSlp = 1;
+                d.kUmu = t[i];
+                d.kWidth = 2;
+                d.kSlp = 4;
+            }
+            const TPointX edge(lr ? 5 : -5, 10, 0);
+            TAONrMeshLineList fresh;
+            fresh.MakeData(lr, a, edge, 2, 0);
+            again.MakeData(lr, a, edge, 2, 0);
+            EXPECT_TRUE(same(again, fresh)) << lr << " at a station, shape " << k;
+            TAONrMeshLineList freshMid;
+            freshMid.MakeDataMid(lr, a, b, edge, 2, 0, 110);
+            again.MakeDataMid(lr, a, b, edge, 2, 0, 110);
+            EXPECT_TRUE(same(again, freshMid)) << lr << " between two, shape " << k;
+            made += again.Count();
+        }
+    EXPECT_GT(made, 10);
 }
 
 TEST(NrMesh, WorldCoordinatesAndTheSlideOfVerticalFaces) {
@@ -262,6 +327,98 @@ TEST(OdnNrPolyLineList, SlopeBodiesAndIncompleteTiers) {
         ASSERT_EQ(L.Count(), 1);
         EXPECT_EQ(L.GetItems(0)->Count(), 3);
     }
+}
+
+// The split done point by point on the records themselves: sorted along
+// the line, a body closed before a point whose kind it holds or which
+// breaks every slope point at the offset before it, each body sorted by
+// kind, tier and end and cut at its first incomplete or repeated tier.
+std::vector<std::vector<TAOOdnNrPnt_Rec>> SplitByRecords(TAOOdnNrPolyLine& raw) {
+    raw.xSort();
+    std::vector<std::vector<TAOOdnNrPnt_Rec>> out;
+    auto close = [&](TAOOdnNrPolyLine& cur) {
+        cur.DivLineSort();
+        cur.DivPurgeOrder();
+        out.emplace_back();
+        for (int k = 0; k < cur.Count(); ++k)
+            out.back().push_back(*cur.GetItems(k));
+        cur.Clear();
+    };
+    TAOOdnNrPolyLine cur;
+    std::vector<TAOOdnNrPnt_Rec> group;
+    const int n = raw.Count();
+    for (int k = 0; k < n; ++k) {
+        const TAOOdnNrPnt_Rec p = *raw.GetItems(k);
+        if (cur.Count() > 0) {
+            bool repeat = false;
+            for (int j = 0; j < cur.Count(); ++j) {
+                const TAOOdnNrPnt_Rec& c = *cur.GetItems(j);
+                repeat = repeat || (c.nType == p.nType && c.nSe == p.nSe && c.idx == p.idx);
+            }
+            TAOOdnNrPnt_Rec q = p;
+            if (k + 1 < n && std::fabs(raw.GetItems(k + 1)->dx - p.dx) <= 1e-8)
+                q = *raw.GetItems(k + 1);
+            bool allBreak = !group.empty();
+            for (const TAOOdnNrPnt_Rec& g : group)
+                allBreak = allBreak && g.nType == opt_NrKdn && q.nType == opt_NrKdn && q.nSe == g.nSe &&
+                           std::fabs(q.dx - g.dx) >= 1e-8;
+            if (repeat || allBreak)
+                close(cur);
+        }
+        cur.Add(p);
+        if (!group.empty() && std::fabs(group.back().dx - p.dx) > 1e-8)
+            group.clear();
+        group.push_back(p);
+    }
+    if (cur.Count() > 0)
+        close(cur);
+    return out;
+}
+
+// Seeded raw lines (offsets drawn from a few values, so that points tie
+// exactly or within 1e-8; tiers beyond the usual count and below zero
+// among them) split into the same bodies, the same points in the same
+// order, as the split on the records gives; the raw line is left empty.
+TEST(OdnNrPolyLineList, SplitEqualsTheSplitOnTheRecords) {
+    std::mt19937 rng(20270101);
+    const double offsets[] = {4, 4 + 5e-9, 6, 6.25, 7.75, 9.5, 12};
+    const int tiers[] = {0, 1, 2, 3, 70, -1};
+    int bodies = 0, several = 0;
+    for (int run = 0; run < 400; ++run) {
+        TAOOdnNrPolyLine raw, copy;
+        const int n = 1 + static_cast<int>(rng() % 40);
+        for (int k = 0; k < n; ++k) {
+            TAOOdnNrPnt_Rec p;
+            p.nType = static_cast<TAOOdnNrPntType>(rng() % 3);
+            p.nSe = static_cast<int>(rng() % 4);
+            p.idx = tiers[rng() % (run % 4 == 0 ? 6 : 3)];
+            p.dx = offsets[rng() % 7];
+            p.dy = k; // which point it is
+            p.Xyd.sta = 100 + k;
+            raw.Add(p);
+            copy.Add(p);
+        }
+        const auto want = SplitByRecords(copy);
+        TAOOdnNrPolyLineList L;
+        L.DivLine(raw);
+        EXPECT_EQ(raw.Count(), 0);
+        ASSERT_EQ(L.Count(), static_cast<int>(want.size())) << "run " << run;
+        for (int b = 0; b < L.Count(); ++b) {
+            const TAOOdnNrPolyLine& got = *L.GetItems(b);
+            ASSERT_EQ(got.Count(), static_cast<int>(want[b].size())) << "run " << run << " body " << b;
+            for (int k = 0; k < got.Count(); ++k) {
+                const TAOOdnNrPnt_Rec &g = *got.GetItems(k), &w = want[b][k];
+                EXPECT_TRUE(g.nType == w.nType && g.nSe == w.nSe && g.idx == w.idx && g.dx == w.dx &&
+                            g.dy == w.dy && g.Xyd.sta == w.Xyd.sta)
+                    << "run " << run << " body " << b << " point " << k << ": " << g.DebugString() << " / "
+                    << w.DebugString();
+            }
+        }
+        bodies += L.Count();
+        several += L.Count() > 1;
+    }
+    EXPECT_GT(several, 100); // the runs split, not only keep one body
+    EXPECT_GT(bodies, 400);
 }
 
 double PlanArea(const TMakePolyline& t) {

@@ -12,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -280,6 +285,63 @@ TEST(OdnFkPolyLine, CrossFallsOfTheLanes) {
     EXPECT_EQ(T.y2, 9.8);
     EXPECT_NEAR(T.Slp, (9.8 - 9.85) * 100 / 2, 1e-9);
     EXPECT_EQ(S.GetItems(0, 0)->nType, 0); // nothing on the left
+}
+
+// Width points made on worker threads (more than a thread keeps of those it
+// frees), handed over and freed on others, lines copied, taken over and
+// cleared while the threads come and go: every point keeps the values it
+// was given, and under the address sanitizer nothing is read after its
+// free or left unfreed when the threads have ended.
+TEST(OdnFkPolyLine, WidthPointsMadeAndFreedOnManyThreads) {
+    constexpr int kThreads = 4, kRounds = 6, kPoints = 700;
+    auto fill = [](TAOOdnFkPolyLine& P, int seed) {
+        for (int k = 0; k < kPoints; ++k)
+            P.Add(Pnt(16, k, k % 2, seed + 0.001 * k, k));
+    };
+    auto holds = [](const TAOOdnFkPolyLine& P, int seed) {
+        if (P.Count() != kPoints)
+            return false;
+        for (int k = 0; k < kPoints; ++k)
+            if (P.GetItems(k)->nFk != k || P.GetItems(k)->dx[0] != seed + 0.001 * k ||
+                P.GetItems(k)->dy[0] != k)
+                return false;
+        return true;
+    };
+    std::vector<std::unique_ptr<TAOOdnFkPolyLine>> handed(kThreads);
+    std::atomic<int> bad{0};
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < kThreads; ++t)
+            workers.emplace_back([&, t] {
+                const int seed = 1000 * round + t;
+                // The line the worker before it made, freed here.
+                const int prev = 1000 * (round - 1) + (t + 1) % kThreads;
+                if (handed[t] && !holds(*handed[t], prev))
+                    ++bad;
+                handed[t].reset();
+                TAOOdnFkPolyLine a, b;
+                fill(a, seed);
+                b.Assign(a);
+                a.Clear();
+                fill(a, seed); // from the points just freed
+                if (!holds(a, seed) || !holds(b, seed))
+                    ++bad;
+                auto c = std::make_unique<TAOOdnFkPolyLine>();
+                c->TakeFrom(b);
+                if (b.Count() != 0 || !holds(*c, seed))
+                    ++bad;
+                handed[t] = std::move(c);
+            });
+        for (std::thread& w : workers)
+            w.join();
+        std::rotate(handed.begin(), handed.begin() + 1, handed.end());
+    }
+    EXPECT_EQ(bad.load(), 0);
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_TRUE(handed[t]);
+        EXPECT_TRUE(holds(*handed[t], 1000 * (kRounds - 1) + (t + 1) % kThreads)) << t;
+    }
+    handed.clear(); // freed on this thread, which keeps some of them
 }
 
 TEST(OdnFkPolyLine, AngleTest) {
