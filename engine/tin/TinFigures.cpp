@@ -1,5 +1,6 @@
 #include "engine/tin/TinFigures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -203,6 +204,93 @@ bool RenewTinPlotHeights(IBrelInterface* mIF) {
         b0->lpCurrent = before;
     // Rectangles and the area index stand: the plan is unchanged.
     return true;
+}
+
+bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures) {
+    AFigures.clear();
+    TPlotCtl* plot = mIF ? mIF->GetPlotCtl() : nullptr;
+    TBlock* b0 = plot ? FindBlockByNo(plot, 0) : nullptr;
+    if (!mIF || !mIF->GetLux() || !b0)
+        return false;
+    for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        if (b != b0)
+            for (const THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->nLayer == LU_TIN)
+                    return false;
+    THeader* h = b0->lpTop;
+    while (h && h->nLayer != LU_TIN)
+        h = h->lpNext;
+    for (; h; h = h->lpNext) {
+        if (!IsFreshTinFigure(h)) {
+            AFigures.clear();
+            return false;
+        }
+        AFigures.push_back(h);
+    }
+    return !AFigures.empty();
+}
+
+void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
+                         std::vector<THeader*>& AList) {
+    AList.clear();
+    TLuxFile& lux = *mIF->GetLux();
+    TPlotCtl& plot = *mIF->GetPlotCtl();
+    TBlock* b0 = AOld.front()->lpParent;
+    size_t faces = 0;
+    for (int32_t i = 0; i < lux.MeshList().Count(); ++i)
+        for (TFaceLoop* F : lux.MeshList().GetItems(i).Tin().Faces())
+            faces += F->EdgeCount() == 3 ? 1 : 0;
+    // The figures beyond the old ones first: nothing has changed when
+    // their allocation fails.
+    AList.reserve(faces);
+    std::vector<THeader*> extra;
+    if (faces > AOld.size())
+        NewPolyFigures(BREL_POLYGON, 4, faces - AOld.size(), extra);
+    THeader* before = nullptr;
+    for (THeader* h = b0->lpTop; h != AOld.front(); h = h->lpNext)
+        before = h;
+    // The removal of the old figures would have left the block's current
+    // figure on the one before them.
+    if (std::find(AOld.begin(), AOld.end(), b0->lpCurrent) != AOld.end())
+        b0->lpCurrent = before;
+    // Each figure afresh, as a new one is made: zeroed apart from its
+    // record, then the face's corners, the attributes and the next number.
+    THeader* last = before;
+    size_t k = 0;
+    for (int32_t i = 0; i < lux.MeshList().Count(); ++i)
+        for (TFaceLoop* F : lux.MeshList().GetItems(i).Tin().Faces()) {
+            if (F->EdgeCount() != 3)
+                continue;
+            THeader* h = k < AOld.size() ? AOld[k] : extra[k - AOld.size()];
+            ++k;
+            if (k <= AOld.size()) {
+                void* data = h->lpData;
+                std::memset(static_cast<void*>(h), 0, sizeof(THeader));
+                h->nType = BREL_POLYGON;
+                h->lpData = data;
+            }
+            TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
+            for (int c = 0; c < 3; ++c) {
+                const dVertex& v = F->Edge(c)->FStart->Vertex;
+                p[c] = TPointX(v.x, v.y, v.z);
+            }
+            p[3] = p[0];
+            h->nLayer = LU_TIN;
+            h->nColor = 256;
+            h->nAllowZ = 2;
+            h->bPlot = true;
+            h->HeaderID = plot.ID_Current++;
+            h->lpParent = b0;
+            h->lpNext = nullptr;
+            (last ? last->lpNext : b0->lpTop) = h;
+            last = h;
+            AList.push_back(h);
+        }
+    (last ? last->lpNext : b0->lpTop) = nullptr;
+    b0->lpLast = last;
+    // Old figures beyond the new faces go.
+    for (size_t j = faces; j < AOld.size(); ++j)
+        FreeHeader(AOld[j]);
 }
 
 bool PlotMeshesToDrawing(TLuxFile& Lux, TPlotCtl& PlotCtl) {
