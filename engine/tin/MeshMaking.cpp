@@ -187,6 +187,42 @@ void TMakeMeshVertexClass::AddPoint(const TPointX& P, bool AddEdge, const TCulli
     AddChainVertex(P, AddEdge, ACull.FSkipZero);
 }
 
+void TMakeMeshVertexClass::AddPoints(const std::vector<TPointX>& P, bool AddEdge,
+                                     const TCullingPolyline& ACull, uint8_t KeepEdge) {
+    // The points AddPoint keeps, and whether the last point it looks at
+    // (outside the area it changes nothing) leaves an edge start behind.
+    const bool area = OuterPoly && OuterPoly->size() > 2;
+    std::vector<TPointX> kept;
+    kept.reserve(P.size());
+    bool any = false, lastKept = false;
+    for (const TPointX& p : P) {
+        if (area && !InPoly(p, *OuterPoly) && !OnPoly(p, *OuterPoly))
+            continue;
+        any = true;
+        lastKept = !(ACull.FSkipZero && (std::fabs(p.dZ) < 1e-8 || !(p.dZ > 0)));
+        if (lastKept)
+            kept.push_back(p);
+    }
+    if (!any)
+        return;
+    VertexTree.FKeepEdge = KeepEdge;
+    std::vector<TVertexItem*> made;
+    TVertexItem* last = nullptr;
+    try {
+        VertexTree.AddVertices(kept.data(), kept.size(), made, last);
+    } catch (...) {
+        for (TVertexItem* v : made)
+            OwnedVertices.emplace_back(v);
+        throw;
+    }
+    OwnedVertices.reserve(OwnedVertices.size() + made.size());
+    for (TVertexItem* v : made)
+        OwnedVertices.emplace_back(v);
+    PreVertex = AddEdge && lastKept ? last : nullptr;
+    if (PreVertex)
+        PreZ = kept.back().dZ;
+}
+
 void TMakeMeshVertexClass::AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge,
                                        const TCullingPolyline& ACull, uint8_t ACullPolyMode,
                                        uint8_t KeepEdge) {
@@ -278,6 +314,31 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
                           const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
                           const TMakeMeshInfoRec& MeshInfo) {
     static const int kNever[] = {1, 4087, 4088, 4089, 4090, 4091, 4092, 4093, 4094};
+    const TCullingPolyline& cull = MeshInfo.FCullPolyline;
+    // Runs of lone points (point figures and cloud points) of one setting
+    // are added in one go, before whatever comes after them.
+    struct TPointRun {
+        std::vector<TPointX> Points;
+        bool AddEdge = false;
+        uint8_t KeepEdge = 0;
+        bool Cleared = false; // a figure's start came after the last point
+    } run;
+    const auto flush = [&] {
+        if (run.Points.empty())
+            return;
+        Vertex.AddPoints(run.Points, run.AddEdge, cull, run.KeepEdge);
+        run.Points.clear();
+        if (run.Cleared)
+            Vertex.ClearPolylineInfo();
+    };
+    const auto point = [&](const TPointX& p, bool addEdge, uint8_t keepEdge) {
+        if (!run.Points.empty() && (run.AddEdge != addEdge || run.KeepEdge != keepEdge))
+            flush();
+        run.AddEdge = addEdge;
+        run.KeepEdge = keepEdge;
+        run.Points.push_back(p);
+        run.Cleared = false;
+    };
     // Nothing here changes the blocks or layers.
     TFigureVisibility visible(&PlotCtl);
     for (TBlock* b = PlotCtl.lpTopBlock; b; b = b->lpNext) {
@@ -287,7 +348,9 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
             const TMakeMeshLayerInfo* li = h->nLayer < 4096 ? LayerInfos[h->nLayer] : nullptr;
             if (!li || !li->FValid)
                 continue;
+            // Every figure starts its own edge chain.
             Vertex.ClearPolylineInfo();
+            run.Cleared = true;
             if (!h->lpData || !visible(h))
                 continue;
             if (h->nType != BREL_POINTCLOUD && (h->nAllowZ & 0x8000))
@@ -295,7 +358,10 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
             if (std::find(std::begin(kNever), std::end(kNever), int(h->nLayer)) != std::end(kNever))
                 continue;
             const bool addEdge = AUseEdges && (li->FKeepEdge == 0 || li->FKeepEdge == 1);
-            const TCullingPolyline& cull = MeshInfo.FCullPolyline;
+            const bool lone = h->nType == BREL_POINTCLOUD || h->nType == BREL_POINTZ ||
+                              (h->nType == BREL_CIRCLE && li->FArcMode <= 1);
+            if (!lone)
+                flush();
             auto add = [&](const std::vector<TPointX>& p, bool closed) {
                 Vertex.AddPolyline(p, closed, addEdge, cull, li->FCullPolyMode, li->FKeepEdge);
             };
@@ -305,13 +371,13 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
                 for (int32_t i = 0; i < pc->nN; ++i) {
                     const TPointXColor& q = pc->lpPoint[i];
                     if (q.bPlot && !(q.nAllowZ & 0x8000))
-                        Vertex.AddPoint(q.Pnt, addEdge, cull, li->FKeepEdge);
+                        point(q.Pnt, addEdge, li->FKeepEdge);
                 }
                 break;
             }
             case BREL_POINTZ:
                 // The point itself, not the two-point outline of the figure.
-                Vertex.AddPoint(*static_cast<const TPointX*>(h->lpData), addEdge, cull, li->FKeepEdge);
+                point(*static_cast<const TPointX*>(h->lpData), addEdge, li->FKeepEdge);
                 break;
             case BREL_CIRCLE: {
                 const auto* c = static_cast<const TCircle*>(h->lpData);
@@ -320,12 +386,13 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
                 if (MeshInfo.FCullArc.FValid && MeshInfo.FCullArc.FLimRadius >= c->dR)
                     break;
                 if ((c->nMode == 0 || c->nMode == 1) && c->dR > 0.01 && li->FArcMode == 0) {
+                    flush();
                     TPolyLine pl;
                     HeaderToPolyLine(h, pl);
                     add(Points(pl), false);
                     FreePolyLine(pl);
                 } else {
-                    Vertex.AddPoint(TPointX(c->dX, c->dY, c->dZ), addEdge, cull, li->FKeepEdge);
+                    point(TPointX(c->dX, c->dY, c->dZ), addEdge, li->FKeepEdge);
                 }
                 break;
             }
@@ -343,6 +410,7 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
             }
         }
     }
+    flush();
 }
 
 bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfoRec& MeshInfo,

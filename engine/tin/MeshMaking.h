@@ -71,6 +71,9 @@ public:
                                const TCullingPolyline& ACull, uint8_t ACullPolyMode);
     // One point, as AddPolyline adds a polyline of that point alone.
     void AddPoint(const TPointX& P, bool AddEdge, const TCullingPolyline& ACull, uint8_t KeepEdge);
+    // As AddPoint for each point in turn, the vertices found in one go.
+    void AddPoints(const std::vector<TPointX>& P, bool AddEdge, const TCullingPolyline& ACull,
+                   uint8_t KeepEdge);
     void AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge,
                      const TCullingPolyline& ACull, uint8_t ACullPolyMode, uint8_t KeepEdge);
     void AddPolylineVertices(const std::vector<TPointX>& Points, bool AddEdge, bool ASkipZero);

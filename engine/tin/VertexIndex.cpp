@@ -60,6 +60,7 @@ void TVertexAVLTree::Clear() {
     FSquareCount = 0;
     FSquareSide = 0;
     FTreeMode = false;
+    FSquaresPending = false;
 }
 
 namespace {
@@ -161,8 +162,133 @@ int TVertexAVLTree::ListedMatch(double x, double y, double tol, TVertexItem*& AV
     return found;
 }
 
+void TVertexAVLTree::BuildSquares() {
+    FSquares.clear();
+    FSquareCount = 0;
+    for (size_t i = 0; i < FListed.size(); ++i) {
+        TListed& r = FListed[i];
+        int64_t sx = 0, sy = 0;
+        if (!SquareOf(r.X, r.V->Vertex.y, sx, sy)) {
+            BuildTree();
+            return;
+        }
+        const int32_t* found = FindSquare(sx, sy);
+        int32_t* head = found ? const_cast<int32_t*>(found) : NewSquare(sx, sy);
+        r.Next = *head;
+        *head = static_cast<int32_t>(i);
+    }
+    FSquaresPending = false;
+}
+
+void TVertexAVLTree::AddVertices(const TPointX* P, size_t n, std::vector<TVertexItem*>& ANew,
+                                 TVertexItem*& ALast) {
+    ALast = nullptr;
+    ANew.reserve(ANew.size() + n);
+    const double tol = VertexTolerance();
+    bool bulk = !FTreeMode && FItemCount == 0 && n > 1 && tol > 0 && std::isfinite(tol) &&
+                n < static_cast<size_t>(std::numeric_limits<int32_t>::max());
+    double big = 0;
+    for (size_t i = 0; bulk && i < n; ++i)
+        big = std::max({big, std::fabs(P[i].dX), std::fabs(P[i].dY)});
+    // Plan squares of four tolerances a side, as the first vertex sets them,
+    // with row and column numbers in 32 bits.
+    const double side = 4 * tol;
+    std::vector<tinsort::TKeyIdx> k;
+    if (bulk && big <= 1e15) {
+        std::vector<int64_t> cx(n), cy(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!SquareIndex(P[i].dX, side, cx[i]) || !SquareIndex(P[i].dY, side, cy[i]))
+                bulk = false;
+        if (bulk) {
+            const auto [x0, x1] = std::minmax_element(cx.begin(), cx.end());
+            const auto [y0, y1] = std::minmax_element(cy.begin(), cy.end());
+            bulk = *x1 - *x0 < (int64_t(1) << 31) && *y1 - *y0 < (int64_t(1) << 31);
+            if (bulk) {
+                k.resize(n);
+                for (size_t i = 0; i < n; ++i)
+                    k[i] = {static_cast<uint64_t>(cx[i] - *x0) << 32 | static_cast<uint64_t>(cy[i] - *y0),
+                            static_cast<uint32_t>(i)};
+            }
+        }
+    } else {
+        bulk = false;
+    }
+    if (!bulk) {
+        for (size_t i = 0; i < n; ++i) {
+            TVertexItem* v = nullptr;
+            if (AddVertex(P[i].dX, P[i].dY, P[i].dZ, v))
+                ANew.push_back(v);
+            ALast = v;
+        }
+        return;
+    }
+    tinsort::SortByKey(k);
+    // Points that another may match: within the tolerance in plan, widened
+    // by the rounding of the index's range and differences. A match lies in
+    // the point's square or one beside it; each pair of squares is looked at
+    // once (the square itself, the next up, the three of the next column).
+    // A square crowded with points leaves them all to the search.
+    const double reach = tol + 8 * std::numeric_limits<double>::epsilon() * (big + tol);
+    std::vector<uint8_t> near(n, 0);
+    const auto pair = [&](uint32_t a, uint32_t b) {
+        if (std::fabs(P[a].dX - P[b].dX) <= reach && std::fabs(P[a].dY - P[b].dY) <= reach)
+            near[a] = near[b] = 1;
+    };
+    const auto against = [&](size_t a, size_t e, size_t g) {
+        for (size_t q = a; q < e; ++q)
+            pair(k[q].idx, k[g].idx);
+    };
+    constexpr size_t kCrowded = 64;
+    size_t j = 0;
+    for (size_t a = 0; a < n;) {
+        const uint64_t key = k[a].key;
+        size_t e = a + 1;
+        while (e < n && k[e].key == key)
+            ++e;
+        if (e - a > kCrowded) {
+            for (size_t q = a; q < e; ++q)
+                near[k[q].idx] = 1;
+        } else {
+            for (size_t q = a; q < e; ++q)
+                for (size_t r = q + 1; r < e; ++r)
+                    pair(k[q].idx, k[r].idx);
+        }
+        for (size_t f = e; f < n && k[f].key == key + 1; ++f)
+            against(a, e, f);
+        const uint64_t col = key >> 32, row = key & 0xFFFFFFFFu;
+        const uint64_t lo = (col + 1) << 32 | (row > 0 ? row - 1 : 0), hi = (col + 1) << 32 | (row + 1);
+        while (j < n && k[j].key < lo)
+            ++j;
+        for (size_t g = j; g < n && k[g].key <= hi; ++g)
+            against(a, e, g);
+        a = e;
+    }
+    std::unique_ptr<TVertexAVLTree> sub;
+    if (std::find(near.begin(), near.end(), uint8_t(1)) != near.end())
+        sub = std::make_unique<TVertexAVLTree>();
+    FSquareSide = side;
+    FSquaresPending = true;
+    FListed.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        TVertexItem* v = nullptr;
+        bool made = true;
+        if (near[i]) {
+            made = sub->AddVertex(P[i].dX, P[i].dY, P[i].dZ, v);
+        } else {
+            v = new TVertexItem(P[i].dX, P[i].dY, P[i].dZ, 0);
+        }
+        if (made) {
+            FListed.push_back({P[i].dX, v, -1});
+            ANew.push_back(v);
+            ++FItemCount;
+        }
+        ALast = v;
+    }
+}
+
 void TVertexAVLTree::BuildTree() {
     FTreeMode = true;
+    FSquaresPending = false;
     for (const TListed& r : FListed) {
         FKeys.push_back(r.X);
         TAVLTreeNode* node = nullptr;
@@ -185,6 +311,10 @@ bool TVertexAVLTree::AddVertex(double x, double y, double z, TVertexItem*& AVert
     if (!FTreeMode) {
         if (FItemCount == 0)
             FSquareSide = 4 * tol;
+        if (FSquaresPending)
+            BuildSquares();
+    }
+    if (!FTreeMode) {
         TVertexItem* match = nullptr;
         TOwnSquare own;
         const int n = ListedMatch(x, y, tol, match, own);

@@ -238,6 +238,121 @@ TEST(VertexIndex, MergesAsTheSearchOfTheTreeDoes) {
     }
 }
 
+// Points added in one go into an empty index make the vertices that the
+// plain tree search makes of them point by point, in the same order, with
+// the last point's vertex handed back; later points added one at a time
+// still merge with them as the search does, and the hand-over order is the
+// search's. Clouds with pairs and clusters within the tolerance, a grid of
+// the tolerance, a crowd of repeated points in one square, a column of one
+// X, and coordinates the squares cannot take (one by one then).
+TEST(VertexIndex, PointsAddedInOneGoMergeAsOneByOne) {
+    enum TShape { kApart, kPairs, kClusters, kGrid, kCrowd, kColumn, kHuge, kNaN };
+    struct TRow {
+        const char* name;
+        TShape shape;
+        bool compare3D;
+        int digits;
+    } rows[] = {
+        {"apart", kApart, false, 3},
+        {"pairs, plan", kPairs, false, 3},
+        {"pairs, 3D", kPairs, true, 3},
+        {"clusters, plan", kClusters, false, 3},
+        {"clusters, 3D", kClusters, true, 4},
+        {"grid of the tolerance", kGrid, false, 3},
+        {"a crowd in one square", kCrowd, false, 3},
+        {"a column of one X", kColumn, true, 3},
+        {"beyond the squares", kHuge, false, 3},
+        {"a NaN among them", kNaN, false, 3},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::mt19937_64 g(5);
+        std::uniform_real_distribution<double> u(0, 1), j(-1, 1);
+        TVertexMatchGuard guard(r.digits, r.compare3D);
+        const double tol = VertexTolerance();
+        std::vector<TPointX> pts;
+        double cx = 0, cy = 0;
+        for (int i = 0; i < 2400; ++i) {
+            double x = -120000 + u(g) * 40, y = 250000 + u(g) * 40;
+            const double z = std::floor(u(g) * 3) * 0.5 * tol;
+            const int phase = i % 3;
+            if (phase == 0)
+                cx = x, cy = y;
+            else if (r.shape == kPairs)
+                x = cx + 0.5 * j(g) * tol, y = cy + 0.5 * j(g) * tol;
+            if (r.shape == kClusters) {
+                const double dx[3] = {-0.75, 0.75, 0};
+                x = cx + (dx[phase] + 0.1 * j(g)) * tol, y = cy + 0.2 * j(g) * tol;
+            } else if (r.shape == kGrid) {
+                x = -120000 + (i % 40) * tol, y = 250000 + (i / 40 % 40) * tol;
+            } else if (r.shape == kCrowd && i % 2 == 0) {
+                x = 10 + (i % 7) * 0.1 * tol, y = 20;
+            } else if (r.shape == kColumn) {
+                x = 7, y = i * 1.5 * tol * (i % 4 == 0 ? 0.5 : 1);
+            } else if (r.shape == kHuge && i == 100) {
+                x = 3e16;
+            } else if (r.shape == kNaN && i == 100) {
+                y = std::nan("");
+            }
+            pts.push_back(TPointX(x, y, z));
+        }
+        const size_t batch = pts.size() - 300; // the rest one at a time
+        TVertexAVLTree index;
+        TSearchOnlyIndex plain;
+        std::vector<TVertexItem*> made;
+        TVertexItem* last = nullptr;
+        index.AddVertices(pts.data(), batch, made, last);
+        std::unordered_map<const TVertexItem*, int> ours, theirs;
+        std::vector<TVertexItem*> plainMade;
+        TVertexItem* plainLast = nullptr;
+        for (size_t i = 0; i < batch; ++i) {
+            TVertexItem* w = plain.Add(pts[i].dX, pts[i].dY, pts[i].dZ);
+            if (!theirs.count(w)) {
+                theirs[w] = int(i);
+                plainMade.push_back(w);
+            }
+            plainLast = w;
+        }
+        ASSERT_EQ(made.size(), plainMade.size());
+        for (size_t k = 0; k < made.size(); ++k) {
+            ours[made[k]] = theirs.at(plainMade[k]);
+            const dVertex &a = made[k]->Vertex, &b = plainMade[k]->Vertex;
+            ASSERT_TRUE((a.x == b.x || (std::isnan(a.x) && std::isnan(b.x))) &&
+                        (a.y == b.y || (std::isnan(a.y) && std::isnan(b.y))) && a.z == b.z)
+                << "vertex " << k;
+        }
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(ours.at(last), theirs.at(plainLast));
+        EXPECT_EQ(index.ItemCount(), static_cast<int>(made.size()));
+        if (r.shape != kApart && r.shape != kHuge && r.shape != kNaN)
+            EXPECT_LT(made.size(), batch) << "some points merged";
+        for (size_t i = batch; i < pts.size(); ++i) {
+            // Some on an earlier vertex's spot, some new.
+            TPointX p = pts[i];
+            if (i % 2 == 0)
+                p = TPointX(pts[i - batch].dX + 0.3 * tol, pts[i - batch].dY - 0.3 * tol, pts[i - batch].dZ);
+            TVertexItem* v = nullptr;
+            const bool isNew = index.AddVertex(p.dX, p.dY, p.dZ, v);
+            TVertexItem* w = plain.Add(p.dX, p.dY, p.dZ);
+            ASSERT_EQ(isNew, !theirs.count(w)) << "point " << i;
+            if (isNew) {
+                ours[v] = int(i);
+                theirs[w] = int(i);
+            } else {
+                ASSERT_EQ(ours.at(v), theirs.at(w)) << "point " << i;
+            }
+        }
+        TVertexList l(true); // the list takes our vertices over
+        index.MakeVertexListFromTree(l);
+        const std::vector<TVertexItem*> want = plain.InOrder();
+        ASSERT_EQ(l.Count(), static_cast<int>(want.size()));
+        if (r.shape == kNaN)
+            continue; // a NaN X has no place in the tree's order
+        for (int k = 0; k < l.Count(); ++k)
+            ASSERT_EQ(ours.at(l[k]), theirs.at(want[static_cast<size_t>(k)])) << "place " << k;
+    }
+}
+
 TEST(VertexIndex, HandOverOrdersByXThenYWithIndicesAsAttr) {
     TVertexAVLTree t;
     TVertexItem* v = nullptr;
