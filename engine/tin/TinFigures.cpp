@@ -59,9 +59,9 @@ void MakeTinShapes(TDwaDelaunay& AMesh, std::vector<THeader*>& AList) {
     const size_t first = AList.size();
     NewPolyFigures(BREL_POLYGON, 4, count, AList);
     size_t k = first;
-    for (TFaceLoop* F : tin.Faces()) {
+    ForEachFaceAhead(tin.Faces(), [&](const TFaceLoop* F) {
         if (F->EdgeCount() != 3)
-            continue;
+            return true;
         THeader* h = AList[k++];
         TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
         for (int i = 0; i < 3; ++i) {
@@ -73,7 +73,8 @@ void MakeTinShapes(TDwaDelaunay& AMesh, std::vector<THeader*>& AList) {
         h->nColor = 256;
         h->nAllowZ = 2;
         h->bPlot = true;
-    }
+        return true;
+    });
 }
 
 bool AppendHeadersToBlock0(TPlotCtl& APlot, std::vector<THeader*>& AList) {
@@ -169,31 +170,34 @@ bool RenewTinPlotHeights(IBrelInterface* mIF) {
     const uint32_t idBefore = plot->ID_Current;
     bool current = false;
     THeader* h = first;
-    for (int32_t i = 0; i < lux->MeshList().Count(); ++i)
-        for (TFaceLoop* F : lux->MeshList().GetItems(i).Tin().Faces()) {
-            if (F->EdgeCount() != 3)
-                continue;
-            if (!h || !IsFreshTinFigure(h)) {
-                plot->ID_Current = idBefore;
-                return false;
-            }
-            TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
-            const dVertex& v0 = F->Edge(0)->FStart->Vertex;
-            const dVertex& v1 = F->Edge(1)->FStart->Vertex;
-            const dVertex& v2 = F->Edge(2)->FStart->Vertex;
-            if (!SamePlan(p[0], v0) || !SamePlan(p[1], v1) || !SamePlan(p[2], v2) || !SamePlan(p[3], v0)) {
-                plot->ID_Current = idBefore;
-                return false;
-            }
-            p[0].dZ = v0.z;
-            p[1].dZ = v1.z;
-            p[2].dZ = v2.z;
-            p[3].dZ = v0.z;
-            h->HeaderID = plot->ID_Current++;
-            h->PlotID = 0;
-            current = current || b0->lpCurrent == h;
-            h = h->lpNext;
+    for (int32_t i = 0; i < lux->MeshList().Count(); ++i) {
+        const bool same =
+            ForEachFaceAhead(lux->MeshList().GetItems(i).Tin().Faces(), [&](const TFaceLoop* F) {
+                if (F->EdgeCount() != 3)
+                    return true;
+                if (!h || !IsFreshTinFigure(h))
+                    return false;
+                TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
+                const dVertex& v0 = F->Edge(0)->FStart->Vertex;
+                const dVertex& v1 = F->Edge(1)->FStart->Vertex;
+                const dVertex& v2 = F->Edge(2)->FStart->Vertex;
+                if (!SamePlan(p[0], v0) || !SamePlan(p[1], v1) || !SamePlan(p[2], v2) || !SamePlan(p[3], v0))
+                    return false;
+                p[0].dZ = v0.z;
+                p[1].dZ = v1.z;
+                p[2].dZ = v2.z;
+                p[3].dZ = v0.z;
+                h->HeaderID = plot->ID_Current++;
+                h->PlotID = 0;
+                current = current || b0->lpCurrent == h;
+                h = h->lpNext;
+                return true;
+            });
+        if (!same) {
+            plot->ID_Current = idBefore;
+            return false;
         }
+    }
     if (h || !first) {
         plot->ID_Current = idBefore;
         return false;
@@ -258,9 +262,9 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
     THeader* last = before;
     size_t k = 0;
     for (int32_t i = 0; i < lux.MeshList().Count(); ++i)
-        for (TFaceLoop* F : lux.MeshList().GetItems(i).Tin().Faces()) {
+        ForEachFaceAhead(lux.MeshList().GetItems(i).Tin().Faces(), [&](const TFaceLoop* F) {
             if (F->EdgeCount() != 3)
-                continue;
+                return true;
             THeader* h = k < AOld.size() ? AOld[k] : extra[k - AOld.size()];
             ++k;
             if (k <= AOld.size()) {
@@ -285,7 +289,8 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
             (last ? last->lpNext : b0->lpTop) = h;
             last = h;
             AList.push_back(h);
-        }
+            return true;
+        });
     (last ? last->lpNext : b0->lpTop) = nullptr;
     b0->lpLast = last;
     // Old figures beyond the new faces go.
