@@ -1078,7 +1078,10 @@ void TUndoStmItem::Clear() {
 }
 
 std::vector<uint8_t> TUndoStmItem::Capture() {
+    // A surface's state runs to tens of megabytes: written into room made
+    // once.
     TMemoryStream s;
+    s.Reserve(static_cast<int64_t>(StreamSizeHint()));
     SaveToStream(s);
     return s.Bytes();
 }
@@ -1133,6 +1136,17 @@ void TLuTinUndo::SaveToStream(TStream& S) {
     });
     WriteBlock(S, [&](TStream& b) { lux.MeshList().SaveToStream(b); });
     SaveSoilItems(S, lux);
+}
+
+size_t TLuTinUndo::StreamSizeHint() {
+    // A vertex takes 28 bytes, a triangle 24, besides a few block heads.
+    size_t n = 4096;
+    TDwaDelaunayList& meshes = Lux()->MeshList();
+    for (int i = 0; i < meshes.Count(); ++i) {
+        TDwaDelaunay& m = meshes.GetItems(i);
+        n += 64 + 28 * size_t(m.VertexCount()) + 24 * size_t(m.Tin().FaceCount());
+    }
+    return n;
 }
 
 void TLuTinUndo::LoadFromStream(TStream& S) {

@@ -555,6 +555,8 @@ protected:
     void DoRedo() override;
     virtual void SaveToStream(TStream& S) = 0;
     virtual void LoadFromStream(TStream& S) = 0;
+    // About the bytes SaveToStream is to write, reserved beforehand (0: no guess).
+    virtual size_t StreamSizeHint() { return 0; }
     TLuxFile* Lux() const { return FmIF ? FmIF->GetLux() : nullptr; }
 
 private:
@@ -577,6 +579,7 @@ public:
 protected:
     void SaveToStream(TStream& S) override;
     void LoadFromStream(TStream& S) override;
+    size_t StreamSizeHint() override;
 
 private:
     std::unique_ptr<TLuSoilItemList> FList;
