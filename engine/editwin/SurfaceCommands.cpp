@@ -181,9 +181,10 @@ bool MakeTinCommand(TEditWindow& w) {
                 if (RenewTinPlotHeights(&w))
                     return;
                 std::vector<THeader*> old, renewed;
-                if (CollectTinTail(&w, old)) {
+                THeader* before = nullptr;
+                if (CollectTinTail(&w, old, before)) {
                     w.TakeLayerFiguresOutOfIndex({LU_TIN});
-                    RenewTinPlotFigures(&w, old, renewed);
+                    RenewTinPlotFigures(&w, old, before, renewed);
                     w.FiguresLeftIndex();
                     w.RegisterFigures(renewed);
                     return;

@@ -210,8 +210,9 @@ bool RenewTinPlotHeights(IBrelInterface* mIF) {
     return true;
 }
 
-bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures) {
+bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeader*& ABefore) {
     AFigures.clear();
+    ABefore = nullptr;
     TPlotCtl* plot = mIF ? mIF->GetPlotCtl() : nullptr;
     TBlock* b0 = plot ? FindBlockByNo(plot, 0) : nullptr;
     if (!mIF || !mIF->GetLux() || !b0)
@@ -222,8 +223,10 @@ bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures) {
                 if (h->nLayer == LU_TIN)
                     return false;
     THeader* h = b0->lpTop;
-    while (h && h->nLayer != LU_TIN)
+    while (h && h->nLayer != LU_TIN) {
+        ABefore = h;
         h = h->lpNext;
+    }
     for (; h; h = h->lpNext) {
         if (!IsFreshTinFigure(h)) {
             AFigures.clear();
@@ -234,7 +237,7 @@ bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures) {
     return !AFigures.empty();
 }
 
-void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
+void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld, THeader* ABefore,
                          std::vector<THeader*>& AList) {
     AList.clear();
     TLuxFile& lux = *mIF->GetLux();
@@ -250,9 +253,7 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
     std::vector<THeader*> extra;
     if (faces > AOld.size())
         NewPolyFigures(BREL_POLYGON, 4, faces - AOld.size(), extra);
-    THeader* before = nullptr;
-    for (THeader* h = b0->lpTop; h != AOld.front(); h = h->lpNext)
-        before = h;
+    THeader* const before = ABefore;
     // The removal of the old figures would have left the block's current
     // figure on the one before them.
     if (std::find(AOld.begin(), AOld.end(), b0->lpCurrent) != AOld.end())

@@ -187,31 +187,32 @@ void TVertexAVLTree::AddVertices(const TPointX* P, size_t n, std::vector<TVertex
     const double tol = VertexTolerance();
     bool bulk = !FTreeMode && FItemCount == 0 && n > 1 && tol > 0 && std::isfinite(tol) &&
                 n < static_cast<size_t>(std::numeric_limits<int32_t>::max());
-    double big = 0;
-    for (size_t i = 0; bulk && i < n; ++i)
-        big = std::max({big, std::fabs(P[i].dX), std::fabs(P[i].dY)});
-    // Plan squares of four tolerances a side, as the first vertex sets them,
-    // with row and column numbers in 32 bits.
-    const double side = 4 * tol;
+    // The plan extent, every coordinate finite.
+    double big = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (bulk) {
+        x0 = x1 = P[0].dX;
+        y0 = y1 = P[0].dY;
+    }
+    for (size_t i = 0; bulk && i < n; ++i) {
+        const double x = P[i].dX, y = P[i].dY;
+        bulk = std::isfinite(x) && std::isfinite(y);
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    big = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+    // Squares of four tolerances a side from the extent's corner, numbered
+    // in 32 bits each way (the index's own squares, from the tolerance the
+    // first vertex sets, are made later).
+    const double side = 4 * tol, inv = 1 / side;
+    constexpr double kSpan = double(int64_t(1) << 31);
+    bulk = bulk && big <= 1e15 && (x1 - x0) * inv < kSpan && (y1 - y0) * inv < kSpan;
     std::vector<tinsort::TKeyIdx> k;
-    if (bulk && big <= 1e15) {
-        std::vector<int64_t> cx(n), cy(n);
+    if (bulk) {
+        k.resize(n);
         for (size_t i = 0; i < n; ++i)
-            if (!SquareIndex(P[i].dX, side, cx[i]) || !SquareIndex(P[i].dY, side, cy[i]))
-                bulk = false;
-        if (bulk) {
-            const auto [x0, x1] = std::minmax_element(cx.begin(), cx.end());
-            const auto [y0, y1] = std::minmax_element(cy.begin(), cy.end());
-            bulk = *x1 - *x0 < (int64_t(1) << 31) && *y1 - *y0 < (int64_t(1) << 31);
-            if (bulk) {
-                k.resize(n);
-                for (size_t i = 0; i < n; ++i)
-                    k[i] = {static_cast<uint64_t>(cx[i] - *x0) << 32 | static_cast<uint64_t>(cy[i] - *y0),
-                            static_cast<uint32_t>(i)};
-            }
-        }
-    } else {
-        bulk = false;
+            k[i] = {static_cast<uint64_t>((P[i].dX - x0) * inv) << 32 |
+                        static_cast<uint64_t>((P[i].dY - y0) * inv),
+                    static_cast<uint32_t>(i)};
     }
     if (!bulk) {
         for (size_t i = 0; i < n; ++i) {
