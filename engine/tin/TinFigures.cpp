@@ -42,6 +42,21 @@ THeader* MakePolyHeader(uint32_t AType, const TPointX* P, int n, bool ARepeatFir
     return h;
 }
 
+// A new figure of a triangle takes its corners and the surface figures'
+// attributes.
+void FillTriangleFigure(THeader* h, const TFaceLoop* F) {
+    TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
+    for (int i = 0; i < 3; ++i) {
+        const dVertex& v = F->Edge(i)->FStart->Vertex;
+        p[i] = TPointX(v.x, v.y, v.z);
+    }
+    p[3] = p[0];
+    h->nLayer = LU_TIN;
+    h->nColor = 256;
+    h->nAllowZ = 2;
+    h->bPlot = true;
+}
+
 void FreeList(std::vector<THeader*>& AList) {
     for (THeader* h : AList)
         FreeHeader(h);
@@ -62,17 +77,7 @@ void MakeTinShapes(TDwaDelaunay& AMesh, std::vector<THeader*>& AList) {
     ForEachFaceAhead(tin.Faces(), [&](const TFaceLoop* F) {
         if (F->EdgeCount() != 3)
             return true;
-        THeader* h = AList[k++];
-        TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
-        for (int i = 0; i < 3; ++i) {
-            const dVertex& v = F->Edge(i)->FStart->Vertex;
-            p[i] = TPointX(v.x, v.y, v.z);
-        }
-        p[3] = p[0];
-        h->nLayer = LU_TIN;
-        h->nColor = 256;
-        h->nAllowZ = 2;
-        h->bPlot = true;
+        FillTriangleFigure(AList[k++], F);
         return true;
     });
 }
@@ -143,30 +148,41 @@ bool SamePlan(const TPointX& p, const dVertex& v) {
     return p.dX == v.x && p.dY == v.y;
 }
 
+// Block 0 where no other block holds a surface figure, with its first
+// surface figure (null: none) and the figure before that; null otherwise.
+TBlock* TinTailOfBlock0(TPlotCtl* plot, THeader*& before, THeader*& first) {
+    before = first = nullptr;
+    TBlock* b0 = plot ? FindBlockByNo(plot, 0) : nullptr;
+    if (!b0)
+        return nullptr;
+    for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        if (b != b0)
+            for (const THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->nLayer == LU_TIN)
+                    return nullptr;
+    first = b0->lpTop;
+    while (first && first->nLayer != LU_TIN) {
+        before = first;
+        first = first->lpNext;
+    }
+    return b0;
+}
+
 } // namespace
 
 bool RenewTinPlotHeights(IBrelInterface* mIF) {
     TLuxFile* lux = mIF ? mIF->GetLux() : nullptr;
     TPlotCtl* plot = mIF ? mIF->GetPlotCtl() : nullptr;
-    TBlock* b0 = plot ? FindBlockByNo(plot, 0) : nullptr;
-    if (!lux || !b0)
-        return false;
-    for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        if (b != b0)
-            for (const THeader* h = b->lpTop; h; h = h->lpNext)
-                if (h->nLayer == LU_TIN)
-                    return false;
     // The surface figures: the tail of block 0 from its first one.
-    THeader* before = nullptr;
-    THeader* first = b0->lpTop;
-    while (first && first->nLayer != LU_TIN) {
-        before = first;
-        first = first->lpNext;
-    }
+    THeader *before = nullptr, *first = nullptr;
+    TBlock* b0 = lux ? TinTailOfBlock0(plot, before, first) : nullptr;
+    if (!b0)
+        return false;
     // One pass: each figure is checked against its face and then takes its
     // heights and number. A mismatch stops the pass with the drawing's next
     // number as it was; the heights written by then are on figures the
-    // caller's rebuild frees, so the result is that of a rebuild alone.
+    // caller's rebuild renews or frees, so the result is that of a rebuild
+    // alone.
     const uint32_t idBefore = plot->ID_Current;
     bool current = false;
     THeader* h = first;
@@ -212,21 +228,9 @@ bool RenewTinPlotHeights(IBrelInterface* mIF) {
 
 bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeader*& ABefore) {
     AFigures.clear();
-    ABefore = nullptr;
-    TPlotCtl* plot = mIF ? mIF->GetPlotCtl() : nullptr;
-    TBlock* b0 = plot ? FindBlockByNo(plot, 0) : nullptr;
-    if (!mIF || !mIF->GetLux() || !b0)
+    THeader* h = nullptr;
+    if (!mIF || !mIF->GetLux() || !TinTailOfBlock0(mIF->GetPlotCtl(), ABefore, h))
         return false;
-    for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        if (b != b0)
-            for (const THeader* h = b->lpTop; h; h = h->lpNext)
-                if (h->nLayer == LU_TIN)
-                    return false;
-    THeader* h = b0->lpTop;
-    while (h && h->nLayer != LU_TIN) {
-        ABefore = h;
-        h = h->lpNext;
-    }
     for (; h; h = h->lpNext) {
         if (!IsFreshTinFigure(h)) {
             AFigures.clear();
@@ -274,16 +278,7 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
                 h->nType = BREL_POLYGON;
                 h->lpData = data;
             }
-            TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
-            for (int c = 0; c < 3; ++c) {
-                const dVertex& v = F->Edge(c)->FStart->Vertex;
-                p[c] = TPointX(v.x, v.y, v.z);
-            }
-            p[3] = p[0];
-            h->nLayer = LU_TIN;
-            h->nColor = 256;
-            h->nAllowZ = 2;
-            h->bPlot = true;
+            FillTriangleFigure(h, F);
             h->HeaderID = plot.ID_Current++;
             h->lpParent = b0;
             h->lpNext = nullptr;

@@ -222,6 +222,29 @@ bool IndexHoldsOnlyLiveFigures(TPlotCtl* p) {
     return ok(p->outHed) && ok(p->mmHed);
 }
 
+// What the rebuild stands for, from the drawing's next number as it was:
+// the surfaces and their figures removed, a pass, the build from layer 5,
+// the soil layers, the surface layers shown, a pass.
+bool RemoveAndBuild(TEditWindow& w, TLuxFile& lux, uint32_t ids) {
+    TPlotCtl* p = w.GetPlotCtl();
+    p->ID_Current = ids;
+    ClearTin(&w);
+    w.UpdateDRect();
+    TMakeMeshInfoRec info;
+    TMakeMeshLayerInfo l;
+    l.FLayerNo = 5;
+    info.FLayerInfo = {l};
+    if (!MakeTinFromDrawing(&w, true, info, {}))
+        return false;
+    TLuSoilItemList soils;
+    soils.RebuildSoilLayers(lux.MeshList(), lux.SoilList());
+    for (int no : {4093, 4090})
+        p->lpLayer[no]->bVisible = -1;
+    SetSurfaceShowBit(w, kShowSurface, true);
+    w.UpdateDRect();
+    return true;
+}
+
 } // namespace
 
 // The rebuild makes one rectangle pass where it made four: the drawing it
@@ -248,20 +271,7 @@ TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
 
     // The same from the same drawing, a pass after every step.
     SurfaceDialogServices().TinDeleted = nullptr;
-    p_->ID_Current = ids;
-    ClearTin(Win.get());
-    Win->UpdateDRect();
-    TMakeMeshInfoRec info;
-    TMakeMeshLayerInfo l;
-    l.FLayerNo = 5;
-    info.FLayerInfo = {l};
-    ASSERT_TRUE(MakeTinFromDrawing(Win.get(), true, info, {}));
-    TLuSoilItemList soils;
-    soils.RebuildSoilLayers(Lux.MeshList(), Lux.SoilList());
-    for (int no : {4093, 4090})
-        p_->lpLayer[no]->bVisible = -1;
-    SetSurfaceShowBit(*Win, kShowSurface, true);
-    Win->UpdateDRect();
+    ASSERT_TRUE(RemoveAndBuild(*Win, Lux, ids));
     EXPECT_EQ(rebuilt, DrawingDump(p_));
 }
 
@@ -336,8 +346,9 @@ TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAnd
         const std::string before = DrawingDump(p_, false);
         const uint32_t ids = p_->ID_Current;
         ASSERT_TRUE(MakeTinCommand(*Win));
-        if (c.faces != 0)
+        if (c.faces != 0) {
             EXPECT_EQ((Faces() > facesBefore) - (Faces() < facesBefore), c.faces);
+        }
         EXPECT_TRUE(IndexHoldsOnlyLiveFigures(p_));
         const std::string rebuilt = DrawingDump(p_), rebuiltFigures = DrawingDump(p_, false);
         const int current = currentAt();
@@ -349,20 +360,7 @@ TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAnd
 
         // The same rebuild as a removal and a build, each with its pass.
         ASSERT_TRUE(Win->UndoCommand());
-        p_->ID_Current = ids;
-        ClearTin(Win.get());
-        Win->UpdateDRect();
-        TMakeMeshInfoRec info;
-        TMakeMeshLayerInfo l;
-        l.FLayerNo = 5;
-        info.FLayerInfo = {l};
-        ASSERT_TRUE(MakeTinFromDrawing(Win.get(), true, info, {}));
-        TLuSoilItemList soils;
-        soils.RebuildSoilLayers(Lux.MeshList(), Lux.SoilList());
-        for (int no : {4093, 4090})
-            p_->lpLayer[no]->bVisible = -1;
-        SetSurfaceShowBit(*Win, kShowSurface, true);
-        Win->UpdateDRect();
+        ASSERT_TRUE(RemoveAndBuild(*Win, Lux, ids));
         EXPECT_EQ(rebuilt, DrawingDump(p_));
         EXPECT_EQ(currentAt(), current);
     }
