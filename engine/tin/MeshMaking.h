@@ -17,6 +17,7 @@
 namespace kel {
 
 class IBrelInterface;
+struct THeader;
 struct TPlotCtl;
 
 struct TCullingPolyline {
@@ -87,6 +88,15 @@ std::vector<std::vector<TPointX>> GetAreaPolygons(TPlotCtl& PlotCtl);
 void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool AUseEdges,
                           const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
                           const TMakeMeshInfoRec& MeshInfo);
+// In one walk of the drawing: the area polygons (as GetAreaPolygons) and
+// the figures that AddFiguresToVertices reads, in drawing order (those of
+// the layers listed as valid in the blocks it reads).
+void CollectSurfaceSources(TPlotCtl& PlotCtl, const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
+                           std::vector<std::vector<TPointX>>& AAreas, std::vector<THeader*>& AFigures);
+// AddFiguresToVertices over the figures of CollectSurfaceSources.
+void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool AUseEdges,
+                          const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
+                          const TMakeMeshInfoRec& MeshInfo, const std::vector<THeader*>& AFigures);
 
 struct TMeshMakingCallbacks {
     // Title and position of the progress display; false asks to stop.
