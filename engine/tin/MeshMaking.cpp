@@ -191,20 +191,24 @@ void TMakeMeshVertexClass::AddPoints(const std::vector<TPointX>& P, bool AddEdge
                                      const TCullingPolyline& ACull, uint8_t KeepEdge) {
     // The points AddPoint keeps, and whether the last point it looks at
     // (outside the area it changes nothing) leaves an edge start behind.
+    // Without an area or the zero skip that is every point.
     const bool area = OuterPoly && OuterPoly->size() > 2;
-    std::vector<TPointX> kept;
-    kept.reserve(P.size());
-    bool any = false, lastKept = false;
-    for (const TPointX& p : P) {
-        if (area && !InPoly(p, *OuterPoly) && !OnPoly(p, *OuterPoly))
-            continue;
-        any = true;
-        lastKept = !(ACull.FSkipZero && (std::fabs(p.dZ) < 1e-8 || !(p.dZ > 0)));
-        if (lastKept)
-            kept.push_back(p);
+    std::vector<TPointX> some;
+    bool any = !area && !ACull.FSkipZero && !P.empty(), lastKept = any;
+    if (area || ACull.FSkipZero) {
+        some.reserve(P.size());
+        for (const TPointX& p : P) {
+            if (area && !InPoly(p, *OuterPoly) && !OnPoly(p, *OuterPoly))
+                continue;
+            any = true;
+            lastKept = !(ACull.FSkipZero && (std::fabs(p.dZ) < 1e-8 || !(p.dZ > 0)));
+            if (lastKept)
+                some.push_back(p);
+        }
     }
     if (!any)
         return;
+    const std::vector<TPointX>& kept = area || ACull.FSkipZero ? some : P;
     VertexTree.FKeepEdge = KeepEdge;
     std::vector<TVertexItem*> made;
     TVertexItem* last = nullptr;
@@ -359,6 +363,7 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
         uint8_t KeepEdge = 0;
         bool Cleared = false; // a figure's start came after the last point
     } run;
+    run.Points.reserve(AFigures.size());
     const auto flush = [&] {
         if (run.Points.empty())
             return;
