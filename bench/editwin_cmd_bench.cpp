@@ -5,6 +5,7 @@
 // layers, and the TIN rebuild from 500k height points against the
 // triangulation of the same points alone.
 #include "BigDrawing.h"
+#include "core/base/ProgramHeap.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
@@ -28,6 +29,9 @@ namespace kel {
 namespace {
 
 using namespace kel::bench;
+
+// The heap settings both programs make at their start.
+[[maybe_unused]] const bool kProgramHeap = KeepProgramHeap();
 
 struct TCmdFixture {
     TBig Drawing = Build(1000000);

@@ -1071,16 +1071,20 @@ void TLuHViewUndo::DoRedo() {
 // ---------------------------------------------------------------------------
 // Surface-file items
 
+TUndoStmItem::~TUndoStmItem() = default;
+
 void TUndoStmItem::Clear() {
-    FUndo.clear();
-    FRedo.clear();
+    FUndo.reset();
+    FRedo.reset();
     FHasUndo = FHasRedo = false;
 }
 
-std::vector<uint8_t> TUndoStmItem::Capture() {
-    TMemoryStream s;
-    SaveToStream(s);
-    return s.Bytes();
+std::unique_ptr<TMemoryStream> TUndoStmItem::Capture() {
+    // Written into room made once.
+    auto s = std::make_unique<TMemoryStream>();
+    s->Reserve(static_cast<int64_t>(StreamSizeHint()));
+    SaveToStream(*s);
+    return s;
 }
 
 void TUndoStmItem::AddUndoHead(void*, int32_t) {
@@ -1097,15 +1101,15 @@ void TUndoStmItem::DoUndo() {
         FRedo = Capture();
         FHasRedo = true;
     }
-    TMemoryStream s(FUndo);
-    LoadFromStream(s);
+    FUndo->SetPosition(0);
+    LoadFromStream(*FUndo);
 }
 
 void TUndoStmItem::DoRedo() {
     if (!FHasRedo || !Lux())
         return;
-    TMemoryStream s(FRedo);
-    LoadFromStream(s);
+    FRedo->SetPosition(0);
+    LoadFromStream(*FRedo);
 }
 
 namespace {
@@ -1133,6 +1137,18 @@ void TLuTinUndo::SaveToStream(TStream& S) {
     });
     WriteBlock(S, [&](TStream& b) { lux.MeshList().SaveToStream(b); });
     SaveSoilItems(S, lux);
+}
+
+size_t TLuTinUndo::StreamSizeHint() {
+    // A vertex takes 28 bytes, a triangle 24, besides the block heads, the
+    // names and the soil-layer definitions (a little room for those).
+    size_t n = 65536;
+    TDwaDelaunayList& meshes = Lux()->MeshList();
+    for (int i = 0; i < meshes.Count(); ++i) {
+        TDwaDelaunay& m = meshes.GetItems(i);
+        n += 1024 + 28 * size_t(m.VertexCount()) + 24 * size_t(m.Tin().FaceCount());
+    }
+    return n + n / 64;
 }
 
 void TLuTinUndo::LoadFromStream(TStream& S) {

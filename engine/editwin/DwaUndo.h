@@ -541,10 +541,12 @@ private:
 // captured once when recorded (AddUndoHead with nil), the state of the
 // moment captured again at the first undo for redo.
 class TStream;
+class TMemoryStream;
 class TLuxFile;
 class TUndoStmItem : public TUndoItem {
 public:
     using TUndoItem::TUndoItem;
+    ~TUndoStmItem() override;
     int32_t GetRedoCount() const override { return FHasRedo ? 1 : 0; }
     int32_t GetUndoCount() const override { return FHasUndo ? 1 : 0; }
     void Clear() override;
@@ -555,11 +557,15 @@ protected:
     void DoRedo() override;
     virtual void SaveToStream(TStream& S) = 0;
     virtual void LoadFromStream(TStream& S) = 0;
+    // About the bytes SaveToStream is to write, reserved beforehand (0: no guess).
+    virtual size_t StreamSizeHint() { return 0; }
     TLuxFile* Lux() const { return FmIF ? FmIF->GetLux() : nullptr; }
 
 private:
-    std::vector<uint8_t> Capture();
-    std::vector<uint8_t> FUndo, FRedo;
+    // The snapshots are kept in the streams they were written to and read
+    // from there (a surface's runs to tens of megabytes: no copies).
+    std::unique_ptr<TMemoryStream> Capture();
+    std::unique_ptr<TMemoryStream> FUndo, FRedo;
     bool FHasUndo = false, FHasRedo = false;
 };
 
@@ -577,6 +583,7 @@ public:
 protected:
     void SaveToStream(TStream& S) override;
     void LoadFromStream(TStream& S) override;
+    size_t StreamSizeHint() override;
 
 private:
     std::unique_ptr<TLuSoilItemList> FList;

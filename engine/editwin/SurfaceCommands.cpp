@@ -164,8 +164,11 @@ bool MakeTinCommand(TEditWindow& w) {
         // Where the new surfaces read no surface figure, the old figures wait
         // for the new faces: where they are the figures the faces make (the
         // same plan, in order), they only take the new heights and numbers,
-        // as in the height adjustment; otherwise they go before the new ones
-        // are made. Either way the drawing is that of a removal and a build.
+        // as in the height adjustment; where they are the fresh tail of
+        // block 0 they leave the area index and take the new faces in place
+        // (the new figures' records are theirs); otherwise they go before
+        // the new ones are made. Either way the drawing is that of a removal
+        // and a build.
         const bool wait = WindowHasTinData(w) &&
                           std::none_of(info.FLayerInfo.begin(), info.FLayerInfo.end(),
                                        [](const TMakeMeshLayerInfo& l) { return l.FLayerNo == LU_TIN; });
@@ -177,6 +180,15 @@ bool MakeTinCommand(TEditWindow& w) {
             cb.Figures = [&w] {
                 if (RenewTinPlotHeights(&w))
                     return;
+                std::vector<THeader*> old, renewed;
+                THeader* before = nullptr;
+                if (CollectTinTail(&w, old, before)) {
+                    w.TakeLayerFiguresOutOfIndex({LU_TIN});
+                    RenewTinPlotFigures(&w, old, before, renewed);
+                    w.FiguresLeftIndex();
+                    w.RegisterFigures(renewed);
+                    return;
+                }
                 RemoveSurfaceFigures(w);
                 MakeTinPlotHeaders(&w);
             };

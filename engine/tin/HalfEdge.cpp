@@ -473,8 +473,13 @@ void TVertexList::SortXYZ() {
 }
 
 void TVertexList::SetAttr_ListIndex() {
-    for (size_t i = 0; i < FList.size(); ++i)
+    // The records lie anywhere in memory: each is asked for some ahead.
+    const size_t n = FList.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 16 < n)
+            __builtin_prefetch(&FList[i + 16]->Attr, 1);
         FList[i]->Attr = static_cast<int>(i);
+    }
 }
 
 void TVertexList::Purge() {
@@ -494,7 +499,11 @@ void TVertexList::SaveToStream(TStream& S) const {
     // Each vertex is a block of 24 bytes: its length is known beforehand.
     TChunkWriter w(S);
     w.Put(static_cast<int32_t>(FList.size()));
-    for (const TVertexItem* v : FList) {
+    const size_t n = FList.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 16 < n)
+            __builtin_prefetch(&FList[i + 16]->Vertex);
+        const TVertexItem* v = FList[i];
         uint8_t* p = w.Room(28);
         const uint32_t len = 24;
         std::memcpy(p, &len, 4);

@@ -1224,7 +1224,7 @@ void THalfEdgeTIN::SaveToStream(TStream& S) {
     // known beforehand.
     TChunkWriter w(S);
     w.Put(static_cast<int32_t>(FFaces.size()));
-    for (TFaceLoop* F : FFaces) {
+    ForEachFaceAhead(FFaces, [&](const TFaceLoop* F) {
         const int c = F->EdgeCount();
         uint8_t* p = w.Room(12 + 4 * size_t(c));
         const uint32_t len = 8 + 4 * uint32_t(c);
@@ -1236,7 +1236,8 @@ void THalfEdgeTIN::SaveToStream(TStream& S) {
             const int32_t k = F->Edge(i)->FStart->Attr;
             std::memcpy(p + 12 + 4 * i, &k, 4);
         }
-    }
+        return true;
+    });
     w.Put(static_cast<int32_t>(FIDCount));
     w.Flush();
 }

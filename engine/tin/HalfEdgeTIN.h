@@ -259,6 +259,33 @@ private:
     double FXPitch = 0, FYPitch = 0;
 };
 
+// Passes over a surface's faces read their corners' vertices, which lie
+// anywhere in memory: a pass asks for the corners of the face this many
+// ahead (a hint only, nothing is read through it).
+inline constexpr size_t kCornerAhead = 16;
+inline void PrefetchCorners(const TFaceLoop& F) {
+    for (int i = 0; i < 3 && i < F.EdgeCount(); ++i) {
+        const TVertexItem* v = F.Edge(i)->FStart;
+        __builtin_prefetch(&v->Vertex);
+        __builtin_prefetch(&v->Attr);
+    }
+}
+// AFace(face) for the faces in order while it returns true (false when it
+// stopped the pass), the corners asked for kCornerAhead faces ahead and
+// the face records twice as far.
+template <class TFn> bool ForEachFaceAhead(const std::vector<TFaceLoop*>& AFaces, TFn&& AFace) {
+    const size_t n = AFaces.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kCornerAhead < n)
+            __builtin_prefetch(AFaces[i + 2 * kCornerAhead]);
+        if (i + kCornerAhead < n)
+            PrefetchCorners(*AFaces[i + kCornerAhead]);
+        if (!AFace(AFaces[i]))
+            return false;
+    }
+    return true;
+}
+
 class THalfEdgeTIN {
 public:
     explicit THalfEdgeTIN(TVertexList* ARefVertexList) : FVertexList(ARefVertexList) {}

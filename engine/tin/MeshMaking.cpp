@@ -187,6 +187,46 @@ void TMakeMeshVertexClass::AddPoint(const TPointX& P, bool AddEdge, const TCulli
     AddChainVertex(P, AddEdge, ACull.FSkipZero);
 }
 
+void TMakeMeshVertexClass::AddPoints(const std::vector<TPointX>& P, bool AddEdge,
+                                     const TCullingPolyline& ACull, uint8_t KeepEdge) {
+    // The points AddPoint keeps, and whether the last point it looks at
+    // (outside the area it changes nothing) leaves an edge start behind.
+    // Without an area or the zero skip that is every point.
+    const bool area = OuterPoly && OuterPoly->size() > 2;
+    std::vector<TPointX> some;
+    bool any = !area && !ACull.FSkipZero && !P.empty(), lastKept = any;
+    if (area || ACull.FSkipZero) {
+        some.reserve(P.size());
+        for (const TPointX& p : P) {
+            if (area && !InPoly(p, *OuterPoly) && !OnPoly(p, *OuterPoly))
+                continue;
+            any = true;
+            lastKept = !(ACull.FSkipZero && (std::fabs(p.dZ) < 1e-8 || !(p.dZ > 0)));
+            if (lastKept)
+                some.push_back(p);
+        }
+    }
+    if (!any)
+        return;
+    const std::vector<TPointX>& kept = area || ACull.FSkipZero ? some : P;
+    VertexTree.FKeepEdge = KeepEdge;
+    std::vector<TVertexItem*> made;
+    TVertexItem* last = nullptr;
+    try {
+        VertexTree.AddVertices(kept.data(), kept.size(), made, last);
+    } catch (...) {
+        for (TVertexItem* v : made)
+            OwnedVertices.emplace_back(v);
+        throw;
+    }
+    OwnedVertices.reserve(OwnedVertices.size() + made.size());
+    for (TVertexItem* v : made)
+        OwnedVertices.emplace_back(v);
+    PreVertex = AddEdge && lastKept ? last : nullptr;
+    if (PreVertex)
+        PreZ = kept.back().dZ;
+}
+
 void TMakeMeshVertexClass::AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge,
                                        const TCullingPolyline& ACull, uint8_t ACullPolyMode,
                                        uint8_t KeepEdge) {
@@ -257,92 +297,155 @@ void TMakeMeshVertexClass::AddPolyline(const std::vector<TPointX>& Poly, bool Cl
     }
 }
 
+namespace {
+
+// An area polygon of GetAreaPolygons: added to AOut when the figure is one.
+void AddAreaPolygon(TPlotCtl& PlotCtl, THeader* h, std::vector<std::vector<TPointX>>& AOut) {
+    if (h->nLayer != LU_TIN_OUTER || (h->nType != BREL_POLYLINE && h->nType != BREL_POLYGON) || !h->lpData)
+        return;
+    if (!brelHeaderVisible(&PlotCtl, h))
+        return;
+    std::vector<TPointX> p = Points(*static_cast<TPolyLine*>(h->lpData));
+    if (p.size() < 3 || SelfCrossing(p))
+        return;
+    AOut.push_back(std::move(p));
+}
+
+// The blocks whose figures the surfaces read.
+bool ReadBlock(const TBlock* b) {
+    return b->nPlotMode == 0 && b->nSpMode == 0;
+}
+
+} // namespace
+
 std::vector<std::vector<TPointX>> GetAreaPolygons(TPlotCtl& PlotCtl) {
     std::vector<std::vector<TPointX>> out;
     for (TBlock* b = PlotCtl.lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            if (h->nLayer != LU_TIN_OUTER || (h->nType != BREL_POLYLINE && h->nType != BREL_POLYGON) ||
-                !h->lpData)
-                continue;
-            if (!brelHeaderVisible(&PlotCtl, h))
-                continue;
-            std::vector<TPointX> p = Points(*static_cast<TPolyLine*>(h->lpData));
-            if (p.size() < 3 || SelfCrossing(p))
-                continue;
-            out.push_back(std::move(p));
-        }
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            AddAreaPolygon(PlotCtl, h, out);
     return out;
+}
+
+void CollectSurfaceSources(TPlotCtl& PlotCtl, const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
+                           std::vector<std::vector<TPointX>>& AAreas, std::vector<THeader*>& AFigures) {
+    AAreas.clear();
+    AFigures.clear();
+    for (TBlock* b = PlotCtl.lpTopBlock; b; b = b->lpNext) {
+        const bool read = ReadBlock(b);
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            AddAreaPolygon(PlotCtl, h, AAreas);
+            const TMakeMeshLayerInfo* li = h->nLayer < 4096 ? LayerInfos[h->nLayer] : nullptr;
+            if (read && li && li->FValid)
+                AFigures.push_back(h);
+        }
+    }
 }
 
 void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool AUseEdges,
                           const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
                           const TMakeMeshInfoRec& MeshInfo) {
+    std::vector<std::vector<TPointX>> areas;
+    std::vector<THeader*> figures;
+    CollectSurfaceSources(PlotCtl, LayerInfos, areas, figures);
+    AddFiguresToVertices(PlotCtl, Vertex, AUseEdges, LayerInfos, MeshInfo, figures);
+}
+
+void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool AUseEdges,
+                          const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
+                          const TMakeMeshInfoRec& MeshInfo, const std::vector<THeader*>& AFigures) {
     static const int kNever[] = {1, 4087, 4088, 4089, 4090, 4091, 4092, 4093, 4094};
+    const TCullingPolyline& cull = MeshInfo.FCullPolyline;
+    // Runs of lone points (point figures and cloud points) of one setting
+    // are added in one go, before whatever comes after them.
+    struct TPointRun {
+        std::vector<TPointX> Points;
+        bool AddEdge = false;
+        uint8_t KeepEdge = 0;
+        bool Cleared = false; // a figure's start came after the last point
+    } run;
+    run.Points.reserve(AFigures.size());
+    const auto flush = [&] {
+        if (run.Points.empty())
+            return;
+        Vertex.AddPoints(run.Points, run.AddEdge, cull, run.KeepEdge);
+        run.Points.clear();
+        if (run.Cleared)
+            Vertex.ClearPolylineInfo();
+    };
+    const auto point = [&](const TPointX& p, bool addEdge, uint8_t keepEdge) {
+        if (!run.Points.empty() && (run.AddEdge != addEdge || run.KeepEdge != keepEdge))
+            flush();
+        run.AddEdge = addEdge;
+        run.KeepEdge = keepEdge;
+        run.Points.push_back(p);
+        run.Cleared = false;
+    };
     // Nothing here changes the blocks or layers.
     TFigureVisibility visible(&PlotCtl);
-    for (TBlock* b = PlotCtl.lpTopBlock; b; b = b->lpNext) {
-        if (b->nPlotMode != 0 || b->nSpMode != 0)
+    for (THeader* h : AFigures) {
+        const TMakeMeshLayerInfo* li = LayerInfos[h->nLayer];
+        // Every figure starts its own edge chain.
+        Vertex.ClearPolylineInfo();
+        run.Cleared = true;
+        if (!h->lpData || !visible(h))
             continue;
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            const TMakeMeshLayerInfo* li = h->nLayer < 4096 ? LayerInfos[h->nLayer] : nullptr;
-            if (!li || !li->FValid)
-                continue;
-            Vertex.ClearPolylineInfo();
-            if (!h->lpData || !visible(h))
-                continue;
-            if (h->nType != BREL_POINTCLOUD && (h->nAllowZ & 0x8000))
-                continue;
-            if (std::find(std::begin(kNever), std::end(kNever), int(h->nLayer)) != std::end(kNever))
-                continue;
-            const bool addEdge = AUseEdges && (li->FKeepEdge == 0 || li->FKeepEdge == 1);
-            const TCullingPolyline& cull = MeshInfo.FCullPolyline;
-            auto add = [&](const std::vector<TPointX>& p, bool closed) {
-                Vertex.AddPolyline(p, closed, addEdge, cull, li->FCullPolyMode, li->FKeepEdge);
-            };
-            switch (h->nType) {
-            case BREL_POINTCLOUD: {
-                const auto* pc = static_cast<const TBrelPointCloud*>(h->lpData);
-                for (int32_t i = 0; i < pc->nN; ++i) {
-                    const TPointXColor& q = pc->lpPoint[i];
-                    if (q.bPlot && !(q.nAllowZ & 0x8000))
-                        Vertex.AddPoint(q.Pnt, addEdge, cull, li->FKeepEdge);
-                }
-                break;
+        if (h->nType != BREL_POINTCLOUD && (h->nAllowZ & 0x8000))
+            continue;
+        if (std::find(std::begin(kNever), std::end(kNever), int(h->nLayer)) != std::end(kNever))
+            continue;
+        const bool addEdge = AUseEdges && (li->FKeepEdge == 0 || li->FKeepEdge == 1);
+        const bool lone = h->nType == BREL_POINTCLOUD || h->nType == BREL_POINTZ ||
+                          (h->nType == BREL_CIRCLE && li->FArcMode <= 1);
+        if (!lone)
+            flush();
+        auto add = [&](const std::vector<TPointX>& p, bool closed) {
+            Vertex.AddPolyline(p, closed, addEdge, cull, li->FCullPolyMode, li->FKeepEdge);
+        };
+        switch (h->nType) {
+        case BREL_POINTCLOUD: {
+            const auto* pc = static_cast<const TBrelPointCloud*>(h->lpData);
+            for (int32_t i = 0; i < pc->nN; ++i) {
+                const TPointXColor& q = pc->lpPoint[i];
+                if (q.bPlot && !(q.nAllowZ & 0x8000))
+                    point(q.Pnt, addEdge, li->FKeepEdge);
             }
-            case BREL_POINTZ:
-                // The point itself, not the two-point outline of the figure.
-                Vertex.AddPoint(*static_cast<const TPointX*>(h->lpData), addEdge, cull, li->FKeepEdge);
+            break;
+        }
+        case BREL_POINTZ:
+            // The point itself, not the two-point outline of the figure.
+            point(*static_cast<const TPointX*>(h->lpData), addEdge, li->FKeepEdge);
+            break;
+        case BREL_CIRCLE: {
+            const auto* c = static_cast<const TCircle*>(h->lpData);
+            if (li->FArcMode > 1)
                 break;
-            case BREL_CIRCLE: {
-                const auto* c = static_cast<const TCircle*>(h->lpData);
-                if (li->FArcMode > 1)
-                    break;
-                if (MeshInfo.FCullArc.FValid && MeshInfo.FCullArc.FLimRadius >= c->dR)
-                    break;
-                if ((c->nMode == 0 || c->nMode == 1) && c->dR > 0.01 && li->FArcMode == 0) {
-                    TPolyLine pl;
-                    HeaderToPolyLine(h, pl);
-                    add(Points(pl), false);
-                    FreePolyLine(pl);
-                } else {
-                    Vertex.AddPoint(TPointX(c->dX, c->dY, c->dZ), addEdge, cull, li->FKeepEdge);
-                }
+            if (MeshInfo.FCullArc.FValid && MeshInfo.FCullArc.FLimRadius >= c->dR)
                 break;
-            }
-            case BREL_LINE:
-            case BREL_POLYLINE:
-            case BREL_POLYGON: {
+            if ((c->nMode == 0 || c->nMode == 1) && c->dR > 0.01 && li->FArcMode == 0) {
+                flush();
                 TPolyLine pl;
                 HeaderToPolyLine(h, pl);
-                add(Points(pl), h->nType == BREL_POLYGON);
+                add(Points(pl), false);
                 FreePolyLine(pl);
-                break;
+            } else {
+                point(TPointX(c->dX, c->dY, c->dZ), addEdge, li->FKeepEdge);
             }
-            default:
-                break;
-            }
+            break;
+        }
+        case BREL_LINE:
+        case BREL_POLYLINE:
+        case BREL_POLYGON: {
+            TPolyLine pl;
+            HeaderToPolyLine(h, pl);
+            add(Points(pl), h->nType == BREL_POLYGON);
+            FreePolyLine(pl);
+            break;
+        }
+        default:
+            break;
         }
     }
+    flush();
 }
 
 bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfoRec& MeshInfo,
@@ -357,14 +460,17 @@ bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfo
     };
     try {
         lux.MeshList().Clear();
-        std::vector<std::vector<TPointX>> areas = GetAreaPolygons(plot);
+        const auto layers = MeshInfo.GetVector();
+        // One walk of the drawing for the area polygons and the figures read.
+        std::vector<std::vector<TPointX>> areas;
+        std::vector<THeader*> figures;
+        CollectSurfaceSources(plot, layers, areas, figures);
         if (areas.empty())
             areas.emplace_back();
         std::unique_ptr<TVertexMatchGuard> debugMatch;
         if (MeshDebugSwitch)
             debugMatch = std::make_unique<TVertexMatchGuard>(8, true);
         title("面データの作成準備中...");
-        const auto layers = MeshInfo.GetVector();
         struct TRec {
             std::unique_ptr<TDwaDelaunay> Mesh = std::make_unique<TDwaDelaunay>();
             std::unique_ptr<TMakeMeshVertexClass> Vertex;
@@ -374,7 +480,7 @@ bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfo
         int maxCount = 0;
         for (size_t i = 0; i < areas.size(); ++i) {
             recs[i].Vertex = std::make_unique<TMakeMeshVertexClass>(&areas[i]);
-            AddFiguresToVertices(plot, *recs[i].Vertex, AUseEdges, layers, MeshInfo);
+            AddFiguresToVertices(plot, *recs[i].Vertex, AUseEdges, layers, MeshInfo, figures);
             maxCount +=
                 recs[i].Vertex->VertexTree.ItemCount() + (AUseEdges ? recs[i].Vertex->EdgeList.Count() : 0);
         }

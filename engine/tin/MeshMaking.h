@@ -17,6 +17,7 @@
 namespace kel {
 
 class IBrelInterface;
+struct THeader;
 struct TPlotCtl;
 
 struct TCullingPolyline {
@@ -71,6 +72,9 @@ public:
                                const TCullingPolyline& ACull, uint8_t ACullPolyMode);
     // One point, as AddPolyline adds a polyline of that point alone.
     void AddPoint(const TPointX& P, bool AddEdge, const TCullingPolyline& ACull, uint8_t KeepEdge);
+    // As AddPoint for each point in turn, the vertices found in one go.
+    void AddPoints(const std::vector<TPointX>& P, bool AddEdge, const TCullingPolyline& ACull,
+                   uint8_t KeepEdge);
     void AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge,
                      const TCullingPolyline& ACull, uint8_t ACullPolyMode, uint8_t KeepEdge);
     void AddPolylineVertices(const std::vector<TPointX>& Points, bool AddEdge, bool ASkipZero);
@@ -84,6 +88,15 @@ std::vector<std::vector<TPointX>> GetAreaPolygons(TPlotCtl& PlotCtl);
 void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool AUseEdges,
                           const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
                           const TMakeMeshInfoRec& MeshInfo);
+// In one walk of the drawing: the area polygons (as GetAreaPolygons) and
+// the figures that AddFiguresToVertices reads, in drawing order (those of
+// the layers listed as valid in the blocks it reads).
+void CollectSurfaceSources(TPlotCtl& PlotCtl, const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
+                           std::vector<std::vector<TPointX>>& AAreas, std::vector<THeader*>& AFigures);
+// AddFiguresToVertices over the figures of CollectSurfaceSources.
+void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool AUseEdges,
+                          const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
+                          const TMakeMeshInfoRec& MeshInfo, const std::vector<THeader*>& AFigures);
 
 struct TMeshMakingCallbacks {
     // Title and position of the progress display; false asks to stop.

@@ -1,5 +1,6 @@
 #include "engine/tin/TinFigures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,21 @@ THeader* MakePolyHeader(uint32_t AType, const TPointX* P, int n, bool ARepeatFir
     return h;
 }
 
+// A new figure of a triangle takes its corners and the surface figures'
+// attributes.
+void FillTriangleFigure(THeader* h, const TFaceLoop* F) {
+    TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
+    for (int i = 0; i < 3; ++i) {
+        const dVertex& v = F->Edge(i)->FStart->Vertex;
+        p[i] = TPointX(v.x, v.y, v.z);
+    }
+    p[3] = p[0];
+    h->nLayer = LU_TIN;
+    h->nColor = 256;
+    h->nAllowZ = 2;
+    h->bPlot = true;
+}
+
 void FreeList(std::vector<THeader*>& AList) {
     for (THeader* h : AList)
         FreeHeader(h);
@@ -58,21 +74,12 @@ void MakeTinShapes(TDwaDelaunay& AMesh, std::vector<THeader*>& AList) {
     const size_t first = AList.size();
     NewPolyFigures(BREL_POLYGON, 4, count, AList);
     size_t k = first;
-    for (TFaceLoop* F : tin.Faces()) {
+    ForEachFaceAhead(tin.Faces(), [&](const TFaceLoop* F) {
         if (F->EdgeCount() != 3)
-            continue;
-        THeader* h = AList[k++];
-        TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
-        for (int i = 0; i < 3; ++i) {
-            const dVertex& v = F->Edge(i)->FStart->Vertex;
-            p[i] = TPointX(v.x, v.y, v.z);
-        }
-        p[3] = p[0];
-        h->nLayer = LU_TIN;
-        h->nColor = 256;
-        h->nAllowZ = 2;
-        h->bPlot = true;
-    }
+            return true;
+        FillTriangleFigure(AList[k++], F);
+        return true;
+    });
 }
 
 bool AppendHeadersToBlock0(TPlotCtl& APlot, std::vector<THeader*>& AList) {
@@ -142,58 +149,72 @@ bool SamePlan(const TPointX& p, const dVertex& v) {
     return p.dX == v.x && p.dY == v.y;
 }
 
+// Block 0 where no other block holds a surface figure, with its first
+// surface figure (null: none) and the figure before that; null otherwise.
+TBlock* TinTailOfBlock0(TPlotCtl* plot, THeader*& before, THeader*& first) {
+    before = first = nullptr;
+    TBlock* b0 = plot ? FindBlockByNo(plot, 0) : nullptr;
+    if (!b0)
+        return nullptr;
+    for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        if (b != b0)
+            for (const THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->nLayer == LU_TIN)
+                    return nullptr;
+    first = b0->lpTop;
+    while (first && first->nLayer != LU_TIN) {
+        before = first;
+        first = first->lpNext;
+    }
+    return b0;
+}
+
 } // namespace
 
 bool RenewTinPlotHeights(IBrelInterface* mIF) {
     TLuxFile* lux = mIF ? mIF->GetLux() : nullptr;
     TPlotCtl* plot = mIF ? mIF->GetPlotCtl() : nullptr;
-    TBlock* b0 = plot ? FindBlockByNo(plot, 0) : nullptr;
-    if (!lux || !b0)
-        return false;
-    for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        if (b != b0)
-            for (const THeader* h = b->lpTop; h; h = h->lpNext)
-                if (h->nLayer == LU_TIN)
-                    return false;
     // The surface figures: the tail of block 0 from its first one.
-    THeader* before = nullptr;
-    THeader* first = b0->lpTop;
-    while (first && first->nLayer != LU_TIN) {
-        before = first;
-        first = first->lpNext;
-    }
+    THeader *before = nullptr, *first = nullptr;
+    TBlock* b0 = lux ? TinTailOfBlock0(plot, before, first) : nullptr;
+    if (!b0)
+        return false;
     // One pass: each figure is checked against its face and then takes its
     // heights and number. A mismatch stops the pass with the drawing's next
     // number as it was; the heights written by then are on figures the
-    // caller's rebuild frees, so the result is that of a rebuild alone.
+    // caller's rebuild renews or frees, so the result is that of a rebuild
+    // alone.
     const uint32_t idBefore = plot->ID_Current;
     bool current = false;
     THeader* h = first;
-    for (int32_t i = 0; i < lux->MeshList().Count(); ++i)
-        for (TFaceLoop* F : lux->MeshList().GetItems(i).Tin().Faces()) {
-            if (F->EdgeCount() != 3)
-                continue;
-            if (!h || !IsFreshTinFigure(h)) {
-                plot->ID_Current = idBefore;
-                return false;
-            }
-            TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
-            const dVertex& v0 = F->Edge(0)->FStart->Vertex;
-            const dVertex& v1 = F->Edge(1)->FStart->Vertex;
-            const dVertex& v2 = F->Edge(2)->FStart->Vertex;
-            if (!SamePlan(p[0], v0) || !SamePlan(p[1], v1) || !SamePlan(p[2], v2) || !SamePlan(p[3], v0)) {
-                plot->ID_Current = idBefore;
-                return false;
-            }
-            p[0].dZ = v0.z;
-            p[1].dZ = v1.z;
-            p[2].dZ = v2.z;
-            p[3].dZ = v0.z;
-            h->HeaderID = plot->ID_Current++;
-            h->PlotID = 0;
-            current = current || b0->lpCurrent == h;
-            h = h->lpNext;
+    for (int32_t i = 0; i < lux->MeshList().Count(); ++i) {
+        const bool same =
+            ForEachFaceAhead(lux->MeshList().GetItems(i).Tin().Faces(), [&](const TFaceLoop* F) {
+                if (F->EdgeCount() != 3)
+                    return true;
+                if (!h || !IsFreshTinFigure(h))
+                    return false;
+                TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
+                const dVertex& v0 = F->Edge(0)->FStart->Vertex;
+                const dVertex& v1 = F->Edge(1)->FStart->Vertex;
+                const dVertex& v2 = F->Edge(2)->FStart->Vertex;
+                if (!SamePlan(p[0], v0) || !SamePlan(p[1], v1) || !SamePlan(p[2], v2) || !SamePlan(p[3], v0))
+                    return false;
+                p[0].dZ = v0.z;
+                p[1].dZ = v1.z;
+                p[2].dZ = v2.z;
+                p[3].dZ = v0.z;
+                h->HeaderID = plot->ID_Current++;
+                h->PlotID = 0;
+                current = current || b0->lpCurrent == h;
+                h = h->lpNext;
+                return true;
+            });
+        if (!same) {
+            plot->ID_Current = idBefore;
+            return false;
         }
+    }
     if (h || !first) {
         plot->ID_Current = idBefore;
         return false;
@@ -204,6 +225,74 @@ bool RenewTinPlotHeights(IBrelInterface* mIF) {
         b0->lpCurrent = before;
     // Rectangles and the area index stand: the plan is unchanged.
     return true;
+}
+
+bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeader*& ABefore) {
+    AFigures.clear();
+    THeader* h = nullptr;
+    if (!mIF || !mIF->GetLux() || !TinTailOfBlock0(mIF->GetPlotCtl(), ABefore, h))
+        return false;
+    for (; h; h = h->lpNext) {
+        if (!IsFreshTinFigure(h)) {
+            AFigures.clear();
+            return false;
+        }
+        AFigures.push_back(h);
+    }
+    return !AFigures.empty();
+}
+
+void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld, THeader* ABefore,
+                         std::vector<THeader*>& AList) {
+    AList.clear();
+    TLuxFile& lux = *mIF->GetLux();
+    TPlotCtl& plot = *mIF->GetPlotCtl();
+    TBlock* b0 = AOld.front()->lpParent;
+    size_t faces = 0;
+    for (int32_t i = 0; i < lux.MeshList().Count(); ++i)
+        for (TFaceLoop* F : lux.MeshList().GetItems(i).Tin().Faces())
+            faces += F->EdgeCount() == 3 ? 1 : 0;
+    // The figures beyond the old ones first: nothing has changed when
+    // their allocation fails.
+    AList.reserve(faces);
+    std::vector<THeader*> extra;
+    if (faces > AOld.size())
+        NewPolyFigures(BREL_POLYGON, 4, faces - AOld.size(), extra);
+    THeader* const before = ABefore;
+    // The removal of the old figures would have left the block's current
+    // figure on the one before them.
+    if (std::find(AOld.begin(), AOld.end(), b0->lpCurrent) != AOld.end())
+        b0->lpCurrent = before;
+    // Each figure afresh, as a new one is made: zeroed apart from its
+    // record, then the face's corners, the attributes and the next number.
+    THeader* last = before;
+    size_t k = 0;
+    for (int32_t i = 0; i < lux.MeshList().Count(); ++i)
+        ForEachFaceAhead(lux.MeshList().GetItems(i).Tin().Faces(), [&](const TFaceLoop* F) {
+            if (F->EdgeCount() != 3)
+                return true;
+            THeader* h = k < AOld.size() ? AOld[k] : extra[k - AOld.size()];
+            ++k;
+            if (k <= AOld.size()) {
+                void* data = h->lpData;
+                std::memset(static_cast<void*>(h), 0, sizeof(THeader));
+                h->nType = BREL_POLYGON;
+                h->lpData = data;
+            }
+            FillTriangleFigure(h, F);
+            h->HeaderID = plot.ID_Current++;
+            h->lpParent = b0;
+            h->lpNext = nullptr;
+            (last ? last->lpNext : b0->lpTop) = h;
+            last = h;
+            AList.push_back(h);
+            return true;
+        });
+    (last ? last->lpNext : b0->lpTop) = nullptr;
+    b0->lpLast = last;
+    // Old figures beyond the new faces go.
+    for (size_t j = faces; j < AOld.size(); ++j)
+        FreeHeader(AOld[j]);
 }
 
 bool PlotMeshesToDrawing(TLuxFile& Lux, TPlotCtl& PlotCtl) {

@@ -37,6 +37,19 @@ bool MakeTinPlotHeaders(IBrelInterface* mIF);
 // number unchanged; the surface figures may then hold new heights in part,
 // and the caller rebuilds them (ClearTinPlotHeaders, MakeTinPlotHeaders).
 bool RenewTinPlotHeights(IBrelInterface* mIF);
+// The drawing's surface figures when they can take new faces in place:
+// all of them the tail of block 0, nowhere else, each with the attributes
+// a new figure gets (its plan and heights aside), with the figure before
+// them (null: none); false (AFigures empty) otherwise. Nothing is changed.
+bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeader*& ABefore);
+// The figures of CollectTinTail (taken out of the area index by the
+// caller) become those MakeTinPlotHeaders would append after their removal:
+// in face order each takes a face's corners and the drawing's next number,
+// zeroed otherwise as a new figure; figures for faces beyond them are
+// added, those beyond the faces freed. AList: the figures standing, in
+// order, for the caller to register.
+void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld, THeader* ABefore,
+                         std::vector<THeader*>& AList);
 bool PlotMeshesToDrawing(TLuxFile& Lux, TPlotCtl& PlotCtl);
 void ClearTinPlotHeaders(IBrelInterface* mIF);
 void ClearTinPlotHeaders(TPlotCtl& PlotCtl);

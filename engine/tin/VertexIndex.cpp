@@ -60,6 +60,7 @@ void TVertexAVLTree::Clear() {
     FSquareCount = 0;
     FSquareSide = 0;
     FTreeMode = false;
+    FSquaresPending = false;
 }
 
 namespace {
@@ -161,8 +162,134 @@ int TVertexAVLTree::ListedMatch(double x, double y, double tol, TVertexItem*& AV
     return found;
 }
 
+void TVertexAVLTree::BuildSquares() {
+    FSquares.clear();
+    FSquareCount = 0;
+    for (size_t i = 0; i < FListed.size(); ++i) {
+        TListed& r = FListed[i];
+        int64_t sx = 0, sy = 0;
+        if (!SquareOf(r.X, r.V->Vertex.y, sx, sy)) {
+            BuildTree();
+            return;
+        }
+        const int32_t* found = FindSquare(sx, sy);
+        int32_t* head = found ? const_cast<int32_t*>(found) : NewSquare(sx, sy);
+        r.Next = *head;
+        *head = static_cast<int32_t>(i);
+    }
+    FSquaresPending = false;
+}
+
+void TVertexAVLTree::AddVertices(const TPointX* P, size_t n, std::vector<TVertexItem*>& ANew,
+                                 TVertexItem*& ALast) {
+    ALast = nullptr;
+    ANew.reserve(ANew.size() + n);
+    const double tol = VertexTolerance();
+    bool bulk = !FTreeMode && FItemCount == 0 && n > 1 && tol > 0 && std::isfinite(tol) &&
+                n < static_cast<size_t>(std::numeric_limits<int32_t>::max());
+    // The plan extent, every coordinate finite.
+    double big = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (bulk) {
+        x0 = x1 = P[0].dX;
+        y0 = y1 = P[0].dY;
+    }
+    for (size_t i = 0; bulk && i < n; ++i) {
+        const double x = P[i].dX, y = P[i].dY;
+        bulk = std::isfinite(x) && std::isfinite(y);
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    big = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+    // Squares of four tolerances a side from the extent's corner, numbered
+    // in 32 bits each way (the index's own squares, from the tolerance the
+    // first vertex sets, are made later).
+    const double side = 4 * tol, inv = 1 / side;
+    constexpr double kSpan = double(int64_t(1) << 31);
+    bulk = bulk && big <= 1e15 && (x1 - x0) * inv < kSpan && (y1 - y0) * inv < kSpan;
+    std::vector<tinsort::TKeyIdx> k;
+    if (bulk) {
+        k.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            k[i] = {static_cast<uint64_t>((P[i].dX - x0) * inv) << 32 |
+                        static_cast<uint64_t>((P[i].dY - y0) * inv),
+                    static_cast<uint32_t>(i)};
+    }
+    if (!bulk) {
+        for (size_t i = 0; i < n; ++i) {
+            TVertexItem* v = nullptr;
+            if (AddVertex(P[i].dX, P[i].dY, P[i].dZ, v))
+                ANew.push_back(v);
+            ALast = v;
+        }
+        return;
+    }
+    tinsort::SortByKey(k);
+    // Points that another may match: within the tolerance in plan, widened
+    // by the rounding of the index's range and differences. A match lies in
+    // the point's square or one beside it; each pair of squares is looked at
+    // once (the square itself, the next up, the three of the next column).
+    // A square crowded with points leaves them all to the search.
+    const double reach = tol + 8 * std::numeric_limits<double>::epsilon() * (big + tol);
+    std::vector<uint8_t> near(n, 0);
+    const auto pair = [&](uint32_t a, uint32_t b) {
+        if (std::fabs(P[a].dX - P[b].dX) <= reach && std::fabs(P[a].dY - P[b].dY) <= reach)
+            near[a] = near[b] = 1;
+    };
+    const auto against = [&](size_t a, size_t e, size_t g) {
+        for (size_t q = a; q < e; ++q)
+            pair(k[q].idx, k[g].idx);
+    };
+    constexpr size_t kCrowded = 64;
+    size_t j = 0;
+    for (size_t a = 0; a < n;) {
+        const uint64_t key = k[a].key;
+        size_t e = a + 1;
+        while (e < n && k[e].key == key)
+            ++e;
+        if (e - a > kCrowded) {
+            for (size_t q = a; q < e; ++q)
+                near[k[q].idx] = 1;
+        } else {
+            for (size_t q = a; q < e; ++q)
+                for (size_t r = q + 1; r < e; ++r)
+                    pair(k[q].idx, k[r].idx);
+        }
+        for (size_t f = e; f < n && k[f].key == key + 1; ++f)
+            against(a, e, f);
+        const uint64_t col = key >> 32, row = key & 0xFFFFFFFFu;
+        const uint64_t lo = (col + 1) << 32 | (row > 0 ? row - 1 : 0), hi = (col + 1) << 32 | (row + 1);
+        while (j < n && k[j].key < lo)
+            ++j;
+        for (size_t g = j; g < n && k[g].key <= hi; ++g)
+            against(a, e, g);
+        a = e;
+    }
+    std::unique_ptr<TVertexAVLTree> sub;
+    if (std::find(near.begin(), near.end(), uint8_t(1)) != near.end())
+        sub = std::make_unique<TVertexAVLTree>();
+    FSquareSide = side;
+    FSquaresPending = true;
+    FListed.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        TVertexItem* v = nullptr;
+        bool made = true;
+        if (near[i]) {
+            made = sub->AddVertex(P[i].dX, P[i].dY, P[i].dZ, v);
+        } else {
+            v = new TVertexItem(P[i].dX, P[i].dY, P[i].dZ, 0);
+        }
+        if (made) {
+            FListed.push_back({P[i].dX, v, -1});
+            ANew.push_back(v);
+            ++FItemCount;
+        }
+        ALast = v;
+    }
+}
+
 void TVertexAVLTree::BuildTree() {
     FTreeMode = true;
+    FSquaresPending = false;
     for (const TListed& r : FListed) {
         FKeys.push_back(r.X);
         TAVLTreeNode* node = nullptr;
@@ -185,6 +312,10 @@ bool TVertexAVLTree::AddVertex(double x, double y, double z, TVertexItem*& AVert
     if (!FTreeMode) {
         if (FItemCount == 0)
             FSquareSide = 4 * tol;
+        if (FSquaresPending)
+            BuildSquares();
+    }
+    if (!FTreeMode) {
         TVertexItem* match = nullptr;
         TOwnSquare own;
         const int n = ListedMatch(x, y, tol, match, own);

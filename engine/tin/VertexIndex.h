@@ -42,6 +42,15 @@ public:
     // AVertex is the vertex standing for (x, y, z): a match within the
     // calling thread's tolerance (false) or a new vertex (true).
     bool AddVertex(double x, double y, double z, TVertexItem*& AVertex);
+    // As AddVertex for each point in turn: ANew receives the new vertices in
+    // the order they were made, ALast the vertex standing for the last
+    // point (null for none). Into an empty index, points with no other
+    // within the tolerance in plan (found by a sort into plan squares) are
+    // new vertices without a search; the others go through an index of
+    // their own in their order, which matches them as this one would (a
+    // point can only match one near it); the squares of this index are
+    // made when a later vertex needs them.
+    void AddVertices(const TPointX* P, size_t n, std::vector<TVertexItem*>& ANew, TVertexItem*& ALast);
     // With FKeepEdge 1: the first call sets Z and Attr 1, later ones keep
     // the larger Z.
     void UpdateKeepZ(TVertexItem* AVertex, double AZ) const;
@@ -80,12 +89,15 @@ private:
     int32_t* NewSquare(int64_t sx, int64_t sy);
     const int32_t* FindSquare(int64_t sx, int64_t sy) const;
     void BuildTree();
+    // The squares of the listed vertices, in the order they came.
+    void BuildSquares();
 
     std::vector<TListed> FListed;
     std::vector<TSquare> FSquares; // open addressing
     size_t FSquareCount = 0;
     double FSquareSide = 0;
     bool FTreeMode = false;
+    bool FSquaresPending = false; // listed vertices not yet in their squares
 
     TVertexItem FTempVertex;
     std::vector<TAVLTreeNode*> FTempList;

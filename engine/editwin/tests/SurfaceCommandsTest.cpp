@@ -132,9 +132,9 @@ TEST_F(SurfaceCommandsTest, RebuildKeepsTheNameAndIsOneUndoStep) {
 
 namespace {
 
-// Every figure of the drawing (records, numbers, rectangles, points) and
-// every list of its area index by figure, as text.
-std::string DrawingDump(TPlotCtl* p) {
+// Every figure of the drawing (records, numbers unless left out,
+// rectangles, points) and every list of its area index by figure, as text.
+std::string DrawingDump(TPlotCtl* p, bool numbers = true) {
     std::ostringstream o;
     o << std::hexfloat;
     std::unordered_map<const THeader*, std::string> name;
@@ -142,8 +142,8 @@ std::string DrawingDump(TPlotCtl* p) {
     std::function<void(const THeader*, const std::string&)> figure = [&](const THeader* h,
                                                                          const std::string& id) {
         name[h] = id;
-        o << id << " t" << h->nType << " l" << h->nLayer << " c" << h->nColor << " #" << h->HeaderID << " p"
-          << h->PlotID << " " << int(h->bPlot) << " z" << h->nAllowZ;
+        o << id << " t" << h->nType << " l" << h->nLayer << " c" << h->nColor << " #"
+          << (numbers ? h->HeaderID : 0) << " p" << h->PlotID << " " << int(h->bPlot) << " z" << h->nAllowZ;
         for (const TPointD& c : h->dRect)
             o << " " << c.dX << "," << c.dY;
         const gdi::TGdiRect r = TDeviceRectKeeper::Kept(*h);
@@ -222,6 +222,29 @@ bool IndexHoldsOnlyLiveFigures(TPlotCtl* p) {
     return ok(p->outHed) && ok(p->mmHed);
 }
 
+// What the rebuild stands for, from the drawing's next number as it was:
+// the surfaces and their figures removed, a pass, the build from layer 5,
+// the soil layers, the surface layers shown, a pass.
+bool RemoveAndBuild(TEditWindow& w, TLuxFile& lux, uint32_t ids) {
+    TPlotCtl* p = w.GetPlotCtl();
+    p->ID_Current = ids;
+    ClearTin(&w);
+    w.UpdateDRect();
+    TMakeMeshInfoRec info;
+    TMakeMeshLayerInfo l;
+    l.FLayerNo = 5;
+    info.FLayerInfo = {l};
+    if (!MakeTinFromDrawing(&w, true, info, {}))
+        return false;
+    TLuSoilItemList soils;
+    soils.RebuildSoilLayers(lux.MeshList(), lux.SoilList());
+    for (int no : {4093, 4090})
+        p->lpLayer[no]->bVisible = -1;
+    SetSurfaceShowBit(w, kShowSurface, true);
+    w.UpdateDRect();
+    return true;
+}
+
 } // namespace
 
 // The rebuild makes one rectangle pass where it made four: the drawing it
@@ -248,21 +271,99 @@ TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
 
     // The same from the same drawing, a pass after every step.
     SurfaceDialogServices().TinDeleted = nullptr;
-    p_->ID_Current = ids;
-    ClearTin(Win.get());
-    Win->UpdateDRect();
-    TMakeMeshInfoRec info;
-    TMakeMeshLayerInfo l;
-    l.FLayerNo = 5;
-    info.FLayerInfo = {l};
-    ASSERT_TRUE(MakeTinFromDrawing(Win.get(), true, info, {}));
-    TLuSoilItemList soils;
-    soils.RebuildSoilLayers(Lux.MeshList(), Lux.SoilList());
-    for (int no : {4093, 4090})
-        p_->lpLayer[no]->bVisible = -1;
-    SetSurfaceShowBit(*Win, kShowSurface, true);
-    Win->UpdateDRect();
+    ASSERT_TRUE(RemoveAndBuild(*Win, Lux, ids));
     EXPECT_EQ(rebuilt, DrawingDump(p_));
+}
+
+// After the points move, the rebuild's surface figures take the new faces
+// in place: the drawing it leaves (figures, numbers, rectangles, the area
+// index) is that of removing the old figures and building afresh, with as
+// many faces as before, fewer (points merged within the tolerance) or more
+// (parted again), and with the block's current figure among the old ones.
+// Undo brings back the drawing before the rebuild, redo the rebuilt one
+// (figure by figure; the figures they make again take new numbers).
+TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAndABuild) {
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 45; ++j)
+            HeightPoint(
+                TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11));
+    std::vector<TPointX*> points;
+    for (THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
+        if (h->nType == BREL_POINTZ)
+            points.push_back(static_cast<TPointX*>(h->lpData));
+    ASSERT_TRUE(MakeTinCommand(*Win));
+    ASSERT_GT(Faces(), 4096);
+    const auto lastSurfaceFigure = [&] {
+        THeader* last = nullptr;
+        for (THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
+            if (h->nLayer == 4093)
+                last = h;
+        return last;
+    };
+    // Where the block's current figure stands in it (-1: none).
+    const auto currentAt = [&] {
+        int n = 0;
+        for (const THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext, ++n)
+            if (h == p_->lpTopBlock->lpCurrent)
+                return n;
+        return -1;
+    };
+    struct TCase {
+        const char* name;
+        std::function<void()> move;
+        int faces; // the face count against the last one: -1 fewer, 1 more, 0 either
+    };
+    const std::vector<TCase> cases = {
+        {"every point moved",
+         [&] {
+             for (size_t k = 0; k < points.size(); ++k) {
+                 points[k]->dX += 0.05 + (k % 3) * 0.01;
+                 points[k]->dY -= 0.02 * (k % 5);
+             }
+         },
+         0},
+        {"two points merge",
+         [&] {
+             *points[700] = *points[701];
+             points[700]->dX += 0.0004;
+             points[700]->dZ += 1;
+         },
+         -1},
+        {"they part again", [&] { points[700]->dX += 2.5; }, 1},
+        {"current figure on a surface figure",
+         [&] {
+             p_->lpTopBlock->lpCurrent = lastSurfaceFigure();
+             for (TPointX* q : points)
+                 q->dY += 0.125;
+         },
+         0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int facesBefore = Faces();
+        c.move();
+        Win->UpdateDRect();
+        const std::string before = DrawingDump(p_, false);
+        const uint32_t ids = p_->ID_Current;
+        ASSERT_TRUE(MakeTinCommand(*Win));
+        if (c.faces != 0) {
+            EXPECT_EQ((Faces() > facesBefore) - (Faces() < facesBefore), c.faces);
+        }
+        EXPECT_TRUE(IndexHoldsOnlyLiveFigures(p_));
+        const std::string rebuilt = DrawingDump(p_), rebuiltFigures = DrawingDump(p_, false);
+        const int current = currentAt();
+
+        ASSERT_TRUE(Win->UndoCommand());
+        EXPECT_EQ(before, DrawingDump(p_, false)) << "undo";
+        ASSERT_TRUE(Win->RedoCommand());
+        EXPECT_EQ(rebuiltFigures, DrawingDump(p_, false)) << "redo";
+
+        // The same rebuild as a removal and a build, each with its pass.
+        ASSERT_TRUE(Win->UndoCommand());
+        ASSERT_TRUE(RemoveAndBuild(*Win, Lux, ids));
+        EXPECT_EQ(rebuilt, DrawingDump(p_));
+        EXPECT_EQ(currentAt(), current);
+    }
 }
 
 // The rebuild's and the removal's passes renew from the last refill what a

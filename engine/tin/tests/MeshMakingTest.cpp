@@ -315,3 +315,53 @@ TEST(MeshMaking, PointsWithinTheToleranceAreOneVertexAndNoOtherIsLost) {
                 EXPECT_EQ(mesh.VertexList()[i]->Vertex.z, pts[12].dZ);
     }
 }
+
+// A run of lone points added in one go leaves the vertex class as adding
+// them one at a time does: the same vertices in the same order (repeated
+// and near points merged, points outside the area or at height 0 under the
+// zero skip left out), the same chain state, and the same edges of a
+// polyline after them. The run first (into an empty index) and after a
+// polyline.
+TEST(MeshMaking, PointsAddedAsARunAsOneByOne) {
+    const std::vector<TPointX> area{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    const std::vector<TPointX> points{{5, 5, 3},      {10, 5, 2}, {12, 5, 4},       {5, 5, 7},
+                                      {2, 3, 0},      {3, 2, -1}, {4, 4, 1},        {0, 0, 5},
+                                      {-1, 4, 2},     {4, 4, 9},  {4.0004, 4, 9.5}, {6, 1, 2},
+                                      {6.0007, 1, 2}, {8, 8, 1},  {-3, -3, 0},      {9, 9, 4}};
+    auto same = [](const TVertexItem* a, const TVertexItem* b) {
+        if (!a || !b)
+            return a == b;
+        return a->Vertex.x == b->Vertex.x && a->Vertex.y == b->Vertex.y && a->Vertex.z == b->Vertex.z &&
+               a->Attr == b->Attr;
+    };
+    for (bool first : {true, false})
+        for (bool a : {false, true})
+            for (bool e : {false, true})
+                for (bool z : {false, true})
+                    for (uint8_t k : {0, 1, 2}) {
+                        SCOPED_TRACE(::testing::Message() << first << a << e << z << int(k));
+                        TCullingPolyline cull;
+                        cull.FSkipZero = z;
+                        TMakeMeshVertexClass one(a ? &area : nullptr), run(a ? &area : nullptr);
+                        if (!first)
+                            for (TMakeMeshVertexClass* v : {&one, &run})
+                                v->AddPolyline({{1, 1, 2}, {2, 1, 3}}, false, e, cull, 0, 1);
+                        for (const TPointX& p : points)
+                            one.AddPoint(p, e, cull, k);
+                        run.AddPoints(points, e, cull, k);
+                        ASSERT_TRUE(same(one.PreVertex, run.PreVertex));
+                        ASSERT_EQ(one.PreVertex ? one.PreZ : 0, run.PreVertex ? run.PreZ : 0);
+                        ASSERT_EQ(one.VertexTree.FKeepEdge, run.VertexTree.FKeepEdge);
+                        for (TMakeMeshVertexClass* v : {&one, &run})
+                            v->AddPolyline({{4, 4.0002, 1}, {8, 8, 1}}, false, e, cull, 0, k);
+                        ASSERT_EQ(one.VertexTree.ItemCount(), run.VertexTree.ItemCount());
+                        ASSERT_EQ(one.OwnedVertices.size(), run.OwnedVertices.size());
+                        for (size_t i = 0; i < one.OwnedVertices.size(); ++i)
+                            EXPECT_TRUE(same(one.OwnedVertices[i].get(), run.OwnedVertices[i].get())) << i;
+                        ASSERT_EQ(one.EdgeList.Count(), run.EdgeList.Count());
+                        for (int i = 0; i < one.EdgeList.Count(); ++i) {
+                            EXPECT_TRUE(same(one.EdgeList.GetItems(i)->v1, run.EdgeList.GetItems(i)->v1));
+                            EXPECT_TRUE(same(one.EdgeList.GetItems(i)->v2, run.EdgeList.GetItems(i)->v2));
+                        }
+                    }
+}

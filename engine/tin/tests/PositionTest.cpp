@@ -159,6 +159,45 @@ public:
     std::vector<std::unique_ptr<TVertexItem>> owned;
 };
 
+// Seeded test clouds for the index over a square of the given side: points
+// apart, pairs and clusters within the tolerance of the moment, a grid of
+// it, a crowd in one square, a column of one X, and one point beyond what
+// the squares take or with a NaN.
+enum TCloudShape { kApart, kPairs, kClusters, kGrid, kCrowd, kColumn, kHuge, kNaN };
+struct TCloud {
+    TCloud(TCloudShape AShape, uint64_t ASeed, double ASide) : Shape(AShape), G(ASeed), Side(ASide) {}
+    TPointX Point(int i) {
+        const double tol = VertexTolerance();
+        double x = -120000 + U(G) * Side, y = 250000 + U(G) * Side;
+        const double z = std::floor(U(G) * 3) * 0.5 * tol;
+        const int phase = i % 3;
+        if (phase == 0)
+            Cx = x, Cy = y;
+        else if (Shape == kPairs)
+            x = Cx + 0.5 * J(G) * tol, y = Cy + 0.5 * J(G) * tol;
+        if (Shape == kClusters) {
+            const double dx[3] = {-0.75, 0.75, 0};
+            x = Cx + (dx[phase] + 0.1 * J(G)) * tol, y = Cy + 0.2 * J(G) * tol;
+        } else if (Shape == kGrid) {
+            x = -120000 + (i % 40) * tol, y = 250000 + (i / 40 % 40) * tol;
+        } else if (Shape == kCrowd && i % 2 == 0) {
+            x = 10 + (i % 7) * 0.1 * tol, y = 20;
+        } else if (Shape == kColumn) {
+            x = 7, y = i * 1.5 * tol * (i % 4 == 0 ? 0.5 : 1);
+        } else if (Shape == kHuge && i == 100) {
+            x = 3e16;
+        } else if (Shape == kNaN && i == 100) {
+            y = std::nan("");
+        }
+        return TPointX(x, y, z);
+    }
+    TCloudShape Shape;
+    std::mt19937_64 G;
+    double Side;
+    std::uniform_real_distribution<double> U{0, 1}, J{-1, 1};
+    double Cx = 0, Cy = 0;
+};
+
 // Seeded clouds fed to the index and to the plain tree search point by
 // point: each point merges with the same earlier vertex (by the order the
 // vertices came) or makes a new one, and the vertices are handed over in
@@ -166,10 +205,9 @@ public:
 // vertices and a third between them could merge with either; pairs merge
 // with one; on a grid of the tolerance the neighbours lie at its edge.
 TEST(VertexIndex, MergesAsTheSearchOfTheTreeDoes) {
-    enum TShape { kApart, kPairs, kClusters, kGrid };
     struct TRow {
         const char* name;
-        TShape shape;
+        TCloudShape shape;
         bool compare3D;
         int digits, laterDigits; // the tolerance, and from the middle point on
         int treeBuilt;           // whether the tree was needed; -1 either
@@ -186,33 +224,19 @@ TEST(VertexIndex, MergesAsTheSearchOfTheTreeDoes) {
     };
     for (const TRow& r : rows) {
         SCOPED_TRACE(r.name);
-        std::mt19937_64 g(11);
-        std::uniform_real_distribution<double> u(0, 1), j(-1, 1);
+        TCloud cloud(r.shape, 11, 30);
         auto guard = std::make_unique<TVertexMatchGuard>(r.digits, r.compare3D);
         TVertexAVLTree index;
         TSearchOnlyIndex plain;
         std::unordered_map<const TVertexItem*, int> ours, theirs;
-        double cx = 0, cy = 0;
         const int n = 3000;
         for (int i = 0; i < n; ++i) {
             if (i == n / 2) {
                 guard.reset();
                 guard = std::make_unique<TVertexMatchGuard>(r.laterDigits, r.compare3D);
             }
-            const double tol = VertexTolerance();
-            double x = -120000 + u(g) * 30, y = 250000 + u(g) * 30;
-            const double z = std::floor(u(g) * 3) * 0.5 * tol;
-            const int phase = i % 3;
-            if (phase == 0)
-                cx = x, cy = y;
-            else if (r.shape == kPairs)
-                x = cx + 0.5 * j(g) * tol, y = cy + 0.5 * j(g) * tol;
-            if (r.shape == kClusters) {
-                const double dx[3] = {-0.75, 0.75, 0};
-                x = cx + (dx[phase] + 0.1 * j(g)) * tol, y = cy + 0.2 * j(g) * tol;
-            } else if (r.shape == kGrid) {
-                x = -120000 + (i % 40) * tol, y = 250000 + (i / 40 % 40) * tol;
-            }
+            const TPointX p = cloud.Point(i);
+            const double x = p.dX, y = p.dY, z = p.dZ;
             TVertexItem* v = nullptr;
             const bool made = index.AddVertex(x, y, z, v);
             TVertexItem* w = plain.Add(x, y, z);
@@ -235,6 +259,97 @@ TEST(VertexIndex, MergesAsTheSearchOfTheTreeDoes) {
         for (int k = 0; k < l.Count(); ++k)
             ASSERT_EQ(ours.at(l[k]), theirs.at(want[static_cast<size_t>(k)])) << "place " << k;
         EXPECT_TRUE(l.Sorted());
+    }
+}
+
+// Points added in one go into an empty index make the vertices that the
+// plain tree search makes of them point by point, in the same order, with
+// the last point's vertex handed back; later points added one at a time
+// still merge with them as the search does, and the hand-over order is the
+// search's. Clouds with pairs and clusters within the tolerance, a grid of
+// the tolerance, a crowd of repeated points in one square, a column of one
+// X, and coordinates the squares cannot take (one by one then).
+TEST(VertexIndex, PointsAddedInOneGoMergeAsOneByOne) {
+    struct TRow {
+        const char* name;
+        TCloudShape shape;
+        bool compare3D;
+        int digits;
+    } rows[] = {
+        {"apart", kApart, false, 3},
+        {"pairs, plan", kPairs, false, 3},
+        {"pairs, 3D", kPairs, true, 3},
+        {"clusters, plan", kClusters, false, 3},
+        {"clusters, 3D", kClusters, true, 4},
+        {"grid of the tolerance", kGrid, false, 3},
+        {"a crowd in one square", kCrowd, false, 3},
+        {"a column of one X", kColumn, true, 3},
+        {"beyond the squares", kHuge, false, 3},
+        {"a NaN among them", kNaN, false, 3},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        TCloud cloud(r.shape, 5, 40);
+        TVertexMatchGuard guard(r.digits, r.compare3D);
+        const double tol = VertexTolerance();
+        std::vector<TPointX> pts;
+        for (int i = 0; i < 2400; ++i)
+            pts.push_back(cloud.Point(i));
+        const size_t batch = pts.size() - 300; // the rest one at a time
+        TVertexAVLTree index;
+        TSearchOnlyIndex plain;
+        std::vector<TVertexItem*> made;
+        TVertexItem* last = nullptr;
+        index.AddVertices(pts.data(), batch, made, last);
+        std::unordered_map<const TVertexItem*, int> ours, theirs;
+        std::vector<TVertexItem*> plainMade;
+        TVertexItem* plainLast = nullptr;
+        for (size_t i = 0; i < batch; ++i) {
+            TVertexItem* w = plain.Add(pts[i].dX, pts[i].dY, pts[i].dZ);
+            if (!theirs.count(w)) {
+                theirs[w] = int(i);
+                plainMade.push_back(w);
+            }
+            plainLast = w;
+        }
+        ASSERT_EQ(made.size(), plainMade.size());
+        for (size_t k = 0; k < made.size(); ++k) {
+            ours[made[k]] = theirs.at(plainMade[k]);
+            const dVertex &a = made[k]->Vertex, &b = plainMade[k]->Vertex;
+            ASSERT_TRUE((a.x == b.x || (std::isnan(a.x) && std::isnan(b.x))) &&
+                        (a.y == b.y || (std::isnan(a.y) && std::isnan(b.y))) && a.z == b.z)
+                << "vertex " << k;
+        }
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(ours.at(last), theirs.at(plainLast));
+        EXPECT_EQ(index.ItemCount(), static_cast<int>(made.size()));
+        if (r.shape != kApart && r.shape != kHuge && r.shape != kNaN) {
+            EXPECT_LT(made.size(), batch) << "some points merged";
+        }
+        for (size_t i = batch; i < pts.size(); ++i) {
+            // Some on an earlier vertex's spot, some new.
+            TPointX p = pts[i];
+            if (i % 2 == 0)
+                p = TPointX(pts[i - batch].dX + 0.3 * tol, pts[i - batch].dY - 0.3 * tol, pts[i - batch].dZ);
+            TVertexItem* v = nullptr;
+            const bool isNew = index.AddVertex(p.dX, p.dY, p.dZ, v);
+            TVertexItem* w = plain.Add(p.dX, p.dY, p.dZ);
+            ASSERT_EQ(isNew, !theirs.count(w)) << "point " << i;
+            if (isNew) {
+                ours[v] = int(i);
+                theirs[w] = int(i);
+            } else {
+                ASSERT_EQ(ours.at(v), theirs.at(w)) << "point " << i;
+            }
+        }
+        TVertexList l(true); // the list takes our vertices over
+        index.MakeVertexListFromTree(l);
+        const std::vector<TVertexItem*> want = plain.InOrder();
+        ASSERT_EQ(l.Count(), static_cast<int>(want.size()));
+        if (r.shape == kNaN)
+            continue; // a NaN X has no place in the tree's order
+        for (int k = 0; k < l.Count(); ++k)
+            ASSERT_EQ(ours.at(l[k]), theirs.at(want[static_cast<size_t>(k)])) << "place " << k;
     }
 }
 
