@@ -290,6 +290,7 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
         });
     (last ? last->lpNext : b0->lpTop) = nullptr;
     b0->lpLast = last;
+    NoteChainEdit();
     // Old figures beyond the new faces go.
     for (size_t j = faces; j < AOld.size(); ++j)
         FreeHeader(AOld[j]);

@@ -345,7 +345,9 @@ TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAnd
         Win->UpdateDRect();
         const std::string before = DrawingDump(p_, false);
         const uint32_t ids = p_->ID_Current;
+        const uint64_t edits = ChainEditCount();
         ASSERT_TRUE(MakeTinCommand(*Win));
+        EXPECT_GT(ChainEditCount(), edits) << "the relinked surface figures are not told to the next redraw";
         if (c.faces != 0) {
             EXPECT_EQ((Faces() > facesBefore) - (Faces() < facesBefore), c.faces);
         }
