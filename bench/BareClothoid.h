@@ -88,6 +88,22 @@ template <class F> void AtStations(benchmark::State& st, double len, F&& eval) {
     st.SetItemsProcessed(st.iterations());
 }
 
+// The same stepping as runs of calls, for rounds taken in turns with another
+// side (Interleaved.h): run(n) makes n calls, continuing from the station
+// the last run stopped at, and returns the sum of the results.
+template <class F> auto StationRuns(double len, F eval) {
+    return [len, eval, t = 0.0](long n) mutable {
+        double sum = 0;
+        for (long i = 0; i < n; ++i) {
+            double x, y, d;
+            eval(t, x, y, d);
+            sum += x + y + d;
+            t = Next(t, len);
+        }
+        return sum;
+    };
+}
+
 // Both sides must give the same points (the library's with the widening p,
 // the reference's at the offset off), else the comparison means nothing.
 inline bool SameAsMathul(const kel::TSENKEId& e, const kel::THEIKOUd* p, double off) {
