@@ -1183,6 +1183,7 @@ CurveTableEntries* NewCurveTableEntries(std::int32_t mode, int n) {
     auto t = std::make_unique<CurveTableEntries>();
     t->mode = mode;
     t->entries.resize(std::size_t(std::max(n, 0)));
+    t->bits.resize(t->entries.size(), TElementKeyBits{0, 1, {}});
     t->count = unsigned(t->entries.size());
     return t.release();
 }
@@ -1192,10 +1193,15 @@ void DeleteCurveTableEntries(CurveTableEntries* t) noexcept {
 }
 
 void BuildTableEntry(CurveTableEntries& t, CurveCacheEntry& s, const TElementKey& k) {
+    TElementKeyBits& bits = t.bits[std::size_t(&s - t.entries.data())];
+    bits.unbuilt = 1;
     CurveKey key;
     key.Load(t.mode, k);
     const TSENKEId e = RecordOf(k);
     BuildEntry(s, t.mode, &e, key);
+    bits.kind = key.kind;
+    std::memcpy(bits.w, key.w, sizeof bits.w);
+    bits.unbuilt = 0;
 }
 
 namespace {

@@ -890,7 +890,8 @@ std::int32_t kel::mathul::SenkeiXYDPair(std::int32_t Mode, const TSENKEId* E, co
 }
 
 kel::mathul::TElementTable::TElementTable(std::int32_t Mode, int Count)
-    : FMode(Mode), FEntries(NewCurveTableEntries(Mode, Count)) {}
+    : FMode(Mode), FEntries(NewCurveTableEntries(Mode, Count)), FCount(FEntries->count),
+      FBits(FEntries->bits.data()) {}
 
 kel::mathul::TElementTable::~TElementTable() {
     DeleteCurveTableEntries(FEntries);
@@ -915,6 +916,31 @@ std::int32_t kel::mathul::TElementTable::XYD(int I, const TElementKey& K, double
             return PointOf(ModeConv(1), *c, rc, T, X, Y, Dir);
         return PointOf(ModeConv(FMode), *c, rc, T, X, Y, Dir);
     } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+std::int32_t kel::mathul::TElementTable::BuiltXYD(int I, double T, double* X, double* Y,
+                                                  double* Dir) noexcept {
+    try {
+        std::int32_t rc = kNubOk;
+        const Curve* c = WithPiece(FEntries->entries[std::size_t(I)], nullptr, rc);
+        if (FMode == 1) [[likely]]
+            return PointOf(ModeConv(1), *c, rc, T, X, Y, Dir);
+        return PointOf(ModeConv(FMode), *c, rc, T, X, Y, Dir);
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+std::int32_t kel::mathul::TElementTable::BuiltXYDPair(int I, const THEIKOUd* P, double T, double* XYD,
+                                                      double* OXYD, std::int32_t* CentreCode) noexcept {
+    try {
+        CurveCacheEntry& s = FEntries->entries[std::size_t(I)];
+        const auto kept = [&](const THEIKOUd* p, std::int32_t& rc) { return WithPiece(s, p, rc); };
+        return PairAt(ModeConv(FMode), kept, nullptr, P, T, XYD, OXYD, CentreCode);
+    } catch (...) {
+        *CentreCode = kNubErrorTooLarge;
         return kNubErrorTooLarge;
     }
 }

@@ -117,6 +117,10 @@ struct CurveTableEntries {
     std::int32_t mode = 1;
     unsigned count = 0; // entries.size()
     std::vector<CurveCacheEntry> entries;
+    // The key of each entry as it was built, for the checks a caller's
+    // record gets in place (TElementTable::XYDOfRecord): marked unbuilt
+    // before an entry is built, written once it is.
+    std::vector<TElementKeyBits> bits;
 };
 
 // Builds entry s of the table for the key k.
