@@ -1140,6 +1140,8 @@ void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* 
 
 } // namespace
 
+__thread CurveCacheEntry* tCurveLast = nullptr;
+
 void BuildEntry(CurveCacheEntry& s, std::int32_t mode, const TSENKEId* e, const CurveKey& key) {
     s.valid = false;
     BuildCached(s.c, s.rc, mode, e);
@@ -1176,6 +1178,7 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
     CurveCacheEntry* hit = cache->last;
     if (!hit->valid || !hit->key.Same(mode, e)) [[unlikely]]
         hit = cache->last = Rebuilt(*cache, mode, e);
+    tCurveLast = hit;
     return WithPiece(*hit, p, rc);
 }
 

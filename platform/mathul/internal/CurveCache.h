@@ -111,6 +111,19 @@ inline const Curve* WithPiece(CurveCacheEntry& s, const THEIKOUd* p, std::int32_
     return &c;
 }
 
+// The entry the thread's cache found or built last (null before its
+// first), tried first by every evaluation: CachedCurve keeps it.
+extern __thread CurveCacheEntry* tCurveLast;
+
+// CachedCurve, the last element's check made in the caller.
+inline const Curve* LastOrCachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p,
+                                      std::int32_t& rc) {
+    CurveCacheEntry* hit = tCurveLast;
+    if (hit && hit->valid && hit->key.Same(mode, e)) [[likely]]
+        return WithPiece(*hit, p, rc);
+    return CachedCurve(mode, e, p, rc);
+}
+
 // The entries of a caller's table: one per number, each built when first
 // asked for and again whenever its record changes.
 struct CurveTableEntries {
