@@ -72,8 +72,8 @@ template <TElementKeyLayout L> TElementKey KeyOfRecord(const void* Rec) {
 
 // The bits of the key an entry of a table was built from (unbuilt non-zero
 // while it holds none), kept beside the entries so that a caller's record
-// is checked against them where it lies.
-struct TElementKeyBits {
+// is checked against them where it lies; one cache line each.
+struct alignas(64) TElementKeyBits {
     std::uint32_t kind;
     std::uint32_t unbuilt;
     std::uint64_t w[7]; // x1, y1, s1, rs, para, re, len
