@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "Interleaved.h"
 #include "platform/mathul/Mathul.h"
 
 namespace kelbench {
@@ -116,6 +117,20 @@ inline bool SameAsMathul(const kel::TSENKEId& e, const kel::THEIKOUd* p, double 
             return false;
     }
     return true;
+}
+
+// The clothoid point through the library (nubSenkeiXYD1d) beside the direct
+// series, in turns (Interleaved.h).
+inline void ClothoidPairs(benchmark::State& st) {
+    const kel::TSENKEId e = ClothoidRecord();
+    if (!SameAsMathul(e, nullptr, 0))
+        st.SkipWithError("the reference differs from the library");
+    const BareClothoid b(e);
+    auto series = StationRuns(e.len, [b](double t, double& x, double& y, double& d) { b.Point(t, x, y, d); });
+    auto lib = StationRuns(e.len, [e](double t, double& x, double& y, double& d) {
+        nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d);
+    });
+    InterleavedPairs(st, series, lib);
 }
 
 } // namespace kelbench

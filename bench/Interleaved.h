@@ -47,9 +47,7 @@ inline double ThreadCpuSeconds() {
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// One round of a side, timed; kept out of line and named apart, so that a
-// profile tells the two sides from each other.
-template <class F> [[gnu::noinline]] TRoundTime RoundOfOurs(F& f, long n, double& sink) {
+template <class F> [[gnu::always_inline]] inline TRoundTime TimedRound(F& f, long n, double& sink) {
     const auto w0 = std::chrono::steady_clock::now();
     const double c0 = ThreadCpuSeconds();
     sink += f(n);
@@ -57,13 +55,13 @@ template <class F> [[gnu::noinline]] TRoundTime RoundOfOurs(F& f, long n, double
     const auto w1 = std::chrono::steady_clock::now();
     return {c1 - c0, std::chrono::duration<double>(w1 - w0).count()};
 }
+// One round of a side, timed; kept out of line and named apart, so that a
+// profile tells the two sides from each other.
+template <class F> [[gnu::noinline]] TRoundTime RoundOfOurs(F& f, long n, double& sink) {
+    return TimedRound(f, n, sink);
+}
 template <class F> [[gnu::noinline]] TRoundTime RoundOfReference(F& f, long n, double& sink) {
-    const auto w0 = std::chrono::steady_clock::now();
-    const double c0 = ThreadCpuSeconds();
-    sink += f(n);
-    const double c1 = ThreadCpuSeconds();
-    const auto w1 = std::chrono::steady_clock::now();
-    return {c1 - c0, std::chrono::duration<double>(w1 - w0).count()};
+    return TimedRound(f, n, sink);
 }
 
 struct TPairOptions {

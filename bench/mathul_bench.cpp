@@ -138,15 +138,7 @@ BENCHMARK(BM_Geo1xd_Straight);
 // The clothoid point and the point at a constant offset beside the bare
 // series, in turns (Interleaved.h: speed ratios per pair of rounds).
 void BM_Pairs_Clothoid(benchmark::State& st) {
-    const kel::TSENKEId e = ClothoidRecord();
-    if (!SameAsMathul(e, nullptr, 0))
-        st.SkipWithError("the reference differs from the library");
-    const BareClothoid b(e);
-    auto series = StationRuns(e.len, [b](double t, double& x, double& y, double& d) { b.Point(t, x, y, d); });
-    auto lib = StationRuns(e.len, [e](double t, double& x, double& y, double& d) {
-        nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d);
-    });
-    InterleavedPairs(st, series, lib);
+    ClothoidPairs(st);
 }
 BENCHMARK(BM_Pairs_Clothoid)->Iterations(1)->Unit(benchmark::kMillisecond);
 
