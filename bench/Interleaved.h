@@ -27,11 +27,16 @@
 //       this run (warm-up included: instructions per call under callgrind
 //       are the inclusive cost of RoundOfOurs or RoundOfReference divided
 //       by it)
+//
+// KEL_BENCH_PAIR_CALLS=n in the environment fixes the calls of a round to
+// n (no warm-up, no sizing by time), so that two builds profiled under
+// callgrind count the same work.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -85,18 +90,21 @@ void InterleavedPairs(benchmark::State& st, Ref&& reference, Ours&& ours, TPairO
     long calls = 0;
     std::vector<double> cpuSpeed, wallSpeed, oursNs, refNs;
     int preempted = 0;
+    const char* fixed = std::getenv("KEL_BENCH_PAIR_CALLS");
+    const long fixedCalls = fixed ? std::atol(fixed) : 0;
     for (auto _ : st) {
-        // Warm both sides up, then size a round from the reference's time.
-        long n = 64;
-        for (;;) {
-            const TRoundTime r = RoundOfReference(reference, n, sink);
-            RoundOfOurs(ours, n, sink);
-            calls += n;
-            if (r.cpu >= o.roundSeconds / 4 || n >= (1L << 30))
-                break;
-            n *= 2;
-        }
-        {
+        long n = fixedCalls;
+        if (n <= 0) {
+            // Warm both sides up, then size a round from the reference's time.
+            n = 64;
+            for (;;) {
+                const TRoundTime r = RoundOfReference(reference, n, sink);
+                RoundOfOurs(ours, n, sink);
+                calls += n;
+                if (r.cpu >= o.roundSeconds / 4 || n >= (1L << 30))
+                    break;
+                n *= 2;
+            }
             const TRoundTime r = RoundOfReference(reference, n, sink);
             RoundOfOurs(ours, n, sink);
             calls += n;

@@ -1182,6 +1182,14 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
     return WithPiece(*hit, p, rc);
 }
 
+const Curve* CachedCurveBesideLast(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p,
+                                   std::int32_t& rc) {
+    CurveCache* cache = tCurveCache;
+    CurveCacheEntry* hit = cache->last = Rebuilt(*cache, mode, e);
+    tCurveLast = hit;
+    return WithPiece(*hit, p, rc);
+}
+
 CurveTableEntries* NewCurveTableEntries(std::int32_t mode, int n) {
     auto t = std::make_unique<CurveTableEntries>();
     t->mode = mode;

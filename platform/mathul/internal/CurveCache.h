@@ -112,16 +112,23 @@ inline const Curve* WithPiece(CurveCacheEntry& s, const THEIKOUd* p, std::int32_
 }
 
 // The entry the thread's cache found or built last (null before its
-// first), tried first by every evaluation: CachedCurve keeps it.
+// first), tried first by every evaluation: CachedCurve keeps it, always
+// the cache's own last entry.
 extern __thread CurveCacheEntry* tCurveLast;
+
+// CachedCurve once the cache's last entry (tCurveLast, not null) was found
+// not to hold e: the element is looked for among the others.
+const Curve* CachedCurveBesideLast(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc);
 
 // CachedCurve, the last element's check made in the caller.
 inline const Curve* LastOrCachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p,
                                       std::int32_t& rc) {
     CurveCacheEntry* hit = tCurveLast;
-    if (hit && hit->valid && hit->key.Same(mode, e)) [[likely]]
+    if (!hit) [[unlikely]]
+        return CachedCurve(mode, e, p, rc);
+    if (hit->valid && hit->key.Same(mode, e)) [[likely]]
         return WithPiece(*hit, p, rc);
-    return CachedCurve(mode, e, p, rc);
+    return CachedCurveBesideLast(mode, e, p, rc);
 }
 
 // The entries of a caller's table: one per number, each built when first
