@@ -1094,6 +1094,8 @@ constexpr unsigned kLargeCurveSlotBits = 9;
 constexpr unsigned kCurveMissRun = 1024;
 constexpr unsigned kCurveSpareBelowHits = kCurveMissRun / 16;
 constexpr unsigned kCurveKeepEvery = 8;
+} // namespace
+
 struct CurveCache {
     CurveCacheEntry small[2u << kCurveSlotBits];
     std::unique_ptr<CurveCacheEntry[]> large;
@@ -1108,12 +1110,12 @@ struct CurveCache {
     CurveCacheEntry spare;
 };
 
-// The calling thread's cache: a plain per-thread pointer (reached through a
-// TLS descriptor, see CMakeLists.txt), the cache itself on the heap, owned by
-// a thread-local holder that frees it at the thread's end and is touched
-// only when the cache is made.
-__thread CurveCache* tCurveCache = nullptr;
+namespace {
 
+// The calling thread's cache: reached through a plain per-thread record
+// (tCurveHead, through a TLS descriptor, see CMakeLists.txt), the cache
+// itself on the heap, owned by a thread-local holder that frees it at the
+// thread's end and is touched only when the cache is made.
 CurveCache* MakeCurveCache() noexcept {
     thread_local std::unique_ptr<CurveCache> owner;
     if (!owner) {
@@ -1123,8 +1125,8 @@ CurveCache* MakeCurveCache() noexcept {
             return nullptr;
         }
     }
-    tCurveCache = owner.get();
-    return tCurveCache;
+    tCurveHead.cache = owner.get();
+    return tCurveHead.cache;
 }
 
 void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* e) {
@@ -1140,7 +1142,7 @@ void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* 
 
 } // namespace
 
-__thread CurveCacheEntry* tCurveLast = nullptr;
+__thread CurveCacheHead tCurveHead = {nullptr, nullptr};
 
 void BuildEntry(CurveCacheEntry& s, std::int32_t mode, const TSENKEId* e, const CurveKey& key) {
     s.valid = false;
@@ -1169,7 +1171,7 @@ CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e
 } // namespace
 
 const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc) {
-    CurveCache* cache = tCurveCache;
+    CurveCache* cache = tCurveHead.cache;
     if (!cache) [[unlikely]] {
         cache = MakeCurveCache();
         if (!cache)
@@ -1177,16 +1179,15 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
     }
     CurveCacheEntry* hit = cache->last;
     if (!hit->valid || !hit->key.Same(mode, e)) [[unlikely]]
-        hit = cache->last = Rebuilt(*cache, mode, e);
-    tCurveLast = hit;
+        return CachedCurveBesideLast(*cache, mode, e, p, rc);
+    tCurveHead.last = hit;
     return WithPiece(*hit, p, rc);
 }
 
-const Curve* CachedCurveBesideLast(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p,
+const Curve* CachedCurveBesideLast(CurveCache& cache, std::int32_t mode, const TSENKEId* e, const THEIKOUd* p,
                                    std::int32_t& rc) {
-    CurveCache* cache = tCurveCache;
-    CurveCacheEntry* hit = cache->last = Rebuilt(*cache, mode, e);
-    tCurveLast = hit;
+    CurveCacheEntry* hit = cache.last = Rebuilt(cache, mode, e);
+    tCurveHead.last = hit;
     return WithPiece(*hit, p, rc);
 }
 

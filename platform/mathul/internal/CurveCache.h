@@ -111,24 +111,33 @@ inline const Curve* WithPiece(CurveCacheEntry& s, const THEIKOUd* p, std::int32_
     return &c;
 }
 
-// The entry the thread's cache found or built last (null before its
-// first), tried first by every evaluation: CachedCurve keeps it, always
-// the cache's own last entry.
-extern __thread CurveCacheEntry* tCurveLast;
+struct CurveCache;
 
-// CachedCurve once the cache's last entry (tCurveLast, not null) was found
-// not to hold e: the element is looked for among the others.
-const Curve* CachedCurveBesideLast(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc);
+// The calling thread's element cache and the entry it found or built last,
+// tried first by every evaluation (both null before the thread's first;
+// last is always the cache's own last entry), in one per-thread record so
+// that an evaluation reaches both through one address.
+struct CurveCacheHead {
+    CurveCache* cache;
+    CurveCacheEntry* last;
+};
+extern __thread CurveCacheHead tCurveHead;
+
+// CachedCurve once the cache's last entry was found not to hold e: the
+// element is looked for among the others.
+const Curve* CachedCurveBesideLast(CurveCache& cache, std::int32_t mode, const TSENKEId* e, const THEIKOUd* p,
+                                   std::int32_t& rc);
 
 // CachedCurve, the last element's check made in the caller.
 inline const Curve* LastOrCachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p,
                                       std::int32_t& rc) {
-    CurveCacheEntry* hit = tCurveLast;
+    CurveCacheHead& head = tCurveHead;
+    CurveCacheEntry* hit = head.last;
     if (!hit) [[unlikely]]
         return CachedCurve(mode, e, p, rc);
     if (hit->valid && hit->key.Same(mode, e)) [[likely]]
         return WithPiece(*hit, p, rc);
-    return CachedCurveBesideLast(mode, e, p, rc);
+    return CachedCurveBesideLast(*head.cache, mode, e, p, rc);
 }
 
 // The entries of a caller's table: one per number, each built when first
