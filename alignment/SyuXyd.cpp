@@ -51,19 +51,20 @@ namespace {
 struct RowElement {
     mathul::TElementTable* table = nullptr;
     int index = 0;
-    mathul::TElementKey key; // with a table
-    TSENKEId elem;           // without one
-    double Len() const { return table ? key.len : elem.len; }
+    const void* row = nullptr; // with a table: the row, checked in place
+    double len = 0;
+    TSENKEId elem; // without one
+    double Len() const { return len; }
     // The centre-line point at dist along the element (math frame).
     std::int32_t Centre(double dist, double& x, double& y, double& s) const {
         if (table)
-            return table->XYD(index, key, dist, &x, &y, &s);
+            return table->XYDOfRecord<SyuView::kMathKeyLayout>(index, row, dist, &x, &y, &s);
         return mathul::SenkeiXYD(kMathAxis, &elem, nullptr, dist, &x, &y, &s);
     }
     // The centre and the point of the piece p at dist (mathul::SenkeiXYDPair).
     std::int32_t Pair(const THEIKOUd& p, double dist, double* c, double* o, std::int32_t* crc) const {
         if (table)
-            return table->XYDPair(index, key, &p, dist, c, o, crc);
+            return table->XYDPairOfRecord<SyuView::kMathKeyLayout>(index, row, &p, dist, c, o, crc);
         return mathul::SenkeiXYDPair(kMathAxis, &elem, &p, dist, c, o, crc);
     }
 };
@@ -88,17 +89,18 @@ struct RowElement {
     if (!a.ElementIndexAt(sta, i))
         return kNoData;
     r.nn = i;
-    double rowSta = 0, rowLen = 0;
+    double rowSta = 0;
     elem.table = a.RowElements();
     elem.index = i;
     if (elem.table) {
-        a.MathKey(i, elem.key, rowSta);
-        rowLen = elem.key.len;
+        elem.row = a.RowBytes(i);
+        rowSta = a.StaOf(i);
+        elem.len = a.LenOf(i);
     } else {
-        a.MathElement(i, elem.elem, rowSta, rowLen);
+        a.MathElement(i, elem.elem, rowSta, elem.len);
     }
     dist = sta - rowSta;
-    if (rowLen < 0)
+    if (elem.len < 0)
         dist = -dist;
     return kOk;
 }

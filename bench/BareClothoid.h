@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "Interleaved.h"
 #include "platform/mathul/Mathul.h"
 
 namespace kelbench {
@@ -88,6 +89,22 @@ template <class F> void AtStations(benchmark::State& st, double len, F&& eval) {
     st.SetItemsProcessed(st.iterations());
 }
 
+// The same stepping as runs of calls, for rounds taken in turns with another
+// side (Interleaved.h): run(n) makes n calls, continuing from the station
+// the last run stopped at, and returns the sum of the results.
+template <class F> auto StationRuns(double len, F eval) {
+    return [len, eval, t = 0.0](long n) mutable {
+        double sum = 0;
+        for (long i = 0; i < n; ++i) {
+            double x, y, d;
+            eval(t, x, y, d);
+            sum += x + y + d;
+            t = Next(t, len);
+        }
+        return sum;
+    };
+}
+
 // Both sides must give the same points (the library's with the widening p,
 // the reference's at the offset off), else the comparison means nothing.
 inline bool SameAsMathul(const kel::TSENKEId& e, const kel::THEIKOUd* p, double off) {
@@ -100,6 +117,20 @@ inline bool SameAsMathul(const kel::TSENKEId& e, const kel::THEIKOUd* p, double 
             return false;
     }
     return true;
+}
+
+// The clothoid point through the library (nubSenkeiXYD1d) beside the direct
+// series, in turns (Interleaved.h).
+inline void ClothoidPairs(benchmark::State& st) {
+    const kel::TSENKEId e = ClothoidRecord();
+    if (!SameAsMathul(e, nullptr, 0))
+        st.SkipWithError("the reference differs from the library");
+    const BareClothoid b(e);
+    auto series = StationRuns(e.len, [b](double t, double& x, double& y, double& d) { b.Point(t, x, y, d); });
+    auto lib = StationRuns(e.len, [e](double t, double& x, double& y, double& d) {
+        nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d);
+    });
+    InterleavedPairs(st, series, lib);
 }
 
 } // namespace kelbench

@@ -6,10 +6,16 @@
 // alignment rows (a search of the station column and the element's closed
 // form or series).
 //
-// The clothoid pairs run in five alternating rounds (reference, then ours),
-// so a drift of the machine's speed shows as a spread between rounds instead
-// of favouring one side.
+// The comparisons with a reference run in turns (Interleaved.h): short
+// rounds of the reference and of ours one after the other in one
+// benchmark, a speed ratio per pair of rounds, the median and the worst
+// pair printed, so that load on the machine falls on both sides alike:
+// BM_Pairs_Clothoid (the clothoid through libmathul.so beside the direct
+// series), BM_Pairs_Random/n and BM_Pairs_InOrder/n (orvSyuXYD1 over n
+// elements beside the direct lookup, at random and in order). The BM_Lib_,
+// BM_Series_, BM_Direct_ and BM_SyuXYD1_ benchmarks time each side alone.
 #include "BareClothoid.h"
+#include "Interleaved.h"
 #include "Ratio.h"
 #include <benchmark/benchmark.h>
 
@@ -55,24 +61,31 @@ void BM_Lib_ClothoidOffset(benchmark::State& st) {
                [&](double t, double& x, double& y, double& d) { nubSenkeiXYD1d(1, &e, &p, t, &x, &y, &d); });
 }
 
-constexpr int kRounds = 5;
+BENCHMARK(BM_Series_Clothoid);
+BENCHMARK(BM_Lib_Clothoid);
+BENCHMARK(BM_Lib_ClothoidOffset);
 
-[[maybe_unused]] const bool kRegistered = [] {
-    // Round 0 warms the core up and is not compared.
-    for (int r = 0; r <= kRounds; ++r) {
-        const std::string n = std::to_string(r);
-        benchmark::RegisterBenchmark(("BM_Series_Clothoid_Round" + n).c_str(), BM_Series_Clothoid);
-        benchmark::RegisterBenchmark(("BM_Lib_Clothoid_Round" + n).c_str(), BM_Lib_Clothoid);
-        benchmark::RegisterBenchmark(("BM_Lib_ClothoidOffset_Round" + n).c_str(), BM_Lib_ClothoidOffset);
-        if (r == 0)
-            continue;
-        kelbench::AddRatio("round " + n + ": clothoid point through libmathul.so, beside the direct series",
-                           "BM_Lib_Clothoid_Round" + n, "BM_Series_Clothoid_Round" + n);
-        kelbench::AddRatio("round " + n + ": clothoid point with a constant offset, beside the plain point",
-                           "BM_Lib_ClothoidOffset_Round" + n, "BM_Lib_Clothoid_Round" + n);
-    }
-    return true;
-}();
+// The clothoid point through the library beside the direct series, in turns.
+void BM_Pairs_Clothoid(benchmark::State& st) {
+    ClothoidPairs(st);
+}
+BENCHMARK(BM_Pairs_Clothoid)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The point at a constant offset of 3.5 m beside the plain point, both
+// through the library, in turns.
+void BM_Pairs_ClothoidOffsetToPlain(benchmark::State& st) {
+    const TSENKEId e = ClothoidRecord();
+    THEIKOUd p{};
+    p.SetData(0, 3.5, e.len, 3.5);
+    auto plain = StationRuns(e.len, [e](double t, double& x, double& y, double& d) {
+        nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d);
+    });
+    auto offset = StationRuns(e.len, [e, p](double t, double& x, double& y, double& d) {
+        nubSenkeiXYD1d(1, &e, &p, t, &x, &y, &d);
+    });
+    InterleavedPairs(st, plain, offset);
+}
+BENCHMARK(BM_Pairs_ClothoidOffsetToPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Transitions of the other kinds -------------------------------------------
 
@@ -242,19 +255,45 @@ bool SameAsSorvan(TestAlignment& a, const std::vector<double>& stas) {
     return true;
 }
 
+// Runs of lookups through the library over the stations stas, each run
+// continuing where the last stopped.
+auto SorvanRuns(TestAlignment& a, const std::vector<double>& stas) {
+    return [&a, &stas, k = std::size_t(0)](long n) mutable {
+        TTeskXYD r;
+        double sum = 0;
+        for (long i = 0; i < n; ++i) {
+            orvSyuXYD1(&a.syu, nullptr, stas[k], &r);
+            sum += r.xc + r.yc + r.sc;
+            k = (k + 1) & (stas.size() - 1);
+        }
+        return sum;
+    };
+}
+
+// The same through the direct lookup.
+auto DirectRuns(const DirectLookup& d, const std::vector<double>& stas) {
+    return [&d, &stas, k = std::size_t(0)](long n) mutable {
+        double sum = 0;
+        for (long i = 0; i < n; ++i) {
+            double x = 0, y = 0, s = 0;
+            d.At(stas[k], x, y, s);
+            sum += x + y + s;
+            k = (k + 1) & (stas.size() - 1);
+        }
+        return sum;
+    };
+}
+
+// Each side alone (its time per call; one side for a profile).
 void SorvanLookup(benchmark::State& st, bool inOrder) {
     TestAlignment& a = Alignment(int(st.range(0)));
     const std::vector<double> stas = Stations(a, inOrder);
     if (!SameAsSorvan(a, stas))
         st.SkipWithError("the reference differs from the library");
-    std::size_t k = 0;
-    TTeskXYD r;
+    auto run = SorvanRuns(a, stas);
     double sum = 0;
-    for (auto _ : st) {
-        orvSyuXYD1(&a.syu, nullptr, stas[k], &r);
-        sum += r.xc + r.yc + r.sc;
-        k = (k + 1) & (stas.size() - 1);
-    }
+    for (auto _ : st)
+        sum += run(1);
     benchmark::DoNotOptimize(sum);
     st.SetItemsProcessed(st.iterations());
 }
@@ -263,16 +302,22 @@ void DirectLookupRun(benchmark::State& st, bool inOrder) {
     const TestAlignment& a = Alignment(int(st.range(0)));
     const std::vector<double> stas = Stations(a, inOrder);
     const DirectLookup d(a);
-    std::size_t k = 0;
+    auto run = DirectRuns(d, stas);
     double sum = 0;
-    for (auto _ : st) {
-        double x = 0, y = 0, s = 0;
-        d.At(stas[k], x, y, s);
-        sum += x + y + s;
-        k = (k + 1) & (stas.size() - 1);
-    }
+    for (auto _ : st)
+        sum += run(1);
     benchmark::DoNotOptimize(sum);
     st.SetItemsProcessed(st.iterations());
+}
+
+// Both in turns over the same stations.
+void LookupPairs(benchmark::State& st, bool inOrder) {
+    TestAlignment& a = Alignment(int(st.range(0)));
+    const std::vector<double> stas = Stations(a, inOrder);
+    if (!SameAsSorvan(a, stas))
+        st.SkipWithError("the reference differs from the library");
+    const DirectLookup d(a);
+    InterleavedPairs(st, DirectRuns(d, stas), SorvanRuns(a, stas));
 }
 
 void BM_Direct_Random(benchmark::State& st) {
@@ -287,21 +332,17 @@ void BM_Direct_InOrder(benchmark::State& st) {
 void BM_SyuXYD1_InOrder(benchmark::State& st) {
     SorvanLookup(st, true);
 }
+void BM_Pairs_Random(benchmark::State& st) {
+    LookupPairs(st, false);
+}
+void BM_Pairs_InOrder(benchmark::State& st) {
+    LookupPairs(st, true);
+}
 BENCHMARK(BM_Direct_Random)->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_SyuXYD1_Random)->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_Direct_InOrder)->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_SyuXYD1_InOrder)->Arg(10)->Arg(1000)->Arg(100000);
-
-[[maybe_unused]] const bool kLookupRatios = [] {
-    for (const char* n : {"10", "1000", "100000"}) {
-        kelbench::AddRatio(std::string("orvSyuXYD1 at random among ") + n +
-                               " elements, beside a direct lookup",
-                           std::string("BM_SyuXYD1_Random/") + n, std::string("BM_Direct_Random/") + n);
-        kelbench::AddRatio(std::string("orvSyuXYD1 in order along ") + n +
-                               " elements, beside a direct lookup",
-                           std::string("BM_SyuXYD1_InOrder/") + n, std::string("BM_Direct_InOrder/") + n);
-    }
-    return true;
-}();
+BENCHMARK(BM_Pairs_Random)->Arg(10)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pairs_InOrder)->Arg(10)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,10 +1,10 @@
 // Throughput of the plane-geometry library's hot entries.
-#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "BareClothoid.h"
+#include "Interleaved.h"
 #include "platform/mathul/Mathul.h"
 
 namespace {
@@ -135,10 +135,27 @@ void BM_Geo1xd_Straight(benchmark::State& st) {
 }
 BENCHMARK(BM_Geo1xd_Straight);
 
-} // namespace
+// The clothoid point and the point at a constant offset beside the bare
+// series, in turns (Interleaved.h: speed ratios per pair of rounds).
+void BM_Pairs_Clothoid(benchmark::State& st) {
+    ClothoidPairs(st);
+}
+BENCHMARK(BM_Pairs_Clothoid)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Ratio lines printed after the run (ours / reference).
-KEL_BENCH_RATIO("clothoid point (nubSenkeiXYD1d), beside the bare series", "BM_SenkeiXYD1d_Clothoid",
-                "BM_BareSeries_Clothoid");
-KEL_BENCH_RATIO("clothoid point with offset, beside the bare series", "BM_SenkeiXYD1d_ClothoidWithOffset",
-                "BM_BareSeries_ClothoidWithOffset");
+void BM_Pairs_ClothoidWithOffset(benchmark::State& st) {
+    const kel::TSENKEId e = ClothoidRecord();
+    kel::THEIKOUd p{};
+    p.SetData(0, 3.5, e.len, 3.5);
+    if (!SameAsMathul(e, &p, 3.5))
+        st.SkipWithError("the reference differs from the library");
+    const BareClothoid b(e);
+    auto series = StationRuns(
+        e.len, [b](double t, double& x, double& y, double& d) { b.OffsetPoint(t, 3.5, x, y, d); });
+    auto lib = StationRuns(e.len, [e, p](double t, double& x, double& y, double& d) {
+        nubSenkeiXYD1d(1, &e, &p, t, &x, &y, &d);
+    });
+    InterleavedPairs(st, series, lib);
+}
+BENCHMARK(BM_Pairs_ClothoidWithOffset)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -130,14 +130,21 @@ public:
         len = e.len;
     }
 
-    // The fields of row i the element is built from, in the math library's
-    // frame (MathElement's first 60 bytes), into k, with the row's sta.
+    // Where a row holds the fields its element is built from, in the math
+    // library's frame (the points exchanged): MathElement's first 60 bytes.
+    static constexpr mathul::TElementKeyLayout kMathKeyLayout{
+        offsetof(TTeskSYU_DATA, curve), offsetof(TTeskSYU_DATA, y1), offsetof(TTeskSYU_DATA, x1),
+        offsetof(TTeskSYU_DATA, s1),    offsetof(TTeskSYU_DATA, sr), offsetof(TTeskSYU_DATA, para),
+        offsetof(TTeskSYU_DATA, er),    offsetof(TTeskSYU_DATA, len)};
+    // Row i's bytes, laid out as kMathKeyLayout says (for the element
+    // tables, which check an entry against the row in place).
+    const void* RowBytes(int i) const { return RowPtr(i); }
+    // Row i's key read through kMathKeyLayout into k, with the row's sta.
     void MathKey(int i, mathul::TElementKey& k, double& sta) const {
-        const unsigned char* p = RowPtr(i);
-        k.kind = LoadAt<std::int32_t>(p + offsetof(TTeskSYU_DATA, curve), 0);
-        LoadKeyFields(p, k);
-        sta = LoadAt<double>(p + offsetof(TTeskSYU_DATA, sta), 0);
+        k = mathul::KeyOfRecord<kMathKeyLayout>(RowPtr(i));
+        sta = StaOf(i);
     }
+    double LenOf(int i) const { return LoadAt<double>(RowPtr(i) + offsetof(TTeskSYU_DATA, len), 0); }
 
     // The thread's table of this alignment's elements, one entry per row
     // (mathul::TElementTable: each entry checked against its row's fields

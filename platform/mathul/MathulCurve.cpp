@@ -1094,6 +1094,8 @@ constexpr unsigned kLargeCurveSlotBits = 9;
 constexpr unsigned kCurveMissRun = 1024;
 constexpr unsigned kCurveSpareBelowHits = kCurveMissRun / 16;
 constexpr unsigned kCurveKeepEvery = 8;
+} // namespace
+
 struct CurveCache {
     CurveCacheEntry small[2u << kCurveSlotBits];
     std::unique_ptr<CurveCacheEntry[]> large;
@@ -1108,12 +1110,12 @@ struct CurveCache {
     CurveCacheEntry spare;
 };
 
-// The calling thread's cache: a plain per-thread pointer (reached through a
-// TLS descriptor, see CMakeLists.txt), the cache itself on the heap, owned by
-// a thread-local holder that frees it at the thread's end and is touched
-// only when the cache is made.
-__thread CurveCache* tCurveCache = nullptr;
+namespace {
 
+// The calling thread's cache: reached through a plain per-thread record
+// (tCurveHead, through a TLS descriptor, see CMakeLists.txt), the cache
+// itself on the heap, owned by a thread-local holder that frees it at the
+// thread's end and is touched only when the cache is made.
 CurveCache* MakeCurveCache() noexcept {
     thread_local std::unique_ptr<CurveCache> owner;
     if (!owner) {
@@ -1123,8 +1125,8 @@ CurveCache* MakeCurveCache() noexcept {
             return nullptr;
         }
     }
-    tCurveCache = owner.get();
-    return tCurveCache;
+    tCurveHead.cache = owner.get();
+    return tCurveHead.cache;
 }
 
 void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* e) {
@@ -1139,6 +1141,8 @@ void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* 
 }
 
 } // namespace
+
+__thread CurveCacheHead tCurveHead = {nullptr, nullptr};
 
 void BuildEntry(CurveCacheEntry& s, std::int32_t mode, const TSENKEId* e, const CurveKey& key) {
     s.valid = false;
@@ -1167,7 +1171,7 @@ CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e
 } // namespace
 
 const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc) {
-    CurveCache* cache = tCurveCache;
+    CurveCache* cache = tCurveHead.cache;
     if (!cache) [[unlikely]] {
         cache = MakeCurveCache();
         if (!cache)
@@ -1175,7 +1179,15 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
     }
     CurveCacheEntry* hit = cache->last;
     if (!hit->valid || !hit->key.Same(mode, e)) [[unlikely]]
-        hit = cache->last = Rebuilt(*cache, mode, e);
+        return CachedCurveBesideLast(*cache, mode, e, p, rc);
+    tCurveHead.last = hit;
+    return WithPiece(*hit, p, rc);
+}
+
+const Curve* CachedCurveBesideLast(CurveCache& cache, std::int32_t mode, const TSENKEId* e, const THEIKOUd* p,
+                                   std::int32_t& rc) {
+    CurveCacheEntry* hit = cache.last = Rebuilt(cache, mode, e);
+    tCurveHead.last = hit;
     return WithPiece(*hit, p, rc);
 }
 
@@ -1183,6 +1195,7 @@ CurveTableEntries* NewCurveTableEntries(std::int32_t mode, int n) {
     auto t = std::make_unique<CurveTableEntries>();
     t->mode = mode;
     t->entries.resize(std::size_t(std::max(n, 0)));
+    t->bits.resize(t->entries.size(), TElementKeyBits{0, 1, {}});
     t->count = unsigned(t->entries.size());
     return t.release();
 }
@@ -1192,10 +1205,15 @@ void DeleteCurveTableEntries(CurveTableEntries* t) noexcept {
 }
 
 void BuildTableEntry(CurveTableEntries& t, CurveCacheEntry& s, const TElementKey& k) {
+    TElementKeyBits& bits = t.bits[std::size_t(&s - t.entries.data())];
+    bits.unbuilt = 1;
     CurveKey key;
     key.Load(t.mode, k);
     const TSENKEId e = RecordOf(k);
     BuildEntry(s, t.mode, &e, key);
+    bits.kind = key.kind;
+    std::memcpy(bits.w, key.w, sizeof bits.w);
+    bits.unbuilt = 0;
 }
 
 namespace {

@@ -34,7 +34,7 @@ bool TooWound(const Curve& c, double a, double b) {
 }
 // A position so far beyond a transition's ends that it has turned through
 // hundreds of turns; straights and arcs are closed forms and always answer.
-bool TooFarBeyond(const Curve& c, double t) {
+[[gnu::always_inline]] inline bool TooFarBeyond(const Curve& c, double t) {
     if (c.sh.law == Law::Straight || c.sh.law == Law::Arc)
         return false;
     if (!(std::fabs(t) <= c.safeT) && c.Turning(0.0, t) > kMaxEvalTurning)
@@ -820,16 +820,24 @@ int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A
 // offset line when one is given (both evaluation entries). Callers sample
 // many positions of one element in turn: its set-up is reused while the
 // same record comes again.
+[[gnu::always_inline]] inline int32_t SenkeiXYDIn(const ModeConv& mc, int32_t Mode, const TSENKEId* E,
+                                                  const THEIKOUd* P, double T, double* X, double* Y,
+                                                  double* Dir) {
+    int32_t rc = kNubOk;
+    const Curve* c = LastOrCachedCurve(Mode, E, P, rc);
+    if (!c) [[unlikely]]
+        return PointUncached(mc, E, P, T, X, Y, Dir);
+    return PointOf(mc, *c, rc, T, X, Y, Dir);
+}
+
 int32_t SenkeiXYDAt(int32_t Mode, const TSENKEId* E, const THEIKOUd* P, double T, double* X, double* Y,
                     double* Dir) {
     if (!E)
         return kNubBadKind;
-    const ModeConv mc(Mode);
-    int32_t rc = kNubOk;
-    const Curve* c = CachedCurve(Mode, E, P, rc);
-    if (!c) [[unlikely]]
-        return PointUncached(mc, E, P, T, X, Y, Dir);
-    return PointOf(mc, *c, rc, T, X, Y, Dir);
+    // Axis mode 1, the callers' usual one, with its conversions folded away.
+    if (Mode == 1) [[likely]]
+        return SenkeiXYDIn(ModeConv(1), 1, E, P, T, X, Y, Dir);
+    return SenkeiXYDIn(ModeConv(Mode), Mode, E, P, T, X, Y, Dir);
 }
 
 } // namespace
@@ -881,7 +889,9 @@ std::int32_t kel::mathul::SenkeiXYDPair(std::int32_t Mode, const TSENKEId* E, co
             *CentreCode = kNubBadKind;
             return kNubBadKind;
         }
-        const auto cached = [&](const THEIKOUd* p, std::int32_t& rc) { return CachedCurve(Mode, E, p, rc); };
+        const auto cached = [&](const THEIKOUd* p, std::int32_t& rc) {
+            return LastOrCachedCurve(Mode, E, p, rc);
+        };
         return PairAt(ModeConv(Mode), cached, E, P, T, XYD, OXYD, CentreCode);
     } catch (...) {
         *CentreCode = kNubErrorTooLarge;
@@ -890,7 +900,8 @@ std::int32_t kel::mathul::SenkeiXYDPair(std::int32_t Mode, const TSENKEId* E, co
 }
 
 kel::mathul::TElementTable::TElementTable(std::int32_t Mode, int Count)
-    : FMode(Mode), FEntries(NewCurveTableEntries(Mode, Count)) {}
+    : FMode(Mode), FEntries(NewCurveTableEntries(Mode, Count)), FCount(FEntries->count),
+      FBits(FEntries->bits.data()) {}
 
 kel::mathul::TElementTable::~TElementTable() {
     DeleteCurveTableEntries(FEntries);
@@ -915,6 +926,31 @@ std::int32_t kel::mathul::TElementTable::XYD(int I, const TElementKey& K, double
             return PointOf(ModeConv(1), *c, rc, T, X, Y, Dir);
         return PointOf(ModeConv(FMode), *c, rc, T, X, Y, Dir);
     } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+std::int32_t kel::mathul::TElementTable::BuiltXYD(int I, double T, double* X, double* Y,
+                                                  double* Dir) noexcept {
+    try {
+        std::int32_t rc = kNubOk;
+        const Curve* c = WithPiece(FEntries->entries[std::size_t(I)], nullptr, rc);
+        if (FMode == 1) [[likely]]
+            return PointOf(ModeConv(1), *c, rc, T, X, Y, Dir);
+        return PointOf(ModeConv(FMode), *c, rc, T, X, Y, Dir);
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+std::int32_t kel::mathul::TElementTable::BuiltXYDPair(int I, const THEIKOUd* P, double T, double* XYD,
+                                                      double* OXYD, std::int32_t* CentreCode) noexcept {
+    try {
+        CurveCacheEntry& s = FEntries->entries[std::size_t(I)];
+        const auto kept = [&](const THEIKOUd* p, std::int32_t& rc) { return WithPiece(s, p, rc); };
+        return PairAt(ModeConv(FMode), kept, nullptr, P, T, XYD, OXYD, CentreCode);
+    } catch (...) {
+        *CentreCode = kNubErrorTooLarge;
         return kNubErrorTooLarge;
     }
 }

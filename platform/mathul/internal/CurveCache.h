@@ -111,12 +111,45 @@ inline const Curve* WithPiece(CurveCacheEntry& s, const THEIKOUd* p, std::int32_
     return &c;
 }
 
+struct CurveCache;
+
+// The calling thread's element cache and the entry it found or built last,
+// tried first by every evaluation (both null before the thread's first;
+// last is always the cache's own last entry), in one per-thread record so
+// that an evaluation reaches both through one address.
+struct CurveCacheHead {
+    CurveCache* cache;
+    CurveCacheEntry* last;
+};
+extern __thread CurveCacheHead tCurveHead;
+
+// CachedCurve once the cache's last entry was found not to hold e: the
+// element is looked for among the others.
+const Curve* CachedCurveBesideLast(CurveCache& cache, std::int32_t mode, const TSENKEId* e, const THEIKOUd* p,
+                                   std::int32_t& rc);
+
+// CachedCurve, the last element's check made in the caller.
+inline const Curve* LastOrCachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p,
+                                      std::int32_t& rc) {
+    CurveCacheHead& head = tCurveHead;
+    CurveCacheEntry* hit = head.last;
+    if (!hit) [[unlikely]]
+        return CachedCurve(mode, e, p, rc);
+    if (hit->valid && hit->key.Same(mode, e)) [[likely]]
+        return WithPiece(*hit, p, rc);
+    return CachedCurveBesideLast(*head.cache, mode, e, p, rc);
+}
+
 // The entries of a caller's table: one per number, each built when first
 // asked for and again whenever its record changes.
 struct CurveTableEntries {
     std::int32_t mode = 1;
     unsigned count = 0; // entries.size()
     std::vector<CurveCacheEntry> entries;
+    // The key of each entry as it was built, for the checks a caller's
+    // record gets in place (TElementTable::XYDOfRecord): marked unbuilt
+    // before an entry is built, written once it is.
+    std::vector<TElementKeyBits> bits;
 };
 
 // Builds entry s of the table for the key k.

@@ -1011,3 +1011,153 @@ TEST(ElementTableTest, SameAsTheCache) {
     }
     EXPECT_EQ(compared, 3 * 3 * n * int(pieces.size()) * int(std::size(at)));
 }
+
+namespace {
+
+// A caller's record holding an element's key among other fields, in an
+// order of its own and partly misaligned (as alignment rows are packed).
+#pragma pack(push, 1)
+struct TestRow {
+    double sta;
+    double len;
+    std::int32_t kind;
+    double re, para, rs;
+    char gap;
+    double s1, y1, x1;
+};
+#pragma pack(pop)
+constexpr kel::mathul::TElementKeyLayout kTestRowLayout{
+    offsetof(TestRow, kind), offsetof(TestRow, x1),   offsetof(TestRow, y1), offsetof(TestRow, s1),
+    offsetof(TestRow, rs),   offsetof(TestRow, para), offsetof(TestRow, re), offsetof(TestRow, len)};
+
+TestRow RowOf(const TSENKEId& e) {
+    TestRow r{};
+    r.sta = -1;
+    r.len = e.len;
+    r.kind = e.mode;
+    r.re = e.re;
+    r.para = e.para;
+    r.rs = e.rs;
+    r.s1 = e.s1;
+    r.y1 = e.y1;
+    r.x1 = e.x1;
+    return r;
+}
+
+std::array<std::uint64_t, 3> Bits3(const double* v) {
+    std::array<std::uint64_t, 3> b;
+    std::memcpy(b.data(), v, sizeof b);
+    return b;
+}
+
+// One evaluation through the record path (row, holding e) against the
+// cache's for e (centre alone, then centre and offset point), codes and
+// every output bit for bit.
+void ExpectRecordPathAsCache(kel::mathul::TElementTable& table, int mode, int index, const TestRow& row,
+                             const TSENKEId& e, const THEIKOUd* p, double t, const std::string& where) {
+    double c0[3] = {-7, -7, -7}, c1[3] = {-7, -7, -7};
+    if (!p) {
+        const std::int32_t rc0 = kel::mathul::SenkeiXYD(mode, &e, nullptr, t, &c0[0], &c0[1], &c0[2]);
+        const std::int32_t rc1 = table.XYDOfRecord<kTestRowLayout>(index, &row, t, &c1[0], &c1[1], &c1[2]);
+        EXPECT_EQ(rc1, rc0) << where;
+        EXPECT_EQ(Bits3(c1), Bits3(c0)) << where;
+    }
+    double o0[3] = {-7, -7, -7}, o1[3] = {-7, -7, -7};
+    std::int32_t crc0 = -1, crc1 = -1;
+    const std::int32_t orc0 = kel::mathul::SenkeiXYDPair(mode, &e, p, t, c0, o0, &crc0);
+    const std::int32_t orc1 = table.XYDPairOfRecord<kTestRowLayout>(index, &row, p, t, c1, o1, &crc1);
+    EXPECT_EQ(crc1, crc0) << where;
+    EXPECT_EQ(orc1, orc0) << where;
+    EXPECT_EQ(Bits3(c1), Bits3(c0)) << where;
+    EXPECT_EQ(Bits3(o1), Bits3(o0)) << where;
+}
+
+} // namespace
+
+// Entries asked for through the caller's own records (the key checked
+// where it lies) give what the cache gives for the element read from the
+// record, bit for bit: every law, a bad kind, an arc of radius 0, three
+// axis modes, with and without pieces, inside and far beyond the ends;
+// each entry asked for its own row, then the rows rewritten in place with
+// other elements (each entry built again), then numbers outside the table.
+TEST(ElementTableTest, RecordsCheckedInPlaceGiveTheResultsOfTheCache) {
+    const std::vector<TSENKEId> elems = {
+        Elem(1, 10, 20, 0.4, 0, 0, 0, 80),         Elem(2, -5, 7, 1.9, -150, 0, -150, 120),
+        Elem(3, 1000, -500, 0.7, 0, 120, 300, 48), Elem(3, 0, 0, 2.5, 200, 100, 100, -50),
+        Elem(6, 10, 20, 1.2, 0, 90, 250, 90),      Elem(8, 5, 5, 0.3, 300, 60, 0, 60),
+        Elem(10, 3, -2, 5.9, 0, 65, -280, 65),     Elem(13, 0, 0, 1, 0, 40, 250, 40),
+        Elem(99, 0, 0, 0, 0, 10, 0, 10),           Elem(2, 0, 0, 0, 0, 0, 0, 10),
+    };
+    const int n = int(elems.size());
+    THEIKOUd fixed{}, changing{};
+    fixed.SetData(0, 3.5, 1e6, 3.5);
+    changing.SetData(0, -2, 30, 6);
+    const double at[] = {0, 0.37, 1, -0.25, 1.3, -3000};
+    int compared = 0;
+    for (int mode = 0; mode < 3; ++mode) {
+        kel::mathul::TElementTable table(mode, n);
+        std::vector<TestRow> rows(std::size_t(n) + 2);
+        for (const int shift : {0, 3, -1}) {
+            for (int i = 0; i < n; ++i) {
+                const TSENKEId& e = elems[std::size_t(shift < 0 ? i : (i + shift) % n)];
+                const int index = shift < 0 ? (i % 2 == 0 ? -1 - i : n + i) : i;
+                TestRow& row = rows[std::size_t(i)];
+                row = RowOf(e);
+                for (const THEIKOUd* p : std::array<const THEIKOUd*, 3>{nullptr, &fixed, &changing})
+                    for (const double f : at) {
+                        ExpectRecordPathAsCache(table, mode, index, row, e, p, f * e.len,
+                                                "element " + std::to_string(i) + ", entry " +
+                                                    std::to_string(index) + ", mode " + std::to_string(mode) +
+                                                    ", at " + std::to_string(f));
+                        ++compared;
+                    }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 3 * 3 * n * 3 * int(std::size(at)));
+}
+
+// Each field of the key changed in the record in place, one at a time,
+// after its entry was built (on an element whose point that field moves,
+// but for the length): the entry is built again, giving what the cache
+// gives for the changed element.
+TEST(ElementTableTest, AnyKeyFieldChangedInTheRecordIsNoticed) {
+    const TSENKEId clothoid = Elem(3, 1000, -500, 0.7, 0, 120, 300, 48);
+    const TSENKEId sine = Elem(6, 10, 20, 1.2, 0, 90, 250, 90);
+    struct Change {
+        const char* field;
+        TSENKEId base;
+        void (*apply)(TSENKEId&);
+        bool moves = true; // the length bounds the element but moves no point
+    };
+    const Change changes[] = {
+        {"kind", clothoid, [](TSENKEId& e) { e.mode = 6; }},
+        {"x1", clothoid, [](TSENKEId& e) { e.x1 += 0.5; }},
+        {"y1", clothoid, [](TSENKEId& e) { e.y1 -= 0.5; }},
+        {"s1", clothoid, [](TSENKEId& e) { e.s1 += 1e-3; }},
+        {"rs", clothoid, [](TSENKEId& e) { e.rs = 2000; }},
+        {"para", clothoid, [](TSENKEId& e) { e.para = 110; }},
+        {"re", sine, [](TSENKEId& e) { e.re = 200; }},
+        {"len", clothoid, [](TSENKEId& e) { e.len = 20; }, false},
+    };
+    const double t = 31.0;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.field);
+        kel::mathul::TElementTable table(1, 4);
+        const TSENKEId& base = c.base;
+        TestRow row = RowOf(base);
+        double before[3], after[3];
+        ASSERT_EQ(table.XYDOfRecord<kTestRowLayout>(2, &row, t, &before[0], &before[1], &before[2]), 0);
+        TSENKEId changed = base;
+        c.apply(changed);
+        row = RowOf(changed);
+        table.XYDOfRecord<kTestRowLayout>(2, &row, t, &after[0], &after[1], &after[2]);
+        if (c.moves) {
+            EXPECT_NE(Bits3(after), Bits3(before)) << "the change moves the point";
+        }
+        ExpectRecordPathAsCache(table, 1, 2, row, changed, nullptr, t, "changed");
+        THEIKOUd p{};
+        p.SetData(0, 2, 40, 2);
+        ExpectRecordPathAsCache(table, 1, 2, row, changed, &p, t, "changed, with a piece");
+    }
+}
