@@ -137,8 +137,7 @@ void TBitWriter::T(const std::string& bytes) {
     if (bytes.size() > 0xFFFF)
         throw EKelError("DWG: 文字列が長すぎます (" + std::to_string(bytes.size()) + " バイト)");
     BS(int(bytes.size()));
-    for (const char c : bytes)
-        RC(uint8_t(c));
+    Bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 void TBitWriter::TV(const std::string& utf8) {
@@ -154,9 +153,27 @@ void TBitWriter::TV(const std::string& utf8) {
         strings->RS(uint16_t(c));
 }
 
+void TBitWriter::Bytes(const uint8_t* p, size_t n) {
+    if (bit % 8 == 0) {
+        buf.insert(buf.end(), p, p + n);
+        bit += 8 * n;
+        return;
+    }
+    for (; n >= 7; n -= 7, p += 7) {
+        uint64_t w = 0;
+        for (int k = 0; k < 7; ++k)
+            w = w << 8 | p[k];
+        Bits(w, 56);
+    }
+    for (; n; --n)
+        RC(*p++);
+}
+
 void TBitWriter::Append(const TBitWriter& o) {
-    for (size_t i = 0; i < o.bit; ++i)
-        Bit((o.buf[i / 8] >> (7 - i % 8)) & 1);
+    const size_t whole = o.bit / 8;
+    Bytes(o.buf.data(), whole);
+    if (const int rest = int(o.bit % 8))
+        Bits(uint64_t(o.buf[whole] >> (8 - rest)), rest);
 }
 
 void TBitWriter::EndStrings(const TBitWriter& s) {

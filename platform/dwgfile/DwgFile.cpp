@@ -33,6 +33,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace kel::dwgfile {
 namespace {
@@ -99,9 +100,11 @@ using fields::TGroups;
 
 using fields::Rad;
 
+// An object written: its handle and where its bytes (size, data, CRC) lie
+// in the writer's one buffer of objects.
 struct TObj {
     uint64_t handle;
-    std::string bytes; // size, data, CRC
+    size_t at, size;
 };
 
 class TWriter {
@@ -144,6 +147,14 @@ private:
              hMlineDict_ = 0, hLayoutDict_ = 0, hAppidAcad_ = 0, hByLayer_ = 0, hByBlock_ = 0,
              hContinuous_ = 0;
     std::vector<TObj> objects_;
+    std::string objectBytes_;
+    // The bit streams of the objects being written (an object's data part,
+    // strings and handles), kept from object to object for their room.
+    struct TScratch {
+        TBits b, strings, handles;
+    };
+    std::vector<std::unique_ptr<TScratch>> scratch_;
+    size_t scratchDepth_ = 0;
     struct TImageObjects {
         uint64_t def = 0, reactor = 0;
     };
@@ -297,8 +308,17 @@ private:
         fields::TObjectStart start;
         start.type = TypeNumber(kind);
         start.handle = handle;
-        TBits b, strings, handles;
-        b.v = strings.v = handles.v = version_;
+        if (scratchDepth_ == scratch_.size())
+            scratch_.push_back(std::make_unique<TScratch>());
+        TScratch& sc = *scratch_[scratchDepth_];
+        struct TDepth {
+            size_t& d;
+            explicit TDepth(size_t& x) : d(++x) {}
+            ~TDepth() { --d; }
+        } depth(scratchDepth_);
+        TBits &b = sc.b, &strings = sc.strings, &handles = sc.handles;
+        for (TBits* t : {&b, &strings, &handles})
+            t->Reset(version_);
         b.whole = !R2000();
         if (R2007())
             b.strings = &strings;
@@ -318,16 +338,15 @@ private:
             b.PatchRL(b.sizeAt, uint32_t(dataBits));
             refs(b);
         }
-        TObj o;
-        o.handle = handle;
-        std::string& s = o.bytes;
+        std::string& s = objectBytes_;
+        const size_t at = s.size();
         const size_t n = b.buf.size();
         PutMS(s, n);
         if (R2010())
             PutMC(s, int64_t(n * 8 - dataBits), false);
         PutRaw(s, b.buf.data(), n);
-        PutRS(s, Crc(s, 0, s.size(), 0xC0C1));
-        objects_.push_back(std::move(o));
+        PutRS(s, Crc(s, at, s.size(), 0xC0C1));
+        objects_.push_back({handle, at, s.size() - at});
     }
     // The object part common to non-entities: no reactors.
     // From AC1018 a bit says the extension dictionary is missing, and then
@@ -1254,9 +1273,10 @@ private:
         std::string objects("\xCA\x0D\0\0", 4);
         std::vector<std::pair<uint64_t, uint64_t>> at;
         at.reserve(objects_.size());
+        objects.reserve(objects.size() + objectBytes_.size());
         for (const auto& o : objects_) {
             at.push_back({o.handle, objects.size()});
-            objects += o.bytes;
+            objects.append(objectBytes_, o.at, o.size);
         }
         std::vector<TPagedSection> sections;
         sections.push_back({"AcDb:Header", HeaderVariables()});
@@ -1305,9 +1325,10 @@ private:
         out += classes;
         std::vector<std::pair<uint64_t, uint64_t>> at;
         at.reserve(objects_.size());
+        out.reserve(out.size() + objectBytes_.size());
         for (const auto& o : objects_) {
             at.push_back({o.handle, out.size()});
-            out += o.bytes;
+            out.append(objectBytes_, o.at, o.size);
         }
         const size_t mapAt = out.size();
         out += ObjectMap(at);
