@@ -34,6 +34,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace kel::dwgfile {
 namespace {
@@ -57,6 +59,18 @@ std::string Upper(std::string s) {
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
     return s;
+}
+
+// Whether s in upper case is the upper-case upper.
+bool SameUpper(std::string_view s, std::string_view upper) {
+    if (s.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i] >= 'a' && s[i] <= 'z' ? char(s[i] - 'a' + 'A') : s[i];
+        if (c != upper[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -165,9 +179,32 @@ private:
 
     // ---- tables: entries the entities use but nobody defined are added
 
-    void NeedLayer(const std::string& n) { dwgfile::NeedLayer(layers_, n); }
-    void NeedLType(const std::string& n) { dwgfile::NeedLType(ltypes_, n); }
-    void NeedStyle(const std::string& n) { dwgfile::NeedStyle(styles_, n); }
+    // A name once made sure of stays in its table: the last one of each
+    // table is not looked for again (neighbouring entities share them).
+    struct TLastName {
+        std::string name;
+        bool valid = false;
+        bool Same(const std::string& n) {
+            if (valid && n == name)
+                return true;
+            name = n;
+            valid = true;
+            return false;
+        }
+    };
+    TLastName lastLayer_, lastLType_, lastStyle_;
+    void NeedLayer(const std::string& n) {
+        if (!lastLayer_.Same(n))
+            dwgfile::NeedLayer(layers_, n);
+    }
+    void NeedLType(const std::string& n) {
+        if (!lastLType_.Same(n))
+            dwgfile::NeedLType(ltypes_, n);
+    }
+    void NeedStyle(const std::string& n) {
+        if (!lastStyle_.Same(n))
+            dwgfile::NeedStyle(styles_, n);
+    }
     void NeedDimStyle(const std::string& n) {
         for (const auto& s : dimStyles_)
             if (Upper(s.name) == Upper(n))
@@ -208,22 +245,47 @@ private:
     // ---- handles
 
     uint64_t New() { return next_++; }
-    static uint64_t Find(const std::vector<TNamedHandle>& v, const std::string& name) {
-        const std::string u = Upper(name);
-        for (const auto& e : v)
-            if (Upper(e.name) == u)
-                return e.handle;
-        return 0;
+    // The handles of a table's names, found without regard to case (the
+    // first entry of a name); the name asked for last is answered at once.
+    class TNameIndex {
+    public:
+        void Build(const std::vector<TNamedHandle>& v) {
+            for (const auto& e : v)
+                byUpper_.emplace(Upper(e.name), e.handle);
+        }
+        uint64_t Get(const std::string& name) const {
+            if (haveLast_ && name == last_)
+                return lastHandle_;
+            const auto it = byUpper_.find(Upper(name));
+            last_ = name;
+            lastHandle_ = it == byUpper_.end() ? 0 : it->second;
+            haveLast_ = true;
+            return lastHandle_;
+        }
+
+    private:
+        std::unordered_map<std::string, uint64_t> byUpper_;
+        mutable std::string last_;
+        mutable uint64_t lastHandle_ = 0;
+        mutable bool haveLast_ = false;
+    };
+    TNameIndex layerIx_, ltypeIx_, styleIx_, dimStyleIx_;
+    // The line-type flags of an entity's line type: by layer 0, by block 1,
+    // continuous 2, one of the table 3.
+    static int LtypeKind(const std::string& n) {
+        return SameUpper(n, "BYLAYER") ? 0 : SameUpper(n, "BYBLOCK") ? 1 : SameUpper(n, "CONTINUOUS") ? 2 : 3;
     }
     uint64_t LtypeHandle(const std::string& n) const {
-        const std::string u = Upper(n);
-        if (u == "BYLAYER")
+        switch (LtypeKind(n)) {
+        case 0:
             return hByLayer_;
-        if (u == "BYBLOCK")
+        case 1:
             return hByBlock_;
-        if (u == "CONTINUOUS")
+        case 2:
             return hContinuous_;
-        return Find(ltypeH_, n);
+        default:
+            return ltypeIx_.Get(n);
+        }
     }
     void TakeHandles() {
         hBlockCtl_ = New();
@@ -252,6 +314,10 @@ private:
             styleH_.push_back({s.name, New()});
         for (const auto& s : dimStyles_)
             dimStyleH_.push_back({s.name, New()});
+        layerIx_.Build(layerH_);
+        ltypeIx_.Build(ltypeH_);
+        styleIx_.Build(styleH_);
+        dimStyleIx_.Build(dimStyleH_);
         static const std::string kModel = "*Model_Space", kPaper = "*Paper_Space";
         blocks_.push_back({kModel, &d_.model, zero3_, 0, 0, 0, {}});
         blocks_.push_back({kPaper, nullptr, zero3_, 0, 0, 0, {}});
@@ -655,7 +721,7 @@ private:
                 b.BS(-2); // DIMLWE
             },
             [&](TBits& b) {
-                b.H(kHardPtr, Find(styleH_, s.textStyle));
+                b.H(kHardPtr, styleIx_.Get(s.textStyle));
                 if (!R2000())
                     return;
                 b.H(kHardPtr, 0); // DIMLDRBLK
@@ -737,8 +803,7 @@ private:
         const bool model = owner == blocks_[0].record && type != TKind::Block && type != TKind::Endblk;
         head.mode = model ? 2 : 0;
         head.owner = owner;
-        const std::string lu = Upper(e.ltype);
-        head.ltFlags = lu == "BYLAYER" ? 0 : lu == "BYBLOCK" ? 1 : lu == "CONTINUOUS" ? 2 : 3;
+        head.ltFlags = LtypeKind(e.ltype);
         head.byLayerLt = head.ltFlags == 0;
         // Before AC1018: previous and next are the handles beside.
         head.noLinks = prev + 1 == h && next == h + 1;
@@ -747,7 +812,7 @@ private:
         head.SetColour(version_, e.color);
         head.ltscale = e.ltscale;
         head.weight = WeightIndex(e.lweight);
-        head.layer = Find(layerH_, e.layer);
+        head.layer = layerIx_.Get(e.layer);
         head.ltype = LtypeHandle(e.ltype);
         Headed(h, type, head, data, refs);
     }
@@ -803,7 +868,7 @@ private:
         } else if (t == "TEXT") {
             TTextFields f;
             f.Take(g, version_);
-            f.style = Find(styleH_, e.textStyle);
+            f.style = styleIx_.Get(e.textStyle);
             WithRefs(e, h, TKind::Text, owner, prev, next, f);
         } else if (t == "LWPOLYLINE") {
             Plain<TLwpolylineFields>(e, g, TKind::Lwpolyline, h, owner, prev, next);
@@ -834,7 +899,7 @@ private:
             f.block = BlockRecord(g.S(2));
             if (!f.block)
                 throw EKelError("DWG: 寸法のブロックがありません: " + g.S(2));
-            f.style = Find(dimStyleH_, g.S(3).empty() ? "Standard" : g.S(3));
+            f.style = dimStyleIx_.Get(g.S(3).empty() ? "Standard" : g.S(3));
             WithRefs(e, h, f.kind, owner, prev, next, f);
         } else if (t == "IMAGE") {
             Image(e, g, h, owner, prev, next);
@@ -956,15 +1021,15 @@ private:
         b.BL(0);
         b.BL(0); // TDUSRTIMER
         b.BL(0);
-        Cmc(b, 256);                               // CECOLOR by layer
-        b.H(0, next_);                             // HANDSEED
-        b.HV(kHardPtr, Find(layerH_, "0"));        // CLAYER
-        b.HV(kHardPtr, Find(styleH_, "Standard")); // TEXTSTYLE
-        b.HV(kHardPtr, hByLayer_);                 // CELTYPE
+        Cmc(b, 256);                              // CECOLOR by layer
+        b.H(0, next_);                            // HANDSEED
+        b.HV(kHardPtr, layerIx_.Get("0"));        // CLAYER
+        b.HV(kHardPtr, styleIx_.Get("Standard")); // TEXTSTYLE
+        b.HV(kHardPtr, hByLayer_);                // CELTYPE
         if (rel_ >= 1021)
-            b.HV(kHardPtr, 0);                        // CMATERIAL
-        b.HV(kHardPtr, Find(dimStyleH_, "Standard")); // DIMSTYLE
-        b.HV(kHardPtr, 0);                            // CMLSTYLE
+            b.HV(kHardPtr, 0);                       // CMATERIAL
+        b.HV(kHardPtr, dimStyleIx_.Get("Standard")); // DIMSTYLE
+        b.HV(kHardPtr, 0);                           // CMLSTYLE
         if (!r14)
             b.BD(0); // PSVPSCALE
         const double x1[3] = {1, 0, 0}, y1[3] = {0, 1, 0};
@@ -992,7 +1057,7 @@ private:
         }
         TDimStyle standard;
         standard.scale = d_.dimScale;
-        const uint64_t textStyle = Find(styleH_, "Standard");
+        const uint64_t textStyle = styleIx_.Get("Standard");
         if (r14) {
             DimVarsR14(b, standard, &textStyle);
         } else {

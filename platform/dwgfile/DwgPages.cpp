@@ -219,14 +219,43 @@ std::string DwgCompress(const std::string& data) {
     constexpr size_t kWindow = 0x4000, kHashSize = 1 << 14, kChain = 24, kMaxLen = 0xFFFF;
     if (n > size_t(INT32_MAX))
         throw EKelError("DWG: 圧縮するデータが大きすぎます");
-    std::vector<int32_t> head(kHashSize, -1), prev(n, -1);
+    // The places a match is looked for at: the last kChain earlier places
+    // whose three bytes give the same 14-bit hash as those here, within the
+    // window, the nearest first; of them the longest match is taken, the
+    // nearest of equals. Only places of the same three bytes can give a
+    // match (of three bytes or more), so they are walked alone, in a chain
+    // of their own (a finer hash, its collisions passed over); each place
+    // keeps its count among the places of its 14-bit hash, which tells
+    // whether it is still among the last kChain of them.
     auto hash = [&](size_t i) { return ((d[i] << 10) ^ (d[i + 1] << 5) ^ d[i + 2]) & (kHashSize - 1); };
+    auto three = [&](size_t i) {
+        return uint32_t(d[i]) | uint32_t(d[i + 1]) << 8 | uint32_t(d[i + 2]) << 16;
+    };
+    constexpr int kFineBits = 16;
+    auto fine = [](uint32_t t) { return (t * 2654435761u) >> (32 - kFineBits); };
+    // The finer chain's heads are kept from call to call, each entry the
+    // place plus a base this call's places lie above (no clearing).
+    static thread_local std::vector<uint32_t> fineHead;
+    static thread_local uint64_t base = 0;
+    if (fineHead.empty() || base + n + 1 > UINT32_MAX) {
+        fineHead.assign(size_t(1) << kFineBits, 0);
+        base = 0;
+    }
+    const uint32_t callBase = uint32_t(base);
+    base += n + 1;
+    std::vector<uint32_t> hashCount(kHashSize, 0);
+    std::vector<int32_t> finePrev(n), rank(n);
     auto insert = [&](size_t i) {
         if (i + 2 < n) {
-            const size_t h = hash(i);
-            prev[i] = head[h];
-            head[h] = int32_t(i);
+            rank[i] = int32_t(hashCount[hash(i)]++);
+            uint32_t& h = fineHead[fine(three(i))];
+            finePrev[i] = h > callBase ? int32_t(h - callBase - 1) : -1;
+            h = callBase + uint32_t(i) + 1;
         }
+    };
+    auto fineFirst = [&](size_t i) {
+        const uint32_t h = fineHead[fine(three(i))];
+        return h > callBase ? int32_t(h - callBase - 1) : -1;
     };
     // How many bytes from a and b agree, at most limit: eight at a time.
     auto agree = [&](size_t a, size_t b, size_t limit) {
@@ -287,23 +316,32 @@ std::string DwgCompress(const std::string& data) {
         }
         out.append(data, litStart, count);
     };
+    // A place agreeing in fewer than three bytes is no better than none:
+    // the search starts from a best of two.
     while (pos < n) {
-        size_t bestLen = 0, bestOff = 0;
+        size_t bestLen = 2, bestOff = 0;
         if (pos + 2 < n) {
             const size_t limit = std::min(n - pos, kMaxLen);
-            int32_t c = head[hash(pos)];
-            for (size_t k = 0; c >= 0 && k < kChain && pos - size_t(c) <= kWindow; ++k, c = prev[size_t(c)]) {
+            const uint32_t here = three(pos);
+            // The places of the last kChain of this hash have counts from
+            // this one down.
+            const int64_t oldest = int64_t(hashCount[hash(pos)]) - int64_t(kChain);
+            for (int32_t c = fineFirst(pos); c >= 0; c = finePrev[size_t(c)]) {
                 const size_t from = size_t(c);
-                // A place that cannot beat the best so far (its byte after
-                // the best length differs) is passed over.
-                if (bestLen >= limit)
-                    break;
-                if (bestLen > 0 && d[from + bestLen] != d[pos + bestLen])
+                if (pos - from > kWindow)
+                    break; // the rest lie further back
+                if (three(from) != here)
+                    continue; // another three bytes of the same finer hash
+                if (rank[from] < oldest)
+                    break; // no longer among the last of its hash, nor the rest
+                if (d[from + bestLen] != d[pos + bestLen])
                     continue;
                 const size_t len = agree(from, pos, limit);
                 if (len > bestLen) {
                     bestLen = len;
                     bestOff = pos - from;
+                    if (bestLen >= limit)
+                        break;
                 }
             }
         }
