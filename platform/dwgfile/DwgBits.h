@@ -351,15 +351,16 @@ public:
         if (n <= 0)
             return;
         x &= (uint64_t(1) << n) - 1;
-        const size_t at = bit / 8;
-        const int total = int(bit % 8) + n; // bits from the start of byte at, at most 63
-        const size_t bytes = size_t(total + 7) / 8;
-        buf.resize(at + bytes);
+        const int used = int(bit % 8);
+        const int total = used + n; // bits from the start of the last byte, at most 63
         const uint64_t w = x << (64 - total);
-        uint8_t* p = buf.data() + at;
-        p[0] |= uint8_t(w >> 56);
-        for (size_t k = 1; k < bytes; ++k)
-            p[k] = uint8_t(w >> (56 - 8 * k));
+        int k = 0;
+        if (used) {
+            buf.back() |= uint8_t(w >> 56);
+            k = 1;
+        }
+        for (; k * 8 < total; ++k)
+            buf.push_back(uint8_t(w >> (56 - 8 * k)));
         bit += size_t(n);
     }
     // Bytes as RC one after another.

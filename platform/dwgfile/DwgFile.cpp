@@ -36,6 +36,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kel::dwgfile {
 namespace {
@@ -179,30 +180,19 @@ private:
 
     // ---- tables: entries the entities use but nobody defined are added
 
-    // A name once made sure of stays in its table: the last one of each
-    // table is not looked for again (neighbouring entities share them).
-    struct TLastName {
-        std::string name;
-        bool valid = false;
-        bool Same(const std::string& n) {
-            if (valid && n == name)
-                return true;
-            name = n;
-            valid = true;
-            return false;
-        }
-    };
-    TLastName lastLayer_, lastLType_, lastStyle_;
+    // A name once made sure of stays in its table: each name is looked for
+    // once.
+    std::unordered_set<std::string> sureLayers_, sureLTypes_, sureStyles_;
     void NeedLayer(const std::string& n) {
-        if (!lastLayer_.Same(n))
+        if (sureLayers_.insert(n).second)
             dwgfile::NeedLayer(layers_, n);
     }
     void NeedLType(const std::string& n) {
-        if (!lastLType_.Same(n))
+        if (sureLTypes_.insert(n).second)
             dwgfile::NeedLType(ltypes_, n);
     }
     void NeedStyle(const std::string& n) {
-        if (!lastStyle_.Same(n))
+        if (sureStyles_.insert(n).second)
             dwgfile::NeedStyle(styles_, n);
     }
     void NeedDimStyle(const std::string& n) {
@@ -246,7 +236,8 @@ private:
 
     uint64_t New() { return next_++; }
     // The handles of a table's names, found without regard to case (the
-    // first entry of a name); the name asked for last is answered at once.
+    // first entry of a name); a name asked for before is answered by its
+    // own spelling.
     class TNameIndex {
     public:
         void Build(const std::vector<TNamedHandle>& v) {
@@ -254,20 +245,17 @@ private:
                 byUpper_.emplace(Upper(e.name), e.handle);
         }
         uint64_t Get(const std::string& name) const {
-            if (haveLast_ && name == last_)
-                return lastHandle_;
+            if (const auto it = asked_.find(name); it != asked_.end())
+                return it->second;
             const auto it = byUpper_.find(Upper(name));
-            last_ = name;
-            lastHandle_ = it == byUpper_.end() ? 0 : it->second;
-            haveLast_ = true;
-            return lastHandle_;
+            const uint64_t h = it == byUpper_.end() ? 0 : it->second;
+            asked_.emplace(name, h);
+            return h;
         }
 
     private:
         std::unordered_map<std::string, uint64_t> byUpper_;
-        mutable std::string last_;
-        mutable uint64_t lastHandle_ = 0;
-        mutable bool haveLast_ = false;
+        mutable std::unordered_map<std::string, uint64_t> asked_;
     };
     TNameIndex layerIx_, ltypeIx_, styleIx_, dimStyleIx_;
     // The line-type flags of an entity's line type: by layer 0, by block 1,

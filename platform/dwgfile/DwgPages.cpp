@@ -227,10 +227,20 @@ std::string DwgCompress(const std::string& data) {
     // of their own (a finer hash, its collisions passed over); each place
     // keeps its count among the places of its 14-bit hash, which tells
     // whether it is still among the last kChain of them.
-    auto hash = [&](size_t i) { return ((d[i] << 10) ^ (d[i + 1] << 5) ^ d[i + 2]) & (kHashSize - 1); };
+    //
+    // The three bytes from i as one number, the first lowest (read as four:
+    // a string's bytes end in a terminator).
     auto three = [&](size_t i) {
-        return uint32_t(d[i]) | uint32_t(d[i + 1]) << 8 | uint32_t(d[i + 2]) << 16;
+        uint32_t t;
+        std::memcpy(&t, d + i, 4);
+        if constexpr (std::endian::native == std::endian::big)
+            t = __builtin_bswap32(t);
+        return t & 0xFFFFFF;
     };
+    auto hashOf = [](uint32_t t) {
+        return ((t & 0xFF) << 10 ^ ((t >> 8) & 0xFF) << 5 ^ t >> 16) & (kHashSize - 1);
+    };
+    auto hash = [&](size_t i) { return hashOf(three(i)); };
     constexpr int kFineBits = 16;
     auto fine = [](uint32_t t) { return (t * 2654435761u) >> (32 - kFineBits); };
     // The finer chain's heads are kept from call to call, each entry the
@@ -244,11 +254,17 @@ std::string DwgCompress(const std::string& data) {
     const uint32_t callBase = uint32_t(base);
     base += n + 1;
     std::vector<uint32_t> hashCount(kHashSize, 0);
-    std::vector<int32_t> finePrev(n), rank(n);
+    // Written for each place as it is inserted, before any read.
+    static thread_local std::vector<int32_t> finePrev, rank;
+    if (finePrev.size() < n) {
+        finePrev.resize(n);
+        rank.resize(n);
+    }
     auto insert = [&](size_t i) {
         if (i + 2 < n) {
-            rank[i] = int32_t(hashCount[hash(i)]++);
-            uint32_t& h = fineHead[fine(three(i))];
+            const uint32_t t = three(i);
+            rank[i] = int32_t(hashCount[hashOf(t)]++);
+            uint32_t& h = fineHead[fine(t)];
             finePrev[i] = h > callBase ? int32_t(h - callBase - 1) : -1;
             h = callBase + uint32_t(i) + 1;
         }

@@ -225,6 +225,31 @@ TEST(DwgBitWriter, EveryCodeLandsWhereOneBitAtATimePutsIt) {
     }
 }
 
+// The CRC taken four bytes at a time is the CRC of its definition, one bit
+// after another (polynomial 0xA001, reflected), for every length around the
+// steps of four and from any seed.
+TEST(DwgCrc, IsTheCrcOfOneBitAtATime) {
+    auto plain = [](const std::string& s, uint16_t crc) {
+        for (const char ch : s) {
+            crc ^= uint8_t(ch);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+        }
+        return crc;
+    };
+    std::mt19937 rng(7);
+    for (size_t len = 0; len < 70; ++len)
+        for (const uint16_t seed : {uint16_t(0), uint16_t(0xC0C1), uint16_t(0xFFFF), uint16_t(rng())}) {
+            std::string s(len, '\0');
+            for (char& c : s)
+                c = char(rng());
+            EXPECT_EQ(DwgCrc(reinterpret_cast<const uint8_t*>(s.data()), s.size(), seed), plain(s, seed))
+                << len << " bytes from seed " << seed;
+        }
+    const std::string big(100003, '\x5A');
+    EXPECT_EQ(DwgCrc(reinterpret_cast<const uint8_t*>(big.data()), big.size(), 0xC0C1), plain(big, 0xC0C1));
+}
+
 // A stream emptied for the next object starts afresh with its room kept.
 TEST(DwgBitWriter, ResetStartsAfresh) {
     TBitWriter w, strings;
