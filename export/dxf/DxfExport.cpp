@@ -508,12 +508,32 @@ void Angle(const TDxfOutInfo* F, int32_t code, double a) {
         Out().Num(code, NormalizeRad(a) * kRadToDeg);
 }
 
+// Whether a name is the one kept: short names compared in place, a word at
+// a time (no call per compare: the header check runs for every figure).
+inline bool SameName(std::string_view a, const std::string& b) noexcept {
+    if (a.size() != b.size())
+        return false;
+    const char *p = a.data(), *q = b.data();
+    size_t n = a.size();
+    for (; n >= 8; n -= 8, p += 8, q += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n; --n)
+        if (*p++ != *q++)
+            return false;
+    return true;
+}
+
 // The names of the last entity, converted: most neighbours share them.
 struct TNameCache {
     std::string In, Out;
     bool Valid = false;
     const std::string& Get(std::string_view name) {
-        if (!Valid || name != In) {
+        if (!Valid || !SameName(name, In)) {
             In = name;
             Out = ConvertDxfTableName(name);
             Valid = true;
@@ -534,7 +554,8 @@ struct THeaderBytes {
     int32_t Color = 0;
     std::string Bytes;
     bool Matches(std::string_view name, std::string_view layer, std::string_view ltype, int32_t color) const {
-        return Valid && Color == color && Name == name && Layer == layer && LType == ltype;
+        return Valid && Color == color && SameName(name, Name) && SameName(layer, Layer) &&
+               SameName(ltype, LType);
     }
 };
 struct THeaderCache {

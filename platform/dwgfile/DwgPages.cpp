@@ -254,25 +254,23 @@ std::string DwgCompress(const std::string& data) {
     const uint32_t callBase = uint32_t(base);
     base += n + 1;
     std::vector<uint32_t> hashCount(kHashSize, 0);
-    // Written for each place as it is inserted, before any read.
-    static thread_local std::vector<int32_t> finePrev, rank;
+    // Written for each place as it is inserted, before any read: a place's
+    // count among the places of its hash, and the finer chain's link (the
+    // stamp of the place before, as the heads hold them).
+    static thread_local std::vector<uint32_t> finePrev, rank;
     if (finePrev.size() < n) {
         finePrev.resize(n);
         rank.resize(n);
     }
     auto insert = [&](size_t i) {
-        if (i + 2 < n) {
-            const uint32_t t = three(i);
-            rank[i] = int32_t(hashCount[hashOf(t)]++);
-            uint32_t& h = fineHead[fine(t)];
-            finePrev[i] = h > callBase ? int32_t(h - callBase - 1) : -1;
-            h = callBase + uint32_t(i) + 1;
-        }
+        const uint32_t t = three(i);
+        rank[i] = hashCount[hashOf(t)]++;
+        uint32_t& h = fineHead[fine(t)];
+        finePrev[i] = h;
+        h = callBase + uint32_t(i) + 1;
     };
-    auto fineFirst = [&](size_t i) {
-        const uint32_t h = fineHead[fine(three(i))];
-        return h > callBase ? int32_t(h - callBase - 1) : -1;
-    };
+    // Places are inserted while three bytes start there.
+    const size_t lastPlace = n - 3;
     // How many bytes from a and b agree, at most limit: eight at a time.
     auto agree = [&](size_t a, size_t b, size_t limit) {
         size_t len = 0;
@@ -296,7 +294,8 @@ std::string DwgCompress(const std::string& data) {
     // The stream starts with a literal run of at least 4 bytes.
     size_t litStart = 0, pos = 0;
     for (; pos < 4; ++pos)
-        insert(pos);
+        if (pos <= lastPlace)
+            insert(pos);
     bool haveMatch = false;
     size_t mLen = 0, mOff = 0;
     auto putMatch = [&](size_t litCount) {
@@ -342,13 +341,15 @@ std::string DwgCompress(const std::string& data) {
             // The places of the last kChain of this hash have counts from
             // this one down.
             const int64_t oldest = int64_t(hashCount[hash(pos)]) - int64_t(kChain);
-            for (int32_t c = fineFirst(pos); c >= 0; c = finePrev[size_t(c)]) {
-                const size_t from = size_t(c);
+            for (uint32_t stamp = fineHead[fine(here)]; stamp > callBase;
+                 stamp = finePrev[stamp - callBase - 1]) {
+                const size_t c = stamp - callBase - 1;
+                const size_t from = c;
                 if (pos - from > kWindow)
                     break; // the rest lie further back
                 if (three(from) != here)
                     continue; // another three bytes of the same finer hash
-                if (rank[from] < oldest)
+                if (int64_t(rank[from]) < oldest)
                     break; // no longer among the last of its hash, nor the rest
                 if (d[from + bestLen] != d[pos + bestLen])
                     continue;
@@ -362,7 +363,8 @@ std::string DwgCompress(const std::string& data) {
             }
         }
         if (bestLen < 3) {
-            insert(pos);
+            if (pos <= lastPlace)
+                insert(pos);
             ++pos;
             continue;
         }
@@ -370,8 +372,8 @@ std::string DwgCompress(const std::string& data) {
         haveMatch = true;
         mLen = bestLen;
         mOff = bestOff;
-        for (size_t i = 0; i < bestLen; ++i)
-            insert(pos + i);
+        for (size_t i = pos, end = std::min(pos + bestLen, lastPlace + 1); i < end; ++i)
+            insert(i);
         pos += bestLen;
         litStart = pos;
     }
