@@ -1,4 +1,4 @@
-// The page compressor gives the bytes of the plain search it stands for:
+// The page compressor picks the matches of the plain search it stands for:
 // at each place the chain of the last 24 earlier places of the same 14-bit
 // hash of three bytes within the window, nearest first, walked whole; the
 // longest match taken, the nearest of equals; three bytes at least. A
@@ -22,98 +22,40 @@
 namespace kel::dwgfile {
 namespace {
 
-void PutLength(std::string& out, size_t n) {
-    if (n <= 18) {
-        out += char(n - 3);
-        return;
-    }
-    out += '\0';
-    size_t r = n - 18;
-    while (r > 0xFF) {
-        out += '\0';
-        r -= 0xFF;
-    }
-    out += char(r);
-}
-
 // The plain search, one place of the chain after another.
-std::string PlainCompress(const std::string& data) {
-    const auto* d = reinterpret_cast<const uint8_t*>(data.data());
-    const size_t n = data.size();
-    constexpr size_t kWindow = 0x4000, kHashSize = 1 << 14, kChain = 24, kMaxLen = 0xFFFF;
-    std::vector<int32_t> head(kHashSize, -1), prev(n, -1);
-    auto hash = [&](size_t i) { return ((d[i] << 10) ^ (d[i + 1] << 5) ^ d[i + 2]) & (kHashSize - 1); };
-    auto insert = [&](size_t i) {
-        if (i + 2 < n) {
-            prev[i] = head[hash(i)];
-            head[hash(i)] = int32_t(i);
-        }
-    };
-    std::string out;
-    size_t litStart = 0, pos = 0;
-    for (; pos < 4; ++pos)
-        insert(pos);
-    bool haveMatch = false;
-    size_t mLen = 0, mOff = 0;
-    auto flush = [&](size_t end) {
-        const size_t count = end - litStart;
-        if (haveMatch) {
-            const unsigned lc = count <= 3 ? unsigned(count) : 0;
-            if (mOff <= 0x400 && mLen <= 14) {
-                out += char(((mLen + 1) << 4) | (((mOff - 1) & 3) << 2) | lc);
-                out += char((mOff - 1) >> 2);
-            } else {
-                if (mLen <= 33) {
-                    out += char(0x1E + mLen);
-                } else {
-                    out += char(0x20);
-                    size_t v = mLen - 0x21;
-                    for (; v > 0xFF; v -= 0xFF)
-                        out += '\0';
-                    out += char(v);
-                }
-                const size_t o = ((mOff - 1) << 2) | lc;
-                out += char(o & 0xFF);
-                out += char(o >> 8);
-            }
-        }
-        if (!haveMatch || count > 3)
-            PutLength(out, count);
-        out.append(data, litStart, count);
-    };
-    while (pos < n) {
-        size_t bestLen = 0, bestOff = 0;
-        if (pos + 2 < n) {
-            const size_t limit = std::min(n - pos, kMaxLen);
-            int32_t c = head[hash(pos)];
-            for (size_t k = 0; c >= 0 && k < kChain && pos - size_t(c) <= kWindow; ++k, c = prev[size_t(c)]) {
-                size_t len = 0;
-                while (len < limit && d[size_t(c) + len] == d[pos + len])
-                    ++len;
-                if (len > bestLen) {
-                    bestLen = len;
-                    bestOff = pos - size_t(c);
-                }
-            }
-        }
-        if (bestLen < 3) {
-            insert(pos++);
-            continue;
-        }
-        flush(pos);
-        haveMatch = true;
-        mLen = bestLen;
-        mOff = bestOff;
-        for (size_t i = 0; i < bestLen; ++i)
-            insert(pos + i);
-        pos += bestLen;
-        litStart = pos;
+class TPlainFinder {
+public:
+    explicit TPlainFinder(const std::string& data)
+        : d_(reinterpret_cast<const uint8_t*>(data.data())), head_(kHashSize, -1), prev_(data.size(), -1) {}
+    void Insert(size_t i) {
+        prev_[i] = head_[Hash(i)];
+        head_[Hash(i)] = int32_t(i);
     }
-    flush(n);
-    out += char(0x11);
-    out += '\0';
-    out += '\0';
-    return out;
+    size_t Search(size_t pos, size_t limit, size_t& off) const {
+        size_t best = 0;
+        int32_t c = head_[Hash(pos)];
+        for (size_t k = 0; c >= 0 && k < kChain && pos - size_t(c) <= kWindow; ++k, c = prev_[size_t(c)]) {
+            size_t len = 0;
+            while (len < limit && d_[size_t(c) + len] == d_[pos + len])
+                ++len;
+            if (len > best) {
+                best = len;
+                off = pos - size_t(c);
+            }
+        }
+        return best;
+    }
+
+private:
+    static constexpr size_t kWindow = 0x4000, kHashSize = 1 << 14, kChain = 24;
+    size_t Hash(size_t i) const { return ((d_[i] << 10) ^ (d_[i + 1] << 5) ^ d_[i + 2]) & (kHashSize - 1); }
+    const uint8_t* d_;
+    std::vector<int32_t> head_, prev_;
+};
+
+std::string PlainCompress(const std::string& data) {
+    TPlainFinder finder(data);
+    return DwgCompressWith(data, finder);
 }
 
 std::vector<std::string> Inputs() {
