@@ -206,9 +206,10 @@ private:
     void NeedFor(const TEntity& e) {
         NeedLayer(e.layer);
         NeedLType(e.ltype);
-        if (e.type == "TEXT")
+        const std::string_view type = e.type;
+        if (type == "TEXT")
             NeedStyle(e.textStyle);
-        if (e.type == "DIMENSION")
+        if (type == "DIMENSION")
             NeedDimStyle(TGroups(e).S(3).empty() ? "Standard" : TGroups(e).S(3));
         for (const auto& c : e.children)
             NeedFor(c);
@@ -330,7 +331,7 @@ private:
         for (const auto& b : blocks_)
             if (b.entities)
                 for (const auto& e : *b.entities)
-                    if (e.type == "IMAGE") {
+                    if (std::string_view(e.type) == "IMAGE") {
                         if (!hImageDict_)
                             hImageDict_ = New();
                         TImageObjects& o = images_[&e];
@@ -843,7 +844,8 @@ private:
     void One(const TEntity& e, uint64_t h, uint64_t owner, uint64_t prev, uint64_t next) {
         using namespace fields;
         const TGroups g(e);
-        const std::string& t = e.type;
+        // Compared as a view: the lengths first, no count of the literal's.
+        const std::string_view t = e.type;
         if (t == "LINE") {
             Plain<TLineFields>(e, g, TKind::Line, h, owner, prev, next);
         } else if (t == "POINT") {
@@ -894,7 +896,7 @@ private:
         } else if (t == "XLINE" || t == "RAY") {
             Plain<TRayFields>(e, g, t == "RAY" ? TKind::Ray : TKind::Xline, h, owner, prev, next);
         } else {
-            throw EKelError("DWG形式では出力できない図形です: " + t);
+            throw EKelError("DWG形式では出力できない図形です: " + e.type);
         }
     }
 
