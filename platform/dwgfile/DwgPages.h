@@ -86,27 +86,31 @@ template <class TFinder> std::string DwgCompressWith(const std::string& data, TF
             finder.Insert(pos);
     bool haveMatch = false;
     size_t mLen = 0, mOff = 0;
+    // A match's opcode and offset, built in place and appended at once.
     auto putMatch = [&](size_t litCount) {
         const unsigned lc = litCount <= 3 ? unsigned(litCount) : 0;
+        char b[4];
+        size_t k = 0;
         if (mOff <= 0x400 && mLen <= 14) {
-            out += char(((mLen + 1) << 4) | (((mOff - 1) & 3) << 2) | lc);
-            out += char((mOff - 1) >> 2);
+            b[k++] = char(((mLen + 1) << 4) | (((mOff - 1) & 3) << 2) | lc);
+            b[k++] = char((mOff - 1) >> 2);
         } else {
             if (mLen <= 33) {
-                out += char(0x1E + mLen);
+                b[k++] = char(0x1E + mLen);
             } else {
                 out += char(0x20);
                 size_t v = mLen - 0x21;
-                while (v > 0xFF) {
-                    out += '\0';
-                    v -= 0xFF;
+                if (v > 0xFF) {
+                    out.append((v - 1) / 0xFF, '\0');
+                    v -= (v - 1) / 0xFF * 0xFF;
                 }
-                out += char(v);
+                b[k++] = char(v);
             }
             const size_t o = ((mOff - 1) << 2) | lc;
-            out += char(o & 0xFF);
-            out += char(o >> 8);
+            b[k++] = char(o & 0xFF);
+            b[k++] = char(o >> 8);
         }
+        out.append(b, k);
     };
     auto flushLiterals = [&](size_t end) {
         const size_t count = end - litStart;
