@@ -508,22 +508,30 @@ void Angle(const TDxfOutInfo* F, int32_t code, double a) {
         Out().Num(code, NormalizeRad(a) * kRadToDeg);
 }
 
-// Whether a name is the one kept: short names compared in place, a word at
-// a time (no call per compare: the header check runs for every figure).
+// Whether a name is the one kept, compared in place by words (the last
+// word overlapping the one before): no call per compare, as the header
+// check runs for every figure.
 inline bool SameName(std::string_view a, const std::string& b) noexcept {
-    if (a.size() != b.size())
+    const size_t n = a.size();
+    if (n != b.size())
         return false;
     const char *p = a.data(), *q = b.data();
-    size_t n = a.size();
-    for (; n >= 8; n -= 8, p += 8, q += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, p, 8);
-        std::memcpy(&y, q, 8);
-        if (x != y)
-            return false;
+    const auto same = [&](size_t at, auto word) {
+        decltype(word) x, y;
+        std::memcpy(&x, p + at, sizeof x);
+        std::memcpy(&y, q + at, sizeof y);
+        return x == y;
+    };
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (!same(i, uint64_t()))
+                return false;
+        return same(n - 8, uint64_t());
     }
-    for (; n; --n)
-        if (*p++ != *q++)
+    if (n >= 4)
+        return same(0, uint32_t()) && same(n - 4, uint32_t());
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != q[i])
             return false;
     return true;
 }
