@@ -912,14 +912,11 @@ void WritePolylinePoints(const TOutParamRec& Param, TBlockFieldItem& item, THead
     const bool bandMode = (S.LWMode & 0x200) != 0 && S.LineWeight > 0;
     int32_t bandCount = 0;
     TPolyLine* bands = nullptr;
-    std::vector<const TPolyLine*> lists;
-    if (bandMode) {
+    // The lines written: the band's outlines, or the polyline itself.
+    if (bandMode)
         MakeDoubleLine(closedMark, &poly, std::fabs(w), bandCount, bands);
-        for (int32_t i = 0; i < bandCount; ++i)
-            lists.push_back(&bands[i]);
-    } else {
-        lists.push_back(&poly);
-    }
+    const TPolyLine* const lists = bandMode ? bands : &poly;
+    const int32_t listCount = bandMode ? (bands ? bandCount : 0) : 1;
     const std::string_view layer = LayerName(Param.lpPlot, h->nLayer);
     const std::string_view lt = StyleName(S);
     const TScopeRestore freeBands([bandCount, bands] {
@@ -927,7 +924,8 @@ void WritePolylinePoints(const TOutParamRec& Param, TBlockFieldItem& item, THead
             std::free(bands[i].lpPoint);
         std::free(bands);
     });
-    for (const TPolyLine* list : lists) {
+    for (int32_t li = 0; li < listCount; ++li) {
+        const TPolyLine* list = &lists[li];
         if (list->nN < 2)
             continue;
         std::vector<TPolyLine> pieces;
