@@ -12,7 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -70,6 +74,17 @@ void Save(benchmark::State& state, int8_t type, uint16_t version = kOdaVer2000) 
     for (auto _ : state)
         d.w->odaSaveFile(d.h, name.c_str(), version, type);
     state.counters["bytes"] = double(std::filesystem::file_size(f));
+    // A hash of the file's bytes, to compare the files of two versions.
+    std::ifstream in(f, std::ios::binary);
+    uint64_t hash = 14695981039346656037ull;
+    for (std::istreambuf_iterator<char> c(in), end; c != end; ++c)
+        hash = (hash ^ uint8_t(*c)) * 1099511628211ull;
+    std::fprintf(stderr, "%s %u: %ju bytes, FNV-1a %016llx\n", type == kOdaSaveDwg ? "DWG" : "DXF",
+                 unsigned(version), uintmax_t(std::filesystem::file_size(f)), (unsigned long long)hash);
+    if (const char* keep = std::getenv("KEL_BENCH_KEEP"))
+        std::filesystem::copy_file(
+            f, std::filesystem::path(keep) / (std::to_string(version) + f.filename().string()),
+            std::filesystem::copy_options::overwrite_existing);
     state.SetItemsProcessed(int64_t(state.iterations()) * kFigures);
     std::filesystem::remove(f);
 }
@@ -91,5 +106,6 @@ BENCHMARK(BM_SaveDwg2004)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveDwg2018)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
 KEL_BENCH_RATIO("save 10^6 figures as DWG (R2000) against DXF", "BM_SaveDwg", "BM_SaveDxf");
+KEL_BENCH_RATIO("save 10^6 figures as DWG 2018 (AC1032) against DXF", "BM_SaveDwg2018", "BM_SaveDxf");
 
 } // namespace

@@ -510,12 +510,40 @@ void Angle(const TDxfOutInfo* F, int32_t code, double a) {
         Out().Num(code, NormalizeRad(a) * kRadToDeg);
 }
 
+// Whether a name is the one kept, compared in place by words (the last
+// word overlapping the one before): no call per compare, as the header
+// check runs for every figure.
+inline bool SameName(std::string_view a, const std::string& b) noexcept {
+    const size_t n = a.size();
+    if (n != b.size())
+        return false;
+    const char *p = a.data(), *q = b.data();
+    const auto same = [&](size_t at, auto word) {
+        decltype(word) x, y;
+        std::memcpy(&x, p + at, sizeof x);
+        std::memcpy(&y, q + at, sizeof y);
+        return x == y;
+    };
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (!same(i, uint64_t()))
+                return false;
+        return same(n - 8, uint64_t());
+    }
+    if (n >= 4)
+        return same(0, uint32_t()) && same(n - 4, uint32_t());
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != q[i])
+            return false;
+    return true;
+}
+
 // The names of the last entity, converted: most neighbours share them.
 struct TNameCache {
     std::string In, Out;
     bool Valid = false;
-    const std::string& Get(const std::string& name) {
-        if (!Valid || name != In) {
+    const std::string& Get(std::string_view name) {
+        if (!Valid || !SameName(name, In)) {
             In = name;
             Out = ConvertDxfTableName(name);
             Valid = true;
@@ -528,16 +556,22 @@ TNameCache gLayerCache, gLTypeCache;
 // The groups of the last entity headers, written again while a figure has
 // the same kind, layer, line type and colour as one of them (the figures of
 // a drawing come in long runs of one layer and style; a polyline's header
-// and its vertices' alternate).
+// and its vertices' alternate). The names are compared as the figure's
+// records hold them: no name is built per figure.
 struct THeaderBytes {
     bool Valid = false;
     std::string Name, Layer, LType;
     int32_t Color = 0;
     std::string Bytes;
+    bool Matches(std::string_view name, std::string_view layer, std::string_view ltype, int32_t color) const {
+        return Valid && Color == color && SameName(name, Name) && SameName(layer, Layer) &&
+               SameName(ltype, LType);
+    }
 };
 struct THeaderCache {
     std::array<THeaderBytes, 4> Entries;
     size_t Next = 0; // the entry a new header takes
+    size_t Last = 0; // the entry written last: looked at first
     void Clear() {
         for (THeaderBytes& e : Entries)
             e.Valid = false;
@@ -545,14 +579,18 @@ struct THeaderCache {
 };
 THeaderCache gHeaderCache;
 
-void EntityHeaderGroups(std::string_view name, const std::string& layer, const std::string& ltype,
-                        int32_t color);
+void EntityHeaderGroups(std::string_view name, std::string_view layer, std::string_view ltype, int32_t color);
 
-void EntityHeader(std::string_view name, const std::string& layer, const std::string& ltype, int32_t color) {
+void EntityHeader(std::string_view name, std::string_view layer, std::string_view ltype, int32_t color) {
     THeaderCache& cache = gHeaderCache;
-    for (const THeaderBytes& e : cache.Entries)
-        if (e.Valid && e.Color == color && e.Name == name && e.Layer == layer && e.LType == ltype) {
-            Out().Raw(e.Bytes);
+    if (cache.Entries[cache.Last].Matches(name, layer, ltype, color)) {
+        Out().Raw(cache.Entries[cache.Last].Bytes);
+        return;
+    }
+    for (size_t i = 0; i < cache.Entries.size(); ++i)
+        if (cache.Entries[i].Matches(name, layer, ltype, color)) {
+            cache.Last = i;
+            Out().Raw(cache.Entries[i].Bytes);
             return;
         }
     const char* mark = Out().Mark();
@@ -560,6 +598,7 @@ void EntityHeader(std::string_view name, const std::string& layer, const std::st
     EntityHeaderGroups(name, layer, ltype, color);
     if (Out().Flushes() != flushes)
         return; // the bytes went on with the buffer
+    cache.Last = cache.Next;
     THeaderBytes& e = cache.Entries[cache.Next];
     cache.Next = (cache.Next + 1) % cache.Entries.size();
     e.Valid = true;
@@ -570,7 +609,7 @@ void EntityHeader(std::string_view name, const std::string& layer, const std::st
     e.Bytes.assign(mark, Out().Mark());
 }
 
-void EntityHeaderGroups(std::string_view name, const std::string& layer, const std::string& ltype,
+void EntityHeaderGroups(std::string_view name, std::string_view layer, std::string_view ltype,
                         int32_t color) {
     Out().Group(0, name);
     Out().Group(8, gLayerCache.Get(layer));
@@ -581,12 +620,12 @@ void EntityHeaderGroups(std::string_view name, const std::string& layer, const s
     Out().Int(62, color);
 }
 
-std::string LayerName(const TPlotCtl* P, int32_t n) {
+// The figure's layer name as its record holds it ("0" for none or empty).
+std::string_view LayerName(const TPlotCtl* P, int32_t n) {
     const TSetLayer* l = (n >= 0 && n < kLayerCount) ? P->lpLayer[n] : nullptr;
-    if (!l)
+    if (!l || !l->szName[0])
         return "0";
-    std::string s(l->szName, strnlen(l->szName, sizeof l->szName));
-    return s.empty() ? "0" : s;
+    return std::string_view(l->szName, strnlen(l->szName, sizeof l->szName));
 }
 
 // The figure's line style as written: CONTINUOUS for solid or forced.
@@ -613,8 +652,9 @@ TSetLine FigureLineStyle(const TPlotCtl* P, const THeader* h, const TDxfOutInfo*
     return s;
 }
 
-std::string StyleName(const TSetLine& s) {
-    return std::string(s.szName, strnlen(s.szName, sizeof s.szName));
+// The style's name, a view into the record (it lives as long as the record).
+std::string_view StyleName(const TSetLine& s) {
+    return std::string_view(s.szName, strnlen(s.szName, sizeof s.szName));
 }
 
 struct TCtx {
@@ -650,8 +690,8 @@ void WriteLinePieces(const TOutParamRec& Param, THeader* h, std::span<const TLin
     const TSetLine S = FigureLineStyle(Param.lpPlot, h, F, false);
     const bool band = (S.LWMode & 0x200) != 0;
     const bool wide = !band && (S.LWMode & 0x500) != 0 && S.LineWeight > 0;
-    const std::string layer = LayerName(Param.lpPlot, h->nLayer);
-    const std::string lt = StyleName(S);
+    const std::string_view layer = LayerName(Param.lpPlot, h->nLayer);
+    const std::string_view lt = StyleName(S);
     for (const TLine& p : pieces) {
         const double dx = p.dX2 - p.dX1, dy = p.dY2 - p.dY1, dz = p.dZ2 - p.dZ1;
         if (!(std::sqrt(dx * dx + dy * dy + dz * dz) > 1e-8))
@@ -763,7 +803,7 @@ void ArcEntity(const TOutParamRec& Param, THeader* h, const TCircle& centre, dou
 void FilledPolyline(const TOutParamRec& Param, THeader* h, const TCircle& c, double e, bool full) {
     const TDxfOutInfo* F = Param.FieldAlign;
     Out().Group(999, Ansi("---塗り潰し---"));
-    const std::string layer = LayerName(Param.lpPlot, h->nLayer);
+    const std::string_view layer = LayerName(Param.lpPlot, h->nLayer);
     EntityHeader("POLYLINE", layer, "CONTINUOUS", h->nColor);
     Out().Group(66, "1");
     Out().Group(10, "0.0");
@@ -773,7 +813,8 @@ void FilledPolyline(const TOutParamRec& Param, THeader* h, const TCircle& c, dou
     const double w = FieldLength(F, h->lpParent, e);
     Len(F, 40, w);
     Len(F, 41, w);
-    const std::string lt = StyleName(FigureLineStyle(Param.lpPlot, h, F, false));
+    const TSetLine S = FigureLineStyle(Param.lpPlot, h, F, false);
+    const std::string_view lt = StyleName(S);
     if (full) {
         EntityHeader("VERTEX", layer, lt, h->nColor);
         Point3(F, 10, c.dX + e / 2, c.dY, c.dZ);
@@ -877,22 +918,20 @@ void WritePolylinePoints(const TOutParamRec& Param, TBlockFieldItem& item, THead
     const bool bandMode = (S.LWMode & 0x200) != 0 && S.LineWeight > 0;
     int32_t bandCount = 0;
     TPolyLine* bands = nullptr;
-    std::vector<const TPolyLine*> lists;
-    if (bandMode) {
+    // The lines written: the band's outlines, or the polyline itself.
+    if (bandMode)
         MakeDoubleLine(closedMark, &poly, std::fabs(w), bandCount, bands);
-        for (int32_t i = 0; i < bandCount; ++i)
-            lists.push_back(&bands[i]);
-    } else {
-        lists.push_back(&poly);
-    }
-    const std::string layer = LayerName(Param.lpPlot, h->nLayer);
-    const std::string lt = StyleName(S);
+    const TPolyLine* const lists = bandMode ? bands : &poly;
+    const int32_t listCount = bandMode ? (bands ? bandCount : 0) : 1;
+    const std::string_view layer = LayerName(Param.lpPlot, h->nLayer);
+    const std::string_view lt = StyleName(S);
     const TScopeRestore freeBands([bandCount, bands] {
         for (int32_t i = 0; i < bandCount; ++i)
             std::free(bands[i].lpPoint);
         std::free(bands);
     });
-    for (const TPolyLine* list : lists) {
+    for (int32_t li = 0; li < listCount; ++li) {
+        const TPolyLine* list = &lists[li];
         if (list->nN < 2)
             continue;
         std::vector<TPolyLine> pieces;
@@ -1107,6 +1146,15 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
     return out;
 }
 
+// A text's scale mark %%S as the view's scale, a caret followed by a space
+// (most texts hold neither: they are left as they are).
+void ScaleAndCaretMarks(std::string& str, const TSetViewAngle* V) {
+    if (str.find('%') != std::string::npos)
+        str = ReplaceAll(str, "%%S", std::to_string(V ? V->nScale : 0), true);
+    if (str.find('^') != std::string::npos)
+        str = ReplaceAll(str, "^", "^ ", false);
+}
+
 void WriteText(const TOutParamRec& Param, THeader* h) {
     TBlockFieldItem* item;
     if (!MakeCtx(Param, h, item) || !h->lpData)
@@ -1150,8 +1198,7 @@ void WriteText(const TOutParamRec& Param, THeader* h) {
         k *= 25.4 / 96.0;
     W *= k;
     H *= k;
-    str = ReplaceAll(str, "%%S", std::to_string(V ? V->nScale : 0), true);
-    str = ReplaceAll(str, "^", "^ ", false);
+    ScaleAndCaretMarks(str, V);
     double a = t.dS;
     const int32_t flags = t.nLen[1];
     if (flags & 1)
@@ -1255,8 +1302,7 @@ void WriteSxfText(const TOutParamRec& Param, THeader* h) {
     const TPlotCtl* P = Param.lpPlot;
     const TSetViewAngle* V = Param.lpView;
     std::string str(T.str, strnlen(T.str, sizeof T.str));
-    str = ReplaceAll(str, "%%S", std::to_string(V ? V->nScale : 0), true);
-    str = ReplaceAll(str, "^", "^ ", false);
+    ScaleAndCaretMarks(str, V);
     const TSetText* style = (h->nAttr >= 0 && h->nAttr < kStyleCount) ? P->lpText[h->nAttr] : nullptr;
     const std::string dxfStyle = State().Fonts.GetDxfStyle(P, h->nAttr);
     const bool vertical = style && style->szName[0] == '@';
@@ -1271,7 +1317,7 @@ void WriteSxfText(const TOutParamRec& Param, THeader* h) {
         x = T.text_x + along * cs - across * sn;
         y = T.text_y + along * sn + across * cs;
     };
-    const std::string layer = LayerName(P, h->nLayer);
+    const std::string_view layer = LayerName(P, h->nLayer);
     auto entity = [&](double x, double y, double height, double ax, double ay, const std::string& text,
                       double width, int h72, int v73) {
         EntityHeader("TEXT", layer, "", h->nColor);

@@ -63,12 +63,16 @@ bool Finite(V3 a) {
     return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
 }
 
-// One group: code and value; text values are converted at save time.
+// One group: code and value; text values are converted at save time. A
+// number keeps its value beside its text: the DXF file takes the text, the
+// DWG encoder the number (not parsed back from the text).
 struct TGroup {
     int code;
     std::string value;
     bool text = false;
     bool r2010 = false; // written from release 2010 (AC1024) on
+    bool numeric = false;
+    double number = 0; // the value the text reads back as, when numeric
 };
 
 struct TAttrs {
@@ -222,6 +226,22 @@ std::string Num(double v) {
 }
 std::string Int(int64_t v) {
     return std::to_string(v);
+}
+// The value Num's text reads back as: non-finite and -0 become 0.
+double NumValue(double v) {
+    return std::isfinite(v) && v != 0 ? v : 0.0;
+}
+TGroup NumGroup(int code, double v) {
+    TGroup g{code, Num(v)};
+    g.numeric = true;
+    g.number = NumValue(v);
+    return g;
+}
+TGroup IntGroup(int code, int64_t v) {
+    TGroup g{code, Int(v)};
+    g.numeric = true;
+    g.number = double(v);
+    return g;
 }
 std::string Hex(uint64_t h) {
     char b[20];
@@ -427,7 +447,7 @@ public:
         TEntity e = New(d, "CIRCLE");
         Sub(e, "AcDbCircle");
         Planar(e, d, c, 10);
-        G(e, 40, Num(radius));
+        GN(e, 40, radius);
         Normal(e, d.ucsZ);
         Add(d, std::move(e));
     }
@@ -447,11 +467,11 @@ public:
         TEntity e = New(d, "ARC");
         Sub(e, "AcDbCircle");
         Planar(e, d, c, 10);
-        G(e, 40, Num(radius));
+        GN(e, 40, radius);
         Normal(e, d.ucsZ);
         Sub(e, "AcDbArc");
-        G(e, 50, Num(Deg(startAngle + turn)));
-        G(e, 51, Num(Deg(endAngle + turn)));
+        GN(e, 50, Deg(startAngle + turn));
+        GN(e, 51, Deg(endAngle + turn));
         Add(d, std::move(e));
     }
     void odaAddEllipse(TOdaHandle h, const TOdaPoint* centre, const TOdaPoint* majorAxis, double ratio,
@@ -489,9 +509,9 @@ public:
         Pt(e, 10, c);
         Pt(e, 11, major);
         Normal(e, d.ucsZ, true);
-        G(e, 40, Num(ratio));
-        G(e, 41, Num(startParam));
-        G(e, 42, Num(endParam));
+        GN(e, 40, ratio);
+        GN(e, 41, startParam);
+        GN(e, 42, endParam);
         Add(d, std::move(e));
     }
     void odaAddText(TOdaHandle h, const TOdaPoint* p, double rotation, double height, double widthFactor,
@@ -520,16 +540,16 @@ public:
             Fail("odaAddPolyline2d: 幅が不正です");
         TEntity e = New(d, "LWPOLYLINE");
         Sub(e, "AcDbPolyline");
-        G(e, 90, Int(int64_t(pts.size())));
+        GI(e, 90, int64_t(pts.size()));
         G(e, 70, closed ? "1" : "0");
-        G(e, 43, Num(width));
+        GN(e, 43, width);
         const V3 o = Ocs(d, pts[0]);
         if (o.z != 0)
-            G(e, 38, Num(o.z));
+            GN(e, 38, o.z);
         for (const auto& q : pts) {
             const V3 s = Ocs(d, q);
-            G(e, 10, Num(s.x));
-            G(e, 20, Num(s.y));
+            GN(e, 10, s.x);
+            GN(e, 20, s.y);
         }
         Normal(e, d.ucsZ);
         Add(d, std::move(e));
@@ -561,8 +581,8 @@ public:
         G(e, 66, "1");
         Pt(e, 10, {});
         G(e, 70, "64");
-        G(e, 71, Int(vertexCount));
-        G(e, 72, Int(faceCount));
+        GI(e, 71, vertexCount);
+        GI(e, 72, faceCount);
         e.children.reserve(size_t(vertexCount + faceCount));
         for (int32_t i = 0; i < vertexCount; ++i) {
             TEntity v = New(d, "VERTEX");
@@ -579,7 +599,7 @@ public:
             G(v, 70, "128");
             for (int k = 0; k < 4; ++k)
                 if (faces[4 * i + k] != 0)
-                    G(v, 71 + k, Int(faces[4 * i + k]));
+                    GI(v, 71 + k, faces[4 * i + k]);
             e.children.push_back(std::move(v));
         }
         Add(d, std::move(e));
@@ -599,12 +619,12 @@ public:
         T(e, 2, n);
         Planar(e, d, w, 10);
         if (s.x != 1)
-            G(e, 41, Num(s.x));
+            GN(e, 41, s.x);
         if (s.y != 1)
-            G(e, 42, Num(s.y));
+            GN(e, 42, s.y);
         if (s.z != 1)
-            G(e, 43, Num(s.z));
-        G(e, 50, Num(Deg(rotation + OcsTurn(d))));
+            GN(e, 43, s.z);
+        GN(e, 50, Deg(rotation + OcsTurn(d)));
         Normal(e, d.ucsZ);
         Add(d, std::move(e));
     }
@@ -711,9 +731,9 @@ public:
         TEntity e = New(d, "MTEXT");
         Sub(e, "AcDbMText");
         Pt(e, 10, w);
-        G(e, 40, Num(height));
-        G(e, 41, Num(width));
-        G(e, 71, Int(attach));
+        GN(e, 40, height);
+        GN(e, 41, width);
+        GI(e, 71, attach);
         G(e, 72, "1");
         std::string v;
         for (size_t i = 0; i < lines.size(); ++i)
@@ -842,12 +862,14 @@ private:
         return e;
     }
     static void G(TEntity& e, int code, std::string v) { e.body.push_back({code, std::move(v), false}); }
+    static void GN(TEntity& e, int code, double v) { e.body.push_back(NumGroup(code, v)); }
+    static void GI(TEntity& e, int code, int64_t v) { e.body.push_back(IntGroup(code, v)); }
     static void T(TEntity& e, int code, std::string v) { e.body.push_back({code, std::move(v), true}); }
     static void Sub(TEntity& e, const char* s) { G(e, 100, s); }
     static void Pt(TEntity& e, int code, V3 p) {
-        G(e, code, Num(p.x));
-        G(e, code + 10, Num(p.y));
-        G(e, code + 20, Num(p.z));
+        GN(e, code, p.x);
+        GN(e, code + 10, p.y);
+        GN(e, code + 20, p.z);
     }
     static void Normal(TEntity& e, V3 n, bool always = false) {
         if (always || std::fabs(n.x) > 1e-12 || std::fabs(n.y) > 1e-12 || n.z < 0)
@@ -914,20 +936,20 @@ private:
         TEntity e = New(d, "TEXT");
         Sub(e, "AcDbText");
         Planar(e, d, w, 10);
-        G(e, 40, Num(height));
+        GN(e, 40, height);
         T(e, 1, Text(text.c_str()));
-        G(e, 50, Num(Deg(rotation + OcsTurn(d))));
+        GN(e, 50, Deg(rotation + OcsTurn(d)));
         if (wide)
-            G(e, 41, Num(widthFactor));
+            GN(e, 41, widthFactor);
         T(e, 7, d.cur.textStyle);
         if (hor)
-            G(e, 72, Int(hor));
+            GI(e, 72, hor);
         if (hor || ver)
             Planar(e, d, w, 11);
         Normal(e, d.ucsZ);
         Sub(e, "AcDbText");
         if (ver)
-            G(e, 73, Int(ver));
+            GI(e, 73, ver);
         if (extend)
             ExtendText(d, w, rotation, height, wide ? widthFactor : 1.0, hor, ver, text);
         return e;
@@ -974,9 +996,9 @@ private:
         if (e.type == "ATTDEF")
             T(e, 3, Text(prompt));
         T(e, 2, t);
-        G(e, 70, Int(flags));
+        GI(e, 70, flags);
         if (ver)
-            G(e, 74, Int(ver));
+            GI(e, 74, ver);
         if ((flags & 1) == 0)
             e.dwgAs.push_back(std::move(text));
         e.dwgOwn = true;
@@ -1115,7 +1137,7 @@ private:
         Sub(e, "AcDb3dPolyline");
         G(e, 66, "1");
         Pt(e, 10, {});
-        G(e, 70, Int(8 | (closed ? 1 : 0)));
+        GI(e, 70, 8 | (closed ? 1 : 0));
         for (const auto& q : pts) {
             TEntity v = New(d, "VERTEX");
             Sub(v, "AcDbVertex");
@@ -1141,48 +1163,48 @@ private:
         T(e, 2, name);
         G(e, 70, solid ? "1" : "0");
         G(e, 71, "0");
-        G(e, 91, Int(int64_t(ps.size())));
+        GI(e, 91, int64_t(ps.size()));
         auto xy = [&](int code, V3 w) {
             const V3 o = Ocs(d, w);
-            G(e, code, Num(o.x));
-            G(e, code + 10, Num(o.y));
+            GN(e, code, o.x);
+            GN(e, code + 10, o.y);
         };
         for (const auto& q : ps) {
             if (flat || !q.points.empty()) {
                 const auto pts = flat ? FlatPath(d, q) : q.points;
-                G(e, 92, Int(2 | (q.outer ? 1 : 0)));
+                GI(e, 92, 2 | (q.outer ? 1 : 0));
                 G(e, 72, "0");
                 G(e, 73, "1");
-                G(e, 93, Int(int64_t(pts.size())));
+                GI(e, 93, int64_t(pts.size()));
                 for (const auto& v : pts)
                     xy(10, v);
             } else {
                 G(e, 92, q.outer ? "1" : "0");
-                G(e, 93, Int(int64_t(q.edges.size())));
+                GI(e, 93, int64_t(q.edges.size()));
                 for (const auto& ed : q.edges) {
-                    G(e, 72, Int(ed.type));
+                    GI(e, 72, ed.type);
                     if (ed.type == 1) {
                         xy(10, ed.a);
                         xy(11, ed.b);
                     } else if (ed.type == 2) {
                         xy(10, ed.a);
-                        G(e, 40, Num(ed.r));
+                        GN(e, 40, ed.r);
                         const bool full = std::fabs(ed.a1 - ed.a0) >= 2 * kPi - 1e-12;
-                        G(e, 50, Num(full ? 0.0 : Deg(ed.a0 + turn)));
-                        G(e, 51, Num(full ? 360.0 : Deg(ed.a1 + turn)));
+                        GN(e, 50, full ? 0.0 : Deg(ed.a0 + turn));
+                        GN(e, 51, full ? 360.0 : Deg(ed.a1 + turn));
                         G(e, 73, "1");
                     } else {
-                        G(e, 94, Int(ed.degree));
+                        GI(e, 94, ed.degree);
                         G(e, 73, ed.weights.empty() ? "0" : "1");
                         G(e, 74, "0");
-                        G(e, 95, Int(int64_t(ed.knots.size())));
-                        G(e, 96, Int(int64_t(ed.ctrl.size())));
+                        GI(e, 95, int64_t(ed.knots.size()));
+                        GI(e, 96, int64_t(ed.ctrl.size()));
                         for (double k : ed.knots)
-                            G(e, 40, Num(k));
+                            GN(e, 40, k);
                         for (size_t i = 0; i < ed.ctrl.size(); ++i) {
                             xy(10, ed.ctrl[i]);
                             if (!ed.weights.empty())
-                                G(e, 42, Num(ed.weights[i]));
+                                GN(e, 42, ed.weights[i]);
                         }
                         e.body.push_back({97, "0", false, true});
                     }
@@ -1195,20 +1217,20 @@ private:
         if (!solid) {
             // The families as drawn: turned by the hatch's angle and scaled.
             const double a = angle + turn;
-            G(e, 52, Num(Deg(angle)));
-            G(e, 41, Num(scale));
+            GN(e, 52, Deg(angle));
+            GN(e, 41, scale);
             G(e, 77, "0");
-            G(e, 78, Int(int64_t(pat.size())));
+            GI(e, 78, int64_t(pat.size()));
             for (const auto& l : pat) {
                 const double la = l.Angle + a;
-                G(e, 53, Num(Deg(la)));
-                G(e, 43, Num(scale * (l.BaseX * std::cos(a) - l.BaseY * std::sin(a))));
-                G(e, 44, Num(scale * (l.BaseX * std::sin(a) + l.BaseY * std::cos(a))));
-                G(e, 45, Num(scale * (l.OffsetX * std::cos(la) - l.OffsetY * std::sin(la))));
-                G(e, 46, Num(scale * (l.OffsetX * std::sin(la) + l.OffsetY * std::cos(la))));
-                G(e, 79, Int(int64_t(l.Dashes.size())));
+                GN(e, 53, Deg(la));
+                GN(e, 43, scale * (l.BaseX * std::cos(a) - l.BaseY * std::sin(a)));
+                GN(e, 44, scale * (l.BaseX * std::sin(a) + l.BaseY * std::cos(a)));
+                GN(e, 45, scale * (l.OffsetX * std::cos(la) - l.OffsetY * std::sin(la)));
+                GN(e, 46, scale * (l.OffsetX * std::sin(la) + l.OffsetY * std::cos(la)));
+                GI(e, 79, int64_t(l.Dashes.size()));
                 for (double v : l.Dashes)
-                    G(e, 49, Num(v * scale));
+                    GN(e, 49, v * scale);
             }
         }
         G(e, 98, "0");
@@ -1235,11 +1257,11 @@ private:
             G(e, 92, "3");
             G(e, 72, "0");
             G(e, 73, "1");
-            G(e, 93, Int(int64_t(outline.size())));
+            GI(e, 93, int64_t(outline.size()));
             for (const auto& q : outline) {
                 const V3 s = Ocs(d, q);
-                G(e, 10, Num(s.x));
-                G(e, 20, Num(s.y));
+                GN(e, 10, s.x);
+                GN(e, 20, s.y);
             }
         } else {
             const auto& a = arcs[0];
@@ -1249,18 +1271,18 @@ private:
             G(e, 92, "1");
             G(e, 93, full ? "1" : "2");
             G(e, 72, "2");
-            G(e, 10, Num(c.x));
-            G(e, 20, Num(c.y));
-            G(e, 40, Num(a.r));
-            G(e, 50, Num(full ? 0.0 : Deg(a.a0 + turn)));
-            G(e, 51, Num(full ? 360.0 : Deg(a.a1 + turn)));
+            GN(e, 10, c.x);
+            GN(e, 20, c.y);
+            GN(e, 40, a.r);
+            GN(e, 50, full ? 0.0 : Deg(a.a0 + turn));
+            GN(e, 51, full ? 360.0 : Deg(a.a1 + turn));
             G(e, 73, "1");
             if (!full) {
                 G(e, 72, "1");
-                G(e, 10, Num(c.x + a.r * std::cos(a.a1 + turn)));
-                G(e, 20, Num(c.y + a.r * std::sin(a.a1 + turn)));
-                G(e, 11, Num(c.x + a.r * std::cos(a.a0 + turn)));
-                G(e, 21, Num(c.y + a.r * std::sin(a.a0 + turn)));
+                GN(e, 10, c.x + a.r * std::cos(a.a1 + turn));
+                GN(e, 20, c.y + a.r * std::sin(a.a1 + turn));
+                GN(e, 11, c.x + a.r * std::cos(a.a0 + turn));
+                GN(e, 21, c.y + a.r * std::sin(a.a0 + turn));
             }
         }
         G(e, 97, "0");
@@ -1342,9 +1364,9 @@ void AddDimLine(TBlockDef& b, const TAttrs& a, V3 p, V3 q) {
     TEntity e{"LINE", a, {}, {}, -1, -1, false, {}};
     e.body = {{100, "AcDbLine"}};
     auto pt = [&](int c, V3 v) {
-        e.body.push_back({c, Num(v.x)});
-        e.body.push_back({c + 10, Num(v.y)});
-        e.body.push_back({c + 20, Num(v.z)});
+        e.body.push_back(NumGroup(c, v.x));
+        e.body.push_back(NumGroup(c + 10, v.y));
+        e.body.push_back(NumGroup(c + 20, v.z));
     };
     pt(10, p);
     pt(11, q);
@@ -1355,8 +1377,8 @@ void AddDimArrow(TBlockDef& b, const TDrawing& d, const TAttrs& a, const std::st
     if (name.empty() || !d.blockIndex.count(Upper(name)))
         return;
     TEntity e{"INSERT", a, {}, {}, -1, -1, false, {}};
-    e.body = {{100, "AcDbBlockReference"}, {2, name, true}, {10, Num(at.x)}, {20, Num(at.y)}, {30, Num(at.z)},
-              {50, Num(Deg(rot))}};
+    e.body = {{100, "AcDbBlockReference"}, {2, name, true},    NumGroup(10, at.x),
+              NumGroup(20, at.y),          NumGroup(30, at.z), NumGroup(50, Deg(rot))};
     b.entities.push_back(std::move(e));
 }
 void AddDimText(TBlockDef& b, const TAttrs& a, const TDim& m, double ang) {
@@ -1365,9 +1387,12 @@ void AddDimText(TBlockDef& b, const TAttrs& a, const TDim& m, double ang) {
         text.replace(k, 2, m.measured);
     TEntity t{"TEXT", a, {}, {}, -1, -1, false, {}};
     const double rot = m.textRotation != 0 ? m.textRotation : ang;
-    t.body = {{100, "AcDbText"},       {10, Num(m.textPos.x)}, {20, Num(m.textPos.y)}, {30, Num(m.textPos.z)},
-              {40, Num(m.textHeight)}, {1, text, true},        {50, Num(Deg(rot))},    {72, "1"},
-              {11, Num(m.textPos.x)},  {21, Num(m.textPos.y)}, {31, Num(m.textPos.z)}, {100, "AcDbText"}};
+    t.body = {{100, "AcDbText"},          NumGroup(10, m.textPos.x),
+              NumGroup(20, m.textPos.y),  NumGroup(30, m.textPos.z),
+              NumGroup(40, m.textHeight), {1, text, true},
+              NumGroup(50, Deg(rot)),     {72, "1"},
+              NumGroup(11, m.textPos.x),  NumGroup(21, m.textPos.y),
+              NumGroup(31, m.textPos.z),  {100, "AcDbText"}};
     b.entities.push_back(std::move(t));
 }
 std::vector<TBlockDef> DimensionBlocks(const TDrawing& d) {
@@ -2203,9 +2228,9 @@ private:
 void DimensionGroups(const TDrawing& d, const TEntity& e, std::vector<dwgfile::TGroup>& g) {
     const TDim& m = d.dims[size_t(e.dim)];
     auto pt = [&](int c, V3 v) {
-        g.push_back({c, Num(v.x)});
-        g.push_back({c + 10, Num(v.y)});
-        g.push_back({c + 20, Num(v.z)});
+        g.emplace_back(c, NumValue(v.x));
+        g.emplace_back(c + 10, NumValue(v.y));
+        g.emplace_back(c + 20, NumValue(v.z));
     };
     g.push_back({2, "*D" + Int(int64_t(e.dim + 1))});
     pt(10, m.q2);
@@ -2214,12 +2239,12 @@ void DimensionGroups(const TDrawing& d, const TEntity& e, std::vector<dwgfile::T
         g.push_back({1, m.text});
     pt(210, m.normal);
     if (m.textRotation != 0)
-        g.push_back({53, Num(Deg(m.textRotation))});
+        g.emplace_back(53, NumValue(Deg(m.textRotation)));
     g.push_back({3, e.attrs.dimStyle});
     pt(13, m.p1);
     pt(14, m.p2);
     if (!m.aligned)
-        g.push_back({50, Num(Deg(m.angle))});
+        g.emplace_back(50, NumValue(Deg(m.angle)));
 }
 dwgfile::TEntity ToDwg(const TDrawing& d, const TEntity& e, const std::string& target);
 // The entities the DWG encoder gets for one entity: most go as they are; a
@@ -2257,7 +2282,11 @@ dwgfile::TEntity ToDwg(const TDrawing& d, const TEntity& e, const std::string& t
     r.color = e.attrs.color;
     r.body.reserve(e.body.size());
     for (const auto& g : e.body)
-        if (g.code != 100 && !g.r2010)
+        if (g.code == 100 || g.r2010)
+            continue;
+        else if (g.numeric)
+            r.body.emplace_back(g.code, g.number);
+        else
             r.body.push_back({g.code, g.value});
     if (e.dim >= 0)
         DimensionGroups(d, e, r.body);
@@ -2267,8 +2296,8 @@ dwgfile::TEntity ToDwg(const TDrawing& d, const TEntity& e, const std::string& t
         if (w == 0 || hgt == 0)
             w = hgt = 1;
         r.body.push_back({1, file});
-        r.body.push_back({13, Num(w)});
-        r.body.push_back({23, Num(hgt)});
+        r.body.emplace_back(13, NumValue(w));
+        r.body.emplace_back(23, NumValue(hgt));
     }
     for (const auto& c : e.children)
         r.children.push_back(ToDwg(d, c, target));

@@ -9,15 +9,21 @@ namespace kel::dwgfile {
 
 namespace {
 
-const std::array<uint16_t, 256>& CrcTable() {
-    static const std::array<uint16_t, 256> t = [] {
-        std::array<uint16_t, 256> r{};
+// The CRC's tables: t[0] of one byte, t[k] of a byte followed by k zero
+// bytes, so that four bytes are taken at a time.
+using TCrcTables = std::array<std::array<uint16_t, 256>, 4>;
+const TCrcTables& CrcTables() {
+    static const TCrcTables t = [] {
+        TCrcTables r{};
         for (unsigned i = 0; i < 256; ++i) {
             unsigned c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
-            r[i] = uint16_t(c);
+            r[0][i] = uint16_t(c);
         }
+        for (size_t k = 1; k < r.size(); ++k)
+            for (unsigned i = 0; i < 256; ++i)
+                r[k][i] = uint16_t((r[k - 1][i] >> 8) ^ r[0][r[k - 1][i] & 0xFF]);
         return r;
     }();
     return t;
@@ -26,9 +32,14 @@ const std::array<uint16_t, 256>& CrcTable() {
 } // namespace
 
 uint16_t DwgCrc(const uint8_t* data, size_t size, uint16_t seed) {
-    const auto& t = CrcTable();
-    for (size_t i = 0; i < size; ++i)
-        seed = uint16_t((seed >> 8) ^ t[(seed ^ data[i]) & 0xFF]);
+    const TCrcTables& t = CrcTables();
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        const unsigned x = seed ^ (unsigned(data[i]) | unsigned(data[i + 1]) << 8);
+        seed = uint16_t(t[3][x & 0xFF] ^ t[2][x >> 8] ^ t[1][data[i + 2]] ^ t[0][data[i + 3]]);
+    }
+    for (; i < size; ++i)
+        seed = uint16_t((seed >> 8) ^ t[0][(seed ^ data[i]) & 0xFF]);
     return seed;
 }
 
@@ -137,8 +148,7 @@ void TBitWriter::T(const std::string& bytes) {
     if (bytes.size() > 0xFFFF)
         throw EKelError("DWG: 文字列が長すぎます (" + std::to_string(bytes.size()) + " バイト)");
     BS(int(bytes.size()));
-    for (const char c : bytes)
-        RC(uint8_t(c));
+    Bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 void TBitWriter::TV(const std::string& utf8) {
@@ -154,9 +164,27 @@ void TBitWriter::TV(const std::string& utf8) {
         strings->RS(uint16_t(c));
 }
 
+void TBitWriter::Bytes(const uint8_t* p, size_t n) {
+    if (bit % 8 == 0) {
+        buf.insert(buf.end(), p, p + n);
+        bit += 8 * n;
+        return;
+    }
+    for (; n >= 7; n -= 7, p += 7) {
+        uint64_t w = 0;
+        for (int k = 0; k < 7; ++k)
+            w = w << 8 | p[k];
+        Bits(w, 56);
+    }
+    for (; n; --n)
+        RC(*p++);
+}
+
 void TBitWriter::Append(const TBitWriter& o) {
-    for (size_t i = 0; i < o.bit; ++i)
-        Bit((o.buf[i / 8] >> (7 - i % 8)) & 1);
+    const size_t whole = o.bit / 8;
+    Bytes(o.buf.data(), whole);
+    if (const int rest = int(o.bit % 8))
+        Bits(uint64_t(o.buf[whole] >> (8 - rest)), rest);
 }
 
 void TBitWriter::EndStrings(const TBitWriter& s) {

@@ -318,6 +318,15 @@ public:
     // Where the object's size in bits is kept (before AC1015 after the
     // common data's first fields, later right after the type).
     size_t sizeAt = 0;
+    // Empty, of release ver, the buffer's room kept.
+    void Reset(TVersion ver) {
+        buf.clear();
+        bit = 0;
+        v = ver;
+        whole = false;
+        sizeAt = 0;
+        strings = handles = nullptr;
+    }
     void SizeHere() {
         sizeAt = bit;
         RL(0);
@@ -331,36 +340,45 @@ public:
             buf.back() |= uint8_t(0x80 >> (bit % 8));
         ++bit;
     }
-    // The low n bits of x (n up to 64), the highest first: as many at a
-    // time as the last byte has room for.
+    // The low n bits of x (n up to 64), the highest first: up to 56 at a
+    // time, laid over the last byte's free bits and the bytes after it.
     void Bits(uint64_t x, int n) {
-        while (n > 0) {
-            const int used = int(bit % 8);
-            if (used == 0)
-                buf.push_back(0);
-            const int take = std::min(8 - used, n);
-            const unsigned part = unsigned(x >> (n - take)) & ((1u << take) - 1);
-            buf.back() |= uint8_t(part << (8 - used - take));
-            bit += size_t(take);
-            n -= take;
+        if (n > 56) {
+            Bits(x >> 32, n - 32);
+            x &= 0xFFFFFFFFu;
+            n = 32;
         }
+        if (n <= 0)
+            return;
+        x &= (uint64_t(1) << n) - 1;
+        const int used = int(bit % 8);
+        const int total = used + n; // bits from the start of the last byte, at most 63
+        const uint64_t w = x << (64 - total);
+        int k = 0;
+        if (used) {
+            buf.back() |= uint8_t(w >> 56);
+            k = 1;
+        }
+        for (; k * 8 < total; ++k)
+            buf.push_back(uint8_t(w >> (56 - 8 * k)));
+        bit += size_t(n);
     }
+    // Bytes as RC one after another.
+    void Bytes(const uint8_t* p, size_t n);
     void B(bool x) { Bit(x); }
     void BB(unsigned x) { Bits(x & 3, 2); }
     void RC(uint8_t x) { Bits(x, 8); }
-    void RS(uint16_t x) {
-        RC(uint8_t(x));
-        RC(uint8_t(x >> 8));
-    }
+    // Little-endian words: their bytes in order, each highest bit first.
+    void RS(uint16_t x) { Bits(uint16_t(x << 8 | x >> 8), 16); }
     void RL(uint32_t x) {
-        RS(uint16_t(x));
-        RS(uint16_t(x >> 16));
+        const uint32_t s = (x << 24) | ((x << 8) & 0xFF0000u) | ((x >> 8) & 0xFF00u) | (x >> 24);
+        Bits(s, 32);
     }
     void RD(double x) {
         uint64_t u;
         std::memcpy(&u, &x, 8);
-        for (int i = 0; i < 8; ++i)
-            RC(uint8_t(u >> (8 * i)));
+        RL(uint32_t(u));
+        RL(uint32_t(u >> 32));
     }
     void BS(int x) {
         const uint16_t u = uint16_t(x);
@@ -484,10 +502,8 @@ public:
         int n = 0;
         for (uint64_t x = value; x; x >>= 8)
             ++n;
-        Bits(uint64_t(code), 4);
-        Bits(uint64_t(n), 4);
-        for (int i = n - 1; i >= 0; --i)
-            RC(uint8_t(value >> (8 * i)));
+        Bits(uint64_t(code & 15) << 4 | uint64_t(n), 8);
+        Bits(value, 8 * n); // big-endian: the highest byte first
     }
     void PatchRL(size_t at, uint32_t x);
     void OwnHandle(uint64_t h) { H(0, h); }

@@ -69,12 +69,13 @@ public:
         p[1] = D(code + 10);
         p[2] = D(code + 20, dz);
     }
+    // The extrusion (0, 0, 1 when none of its groups is given); each group
+    // looked for once.
     void Normal(double* n) const {
-        n[0] = D(210);
-        n[1] = D(220);
-        n[2] = D(230, 1);
-        if (!Find(210) && !Find(220) && !Find(230))
-            n[2] = 1;
+        const TGroup *x = Find(210), *y = Find(220), *z = Find(230);
+        n[0] = x ? x->Number() : 0;
+        n[1] = y ? y->Number() : 0;
+        n[2] = z ? z->Number() : 1;
     }
 
 private:

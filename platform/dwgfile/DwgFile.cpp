@@ -33,6 +33,10 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kel::dwgfile {
 namespace {
@@ -56,6 +60,18 @@ std::string Upper(std::string s) {
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
     return s;
+}
+
+// Whether s in upper case is the upper-case upper.
+bool SameUpper(std::string_view s, std::string_view upper) {
+    if (s.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i] >= 'a' && s[i] <= 'z' ? char(s[i] - 'a' + 'A') : s[i];
+        if (c != upper[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -99,9 +115,11 @@ using fields::TGroups;
 
 using fields::Rad;
 
+// An object written: its handle and where its bytes (size, data, CRC) lie
+// in the writer's one buffer of objects.
 struct TObj {
     uint64_t handle;
-    std::string bytes; // size, data, CRC
+    size_t at, size;
 };
 
 class TWriter {
@@ -144,6 +162,14 @@ private:
              hMlineDict_ = 0, hLayoutDict_ = 0, hAppidAcad_ = 0, hByLayer_ = 0, hByBlock_ = 0,
              hContinuous_ = 0;
     std::vector<TObj> objects_;
+    std::string objectBytes_;
+    // The bit streams of the objects being written (an object's data part,
+    // strings and handles), kept from object to object for their room.
+    struct TScratch {
+        TBits b, strings, handles;
+    };
+    std::vector<std::unique_ptr<TScratch>> scratch_;
+    size_t scratchDepth_ = 0;
     struct TImageObjects {
         uint64_t def = 0, reactor = 0;
     };
@@ -154,9 +180,21 @@ private:
 
     // ---- tables: entries the entities use but nobody defined are added
 
-    void NeedLayer(const std::string& n) { dwgfile::NeedLayer(layers_, n); }
-    void NeedLType(const std::string& n) { dwgfile::NeedLType(ltypes_, n); }
-    void NeedStyle(const std::string& n) { dwgfile::NeedStyle(styles_, n); }
+    // A name once made sure of stays in its table: each name is looked for
+    // once.
+    std::unordered_set<std::string> sureLayers_, sureLTypes_, sureStyles_;
+    void NeedLayer(const std::string& n) {
+        if (sureLayers_.insert(n).second)
+            dwgfile::NeedLayer(layers_, n);
+    }
+    void NeedLType(const std::string& n) {
+        if (sureLTypes_.insert(n).second)
+            dwgfile::NeedLType(ltypes_, n);
+    }
+    void NeedStyle(const std::string& n) {
+        if (sureStyles_.insert(n).second)
+            dwgfile::NeedStyle(styles_, n);
+    }
     void NeedDimStyle(const std::string& n) {
         for (const auto& s : dimStyles_)
             if (Upper(s.name) == Upper(n))
@@ -168,9 +206,10 @@ private:
     void NeedFor(const TEntity& e) {
         NeedLayer(e.layer);
         NeedLType(e.ltype);
-        if (e.type == "TEXT")
+        const std::string_view type = e.type;
+        if (type == "TEXT")
             NeedStyle(e.textStyle);
-        if (e.type == "DIMENSION")
+        if (type == "DIMENSION")
             NeedDimStyle(TGroups(e).S(3).empty() ? "Standard" : TGroups(e).S(3));
         for (const auto& c : e.children)
             NeedFor(c);
@@ -197,22 +236,45 @@ private:
     // ---- handles
 
     uint64_t New() { return next_++; }
-    static uint64_t Find(const std::vector<TNamedHandle>& v, const std::string& name) {
-        const std::string u = Upper(name);
-        for (const auto& e : v)
-            if (Upper(e.name) == u)
-                return e.handle;
-        return 0;
+    // The handles of a table's names, found without regard to case (the
+    // first entry of a name); a name asked for before is answered by its
+    // own spelling.
+    class TNameIndex {
+    public:
+        void Build(const std::vector<TNamedHandle>& v) {
+            for (const auto& e : v)
+                byUpper_.emplace(Upper(e.name), e.handle);
+        }
+        uint64_t Get(const std::string& name) const {
+            if (const auto it = asked_.find(name); it != asked_.end())
+                return it->second;
+            const auto it = byUpper_.find(Upper(name));
+            const uint64_t h = it == byUpper_.end() ? 0 : it->second;
+            asked_.emplace(name, h);
+            return h;
+        }
+
+    private:
+        std::unordered_map<std::string, uint64_t> byUpper_;
+        mutable std::unordered_map<std::string, uint64_t> asked_;
+    };
+    TNameIndex layerIx_, ltypeIx_, styleIx_, dimStyleIx_;
+    // The line-type flags of an entity's line type: by layer 0, by block 1,
+    // continuous 2, one of the table 3.
+    static int LtypeKind(const std::string& n) {
+        return SameUpper(n, "BYLAYER") ? 0 : SameUpper(n, "BYBLOCK") ? 1 : SameUpper(n, "CONTINUOUS") ? 2 : 3;
     }
     uint64_t LtypeHandle(const std::string& n) const {
-        const std::string u = Upper(n);
-        if (u == "BYLAYER")
+        switch (LtypeKind(n)) {
+        case 0:
             return hByLayer_;
-        if (u == "BYBLOCK")
+        case 1:
             return hByBlock_;
-        if (u == "CONTINUOUS")
+        case 2:
             return hContinuous_;
-        return Find(ltypeH_, n);
+        default:
+            return ltypeIx_.Get(n);
+        }
     }
     void TakeHandles() {
         hBlockCtl_ = New();
@@ -241,6 +303,10 @@ private:
             styleH_.push_back({s.name, New()});
         for (const auto& s : dimStyles_)
             dimStyleH_.push_back({s.name, New()});
+        layerIx_.Build(layerH_);
+        ltypeIx_.Build(ltypeH_);
+        styleIx_.Build(styleH_);
+        dimStyleIx_.Build(dimStyleH_);
         static const std::string kModel = "*Model_Space", kPaper = "*Paper_Space";
         blocks_.push_back({kModel, &d_.model, zero3_, 0, 0, 0, {}});
         blocks_.push_back({kPaper, nullptr, zero3_, 0, 0, 0, {}});
@@ -265,7 +331,7 @@ private:
         for (const auto& b : blocks_)
             if (b.entities)
                 for (const auto& e : *b.entities)
-                    if (e.type == "IMAGE") {
+                    if (std::string_view(e.type) == "IMAGE") {
                         if (!hImageDict_)
                             hImageDict_ = New();
                         TImageObjects& o = images_[&e];
@@ -297,8 +363,17 @@ private:
         fields::TObjectStart start;
         start.type = TypeNumber(kind);
         start.handle = handle;
-        TBits b, strings, handles;
-        b.v = strings.v = handles.v = version_;
+        if (scratchDepth_ == scratch_.size())
+            scratch_.push_back(std::make_unique<TScratch>());
+        TScratch& sc = *scratch_[scratchDepth_];
+        struct TDepth {
+            size_t& d;
+            explicit TDepth(size_t& x) : d(++x) {}
+            ~TDepth() { --d; }
+        } depth(scratchDepth_);
+        TBits &b = sc.b, &strings = sc.strings, &handles = sc.handles;
+        for (TBits* t : {&b, &strings, &handles})
+            t->Reset(version_);
         b.whole = !R2000();
         if (R2007())
             b.strings = &strings;
@@ -318,16 +393,15 @@ private:
             b.PatchRL(b.sizeAt, uint32_t(dataBits));
             refs(b);
         }
-        TObj o;
-        o.handle = handle;
-        std::string& s = o.bytes;
+        std::string& s = objectBytes_;
+        const size_t at = s.size();
         const size_t n = b.buf.size();
         PutMS(s, n);
         if (R2010())
             PutMC(s, int64_t(n * 8 - dataBits), false);
         PutRaw(s, b.buf.data(), n);
-        PutRS(s, Crc(s, 0, s.size(), 0xC0C1));
-        objects_.push_back(std::move(o));
+        PutRS(s, Crc(s, at, s.size(), 0xC0C1));
+        objects_.push_back({handle, at, s.size() - at});
     }
     // The object part common to non-entities: no reactors.
     // From AC1018 a bit says the extension dictionary is missing, and then
@@ -636,7 +710,7 @@ private:
                 b.BS(-2); // DIMLWE
             },
             [&](TBits& b) {
-                b.H(kHardPtr, Find(styleH_, s.textStyle));
+                b.H(kHardPtr, styleIx_.Get(s.textStyle));
                 if (!R2000())
                     return;
                 b.H(kHardPtr, 0); // DIMLDRBLK
@@ -718,8 +792,7 @@ private:
         const bool model = owner == blocks_[0].record && type != TKind::Block && type != TKind::Endblk;
         head.mode = model ? 2 : 0;
         head.owner = owner;
-        const std::string lu = Upper(e.ltype);
-        head.ltFlags = lu == "BYLAYER" ? 0 : lu == "BYBLOCK" ? 1 : lu == "CONTINUOUS" ? 2 : 3;
+        head.ltFlags = LtypeKind(e.ltype);
         head.byLayerLt = head.ltFlags == 0;
         // Before AC1018: previous and next are the handles beside.
         head.noLinks = prev + 1 == h && next == h + 1;
@@ -728,7 +801,7 @@ private:
         head.SetColour(version_, e.color);
         head.ltscale = e.ltscale;
         head.weight = WeightIndex(e.lweight);
-        head.layer = Find(layerH_, e.layer);
+        head.layer = layerIx_.Get(e.layer);
         head.ltype = LtypeHandle(e.ltype);
         Headed(h, type, head, data, refs);
     }
@@ -771,7 +844,8 @@ private:
     void One(const TEntity& e, uint64_t h, uint64_t owner, uint64_t prev, uint64_t next) {
         using namespace fields;
         const TGroups g(e);
-        const std::string& t = e.type;
+        // Compared as a view: the lengths first, no count of the literal's.
+        const std::string_view t = e.type;
         if (t == "LINE") {
             Plain<TLineFields>(e, g, TKind::Line, h, owner, prev, next);
         } else if (t == "POINT") {
@@ -784,7 +858,7 @@ private:
         } else if (t == "TEXT") {
             TTextFields f;
             f.Take(g, version_);
-            f.style = Find(styleH_, e.textStyle);
+            f.style = styleIx_.Get(e.textStyle);
             WithRefs(e, h, TKind::Text, owner, prev, next, f);
         } else if (t == "LWPOLYLINE") {
             Plain<TLwpolylineFields>(e, g, TKind::Lwpolyline, h, owner, prev, next);
@@ -815,14 +889,14 @@ private:
             f.block = BlockRecord(g.S(2));
             if (!f.block)
                 throw EKelError("DWG: 寸法のブロックがありません: " + g.S(2));
-            f.style = Find(dimStyleH_, g.S(3).empty() ? "Standard" : g.S(3));
+            f.style = dimStyleIx_.Get(g.S(3).empty() ? "Standard" : g.S(3));
             WithRefs(e, h, f.kind, owner, prev, next, f);
         } else if (t == "IMAGE") {
             Image(e, g, h, owner, prev, next);
         } else if (t == "XLINE" || t == "RAY") {
             Plain<TRayFields>(e, g, t == "RAY" ? TKind::Ray : TKind::Xline, h, owner, prev, next);
         } else {
-            throw EKelError("DWG形式では出力できない図形です: " + t);
+            throw EKelError("DWG形式では出力できない図形です: " + e.type);
         }
     }
 
@@ -937,15 +1011,15 @@ private:
         b.BL(0);
         b.BL(0); // TDUSRTIMER
         b.BL(0);
-        Cmc(b, 256);                               // CECOLOR by layer
-        b.H(0, next_);                             // HANDSEED
-        b.HV(kHardPtr, Find(layerH_, "0"));        // CLAYER
-        b.HV(kHardPtr, Find(styleH_, "Standard")); // TEXTSTYLE
-        b.HV(kHardPtr, hByLayer_);                 // CELTYPE
+        Cmc(b, 256);                              // CECOLOR by layer
+        b.H(0, next_);                            // HANDSEED
+        b.HV(kHardPtr, layerIx_.Get("0"));        // CLAYER
+        b.HV(kHardPtr, styleIx_.Get("Standard")); // TEXTSTYLE
+        b.HV(kHardPtr, hByLayer_);                // CELTYPE
         if (rel_ >= 1021)
-            b.HV(kHardPtr, 0);                        // CMATERIAL
-        b.HV(kHardPtr, Find(dimStyleH_, "Standard")); // DIMSTYLE
-        b.HV(kHardPtr, 0);                            // CMLSTYLE
+            b.HV(kHardPtr, 0);                       // CMATERIAL
+        b.HV(kHardPtr, dimStyleIx_.Get("Standard")); // DIMSTYLE
+        b.HV(kHardPtr, 0);                           // CMLSTYLE
         if (!r14)
             b.BD(0); // PSVPSCALE
         const double x1[3] = {1, 0, 0}, y1[3] = {0, 1, 0};
@@ -973,7 +1047,7 @@ private:
         }
         TDimStyle standard;
         standard.scale = d_.dimScale;
-        const uint64_t textStyle = Find(styleH_, "Standard");
+        const uint64_t textStyle = styleIx_.Get("Standard");
         if (r14) {
             DimVarsR14(b, standard, &textStyle);
         } else {
@@ -1254,9 +1328,10 @@ private:
         std::string objects("\xCA\x0D\0\0", 4);
         std::vector<std::pair<uint64_t, uint64_t>> at;
         at.reserve(objects_.size());
+        objects.reserve(objects.size() + objectBytes_.size());
         for (const auto& o : objects_) {
             at.push_back({o.handle, objects.size()});
-            objects += o.bytes;
+            objects.append(objectBytes_, o.at, o.size);
         }
         std::vector<TPagedSection> sections;
         sections.push_back({"AcDb:Header", HeaderVariables()});
@@ -1305,9 +1380,10 @@ private:
         out += classes;
         std::vector<std::pair<uint64_t, uint64_t>> at;
         at.reserve(objects_.size());
+        out.reserve(out.size() + objectBytes_.size());
         for (const auto& o : objects_) {
             at.push_back({o.handle, out.size()});
-            out += o.bytes;
+            out.append(objectBytes_, o.at, o.size);
         }
         const size_t mapAt = out.size();
         out += ObjectMap(at);

@@ -92,22 +92,6 @@ uint32_t PageSizeOf(const TPagedSection& section) {
     return std::max<uint32_t>(0x80, uint32_t((section.bytes.size() + 0x7F) & ~size_t(0x7F)));
 }
 
-// The literal-length encoding: 1-15 for runs of 4-18, else 0, the rest in
-// bytes of 255 and a last byte not 0.
-void PutLiteralLength(std::string& out, size_t n) {
-    if (n <= 18) {
-        out += char(n - 3);
-        return;
-    }
-    out += '\0';
-    size_t r = n - 18;
-    while (r > 0xFF) {
-        out += '\0';
-        r -= 0xFF;
-    }
-    out += char(r);
-}
-
 } // namespace
 
 uint32_t DwgCrc32(const uint8_t* data, size_t size) {
@@ -211,30 +195,102 @@ uint32_t DwgPageChecksum(uint32_t seed, const uint8_t* data, size_t size) {
     return (s2 << 16) | (s1 & 0xFFFF);
 }
 
-std::string DwgCompress(const std::string& data) {
-    const auto* d = reinterpret_cast<const uint8_t*>(data.data());
-    const size_t n = data.size();
-    if (n < 4)
-        throw EKelError("DWG: 圧縮するデータが短すぎます");
-    constexpr size_t kWindow = 0x4000, kHashSize = 1 << 14, kChain = 24, kMaxLen = 0xFFFF;
-    if (n > size_t(INT32_MAX))
-        throw EKelError("DWG: 圧縮するデータが大きすぎます");
-    std::vector<int32_t> head(kHashSize, -1), prev(n, -1);
-    auto hash = [&](size_t i) { return ((d[i] << 10) ^ (d[i + 1] << 5) ^ d[i + 2]) & (kHashSize - 1); };
-    auto insert = [&](size_t i) {
-        if (i + 2 < n) {
-            const size_t h = hash(i);
-            prev[i] = head[h];
-            head[h] = int32_t(i);
+namespace {
+
+// The places a match is looked for at: the last kChain earlier places whose
+// three bytes give the same 14-bit hash as those here, within the window,
+// the nearest first; of them the longest match is taken, the nearest of
+// equals. Only places of the same three bytes can give a match (of three
+// bytes or more), so they are walked alone, in a chain of their own (a
+// finer hash, its collisions passed over); each place keeps its count
+// among the places of its 14-bit hash, which tells whether it is still
+// among the last kChain of them.
+class TChainFinder {
+public:
+    static constexpr size_t kWindow = 0x4000, kHashSize = 1 << 14, kChain = 24;
+    static constexpr int kFineBits = 16;
+
+    explicit TChainFinder(const std::string& data)
+        : d_(reinterpret_cast<const uint8_t*>(data.data())), n_(data.size()), count_(kHashSize, 0) {
+        // The finer chain's heads are kept from call to call, each entry the
+        // place plus a base this call's places lie above (no clearing).
+        static thread_local TStore store;
+        if (store.fineHead.empty() || store.base + n_ + 1 > UINT32_MAX) {
+            store.fineHead.assign(size_t(1) << kFineBits, 0);
+            store.base = 0;
         }
-    };
+        callBase_ = uint32_t(store.base);
+        store.base += n_ + 1;
+        if (store.finePrev.size() < n_) {
+            store.finePrev.resize(n_);
+            store.rank.resize(n_);
+        }
+        fineHead_ = store.fineHead.data();
+        finePrev_ = store.finePrev.data();
+        rank_ = store.rank.data();
+        hashCount_ = count_.data();
+    }
+    // A place's count among the places of its hash, and the finer chain's
+    // link (the stamp of the place before, as the heads hold them): written
+    // as the place is inserted, before any read.
+    void Insert(size_t i) {
+        const uint32_t t = Three(i);
+        rank_[i] = hashCount_[HashOf(t)]++;
+        uint32_t& h = fineHead_[Fine(t)];
+        finePrev_[i] = h;
+        h = callBase_ + uint32_t(i) + 1;
+    }
+    // A place agreeing in fewer than three bytes is no better than none:
+    // the search starts from a best of two.
+    size_t Search(size_t pos, size_t limit, size_t& off) const {
+        size_t bestLen = 2;
+        const uint32_t here = Three(pos);
+        // The places of the last kChain of this hash have counts from this
+        // one down.
+        const int64_t oldest = int64_t(hashCount_[HashOf(here)]) - int64_t(kChain);
+        for (uint32_t stamp = fineHead_[Fine(here)]; stamp > callBase_;
+             stamp = finePrev_[stamp - callBase_ - 1]) {
+            const size_t from = stamp - callBase_ - 1;
+            if (pos - from > kWindow)
+                break; // the rest lie further back
+            if (Three(from) != here)
+                continue; // another three bytes of the same finer hash
+            if (int64_t(rank_[from]) < oldest)
+                break; // no longer among the last of its hash, nor the rest
+            if (d_[from + bestLen] != d_[pos + bestLen])
+                continue;
+            const size_t len = Agree(from, pos, limit);
+            if (len > bestLen) {
+                bestLen = len;
+                off = pos - from;
+                if (bestLen >= limit)
+                    break;
+            }
+        }
+        return bestLen;
+    }
+
+private:
+    // The three bytes from i as one number, the first lowest (read as four:
+    // a string's bytes end in a terminator).
+    uint32_t Three(size_t i) const {
+        uint32_t t;
+        std::memcpy(&t, d_ + i, 4);
+        if constexpr (std::endian::native == std::endian::big)
+            t = __builtin_bswap32(t);
+        return t & 0xFFFFFF;
+    }
+    static uint32_t HashOf(uint32_t t) {
+        return ((t & 0xFF) << 10 ^ ((t >> 8) & 0xFF) << 5 ^ t >> 16) & (kHashSize - 1);
+    }
+    static uint32_t Fine(uint32_t t) { return (t * 2654435761u) >> (32 - kFineBits); }
     // How many bytes from a and b agree, at most limit: eight at a time.
-    auto agree = [&](size_t a, size_t b, size_t limit) {
+    size_t Agree(size_t a, size_t b, size_t limit) const {
         size_t len = 0;
         for (; len + 8 <= limit; len += 8) {
             uint64_t x, y;
-            std::memcpy(&x, d + a + len, 8);
-            std::memcpy(&y, d + b + len, 8);
+            std::memcpy(&x, d_ + a + len, 8);
+            std::memcpy(&y, d_ + b + len, 8);
             if (x != y) {
                 const uint64_t diff = x ^ y;
                 return len + size_t(std::endian::native == std::endian::little ? std::countr_zero(diff)
@@ -242,90 +298,32 @@ std::string DwgCompress(const std::string& data) {
                                  8;
             }
         }
-        while (len < limit && d[a + len] == d[b + len])
+        while (len < limit && d_[a + len] == d_[b + len])
             ++len;
         return len;
-    };
-    std::string out;
-    out.reserve(n / 2 + 16);
-    // The stream starts with a literal run of at least 4 bytes.
-    size_t litStart = 0, pos = 0;
-    for (; pos < 4; ++pos)
-        insert(pos);
-    bool haveMatch = false;
-    size_t mLen = 0, mOff = 0;
-    auto putMatch = [&](size_t litCount) {
-        const unsigned lc = litCount <= 3 ? unsigned(litCount) : 0;
-        if (mOff <= 0x400 && mLen <= 14) {
-            out += char(((mLen + 1) << 4) | (((mOff - 1) & 3) << 2) | lc);
-            out += char((mOff - 1) >> 2);
-        } else {
-            if (mLen <= 33) {
-                out += char(0x1E + mLen);
-            } else {
-                out += char(0x20);
-                size_t v = mLen - 0x21;
-                while (v > 0xFF) {
-                    out += '\0';
-                    v -= 0xFF;
-                }
-                out += char(v);
-            }
-            const size_t o = ((mOff - 1) << 2) | lc;
-            out += char(o & 0xFF);
-            out += char(o >> 8);
-        }
-    };
-    auto flushLiterals = [&](size_t end) {
-        const size_t count = end - litStart;
-        if (!haveMatch) {
-            PutLiteralLength(out, count);
-        } else {
-            putMatch(count);
-            if (count > 3)
-                PutLiteralLength(out, count);
-        }
-        out.append(data, litStart, count);
-    };
-    while (pos < n) {
-        size_t bestLen = 0, bestOff = 0;
-        if (pos + 2 < n) {
-            const size_t limit = std::min(n - pos, kMaxLen);
-            int32_t c = head[hash(pos)];
-            for (size_t k = 0; c >= 0 && k < kChain && pos - size_t(c) <= kWindow; ++k, c = prev[size_t(c)]) {
-                const size_t from = size_t(c);
-                // A place that cannot beat the best so far (its byte after
-                // the best length differs) is passed over.
-                if (bestLen >= limit)
-                    break;
-                if (bestLen > 0 && d[from + bestLen] != d[pos + bestLen])
-                    continue;
-                const size_t len = agree(from, pos, limit);
-                if (len > bestLen) {
-                    bestLen = len;
-                    bestOff = pos - from;
-                }
-            }
-        }
-        if (bestLen < 3) {
-            insert(pos);
-            ++pos;
-            continue;
-        }
-        flushLiterals(pos);
-        haveMatch = true;
-        mLen = bestLen;
-        mOff = bestOff;
-        for (size_t i = 0; i < bestLen; ++i)
-            insert(pos + i);
-        pos += bestLen;
-        litStart = pos;
     }
-    flushLiterals(n);
-    out += char(0x11);
-    out += '\0';
-    out += '\0';
-    return out;
+
+    // The tables kept by the thread from call to call.
+    struct TStore {
+        std::vector<uint32_t> fineHead, finePrev, rank;
+        uint64_t base = 0;
+    };
+    const uint8_t* d_;
+    size_t n_;
+    std::vector<uint32_t> count_;
+    uint32_t callBase_ = 0;
+    uint32_t *fineHead_, *finePrev_, *rank_, *hashCount_;
+};
+
+} // namespace
+
+std::string DwgCompress(const std::string& data) {
+    if (data.size() < 4)
+        throw EKelError("DWG: 圧縮するデータが短すぎます");
+    if (data.size() > size_t(INT32_MAX))
+        throw EKelError("DWG: 圧縮するデータが大きすぎます");
+    TChainFinder finder(data);
+    return DwgCompressWith(data, finder);
 }
 
 std::string PagedFileStart(const std::string& acadVer, uint16_t codePage) {

@@ -4,6 +4,7 @@
 // XOR-encrypted, then pages, each a compressed part of one named section,
 // a section map naming the sections and their pages, and a page map giving
 // every page's size (its place follows from the sizes).
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -48,6 +49,105 @@ std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes,
 // The LZ77 stream of the pages: literal runs and back references of up to
 // 0x4000 bytes, ended by 0x11.
 std::string DwgCompress(const std::string& data);
+
+namespace dwgpages {
+// The literal-length encoding: 1-15 for runs of 4-18, else 0, the rest in
+// bytes of 255 and a last byte not 0.
+inline void PutLiteralLength(std::string& out, size_t n) {
+    if (n <= 18) {
+        out += char(n - 3);
+        return;
+    }
+    out += '\0';
+    size_t r = n - 18;
+    while (r > 0xFF) {
+        out += '\0';
+        r -= 0xFF;
+    }
+    out += char(r);
+}
+} // namespace dwgpages
+
+// The stream of data (at least 4 bytes) with the matches a finder picks
+// (DwgCompress's own, or another that must pick alike): finder.Insert(i)
+// is told of every place from which three bytes start, in order, once the
+// search has passed it; finder.Search(pos, limit, off) gives the length of
+// the match chosen at pos, at most limit (below 3: none), and its offset.
+template <class TFinder> std::string DwgCompressWith(const std::string& data, TFinder& finder) {
+    const size_t n = data.size();
+    constexpr size_t kMaxLen = 0xFFFF;
+    const size_t lastPlace = n - 3;
+    std::string out;
+    out.reserve(n / 2 + 16);
+    // The stream starts with a literal run of at least 4 bytes.
+    size_t litStart = 0, pos = 0;
+    for (; pos < 4; ++pos)
+        if (pos <= lastPlace)
+            finder.Insert(pos);
+    bool haveMatch = false;
+    size_t mLen = 0, mOff = 0;
+    // A match's opcode and offset, built in place and appended at once.
+    auto putMatch = [&](size_t litCount) {
+        const unsigned lc = litCount <= 3 ? unsigned(litCount) : 0;
+        char b[4];
+        size_t k = 0;
+        if (mOff <= 0x400 && mLen <= 14) {
+            b[k++] = char(((mLen + 1) << 4) | (((mOff - 1) & 3) << 2) | lc);
+            b[k++] = char((mOff - 1) >> 2);
+        } else {
+            if (mLen <= 33) {
+                b[k++] = char(0x1E + mLen);
+            } else {
+                out += char(0x20);
+                size_t v = mLen - 0x21;
+                if (v > 0xFF) {
+                    out.append((v - 1) / 0xFF, '\0');
+                    v -= (v - 1) / 0xFF * 0xFF;
+                }
+                b[k++] = char(v);
+            }
+            const size_t o = ((mOff - 1) << 2) | lc;
+            b[k++] = char(o & 0xFF);
+            b[k++] = char(o >> 8);
+        }
+        out.append(b, k);
+    };
+    auto flushLiterals = [&](size_t end) {
+        const size_t count = end - litStart;
+        if (!haveMatch) {
+            dwgpages::PutLiteralLength(out, count);
+        } else {
+            putMatch(count);
+            if (count > 3)
+                dwgpages::PutLiteralLength(out, count);
+        }
+        out.append(data, litStart, count);
+    };
+    while (pos < n) {
+        size_t bestLen = 0, bestOff = 0;
+        if (pos + 2 < n)
+            bestLen = finder.Search(pos, std::min(n - pos, kMaxLen), bestOff);
+        if (bestLen < 3) {
+            if (pos <= lastPlace)
+                finder.Insert(pos);
+            ++pos;
+            continue;
+        }
+        flushLiterals(pos);
+        haveMatch = true;
+        mLen = bestLen;
+        mOff = bestOff;
+        for (size_t i = pos, end = std::min(pos + bestLen, lastPlace + 1); i < end; ++i)
+            finder.Insert(i);
+        pos += bestLen;
+        litStart = pos;
+    }
+    flushLiterals(n);
+    out += char(0x11);
+    out += '\0';
+    out += '\0';
+    return out;
+}
 
 // The page checksum of the format (two 16-bit sums modulo 0xFFF1) from seed.
 uint32_t DwgPageChecksum(uint32_t seed, const uint8_t* data, size_t size);

@@ -909,6 +909,44 @@ TEST_F(DxfExportTest, EntityHeadersFollowEachFigure) {
     check(Entities(b, "VERTEX"), polyExpected, 3);
 }
 
+// Neighbouring figures whose layer or line-type names differ in one byte
+// only, at the start, the middle or the end, for every length to 20: each
+// keeps its own names (the header check compares names word by word, the
+// last word overlapping).
+TEST_F(DxfExportTest, EntityHeadersTellNamesApartByEveryByte) {
+    const double ptn[4] = {5, -2, 1, -2};
+    brelAddSXFLineStyle_mem(p, 13, "DASHDOTLONG1", 0, 1, 4, ptn);
+    brelAddSXFLineStyle_mem(p, 14, "DASHDOTLONG2", 0, 1, 4, ptn);
+    const std::string letters = "ABCDEFGHIJKLMNOPQRST";
+    std::vector<std::pair<std::string, std::string>> want; // layer, line type per LINE
+    uint16_t layer = 10;
+    int x = 0;
+    for (size_t len = 1; len <= letters.size(); ++len)
+        for (const size_t at : std::set<size_t>{0, len / 2, len - 1}) {
+            const std::string a = letters.substr(0, len);
+            std::string b = a;
+            b[at] = '9';
+            brelAddLayer_mem(p, layer, a.c_str(), 3, 0);
+            brelAddLayer_mem(p, uint16_t(layer + 1), b.c_str(), 3, 0);
+            for (const int k : {0, 1, 0, 0, 1}) {
+                THeader* h = AddLine(x, 0, x + 1, 1, uint16_t(layer + k));
+                h->nColor = 3;
+                h->nAttr = int16_t(13 + (x % 2));
+                want.emplace_back(k ? b : a, x % 2 ? "DASHDOTLONG2" : "DASHDOTLONG1");
+                ++x;
+            }
+            layer = uint16_t(layer + 2);
+        }
+    const fs::path f = dir / "names.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto lines = Entities(ReadAll(f), "LINE");
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(Value(lines[i], 8), want[i].first) << i;
+        ASSERT_EQ(Value(lines[i], 6), want[i].second) << i;
+    }
+}
+
 // Arrow blocks of an open head of width 3 and 30 degrees.
 TEST_F(DxfExportTest, ArrowBlocks) {
     TSetArrow* a = New<TSetArrow>();
