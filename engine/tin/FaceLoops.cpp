@@ -167,8 +167,8 @@ public:
     TLoopReader(const uint8_t* p, int64_t n) : FP(p), FEnd(n) {}
     int64_t Left() const { return FEnd - FPos; }
     template <class T> T Get() {
-        if (Left() < static_cast<int64_t>(sizeof(T)))
-            throw EReadError("Stream read error");
+        if (Left() < static_cast<int64_t>(sizeof(T))) [[unlikely]]
+            ShortRead();
         T v;
         std::memcpy(&v, FP + FPos, sizeof(T));
         FPos += static_cast<int64_t>(sizeof(T));
@@ -193,6 +193,8 @@ public:
     }
 
 private:
+    // Out of line, so that Get stays small enough to be inlined.
+    [[noreturn, gnu::cold, gnu::noinline]] static void ShortRead() { throw EReadError("Stream read error"); }
     const uint8_t* FP;
     int64_t FPos = 0, FEnd;
 };
@@ -431,7 +433,7 @@ bool TDicVertexList::TryGetXyz(const TPointX& APnt, TVertexItem*& Value) const {
     return i >= 0;
 }
 
-void TDicVertexList::AddVertexList(const std::vector<TVertexItem*>& AVertexList) {
+void TDicVertexList::AddVertexList(std::span<TVertexItem* const> AVertexList) {
     bool fresh;
     for (TVertexItem* v : AVertexList)
         Slot(PointOf(v), fresh);
@@ -473,9 +475,17 @@ void TDicVertexList::BeginSaveStream(TStream& S) {
 
 void TDicVertexList::BeginLoadStream(TStream& S) {
     EndLoadStream();
-    // The block's bytes at once (the window a block stream would give).
-    std::vector<uint8_t> bytes;
+    // The block's bytes at once (the window a block stream would give),
+    // into a buffer kept a thread unless large.
+    thread_local std::vector<uint8_t> bytes;
     ReadBlockBytes(S, bytes);
+    struct TDrop {
+        std::vector<uint8_t>& B;
+        ~TDrop() {
+            if (B.capacity() > (size_t{16} << 20))
+                std::vector<uint8_t>().swap(B);
+        }
+    } drop{bytes};
     const auto len = static_cast<int64_t>(bytes.size());
     if (len % 24 != 0)
         throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
@@ -512,7 +522,7 @@ void TDicVertexList::BeginLoadStream(TStream& S) {
     FLoading = true;
 }
 
-TVertexItem* TDicVertexList::FindCachePnt(int nAttr) {
+TVertexItem* TDicVertexList::EnterCachePnt(int nAttr) {
     if (!FLoading || nAttr < 0 || static_cast<size_t>(nAttr) >= FCachePnt.size())
         throw EReadError("ReadError:TDicVertexList: vertex number " + std::to_string(nAttr) +
                          " outside the cache");
@@ -773,7 +783,7 @@ bool TaoVertexListList::IsEnabled() const {
     return std::any_of(FList.begin(), FList.end(), [](const TaoVertexList* l) { return l->IsEnabled; });
 }
 
-void TaoVertexListList::Clear() {
+void TaoVertexListList::ClearLoops() {
     if (FOwns)
         for (TaoVertexList* l : FList)
             if (!InBlock(l)) // a block's loops go with the block

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -57,7 +58,7 @@ public:
     bool TryGetVertex(const TVertexItem* AKey, TVertexItem*& Value) const;
     bool TryGetXyz(const TVertexItem* AKey, TVertexItem*& Value) const;
     bool TryGetXyz(const TPointX& APnt, TVertexItem*& Value) const;
-    void AddVertexList(const std::vector<TVertexItem*>& AVertexList);
+    void AddVertexList(std::span<TVertexItem* const> AVertexList);
     void AddVertexList(const TVertexList& AVertexList);
     void AddXyzList(const TVertexList& AVertexList);
 
@@ -71,7 +72,14 @@ public:
     void BeginLoadStream(TStream& S);
     // The cached vertex nAttr, entered into the dictionary the first time;
     // a number outside the cache raises EReadError.
-    TVertexItem* FindCachePnt(int nAttr);
+    TVertexItem* FindCachePnt(int nAttr) {
+        if (FLoading && nAttr >= 0 && static_cast<size_t>(nAttr) < FCachePnt.size()) [[likely]] {
+            TVertexItem* v = FCachePnt[static_cast<size_t>(nAttr)];
+            if (v->Attr != 0) // entered already
+                return v;
+        }
+        return EnterCachePnt(nAttr);
+    }
     // Frees the cached vertices no loop referred to.
     void EndLoadStream();
     bool Loading() const { return FLoading; }
@@ -79,6 +87,8 @@ public:
     const std::vector<TPointX>& Keys() const { return FOrder; }
 
 private:
+    // FindCachePnt of a vertex not yet entered (or a number outside).
+    TVertexItem* EnterCachePnt(int nAttr);
     // The value slot of a key, made empty when new. The reference is valid
     // until the next key is added.
     TVertexItem*& Slot(const TPointX& AKey, bool& ANew);
@@ -154,7 +164,12 @@ public:
     TaoVertexList& operator[](int i) const { return Items(i); }
     bool OwnsObjects() const { return FOwns; }
     bool IsEnabled() const;
-    void Clear();
+    // Most faces' removal and extra clip lists stay empty: those go
+    // without a call.
+    void Clear() {
+        if (!FList.empty() || FFirstBlock.Loops)
+            ClearLoops();
+    }
     // Appends ALoop itself (owned when the list owns).
     int Add(TaoVertexList* ALoop);
     // Loop i becomes ALoop itself (the old one freed when the list owns).
@@ -211,6 +226,7 @@ private:
         std::unique_ptr<TaoVertexList[], TBlockEnd> Loops;
     };
     bool InBlock(const TaoVertexList* ALoop) const;
+    void ClearLoops();
     // The loops' addresses, with room for two in the list itself: a face's
     // lists hold one to three loops, and files hold hundreds of thousands
     // of faces.

@@ -85,7 +85,7 @@ TPointX CrossOfDirections(const TVertexItem* P, const TVertexItem* Q, double a, 
     return CrossPoint(P->Vertex, a, Q->Vertex, c, T) ? T : p;
 }
 
-void ToPoly(const std::vector<TVertexItem*>& V, TMakePolyline& P) {
+void ToPoly(std::span<TVertexItem* const> V, TMakePolyline& P) {
     P.Clear();
     for (const TVertexItem* v : V)
         P.Points().push_back(TPointX(v->Vertex));
@@ -406,9 +406,8 @@ void TaoStdEarthArea::MakeLineRuns(std::vector<std::unique_ptr<TPolylineList>>* 
 
 // --- moving line ends ---
 
-void TaoStdEarthArea::RotateLinePoints(std::vector<TVertexItem*>& AList, double dFrom, double dTo,
-                                       const TVertexItem* AFirst, const TVertexItem* AEnd,
-                                       TVertexItem* ANew) {
+void TaoStdEarthArea::RotateLinePoints(TVertexRow& AList, double dFrom, double dTo, const TVertexItem* AFirst,
+                                       const TVertexItem* AEnd, TVertexItem* ANew) {
     for (TVertexItem*& v : AList) {
         if (v == AFirst)
             continue;
@@ -684,7 +683,7 @@ void TaoStdEarthArea::AddFaceTriangle(TVertexItem* P, TVertexItem* Q, TVertexIte
         AFace.AddTin(P, R, Q);
 }
 
-int TaoStdEarthArea::MakeFaceStrip(const std::vector<TVertexItem*>& A, const std::vector<TVertexItem*>& B,
+int TaoStdEarthArea::MakeFaceStrip(std::span<TVertexItem* const> A, std::span<TVertexItem* const> B,
                                    TaoStdFaceList& LA, TaoStdFaceList& LB) {
     if (A.size() < 2)
         return 1;

@@ -107,7 +107,7 @@ template <class T> void Append(std::vector<std::uint8_t>& B, T v) {
 }
 
 // Int32 count and the vertices' Int32 numbers.
-void AppendVertexNumbers(std::vector<std::uint8_t>& B, const std::vector<TVertexItem*>& V) {
+void AppendVertexNumbers(std::vector<std::uint8_t>& B, std::span<TVertexItem* const> V) {
     const std::size_t at = B.size();
     B.resize(at + 4 * (V.size() + 1));
     std::uint8_t* p = PutRaw(B.data() + at, static_cast<std::int32_t>(V.size()));
@@ -726,7 +726,7 @@ void TaoStdEarthLine::LoadFromStream(TStream& S) {
         FPnt = LayerPoint(points, num);
     }
     TDicVertexList& dict = Dict();
-    const auto readVertices = [&](std::vector<TVertexItem*>& out) {
+    const auto readVertices = [&](TVertexRow& out) {
         const std::int32_t n = ReadCount(S, 4, "line vertex");
         // The numbers are there (ReadCount checked): read at once.
         thread_local std::vector<std::int32_t> no;
@@ -764,7 +764,7 @@ void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACou
     }
     TDicVertexList& dict = Dict();
     std::int64_t pos = 8;
-    const auto readVertices = [&](std::vector<TVertexItem*>& out) {
+    const auto readVertices = [&](TVertexRow& out) {
         TByteReader in(AData, ACount, pos);
         const auto n = in.Get<std::int32_t>();
         if (n < 0 || n > in.Left() / 4)
@@ -1849,7 +1849,8 @@ void TaoStdEarthData::LoadFromStream(TStream& S) {
         throw EReadError("tier number " + std::to_string(FNrKdnNum) + " below 0");
     FNrKdnType = ReadNrKdnType(S);
     try {
-        ReadBlockBuffered(S, [&](TStream& B) { FPointsList.BeginLoadStream(B); });
+        // The points list reads each edge's block at once: a window will do.
+        ReadBlockChecked(S, [&](TStream& B) { FPointsList.BeginLoadStream(B); });
         CheckPointStations(FPointsList);
         ReadBlockBuffered(S, [&](TStream& B) { FEarthInfoList.LoadFromStream(B); });
         ReadBlockChecked(S, [&](TStream& B) { FEarthFace.LoadFromStream(B); });
@@ -2181,7 +2182,8 @@ void TaoStdEarthList::LoadFromStream(TStream& S) {
     if (n < 0 || n > BytesLeft(S) / 4)
         throw EReadError("layer count " + std::to_string(n) + " beyond the data");
     try {
-        ReadBlockBuffered(S, [&](TStream& B) {
+        // The dictionary reads its vertex block at once: a window will do.
+        ReadBlockChecked(S, [&](TStream& B) {
             // Every stored vertex is entered in its stored order, so that the
             // dictionary saves again as it was read.
             const int64_t at = B.Position();
