@@ -336,7 +336,10 @@ TPointX TDicVertexList::XyzRound(const TPointX& APnt) const {
 TVertexItem*& TDicVertexList::Slot(const TPointX& AKey, bool& ANew) {
     if ((FOrder.size() + 1) * 2 > FTable.size())
         Grow();
-    const uint64_t h = Spread(TPointXKeyHash()(AKey));
+    return SlotOfHash(AKey, Spread(TPointXKeyHash()(AKey)), ANew);
+}
+
+TVertexItem*& TDicVertexList::SlotOfHash(const TPointX& AKey, uint64_t h, bool& ANew) {
     const uint32_t tag = static_cast<uint32_t>(h >> 32);
     const size_t mask = FTable.size() - 1;
     size_t i = static_cast<size_t>(h) & mask;
@@ -495,7 +498,7 @@ void TDicVertexList::BeginLoadStream(TStream& S) {
     std::unique_ptr<TVertexItem[]> block;
     std::vector<std::unique_ptr<TVertexItem>> cache;
     if (FOwns)
-        block = std::make_unique<TVertexItem[]>(n);
+        block = std::make_unique_for_overwrite<TVertexItem[]>(n); // each vertex set below
     else
         cache.reserve(n);
     TLoopReader in(bytes.data(), len);
@@ -540,12 +543,55 @@ TVertexItem* TDicVertexList::EnterCachePnt(int nAttr) {
     return v;
 }
 
+void TDicVertexList::EnterCache() {
+    const size_t n = FCachePnt.size();
+    if (!FLoading || n == 0)
+        return;
+    Reserve(FOrder.size() + n);
+    // The table slots of the vertices a few ahead are fetched while the
+    // current one goes in: the table is larger than the caches.
+    constexpr size_t kAhead = 8;
+    uint64_t ring[kAhead];
+    const size_t mask = FTable.size() - 1;
+    const auto hashOf = [&](size_t i) {
+        const uint64_t h = Spread(TPointXKeyHash()(PointOf(FCachePnt[i])));
+        __builtin_prefetch(&FTable[static_cast<size_t>(h) & mask]);
+        return h;
+    };
+    for (size_t i = 0; i < std::min(n, kAhead); ++i)
+        ring[i] = hashOf(i);
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t h = ring[i % kAhead];
+        if (i + kAhead < n)
+            ring[i % kAhead] = hashOf(i + kAhead);
+        TVertexItem* v = FCachePnt[i];
+        if (v->Attr != 0)
+            continue;
+        bool fresh = false;
+        TVertexItem*& slot = SlotOfHash(PointOf(v), h, fresh);
+        if (slot && slot != v) {
+            // A second record of one coordinate: the number gives the
+            // vertex entered first; a vertex of its own was never handed
+            // out and goes now.
+            FCachePnt[i] = slot;
+            if (!InBlock(v))
+                delete v;
+            continue;
+        }
+        slot = v;
+        v->Attr = 1;
+    }
+    FAllEntered = true;
+}
+
 void TDicVertexList::EndLoadStream() {
-    for (TVertexItem* v : FCachePnt)
-        if (v->Attr == 0 && !InBlock(v))
-            delete v;
+    if (!FAllEntered) // else every cached vertex went in, or went
+        for (TVertexItem* v : FCachePnt)
+            if (v->Attr == 0 && !InBlock(v))
+                delete v;
     FCachePnt.clear();
     FLoading = false;
+    FAllEntered = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -784,60 +830,76 @@ bool TaoVertexListList::IsEnabled() const {
 }
 
 void TaoVertexListList::ClearLoops() {
-    if (FOwns)
+    if (FFirstBlock.Owns)
         for (TaoVertexList* l : FList)
             if (!InBlock(l)) // a block's loops go with the block
                 delete l;
     FList.clear();
-    FFirstBlock = {0, nullptr};
-    FBlocks.clear();
+    TBlock{FFirstBlock.Loops, FFirstBlock.N, FFirstBlock.InArena}.Free();
+    FFirstBlock.Loops = nullptr;
+    FFirstBlock.N = 0;
+    if (FBlocks) {
+        for (TBlock& b : *FBlocks)
+            b.Free();
+        FBlocks.reset();
+    }
 }
 
 bool TaoVertexListList::InBlock(const TaoVertexList* ALoop) const {
     const std::less<const TaoVertexList*> below;
-    if (FFirstBlock.N > 0 && !below(ALoop, FFirstBlock.Loops.get()) &&
-        below(ALoop, FFirstBlock.Loops.get() + FFirstBlock.N))
+    const auto in = [&](const TaoVertexList* ALoops, uint32_t N) {
+        return N > 0 && !below(ALoop, ALoops) && below(ALoop, ALoops + N);
+    };
+    if (in(FFirstBlock.Loops, FFirstBlock.N))
         return true;
-    for (const TBlock& b : FBlocks)
-        if (!below(ALoop, b.Loops.get()) && below(ALoop, b.Loops.get() + b.N))
-            return true;
+    if (FBlocks)
+        for (const TBlock& b : *FBlocks)
+            if (in(b.Loops, b.N))
+                return true;
     return false;
 }
 
-void TaoVertexListList::TBlockEnd::operator()(TaoVertexList* ALoops) const noexcept {
+void TaoVertexListList::TBlock::Free() noexcept {
+    if (!Loops)
+        return;
     if (!InArena) {
-        delete[] ALoops;
+        delete[] Loops;
         return;
     }
-    for (size_t i = 0; i < N; ++i)
-        ALoops[i].~TaoVertexList();
+    for (uint32_t i = 0; i < N; ++i)
+        Loops[i].~TaoVertexList();
 }
 
 TaoVertexList* TaoVertexListList::AddBlock(int n, TLoadArena* AArena) {
-    if (!FOwns)
+    if (!FFirstBlock.Owns)
         throw EKelError("TaoVertexListList: loops made in a block need an owning list");
     if (n <= 0)
         return nullptr;
     const auto N = static_cast<size_t>(n);
-    TBlock b{N, nullptr};
+    FList.reserve(FList.size() + N);
+    if (FFirstBlock.Loops && !FBlocks)
+        FBlocks = std::make_unique<std::vector<TBlock>>();
+    if (FBlocks)
+        FBlocks->reserve(FBlocks->size() + 1);
+    TBlock b{nullptr, static_cast<uint32_t>(N), AArena != nullptr};
     if (AArena) {
-        auto* room =
+        b.Loops =
             static_cast<TaoVertexList*>(AArena->Allocate(N * sizeof(TaoVertexList), alignof(TaoVertexList)));
         for (size_t i = 0; i < N; ++i)
-            new (room + i) TaoVertexList();
-        b.Loops = std::unique_ptr<TaoVertexList[], TBlockEnd>(room, TBlockEnd{N, true});
+            new (b.Loops + i) TaoVertexList();
     } else {
-        b.Loops.reset(new TaoVertexList[N]);
+        b.Loops = new TaoVertexList[N];
     }
-    FList.reserve(FList.size() + N);
     for (size_t i = 0; i < N; ++i)
-        FList.push_back(&b.Loops[i]);
-    TaoVertexList* loops = b.Loops.get();
-    if (!FFirstBlock.Loops)
-        FFirstBlock = std::move(b);
-    else
-        FBlocks.push_back(std::move(b));
-    return loops;
+        FList.push_back(b.Loops + i);
+    if (!FFirstBlock.Loops) {
+        FFirstBlock.Loops = b.Loops;
+        FFirstBlock.N = b.N;
+        FFirstBlock.InArena = b.InArena;
+    } else {
+        FBlocks->push_back(b);
+    }
+    return b.Loops;
 }
 
 int TaoVertexListList::Add(TaoVertexList* ALoop) {
@@ -847,7 +909,7 @@ int TaoVertexListList::Add(TaoVertexList* ALoop) {
 
 void TaoVertexListList::Replace(int i, TaoVertexList* ALoop) {
     TaoVertexList*& slot = FList.at(static_cast<size_t>(i));
-    if (FOwns && slot != ALoop && !InBlock(slot))
+    if (FFirstBlock.Owns && slot != ALoop && !InBlock(slot))
         delete slot;
     slot = ALoop;
 }
@@ -856,7 +918,7 @@ void TaoVertexListList::Truncate(int ACount) {
     const size_t n = static_cast<size_t>(std::max(ACount, 0));
     if (n >= FList.size())
         return;
-    if (FOwns)
+    if (FFirstBlock.Owns)
         for (size_t i = n; i < FList.size(); ++i)
             if (!InBlock(FList[i])) // stays with its block until Clear
                 delete FList[i];
@@ -892,7 +954,7 @@ int TaoVertexListList::AddPolyLine(const TaoVertexList& APoly) {
 }
 
 void TaoVertexListList::CopyAddr(TaoVertexListList& AList, bool AForced) const {
-    if (AList.FOwns)
+    if (AList.FFirstBlock.Owns)
         throw EListError("TaoVertexListList.CopyAddr: the target must not own its loops");
     for (TaoVertexList* l : FList)
         if (AForced || l->IsEnabled)
@@ -1020,7 +1082,7 @@ void TaoVertexListList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
     }
     Clear();
     FList.swap(fresh.FList);
-    FOwns = true; // the loops read belong to this list
+    FFirstBlock.Owns = true; // the loops read belong to this list
 }
 
 // ---------------------------------------------------------------------------

@@ -75,11 +75,15 @@ public:
     TVertexItem* FindCachePnt(int nAttr) {
         if (FLoading && nAttr >= 0 && static_cast<size_t>(nAttr) < FCachePnt.size()) [[likely]] {
             TVertexItem* v = FCachePnt[static_cast<size_t>(nAttr)];
-            if (v->Attr != 0) // entered already
+            if (FAllEntered || v->Attr != 0) // entered already
                 return v;
         }
         return EnterCachePnt(nAttr);
     }
+    // FindCachePnt of every cached number in turn, so that later numbers
+    // are found without looking at their vertices.
+    void EnterCache();
+    int CacheCount() const { return static_cast<int>(FCachePnt.size()); }
     // Frees the cached vertices no loop referred to.
     void EndLoadStream();
     bool Loading() const { return FLoading; }
@@ -92,6 +96,8 @@ private:
     // The value slot of a key, made empty when new. The reference is valid
     // until the next key is added.
     TVertexItem*& Slot(const TPointX& AKey, bool& ANew);
+    // Slot of a key whose spread hash is h, with room in the table.
+    TVertexItem*& SlotOfHash(const TPointX& AKey, uint64_t h, bool& ANew);
     // The index of a key in FOrder, -1 when absent.
     int32_t Find(const TPointX& AKey) const;
     void Grow();
@@ -107,6 +113,7 @@ private:
     std::vector<uint64_t> FTable;
     std::vector<TVertexItem*> FCachePnt;
     bool FLoading = false;
+    bool FAllEntered = false; // EnterCache ran over the cache
     // An owning dictionary reads its vertices into one block each time:
     // files hold millions. Those vertices go with the blocks (at Clear).
     struct TVertexBlock {
@@ -154,7 +161,7 @@ public:
 
 class TaoVertexListList {
 public:
-    explicit TaoVertexListList(bool AOwnsObjects = true) : FOwns(AOwnsObjects) {}
+    explicit TaoVertexListList(bool AOwnsObjects = true) { FFirstBlock.Owns = AOwnsObjects; }
     ~TaoVertexListList() { Clear(); }
     TaoVertexListList(const TaoVertexListList&) = delete;
     TaoVertexListList& operator=(const TaoVertexListList&) = delete;
@@ -162,7 +169,7 @@ public:
     int Count() const { return static_cast<int>(FList.size()); }
     TaoVertexList& Items(int i) const { return *FList.at(static_cast<size_t>(i)); }
     TaoVertexList& operator[](int i) const { return Items(i); }
-    bool OwnsObjects() const { return FOwns; }
+    bool OwnsObjects() const { return FFirstBlock.Owns; }
     bool IsEnabled() const;
     // Most faces' removal and extra clip lists stay empty: those go
     // without a call.
@@ -181,7 +188,6 @@ public:
         FList.swap(AOther.FList);
         std::swap(FFirstBlock, AOther.FFirstBlock);
         FBlocks.swap(AOther.FBlocks);
-        std::swap(FOwns, AOther.FOwns);
     }
     // Appends n empty loops made in one allocation and gives the first (an
     // owning list only): reading a file makes millions of small loops. They
@@ -214,16 +220,13 @@ public:
 private:
     // Loops made by AddBlock live in Loops, not one by one on the heap; a
     // slot replaced or cut off leaves its block's loop to the block.
-    struct TBlockEnd {
-        TBlockEnd() noexcept : N(0), InArena(false) {}
-        TBlockEnd(size_t AN, bool AInArena) noexcept : N(AN), InArena(AInArena) {}
-        void operator()(TaoVertexList* ALoops) const noexcept;
-        size_t N;
-        bool InArena;
-    };
+    // A block of loops: its room taken from an arena (the loops only
+    // ended) or from the heap.
     struct TBlock {
-        size_t N;
-        std::unique_ptr<TaoVertexList[], TBlockEnd> Loops;
+        TaoVertexList* Loops = nullptr;
+        uint32_t N = 0;
+        bool InArena = false;
+        void Free() noexcept;
     };
     bool InBlock(const TaoVertexList* ALoop) const;
     void ClearLoops();
@@ -275,10 +278,15 @@ private:
     };
     TLoopPtrs FList;
     // The first block in the list itself (most lists read one), the others
-    // beside it.
-    TBlock FFirstBlock{0, nullptr};
-    std::vector<TBlock> FBlocks;
-    bool FOwns;
+    // beside it; the list owning its loops sits in the first block's spare
+    // bytes (a face holds four lists).
+    struct {
+        TaoVertexList* Loops = nullptr;
+        uint32_t N = 0;
+        bool InArena = false;
+        bool Owns = true;
+    } FFirstBlock;
+    std::unique_ptr<std::vector<TBlock>> FBlocks;
 };
 
 class TaoFaceLoopList {

@@ -152,10 +152,8 @@ TMKHEarthType TaoStdEarthLineFace::KoubaiToEarthType() const {
     return FOwner ? FOwner->KoubaiToEarthType() : mkKiri;
 }
 
-TaoStdEarthLineFace& TaoStdFaceList::Items(int i) const {
-    if (i < 0 || i >= Count())
-        throw EListError("TaoStdFaceList: index " + std::to_string(i) + " out of range");
-    return *FList[static_cast<std::size_t>(i)];
+void TaoStdFaceList::OutOfRange(int i) {
+    throw EListError("TaoStdFaceList: index " + std::to_string(i) + " out of range");
 }
 
 TaoStdEarthLineFace& TaoStdFaceList::Add() {
@@ -795,6 +793,30 @@ TaoStdEarthArea::~TaoStdEarthArea() {
     FFaceList.Clear();
     FClipList.Clear();
     FJsfPoly.Clear();
+    DropLines();
+}
+
+void TaoStdEarthArea::DropLines() {
+    // A read line's faces and loops follow it in the arena: the room up to
+    // the next line is fetched a few lines ahead of the one going (freeing
+    // waited on memory far more than it worked).
+    constexpr std::size_t kAhead = 16;
+    const auto fetch = [&](std::size_t i) {
+        const auto* at = reinterpret_cast<const char*>(FLines[i].get());
+        std::size_t span = sizeof(TaoStdEarthLine);
+        if (i + 1 < FLines.size()) {
+            const auto* next = reinterpret_cast<const char*>(FLines[i + 1].get());
+            if (std::greater<const char*>()(next, at) && next - at <= 2048)
+                span = static_cast<std::size_t>(next - at);
+        }
+        for (std::size_t k = 0; k < span; k += 64)
+            __builtin_prefetch(at + k);
+    };
+    for (std::size_t i = 0; i < FLines.size(); ++i) {
+        if (i + kAhead < FLines.size())
+            fetch(i + kAhead);
+        FLines[i].reset();
+    }
     FLines.clear();
 }
 
@@ -832,10 +854,8 @@ std::string TaoStdEarthArea::NrKdnName() const {
     return s;
 }
 
-TaoStdEarthLine& TaoStdEarthArea::Items(int i) const {
-    if (i < 0 || i >= Count())
-        throw EListError("TaoStdEarthArea: index " + std::to_string(i) + " out of range");
-    return *FLines[static_cast<std::size_t>(i)];
+void TaoStdEarthArea::OutOfRange(int i) {
+    throw EListError("TaoStdEarthArea: index " + std::to_string(i) + " out of range");
 }
 
 TaoStdEarthLine& TaoStdEarthArea::Add() {
@@ -845,7 +865,7 @@ TaoStdEarthLine& TaoStdEarthArea::Add() {
 
 void TaoStdEarthArea::Clear() {
     ClearFaceData();
-    FLines.clear();
+    DropLines();
     FArena.Clear();
 }
 
@@ -2191,8 +2211,10 @@ void TaoStdEarthList::LoadFromStream(TStream& S) {
             ReadValue(B, len);
             B.SetPosition(at);
             FVertex->BeginLoadStream(B);
-            for (std::uint32_t i = 0; i < len / 24; ++i)
-                FVertex->FindCachePnt(static_cast<int>(i));
+            FVertex->EnterCache();
+            // A block cut short holds fewer vertices than its length says.
+            if (len / 24 > static_cast<std::uint32_t>(FVertex->CacheCount()))
+                FVertex->FindCachePnt(FVertex->CacheCount());
         });
         for (std::int32_t i = 0; i < n; ++i) {
             TaoStdEarthData& d = Add();

@@ -133,7 +133,11 @@ public:
     TaoStdEarthLine* FNext = nullptr;
 
     int Count() const noexcept { return static_cast<int>(FList.size()); }
-    TaoStdEarthLineFace& Items(int i) const;
+    TaoStdEarthLineFace& Items(int i) const {
+        if (static_cast<unsigned>(i) >= FList.size()) [[unlikely]]
+            OutOfRange(i);
+        return *FList[static_cast<std::size_t>(i)];
+    }
     TaoStdEarthLineFace& Add();
     // The faces go, and the list's room is taken from the heap again.
     void Clear() { FList = TFaces(); }
@@ -166,6 +170,7 @@ public:
     void CopyOriginToClipData();
 
 private:
+    [[noreturn, gnu::cold]] static void OutOfRange(int i);
     TaoStdEarthLine* FOwner;
     // Read into its line's arena: a file holds a list per line.
     using TFaces =
@@ -286,7 +291,11 @@ public:
     std::string NrKdnName() const;
 
     int Count() const noexcept { return static_cast<int>(FLines.size()); }
-    TaoStdEarthLine& Items(int i) const;
+    TaoStdEarthLine& Items(int i) const {
+        if (static_cast<unsigned>(i) >= FLines.size()) [[unlikely]]
+            OutOfRange(i);
+        return *FLines[static_cast<std::size_t>(i)];
+    }
     TaoStdEarthLine& Add();
     TaoStdEarthLine& Insert(int i);
     // Takes ALine over at index i.
@@ -404,6 +413,9 @@ private:
                       TaoStdFaceList& LB);
     void AddFaceTriangle(TVertexItem* P, TVertexItem* Q, TVertexItem* R, TaoStdEarthLineFace& AFace) const;
     void ClipSeparate(int AMkh, bool AAttach, std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
+    [[noreturn, gnu::cold]] static void OutOfRange(int i);
+    // The lines go, first to last.
+    void DropLines();
     TaoStdEarthData* FOwner;
     TDicVertexList* FVertex;
     std::int32_t Fmk = 0;

@@ -265,6 +265,37 @@ TEST(DicVertexList, VerticesReadLiveUntilClearedAndAreFreedOnce) {
     }
     ASSERT_EQ(kept.size(), 4u);
     EXPECT_EQ(kept[3]->Vertex.z, 1.5);
+    // Every record entered at once, as a layer list enters its dictionary:
+    // the repeated record gives the vertex entered first, every other
+    // record its own vertex in the stored order, and the loops find them
+    // by number; owning and borrowing alike.
+    for (const bool owns : {true, false}) {
+        SCOPED_TRACE(owns);
+        TDicVertexList all(3, owns);
+        TMemoryStream in(bytes);
+        all.BeginLoadStream(in);
+        all.EnterCache();
+        ASSERT_EQ(all.CacheCount(), 7);
+        TVertexItem* first = all.FindCachePnt(0);
+        EXPECT_EQ(all.FindCachePnt(6), first);
+        EXPECT_THROW(all.FindCachePnt(7), EReadError);
+        TaoVertexListList read(true);
+        read.LoadFromStream(in, all);
+        all.EndLoadStream();
+        ASSERT_EQ(read.Count(), 2);
+        EXPECT_EQ(read[0].GetVertexRec(0), first);
+        EXPECT_EQ(read[1].GetVertexRec(2), first);
+        ASSERT_EQ(all.Count(), 6);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(all.Keys()[static_cast<size_t>(i)], TPointX(i, -i, 0.5 * i)) << i;
+        EXPECT_EQ(all.AddPoint(3, -3, 1.5), read[1].GetVertexRec(1));
+        if (!owns)
+            for (int i = 0; i < all.Count(); ++i) {
+                TVertexItem* x = nullptr;
+                ASSERT_TRUE(all.TryGetXyz(all.Keys()[static_cast<size_t>(i)], x));
+                delete x;
+            }
+    }
 }
 
 TEST(DicVertexList, CoordinateSetIsNotSavedAndBadBlocksAreReadErrors) {
