@@ -793,30 +793,6 @@ TaoStdEarthArea::~TaoStdEarthArea() {
     FFaceList.Clear();
     FClipList.Clear();
     FJsfPoly.Clear();
-    DropLines();
-}
-
-void TaoStdEarthArea::DropLines() {
-    // A read line's faces and loops follow it in the arena: the room up to
-    // the next line is fetched a few lines ahead of the one going (freeing
-    // waited on memory far more than it worked).
-    constexpr std::size_t kAhead = 16;
-    const auto fetch = [&](std::size_t i) {
-        const auto* at = reinterpret_cast<const char*>(FLines[i].get());
-        std::size_t span = sizeof(TaoStdEarthLine);
-        if (i + 1 < FLines.size()) {
-            const auto* next = reinterpret_cast<const char*>(FLines[i + 1].get());
-            if (std::greater<const char*>()(next, at) && next - at <= 2048)
-                span = static_cast<std::size_t>(next - at);
-        }
-        for (std::size_t k = 0; k < span; k += 64)
-            __builtin_prefetch(at + k);
-    };
-    for (std::size_t i = 0; i < FLines.size(); ++i) {
-        if (i + kAhead < FLines.size())
-            fetch(i + kAhead);
-        FLines[i].reset();
-    }
     FLines.clear();
 }
 
@@ -865,7 +841,7 @@ TaoStdEarthLine& TaoStdEarthArea::Add() {
 
 void TaoStdEarthArea::Clear() {
     ClearFaceData();
-    DropLines();
+    FLines.clear();
     FArena.Clear();
 }
 

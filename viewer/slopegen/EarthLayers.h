@@ -414,8 +414,6 @@ private:
     void AddFaceTriangle(TVertexItem* P, TVertexItem* Q, TVertexItem* R, TaoStdEarthLineFace& AFace) const;
     void ClipSeparate(int AMkh, bool AAttach, std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
     [[noreturn, gnu::cold]] static void OutOfRange(int i);
-    // The lines go, first to last.
-    void DropLines();
     TaoStdEarthData* FOwner;
     TDicVertexList* FVertex;
     std::int32_t Fmk = 0;
