@@ -174,6 +174,14 @@ public:
         FPos += static_cast<int64_t>(sizeof(T));
         return v;
     }
+    // The value Get would give, left in place.
+    template <class T> T Peek() const {
+        if (Left() < static_cast<int64_t>(sizeof(T))) [[unlikely]]
+            ShortRead();
+        T v;
+        std::memcpy(&v, FP + FPos, sizeof(T));
+        return v;
+    }
     // The next n bytes (n within Left()), passed over.
     const uint8_t* Take(int64_t n) {
         const uint8_t* p = FP + FPos;
@@ -1167,11 +1175,16 @@ void TaoVertexStaList::SortSta() {
 
 TaoModelList::TaoModelList() = default;
 
+const TaoVertexListList& TaoModelList::TSpareList::Empty() {
+    static const TaoVertexListList empty(true);
+    return empty;
+}
+
 TaoVertexListList& TaoModelList::ClipData() const {
     if (FIsRemove > 0)
-        return FRemoveData;
+        return FRemoveData.Get();
     if (FIsExData)
-        return FExClipData;
+        return FExClipData.Get();
     if (IsClip())
         return FClipData;
     return FOrigin;
@@ -1184,9 +1197,9 @@ TaoVertexListList& TaoModelList::ByType(TaoModelType AType) const {
     case amt_ClipData:
         return FClipData;
     case amt_RemoveData:
-        return FRemoveData;
+        return FRemoveData.Get();
     case amt_ExClipData:
-        return FExClipData;
+        return FExClipData.Get();
     default:
         return ClipData();
     }
@@ -1221,19 +1234,21 @@ void TaoModelList::AddClipPoly(TaoVertexList* VertexPoly) {
 
 void TaoModelList::AddExClipPoly(TaoVertexList* VertexPoly) {
     FIsExData = true;
-    FExClipData.Add(VertexPoly);
+    FExClipData.Get().Add(VertexPoly);
 }
 
 void TaoModelList::AddExClipPoly_Copy(const TaoVertexList& VertexPoly) {
     FIsExData = true;
-    FExClipData.AddPolyLine(VertexPoly);
+    FExClipData.Get().AddPolyLine(VertexPoly);
 }
 
 void TaoModelList::ClearTinEnabled() {
     FOrigin.ClearEnabled();
     FClipData.ClearEnabled();
-    FExClipData.ClearEnabled();
-    FRemoveData.ClearEnabled();
+    if (FExClipData.Made())
+        FExClipData.Get().ClearEnabled();
+    if (FRemoveData.Made())
+        FRemoveData.Get().ClearEnabled();
 }
 
 bool TaoModelList::IsSameOrigin() const {
@@ -1278,7 +1293,7 @@ bool TaoModelList::GetOuter(TPolylineList& AOuter) const {
 void TaoModelList::AppendBytes(std::vector<uint8_t>& AB) const {
     // The block sized first and filled in one pass: a file holds hundreds
     // of thousands of faces.
-    const TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData, &FExClipData};
+    const TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData.View(), &FExClipData.View()};
     size_t body = 4 + 1 + 1;
     for (const TaoVertexListList* l : lists)
         body += LoopsBytes(*l);
@@ -1311,15 +1326,24 @@ void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
 
 void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex,
                                  TLoadArena* AArena) {
-    TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData, &FExClipData};
+    const TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData.View(), &FExClipData.View()};
     if (std::all_of(std::begin(lists), std::end(lists),
                     [](const TaoVertexListList* l) { return l->Count() == 0 && l->OwnsObjects(); })) {
         // A fresh model (every face of a file being read): the loops go
-        // straight into its lists, which are emptied again on failure.
+        // straight into its lists, which are emptied again on failure; a
+        // spare list is made only for loops.
         TLoopReader in(AData, ACount);
+        const auto readSpare = [&](TSpareList& L) {
+            if (!L.Made() && in.Peek<int32_t>() == 0)
+                in.Get<int32_t>();
+            else
+                ReadLoops(in, AVertex, L.Get(), AArena);
+        };
         try {
-            for (TaoVertexListList* l : lists)
-                ReadLoops(in, AVertex, *l, AArena);
+            ReadLoops(in, AVertex, FOrigin, AArena);
+            ReadLoops(in, AVertex, FClipData, AArena);
+            readSpare(FRemoveData);
+            readSpare(FExClipData);
             const auto remove = in.Get<int32_t>();
             const auto clip = in.Get<uint8_t>();
             const auto ex = in.Get<uint8_t>();
@@ -1327,8 +1351,10 @@ void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVerte
             FIsClip = clip != 0;
             FIsExData = ex != 0;
         } catch (...) {
-            for (TaoVertexListList* l : lists)
-                l->Clear();
+            FOrigin.Clear();
+            FClipData.Clear();
+            FRemoveData.Clear();
+            FExClipData.Clear();
             throw;
         }
         return;
@@ -1345,8 +1371,10 @@ void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVerte
     Clear();
     FOrigin.Swap(o);
     FClipData.Swap(c);
-    FRemoveData.Swap(r);
-    FExClipData.Swap(e);
+    if (FRemoveData.Made() || r.Count() > 0)
+        FRemoveData.Get().Swap(r);
+    if (FExClipData.Made() || e.Count() > 0)
+        FExClipData.Get().Swap(e);
     FIsRemove = remove;
     FIsClip = clip != 0;
     FIsExData = ex != 0;

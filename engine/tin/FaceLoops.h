@@ -350,8 +350,8 @@ public:
     int IsRemove() const { return FIsRemove; }
     TaoVertexListList& AddrOrigin() const { return FOrigin; }
     TaoVertexListList& AddrClipData() const { return FClipData; }
-    TaoVertexListList& AddrRemoveData() const { return FRemoveData; }
-    TaoVertexListList& AddrExClipData() const { return FExClipData; }
+    TaoVertexListList& AddrRemoveData() const { return FRemoveData.Get(); }
+    TaoVertexListList& AddrExClipData() const { return FExClipData.Get(); }
     TaoVertexListList& ByType(TaoModelType AType) const;
 
     int AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3) { return FOrigin.AddTin(v1, v2, v3); }
@@ -393,9 +393,30 @@ protected:
     bool FIsClip = false;
     mutable TaoVertexListList FClipData{true};
     int FIsRemove = 0;
-    mutable TaoVertexListList FRemoveData{true};
+    // A loop list most faces leave empty (their removal and extra clip
+    // lists), made the first time it is asked for and kept from then on.
+    class TSpareList {
+    public:
+        TaoVertexListList& Get() const {
+            if (!FList)
+                FList = std::make_unique<TaoVertexListList>(true);
+            return *FList;
+        }
+        // The list, or an empty one while none was made.
+        const TaoVertexListList& View() const { return FList ? *FList : Empty(); }
+        bool Made() const noexcept { return FList != nullptr; }
+        void Clear() {
+            if (FList)
+                FList->Clear();
+        }
+
+    private:
+        static const TaoVertexListList& Empty();
+        mutable std::unique_ptr<TaoVertexListList> FList;
+    };
+    TSpareList FRemoveData;
     bool FIsExData = false;
-    mutable TaoVertexListList FExClipData{true};
+    TSpareList FExClipData;
 };
 
 } // namespace kel

@@ -983,7 +983,7 @@ void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipP
     ++FIsRemove;
     if (empty)
         return;
-    TaoVertexListList& dst = FRemoveData;
+    TaoVertexListList& dst = FRemoveData.Get();
     // The list's old loops are refilled in order where they can be (an
     // owned loop that owns no vertices is, emptied, as a new one): their
     // blocks, often made on another thread, are kept instead of freed and
@@ -1592,7 +1592,7 @@ void TaoStdEarthLineFace::CutVerticalTins(TDicVertexList& AVertex, const TPolyli
                     poly.Points().push_back(TPointX{it->dX, it->dY, B.dZ + f * (K.dZ - B.dZ)});
                 }
                 if (poly.Count() >= 3)
-                    FRemoveData.AddPolyLine(AVertex, poly);
+                    FRemoveData.Get().AddPolyLine(AVertex, poly);
             }
             FreePolylineArray(pieces);
         }

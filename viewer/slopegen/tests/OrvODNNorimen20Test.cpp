@@ -564,6 +564,13 @@ TEST_F(NorimenFileTest, FacesReadFromAFileTakeEdits) {
     more.AddTin(l1.First(), l1.Last(), area.Items(2).Last());
     area.Items(2).Face().Clear();
     area.Items(2).Face().Add().AddTin(area.Items(2).First(), area.Items(2).Last(), area.Items(3).Last());
+    // Extra clip and removal loops given to a read face (lists it holds
+    // only once asked for).
+    ASSERT_GE(area.Count(), 5);
+    TaoStdEarthLineFace& f3 = area.Items(3).Face().Items(0);
+    ASSERT_EQ(f3.AddrExClipData().Count(), 0);
+    f3.AddExClipPoly_Copy(f3.AddrOrigin()[0]);
+    f3.AddrRemoveData().AddTin(area.Items(3).First(), area.Items(3).Last(), area.Items(4).Last());
     const std::vector<std::uint8_t> edited = Image(b);
     TOrvODNnorimenList c;
     LoadImage(c, edited);
@@ -574,6 +581,13 @@ TEST_F(NorimenFileTest, FacesReadFromAFileTakeEdits) {
     EXPECT_EQ(back.Items(1).Face().Count(), 2);
     EXPECT_EQ(back.Items(2).Face().Count(), 1);
     EXPECT_EQ(back.Items(2).Face().Items(0).AddrClipData().Count(), 0);
+    const TaoStdEarthLineFace& b3 = back.Items(3).Face().Items(0);
+    EXPECT_TRUE(b3.IsExData());
+    ASSERT_EQ(b3.AddrExClipData().Count(), 1);
+    EXPECT_EQ(b3.AddrExClipData()[0].Count(), b3.AddrOrigin()[0].Count());
+    EXPECT_EQ(b3.AddrRemoveData().Count(), 1);
+    EXPECT_EQ(back.Items(4).Face().Items(0).AddrExClipData().Count(), 0);
+    EXPECT_EQ(back.Items(4).Face().Items(0).AddrRemoveData().Count(), 0);
 }
 
 // Lines and edge points read from a file take edits as those built in
