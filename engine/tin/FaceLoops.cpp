@@ -238,6 +238,8 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TL
     const auto n = r.Get<int32_t>();
     if (n < 0 || static_cast<int64_t>(n) * (4 + 4 + 1) > r.Left())
         ThrowCount(n, "TaoVertexListList");
+    if (n == 0)
+        return;
     TaoVertexList* loops = l.AddBlock(n, AArena);
     for (int32_t i = 0; i < n; ++i)
         ReadLoop(r, AVertex, loops[i]);

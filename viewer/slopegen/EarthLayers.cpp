@@ -232,9 +232,7 @@ void TaoStdFaceList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
 
 void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, std::int64_t& APos,
                                    TDicVertexList& AVertex, TLoadArena* AArena) {
-    Clear();
-    if (AArena)
-        FList = TFaces(TArenaAllocator<TArenaPtr<TaoStdEarthLineFace>>(AArena));
+    FList = TFaces(TArenaAllocator<TArenaPtr<TaoStdEarthLineFace>>(AArena)); // the old faces go
     FPrev = FNext = nullptr;
     TByteReader in(AData, ACount, APos);
     // The first face's block, cut at the end as a block's window is. The
@@ -750,7 +748,10 @@ void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACou
         LoadFromStream(m);
         return;
     }
-    ClearForRead();
+    // An area reads into fresh lines: nothing to clear there.
+    if (FPnt || FDmyPnt || !FVertex.empty() || !FAttachLine.empty() || FFace.Count() > 0 ||
+        FAttachFace.Count() > 0)
+        ClearForRead();
     FIsSeparate = AData[0] != 0;
     FIsDisablePnt = AData[2] != 0;
     FInterMode = AData[3] != 0;
