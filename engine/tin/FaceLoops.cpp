@@ -218,12 +218,11 @@ void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
     // The numbers lie within the block (checked above): read in place.
     const uint8_t* no = r.Take(static_cast<int64_t>(n) * 4);
     TVertexRow& v = l.Items();
-    const size_t at = v.size();
-    v.resize(at + static_cast<size_t>(n));
+    v.reserve(v.size() + static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         int32_t k;
         std::memcpy(&k, no + 4 * static_cast<size_t>(i), 4);
-        v[at + static_cast<size_t>(i)] = AVertex.FindCachePnt(k);
+        v.push_back(AVertex.FindCachePnt(k));
     }
     l.IsEnabled = flag != 0;
 }

@@ -92,7 +92,7 @@ public:
 
 private:
     // FindCachePnt of a vertex not yet entered (or a number outside).
-    TVertexItem* EnterCachePnt(int nAttr);
+    [[gnu::noinline]] TVertexItem* EnterCachePnt(int nAttr);
     // The value slot of a key, made empty when new. The reference is valid
     // until the next key is added.
     TVertexItem*& Slot(const TPointX& AKey, bool& ANew);
