@@ -152,6 +152,10 @@ TMKHEarthType TaoStdEarthLineFace::KoubaiToEarthType() const {
     return FOwner ? FOwner->KoubaiToEarthType() : mkKiri;
 }
 
+void TaoStdFaceList::BadLink(std::uint32_t ALine) {
+    throw EReadError("face link to line " + std::to_string(ALine) + " outside the area");
+}
+
 void TaoStdFaceList::OutOfRange(int i) {
     throw EListError("TaoStdFaceList: index " + std::to_string(i) + " out of range");
 }
@@ -293,13 +297,14 @@ void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACoun
 }
 
 void TaoStdFaceList::UpdateIOattrToAddr() {
+    TaoStdEarthArea* area = FOwner ? FOwner->Owner() : nullptr;
+    const std::uint32_t lines = area ? static_cast<std::uint32_t>(area->Count()) : 0;
     const auto resolve = [&](std::uint32_t a) -> TaoStdEarthLine* {
         if (a % 16u != 15u)
             return nullptr;
-        TaoStdEarthArea* area = FOwner ? FOwner->Owner() : nullptr;
         const std::uint32_t idx = a / 16u;
-        if (!area || idx >= static_cast<std::uint32_t>(area->Count()))
-            throw EReadError("face link to line " + std::to_string(idx) + " outside the area");
+        if (idx >= lines) [[unlikely]]
+            BadLink(idx);
         return &area->Items(static_cast<int>(idx));
     };
     FPrev = resolve(FPrevNum);

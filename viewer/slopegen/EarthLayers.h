@@ -171,6 +171,7 @@ public:
 
 private:
     [[noreturn, gnu::cold]] static void OutOfRange(int i);
+    [[noreturn, gnu::cold]] static void BadLink(std::uint32_t ALine);
     TaoStdEarthLine* FOwner;
     // Read into its line's arena: a file holds a list per line.
     using TFaces =
