@@ -1351,6 +1351,7 @@ void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVerte
             FIsRemove = remove;
             FIsClip = clip != 0;
             FIsExData = ex != 0;
+            MakeStageLists();
         } catch (...) {
             FOrigin.Clear();
             FClipData.Clear();
@@ -1379,6 +1380,7 @@ void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVerte
     FIsRemove = remove;
     FIsClip = clip != 0;
     FIsExData = ex != 0;
+    MakeStageLists();
 }
 
 } // namespace kel

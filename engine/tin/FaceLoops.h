@@ -346,7 +346,10 @@ public:
     TaoVertexListList& ClipData() const;
     bool IsClip() const { return GetIsClip(); }
     bool IsExData() const { return FIsExData; }
-    void SetIsExData(bool v) { FIsExData = v; }
+    void SetIsExData(bool v) {
+        FIsExData = v;
+        MakeStageLists();
+    }
     int IsRemove() const { return FIsRemove; }
     TaoVertexListList& AddrOrigin() const { return FOrigin; }
     TaoVertexListList& AddrClipData() const { return FClipData; }
@@ -393,6 +396,15 @@ protected:
     bool FIsClip = false;
     mutable TaoVertexListList FClipData{true};
     int FIsRemove = 0;
+    // The removal and the extra clip list made once the switches make
+    // either the current stage: ClipData of a face is then only read, on
+    // any number of threads at once.
+    void MakeStageLists() const {
+        if (FIsRemove > 0)
+            FRemoveData.Get();
+        if (FIsExData)
+            FExClipData.Get();
+    }
     // A loop list most faces leave empty (their removal and extra clip
     // lists), made the first time it is asked for and kept from then on.
     class TSpareList {

@@ -981,6 +981,7 @@ void TaoStdEarthLineFace::ClipPieces2DInOne(const TDicVertexList& AVertex, const
 void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces) {
     const bool empty = ClipData().Count() == 0;
     ++FIsRemove;
+    MakeStageLists();
     if (empty)
         return;
     TaoVertexListList& dst = FRemoveData.Get();
@@ -1549,6 +1550,7 @@ bool TaoStdEarthLineFace::IsVerticalOrigin() const {
 
 void TaoStdEarthLineFace::CutVerticalTins(TDicVertexList& AVertex, const TPolylineList& AOutlines) {
     ++FIsRemove;
+    MakeStageLists();
     FRemoveData.Clear();
     const TaoVertexListList& o = AddrOrigin();
     for (int i = 0; i < o.Count(); ++i) {

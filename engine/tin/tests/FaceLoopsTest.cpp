@@ -560,6 +560,46 @@ TEST_F(ModelListTest, StagesAndIsSameOrigin) {
     EXPECT_EQ(a->Vertex.x, 0);     // the vertices outlive the cleared loops
 }
 
+// A model read with its removal or extra clip stage on and no loops in that
+// stage: the stage's (empty) list is the current one, the same list each
+// time, and the model saves back to its bytes.
+TEST_F(ModelListTest, AStageReadWithoutLoopsIsTheCurrentList) {
+    struct Case {
+        int32_t remove;
+        uint8_t clip, ex;
+        TaoModelType stage;
+    } cases[] = {{1, 1, 0, amt_RemoveData},
+                 {0, 1, 1, amt_ExClipData},
+                 {2, 0, 1, amt_RemoveData},
+                 {0, 1, 0, amt_ClipData},
+                 {0, 0, 0, amt_Origin}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stage));
+        std::vector<uint8_t> b(4 + 4 * 4, 0);
+        const uint32_t len = 4 * 4 + 4 + 1 + 1;
+        std::memcpy(b.data(), &len, 4);
+        b.resize(b.size() + 4);
+        std::memcpy(b.data() + 4 + 16, &c.remove, 4);
+        b.push_back(c.clip);
+        b.push_back(c.ex);
+        for (const bool fresh : {true, false}) {
+            TaoModelList m;
+            if (!fresh)
+                m.AddTin(V(0, 0), V(1, 0), V(1, 1)); // read over loops: the swapping path
+            TMemoryStream in(b);
+            m.LoadFromStream(in, d);
+            const TaoVertexListList& cur = m.ClipData();
+            EXPECT_EQ(&cur, &m.ByType(c.stage));
+            EXPECT_EQ(&m.ClipData(), &cur);
+            EXPECT_EQ(cur.Count(), 0);
+            EXPECT_EQ(m.IsRemove(), c.remove);
+            TMemoryStream out;
+            m.SaveToStream(out, &d);
+            EXPECT_EQ(out.Bytes(), b);
+        }
+    }
+}
+
 TEST_F(ModelListTest, SaveAndLoadKeepListsSharingAndSwitches) {
     TaoModelList m;
     TVertexItem *a = V(0, 0), *b = V(1, 0), *c = V(1, 1), *e = V(0, 1);
