@@ -18,8 +18,8 @@ public:
     void SetPos(std::int64_t APos) { FPos = APos; }
     void Skip(std::int64_t n) { FPos += n; }
     template <class T> T Get() {
-        if (Left() < static_cast<std::int64_t>(sizeof(T)))
-            throw EReadError("Stream read error");
+        if (Left() < static_cast<std::int64_t>(sizeof(T))) [[unlikely]]
+            ShortRead();
         T v;
         std::memcpy(&v, FP + FPos, sizeof(T));
         FPos += static_cast<std::int64_t>(sizeof(T));
@@ -27,6 +27,8 @@ public:
     }
 
 private:
+    // Out of line, so that Get stays small enough to be inlined.
+    [[noreturn, gnu::cold, gnu::noinline]] static void ShortRead() { throw EReadError("Stream read error"); }
     const std::uint8_t* FP;
     std::int64_t FEnd, FPos;
 };

@@ -167,11 +167,19 @@ public:
     TLoopReader(const uint8_t* p, int64_t n) : FP(p), FEnd(n) {}
     int64_t Left() const { return FEnd - FPos; }
     template <class T> T Get() {
-        if (Left() < static_cast<int64_t>(sizeof(T)))
-            throw EReadError("Stream read error");
+        if (Left() < static_cast<int64_t>(sizeof(T))) [[unlikely]]
+            ShortRead();
         T v;
         std::memcpy(&v, FP + FPos, sizeof(T));
         FPos += static_cast<int64_t>(sizeof(T));
+        return v;
+    }
+    // The value Get would give, left in place.
+    template <class T> T Peek() const {
+        if (Left() < static_cast<int64_t>(sizeof(T))) [[unlikely]]
+            ShortRead();
+        T v;
+        std::memcpy(&v, FP + FPos, sizeof(T));
         return v;
     }
     // The next n bytes (n within Left()), passed over.
@@ -193,6 +201,8 @@ public:
     }
 
 private:
+    // Out of line, so that Get stays small enough to be inlined.
+    [[noreturn, gnu::cold, gnu::noinline]] static void ShortRead() { throw EReadError("Stream read error"); }
     const uint8_t* FP;
     int64_t FPos = 0, FEnd;
 };
@@ -208,12 +218,11 @@ void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
     // The numbers lie within the block (checked above): read in place.
     const uint8_t* no = r.Take(static_cast<int64_t>(n) * 4);
     TVertexRow& v = l.Items();
-    const size_t at = v.size();
-    v.resize(at + static_cast<size_t>(n));
+    v.reserve(v.size() + static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         int32_t k;
         std::memcpy(&k, no + 4 * static_cast<size_t>(i), 4);
-        v[at + static_cast<size_t>(i)] = AVertex.FindCachePnt(k);
+        v.push_back(AVertex.FindCachePnt(k));
     }
     l.IsEnabled = flag != 0;
 }
@@ -228,6 +237,8 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TL
     const auto n = r.Get<int32_t>();
     if (n < 0 || static_cast<int64_t>(n) * (4 + 4 + 1) > r.Left())
         ThrowCount(n, "TaoVertexListList");
+    if (n == 0)
+        return;
     TaoVertexList* loops = l.AddBlock(n, AArena);
     for (int32_t i = 0; i < n; ++i)
         ReadLoop(r, AVertex, loops[i]);
@@ -334,7 +345,10 @@ TPointX TDicVertexList::XyzRound(const TPointX& APnt) const {
 TVertexItem*& TDicVertexList::Slot(const TPointX& AKey, bool& ANew) {
     if ((FOrder.size() + 1) * 2 > FTable.size())
         Grow();
-    const uint64_t h = Spread(TPointXKeyHash()(AKey));
+    return SlotOfHash(AKey, Spread(TPointXKeyHash()(AKey)), ANew);
+}
+
+TVertexItem*& TDicVertexList::SlotOfHash(const TPointX& AKey, uint64_t h, bool& ANew) {
     const uint32_t tag = static_cast<uint32_t>(h >> 32);
     const size_t mask = FTable.size() - 1;
     size_t i = static_cast<size_t>(h) & mask;
@@ -431,7 +445,7 @@ bool TDicVertexList::TryGetXyz(const TPointX& APnt, TVertexItem*& Value) const {
     return i >= 0;
 }
 
-void TDicVertexList::AddVertexList(const std::vector<TVertexItem*>& AVertexList) {
+void TDicVertexList::AddVertexList(std::span<TVertexItem* const> AVertexList) {
     bool fresh;
     for (TVertexItem* v : AVertexList)
         Slot(PointOf(v), fresh);
@@ -473,9 +487,17 @@ void TDicVertexList::BeginSaveStream(TStream& S) {
 
 void TDicVertexList::BeginLoadStream(TStream& S) {
     EndLoadStream();
-    // The block's bytes at once (the window a block stream would give).
-    std::vector<uint8_t> bytes;
+    // The block's bytes at once (the window a block stream would give),
+    // into a buffer kept a thread unless large.
+    thread_local std::vector<uint8_t> bytes;
     ReadBlockBytes(S, bytes);
+    struct TDrop {
+        std::vector<uint8_t>& B;
+        ~TDrop() {
+            if (B.capacity() > (size_t{16} << 20))
+                std::vector<uint8_t>().swap(B);
+        }
+    } drop{bytes};
     const auto len = static_cast<int64_t>(bytes.size());
     if (len % 24 != 0)
         throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
@@ -485,7 +507,7 @@ void TDicVertexList::BeginLoadStream(TStream& S) {
     std::unique_ptr<TVertexItem[]> block;
     std::vector<std::unique_ptr<TVertexItem>> cache;
     if (FOwns)
-        block = std::make_unique<TVertexItem[]>(n);
+        block = std::make_unique_for_overwrite<TVertexItem[]>(n); // each vertex set below
     else
         cache.reserve(n);
     TLoopReader in(bytes.data(), len);
@@ -512,7 +534,7 @@ void TDicVertexList::BeginLoadStream(TStream& S) {
     FLoading = true;
 }
 
-TVertexItem* TDicVertexList::FindCachePnt(int nAttr) {
+TVertexItem* TDicVertexList::EnterCachePnt(int nAttr) {
     if (!FLoading || nAttr < 0 || static_cast<size_t>(nAttr) >= FCachePnt.size())
         throw EReadError("ReadError:TDicVertexList: vertex number " + std::to_string(nAttr) +
                          " outside the cache");
@@ -530,12 +552,55 @@ TVertexItem* TDicVertexList::FindCachePnt(int nAttr) {
     return v;
 }
 
+void TDicVertexList::EnterCache() {
+    const size_t n = FCachePnt.size();
+    if (!FLoading || n == 0)
+        return;
+    Reserve(FOrder.size() + n);
+    // The table slots of the vertices a few ahead are fetched while the
+    // current one goes in: the table is larger than the caches.
+    constexpr size_t kAhead = 8;
+    uint64_t ring[kAhead];
+    const size_t mask = FTable.size() - 1;
+    const auto hashOf = [&](size_t i) {
+        const uint64_t h = Spread(TPointXKeyHash()(PointOf(FCachePnt[i])));
+        __builtin_prefetch(&FTable[static_cast<size_t>(h) & mask]);
+        return h;
+    };
+    for (size_t i = 0; i < std::min(n, kAhead); ++i)
+        ring[i] = hashOf(i);
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t h = ring[i % kAhead];
+        if (i + kAhead < n)
+            ring[i % kAhead] = hashOf(i + kAhead);
+        TVertexItem* v = FCachePnt[i];
+        if (v->Attr != 0)
+            continue;
+        bool fresh = false;
+        TVertexItem*& slot = SlotOfHash(PointOf(v), h, fresh);
+        if (slot && slot != v) {
+            // A second record of one coordinate: the number gives the
+            // vertex entered first; a vertex of its own was never handed
+            // out and goes now.
+            FCachePnt[i] = slot;
+            if (!InBlock(v))
+                delete v;
+            continue;
+        }
+        slot = v;
+        v->Attr = 1;
+    }
+    FAllEntered = true;
+}
+
 void TDicVertexList::EndLoadStream() {
-    for (TVertexItem* v : FCachePnt)
-        if (v->Attr == 0 && !InBlock(v))
-            delete v;
+    if (!FAllEntered) // else every cached vertex went in, or went
+        for (TVertexItem* v : FCachePnt)
+            if (v->Attr == 0 && !InBlock(v))
+                delete v;
     FCachePnt.clear();
     FLoading = false;
+    FAllEntered = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -773,61 +838,77 @@ bool TaoVertexListList::IsEnabled() const {
     return std::any_of(FList.begin(), FList.end(), [](const TaoVertexList* l) { return l->IsEnabled; });
 }
 
-void TaoVertexListList::Clear() {
-    if (FOwns)
+void TaoVertexListList::ClearLoops() {
+    if (FFirstBlock.Owns)
         for (TaoVertexList* l : FList)
             if (!InBlock(l)) // a block's loops go with the block
                 delete l;
     FList.clear();
-    FFirstBlock = {0, nullptr};
-    FBlocks.clear();
+    TBlock{FFirstBlock.Loops, FFirstBlock.N, FFirstBlock.InArena}.Free();
+    FFirstBlock.Loops = nullptr;
+    FFirstBlock.N = 0;
+    if (FBlocks) {
+        for (TBlock& b : *FBlocks)
+            b.Free();
+        FBlocks.reset();
+    }
 }
 
 bool TaoVertexListList::InBlock(const TaoVertexList* ALoop) const {
     const std::less<const TaoVertexList*> below;
-    if (FFirstBlock.N > 0 && !below(ALoop, FFirstBlock.Loops.get()) &&
-        below(ALoop, FFirstBlock.Loops.get() + FFirstBlock.N))
+    const auto in = [&](const TaoVertexList* ALoops, uint32_t N) {
+        return N > 0 && !below(ALoop, ALoops) && below(ALoop, ALoops + N);
+    };
+    if (in(FFirstBlock.Loops, FFirstBlock.N))
         return true;
-    for (const TBlock& b : FBlocks)
-        if (!below(ALoop, b.Loops.get()) && below(ALoop, b.Loops.get() + b.N))
-            return true;
+    if (FBlocks)
+        for (const TBlock& b : *FBlocks)
+            if (in(b.Loops, b.N))
+                return true;
     return false;
 }
 
-void TaoVertexListList::TBlockEnd::operator()(TaoVertexList* ALoops) const noexcept {
+void TaoVertexListList::TBlock::Free() noexcept {
+    if (!Loops)
+        return;
     if (!InArena) {
-        delete[] ALoops;
+        delete[] Loops;
         return;
     }
-    for (size_t i = 0; i < N; ++i)
-        ALoops[i].~TaoVertexList();
+    for (uint32_t i = 0; i < N; ++i)
+        Loops[i].~TaoVertexList();
 }
 
 TaoVertexList* TaoVertexListList::AddBlock(int n, TLoadArena* AArena) {
-    if (!FOwns)
+    if (!FFirstBlock.Owns)
         throw EKelError("TaoVertexListList: loops made in a block need an owning list");
     if (n <= 0)
         return nullptr;
     const auto N = static_cast<size_t>(n);
-    TBlock b{N, nullptr};
+    FList.reserve(FList.size() + N);
+    if (FFirstBlock.Loops && !FBlocks)
+        FBlocks = std::make_unique<std::vector<TBlock>>();
+    if (FBlocks)
+        FBlocks->reserve(FBlocks->size() + 1);
+    TBlock b{nullptr, static_cast<uint32_t>(N), AArena != nullptr};
     if (AArena) {
-        auto* room =
+        b.Loops =
             static_cast<TaoVertexList*>(AArena->Allocate(N * sizeof(TaoVertexList), alignof(TaoVertexList)));
         for (size_t i = 0; i < N; ++i)
-            new (room + i) TaoVertexList();
-        b.Loops = std::unique_ptr<TaoVertexList[], TBlockEnd>(room, TBlockEnd{N, true});
+            new (b.Loops + i) TaoVertexList();
     } else {
-        b.Loops.reset(new TaoVertexList[N]);
+        b.Loops = new TaoVertexList[N];
     }
-    FList.reserve(FList.size() + N);
     for (size_t i = 0; i < N; ++i)
-        FList.push_back(&b.Loops[i]);
-    TaoVertexList* loops = b.Loops.get();
-    if (!FFirstBlock.Loops)
-        FFirstBlock = std::move(b);
-    else
-        FBlocks.push_back(std::move(b));
-    return loops;
+        FList.push_back(b.Loops + i);
+    if (!FFirstBlock.Loops) {
+        FFirstBlock.Loops = b.Loops;
+        FFirstBlock.N = b.N;
+        FFirstBlock.InArena = b.InArena;
+    } else {
+        FBlocks->push_back(b);
+    }
+    return b.Loops;
 }
 
 int TaoVertexListList::Add(TaoVertexList* ALoop) {
@@ -837,7 +918,7 @@ int TaoVertexListList::Add(TaoVertexList* ALoop) {
 
 void TaoVertexListList::Replace(int i, TaoVertexList* ALoop) {
     TaoVertexList*& slot = FList.at(static_cast<size_t>(i));
-    if (FOwns && slot != ALoop && !InBlock(slot))
+    if (FFirstBlock.Owns && slot != ALoop && !InBlock(slot))
         delete slot;
     slot = ALoop;
 }
@@ -846,7 +927,7 @@ void TaoVertexListList::Truncate(int ACount) {
     const size_t n = static_cast<size_t>(std::max(ACount, 0));
     if (n >= FList.size())
         return;
-    if (FOwns)
+    if (FFirstBlock.Owns)
         for (size_t i = n; i < FList.size(); ++i)
             if (!InBlock(FList[i])) // stays with its block until Clear
                 delete FList[i];
@@ -882,7 +963,7 @@ int TaoVertexListList::AddPolyLine(const TaoVertexList& APoly) {
 }
 
 void TaoVertexListList::CopyAddr(TaoVertexListList& AList, bool AForced) const {
-    if (AList.FOwns)
+    if (AList.FFirstBlock.Owns)
         throw EListError("TaoVertexListList.CopyAddr: the target must not own its loops");
     for (TaoVertexList* l : FList)
         if (AForced || l->IsEnabled)
@@ -1010,7 +1091,7 @@ void TaoVertexListList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
     }
     Clear();
     FList.swap(fresh.FList);
-    FOwns = true; // the loops read belong to this list
+    FFirstBlock.Owns = true; // the loops read belong to this list
 }
 
 // ---------------------------------------------------------------------------
@@ -1095,11 +1176,16 @@ void TaoVertexStaList::SortSta() {
 
 TaoModelList::TaoModelList() = default;
 
+const TaoVertexListList& TaoModelList::TSpareList::Empty() {
+    static const TaoVertexListList empty(true);
+    return empty;
+}
+
 TaoVertexListList& TaoModelList::ClipData() const {
     if (FIsRemove > 0)
-        return FRemoveData;
+        return FRemoveData.Get();
     if (FIsExData)
-        return FExClipData;
+        return FExClipData.Get();
     if (IsClip())
         return FClipData;
     return FOrigin;
@@ -1112,9 +1198,9 @@ TaoVertexListList& TaoModelList::ByType(TaoModelType AType) const {
     case amt_ClipData:
         return FClipData;
     case amt_RemoveData:
-        return FRemoveData;
+        return FRemoveData.Get();
     case amt_ExClipData:
-        return FExClipData;
+        return FExClipData.Get();
     default:
         return ClipData();
     }
@@ -1149,19 +1235,21 @@ void TaoModelList::AddClipPoly(TaoVertexList* VertexPoly) {
 
 void TaoModelList::AddExClipPoly(TaoVertexList* VertexPoly) {
     FIsExData = true;
-    FExClipData.Add(VertexPoly);
+    FExClipData.Get().Add(VertexPoly);
 }
 
 void TaoModelList::AddExClipPoly_Copy(const TaoVertexList& VertexPoly) {
     FIsExData = true;
-    FExClipData.AddPolyLine(VertexPoly);
+    FExClipData.Get().AddPolyLine(VertexPoly);
 }
 
 void TaoModelList::ClearTinEnabled() {
     FOrigin.ClearEnabled();
     FClipData.ClearEnabled();
-    FExClipData.ClearEnabled();
-    FRemoveData.ClearEnabled();
+    if (FExClipData.Made())
+        FExClipData.Get().ClearEnabled();
+    if (FRemoveData.Made())
+        FRemoveData.Get().ClearEnabled();
 }
 
 bool TaoModelList::IsSameOrigin() const {
@@ -1206,7 +1294,7 @@ bool TaoModelList::GetOuter(TPolylineList& AOuter) const {
 void TaoModelList::AppendBytes(std::vector<uint8_t>& AB) const {
     // The block sized first and filled in one pass: a file holds hundreds
     // of thousands of faces.
-    const TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData, &FExClipData};
+    const TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData.View(), &FExClipData.View()};
     size_t body = 4 + 1 + 1;
     for (const TaoVertexListList* l : lists)
         body += LoopsBytes(*l);
@@ -1239,24 +1327,36 @@ void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
 
 void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex,
                                  TLoadArena* AArena) {
-    TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData, &FExClipData};
+    const TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData.View(), &FExClipData.View()};
     if (std::all_of(std::begin(lists), std::end(lists),
                     [](const TaoVertexListList* l) { return l->Count() == 0 && l->OwnsObjects(); })) {
         // A fresh model (every face of a file being read): the loops go
-        // straight into its lists, which are emptied again on failure.
+        // straight into its lists, which are emptied again on failure; a
+        // spare list is made only for loops.
         TLoopReader in(AData, ACount);
+        const auto readSpare = [&](TSpareList& L) {
+            if (!L.Made() && in.Peek<int32_t>() == 0)
+                in.Get<int32_t>();
+            else
+                ReadLoops(in, AVertex, L.Get(), AArena);
+        };
         try {
-            for (TaoVertexListList* l : lists)
-                ReadLoops(in, AVertex, *l, AArena);
+            ReadLoops(in, AVertex, FOrigin, AArena);
+            ReadLoops(in, AVertex, FClipData, AArena);
+            readSpare(FRemoveData);
+            readSpare(FExClipData);
             const auto remove = in.Get<int32_t>();
             const auto clip = in.Get<uint8_t>();
             const auto ex = in.Get<uint8_t>();
             FIsRemove = remove;
             FIsClip = clip != 0;
             FIsExData = ex != 0;
+            MakeStageLists();
         } catch (...) {
-            for (TaoVertexListList* l : lists)
-                l->Clear();
+            FOrigin.Clear();
+            FClipData.Clear();
+            FRemoveData.Clear();
+            FExClipData.Clear();
             throw;
         }
         return;
@@ -1273,11 +1373,14 @@ void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVerte
     Clear();
     FOrigin.Swap(o);
     FClipData.Swap(c);
-    FRemoveData.Swap(r);
-    FExClipData.Swap(e);
+    if (FRemoveData.Made() || r.Count() > 0)
+        FRemoveData.Get().Swap(r);
+    if (FExClipData.Made() || e.Count() > 0)
+        FExClipData.Get().Swap(e);
     FIsRemove = remove;
     FIsClip = clip != 0;
     FIsExData = ex != 0;
+    MakeStageLists();
 }
 
 } // namespace kel

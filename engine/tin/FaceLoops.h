@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -57,7 +58,7 @@ public:
     bool TryGetVertex(const TVertexItem* AKey, TVertexItem*& Value) const;
     bool TryGetXyz(const TVertexItem* AKey, TVertexItem*& Value) const;
     bool TryGetXyz(const TPointX& APnt, TVertexItem*& Value) const;
-    void AddVertexList(const std::vector<TVertexItem*>& AVertexList);
+    void AddVertexList(std::span<TVertexItem* const> AVertexList);
     void AddVertexList(const TVertexList& AVertexList);
     void AddXyzList(const TVertexList& AVertexList);
 
@@ -71,7 +72,18 @@ public:
     void BeginLoadStream(TStream& S);
     // The cached vertex nAttr, entered into the dictionary the first time;
     // a number outside the cache raises EReadError.
-    TVertexItem* FindCachePnt(int nAttr);
+    TVertexItem* FindCachePnt(int nAttr) {
+        if (FLoading && nAttr >= 0 && static_cast<size_t>(nAttr) < FCachePnt.size()) [[likely]] {
+            TVertexItem* v = FCachePnt[static_cast<size_t>(nAttr)];
+            if (FAllEntered || v->Attr != 0) // entered already
+                return v;
+        }
+        return EnterCachePnt(nAttr);
+    }
+    // FindCachePnt of every cached number in turn, so that later numbers
+    // are found without looking at their vertices.
+    void EnterCache();
+    int CacheCount() const { return static_cast<int>(FCachePnt.size()); }
     // Frees the cached vertices no loop referred to.
     void EndLoadStream();
     bool Loading() const { return FLoading; }
@@ -79,9 +91,13 @@ public:
     const std::vector<TPointX>& Keys() const { return FOrder; }
 
 private:
+    // FindCachePnt of a vertex not yet entered (or a number outside).
+    [[gnu::noinline]] TVertexItem* EnterCachePnt(int nAttr);
     // The value slot of a key, made empty when new. The reference is valid
     // until the next key is added.
     TVertexItem*& Slot(const TPointX& AKey, bool& ANew);
+    // Slot of a key whose spread hash is h, with room in the table.
+    TVertexItem*& SlotOfHash(const TPointX& AKey, uint64_t h, bool& ANew);
     // The index of a key in FOrder, -1 when absent.
     int32_t Find(const TPointX& AKey) const;
     void Grow();
@@ -97,6 +113,7 @@ private:
     std::vector<uint64_t> FTable;
     std::vector<TVertexItem*> FCachePnt;
     bool FLoading = false;
+    bool FAllEntered = false; // EnterCache ran over the cache
     // An owning dictionary reads its vertices into one block each time:
     // files hold millions. Those vertices go with the blocks (at Clear).
     struct TVertexBlock {
@@ -144,7 +161,7 @@ public:
 
 class TaoVertexListList {
 public:
-    explicit TaoVertexListList(bool AOwnsObjects = true) : FOwns(AOwnsObjects) {}
+    explicit TaoVertexListList(bool AOwnsObjects = true) { FFirstBlock.Owns = AOwnsObjects; }
     ~TaoVertexListList() { Clear(); }
     TaoVertexListList(const TaoVertexListList&) = delete;
     TaoVertexListList& operator=(const TaoVertexListList&) = delete;
@@ -152,9 +169,14 @@ public:
     int Count() const { return static_cast<int>(FList.size()); }
     TaoVertexList& Items(int i) const { return *FList.at(static_cast<size_t>(i)); }
     TaoVertexList& operator[](int i) const { return Items(i); }
-    bool OwnsObjects() const { return FOwns; }
+    bool OwnsObjects() const { return FFirstBlock.Owns; }
     bool IsEnabled() const;
-    void Clear();
+    // Most faces' removal and extra clip lists stay empty: those go
+    // without a call.
+    void Clear() {
+        if (!FList.empty() || FFirstBlock.Loops)
+            ClearLoops();
+    }
     // Appends ALoop itself (owned when the list owns).
     int Add(TaoVertexList* ALoop);
     // Loop i becomes ALoop itself (the old one freed when the list owns).
@@ -166,7 +188,6 @@ public:
         FList.swap(AOther.FList);
         std::swap(FFirstBlock, AOther.FFirstBlock);
         FBlocks.swap(AOther.FBlocks);
-        std::swap(FOwns, AOther.FOwns);
     }
     // Appends n empty loops made in one allocation and gives the first (an
     // owning list only): reading a file makes millions of small loops. They
@@ -199,18 +220,16 @@ public:
 private:
     // Loops made by AddBlock live in Loops, not one by one on the heap; a
     // slot replaced or cut off leaves its block's loop to the block.
-    struct TBlockEnd {
-        TBlockEnd() noexcept : N(0), InArena(false) {}
-        TBlockEnd(size_t AN, bool AInArena) noexcept : N(AN), InArena(AInArena) {}
-        void operator()(TaoVertexList* ALoops) const noexcept;
-        size_t N;
-        bool InArena;
-    };
+    // A block of loops: its room taken from an arena (the loops only
+    // ended) or from the heap.
     struct TBlock {
-        size_t N;
-        std::unique_ptr<TaoVertexList[], TBlockEnd> Loops;
+        TaoVertexList* Loops = nullptr;
+        uint32_t N = 0;
+        bool InArena = false;
+        void Free() noexcept;
     };
     bool InBlock(const TaoVertexList* ALoop) const;
+    void ClearLoops();
     // The loops' addresses, with room for two in the list itself: a face's
     // lists hold one to three loops, and files hold hundreds of thousands
     // of faces.
@@ -259,10 +278,15 @@ private:
     };
     TLoopPtrs FList;
     // The first block in the list itself (most lists read one), the others
-    // beside it.
-    TBlock FFirstBlock{0, nullptr};
-    std::vector<TBlock> FBlocks;
-    bool FOwns;
+    // beside it; the list owning its loops sits in the first block's spare
+    // bytes (a face holds four lists).
+    struct {
+        TaoVertexList* Loops = nullptr;
+        uint32_t N = 0;
+        bool InArena = false;
+        bool Owns = true;
+    } FFirstBlock;
+    std::unique_ptr<std::vector<TBlock>> FBlocks;
 };
 
 class TaoFaceLoopList {
@@ -322,12 +346,15 @@ public:
     TaoVertexListList& ClipData() const;
     bool IsClip() const { return GetIsClip(); }
     bool IsExData() const { return FIsExData; }
-    void SetIsExData(bool v) { FIsExData = v; }
+    void SetIsExData(bool v) {
+        FIsExData = v;
+        MakeStageLists();
+    }
     int IsRemove() const { return FIsRemove; }
     TaoVertexListList& AddrOrigin() const { return FOrigin; }
     TaoVertexListList& AddrClipData() const { return FClipData; }
-    TaoVertexListList& AddrRemoveData() const { return FRemoveData; }
-    TaoVertexListList& AddrExClipData() const { return FExClipData; }
+    TaoVertexListList& AddrRemoveData() const { return FRemoveData.Get(); }
+    TaoVertexListList& AddrExClipData() const { return FExClipData.Get(); }
     TaoVertexListList& ByType(TaoModelType AType) const;
 
     int AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3) { return FOrigin.AddTin(v1, v2, v3); }
@@ -369,9 +396,39 @@ protected:
     bool FIsClip = false;
     mutable TaoVertexListList FClipData{true};
     int FIsRemove = 0;
-    mutable TaoVertexListList FRemoveData{true};
+    // The removal and the extra clip list made once the switches make
+    // either the current stage: ClipData of a face is then only read, on
+    // any number of threads at once.
+    void MakeStageLists() const {
+        if (FIsRemove > 0)
+            FRemoveData.Get();
+        if (FIsExData)
+            FExClipData.Get();
+    }
+    // A loop list most faces leave empty (their removal and extra clip
+    // lists), made the first time it is asked for and kept from then on.
+    class TSpareList {
+    public:
+        TaoVertexListList& Get() const {
+            if (!FList)
+                FList = std::make_unique<TaoVertexListList>(true);
+            return *FList;
+        }
+        // The list, or an empty one while none was made.
+        const TaoVertexListList& View() const { return FList ? *FList : Empty(); }
+        bool Made() const noexcept { return FList != nullptr; }
+        void Clear() {
+            if (FList)
+                FList->Clear();
+        }
+
+    private:
+        static const TaoVertexListList& Empty();
+        mutable std::unique_ptr<TaoVertexListList> FList;
+    };
+    TSpareList FRemoveData;
     bool FIsExData = false;
-    mutable TaoVertexListList FExClipData{true};
+    TSpareList FExClipData;
 };
 
 } // namespace kel

@@ -2,6 +2,7 @@
 // Room for the many small objects a file's reading makes (lines, faces,
 // their loops), taken from blocks kept until the reader's owner goes.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -18,11 +19,22 @@ public:
     TLoadArena() = default;
     TLoadArena(const TLoadArena&) = delete;
     TLoadArena& operator=(const TLoadArena&) = delete;
-    void* Allocate(std::size_t ASize, std::size_t AAlign);
+    void* Allocate(std::size_t ASize, std::size_t AAlign) {
+        // In the block at hand, else in a new one (out of line).
+        const auto at = reinterpret_cast<std::uintptr_t>(FAt);
+        const std::uintptr_t aligned = (at + (AAlign - 1)) & ~(std::uintptr_t{AAlign} - 1);
+        if (FAt && aligned + ASize <= reinterpret_cast<std::uintptr_t>(FEnd)) [[likely]] {
+            std::byte* p = FAt + (aligned - at);
+            FAt = p + ASize;
+            return p;
+        }
+        return AllocateInNewBlock(ASize, AAlign);
+    }
     // Frees the blocks: every object made in them must be gone.
     void Clear();
 
 private:
+    void* AllocateInNewBlock(std::size_t ASize, std::size_t AAlign);
     std::vector<std::unique_ptr<std::byte[]>> FBlocks;
     std::byte* FAt = nullptr;
     std::byte* FEnd = nullptr;

@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -193,8 +194,16 @@ TAOExPoint* TAOExPoints::Items(int i) const {
 void TAOExPoints::Clear() {
     if (FOwnsObjects)
         for (TAOExPoint* p : FItems)
-            delete p;
+            if (!InBlock(p))
+                delete p;
     FItems.clear();
+    FBlock.reset();
+    FBlockN = 0;
+}
+
+bool TAOExPoints::InBlock(const TAOExPoint* P) const noexcept {
+    const std::less<const TAOExPoint*> below;
+    return FBlockN > 0 && !below(P, FBlock.get()) && below(P, FBlock.get() + FBlockN);
 }
 
 int TAOExPoints::Add(TAOExPoint* P) {
@@ -415,7 +424,8 @@ void TAOExPoints::LoadFromStream(TStream& S) {
     bytes.resize(static_cast<std::size_t>(size));
     if (size > 0)
         S.ReadBuffer(bytes.data(), size);
-    TByteReader B(bytes.data(), size);
+    const std::uint8_t* data = bytes.data();
+    TByteReader B(data, size);
     const auto n = B.Get<std::int32_t>();
     FSSta = B.Get<double>();
     FESta = B.Get<double>();
@@ -423,16 +433,22 @@ void TAOExPoints::LoadFromStream(TStream& S) {
     if (n < 0 || n > B.Left() / (4 + kOldPointSize))
         throw EReadError("TAOExPoints: point count " + std::to_string(n) + " beyond the data");
     FItems.reserve(static_cast<std::size_t>(n));
+    FOwner->FCachePnt.reserve(FOwner->FCachePnt.size() + static_cast<std::size_t>(n));
+    if (n == 0)
+        return;
+    FBlock = std::make_unique<TAOExPoint[]>(static_cast<std::size_t>(n));
+    FBlockN = static_cast<std::size_t>(n);
     for (std::int32_t i = 0; i < n; ++i) {
-        auto p = std::make_unique<TAOExPoint>(this);
+        TAOExPoint* p = &FBlock[static_cast<std::size_t>(i)];
+        p->FOwner = this;
         const auto len = B.Get<std::uint32_t>();
         if (len < kOldPointSize || static_cast<std::int64_t>(len) > B.Left())
             throw EReadError("TAOExPoints: point block of " + std::to_string(len) + " bytes");
-        TByteReader P(bytes.data() + B.Pos(), len);
+        TByteReader P(data + B.Pos(), len);
         ReadPointRecord(P, *p);
         B.Skip(len);
-        FOwner->FCachePnt.push_back(p.get());
-        FItems.push_back(p.release());
+        FOwner->FCachePnt.push_back(p);
+        FItems.push_back(p);
     }
 }
 

@@ -108,10 +108,16 @@ public:
 
 private:
     friend class TAOExPointsList;
+    bool InBlock(const TAOExPoint* P) const noexcept;
     TAOExPointsList* FOwner;
     bool FOwnsObjects;
     double FSSta = 0, FESta = 0;
     std::vector<TAOExPoint*> FItems;
+    // The points a load made, in one block (a side's edges hold hundreds of
+    // thousands); they stay until Clear whatever the edge owns, points
+    // added later each on their own.
+    std::unique_ptr<TAOExPoint[]> FBlock;
+    std::size_t FBlockN = 0;
 };
 
 class TAOExPointsList {

@@ -85,7 +85,7 @@ TPointX CrossOfDirections(const TVertexItem* P, const TVertexItem* Q, double a, 
     return CrossPoint(P->Vertex, a, Q->Vertex, c, T) ? T : p;
 }
 
-void ToPoly(const std::vector<TVertexItem*>& V, TMakePolyline& P) {
+void ToPoly(std::span<TVertexItem* const> V, TMakePolyline& P) {
     P.Clear();
     for (const TVertexItem* v : V)
         P.Points().push_back(TPointX(v->Vertex));
@@ -406,9 +406,8 @@ void TaoStdEarthArea::MakeLineRuns(std::vector<std::unique_ptr<TPolylineList>>* 
 
 // --- moving line ends ---
 
-void TaoStdEarthArea::RotateLinePoints(std::vector<TVertexItem*>& AList, double dFrom, double dTo,
-                                       const TVertexItem* AFirst, const TVertexItem* AEnd,
-                                       TVertexItem* ANew) {
+void TaoStdEarthArea::RotateLinePoints(TVertexRow& AList, double dFrom, double dTo, const TVertexItem* AFirst,
+                                       const TVertexItem* AEnd, TVertexItem* ANew) {
     for (TVertexItem*& v : AList) {
         if (v == AFirst)
             continue;
@@ -684,7 +683,7 @@ void TaoStdEarthArea::AddFaceTriangle(TVertexItem* P, TVertexItem* Q, TVertexIte
         AFace.AddTin(P, R, Q);
 }
 
-int TaoStdEarthArea::MakeFaceStrip(const std::vector<TVertexItem*>& A, const std::vector<TVertexItem*>& B,
+int TaoStdEarthArea::MakeFaceStrip(std::span<TVertexItem* const> A, std::span<TVertexItem* const> B,
                                    TaoStdFaceList& LA, TaoStdFaceList& LB) {
     if (A.size() < 2)
         return 1;
@@ -982,9 +981,10 @@ void TaoStdEarthLineFace::ClipPieces2DInOne(const TDicVertexList& AVertex, const
 void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces) {
     const bool empty = ClipData().Count() == 0;
     ++FIsRemove;
+    MakeStageLists();
     if (empty)
         return;
-    TaoVertexListList& dst = FRemoveData;
+    TaoVertexListList& dst = FRemoveData.Get();
     // The list's old loops are refilled in order where they can be (an
     // owned loop that owns no vertices is, emptied, as a new one): their
     // blocks, often made on another thread, are kept instead of freed and
@@ -1550,6 +1550,7 @@ bool TaoStdEarthLineFace::IsVerticalOrigin() const {
 
 void TaoStdEarthLineFace::CutVerticalTins(TDicVertexList& AVertex, const TPolylineList& AOutlines) {
     ++FIsRemove;
+    MakeStageLists();
     FRemoveData.Clear();
     const TaoVertexListList& o = AddrOrigin();
     for (int i = 0; i < o.Count(); ++i) {
@@ -1593,7 +1594,7 @@ void TaoStdEarthLineFace::CutVerticalTins(TDicVertexList& AVertex, const TPolyli
                     poly.Points().push_back(TPointX{it->dX, it->dY, B.dZ + f * (K.dZ - B.dZ)});
                 }
                 if (poly.Count() >= 3)
-                    FRemoveData.AddPolyLine(AVertex, poly);
+                    FRemoveData.Get().AddPolyLine(AVertex, poly);
             }
             FreePolylineArray(pieces);
         }

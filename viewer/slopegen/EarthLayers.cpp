@@ -107,7 +107,7 @@ template <class T> void Append(std::vector<std::uint8_t>& B, T v) {
 }
 
 // Int32 count and the vertices' Int32 numbers.
-void AppendVertexNumbers(std::vector<std::uint8_t>& B, const std::vector<TVertexItem*>& V) {
+void AppendVertexNumbers(std::vector<std::uint8_t>& B, std::span<TVertexItem* const> V) {
     const std::size_t at = B.size();
     B.resize(at + 4 * (V.size() + 1));
     std::uint8_t* p = PutRaw(B.data() + at, static_cast<std::int32_t>(V.size()));
@@ -152,10 +152,12 @@ TMKHEarthType TaoStdEarthLineFace::KoubaiToEarthType() const {
     return FOwner ? FOwner->KoubaiToEarthType() : mkKiri;
 }
 
-TaoStdEarthLineFace& TaoStdFaceList::Items(int i) const {
-    if (i < 0 || i >= Count())
-        throw EListError("TaoStdFaceList: index " + std::to_string(i) + " out of range");
-    return *FList[static_cast<std::size_t>(i)];
+void TaoStdFaceList::BadLink(std::uint32_t ALine) {
+    throw EReadError("face link to line " + std::to_string(ALine) + " outside the area");
+}
+
+void TaoStdFaceList::OutOfRange(int i) {
+    throw EListError("TaoStdFaceList: index " + std::to_string(i) + " out of range");
 }
 
 TaoStdEarthLineFace& TaoStdFaceList::Add() {
@@ -234,9 +236,7 @@ void TaoStdFaceList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
 
 void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, std::int64_t& APos,
                                    TDicVertexList& AVertex, TLoadArena* AArena) {
-    Clear();
-    if (AArena)
-        FList = TFaces(TArenaAllocator<TArenaPtr<TaoStdEarthLineFace>>(AArena));
+    FList = TFaces(TArenaAllocator<TArenaPtr<TaoStdEarthLineFace>>(AArena)); // the old faces go
     FPrev = FNext = nullptr;
     TByteReader in(AData, ACount, APos);
     // The first face's block, cut at the end as a block's window is. The
@@ -297,13 +297,14 @@ void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACoun
 }
 
 void TaoStdFaceList::UpdateIOattrToAddr() {
+    TaoStdEarthArea* area = FOwner ? FOwner->Owner() : nullptr;
+    const std::uint32_t lines = area ? static_cast<std::uint32_t>(area->Count()) : 0;
     const auto resolve = [&](std::uint32_t a) -> TaoStdEarthLine* {
         if (a % 16u != 15u)
             return nullptr;
-        TaoStdEarthArea* area = FOwner ? FOwner->Owner() : nullptr;
         const std::uint32_t idx = a / 16u;
-        if (!area || idx >= static_cast<std::uint32_t>(area->Count()))
-            throw EReadError("face link to line " + std::to_string(idx) + " outside the area");
+        if (idx >= lines) [[unlikely]]
+            BadLink(idx);
         return &area->Items(static_cast<int>(idx));
     };
     FPrev = resolve(FPrevNum);
@@ -726,7 +727,7 @@ void TaoStdEarthLine::LoadFromStream(TStream& S) {
         FPnt = LayerPoint(points, num);
     }
     TDicVertexList& dict = Dict();
-    const auto readVertices = [&](std::vector<TVertexItem*>& out) {
+    const auto readVertices = [&](TVertexRow& out) {
         const std::int32_t n = ReadCount(S, 4, "line vertex");
         // The numbers are there (ReadCount checked): read at once.
         thread_local std::vector<std::int32_t> no;
@@ -752,7 +753,10 @@ void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACou
         LoadFromStream(m);
         return;
     }
-    ClearForRead();
+    // An area reads into fresh lines: nothing to clear there.
+    if (FPnt || FDmyPnt || !FVertex.empty() || !FAttachLine.empty() || FFace.Count() > 0 ||
+        FAttachFace.Count() > 0)
+        ClearForRead();
     FIsSeparate = AData[0] != 0;
     FIsDisablePnt = AData[2] != 0;
     FInterMode = AData[3] != 0;
@@ -764,7 +768,7 @@ void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACou
     }
     TDicVertexList& dict = Dict();
     std::int64_t pos = 8;
-    const auto readVertices = [&](std::vector<TVertexItem*>& out) {
+    const auto readVertices = [&](TVertexRow& out) {
         TByteReader in(AData, ACount, pos);
         const auto n = in.Get<std::int32_t>();
         if (n < 0 || n > in.Left() / 4)
@@ -832,10 +836,8 @@ std::string TaoStdEarthArea::NrKdnName() const {
     return s;
 }
 
-TaoStdEarthLine& TaoStdEarthArea::Items(int i) const {
-    if (i < 0 || i >= Count())
-        throw EListError("TaoStdEarthArea: index " + std::to_string(i) + " out of range");
-    return *FLines[static_cast<std::size_t>(i)];
+void TaoStdEarthArea::OutOfRange(int i) {
+    throw EListError("TaoStdEarthArea: index " + std::to_string(i) + " out of range");
 }
 
 TaoStdEarthLine& TaoStdEarthArea::Add() {
@@ -1849,7 +1851,8 @@ void TaoStdEarthData::LoadFromStream(TStream& S) {
         throw EReadError("tier number " + std::to_string(FNrKdnNum) + " below 0");
     FNrKdnType = ReadNrKdnType(S);
     try {
-        ReadBlockBuffered(S, [&](TStream& B) { FPointsList.BeginLoadStream(B); });
+        // The points list reads each edge's block at once: a window will do.
+        ReadBlockChecked(S, [&](TStream& B) { FPointsList.BeginLoadStream(B); });
         CheckPointStations(FPointsList);
         ReadBlockBuffered(S, [&](TStream& B) { FEarthInfoList.LoadFromStream(B); });
         ReadBlockChecked(S, [&](TStream& B) { FEarthFace.LoadFromStream(B); });
@@ -2181,7 +2184,8 @@ void TaoStdEarthList::LoadFromStream(TStream& S) {
     if (n < 0 || n > BytesLeft(S) / 4)
         throw EReadError("layer count " + std::to_string(n) + " beyond the data");
     try {
-        ReadBlockBuffered(S, [&](TStream& B) {
+        // The dictionary reads its vertex block at once: a window will do.
+        ReadBlockChecked(S, [&](TStream& B) {
             // Every stored vertex is entered in its stored order, so that the
             // dictionary saves again as it was read.
             const int64_t at = B.Position();
@@ -2189,8 +2193,10 @@ void TaoStdEarthList::LoadFromStream(TStream& S) {
             ReadValue(B, len);
             B.SetPosition(at);
             FVertex->BeginLoadStream(B);
-            for (std::uint32_t i = 0; i < len / 24; ++i)
-                FVertex->FindCachePnt(static_cast<int>(i));
+            FVertex->EnterCache();
+            // A block cut short holds fewer vertices than its length says.
+            if (len / 24 > static_cast<std::uint32_t>(FVertex->CacheCount()))
+                FVertex->FindCachePnt(FVertex->CacheCount());
         });
         for (std::int32_t i = 0; i < n; ++i) {
             TaoStdEarthData& d = Add();

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,7 +133,11 @@ public:
     TaoStdEarthLine* FNext = nullptr;
 
     int Count() const noexcept { return static_cast<int>(FList.size()); }
-    TaoStdEarthLineFace& Items(int i) const;
+    TaoStdEarthLineFace& Items(int i) const {
+        if (static_cast<unsigned>(i) >= FList.size()) [[unlikely]]
+            OutOfRange(i);
+        return *FList[static_cast<std::size_t>(i)];
+    }
     TaoStdEarthLineFace& Add();
     // The faces go, and the list's room is taken from the heap again.
     void Clear() { FList = TFaces(); }
@@ -165,6 +170,8 @@ public:
     void CopyOriginToClipData();
 
 private:
+    [[noreturn, gnu::cold]] static void OutOfRange(int i);
+    [[noreturn, gnu::cold]] static void BadLink(std::uint32_t ALine);
     TaoStdEarthLine* FOwner;
     // Read into its line's arena: a file holds a list per line.
     using TFaces =
@@ -198,10 +205,10 @@ public:
     TVertexItem* Items(int i) const;
     TVertexItem* First() const { return Items(0); }
     TVertexItem* Last() const { return Items(Count() - 1); }
-    const std::vector<TVertexItem*>& Vertices() const noexcept { return FVertex; }
-    const std::vector<TVertexItem*>& AttachLine() const noexcept { return FAttachLine; }
-    std::vector<TVertexItem*>& MutableVertices() noexcept { return FVertex; }
-    std::vector<TVertexItem*>& MutableAttachLine() noexcept { return FAttachLine; }
+    const TVertexRow& Vertices() const noexcept { return FVertex; }
+    const TVertexRow& AttachLine() const noexcept { return FAttachLine; }
+    TVertexRow& MutableVertices() noexcept { return FVertex; }
+    TVertexRow& MutableAttachLine() noexcept { return FAttachLine; }
     TaoStdFaceList& Face() const noexcept { return FFace; }
     TaoStdFaceList& AttachFace() const noexcept { return FAttachFace; }
 
@@ -257,8 +264,9 @@ private:
     TaoStdEarthArea* FOwner;
     TAOExPoint* FPnt = nullptr;
     std::unique_ptr<TAOExPoint> FDmyPnt;
-    std::vector<TVertexItem*> FVertex;
-    std::vector<TVertexItem*> FAttachLine;
+    // In the line itself up to a few vertices (most lines have two).
+    TVertexRow FVertex;
+    TVertexRow FAttachLine;
     // In the line itself: a file holds hundreds of thousands of lines.
     mutable TaoStdFaceList FFace{this};
     mutable TaoStdFaceList FAttachFace{this};
@@ -284,7 +292,11 @@ public:
     std::string NrKdnName() const;
 
     int Count() const noexcept { return static_cast<int>(FLines.size()); }
-    TaoStdEarthLine& Items(int i) const;
+    TaoStdEarthLine& Items(int i) const {
+        if (static_cast<unsigned>(i) >= FLines.size()) [[unlikely]]
+            OutOfRange(i);
+        return *FLines[static_cast<std::size_t>(i)];
+    }
     TaoStdEarthLine& Add();
     TaoStdEarthLine& Insert(int i);
     // Takes ALine over at index i.
@@ -318,8 +330,8 @@ public:
     // Moves the outer end of ALine to APnt, the line swinging about its
     // first vertex.
     void MoveLineEnd(TaoStdEarthLine& ALine, const TPointX& APnt);
-    void RotateLinePoints(std::vector<TVertexItem*>& AList, double dFrom, double dTo,
-                          const TVertexItem* AFirst, const TVertexItem* AEnd, TVertexItem* ANew);
+    void RotateLinePoints(TVertexRow& AList, double dFrom, double dTo, const TVertexItem* AFirst,
+                          const TVertexItem* AEnd, TVertexItem* ANew);
     // One flood of the fixed set over the lines, repeated until it stops
     // growing; true when any line changed.
     bool ChkTinEnabled(TDicVertexList& AFixVertexList, std::vector<TVertexItem*>* AFindVertexList);
@@ -398,10 +410,11 @@ private:
                      std::vector<std::unique_ptr<TaoStdEarthLine>>& AScratch);
     bool ExtendLinesBezier(int b);
     // 0 built, 1 the first line short, 2 the second.
-    int MakeFaceStrip(const std::vector<TVertexItem*>& A, const std::vector<TVertexItem*>& B,
-                      TaoStdFaceList& LA, TaoStdFaceList& LB);
+    int MakeFaceStrip(std::span<TVertexItem* const> A, std::span<TVertexItem* const> B, TaoStdFaceList& LA,
+                      TaoStdFaceList& LB);
     void AddFaceTriangle(TVertexItem* P, TVertexItem* Q, TVertexItem* R, TaoStdEarthLineFace& AFace) const;
     void ClipSeparate(int AMkh, bool AAttach, std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
+    [[noreturn, gnu::cold]] static void OutOfRange(int i);
     TaoStdEarthData* FOwner;
     TDicVertexList* FVertex;
     std::int32_t Fmk = 0;

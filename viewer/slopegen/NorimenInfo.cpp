@@ -48,11 +48,16 @@ public:
                 M = std::make_unique<TMemoryStream>();
         }
     };
-    TDepth Enter() {
+    // A reader's buffer keeps its bytes, so that sizing it for the next
+    // block fills only the room it grows by.
+    TDepth Enter(bool AKeepBytes = false) {
         if (FBuffers.size() <= FDepth)
             FBuffers.push_back(std::make_unique<TMemoryStream>());
         std::unique_ptr<TMemoryStream>& slot = FBuffers[FDepth++];
-        slot->Clear();
+        if (AKeepBytes)
+            slot->SetPosition(0);
+        else
+            slot->Clear();
         return TDepth{*this, slot};
     }
 
@@ -82,7 +87,7 @@ void ReadBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc) {
     if (static_cast<int64_t>(len) > BytesLeft(S))
         throw EReadError("block of " + std::to_string(len) + " bytes beyond the data");
     thread_local TBlockBuffers buffers;
-    const TBlockBuffers::TDepth at = buffers.Enter();
+    const TBlockBuffers::TDepth at = buffers.Enter(true);
     TMemoryStream& m = *at.M;
     m.SetSize(len);
     if (len > 0)

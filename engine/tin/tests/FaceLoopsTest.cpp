@@ -265,6 +265,37 @@ TEST(DicVertexList, VerticesReadLiveUntilClearedAndAreFreedOnce) {
     }
     ASSERT_EQ(kept.size(), 4u);
     EXPECT_EQ(kept[3]->Vertex.z, 1.5);
+    // Every record entered at once, as a layer list enters its dictionary:
+    // the repeated record gives the vertex entered first, every other
+    // record its own vertex in the stored order, and the loops find them
+    // by number; owning and borrowing alike.
+    for (const bool owns : {true, false}) {
+        SCOPED_TRACE(owns);
+        TDicVertexList all(3, owns);
+        TMemoryStream in(bytes);
+        all.BeginLoadStream(in);
+        all.EnterCache();
+        ASSERT_EQ(all.CacheCount(), 7);
+        TVertexItem* first = all.FindCachePnt(0);
+        EXPECT_EQ(all.FindCachePnt(6), first);
+        EXPECT_THROW(all.FindCachePnt(7), EReadError);
+        TaoVertexListList read(true);
+        read.LoadFromStream(in, all);
+        all.EndLoadStream();
+        ASSERT_EQ(read.Count(), 2);
+        EXPECT_EQ(read[0].GetVertexRec(0), first);
+        EXPECT_EQ(read[1].GetVertexRec(2), first);
+        ASSERT_EQ(all.Count(), 6);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(all.Keys()[static_cast<size_t>(i)], TPointX(i, -i, 0.5 * i)) << i;
+        EXPECT_EQ(all.AddPoint(3, -3, 1.5), read[1].GetVertexRec(1));
+        if (!owns)
+            for (int i = 0; i < all.Count(); ++i) {
+                TVertexItem* x = nullptr;
+                ASSERT_TRUE(all.TryGetXyz(all.Keys()[static_cast<size_t>(i)], x));
+                delete x;
+            }
+    }
 }
 
 TEST(DicVertexList, CoordinateSetIsNotSavedAndBadBlocksAreReadErrors) {
@@ -527,6 +558,46 @@ TEST_F(ModelListTest, StagesAndIsSameOrigin) {
     m.SetIsExData(true);
     EXPECT_TRUE(m.IsSameOrigin()); // no clip and no removal
     EXPECT_EQ(a->Vertex.x, 0);     // the vertices outlive the cleared loops
+}
+
+// A model read with its removal or extra clip stage on and no loops in that
+// stage: the stage's (empty) list is the current one, the same list each
+// time, and the model saves back to its bytes.
+TEST_F(ModelListTest, AStageReadWithoutLoopsIsTheCurrentList) {
+    struct Case {
+        int32_t remove;
+        uint8_t clip, ex;
+        TaoModelType stage;
+    } cases[] = {{1, 1, 0, amt_RemoveData},
+                 {0, 1, 1, amt_ExClipData},
+                 {2, 0, 1, amt_RemoveData},
+                 {0, 1, 0, amt_ClipData},
+                 {0, 0, 0, amt_Origin}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stage));
+        std::vector<uint8_t> b(4 + 4 * 4, 0);
+        const uint32_t len = 4 * 4 + 4 + 1 + 1;
+        std::memcpy(b.data(), &len, 4);
+        b.resize(b.size() + 4);
+        std::memcpy(b.data() + 4 + 16, &c.remove, 4);
+        b.push_back(c.clip);
+        b.push_back(c.ex);
+        for (const bool fresh : {true, false}) {
+            TaoModelList m;
+            if (!fresh)
+                m.AddTin(V(0, 0), V(1, 0), V(1, 1)); // read over loops: the swapping path
+            TMemoryStream in(b);
+            m.LoadFromStream(in, d);
+            const TaoVertexListList& cur = m.ClipData();
+            EXPECT_EQ(&cur, &m.ByType(c.stage));
+            EXPECT_EQ(&m.ClipData(), &cur);
+            EXPECT_EQ(cur.Count(), 0);
+            EXPECT_EQ(m.IsRemove(), c.remove);
+            TMemoryStream out;
+            m.SaveToStream(out, &d);
+            EXPECT_EQ(out.Bytes(), b);
+        }
+    }
 }
 
 TEST_F(ModelListTest, SaveAndLoadKeepListsSharingAndSwitches) {

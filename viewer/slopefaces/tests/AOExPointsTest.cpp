@@ -66,6 +66,50 @@ TEST(AOExPointsTest, SavingNumbersThePointsAndLoadingFindsThemByNumber) {
     EXPECT_EQ(R[1]->ESta(), 5);
 }
 
+// Points read from a stream take edits as points made in memory do: added,
+// inserted and copied beside the read ones, an edge emptied and refilled,
+// the list read again over them; saved afterwards they read back with the
+// edits (the leak and address checkers watch the rest).
+TEST(AOExPointsTest, ReadPointsTakeEdits) {
+    TAOExPointsList L;
+    Edge(L, {1, 2, 3});
+    Edge(L, {10, 20});
+    Edge(L, {});
+    TMemoryStream s;
+    L.BeginSaveStream(s);
+    TAOExPointsList R;
+    for (int round = 0; round < 2; ++round) { // the second read goes over an edited list
+        s.SetPosition(0);
+        TAOExLoadScope scope(R, s);
+        ASSERT_EQ(R.Count(), 3);
+        TAOExPoint extra;
+        extra.SetData(TPointX{7, 8, 9}, 2.5, 0.25, 0.125);
+        R[0]->InsertPoint(2, &extra);
+        R[0]->AddPoint(R[0]->Items(0));
+        R[1]->Clear();
+        R[1]->AddPoint(&extra);
+        R[2]->Copy(*R[0]);
+        EXPECT_EQ(Stations(*R[0]), (std::vector<double>{1, 2, 2.5, 3, 1}));
+    }
+    TMemoryStream again;
+    R.BeginSaveStream(again);
+    again.SetPosition(0);
+    TAOExPointsList B;
+    {
+        TAOExLoadScope scope(B, again);
+        ASSERT_EQ(B.Count(), 3);
+        EXPECT_EQ(Stations(*B[0]), (std::vector<double>{1, 2, 2.5, 3, 1}));
+        EXPECT_EQ(Stations(*B[1]), (std::vector<double>{2.5}));
+        EXPECT_EQ(Stations(*B[2]), (std::vector<double>{1, 2, 2.5, 3, 1}));
+        EXPECT_EQ(B[0]->Items(2)->PntX(), (TPointX{7, 8, 9}));
+        EXPECT_EQ(B[0]->Items(2)->dSlp, 0.125);
+        EXPECT_EQ(B[2]->Items(4)->Owner(), B[2]);
+        EXPECT_EQ(B.FindCachePnt(5), B[1]->Items(0));
+    }
+    B[0]->Clear();
+    EXPECT_EQ(B[0]->Count(), 0);
+}
+
 // The edges written value by value through block streams, as the stream
 // form is defined: the composed bytes are the same, mid points, odd values
 // and an empty edge included.

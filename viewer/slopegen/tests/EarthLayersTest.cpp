@@ -747,7 +747,7 @@ std::vector<double> LineValues(const TaoStdEarthArea& a, const TaoStdEarthLine& 
     };
     std::vector<double> out{double(l.FIsSeparate), double(l.IsDmyPnt()), double(l.FIsDisablePnt),
                             double(l.FInterMode), l.Pnt() ? l.Pnt()->dSta : -1e9};
-    for (const std::vector<TVertexItem*>* vs : {&l.Vertices(), &l.AttachLine()}) {
+    for (const TVertexRow* vs : {&l.Vertices(), &l.AttachLine()}) {
         out.push_back(double(vs->size()));
         for (const TVertexItem* v : *vs)
             out.insert(out.end(), {v->Vertex.x, v->Vertex.y, v->Vertex.z});

@@ -564,6 +564,13 @@ TEST_F(NorimenFileTest, FacesReadFromAFileTakeEdits) {
     more.AddTin(l1.First(), l1.Last(), area.Items(2).Last());
     area.Items(2).Face().Clear();
     area.Items(2).Face().Add().AddTin(area.Items(2).First(), area.Items(2).Last(), area.Items(3).Last());
+    // Extra clip and removal loops given to a read face (lists it holds
+    // only once asked for).
+    ASSERT_GE(area.Count(), 5);
+    TaoStdEarthLineFace& f3 = area.Items(3).Face().Items(0);
+    ASSERT_EQ(f3.AddrExClipData().Count(), 0);
+    f3.AddExClipPoly_Copy(f3.AddrOrigin()[0]);
+    f3.AddrRemoveData().AddTin(area.Items(3).First(), area.Items(3).Last(), area.Items(4).Last());
     const std::vector<std::uint8_t> edited = Image(b);
     TOrvODNnorimenList c;
     LoadImage(c, edited);
@@ -574,6 +581,71 @@ TEST_F(NorimenFileTest, FacesReadFromAFileTakeEdits) {
     EXPECT_EQ(back.Items(1).Face().Count(), 2);
     EXPECT_EQ(back.Items(2).Face().Count(), 1);
     EXPECT_EQ(back.Items(2).Face().Items(0).AddrClipData().Count(), 0);
+    const TaoStdEarthLineFace& b3 = back.Items(3).Face().Items(0);
+    EXPECT_TRUE(b3.IsExData());
+    ASSERT_EQ(b3.AddrExClipData().Count(), 1);
+    EXPECT_EQ(b3.AddrExClipData()[0].Count(), b3.AddrOrigin()[0].Count());
+    EXPECT_EQ(b3.AddrRemoveData().Count(), 1);
+    EXPECT_EQ(back.Items(4).Face().Items(0).AddrExClipData().Count(), 0);
+    EXPECT_EQ(back.Items(4).Face().Items(0).AddrRemoveData().Count(), 0);
+}
+
+// Lines and edge points read from a file take edits as those built in
+// memory do: a line's vertices grown past the few kept in the line, an
+// attach line filled, a line end moved, a line emptied and refilled, points
+// added to a read edge and an edge copied; the file saved afterwards reads
+// back with the edits.
+TEST_F(NorimenFileTest, LinesAndEdgePointsReadFromAFileTakeEdits) {
+    const std::vector<std::uint8_t> stored = FileBytes(std::string(KEL_TEST_DATA_DIR) + "/long_road.n3dara");
+    ASSERT_FALSE(stored.empty());
+    TOrvODNnorimenList b;
+    LoadImage(b, stored);
+    TaoStdEarthList& list = b.Items(1).GetEarthList(0);
+    TaoStdEarthData& layer = list.Items(2);
+    TaoStdEarthArea& area = layer.EarthFace();
+    TDicVertexList& dict = list.Vertex();
+    ASSERT_GE(area.Count(), 8);
+    const auto coords = [](const TVertexRow& R) {
+        std::vector<double> v;
+        for (const TVertexItem* p : R)
+            v.insert(v.end(), {p->Vertex.x, p->Vertex.y, p->Vertex.z});
+        return v;
+    };
+    for (int k = 0; k < 5; ++k)
+        area.Items(3).MutableVertices().push_back(dict.AddPoint(-19000 - k, 31000 + k, 50 + k));
+    for (int k = 0; k < 3; ++k)
+        area.Items(4).MutableAttachLine().push_back(area.Items(4).Items(k % 2));
+    area.MoveLineEnd(area.Items(5), TPointX(-19990.5, 30020.25, 33.125));
+    area.Items(6).MutableVertices().clear();
+    area.Items(6).MutableVertices().push_back(dict.AddPoint(-1, -2, -3));
+    area.Items(6).MutableVertices().push_back(dict.AddPoint(-4, -5, -6));
+    TAOExPoints& edge = *layer.PointsList().Items(0);
+    const int points = edge.Count();
+    TAOExPoint extra;
+    extra.SetData(TPointX(-19999, 30001, 41), edge.LastPoint()->dSta + 0.5, 0.25);
+    edge.AddPoint(&extra);
+    layer.PointsList().AddCopy(&edge);
+    std::vector<std::vector<double>> want;
+    for (int i = 3; i <= 6; ++i)
+        for (const TVertexRow* r : {&area.Items(i).Vertices(), &area.Items(i).AttachLine()})
+            want.push_back(coords(*r));
+    EXPECT_EQ(area.Items(3).Count(), 7);
+    const std::vector<std::uint8_t> edited = Image(b);
+    TOrvODNnorimenList c;
+    LoadImage(c, edited);
+    EXPECT_EQ(Image(c), edited);
+    TaoStdEarthData& back = c.Items(1).GetEarthList(0).Items(2);
+    std::vector<std::vector<double>> got;
+    for (int i = 3; i <= 6; ++i)
+        for (const TVertexRow* r :
+             {&back.EarthFace().Items(i).Vertices(), &back.EarthFace().Items(i).AttachLine()})
+            got.push_back(coords(*r));
+    EXPECT_EQ(got, want);
+    ASSERT_EQ(back.PointsList().Count(), 2);
+    EXPECT_EQ(back.PointsList().Items(0)->Count(), points + 1);
+    EXPECT_EQ(back.PointsList().Items(1)->Count(), points + 1);
+    EXPECT_EQ(back.PointsList().Items(1)->LastPoint()->PntX(), TPointX(-19999, 30001, 41));
+    EXPECT_EQ(back.EarthFace().Items(5).Pnt(), back.PointsList().Items(0)->Items(5));
 }
 
 } // namespace
