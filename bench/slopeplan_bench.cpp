@@ -162,7 +162,7 @@ TPlanFixture& Fixture() {
 
 // The same plan with a section every 0.02 m: five hundred times the faces.
 TPlanFixture& LargeFixture() {
-    static TPlanFixture f(0.02, "slopeplan_bench_large.tmp");
+    static TPlanFixture f(0.015, "slopeplan_bench_large.tmp");
     return f;
 }
 
@@ -278,7 +278,7 @@ void Clip(benchmark::State& state) {
     ClipPlan(state, Fixture(), 2);
 }
 
-// A plan that takes about a second on one worker: a section every 0.02 m
+// A plan that takes over a second on one worker: a section every 0.015 m
 // and a hundred polygons across each line.
 void ClipLarge(benchmark::State& state) {
     ClipPlan(state, LargeFixture(), 100);
