@@ -153,35 +153,8 @@ void PackPieces(const std::vector<std::uint8_t>& src, int level, std::vector<std
         out.push_back(static_cast<std::uint8_t>(adler >> (8 * k)));
 }
 
-} // namespace
-
-std::uint16_t ZLibHeader(int Level) noexcept {
-    // The compression method and window (8, 32 KiB), the level's class as
-    // deflate names it (0 fastest, 1 fast, 2 default, 3 best) and the check
-    // bits that make the pair a multiple of 31.
-    const int level = Level == Z_DEFAULT_COMPRESSION ? 6 : Level;
-    const unsigned flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
-    unsigned h = (0x78u << 8) | (flevel << 6);
-    h += 31 - h % 31;
-    return static_cast<std::uint16_t>(h);
-}
-
-void PackZLib(TMemoryStream& S) {
-    PackZLib(S, Z_DEFAULT_COMPRESSION);
-}
-
-void PackZLib(TMemoryStream& S, int Level) {
-    if (Level != Z_DEFAULT_COMPRESSION && (Level < 0 || Level > 9))
-        throw EWriteError("PackZLib: level " + std::to_string(Level) + " outside 0 to 9");
-    const std::vector<std::uint8_t>& src = S.Bytes();
-    std::vector<std::uint8_t> out(kZLibMagic, kZLibMagic + 8);
-    PutInt64(out, static_cast<std::int64_t>(src.size()));
-    if (src.size() > kPackPiece) {
-        PackPieces(src, Level, out);
-        S.Clear();
-        S.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
-        return;
-    }
+// deflate's single pass over the whole contents onto out.
+void DeflateWhole(const std::vector<std::uint8_t>& src, int Level, std::vector<std::uint8_t>& out) {
     z_stream z{};
     if (deflateInit2(&z, Level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw EWriteError("PackZLib: deflateInit failed");
@@ -204,9 +177,43 @@ void PackZLib(TMemoryStream& S, int Level) {
     if (rc != Z_STREAM_END)
         throw EWriteError("PackZLib: deflate failed (" + std::to_string(rc) + ")");
     out.resize(header + produced);
-    const std::int64_t n = static_cast<std::int64_t>(out.size());
+}
+
+} // namespace
+
+std::uint16_t ZLibHeader(int Level) noexcept {
+    // The compression method and window (8, 32 KiB), the level's class as
+    // deflate names it (0 fastest, 1 fast, 2 default, 3 best) and the check
+    // bits that make the pair a multiple of 31.
+    const int level = Level == Z_DEFAULT_COMPRESSION ? 6 : Level;
+    const unsigned flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    unsigned h = (0x78u << 8) | (flevel << 6);
+    h += 31 - h % 31;
+    return static_cast<std::uint16_t>(h);
+}
+
+void PackZLib(TMemoryStream& S) {
+    PackZLib(S, Z_DEFAULT_COMPRESSION);
+}
+
+void PackWith(TMemoryStream& S, const TZLibDeflater& Deflate) {
+    const std::vector<std::uint8_t>& src = S.Bytes();
+    std::vector<std::uint8_t> out(kZLibMagic, kZLibMagic + 8);
+    PutInt64(out, static_cast<std::int64_t>(src.size()));
+    Deflate(src, out);
     S.Clear();
-    S.WriteBuffer(out.data(), n);
+    S.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
+}
+
+void PackZLib(TMemoryStream& S, int Level) {
+    if (Level != Z_DEFAULT_COMPRESSION && (Level < 0 || Level > 9))
+        throw EWriteError("PackZLib: level " + std::to_string(Level) + " outside 0 to 9");
+    PackWith(S, [Level](const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& out) {
+        if (src.size() > kPackPiece)
+            PackPieces(src, Level, out);
+        else
+            DeflateWhole(src, Level, out);
+    });
 }
 
 void UnpackZLib(TMemoryStream& S) {

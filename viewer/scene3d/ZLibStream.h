@@ -4,6 +4,8 @@
 // unpacked contents.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace kel {
 
@@ -21,6 +23,13 @@ void PackZLib(TMemoryStream& S);
 // The same at a deflate level of 0 to 9 (-1: the default, 6); the stream's
 // form is the same at every level, and any inflater reads it.
 void PackZLib(TMemoryStream& S, int Level);
+// Replaces the contents by their packed form whose zlib stream Deflate
+// appends to the magic and size it is handed (its output vector); the
+// contents change only once Deflate returns, so an error it raises leaves
+// the stream unchanged. The position ends at the end.
+using TZLibDeflater =
+    std::function<void(const std::vector<std::uint8_t>& Src, std::vector<std::uint8_t>& Out)>;
+void PackWith(TMemoryStream& S, const TZLibDeflater& Deflate);
 // The two bytes deflate begins a zlib stream with at a level (32 KiB window).
 std::uint16_t ZLibHeader(int Level) noexcept;
 inline constexpr std::size_t kPackPiece = std::size_t{1} << 20;

@@ -1,6 +1,5 @@
 #include "viewer/slope/RunDeflate.h"
 
-#include "core/base/Stream.h"
 #include "viewer/scene3d/ZLibStream.h"
 
 #include <algorithm>
@@ -520,14 +519,9 @@ void DeflateRuns(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>
 }
 
 void PackRuns(TMemoryStream& S) {
-    const std::vector<std::uint8_t>& src = S.Bytes();
-    std::vector<std::uint8_t> out(kZLibMagic, kZLibMagic + 8);
-    const auto size = static_cast<std::uint64_t>(src.size());
-    for (int k = 0; k < 8; ++k)
-        out.push_back(static_cast<std::uint8_t>(size >> (8 * k)));
-    DeflateRuns(src.data(), src.size(), out);
-    S.Clear();
-    S.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
+    PackWith(S, [](const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& out) {
+        DeflateRuns(src.data(), src.size(), out);
+    });
 }
 
 } // namespace kel
