@@ -552,10 +552,7 @@ void LinesClp(const TBlockFieldItem& item, TLines lines, size_t count, std::vect
         if (clear.Reaches(l.dX1, l.dY1, l.dX2, l.dY2)) [[likely]] {
             to[n++] = l;
         } else {
-            if (clear.Sums(l.dX1, l.dY1, l.dX2, l.dY2))
-                cut.assign(1, l);
-            else
-                dclpLineClpFull(item, l, cut);
+            dclpLineClp(item, l, cut);
             const size_t need = n + cut.size() + (count - i - 1);
             if (need > pieces.size()) {
                 pieces.resize(std::max(need, pieces.size() * 2));
