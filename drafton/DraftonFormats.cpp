@@ -36,11 +36,7 @@ std::string DraftonFileProblem(TDraftonFile kind, const std::string& file) {
     }
     // The page list and the readers carry names in the system code page:
     // a name it cannot spell is told as such, not as a drawing that failed.
-    bool lossy = false;
-    (void)ToAnsi(file, &lossy);
-    if (lossy)
-        return "ファイル名、フォルダー名に環境依存文字が含まれています : " + file;
-    return {};
+    return UnspellableFileNameProblem(file);
 }
 
 } // namespace kel

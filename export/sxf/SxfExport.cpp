@@ -572,11 +572,9 @@ namespace {
 // The SXF library opens its file by a code-page name: a path the code page
 // cannot spell is refused (logged and shown) instead of written elsewhere.
 bool SpelledInCodePage(const std::string& path) {
-    bool lossy = false;
-    (void)ToAnsi(path, &lossy);
-    if (!lossy)
+    const std::string m = UnspellableFileNameProblem(path);
+    if (m.empty())
         return true;
-    const std::string m = "ファイル名、フォルダー名に環境依存文字が含まれています : " + path;
     SxfLog(m);
     Show(m, kCaption);
     return false;

@@ -336,14 +336,18 @@ std::string AnsiFileName(const char* name) {
     return utf8;
 }
 
+std::string UnspellableFileNameProblem(std::string_view utf8) {
+    bool lossy = false;
+    (void)ToAnsi(utf8, &lossy);
+    return lossy ? kUnspellableFileName + std::string(utf8) : std::string();
+}
+
 std::string WideFileNameViaAnsi(const char16_t* name) {
     if (!name)
         return std::string();
     std::string utf8 = Utf16ToUtf8(name);
-    bool lossy = false;
-    (void)ToAnsi(utf8, &lossy);
-    if (lossy)
-        throw EConvertError(kUnspellableFileName + utf8);
+    if (std::string problem = UnspellableFileNameProblem(utf8); !problem.empty())
+        throw EConvertError(problem);
     return utf8;
 }
 

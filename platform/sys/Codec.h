@@ -39,6 +39,9 @@ std::string AnsiFileName(const char* name);
 // WideFileNameViaAnsi: a UTF-16 name of an entry that takes its names through
 // the code page; a character the code page cannot hold.
 std::string WideFileNameViaAnsi(const char16_t* name);
+// Why a UTF-8 path cannot go through the code page ("ファイル名、フォルダー名に
+// 環境依存文字が含まれています : " and the path); empty when it can.
+std::string UnspellableFileNameProblem(std::string_view utf8);
 
 // Bytes of one code page to another, by iconv names. Unconvertible input
 // becomes "?" (or U+FFFD into UTF-8/16 targets is not used: always "?") and
