@@ -198,7 +198,7 @@ TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, TFormatSwitches 
         } else if (got.Code == kReaderBadInputName || got.Code == kReaderBadOutputName ||
                    got.Code == kReaderNoMemory) {
             // These end before the reader's progress window shows anything.
-            warn(ReaderReason(got.Code) + "\r\n\r\n[" + args.Source + "] の読み込みに失敗しました");
+            warn(ReaderReason(got.Code) + ReadFailedLine(args.Source));
         }
     } catch (const std::exception& e) {
         warn(e.what());

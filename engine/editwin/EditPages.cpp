@@ -229,7 +229,7 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
                                       bool enteredHeights) {
     RegisterEditWindowFormats();
     FOpenProblem.clear();
-    const std::string failedRead = "\r\n\r\n[" + file + "] の読み込みに失敗しました";
+    const std::string failedRead = ReadFailedLine(file);
     // By the extension, else by the content (as the programs classify files).
     const TExchangeFormat* format = FormatToOpen(file);
     if (format && format->Has(foDrawingFile))

@@ -255,6 +255,10 @@ std::string ReaderReason(int32_t code) {
     }
 }
 
+std::string ReadFailedLine(const std::string& source) {
+    return "\r\n\r\n[" + source + "] の読み込みに失敗しました";
+}
+
 std::string OverwriteQuestion(const std::string& drawing) {
     return "[" + drawing + "]は既に存在します\r\n上書きしますか？";
 }

@@ -217,6 +217,9 @@ TFormatReadResult ReadFormat(const TExchangeFormat& f, const TFormatReadArgs& ar
 std::string OverwriteQuestion(const std::string& drawing);
 // The reason a reader's result code gives; empty for success and a cancel.
 std::string ReaderReason(int32_t code);
+// What follows a reason when a source could not be read: the blank line and
+// "[source] の読み込みに失敗しました".
+std::string ReadFailedLine(const std::string& source);
 bool MayOverwrite(const std::string& drawing, const std::function<bool(const std::string& question)>& ask);
 // The same, the question asked as a warning with Yes and No (the message
 // dialogs; without them the answer is No).
