@@ -276,6 +276,12 @@ private:
             return ltypeIx_.Get(n);
         }
     }
+    // The handles an entity takes from its own on: a polyline's vertices
+    // follow it, then the SEQEND closing them, which is there even when no
+    // vertex is.
+    static uint64_t HandlesOf(const TEntity& e) {
+        return std::string_view(e.type) == "POLYLINE" ? e.children.size() + 2 : 1;
+    }
     void TakeHandles() {
         hBlockCtl_ = New();
         hLayerCtl_ = New();
@@ -324,7 +330,7 @@ private:
                 continue;
             for (const auto& e : *b.entities) {
                 b.handles.push_back(next_);
-                next_ += 1 + e.children.size() + (e.children.empty() ? 0 : 1);
+                next_ += HandlesOf(e);
             }
         }
         // Each image has its definition and the definition's reactor.
@@ -916,7 +922,7 @@ private:
         f.firstOwned = h + 1;
         f.first = nv ? h + 1 : 0;
         f.last = nv ? h + nv : 0;
-        f.seqend = h + nv + 1;
+        f.seqend = h + HandlesOf(e) - 1;
         WithRefs(e, h, pface ? TKind::PolylinePface : TKind::Polyline3d, owner, prev, next, f);
         for (size_t i = 0; i < nv; ++i) {
             const TEntity& v = e.children[i];

@@ -385,5 +385,71 @@ TEST(DwgFile, HatchPathsReadBackAsWritten) {
     }
 }
 
+
+// A 3D polyline without vertices has its SEQEND all the same, on a handle
+// of its own: the entities after it (a line, another empty polyline, one
+// with vertices, a circle in a block after an empty one) are all read back,
+// by both outside readers and by ours, in every release.
+TEST(DwgFile, EntitiesAfterAPolylineWithoutVerticesReadBack) {
+    NEED_READERS();
+    const std::string M = "*Model_Space";
+    auto line = [](double y) {
+        std::vector<TGroup> g;
+        Pt(g, 10, 0, y, 0);
+        Pt(g, 11, 10, y, 0);
+        return Ent("LINE", g);
+    };
+    const TEntity empty = Ent("POLYLINE", {{66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "8"}});
+    TEntity full = empty;
+    for (double x : {1.0, 2.0}) {
+        std::vector<TGroup> g;
+        Pt(g, 10, x, 2 * x, 3 * x);
+        g.push_back({70, "32"});
+        full.children.push_back(Ent("VERTEX", g));
+    }
+    TDrawing d;
+    d.model = {line(1), empty, line(2), empty, empty, full, line(3)};
+    TBlock b;
+    b.name = "after-empty";
+    b.entities = {empty, Ent("CIRCLE", {{10, "5"}, {20, "5"}, {30, "0"}, {40, "2"}})};
+    d.blocks.push_back(b);
+    // The lines, the polyline of vertices and the circle, in their order.
+    auto listed = [](const json& j) {
+        std::vector<std::string> out;
+        for (const auto& e : j["entities"])
+            if (e["type"] != "POLYLINE" || !e["p"].empty())
+                out.push_back(e["owner"].get<std::string>() + " " + e["type"].get<std::string>() + " " +
+                              e["p"][0].dump());
+        return out;
+    };
+    const std::vector<std::string> want = {M + " LINE [0,1,0]",      M + " LINE [0,2,0]",
+                                           M + " POLYLINE [1,2,3]",  M + " LINE [0,3,0]",
+                                           "after-empty CIRCLE [5,5,0]"};
+    std::vector<fs::path> files;
+    for (const std::string release : kReleases)
+        files.push_back(Save(WriteDwg(d, release), "empty-polyline-" + release + ".dwg"));
+    std::map<std::string, std::vector<json>> lists;
+    for (const std::string reader : kReaders)
+        lists[reader] = ListEach(reader, files);
+    for (size_t r = 0; r < std::size(kReleases); ++r) {
+        const std::string release = kReleases[r];
+        SCOPED_TRACE(release);
+        for (const std::string reader : kReaders) {
+            const json& j = lists[reader][r];
+            EXPECT_EQ(j["error"], 0) << reader << " " << j.dump().substr(0, 2000);
+            EXPECT_EQ(listed(j), want) << reader << " " << j.dump().substr(0, 3000);
+        }
+        const TReadDrawing ours = ReadDwgFile(files[r].string());
+        std::vector<std::string> types;
+        for (const TEntity& e : ours.drawing.model)
+            types.push_back(e.type + " " + std::to_string(e.children.size()));
+        EXPECT_EQ(types, (std::vector<std::string>{"LINE 0", "POLYLINE 0", "LINE 0", "POLYLINE 0", "POLYLINE 0",
+                                                   "POLYLINE 2", "LINE 0"}));
+        ASSERT_EQ(ours.drawing.blocks.size(), 1u);
+        ASSERT_EQ(ours.drawing.blocks[0].entities.size(), 2u);
+        EXPECT_EQ(ours.drawing.blocks[0].entities[1].type, "CIRCLE");
+    }
+}
+
 } // namespace
 } // namespace kel::dwgfile
