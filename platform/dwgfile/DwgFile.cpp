@@ -150,7 +150,8 @@ private:
     const int rel_; // the number of the release: 1014, 1015, 1018, 1021, 1024, 1027, 1032
     const bits::TVersion version_{rel_};
     std::vector<TLayer> layers_;
-    std::vector<TLType> ltypes_;
+    std::vector<TLType> ltypes_; // but the three every file has
+    TLType continuous_{"Continuous", "Solid line", {}};
     std::vector<TStyle> styles_;
     std::vector<TDimStyle> dimStyles_;
     std::vector<TNamedHandle> layerH_, ltypeH_, styleH_, dimStyleH_;
@@ -214,11 +215,28 @@ private:
         for (const auto& c : e.children)
             NeedFor(c);
     }
+    // A table's entries, each name once (without regard to case: the first
+    // entry of a name); entries without a name are kept.
+    template <class T> static std::vector<T> OncePerName(const std::vector<T>& v) {
+        std::vector<T> out;
+        std::unordered_set<std::string> seen;
+        for (const T& e : v)
+            if (e.name.empty() || seen.insert(Upper(e.name)).second)
+                out.push_back(e);
+        return out;
+    }
     void CompleteTables() {
-        layers_ = d_.layers;
-        ltypes_ = d_.ltypes;
-        styles_ = d_.styles;
-        dimStyles_ = d_.dimStyles;
+        layers_ = OncePerName(d_.layers);
+        // ByBlock, ByLayer and Continuous are written as the file's own; a
+        // description of Continuous the drawing has is kept.
+        for (const TLType& t : OncePerName(d_.ltypes)) {
+            if (LtypeKind(t.name) == 3)
+                ltypes_.push_back(t);
+            else if (LtypeKind(t.name) == 2 && !t.description.empty())
+                continuous_.description = t.description;
+        }
+        styles_ = OncePerName(d_.styles);
+        dimStyles_ = OncePerName(d_.dimStyles);
         NeedLayer("0");
         NeedStyle("Standard");
         NeedDimStyle("Standard");
@@ -557,7 +575,7 @@ private:
             hAppidAcad_, TKind::Appid, hAppidCtl_, "ACAD", 0, [&](TBits& b) { b.RC(0); }, [](TBits&) {});
         Ltype(hByBlock_, {"ByBlock", "", {}});
         Ltype(hByLayer_, {"ByLayer", "", {}});
-        Ltype(hContinuous_, {"Continuous", "Solid line", {}});
+        Ltype(hContinuous_, continuous_);
         for (size_t i = 0; i < ltypes_.size(); ++i)
             Ltype(ltypeH_[i].handle, ltypes_[i]);
         for (size_t i = 0; i < layers_.size(); ++i)

@@ -19,6 +19,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -449,6 +450,160 @@ TEST(DwgFile, EntitiesAfterAPolylineWithoutVerticesReadBack) {
         ASSERT_EQ(ours.drawing.blocks[0].entities.size(), 2u);
         EXPECT_EQ(ours.drawing.blocks[0].entities[1].type, "CIRCLE");
     }
+}
+
+// Each name once in a table, compared without case as the format does.
+void ExpectOnce(const std::vector<std::string>& names, const std::string& table) {
+    std::map<std::string, int> n;
+    for (std::string s : names) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        ++n[s];
+    }
+    for (const auto& [name, count] : n)
+        EXPECT_EQ(count, 1) << table << " " << name;
+}
+template <class T> std::vector<std::string> NamesOf(const std::vector<T>& v) {
+    std::vector<std::string> out;
+    for (const T& e : v)
+        out.push_back(e.name);
+    return out;
+}
+// A drawing's tables as text: line types with their dashes, layers with
+// their line type, colour and state, text styles, dimension styles.
+std::string TablesOf(const TDrawing& d) {
+    std::ostringstream o;
+    for (const TLType& t : d.ltypes) {
+        o << "ltype " << t.name << " '" << t.description << "'";
+        for (const double v : t.lengths)
+            o << " " << v;
+        o << "\n";
+    }
+    for (const TLayer& l : d.layers)
+        o << "layer " << l.name << " " << l.ltype << " " << l.color << (l.off ? " off" : "") << "\n";
+    for (const TStyle& s : d.styles)
+        o << "style " << s.name << " " << s.font << " " << s.height << " " << s.width << "\n";
+    for (const TDimStyle& s : d.dimStyles)
+        o << "dimstyle " << s.name << " " << s.textStyle << "\n";
+    return o.str();
+}
+void ExpectTablesOnce(const TDrawing& d) {
+    ExpectOnce(NamesOf(d.ltypes), "ltype");
+    ExpectOnce(NamesOf(d.layers), "layer");
+    ExpectOnce(NamesOf(d.styles), "style");
+    ExpectOnce(NamesOf(d.dimStyles), "dimstyle");
+}
+
+// A drawing read from a DWG file holds the line type Continuous in its
+// table; written and read again, three times, in every release, each table
+// holds each name once (the writer's own ByBlock, ByLayer and Continuous
+// are not written a second time, a name given twice in other letter case
+// is written once), for our reader and both outside readers; from the
+// first pass on the tables stay as they are.
+TEST(DwgFile, TablesKeepEachNameOnceThroughRoundTrips) {
+    NEED_READERS();
+    TDrawing d;
+    d.ltypes = {{"Continuous", "Solid line", {}},
+                {"CONTINUOUS", "", {}},
+                {"ByLayer", "", {}},
+                {"Dashed", "__ __", {5, -2.5}},
+                {"DASHED", "", {1, -1}}};
+    d.layers = {{"0", "Continuous", 7, false}, {"Road", "Dashed", 1, false}, {"ROAD", "Continuous", 2, false}};
+    d.styles = {{"Standard", "txt", "", 0, 0, 1}, {"STANDARD", "romans", "", 0, 0, 1}};
+    std::vector<TGroup> g;
+    Pt(g, 10, 0, 0, 0);
+    Pt(g, 11, 1, 1, 0);
+    TEntity line = Ent("LINE", g, "Road");
+    line.ltype = "DASHED";
+    d.model.push_back(line);
+    for (const std::string release : kReleases) {
+        SCOPED_TRACE(release);
+        TDrawing now = d;
+        std::string first, bytes;
+        for (int pass = 1; pass <= 3; ++pass) {
+            SCOPED_TRACE("pass " + std::to_string(pass));
+            bytes = WriteDwg(now, release);
+            now = ReadDwg(bytes).drawing;
+            ExpectTablesOnce(now);
+            if (pass == 1)
+                first = TablesOf(now);
+            else
+                EXPECT_EQ(TablesOf(now), first);
+        }
+        EXPECT_NE(first.find("ltype Dashed '__ __' 5 -2.5\n"), std::string::npos) << first;
+        EXPECT_NE(first.find("layer Road Dashed 1\n"), std::string::npos) << first;
+        const fs::path p = Save(bytes, "tables-once-" + release + ".dwg");
+        for (const char* reader : kReaders) {
+            SCOPED_TRACE(reader);
+            const json j = List(reader, p);
+            ASSERT_EQ(j["error"], 0) << j.dump().substr(0, 2000);
+            ExpectOnce(j["layers"].get<std::vector<std::string>>(), "layer");
+            const auto ltypes = j["ltypes"].get<std::vector<std::string>>();
+            ExpectOnce(ltypes, "ltype");
+            EXPECT_EQ(ltypes.size(), 4u) << j["ltypes"].dump(); // ByBlock, ByLayer, Continuous, Dashed
+        }
+    }
+}
+
+// Drawings of the releases before R13 (and of R13, R14 and 2004) that other
+// programs wrote, saved as 2000, 2007 and 2018 and read back twice: every
+// table holds each name
+// once, each layer's line type is one of the table's, the second round trip
+// gives the tables of the first, and every name of the drawing as read is
+// there still (its "CONTINUOUS" as the file's own Continuous).
+TEST(DwgFile, OldReleasesKeepTheirTablesThroughRoundTrips) {
+    const fs::path root = fs::path(KEL_SHARED_DATA_DIR) / "dwg-drawings";
+    KEL_NEED_SHARED(root);
+    int drawings = 0;
+    for (const char* old : {"r2.10/entities.dwg", "r2.10/block.dwg", "r9/entities.dwg", "r11/entities-2d.dwg",
+                            "r13/example_r13.dwg", "r14/example_r14.dwg", "2004/example_2004.dwg"}) {
+        std::ifstream in(root / old, std::ios::binary);
+        const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TDrawing read = ReadDwg(original).drawing;
+        ++drawings;
+        // The tables are what is looked at: of the entities those of the
+        // kinds the writer encodes (no traces, shapes, splines ...).
+        auto written = [](std::vector<TEntity>& v) {
+            static const std::set<std::string> kinds = {"LINE", "POINT", "CIRCLE", "ARC", "TEXT", "SOLID",
+                                                        "3DFACE", "INSERT", "LWPOLYLINE", "ELLIPSE"};
+            v.erase(std::remove_if(v.begin(), v.end(), [](const TEntity& e) { return !kinds.count(e.type); }),
+                    v.end());
+        };
+        written(read.model);
+        for (TBlock& b : read.blocks)
+            written(b.entities);
+        for (const char* release : {"AC1015", "AC1021", "AC1032"}) {
+            SCOPED_TRACE(std::string(old) + " as " + release);
+            const TDrawing once = ReadDwg(WriteDwg(read, release)).drawing;
+            const TDrawing twice = ReadDwg(WriteDwg(once, release)).drawing;
+            ExpectTablesOnce(once);
+            ExpectTablesOnce(twice);
+            EXPECT_EQ(TablesOf(twice), TablesOf(once));
+            std::set<std::string> ltypes = {"BYLAYER", "BYBLOCK"};
+            for (std::string n : NamesOf(twice.ltypes)) {
+                std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+                ltypes.insert(n);
+            }
+            for (const TLayer& l : twice.layers) {
+                std::string n = l.ltype;
+                std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+                EXPECT_TRUE(ltypes.count(n)) << l.name << " " << l.ltype;
+            }
+            const std::string now = TablesOf(twice);
+            std::string upperNow = now;
+            std::transform(upperNow.begin(), upperNow.end(), upperNow.begin(),
+                           [](unsigned char c) { return char(std::toupper(c)); });
+            for (const std::vector<std::string>& names :
+                 {NamesOf(read.ltypes), NamesOf(read.layers), NamesOf(read.styles)})
+                for (std::string n : names) {
+                    if (n.empty())
+                        continue;
+                    std::transform(n.begin(), n.end(), n.begin(),
+                                   [](unsigned char c) { return char(std::toupper(c)); });
+                    EXPECT_NE(upperNow.find(" " + n + " "), std::string::npos) << n << "\n" << now;
+                }
+        }
+    }
+    EXPECT_EQ(drawings, 7);
 }
 
 } // namespace
