@@ -386,7 +386,6 @@ TEST(DwgFile, HatchPathsReadBackAsWritten) {
     }
 }
 
-
 // A 3D polyline without vertices has its SEQEND all the same, on a handle
 // of its own: the entities after it (a line, another empty polyline, one
 // with vertices, a circle in a block after an empty one) are all read back,
@@ -423,9 +422,8 @@ TEST(DwgFile, EntitiesAfterAPolylineWithoutVerticesReadBack) {
                               e["p"][0].dump());
         return out;
     };
-    const std::vector<std::string> want = {M + " LINE [0,1,0]",      M + " LINE [0,2,0]",
-                                           M + " POLYLINE [1,2,3]",  M + " LINE [0,3,0]",
-                                           "after-empty CIRCLE [5,5,0]"};
+    const std::vector<std::string> want = {M + " LINE [0,1,0]", M + " LINE [0,2,0]", M + " POLYLINE [1,2,3]",
+                                           M + " LINE [0,3,0]", "after-empty CIRCLE [5,5,0]"};
     std::vector<fs::path> files;
     for (const std::string release : kReleases)
         files.push_back(Save(WriteDwg(d, release), "empty-polyline-" + release + ".dwg"));
@@ -444,8 +442,8 @@ TEST(DwgFile, EntitiesAfterAPolylineWithoutVerticesReadBack) {
         std::vector<std::string> types;
         for (const TEntity& e : ours.drawing.model)
             types.push_back(e.type + " " + std::to_string(e.children.size()));
-        EXPECT_EQ(types, (std::vector<std::string>{"LINE 0", "POLYLINE 0", "LINE 0", "POLYLINE 0", "POLYLINE 0",
-                                                   "POLYLINE 2", "LINE 0"}));
+        EXPECT_EQ(types, (std::vector<std::string>{"LINE 0", "POLYLINE 0", "LINE 0", "POLYLINE 0",
+                                                   "POLYLINE 0", "POLYLINE 2", "LINE 0"}));
         ASSERT_EQ(ours.drawing.blocks.size(), 1u);
         ASSERT_EQ(ours.drawing.blocks[0].entities.size(), 2u);
         EXPECT_EQ(ours.drawing.blocks[0].entities[1].type, "CIRCLE");
@@ -507,7 +505,8 @@ TEST(DwgFile, TablesKeepEachNameOnceThroughRoundTrips) {
                 {"ByLayer", "", {}},
                 {"Dashed", "__ __", {5, -2.5}},
                 {"DASHED", "", {1, -1}}};
-    d.layers = {{"0", "Continuous", 7, false}, {"Road", "Dashed", 1, false}, {"ROAD", "Continuous", 2, false}};
+    d.layers = {
+        {"0", "Continuous", 7, false}, {"Road", "Dashed", 1, false}, {"ROAD", "Continuous", 2, false}};
     d.styles = {{"Standard", "txt", "", 0, 0, 1}, {"STANDARD", "romans", "", 0, 0, 1}};
     std::vector<TGroup> g;
     Pt(g, 10, 0, 0, 0);
@@ -563,8 +562,8 @@ TEST(DwgFile, OldReleasesKeepTheirTablesThroughRoundTrips) {
         // The tables are what is looked at: of the entities those of the
         // kinds the writer encodes (no traces, shapes, splines ...).
         auto written = [](std::vector<TEntity>& v) {
-            static const std::set<std::string> kinds = {"LINE", "POINT", "CIRCLE", "ARC", "TEXT", "SOLID",
-                                                        "3DFACE", "INSERT", "LWPOLYLINE", "ELLIPSE"};
+            static const std::set<std::string> kinds = {"LINE",  "POINT",  "CIRCLE", "ARC",        "TEXT",
+                                                        "SOLID", "3DFACE", "INSERT", "LWPOLYLINE", "ELLIPSE"};
             v.erase(std::remove_if(v.begin(), v.end(), [](const TEntity& e) { return !kinds.count(e.type); }),
                     v.end());
         };
@@ -580,12 +579,14 @@ TEST(DwgFile, OldReleasesKeepTheirTablesThroughRoundTrips) {
             EXPECT_EQ(TablesOf(twice), TablesOf(once));
             std::set<std::string> ltypes = {"BYLAYER", "BYBLOCK"};
             for (std::string n : NamesOf(twice.ltypes)) {
-                std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+                std::transform(n.begin(), n.end(), n.begin(),
+                               [](unsigned char c) { return char(std::toupper(c)); });
                 ltypes.insert(n);
             }
             for (const TLayer& l : twice.layers) {
                 std::string n = l.ltype;
-                std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+                std::transform(n.begin(), n.end(), n.begin(),
+                               [](unsigned char c) { return char(std::toupper(c)); });
                 EXPECT_TRUE(ltypes.count(n)) << l.name << " " << l.ltype;
             }
             const std::string now = TablesOf(twice);
@@ -604,6 +605,64 @@ TEST(DwgFile, OldReleasesKeepTheirTablesThroughRoundTrips) {
         }
     }
     EXPECT_EQ(drawings, 7);
+}
+
+// The CRCs and checksums of release 2007 computed anew, apart from our
+// code, from the format's public description (scripts/dwg2007-checks.py:
+// the two 64-bit CRCs from their polynomials, their seeds, the page
+// checksum): first on the files a CAD program wrote, where every value
+// agrees with the one the file holds, then on ours, where every one agrees
+// too and the encoded CRC seeds decode to the file's seed.
+TEST(DwgFile, Checks2007AgreeWithAnOutsideComputation) {
+    const std::string py = testtools::PythonWith("json,struct");
+    if (py.empty())
+        GTEST_SKIP() << "no python3";
+    const fs::path theirs = fs::path(KEL_SHARED_DATA_DIR) / "dwg" / "2007";
+    KEL_NEED_SHARED(theirs);
+    std::vector<fs::path> files;
+    for (const auto& f : fs::directory_iterator(theirs))
+        if (f.path().extension() == ".dwg")
+            files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    const size_t others = files.size();
+    ASSERT_GE(others, 5u);
+    std::vector<TExpect> want;
+    files.push_back(Save(WriteDwg(EveryKind(want), "AC1021"), "checks-every-kind-AC1021.dwg"));
+    files.push_back(Save(WriteDwg(ManyLines(want), "AC1021"), "checks-pages-AC1021.dwg"));
+    std::string cmd = py + " " + Q(std::string(KEL_SCRIPTS_DIR) + "/dwg2007-checks.py");
+    for (const fs::path& f : files)
+        cmd += " " + Q(f.string());
+    std::istringstream out(testtools::Shell(cmd + " 2>&1"));
+    const std::set<std::string> kinds = {"header_crc",
+                                         "header_packed_crc",
+                                         "header_check_sequence",
+                                         "check_normal",
+                                         "check_mirrored",
+                                         "page_map_packed_crc",
+                                         "page_map_crc",
+                                         "section_map_packed_crc",
+                                         "section_map_crc",
+                                         "page_checksum",
+                                         "page_crc"};
+    size_t n = 0;
+    for (std::string line; std::getline(out, line); ++n) {
+        ASSERT_LT(n, files.size()) << line;
+        SCOPED_TRACE(files[n].string());
+        const json j = json::parse(line);
+        ASSERT_TRUE(j.contains("checks")) << line;
+        std::set<std::string> seen;
+        for (const auto& [name, counts] : j["checks"].items()) {
+            seen.insert(name);
+            EXPECT_GT(counts[1].get<int>(), 0) << name;
+            EXPECT_EQ(counts[0], counts[1]) << name;
+        }
+        EXPECT_EQ(seen, kinds);
+        for (const auto& s : j["seeds"])
+            EXPECT_EQ(s, j["crc_seed"]) << line;
+        // The data pages: the sections of our files are fewer.
+        EXPECT_GE(j["checks"]["page_crc"][1].get<int>(), n < others ? 13 : 6) << line;
+    }
+    EXPECT_EQ(n, files.size());
 }
 
 } // namespace
