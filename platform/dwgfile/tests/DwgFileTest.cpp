@@ -559,17 +559,8 @@ TEST(DwgFile, OldReleasesKeepTheirTablesThroughRoundTrips) {
         const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         TDrawing read = ReadDwg(original).drawing;
         ++drawings;
-        // The tables are what is looked at: of the entities those of the
-        // kinds the writer encodes (no traces, shapes, splines ...).
-        auto written = [](std::vector<TEntity>& v) {
-            static const std::set<std::string> kinds = {"LINE",  "POINT",  "CIRCLE", "ARC",        "TEXT",
-                                                        "SOLID", "3DFACE", "INSERT", "LWPOLYLINE", "ELLIPSE"};
-            v.erase(std::remove_if(v.begin(), v.end(), [](const TEntity& e) { return !kinds.count(e.type); }),
-                    v.end());
-        };
-        written(read.model);
-        for (TBlock& b : read.blocks)
-            written(b.entities);
+        // The tables are what is looked at.
+        KeepKindsWritten(read);
         for (const char* release : {"AC1015", "AC1021", "AC1032"}) {
             SCOPED_TRACE(std::string(old) + " as " + release);
             const TDrawing once = ReadDwg(WriteDwg(read, release)).drawing;
