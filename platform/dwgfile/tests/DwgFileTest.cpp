@@ -121,16 +121,26 @@ TEST(DwgFile, ReleasesAskedForMapToReleasesWritten) {
 
 // The releases written; both readers read every one of them.
 const char* const kReleases[] = {"AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"};
+// A drawing saved in every release (files named by the prefix and the
+// release, in the order of kReleases) and each reader's listings of them.
+std::map<std::string, std::vector<json>> ListedInEveryRelease(const TDrawing& d, const std::string& prefix,
+                                                              std::vector<fs::path>* saved = nullptr) {
+    std::vector<fs::path> files;
+    for (const std::string release : kReleases)
+        files.push_back(Save(WriteDwg(d, release), prefix + release + ".dwg"));
+    std::map<std::string, std::vector<json>> listed;
+    for (const std::string reader : kReaders)
+        listed[reader] = ListEach(reader, files);
+    if (saved)
+        *saved = files;
+    return listed;
+}
+
 TEST(DwgFile, EveryKindReadByBothReaders) {
     NEED_READERS();
     std::vector<TExpect> want;
     const TDrawing d = EveryKind(want);
-    std::vector<fs::path> files;
-    for (const std::string release : kReleases)
-        files.push_back(Save(WriteDwg(d, release), "every-kind-" + release + ".dwg"));
-    std::map<std::string, std::vector<json>> listed;
-    for (const std::string reader : kReaders)
-        listed[reader] = ListEach(reader, files);
+    std::map<std::string, std::vector<json>> listed = ListedInEveryRelease(d, "every-kind-");
     for (size_t r = 0; r < std::size(kReleases); ++r)
         for (const std::string reader : kReaders) {
             const std::string release = kReleases[r];
@@ -425,11 +435,7 @@ TEST(DwgFile, EntitiesAfterAPolylineWithoutVerticesReadBack) {
     const std::vector<std::string> want = {M + " LINE [0,1,0]", M + " LINE [0,2,0]", M + " POLYLINE [1,2,3]",
                                            M + " LINE [0,3,0]", "after-empty CIRCLE [5,5,0]"};
     std::vector<fs::path> files;
-    for (const std::string release : kReleases)
-        files.push_back(Save(WriteDwg(d, release), "empty-polyline-" + release + ".dwg"));
-    std::map<std::string, std::vector<json>> lists;
-    for (const std::string reader : kReaders)
-        lists[reader] = ListEach(reader, files);
+    std::map<std::string, std::vector<json>> lists = ListedInEveryRelease(d, "empty-polyline-", &files);
     for (size_t r = 0; r < std::size(kReleases); ++r) {
         const std::string release = kReleases[r];
         SCOPED_TRACE(release);
