@@ -1222,7 +1222,7 @@ public:
         const TDwgPoint a = x.Point(12), b = x.Point(13);
         std::vector<double> knots;
         if (!FitPointSpline(std::move(fit), TPointX(a.X, a.Y, a.Z), TPointX(b.X, b.Y, b.Z), ctrl, knots,
-                            KnotSpacingOfFlags(int32_t(x.Num(70)))))
+                            KnotSpacingOfFlags(int32_t(x.Num(70))), x.Num(44)))
             return;
         sp.Degree = 3;
         sp.Weights.clear();
