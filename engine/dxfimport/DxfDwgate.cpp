@@ -924,6 +924,8 @@ public:
                     if (r.undecoded > 0)
                         FWarn(&open, Utf8ToUtf16("読み取れないオブジェクト " + std::to_string(r.undecoded) +
                                                  " 個を読み飛ばしました (" + r.firstUndecoded + ")"));
+                    for (const std::string& note : r.notes)
+                        FWarn(&open, Utf8ToUtf16(note));
                     if (r.lostPages > 0)
                         FWarn(&open, Utf8ToUtf16("壊れたページ " + std::to_string(r.lostPages) +
                                                  " 個のオブジェクト " + std::to_string(r.lostObjects) +
