@@ -372,19 +372,18 @@ const fs::path kDrawings = fs::path(KEL_SHARED_DATA_DIR) / "dwg-drawings";
 // each DWG converts to the figures of its DXF: the same kinds in the same
 // numbers, on the same layers in the same colours, the same texts, the
 // same coordinates (the dimensions' and the other blocks' contents
-// placed). A spline whose fit tolerance lets its curve leave its fit points
-// matches within that tolerance: the DWG keeps only the fit points, the
-// DXF the program's curve of them.
+// placed). The splines, which the DWG keeps by their fit points and the
+// DXF by the program's curve of them (one of them within a fit tolerance
+// of a drawing unit), match to the six digits the DXF gives at least.
 TEST_F(DwgFileImport, CadDrawingsConvertAsTheirDxf) {
     struct TCase {
         const char* Name;
-        double FitTolerance; // the largest of the drawing's splines
-        int Figures;         // about, for a check that the drawing is whole
+        int Figures; // about, for a check that the drawing is whole
     };
-    const TCase kCases[] = {{"r13/example_r13", 1.0, 3700},
-                            {"r14/example_r14", 1.0, 3700},
-                            {"2004/example_2004", 1.0, 3700},
-                            {"2013/example_2013", 1.0, 3700}};
+    const TCase kCases[] = {{"r13/example_r13", 3700},
+                            {"r14/example_r14", 3700},
+                            {"2004/example_2004", 3700},
+                            {"2013/example_2013", 3700}};
     if (!fs::exists(kDrawings))
         GTEST_SKIP() << "no drawings of other programs: " << kDrawings;
     for (const TCase& c : kCases) {
@@ -404,8 +403,8 @@ TEST_F(DwgFileImport, CadDrawingsConvertAsTheirDxf) {
         EXPECT_EQ(ka, kb);
         EXPECT_GT(int(a.size()), c.Figures) << testing::PrintToString(ka);
         const auto [exact, exactRest] = Unmatched(a, b, 1e-9);
-        // What is left: the splines' polylines, within the fit tolerance.
-        const auto [near, nearRest] = Unmatched(exact, exactRest, c.FitTolerance);
+        // What is left: the splines' polylines, the same curves.
+        const auto [near, nearRest] = Unmatched(exact, exactRest, 1e-6);
         EXPECT_TRUE(near.empty() && nearRest.empty()) << "DWG only:\n"
                                                       << Listed(near) << "DXF only:\n"
                                                       << Listed(nearRest);
