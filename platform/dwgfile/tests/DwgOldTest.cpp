@@ -405,6 +405,24 @@ TEST(DwgOld, TheOldestLayoutReads) {
     EXPECT_EQ(s.drawing.model.size(), 5u);
     EXPECT_EQ(s.undecoded, int64_t(Word(good, 0x28)) - 5);
     EXPECT_NE(s.firstUndecoded.find("85"), std::string::npos) << s.firstUndecoded;
+    // Random bytes changed: refused with the reader's error or read, never
+    // past the file's bytes (the sanitizers watch).
+    std::mt19937 rng(14);
+    int read = 0, refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string b = good;
+        for (int k = 0; k < 1 + round % 6; ++k)
+            b[rng() % b.size()] = char(rng());
+        try {
+            ReadDwg(b);
+            ++read;
+        } catch (const EDwgReadError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("DWG: ", 0), 0u) << e.what();
+            ++refused;
+        }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // The R11 drawing with one thing damaged each: a table with no entries
