@@ -347,12 +347,12 @@ void Seeds(std::vector<std::string>& out) {
     // What only other programs write (release 2007 as a CAD program lays
     // it out, anonymous blocks under their bare prefix, splines by their
     // fit points, tables, arc dimensions; R14, and 2013's spline flags) and
-    // the releases before R13 (R2.10, R9, R11): drawings of a CAD program.
-    for (const char* f :
-         {"/dwg/2007/Line.dwg", "/dwg-drawings/2000/entities-2d.dwg", "/dwg-drawings/2010/gh209_1.dwg",
-          "/dwg-drawings/2013/example_2013.dwg", "/dwg-drawings/r14/example_r14.dwg",
-          "/dwg-drawings/r2.10/entities.dwg", "/dwg-drawings/r2.10/block.dwg",
-          "/dwg-drawings/r9/entities.dwg", "/dwg-drawings/r11/entities-2d.dwg"}) {
+    // the releases before R13 (R1.4, R2.10, R9, R11): drawings of a CAD program.
+    for (const char* f : {"/dwg/2007/Line.dwg", "/dwg-drawings/2000/entities-2d.dwg",
+                          "/dwg-drawings/2010/gh209_1.dwg", "/dwg-drawings/2013/example_2013.dwg",
+                          "/dwg-drawings/r14/example_r14.dwg", "/dwg-drawings/r2.10/entities.dwg",
+                          "/dwg-drawings/r2.10/block.dwg", "/dwg-drawings/r9/entities.dwg",
+                          "/dwg-drawings/r11/entities-2d.dwg", "/dwg-drawings/r1.4/entities.dwg"}) {
         std::ifstream in(std::string(KEL_SHARED_DATA_DIR) + f, std::ios::binary);
         if (in)
             out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -924,6 +924,8 @@ public:
                     if (r.undecoded > 0)
                         FWarn(&open, Utf8ToUtf16("読み取れないオブジェクト " + std::to_string(r.undecoded) +
                                                  " 個を読み飛ばしました (" + r.firstUndecoded + ")"));
+                    for (const std::string& note : r.notes)
+                        FWarn(&open, Utf8ToUtf16(note));
                     if (r.lostPages > 0)
                         FWarn(&open, Utf8ToUtf16("壊れたページ " + std::to_string(r.lostPages) +
                                                  " 個のオブジェクト " + std::to_string(r.lostObjects) +
@@ -1222,7 +1224,7 @@ public:
         const TDwgPoint a = x.Point(12), b = x.Point(13);
         std::vector<double> knots;
         if (!FitPointSpline(std::move(fit), TPointX(a.X, a.Y, a.Z), TPointX(b.X, b.Y, b.Z), ctrl, knots,
-                            KnotSpacingOfFlags(int32_t(x.Num(70)))))
+                            KnotSpacingOfFlags(int32_t(x.Num(70))), x.Num(44)))
             return;
         sp.Degree = 3;
         sp.Weights.clear();

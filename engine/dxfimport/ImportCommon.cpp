@@ -50,64 +50,61 @@ TKnotSpacing KnotSpacingOfFlags(int32_t flags) {
     return TKnotSpacing::Chord;
 }
 
-bool FitPointSpline(std::vector<TPointX> fit, const TPointX& startTangent, const TPointX& endTangent,
-                    std::vector<TPointX>& ctrl, std::vector<double>& knots, TKnotSpacing spacing) {
-    ctrl.clear();
-    knots.clear();
-    auto dist = [](const TPointX& a, const TPointX& b) {
-        return std::sqrt((a.dX - b.dX) * (a.dX - b.dX) + (a.dY - b.dY) * (a.dY - b.dY) +
-                         (a.dZ - b.dZ) * (a.dZ - b.dZ));
-    };
-    fit.erase(std::unique(fit.begin(), fit.end(),
-                          [&](const TPointX& a, const TPointX& b) { return dist(a, b) == 0; }),
-              fit.end());
-    for (const TPointX& q : fit)
-        if (!std::isfinite(q.dX) || !std::isfinite(q.dY) || !std::isfinite(q.dZ))
-            return false;
-    if (fit.size() < 2)
-        return false;
-    const size_t n = fit.size() - 1; // fit points 0..n
-    std::vector<double> t(n + 1, 0);
-    for (size_t k = 1; k <= n; ++k) {
-        const double c = dist(fit[k - 1], fit[k]);
+namespace {
+
+double Dist(const TPointX& a, const TPointX& b) {
+    return std::sqrt((a.dX - b.dX) * (a.dX - b.dX) + (a.dY - b.dY) * (a.dY - b.dY) +
+                     (a.dZ - b.dZ) * (a.dZ - b.dZ));
+}
+TPointX Axpy(const TPointX& a, double k, const TPointX& v) {
+    return TPointX(a.dX + k * v.dX, a.dY + k * v.dY, a.dZ + k * v.dZ);
+}
+TPointX Unit(const TPointX& v) {
+    const double l = std::sqrt(v.dX * v.dX + v.dY * v.dY + v.dZ * v.dZ);
+    return l > 0 && std::isfinite(l) ? TPointX(v.dX / l, v.dY / l, v.dZ / l) : TPointX();
+}
+bool IsZero(const TPointX& v) {
+    return v.dX == 0 && v.dY == 0 && v.dZ == 0;
+}
+
+// The knot parameters of the points: 0 and the accumulated spacing.
+std::vector<double> KnotParameters(const std::vector<TPointX>& q, TKnotSpacing spacing) {
+    std::vector<double> t(q.size(), 0);
+    for (size_t k = 1; k < q.size(); ++k) {
+        const double c = Dist(q[k - 1], q[k]);
         t[k] = t[k - 1] + (spacing == TKnotSpacing::Chord       ? c
                            : spacing == TKnotSpacing::SqrtChord ? std::sqrt(c)
                                                                 : 1.0);
     }
-    if (!(t[n] > 0) || !std::isfinite(t[n]))
-        return false;
-    // The speed of a given end tangent: the end chord over its knot span.
-    const double startSpeed = dist(fit[0], fit[1]) / t[1];
-    const double endSpeed = dist(fit[n - 1], fit[n]) / (t[n] - t[n - 1]);
-    // Knots 0 0 0 0 t1 .. t(n-1) T T T T; control points P0 .. P(n+2), the
-    // ends on the end fit points. The unknowns P1 .. P(n+1) solve a
-    // tridiagonal system: the start condition, the curve through each inner
-    // fit point (three basis functions are not 0 at a knot), the end
-    // condition.
+    return t;
+}
+
+// The cubic through the points q0 .. qn at the parameters t, its knots
+// 0 0 0 0 t1 .. t(n-1) T T T T, its control points P0 .. P(n+2) with the
+// ends on the end points; at an end with a derivative d0 / d1 (not 0) the
+// curve leaves with it, an end without one is free (no curvature). The
+// unknowns P1 .. P(n+1) solve a tridiagonal system: the start condition,
+// the curve through each inner point (three basis functions are not 0 at a
+// knot), the end condition.
+bool CubicThrough(const std::vector<TPointX>& q, const std::vector<double>& t, const TPointX& d0,
+                  const TPointX& d1, std::vector<TPointX>& ctrl, std::vector<double>& knots) {
+    const size_t n = q.size() - 1;
+    for (size_t k = 1; k <= n; ++k)
+        if (!(t[k] > t[k - 1]) || !std::isfinite(t[k]))
+            return false;
     std::vector<double> U(4, 0.0);
     U.insert(U.end(), t.begin() + 1, t.end() - 1);
     U.insert(U.end(), 4, t[n]);
     const size_t m = n + 1; // unknowns
     std::vector<double> lo(m, 0), di(m, 0), up(m, 0);
     std::vector<TPointX> rhs(m);
-    auto unit = [](const TPointX& v, TPointX& u) {
-        const double l = std::sqrt(v.dX * v.dX + v.dY * v.dY + v.dZ * v.dZ);
-        if (!(l > 0) || !std::isfinite(l))
-            return false;
-        u = TPointX(v.dX / l, v.dY / l, v.dZ / l);
-        return true;
-    };
-    auto axpy = [](const TPointX& a, double k, const TPointX& v) {
-        return TPointX(a.dX + k * v.dX, a.dY + k * v.dY, a.dZ + k * v.dZ);
-    };
-    const TPointX& P0 = fit.front();
-    const TPointX& Pe = fit.back();
-    TPointX d;
-    // Start: P1 = P0 + t1 / 3 D, or no curvature: (P1 - P0) / a = (P2 - P1) / b.
+    const TPointX& P0 = q.front();
+    const TPointX& Pe = q.back();
+    // Start: P1 = P0 + t1 / 3 d0, or no curvature: (P1 - P0) / a = (P2 - P1) / b.
     const double a0 = U[4] - U[1], b0 = U[5] - U[2];
-    if (unit(startTangent, d)) {
+    if (!IsZero(d0)) {
         di[0] = 1;
-        rhs[0] = axpy(P0, a0 / 3 * startSpeed, d);
+        rhs[0] = Axpy(P0, a0 / 3, d0);
     } else {
         di[0] = 1 / a0 + 1 / b0;
         up[0] = -1 / b0;
@@ -120,14 +117,14 @@ bool FitPointSpline(std::vector<TPointX> fit, const TPointX& startTangent, const
         lo[k] = N[0];
         di[k] = N[1];
         up[k] = N[2];
-        rhs[k] = fit[k];
+        rhs[k] = q[k];
     }
     const size_t K = U.size() - 1;
     const double a1 = U[K - 1] - U[K - 4], b1 = U[K - 2] - U[K - 5];
-    if (unit(endTangent, d)) {
+    if (!IsZero(d1)) {
         lo[n] = 0;
         di[n] = 1;
-        rhs[n] = axpy(Pe, -a1 / 3 * endSpeed, d);
+        rhs[n] = Axpy(Pe, -a1 / 3, d1);
     } else {
         di[n] = 1 / a1 + 1 / b1;
         lo[n] = -1 / b1;
@@ -139,7 +136,7 @@ bool FitPointSpline(std::vector<TPointX> fit, const TPointX& startTangent, const
             return false;
         const double f = lo[i] / di[i - 1];
         di[i] -= f * up[i - 1];
-        rhs[i] = axpy(rhs[i], -f, rhs[i - 1]);
+        rhs[i] = Axpy(rhs[i], -f, rhs[i - 1]);
     }
     std::vector<TPointX> x(m);
     for (size_t i = m; i-- > 0;) {
@@ -147,16 +144,97 @@ bool FitPointSpline(std::vector<TPointX> fit, const TPointX& startTangent, const
             return false;
         TPointX r = rhs[i];
         if (i + 1 < m)
-            r = axpy(r, -up[i], x[i + 1]);
+            r = Axpy(r, -up[i], x[i + 1]);
         x[i] = TPointX(r.dX / di[i], r.dY / di[i], r.dZ / di[i]);
         if (!std::isfinite(x[i].dX) || !std::isfinite(x[i].dY) || !std::isfinite(x[i].dZ))
             return false;
     }
+    ctrl.clear();
     ctrl.reserve(m + 2);
     ctrl.push_back(P0);
     ctrl.insert(ctrl.end(), x.begin(), x.end());
     ctrl.push_back(Pe);
     knots = std::move(U);
+    return true;
+}
+
+// The derivative of a given end tangent (not 0): along it at the speed of
+// the end chord over its knot span; 0 for an end without one.
+TPointX EndDerivative(const TPointX& tangent, double chord, double span) {
+    const TPointX u = Unit(tangent);
+    return IsZero(u) ? u : TPointX(u.dX * chord / span, u.dY * chord / span, u.dZ * chord / span);
+}
+
+} // namespace
+
+bool FitPointSpline(std::vector<TPointX> fit, const TPointX& startTangent, const TPointX& endTangent,
+                    std::vector<TPointX>& ctrl, std::vector<double>& knots, TKnotSpacing spacing,
+                    double tolerance) {
+    ctrl.clear();
+    knots.clear();
+    fit.erase(std::unique(fit.begin(), fit.end(),
+                          [&](const TPointX& a, const TPointX& b) { return Dist(a, b) == 0; }),
+              fit.end());
+    for (const TPointX& q : fit)
+        if (!std::isfinite(q.dX) || !std::isfinite(q.dY) || !std::isfinite(q.dZ))
+            return false;
+    if (fit.size() < 2)
+        return false;
+    const size_t n = fit.size() - 1; // fit points 0..n
+    const std::vector<double> t = KnotParameters(fit, spacing);
+    auto derivatives = [&](const std::vector<TPointX>& q, const std::vector<double>& u, TPointX& d0,
+                           TPointX& d1) {
+        d0 = EndDerivative(startTangent, Dist(q[0], q[1]), u[1]);
+        d1 = EndDerivative(endTangent, Dist(q[n - 1], q[n]), u[n] - u[n - 1]);
+    };
+    TPointX d0, d1;
+    derivatives(fit, t, d0, d1);
+    if (!CubicThrough(fit, t, d0, d1, ctrl, knots)) {
+        ctrl.clear();
+        knots.clear();
+        return false;
+    }
+    if (!(tolerance > 0) || !std::isfinite(tolerance) || n < 2)
+        return true;
+    // Within a fit tolerance the curve is the single cubic span from the
+    // first to the last fit point with the end derivatives of the curve
+    // through them (a free end takes the derivative that curve has there),
+    // pulled towards each inner fit point it passes farther from than the
+    // tolerance until it passes at the tolerance: the curve through those
+    // points, with their own knot spacing and the same end derivatives.
+    if (IsZero(d0))
+        d0 = TPointX((ctrl[1].dX - ctrl[0].dX) * 3 / t[1], (ctrl[1].dY - ctrl[0].dY) * 3 / t[1],
+                     (ctrl[1].dZ - ctrl[0].dZ) * 3 / t[1]);
+    if (IsZero(d1)) {
+        const double s = 3 / (t[n] - t[n - 1]);
+        const TPointX& a = ctrl[ctrl.size() - 2];
+        const TPointX& b = ctrl.back();
+        d1 = TPointX((b.dX - a.dX) * s, (b.dY - a.dY) * s, (b.dZ - a.dZ) * s);
+    }
+    const double T = t[n];
+    const TPointX h1 = Axpy(fit[0], T / 3, d0), h2 = Axpy(fit[n], -T / 3, d1);
+    std::vector<TPointX> q = fit;
+    for (size_t k = 1; k < n; ++k) {
+        const double u = t[k] / T, v = 1 - u;
+        const double b0 = v * v * v, b1 = 3 * v * v * u, b2 = 3 * v * u * u, b3 = u * u * u;
+        const TPointX g(b0 * fit[0].dX + b1 * h1.dX + b2 * h2.dX + b3 * fit[n].dX,
+                        b0 * fit[0].dY + b1 * h1.dY + b2 * h2.dY + b3 * fit[n].dY,
+                        b0 * fit[0].dZ + b1 * h1.dZ + b2 * h2.dZ + b3 * fit[n].dZ);
+        const double off = Dist(g, fit[k]);
+        q[k] = off <= tolerance ? g
+                                : Axpy(fit[k], tolerance / off,
+                                       TPointX(g.dX - fit[k].dX, g.dY - fit[k].dY, g.dZ - fit[k].dZ));
+    }
+    const std::vector<double> tq = KnotParameters(q, spacing);
+    TPointX e0, e1;
+    derivatives(q, tq, e0, e1);
+    std::vector<TPointX> c2;
+    std::vector<double> k2;
+    // A given end tangent keeps its rule over the new spacing; a free end its derivative.
+    if (CubicThrough(q, tq, IsZero(e0) ? d0 : e0, IsZero(e1) ? d1 : e1, c2, k2)) {
+        ctrl = std::move(c2);
+        knots = std::move(k2);
+    }
     return true;
 }
 

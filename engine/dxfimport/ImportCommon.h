@@ -63,12 +63,17 @@ TKnotSpacing KnotSpacingOfFlags(int32_t flags);
 // ends fourfold), the curve through every fit point; at an end with a
 // tangent (not 0) it leaves along that direction at the speed of its first
 // chord over its first knot span (unit speed with chord spacing), at an end
-// without one it is free (no curvature there). Repeated points count once.
-// False when fewer than two distinct points remain or the points cannot be
-// passed through; ctrl and knots are then empty.
+// without one it is free (no curvature there). With a fit tolerance above
+// 0 the curve passes within it of the inner fit points instead: the one
+// cubic span between the end fit points with the end derivatives of the
+// curve through them, pulled to the tolerance of each inner fit point it
+// misses by more, and drawn through those points with their own spacing.
+// Repeated points count once. False when fewer than two distinct points
+// remain or the points cannot be passed through; ctrl and knots are then
+// empty.
 bool FitPointSpline(std::vector<TPointX> fit, const TPointX& startTangent, const TPointX& endTangent,
                     std::vector<TPointX>& ctrl, std::vector<double>& knots,
-                    TKnotSpacing spacing = TKnotSpacing::Chord);
+                    TKnotSpacing spacing = TKnotSpacing::Chord, double tolerance = 0);
 
 // True when the n points all lie on the first (n below 2 included), to the
 // precision the DXF writer keeps (about 15 significant digits): a closed

@@ -838,8 +838,12 @@ void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
     TOdaPoint at = Out(F, ix, iy, t.dZ);
     const double height = FieldUnitLength(F, FieldLength(F, B, a));
     const double rot = FieldOutAngle(F, outAng);
+    // A text aligned by its top (middle) has its baseline its height (half
+    // of it) below the alignment point, as a top-aligned TEXT is placed
+    // from its alignment point (and the DXF export writes it): the text
+    // goes in at that baseline.
     if (vc == 2 || vc == 3) {
-        const double d = FieldUnitLength(F, FieldLength(F, B, v)) * (vc == 2 ? 0.5 : 1.0);
+        const double d = height * (vc == 2 ? 0.5 : 1.0);
         at.X += d * std::sin(rot);
         at.Y -= d * std::cos(rot);
     }

@@ -1461,12 +1461,21 @@ struct TMtextFields {
     }
 };
 
-// A leader: its path type and points.
+// A leader: its path type and points, the end of its projection, its
+// normal and horizontal direction, from R14 the offsets of its last point
+// from the insertion point of a block and from the placement of its
+// annotation, before R2000 the gap, the annotation's height and width,
+// whether its hook line runs along the horizontal direction and whether it
+// has an arrowhead (the rest, arrowhead and colour, is not read).
 struct TLeaderFields {
     bool unknown = false;
     int annotationType = 0, pathType = 0;
     uint32_t count = 0;
     std::vector<std::array<double, 3>> points;
+    double endProj[3] = {0, 0, 0}, normal[3] = {0, 0, 1}, xdir[3] = {1, 0, 0};
+    double blockOffset[3] = {0, 0, 0}, annotOffset[3] = {0, 0, 0};
+    double gap = 0, boxHeight = 0, boxWidth = 0;
+    bool hookOnX = false, arrowhead = false;
 
     template <class S> void Data(S& d) {
         d.B(unknown);
@@ -1476,12 +1485,34 @@ struct TLeaderFields {
         points.resize(count);
         for (auto& q : points)
             d.BD3(q.data());
+        d.BD3(endProj);
+        d.BD3(normal);
+        d.BD3(xdir);
+        if (d.v.rel >= 1014) {
+            d.BD3(blockOffset);
+            d.BD3(annotOffset);
+        }
+        if (!d.v.R2000())
+            d.BD(gap);
+        d.BD(boxHeight);
+        d.BD(boxWidth);
+        d.B(hookOnX);
+        d.B(arrowhead);
     }
     void Put(TEntity& e) const {
+        PutI(e, 71, arrowhead ? 1 : 0);
         PutI(e, 72, pathType);
+        PutI(e, 73, annotationType);
+        PutI(e, 74, hookOnX ? 1 : 0);
+        fields::Put(e, 40, boxHeight);
+        fields::Put(e, 41, boxWidth);
         PutI(e, 76, count);
         for (const auto& q : points)
             Put3(e, 10, q.data());
+        Put3(e, 210, normal);
+        Put3(e, 211, xdir);
+        Put3(e, 212, blockOffset);
+        Put3(e, 213, annotOffset);
     }
 };
 

@@ -12,12 +12,14 @@
 // its bit.
 #include "platform/dwgfile/DwgOld.h"
 #include "platform/dwgfile/DwgFields.h"
+#include "platform/dwgfile/DwgFile.h"
 #include "platform/dwgfile/DwgReadCommon.h"
 
 #include "platform/sys/Codec.h"
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace kel::dwgfile {
 namespace {
@@ -140,6 +142,9 @@ public:
         : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()) {}
 
     TReadDrawing Read() {
+        if (n_ >= 6 &&
+            std::string_view(reinterpret_cast<const char*>(b_), 6) == std::string_view("AC1.40", 6))
+            return ReadR1();
         Header();
         Tables();
         // A legitimate file reads each entity once; a jump or a block
@@ -162,6 +167,7 @@ private:
     TSect ents_, blocks_, extras_;
     std::vector<std::string> layerNames_, ltypeNames_, styleNames_, blockNames_;
     std::vector<size_t> blockAt_;
+    std::vector<bool> blockErased_; // an entry the drawing erased: its block is not read
     int64_t budget_ = 0;
 
     uint32_t RL(size_t at) const { return readcommon::RL(b_, n_, at); }
@@ -209,7 +215,9 @@ private:
     TTable Table(int i, size_t least, const char* what) const {
         const size_t at = 0x2C + size_t(i) * 10;
         TTable t{RS(at), RS(at + 2), RL(at + 6)};
-        if (t.count && t.size < least)
+        if (t.count == 0)
+            return {}; // its address means nothing then
+        if (t.size < least)
             Fail(std::string(what) + "の大きさが不正です");
         if (t.at > n_ || t.count * t.size > n_ - t.at)
             Fail(std::string(what) + "がファイルの外を指しています");
@@ -269,6 +277,7 @@ private:
                 name += std::to_string(i);
             blockNames_.push_back(std::move(name));
             blockAt_.push_back(RL(at + 33 + (bl.size >= 41 ? 2 : 0)) & 0x3FFFFFFF);
+            blockErased_.push_back((b_[at] & 0x80) != 0);
         }
     }
 
@@ -319,7 +328,9 @@ private:
                 r.flag = b_[at + 1];
                 if (type == kEndBlk && block)
                     break;
-                if (Entity(at, len, r))
+                if (!CrcHolds(at, len))
+                    Undecoded(at, "の CRC が一致しません");
+                else if (Entity(at, len, r))
                     out.push_back(std::move(r));
             }
             at += len;
@@ -327,14 +338,25 @@ private:
         return out;
     }
 
+    // A block entry that cannot be read is left out and told; the
+    // drawing's other blocks and entities are read.
     void Block(size_t i) {
+        if (blockErased_[i]) {
+            out_.notes.push_back("削除済みのブロック " + blockNames_[i] + " を読み飛ばしました");
+            return;
+        }
         const size_t at = blocks_.begin + blockAt_[i];
-        if (!blocks_.Holds(at) || at >= blocks_.end)
-            Fail("ブロック " + blockNames_[i] + " の位置がブロックセクションの外を指しています");
+        if (!blocks_.Holds(at) || at >= blocks_.end) {
+            out_.notes.push_back("ブロック " + blockNames_[i] +
+                                 " の位置がブロックセクションの外を指しているため読み飛ばしました");
+            return;
+        }
         if (b_[at] == (kBlock | 0x80))
             return; // a block deleted, its entry left in the table
-        if (b_[at] != kBlock)
-            Fail("ブロック " + blockNames_[i] + " の始まりがありません");
+        if (b_[at] != kBlock) {
+            out_.notes.push_back("ブロック " + blockNames_[i] + " の始まりがないため読み飛ばしました");
+            return;
+        }
         std::vector<TRaw> raws = Walk(at, true);
         TBlock b;
         b.name = blockNames_[i];
@@ -368,6 +390,19 @@ private:
         return out;
     }
 
+    // From R11 an entity ends in the CRC of its bytes.
+    bool CrcHolds(size_t at, size_t len) const {
+        return !crc_ || len < 10 || DwgCrc(b_ + at, len - 2, 0xC0C1) == RS(at + len - 2);
+    }
+    // An entity left out, counted, the first one told.
+    void Undecoded(size_t at, const char* why) {
+        if (out_.undecoded++ == 0) {
+            const char* kind = KindName(b_[at]);
+            out_.firstUndecoded = std::string("図形 ") + (kind ? kind : "TYPE " + std::to_string(b_[at])) +
+                                  " (位置 " + std::to_string(at) + ") " + why;
+        }
+    }
+
     // The fields of the entity at `at`; false for a kind not read (counted
     // as skipped) or fields overrunning the entity (counted as undecoded).
     bool Entity(size_t at, size_t len, TRaw& r) {
@@ -381,9 +416,7 @@ private:
             Fields(TCursor(b_, at + 4, end), r, kind);
             return true;
         } catch (const TOverrun&) {
-            if (out_.undecoded++ == 0)
-                out_.firstUndecoded = std::string("図形 ") + kind + " (位置 " + std::to_string(at) +
-                                      ") のデータが長さを超えています";
+            Undecoded(at, "のデータが長さを超えています");
             return false;
         }
     }
@@ -606,19 +639,20 @@ private:
         case kDimension: {
             e.body.push_back({2, BlockName(c.RS())});
             p(10);
-            // The text's and the clone's points lie in the dimension's plane.
+            // The text's and the clone's points lie in the dimension's plane;
+            // the text's is always there, then the type, the text and each
+            // defining point by its bit.
             if (opts & 1)
                 p2(12);
+            p2(11);
             if (opts & 2)
-                p2(11);
-            if (opts & 4)
                 rc(70);
-            if (opts & 8)
+            if (opts & 4)
                 e.body.push_back({1, c.T()});
-            if (opts & 0x10) {
+            if (opts & 8)
                 p(13);
+            if (opts & 0x10)
                 p(14);
-            }
             if (opts & 0x20)
                 p(15);
             if (opts & 0x40)
@@ -635,6 +669,169 @@ private:
         }
         if (thick != 0)
             Put(e, 39, thick);
+    }
+
+    // R1.x: no tables and no sections. The header holds the end of the
+    // entities (0x24) and their count (0x28); the entities follow it from
+    // 0x202, each a type word, a layer number and the fields of its kind,
+    // without a length, blocks inline between a BLOCK and its ENDBLK. A
+    // layer is named by its number; the drawing has one text style and one
+    // line type. An entity of a kind not known, or one running past the
+    // end, ends the reading: what was read is kept, the rest counted.
+    TReadDrawing ReadR1() {
+        static constexpr size_t kFirst = 0x202;
+        if (n_ < kFirst)
+            Fail("ファイルが短すぎます");
+        out_.release = "AC1.40";
+        const size_t end = RL(0x24);
+        const size_t count = RS(0x28);
+        if (end < kFirst || end > n_)
+            Fail("図形セクションの範囲が不正です");
+        std::map<int, bool> layers = {{0, true}};
+        TBlock* block = nullptr;
+        TCursor c(b_, kFirst, end);
+        for (size_t i = 0; i < count; ++i) {
+            if (c.Left() == 0) {
+                R1Lost(count - i, "図形の数より先に図形セクションが終わっています");
+                break;
+            }
+            const size_t at = end - c.Left();
+            TEntity e;
+            int kind = 0;
+            bool keep = false;
+            try {
+                const uint16_t type = c.RS();
+                const uint16_t layer = c.RS();
+                kind = type & 0x7F;
+                // A deleted entity's fields are there all the same.
+                keep = R1Fields(c, kind, e) && !(type & 0x80);
+                e.layer = std::to_string(layer);
+                if (keep)
+                    layers[layer] = true;
+            } catch (const TOverrun&) {
+                R1Lost(count - i,
+                       "図形 (位置 " + std::to_string(at) + ") のデータが図形セクションを超えています");
+                break;
+            } catch (const EDwgReadError& x) {
+                R1Lost(count - i, std::string(x.what()).substr(5) + " (位置 " + std::to_string(at) + ")");
+                break;
+            }
+            if (!keep)
+                continue;
+            if (kind == kBlock) {
+                TBlock b;
+                b.name = e.body.front().value;
+                for (const TGroup& g : e.body)
+                    if (g.code == 10 || g.code == 20)
+                        b.base[g.code / 10 - 1] = g.Number();
+                out_.drawing.blocks.push_back(std::move(b));
+                block = &out_.drawing.blocks.back();
+            } else if (kind == kEndBlk) {
+                block = nullptr;
+            } else {
+                (block ? block->entities : out_.drawing.model).push_back(std::move(e));
+            }
+        }
+        for (const auto& [number, used] : layers) {
+            TLayer l;
+            l.name = std::to_string(number);
+            out_.drawing.layers.push_back(l);
+            out_.layerStates.push_back({false, -1});
+        }
+        out_.drawing.ltypes.push_back({"CONTINUOUS", "Solid line", {}});
+        TStyle st;
+        st.name = "STANDARD";
+        st.font = "txt";
+        out_.drawing.styles.push_back(st);
+        return std::move(out_);
+    }
+
+    void R1Lost(size_t left, const std::string& why) {
+        out_.undecoded += int64_t(left);
+        if (out_.firstUndecoded.empty())
+            out_.firstUndecoded = why;
+    }
+
+    // The fields of an R1.x entity of the kind after its type and layer;
+    // false for one not drawn (a load, a temporary entity of the editor).
+    bool R1Fields(TCursor& c, int kind, TEntity& e) {
+        const char* name = KindName(kind);
+        e.type = name ? name : "";
+        e.ltype = "ByLayer";
+        e.textStyle = "STANDARD";
+        auto xy = [&](int code) {
+            Put(e, code, c.RD());
+            Put(e, code + 10, c.RD());
+            Put(e, code + 20, 0.0);
+        };
+        auto rd = [&](int code) { Put(e, code, c.RD()); };
+        auto deg = [&](int code) { Put(e, code, Deg(c.RD())); };
+        auto text = [&](int code) { e.body.push_back({code, c.T()}); };
+        switch (kind) {
+        case kLine:
+            xy(10);
+            xy(11);
+            return true;
+        case kPoint:
+            xy(10);
+            return true;
+        case kCircle:
+            xy(10);
+            rd(40);
+            return true;
+        case kArc:
+            xy(10);
+            rd(40);
+            deg(50);
+            deg(51);
+            return true;
+        case kShape:
+            xy(10);
+            rd(40);
+            deg(50);
+            c.RS(); // the shape's number in its file
+            return true;
+        case kText:
+            xy(10);
+            rd(40);
+            deg(50);
+            text(1);
+            return true;
+        case kTrace:
+        case kSolid:
+            for (int k = 0; k < 4; ++k)
+                xy(10 + k);
+            return true;
+        case kRepeat:
+        case kEndBlk:
+            return true;
+        case kEndRep:
+            PutI(e, 70, c.RS());
+            PutI(e, 71, c.RS());
+            rd(40);
+            rd(41);
+            return true;
+        case kBlock:
+            text(2);
+            xy(10);
+            return true;
+        case kInsert:
+            text(2);
+            xy(10);
+            rd(41);
+            rd(42);
+            deg(50);
+            return true;
+        case 10: // LOAD: the shape file's name
+            c.T();
+            ++out_.skipped["LOAD"];
+            return false;
+        case 0x7F: // drawn by the editor and left behind: a line's two points
+            c.Take(32);
+            return false;
+        default:
+            Fail("図形の種類が不明です (" + std::to_string(kind) + ")");
+        }
     }
 
     void Style(TEntity& e, unsigned i) const {

@@ -21,12 +21,18 @@
 // and the vertices of a polyline as its children; an anonymous block (its
 // name a bare "*D", "*U", ...) is named with its table index appended.
 //
+// R1.x (AC1.40) has none of this: a header holding the entities' end and
+// count, the entities after it without lengths, blocks inline between
+// their BLOCK and ENDBLK, layers by number.
+//
 // A damaged file (truncated, a section or table outside the file, an entity
 // longer than its section, a jump leading back) raises EDwgReadError; an
 // entity of a kind not known (LOAD, a type number beyond VIEWPORT) is
-// skipped and counted by kind, one whose fields overrun its length is left
-// out and counted as undecoded; a VIEWPORT comes without its fields
-// (nothing is drawn of it).
+// skipped and counted by kind, one whose fields overrun its length or
+// (from R11) whose bytes fail its CRC is left out and counted as
+// undecoded; a block entry erased or pointing outside the block section is
+// left out with a note; a VIEWPORT comes without its fields (nothing is
+// drawn of it).
 #include "platform/dwgfile/DwgRead.h"
 
 #include <string_view>

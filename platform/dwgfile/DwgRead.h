@@ -59,6 +59,9 @@ struct TReadDrawing {
     // message.
     int64_t undecoded = 0;
     std::string firstUndecoded;
+    // What else was left out, and why: one line each (a block entry of an
+    // old release that could not be read, ...).
+    std::vector<std::string> notes;
     // Pages of the objects section (from AC1018) that failed their checks,
     // the objects that lay in them (left out), and the first page's reason.
     int64_t lostPages = 0, lostObjects = 0;

@@ -372,19 +372,18 @@ const fs::path kDrawings = fs::path(KEL_SHARED_DATA_DIR) / "dwg-drawings";
 // each DWG converts to the figures of its DXF: the same kinds in the same
 // numbers, on the same layers in the same colours, the same texts, the
 // same coordinates (the dimensions' and the other blocks' contents
-// placed). A spline whose fit tolerance lets its curve leave its fit points
-// matches within that tolerance: the DWG keeps only the fit points, the
-// DXF the program's curve of them.
+// placed). The splines, which the DWG keeps by their fit points and the
+// DXF by the program's curve of them (one of them within a fit tolerance
+// of a drawing unit), match to the six digits the DXF gives at least.
 TEST_F(DwgFileImport, CadDrawingsConvertAsTheirDxf) {
     struct TCase {
         const char* Name;
-        double FitTolerance; // the largest of the drawing's splines
-        int Figures;         // about, for a check that the drawing is whole
+        int Figures; // about, for a check that the drawing is whole
     };
-    const TCase kCases[] = {{"r13/example_r13", 1.0, 3700},
-                            {"r14/example_r14", 1.0, 3700},
-                            {"2004/example_2004", 1.0, 3700},
-                            {"2013/example_2013", 1.0, 3700}};
+    const TCase kCases[] = {{"r13/example_r13", 3700},
+                            {"r14/example_r14", 3700},
+                            {"2004/example_2004", 3700},
+                            {"2013/example_2013", 3700}};
     if (!fs::exists(kDrawings))
         GTEST_SKIP() << "no drawings of other programs: " << kDrawings;
     for (const TCase& c : kCases) {
@@ -404,8 +403,8 @@ TEST_F(DwgFileImport, CadDrawingsConvertAsTheirDxf) {
         EXPECT_EQ(ka, kb);
         EXPECT_GT(int(a.size()), c.Figures) << testing::PrintToString(ka);
         const auto [exact, exactRest] = Unmatched(a, b, 1e-9);
-        // What is left: the splines' polylines, within the fit tolerance.
-        const auto [near, nearRest] = Unmatched(exact, exactRest, c.FitTolerance);
+        // What is left: the splines' polylines, the same curves.
+        const auto [near, nearRest] = Unmatched(exact, exactRest, 1e-6);
         EXPECT_TRUE(near.empty() && nearRest.empty()) << "DWG only:\n"
                                                       << Listed(near) << "DXF only:\n"
                                                       << Listed(nearRest);
@@ -670,11 +669,29 @@ std::vector<std::vector<std::pair<int32_t, double>>> DxfSplines(const fs::path& 
     return out;
 }
 
+// A point of the cubic B-spline of ctrl and knots (de Boor's evaluation).
+TPointX CubicAt(const std::vector<TPointX>& ctrl, const std::vector<double>& knots, double u) {
+    size_t span = 3;
+    while (span + 1 < ctrl.size() && knots[span + 1] <= u)
+        ++span;
+    std::vector<TPointX> d(ctrl.begin() + long(span) - 3, ctrl.begin() + long(span) + 1);
+    for (size_t r = 1; r <= 3; ++r)
+        for (size_t j = 3; j >= r; --j) {
+            const size_t i = span - 3 + j;
+            const double den = knots[i + 4 - r] - knots[i];
+            const double a = den > 0 ? (u - knots[i]) / den : 0;
+            d[j] = TPointX((1 - a) * d[j - 1].dX + a * d[j].dX, (1 - a) * d[j - 1].dY + a * d[j].dY,
+                           (1 - a) * d[j - 1].dZ + a * d[j].dZ);
+        }
+    return d[3];
+}
+
 // A spline the CAD program stores by its fit points (the DWG keeps only
-// those and the end tangents) is the curve the program draws through them:
-// the control points and knots it writes to the DXF of the same drawing,
-// for its splines whose fit tolerance is 0 (the curve passes through each
-// fit point). Both ends given, one end free.
+// those, the end tangents and the fit tolerance) is the curve the program
+// draws through them: the control points and knots it writes to the DXF of
+// the same drawing. One spline with both end tangents and a fit tolerance
+// of 0 (the curve passes through each fit point), one with a free start and
+// a fit tolerance of 1 (the curve passes a unit from its inner fit points).
 TEST(FitPointSplines, AreTheCurvesTheCadProgramDraws) {
     int checked = 0;
     for (const char* name :
@@ -704,12 +721,12 @@ TEST(FitPointSplines, AreTheCurvesTheCadProgramDraws) {
                 else if (c == 44)
                     tolerance = v;
             }
-            if (fit.size() < 2 || tolerance > 1e-9)
+            if (fit.size() < 2)
                 continue;
             ++checked;
             std::vector<TPointX> got;
             std::vector<double> gotKnots;
-            ASSERT_TRUE(FitPointSpline(fit, start, end, got, gotKnots));
+            ASSERT_TRUE(FitPointSpline(fit, start, end, got, gotKnots, TKnotSpacing::Chord, tolerance));
             ASSERT_EQ(got.size(), ctrl.size());
             for (size_t k = 0; k < got.size(); ++k) {
                 EXPECT_NEAR(got[k].dX, ctrl[k].dX, 1e-6) << k;
@@ -720,7 +737,7 @@ TEST(FitPointSplines, AreTheCurvesTheCadProgramDraws) {
                 EXPECT_NEAR(gotKnots[k], knots[k], 1e-6) << k;
         }
     }
-    EXPECT_EQ(checked, 4);
+    EXPECT_EQ(checked, 8);
     // Two points make a straight span; repeated points count once; one
     // point or a point not finite gives no curve.
     std::vector<TPointX> c;
@@ -757,22 +774,8 @@ TEST(FitPointSplines, KnotsFollowTheSpacing) {
         for (size_t k = 0; k < want.size(); ++k)
             EXPECT_NEAR(knots[k], want[k], 1e-12) << k;
         ASSERT_EQ(ctrl.size(), fit.size() + 2);
-        // The curve at each fit point's knot (de Boor's evaluation).
-        auto at = [&](double u) {
-            size_t span = 3;
-            while (span + 1 < ctrl.size() && knots[span + 1] <= u)
-                ++span;
-            std::vector<TPointX> d(ctrl.begin() + long(span) - 3, ctrl.begin() + long(span) + 1);
-            for (size_t r = 1; r <= 3; ++r)
-                for (size_t j = 3; j >= r; --j) {
-                    const size_t i = span - 3 + j;
-                    const double den = knots[i + 4 - r] - knots[i];
-                    const double a = den > 0 ? (u - knots[i]) / den : 0;
-                    d[j] = TPointX((1 - a) * d[j - 1].dX + a * d[j].dX, (1 - a) * d[j - 1].dY + a * d[j].dY,
-                                   (1 - a) * d[j - 1].dZ + a * d[j].dZ);
-                }
-            return d[3];
-        };
+        // The curve at each fit point's knot.
+        auto at = [&](double u) { return CubicAt(ctrl, knots, u); };
         for (size_t k = 0; k < fit.size(); ++k) {
             const TPointX p = at(k + 1 < fit.size() ? t[k] : t[k] * (1 - 1e-15));
             EXPECT_NEAR(p.dX, fit[k].dX, 1e-9) << k;
@@ -782,6 +785,42 @@ TEST(FitPointSplines, KnotsFollowTheSpacing) {
         // C'(0) = 3 (P1 - P0) / t1: along +Y at 5 / t1.
         EXPECT_NEAR(3 * (ctrl[1].dX - ctrl[0].dX) / t[1], 0, 1e-12);
         EXPECT_NEAR(3 * (ctrl[1].dY - ctrl[0].dY) / t[1], 5 / t[1], 1e-12);
+    }
+}
+
+// With a fit tolerance the curve keeps its ends and end tangent and passes
+// each inner fit point at the tolerance where the single span between the
+// end points, with the same end derivatives, passes farther, and at that
+// span where it passes nearer: the fit points (0, 0), (5, 5), (10, 0) about
+// the straight span along (1, 0) pull it up to 4 below (5, 5); with a
+// tolerance of 6 the span itself is the curve.
+TEST(FitPointSplines, AFitTolerancePullsTheEndSpanToEachPoint) {
+    const std::vector<TPointX> fit = {TPointX(0, 0, 0), TPointX(5, 5, 0), TPointX(10, 0, 0)};
+    const double chord = std::sqrt(50.0);
+    struct TCase {
+        double tolerance, middleY; // where the curve passes the middle fit point
+    } cases[] = {{0, 5}, {1, 4}, {6, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        std::vector<TPointX> ctrl;
+        std::vector<double> knots;
+        ASSERT_TRUE(FitPointSpline(fit, TPointX(1, 0, 0), TPointX(2, 0, 0), ctrl, knots, TKnotSpacing::Chord,
+                                   c.tolerance));
+        ASSERT_EQ(ctrl.size(), 5u);
+        ASSERT_EQ(knots.size(), 9u);
+        const TPointX mid = CubicAt(ctrl, knots, knots[4]);
+        EXPECT_NEAR(mid.dX, 5, 1e-9);
+        EXPECT_NEAR(mid.dY, c.middleY, 1e-9);
+        // The knots are the chords between the points it passes.
+        const double half = std::hypot(5.0, c.middleY);
+        EXPECT_NEAR(knots[4], c.tolerance == 0 ? chord : half, 1e-9);
+        EXPECT_NEAR(knots[8], 2 * knots[4], 1e-9);
+        // Ends on the end points, leaving along (1, 0) at unit speed.
+        EXPECT_NEAR(ctrl[0].dX, 0, 1e-12);
+        EXPECT_NEAR(ctrl[4].dX, 10, 1e-12);
+        EXPECT_NEAR(3 * (ctrl[1].dX - ctrl[0].dX) / knots[4], 1, 1e-9);
+        EXPECT_NEAR(ctrl[1].dY, 0, 1e-12);
+        EXPECT_NEAR(3 * (ctrl[4].dX - ctrl[3].dX) / (knots[8] - knots[4]), 1, 1e-9);
     }
 }
 

@@ -165,6 +165,51 @@ TEST_F(DwgOldImport, DwgGivesTheFiguresOfItsDxf) {
     }
 }
 
+// The drawing of R1.4 (no DXF file of it): its line and its block's line
+// through the insert, its arc and circle, its trace and solid, its text,
+// its two points as one cloud on their layer; the shape file's load is
+// told as an entity not converted.
+TEST_F(DwgOldImport, TheOldestReleaseConverts) {
+    const fs::path dwg = kData / "r1.4/entities.dwg";
+    if (!fs::exists(dwg))
+        GTEST_SKIP() << "no test drawing: " << dwg.string();
+    TEndProgress p;
+    ASSERT_EQ(Convert(dwg, dir / "r1.dov", &p), kDxfInOk) << p.EndText << testing::PrintToString(p.EndLog);
+    const std::map<std::string, int> kinds = Kinds(Figures((dir / "r1.dov").string()));
+    const std::map<std::string, int> least = {
+        {"BREL_LINE", 2}, {"BREL_CIRCLE", 2}, {"BREL_HATCHSOLID", 2}, {"BREL_POINTCLOUD", 1}};
+    for (const auto& [kind, n] : least) {
+        const auto it = kinds.find(kind);
+        EXPECT_GE(it == kinds.end() ? 0 : it->second, n) << kind;
+    }
+    bool text = false;
+    for (const TFigure& f : Described((dir / "r1.dov").string()))
+        text = text || Listed({f}).find("FOO") != std::string::npos;
+    EXPECT_TRUE(text);
+    bool load = false;
+    for (const std::string& l : p.EndLog)
+        load = load || (l.find("LOAD") != std::string::npos && l.find("未対応の図形") != std::string::npos);
+    EXPECT_TRUE(load) << testing::PrintToString(p.EndLog);
+}
+
+// An R11 drawing whose first block entry is erased converts without that
+// block; the log says so, and says which inserts went with it.
+TEST_F(DwgOldImport, AnErasedBlockEntryIsLeftOutAndTold) {
+    std::ifstream in(kData / "r11/entities-2d.dwg", std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t table = 0; // the block table's address
+    for (int k = 3; k >= 0; --k)
+        table = table << 8 | uint8_t(b[0x32 + size_t(k)]);
+    b[table] = char(uint8_t(b[table]) | 0x80);
+    std::ofstream(dir / "erased.dwg", std::ios::binary | std::ios::trunc) << b;
+    TEndProgress p;
+    ASSERT_EQ(Convert(dir / "erased.dwg", dir / "erased.dov", &p), kDxfInOk) << p.EndText;
+    bool told = false;
+    for (const std::string& l : p.EndLog)
+        told = told || l.find("削除済みのブロック BLOCK1 を読み飛ばしました") != std::string::npos;
+    EXPECT_TRUE(told) << testing::PrintToString(p.EndLog);
+}
+
 // Cut short or with bytes changed, the old drawings end with the import's
 // code: read (perhaps in part) and written, or refused with the reader's
 // message in the log and no drawing left.

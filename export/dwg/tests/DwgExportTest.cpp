@@ -18,6 +18,7 @@
 #include "engine/raster/KelDibz.h"
 #include "engine/render/RasterFigure.h"
 #include "export/common/tests/RecordWrite.h"
+#include "export/dxf/DxfExport.h"
 #include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
@@ -28,11 +29,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace kel {
@@ -500,7 +503,7 @@ TEST_F(DwgExportTest, TextsPlaceholderAlignmentAndStyle) {
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find("\"1:500 a^ b\""), std::string::npos) << texts[0];
     EXPECT_NE(texts[0].find(", 10, "), std::string::npos) << texts[0];
-    // Centre top: code 20, moved down by the whole cell height (2 x 0.5).
+    // Centre top: code 20, moved down by its height (2 x 0.5).
     EXPECT_NE(texts[1].find("odaAddText(1, (100,-1,0), 0, "), std::string::npos) << texts[1];
     EXPECT_NE(texts[1].find(", 20, \"C\")"), std::string::npos) << texts[1];
     // The style named by its font's face (code page 932 in the style table).
@@ -508,6 +511,93 @@ TEST_F(DwgExportTest, TextsPlaceholderAlignmentAndStyle) {
     ASSERT_EQ(styles.size(), 1u);
     EXPECT_NE(styles[0].find("ゴシック"), std::string::npos) << styles[0];
     EXPECT_EQ(rec->CallsOf("odaSetTextStyle").size(), 2u);
+}
+
+// Texts aligned by their top, middle and baseline, in a TrueType face
+// whose cell is 1.36 of its capital height, placed alike by the DXF export
+// and the DWG export: the baseline start ezdxf finds from the DXF's
+// alignment point is the point both DWG readers give of the DWG's text, at
+// the same height.
+TEST_F(DwgExportTest, AlignedTextsSitWhereTheDxfExportPutsThem) {
+    if (!HavePython())
+        GTEST_SKIP() << "ezdxf not installed";
+    if (!dwgtest::ReadersInstalled())
+        GTEST_SKIP() << "the DWG readers are not installed";
+    ResetDwgateWriter();
+    struct TTall : IGlyphMeasurer {
+        TGlyphInk Measure(const std::string&, TFontStyles, const std::string&) override {
+            return {200, 56, 12, 56}; // capital height 188 of the cell's 256
+        }
+        bool Extent(const std::string&, TFontStyles, const std::string& t, double& w, double& h) override {
+            w = 256.0 * double(t.size());
+            h = 256;
+            return true;
+        }
+    } tall;
+    SetTextMetricMeasurer(&tall);
+    brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
+    const struct {
+        const char* text;
+        int32_t base;
+    } cases[] = {{"TOP", 12}, {"MID", 11}, {"LOW", 10}};
+    for (const auto& c : cases) {
+        TText* t = New<TText>();
+        t->nBase = c.base;
+        t->dX = 10;
+        t->dY = 20.0 * double(&c - cases);
+        t->dHeight = 4;
+        const size_t n = std::strlen(c.text);
+        t->lpStr = static_cast<char*>(brelAllocMem(int32_t(n + 1)));
+        std::memcpy(t->lpStr, c.text, n + 1);
+        t->nLen[0] = int16_t(n);
+        Add(BREL_TEXT, t)->nAttr = 1;
+    }
+    const fs::path dwg = dir / "texts.dwg", dxf = dir / "texts.dxf";
+    ASSERT_EQ(Export(dwg, 0, 27), -1) << (messages.empty() ? "" : messages.back());
+    ASSERT_EQ(DovToDxf(p, &field, dxf.string().c_str()), -1);
+    SetTextMetricMeasurer(nullptr);
+    // The baseline start of each text as a reader places it: from the
+    // alignment point when the text is aligned, its height (half of it)
+    // below it for top (middle).
+    const std::string out = Ezdxf(R"PY(
+import math
+for e in d.modelspace().query('TEXT'):
+    h, r = e.dxf.height, math.radians(e.dxf.rotation)
+    ha, va = e.dxf.get('halign', 0), e.dxf.get('valign', 0)
+    p = e.dxf.align_point if (ha or va) else e.dxf.insert
+    down = {3: 1.0, 2: 0.5}.get(va, 0.0) * h
+    print('TEXT', e.dxf.text, repr(p.x + down * math.sin(r)), repr(p.y - down * math.cos(r)), repr(h), ha)
+)PY",
+                                  dxf);
+    EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+    std::map<std::string, std::array<double, 3>> want;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream f(line);
+        std::string kind, text;
+        double x, y, h;
+        int ha;
+        if (f >> kind >> text >> x >> y >> h >> ha && kind == "TEXT")
+            want[text] = {x, y, h};
+    }
+    ASSERT_EQ(want.size(), 3u) << out;
+    for (const char* reader : dwgtest::kReaders) {
+        SCOPED_TRACE(reader);
+        const auto listing = dwgtest::List(reader, dwg);
+        ASSERT_EQ(listing["error"], 0) << listing.dump();
+        int seen = 0;
+        for (const auto& e : listing["entities"]) {
+            if (e["type"] != "TEXT" || !want.count(e["text"]))
+                continue;
+            const auto& w = want[e["text"]];
+            SCOPED_TRACE(std::string(e["text"]));
+            EXPECT_NEAR(double(e["p"][0][0]), w[0], 1e-6);
+            EXPECT_NEAR(double(e["p"][0][1]), w[1], 1e-6);
+            EXPECT_NEAR(double(e["height"]), w[2], 1e-6);
+            ++seen;
+        }
+        EXPECT_EQ(seen, 3) << listing.dump();
+    }
 }
 
 // A raster of w x h pixels, pixel (0, 0) at north 2000, east 1000, 0.5 a pixel.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -305,6 +306,223 @@ TEST(DwgOld, DamagedCopiesAreRefusedOrReadInPart) {
         EXPECT_GT(read, 0);
         EXPECT_GT(partly, 0); // entities whose fields overran them left out, the rest read
     }
+}
+
+uint16_t Word(const std::string& b, size_t at) {
+    return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
+}
+uint32_t Long(const std::string& b, size_t at) {
+    return Word(b, at) | (uint32_t(Word(b, at + 2)) << 16);
+}
+void SetLong(std::string& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k)
+        b[at + size_t(k)] = char(v >> (8 * k));
+}
+void SetWord(std::string& b, size_t at, uint16_t v) {
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+
+double GroupNumber(const TEntity& e, int code) {
+    for (const TGroup& g : e.body)
+        if (g.code == code)
+            return g.Number();
+    return std::nan("");
+}
+std::string GroupText(const TEntity& e, int code) {
+    for (const TGroup& g : e.body)
+        if (g.code == code)
+            return g.Text();
+    return {};
+}
+
+// The oldest layout (R1.x): no tables, the entities after a fixed header,
+// each without a length, the block inline among them. The drawing holds a
+// point, a line, an arc, a circle, a text, a trace, a repeat of a point, an
+// insert of its block (a line), a shape and a solid; the shape file's load
+// is not drawn, nor the line the editor left behind.
+TEST(DwgOld, TheOldestLayoutReads) {
+    const fs::path f = kData / "r1.4/entities.dwg";
+    if (!fs::exists(f))
+        GTEST_SKIP() << "no test drawing: " << f.string();
+    const TReadDrawing r = ReadDwg(Bytes(f));
+    EXPECT_EQ(r.release, "AC1.40");
+    EXPECT_EQ(r.undecoded, 0) << r.firstUndecoded;
+    EXPECT_EQ(r.skipped.size(), 1u);
+    EXPECT_EQ(r.skipped.count("LOAD"), 1u);
+    std::vector<std::string> kinds;
+    for (const TEntity& e : r.drawing.model) {
+        kinds.push_back(e.type);
+        EXPECT_EQ(e.layer, "1");
+    }
+    const std::vector<std::string> want = {"POINT",  "LINE",  "ARC",    "CIRCLE", "TEXT",  "TRACE",
+                                           "REPEAT", "POINT", "ENDREP", "INSERT", "SHAPE", "SOLID"};
+    EXPECT_EQ(kinds, want);
+    ASSERT_EQ(r.drawing.model.size(), want.size());
+    struct TCase {
+        size_t entity;
+        int code;
+        double value;
+    } cases[] = {
+        {0, 10, 1},   {0, 20, 2},  {1, 10, 2},  {1, 21, 4},  {2, 10, 5},  {2, 40, 1},  {2, 50, 270},
+        {2, 51, 0},   {3, 10, 3},  {3, 20, 1},  {3, 40, 1},  {4, 10, 1},  {4, 20, 4},  {4, 40, 0.75},
+        {8, 70, 3},   {8, 71, 2},  {9, 10, 6},  {9, 20, 1},  {9, 41, .5}, {9, 50, 30}, {10, 10, 6},
+        {10, 50, 30}, {11, 10, 7}, {11, 13, 8}, {11, 23, 4},
+    };
+    for (const TCase& c : cases)
+        EXPECT_NEAR(GroupNumber(r.drawing.model[c.entity], c.code), c.value, 1e-9)
+            << c.entity << " group " << c.code;
+    EXPECT_EQ(GroupText(r.drawing.model[4], 1), "FOO");
+    EXPECT_EQ(GroupText(r.drawing.model[9], 2), "BLOCK1");
+    ASSERT_EQ(r.drawing.blocks.size(), 1u);
+    EXPECT_EQ(r.drawing.blocks[0].name, "BLOCK1");
+    EXPECT_NEAR(r.drawing.blocks[0].base[0], 6, 1e-12);
+    ASSERT_EQ(r.drawing.blocks[0].entities.size(), 1u);
+    EXPECT_EQ(r.drawing.blocks[0].entities[0].type, "LINE");
+    ASSERT_EQ(r.drawing.layers.size(), 2u);
+    EXPECT_EQ(r.drawing.layers[1].name, "1");
+    // Cut short before the end of its entities: refused; after it, read
+    // whole. One entity more counted than there are, or an entity of a kind
+    // not known: the entities before it read, the rest counted.
+    const std::string good = Bytes(f);
+    const size_t end = Long(good, 0x24);
+    for (size_t cut = 0; cut < good.size(); cut += 7) {
+        SCOPED_TRACE(cut);
+        if (cut < end) {
+            EXPECT_THROW(ReadDwg(good.substr(0, cut)), EDwgReadError);
+        } else {
+            EXPECT_EQ(ReadDwg(good.substr(0, cut)).drawing.model.size(), want.size());
+        }
+    }
+    std::string more = good;
+    SetWord(more, 0x28, uint16_t(Word(good, 0x28) + 1));
+    const TReadDrawing m = ReadDwg(more);
+    EXPECT_EQ(m.drawing.model.size(), want.size());
+    EXPECT_EQ(m.undecoded, 1);
+    std::string strange = good;
+    SetWord(strange, 0x2AB, 0x55); // the trace, the sixth entity
+    const TReadDrawing s = ReadDwg(strange);
+    EXPECT_EQ(s.drawing.model.size(), 5u);
+    EXPECT_EQ(s.undecoded, int64_t(Word(good, 0x28)) - 5);
+    EXPECT_NE(s.firstUndecoded.find("85"), std::string::npos) << s.firstUndecoded;
+    // Random bytes changed: refused with the reader's error or read, never
+    // past the file's bytes (the sanitizers watch).
+    std::mt19937 rng(14);
+    int read = 0, refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string b = good;
+        for (int k = 0; k < 1 + round % 6; ++k)
+            b[rng() % b.size()] = char(rng());
+        try {
+            ReadDwg(b);
+            ++read;
+        } catch (const EDwgReadError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("DWG: ", 0), 0u) << e.what();
+            ++refused;
+        }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// The R11 drawing with one thing damaged each: a table with no entries
+// whose address points anywhere reads; a block entry erased, or pointing
+// outside the block section, is left out with a line saying so and the
+// rest of the drawing reads; an entity whose bytes no longer match its CRC
+// is left out and counted, the others read.
+TEST(DwgOld, DamagedPartsOfAnR11DrawingAreLeftOutAndTold) {
+    const fs::path f = kData / "r11/entities-2d.dwg";
+    if (!fs::exists(f))
+        GTEST_SKIP() << "no test drawing: " << f.string();
+    const std::string good = Bytes(f);
+    const TReadDrawing whole = ReadDwg(good);
+    const size_t blockTable = Long(good, 0x2C + 6), blockEntry = Word(good, 0x2C);
+    const size_t entities = Long(good, 0x14);
+    struct TCase {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        size_t blocks, model, notes;
+        int64_t undecoded;
+    } cases[] = {
+        {"a line-type table of no entries, its address past the end",
+         [](std::string& b) {
+             SetWord(b, 0x2C + 3 * 10 + 2, 0);
+             SetLong(b, 0x2C + 3 * 10 + 6, 0xFFFFFFF0);
+         },
+         whole.drawing.blocks.size(), whole.drawing.model.size(), 0, 0},
+        {"the first block entry erased, its address gone",
+         [&](std::string& b) {
+             b[blockTable] = char(uint8_t(b[blockTable]) | 0x80);
+             SetLong(b, blockTable + 35, 0x7FFFFFFF);
+         },
+         whole.drawing.blocks.size() - 1, whole.drawing.model.size(), 1, 0},
+        {"the second block entry pointing past its section",
+         [&](std::string& b) { SetLong(b, blockTable + blockEntry + 35, 0x40FFFFF0); },
+         whole.drawing.blocks.size() - 1, whole.drawing.model.size(), 1, 0},
+        {"a coordinate of the first entity changed",
+         [&](std::string& b) { b[entities + 10] = char(uint8_t(b[entities + 10]) ^ 0x5A); },
+         whole.drawing.blocks.size(), whole.drawing.model.size() - 1, 0, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string b = good;
+        c.damage(b);
+        TReadDrawing r;
+        ASSERT_NO_THROW(r = ReadDwg(b));
+        EXPECT_EQ(r.drawing.blocks.size(), c.blocks);
+        EXPECT_EQ(r.drawing.model.size(), c.model);
+        EXPECT_EQ(r.notes.size(), c.notes);
+        for (const std::string& n : r.notes)
+            EXPECT_NE(n.find("BLOCK"), std::string::npos) << n;
+        EXPECT_EQ(r.undecoded, c.undecoded);
+        if (c.undecoded)
+            EXPECT_NE(r.firstUndecoded.find("CRC"), std::string::npos) << r.firstUndecoded;
+    }
+}
+
+// An R2.6 drawing of an angular dimension and a line after it: the
+// dimension's text point is always there, then its type, and each of its
+// four defining points by its own bit; the line after it reads.
+TEST(DwgOld, AnAngularDimensionOfR26Reads) {
+    std::string b(0x200, '\0');
+    b.replace(0, 6, "AC1003");
+    // Tables of no entries (their addresses nowhere); LTSCALE 1.
+    for (int t = 0; t < 5; ++t)
+        SetLong(b, 0x2C + size_t(t) * 10 + 6, 0xFFFFFFF0);
+    const double one = 1;
+    b.replace(0x132, 8, std::string(reinterpret_cast<const char*>(&one), 8));
+    auto num = [](std::string& e, double v) { e.append(reinterpret_cast<const char*>(&v), 8); };
+    std::string dim = {23, 0, 0, 0, 0, 0};
+    dim += std::string{char(0x7A), 0}; // 70, 13, 14, 15 and 16
+    dim += std::string{0, 0};          // the block
+    for (double v : {10.0, 20.0, 11.0, 21.0})
+        num(dim, v);
+    dim += char(2);
+    for (double v : {13.0, 23.0, 14.0, 24.0, 15.0, 25.0, 16.0, 26.0})
+        num(dim, v);
+    SetWord(dim, 2, uint16_t(dim.size()));
+    std::string line = {1, 0, 0, 0, 0, 0, 0, 0};
+    for (double v : {1.0, 2.0, 3.0, 4.0})
+        num(line, v);
+    SetWord(line, 2, uint16_t(line.size()));
+    const uint32_t es = uint32_t(b.size()), ee = uint32_t(es + dim.size() + line.size());
+    b += dim + line;
+    SetLong(b, 0x14, es);
+    SetLong(b, 0x18, ee);
+    SetLong(b, 0x1C, ee);
+    SetLong(b, 0x20, 0x40000000);
+    SetLong(b, 0x24, ee);
+    SetLong(b, 0x28, 0x80000000);
+    const TReadDrawing r = ReadDwg(b);
+    EXPECT_EQ(r.undecoded, 0) << r.firstUndecoded;
+    ASSERT_EQ(r.drawing.model.size(), 2u);
+    const TEntity& d = r.drawing.model[0];
+    EXPECT_EQ(d.type, "DIMENSION");
+    for (int code : {10, 20, 11, 21, 13, 23, 14, 24, 15, 25, 16, 26})
+        EXPECT_EQ(GroupNumber(d, code), code) << code;
+    EXPECT_EQ(GroupNumber(d, 70), 2);
+    EXPECT_EQ(r.drawing.model[1].type, "LINE");
+    EXPECT_EQ(GroupNumber(r.drawing.model[1], 21), 4);
 }
 
 } // namespace

@@ -207,6 +207,48 @@ TEST(DwgRead, DrawingsOfReleaseR14AreReadWhole) {
     EXPECT_TRUE(pface);
 }
 
+// A leader reads as the CAD program's DXF of the same drawing lists it, in
+// R14 and in R2000: no arrowhead, a spline path, made with a text, its hook
+// line against the horizontal direction, the annotation's height, its
+// three points, the horizontal direction (1, 0, 0) the DXF leaves out, the
+// offset of its last point from the annotation's placement.
+TEST(DwgRead, LeadersReadAsTheirDxfListsThem) {
+    KEL_NEED_SHARED(kData);
+    const fs::path drawings = fs::path(KEL_SHARED_DATA_DIR) / "dwg-drawings";
+    const struct {
+        int code;
+        double value;
+    } want[] = {{71, 0},
+                {72, 1},
+                {73, 0},
+                {74, 0},
+                {40, 0.18},
+                {76, 3},
+                {10, 9.574467973499225},
+                {20, 10.0703252287432},
+                {211, 1},
+                {221, 0},
+                {231, 0},
+                {213, 0},
+                {223, -0.09},
+                {233, 0}};
+    for (const fs::path& f : {kData / "r14" / "Leader.dwg", drawings / "2000" / "Leader.dwg"}) {
+        SCOPED_TRACE(f.string());
+        if (!fs::exists(f))
+            continue;
+        const TReadDrawing r = ReadDwgFile(f.string());
+        const TEntity* leader = nullptr;
+        for (const TEntity& e : r.drawing.model)
+            if (e.type == "LEADER")
+                leader = &e;
+        ASSERT_TRUE(leader);
+        for (const auto& w : want)
+            EXPECT_NEAR(G(*leader, w.code), w.value, 1e-9) << w.code;
+        EXPECT_NEAR(G(*leader, 10, NAN, 2), 15.39139605215153, 1e-9);
+        EXPECT_NEAR(G(*leader, 20, NAN, 2), 12.75399576363243, 1e-9);
+    }
+}
+
 // Release R13 (AC1012) keeps the layout of R14 in everything the reader
 // reads (file header, sections, header variables, objects): the same files
 // marked R13, their file header's CRC made right, read to the same drawing.
