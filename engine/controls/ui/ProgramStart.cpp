@@ -1,6 +1,8 @@
 #include "engine/controls/ui/ProgramStart.h"
 
+#include "core/base/FileCache.h"
 #include "core/base/ProgramHeap.h"
+#include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "engine/controls/ui/QtTextMetric.h"
 #include "platform/gdi/qt/QtGlyphOutline.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <langinfo.h>
 
@@ -148,6 +151,12 @@ void StartQtProgram() {
     KeepProgramHeap();
     InstallToolkitTranslation();
     InstallQtMessageDialogs();
+    // The master folder's repair notice (a missing folder replaced by the
+    // program's own) in a box, and on the terminal as before.
+    SetMasterFolderMessageHandler([](const std::string& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        dwaMessageDlg(text, mtInformation, {mbOK}, 0);
+    });
     InstallQtTextMetric();
     gdi::InstallQtTextRasterizer();
     gdi::InstallQtGlyphOutliner();

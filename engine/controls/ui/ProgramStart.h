@@ -23,7 +23,7 @@ std::string InstallToolkitTranslation();
 
 // The start a program makes once its application object exists: the
 // program's heap settings (KeepProgramHeap), InstallToolkitTranslation, the toolkit's message dialogs and
-// help opener, and the toolkit's text metric, text rasterizer and glyph outliner for the drawings' texts.
+// help opener, the master folder's repair notice in a message box, and the toolkit's text metric, text rasterizer and glyph outliner for the drawings' texts.
 // Runs once; later calls do nothing.
 void StartQtProgram();
 

@@ -5,6 +5,7 @@
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/controls/ui/SmallWidgets.h"
 #include "engine/editwin/EditSettings.h"
+#include "engine/editwin/ui/EditForm.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/win/FileSystem.h"
 
@@ -185,9 +186,9 @@ bool TOtOpenDialog::ShowHelp() {
     std::string file = FHelpFile;
     if (file.empty())
         file = QCoreApplication::applicationDirPath().toStdString() + "/Drafton.HLP";
-    if (FHelpContext == 0 || file.empty())
+    if (FHelpContext == 0)
         return false;
-    return HelpFileCommand(file, HELP_CONTEXT, FHelpContext) != 0;
+    return ShowHelpFile(file, HELP_CONTEXT, FHelpContext);
 }
 
 bool TOtOpenDialog::Execute() {
