@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTreeView>
 
 #include <set>
 
@@ -317,6 +318,37 @@ TEST_F(DraftonButtonsTest, EscapeClosesTheGridAndSnapWindows) {
     QTest::keyClick(snap, Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !snapAlive || !snapAlive->isVisible(); }))
         << "Escape leaves 座標取得モードの設定 open";
+}
+
+// The open dialog's list in its detail view: a folder's type in Japanese,
+// and every type, size and date shown whole.
+TEST_F(DraftonButtonsTest, TheFileListShowsItsTypesWhole) {
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    fs::create_directories(Dir / "下の図面");
+    std::ofstream(Dir / "地形.xml") << "<?xml version=\"1.0\"?><LandXML/>\n";
+    std::string types, cut;
+    TDialogScript script;
+    script.Then(FileDialog(QStringLiteral("図面を開く"), [&](QFileDialog& d) {
+        d.setDirectory(QString::fromStdString(Dir.string()));
+        auto* tree = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) >= 2; }));
+        QTest::qWait(300);
+        for (int r = 0; r < tree->model()->rowCount(tree->rootIndex()); ++r)
+            types += tree->model()->index(r, 2, tree->rootIndex()).data().toString().toStdString() + "\n";
+        std::vector<std::string> cells;
+        for (int c = 1; c < tree->model()->columnCount(tree->rootIndex()); ++c)
+            uitest::CheckColumnCells(cells, tree, c);
+        for (const std::string& c : cells)
+            cut += c + "\n";
+        QTest::keyClick(&d, Qt::Key_Escape);
+    }));
+    MenuKeys(*form, Qt::Key_F, Qt::Key_O);
+    EXPECT_TRUE(script.Done());
+    EXPECT_NE(types.find("フォルダー\n"), std::string::npos) << types;
+    EXPECT_EQ(types.find("Folder"), std::string::npos) << types;
+    EXPECT_EQ(cut, "");
 }
 
 } // namespace
