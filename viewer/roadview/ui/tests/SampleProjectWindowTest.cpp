@@ -914,6 +914,41 @@ TEST_F(HostedProject, PlanViewLabelsDoNotCoverEachOther) {
     plan->hide();
 }
 
+// 視点座標入力 and 簡易平面図表示, chosen from the window's menu, take the
+// keys: Escape, pressed where the keys go, closes each instead of reaching
+// the road window.
+TEST_F(HostedProject, TheCoordinatesAndPlanWindowsTakeTheKeysAndCloseWithEscape) {
+    const TRoadViewDialogs dialogs = RoadViewDialogs();
+    InstallStandardRoadViewDialogs();
+    const TScopeRestore back([&dialogs] { SetRoadViewDialogs(dialogs); });
+    TStandAloneHost host;
+    auto form = NewForm();
+    ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));
+    Settle();
+    for (const char* item : {"itmChgViewPoint", "itmHorz"}) {
+        SCOPED_TRACE(item);
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        Settle();
+        QAction* a = form->Action(item);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        Settle();
+        QWidget* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (w->objectName() == "TTeskRD17Form" || w->objectName() == "TTeskRD13Form"))
+                shown = w;
+        ASSERT_NE(shown, nullptr) << "nothing opened";
+        EXPECT_EQ(QApplication::activeWindow(), shown);
+        QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(keys, nullptr);
+        QTest::keyClick(keys, Qt::Key_Escape);
+        Settle();
+        EXPECT_FALSE(shown->isVisible()) << "Escape went to " << keys->objectName().toStdString();
+        shown->hide();
+    }
+}
+
 // The cross-section lines of the main line switched on in the display data
 // dialog, as a user does it (the check box, then OK), with the default
 // pitch of 20 m: the scene is built again and every route stays where it
