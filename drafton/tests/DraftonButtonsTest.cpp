@@ -351,4 +351,25 @@ TEST_F(DraftonButtonsTest, TheFileListShowsItsTypesWhole) {
     EXPECT_EQ(cut, "");
 }
 
+// 名前を付けて保存 saves drawings only: "d1.dwg" typed there is not saved
+// as "d1.dwg.dov"; the user hears that DWG files are written through
+// ファイルに書き出し and names the drawing again.
+TEST_F(DraftonButtonsTest, SaveAsWithAnotherKindsNameAsksAgain) {
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    const std::string dwg = (Dir / "d1.dwg").string(), dov = (Dir / "d1.dov").string();
+    TDialogScript save;
+    const auto saveDialog = [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; };
+    save.Then({saveDialog, [&](QWidget* w) { EnterName(*qobject_cast<QFileDialog*>(w), dwg); }});
+    save.Then({saveDialog, [&](QWidget* w) { EnterName(*qobject_cast<QFileDialog*>(w), dov); }});
+    MenuKeys(*form, Qt::Key_F, Qt::Key_H);
+    EXPECT_TRUE(save.Done());
+    ASSERT_EQ(save.Messages.size(), 1u);
+    EXPECT_NE(save.Messages.front().find("ファイルに書き出し"), std::string::npos) << save.Messages.front();
+    EXPECT_FALSE(fs::exists(dwg + ".dov"));
+    EXPECT_FALSE(fs::exists(dwg));
+    EXPECT_TRUE(fs::exists(dov));
+    EXPECT_EQ(FromAnsi(form->Model().CurFileName()), dov);
+}
+
 } // namespace
