@@ -372,4 +372,45 @@ TEST_F(DraftonButtonsTest, SaveAsWithAnotherKindsNameAsksAgain) {
     EXPECT_EQ(FromAnsi(form->Model().CurFileName()), dov);
 }
 
+// A converted drawing reopened is named by its file, not by the note the
+// converter left as its title (DXFIN from "...").
+TEST_F(DraftonButtonsTest, AConvertedDrawingIsNamedByItsFile) {
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    ASSERT_GE(form->cbxZuIdx->count(), 1);
+    EXPECT_EQ(form->cbxZuIdx->itemText(0).toStdString(), Start);
+    EXPECT_EQ(form->windowTitle().indexOf(QStringLiteral("DXFIN")), -1) << form->windowTitle().toStdString();
+}
+
+// A LAZ point cloud opened through 開く: its settings, then the drawing's
+// destination asked in the dialog titled as for every other converted file
+// (図面ファイル保存先), which proposes the drawing beside the source.
+TEST_F(DraftonButtonsTest, ThePointCloudsDestinationDialogIsTitledAsTheOthers) {
+    const fs::path laz = fs::path(KEL_SHARED_DATA_DIR) / "laz/d0-scan.laszip.laz";
+    if (!fs::exists(laz))
+        GTEST_SKIP() << laz << " is not there";
+    const fs::path copy = Dir / "点群.laz";
+    fs::copy_file(laz, copy);
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    QString title, proposed;
+    TDialogScript script;
+    script.Then(FileDialog(QStringLiteral("図面を開く"), [&](QFileDialog& d) { EnterName(d, copy.string()); }));
+    script.Then({[](QWidget* w) { return w->findChild<QPushButton*>(QStringLiteral("BtnOK")) && !qobject_cast<QFileDialog*>(w); },
+                 [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnOK")), Qt::LeftButton); }});
+    script.Then({[](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                 [&](QWidget* w) {
+                     auto& d = *qobject_cast<QFileDialog*>(w);
+                     title = d.windowTitle();
+                     QTest::qWait(300);
+                     auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                     proposed = name->text();
+                     QTest::keyClick(name, Qt::Key_Escape);
+                 }});
+    MenuKeys(*form, Qt::Key_F, Qt::Key_O);
+    EXPECT_TRUE(WaitFor([&] { return script.Done(); }));
+    EXPECT_EQ(title, QStringLiteral("図面ファイル保存先"));
+    EXPECT_EQ(proposed, QStringLiteral("点群.dov"));
+}
+
 } // namespace
