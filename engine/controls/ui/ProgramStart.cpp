@@ -86,7 +86,10 @@ public:
             for (int c = 1; c < tree->header()->count(); ++c)
                 tree->resizeColumnToContents(c);
         };
-        connect(model, &QFileSystemModel::directoryLoaded, tree, [fit](const QString&) { QTimer::singleShot(0, fit); });
+        // Queued on the list itself: a dialog closed meanwhile takes the
+        // pending fit with it.
+        connect(model, &QFileSystemModel::directoryLoaded, tree,
+                [tree, fit](const QString&) { QTimer::singleShot(0, tree, fit); });
         QTimer::singleShot(0, tree, fit);
         return false;
     }
