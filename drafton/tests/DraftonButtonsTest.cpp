@@ -413,4 +413,29 @@ TEST_F(DraftonButtonsTest, ThePointCloudsDestinationDialogIsTitledAsTheOthers) {
     EXPECT_EQ(proposed, QStringLiteral("点群.dov"));
 }
 
+// The sample project's own LandXML ground opened in the program: its
+// settings dialog comes without the question whether the file follows the
+// J-LandXML criteria, and 変換 gives the drawing beside it.
+TEST_F(DraftonButtonsTest, TheSamplesLandXmlGroundFollowsTheCriteria) {
+    const fs::path xml = fs::path(KEL_SAMPLE_PROJECT_DIR) / "現況地形.xml";
+    if (!fs::exists(xml))
+        GTEST_SKIP() << xml << " is not built";
+    const fs::path copy = Dir / "現況地形.xml";
+    fs::copy_file(xml, copy);
+    TDialogScript script;
+    script.Then({[](QWidget* w) { return w->windowTitle() == QStringLiteral("LandXMLファイル読み込み設定"); },
+                 [](QWidget* w) {
+                     for (QPushButton* b : w->findChildren<QPushButton*>())
+                         if (b->text() == QStringLiteral("変換"))
+                             QTest::mouseClick(b, Qt::LeftButton);
+                 }});
+    std::string problem;
+    TKelAD00Form* form = OpenDraftonWindow({copy.string()}, problem);
+    ASSERT_NE(form, nullptr) << problem;
+    EXPECT_TRUE(script.Done());
+    for (const std::string& m : script.Messages)
+        EXPECT_EQ(m.find("J-LandXML"), std::string::npos) << m;
+    EXPECT_EQ(FromAnsi(form->Model().CurFileName()), fs::path(copy).replace_extension(".dov").string());
+}
+
 } // namespace
