@@ -9,6 +9,7 @@
 
 #include "core/base/FileCache.h"
 #include "core/base/Registry.h"
+#include "engine/dxfimport/ui/BrelProgressForm.h"
 #include "engine/controls/tests/ui/CaptionFit.h"
 #include "engine/subeditors/ui/GridForm.h"
 #include "engine/tools/ui/LuSnapWnd.h"
@@ -17,10 +18,12 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeView>
 
+#include <map>
 #include <set>
 
 using namespace kel::drafton_test;
@@ -70,6 +73,33 @@ void TypeText(QWidget* w, const QString& text) {
         QApplication::sendEvent(w, &press);
     }
 }
+
+// Watches the import progress windows as they are shown: for each text of
+// the first bar's step, the highest value the second bar showed meanwhile.
+class TSecondBarWatch : public QObject {
+public:
+    TSecondBarWatch() { qApp->installEventFilter(this); }
+    ~TSecondBarWatch() override { qApp->removeEventFilter(this); }
+    std::map<std::string, int> Highest;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* form = e->type() == QEvent::Show ? dynamic_cast<TBrelProgressForm*>(o) : nullptr;
+        if (form && form->ItemCount() >= 2 && !FSeen.count(form)) {
+            FSeen.insert(form);
+            auto* first = static_cast<TBrelProgressItem*>(form->GetProgress(0));
+            auto* second = static_cast<TBrelProgressItem*>(form->GetProgress(1));
+            QObject::connect(second->Bar(), &QProgressBar::valueChanged, this, [this, first](int v) {
+                int& h = Highest[first->Title()->text().toStdString()];
+                h = std::max(h, v);
+            });
+        }
+        return false;
+    }
+
+private:
+    std::set<QObject*> FSeen;
+};
 
 class DraftonButtonsTest : public DraftonWindowTest {
 protected:
@@ -436,6 +466,23 @@ TEST_F(DraftonButtonsTest, TheSamplesLandXmlGroundFollowsTheCriteria) {
     for (const std::string& m : script.Messages)
         EXPECT_EQ(m.find("J-LandXML"), std::string::npos) << m;
     EXPECT_EQ(FromAnsi(form->Model().CurFileName()), fs::path(copy).replace_extension(".dov").string());
+}
+
+// A DWG drawing of another program opened through 開く: while its tables
+// and its figures are read, the progress window's second bar runs to its
+// end, as it does in the unit adjustment after them.
+TEST_F(DraftonButtonsTest, TheSecondProgressBarRunsWhileTheDrawingIsRead) {
+    const fs::path dwg = fs::path(KEL_SHARED_DATA_DIR) / "dwg/2000/Arc.dwg";
+    if (!fs::exists(dwg))
+        GTEST_SKIP() << dwg << " is not there";
+    const fs::path copy = Dir / "円弧.dwg";
+    fs::copy_file(dwg, copy);
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    TSecondBarWatch watch;
+    EXPECT_EQ(OpenThroughMenu(*form, copy.string()), QStringLiteral("円弧.dov"));
+    for (const char* step : {"線種読み込み中...", "画層読み込み中...", "図形読み込み中..."})
+        EXPECT_EQ(watch.Highest[step], 100) << step;
 }
 
 } // namespace
