@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QProgressBar>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeView>
@@ -483,6 +484,56 @@ TEST_F(DraftonButtonsTest, TheSecondProgressBarRunsWhileTheDrawingIsRead) {
     EXPECT_EQ(OpenThroughMenu(*form, copy.string()), QStringLiteral("円弧.dov"));
     for (const char* step : {"線種読み込み中...", "画層読み込み中...", "図形読み込み中..."})
         EXPECT_EQ(watch.Highest[step], 100) << step;
+}
+
+// Ctrl with the wheel zooms about the pointer: from the sheet fitted into
+// the window on, the point of the drawing under the pointer stays under it
+// in each direction in which the sheet is larger than the window, in and
+// out again.
+TEST_F(DraftonButtonsTest, CtrlWheelKeepsThePointUnderThePointer) {
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    TEditWindow& m = form->Model();
+    TEditView& v = m.View();
+    // The pointer's place on the sheet in its pixels at the current zoom.
+    auto onSheet = [&](QPoint p) {
+        int32_t sx = 0, sy = 0;
+        v.ScrollOffset(sx, sy);
+        return std::pair<double, double>(p.x() + sx, p.y() + sy);
+    };
+    auto world = [&](QPoint p) {
+        const auto [x, y] = onSheet(p);
+        std::pair<double, double> w;
+        m.ConvAxis2(x, y, w.first, w.second);
+        return w;
+    };
+    auto wheel = [&](QPoint at, int angle) {
+        QWheelEvent e(QPointF(at), QPointF(form->PaintBox->mapToGlobal(at)), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form->PaintBox, &e);
+        QTest::qWait(700); // past the window's own settle time
+    };
+    // One place of the window (the paper moves within the window as the
+    // sheet grows past it).
+    QWidget* world0 = form->PaintBox->parentWidget();
+    const QPoint fixed(world0->width() / 3, world0->height() / 3);
+    for (const int angle : {120, 120, 120, -120, -120}) {
+        const QPoint at = form->PaintBox->mapFrom(world0, fixed);
+        const auto before = world(at);
+        const int32_t zoom = v.vZoom();
+        wheel(at, angle);
+        ASSERT_TRUE(angle > 0 ? v.vZoom() > zoom : v.vZoom() < zoom) << zoom << " → " << v.vZoom();
+        // Where the drawing point of before lies now, in the sheet's pixels.
+        double px = 0, py = 0;
+        m.ConvAxis1(before.first, before.second, px, py);
+        const auto [x, y] = onSheet(form->PaintBox->mapFrom(world0, fixed));
+        if (v.ScrollBarH().Enabled)
+            EXPECT_LE(std::fabs(px - x), 2) << "across, zoom " << zoom << " → " << v.vZoom();
+        if (v.ScrollBarV().Enabled)
+            EXPECT_LE(std::fabs(py - y), 2) << "down, zoom " << zoom << " → " << v.vZoom();
+    }
 }
 
 } // namespace
