@@ -28,8 +28,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QOpenGLContext>
 #include <QPushButton>
 #include <QScreen>
@@ -912,6 +916,63 @@ TEST_F(HostedProject, PlanViewLabelsDoNotCoverEachOther) {
         }
     }
     plan->hide();
+}
+
+// 静止画保存 and 動画保存 open in the project's folder the first time, then
+// in the folder the user last saved into.
+TEST_F(HostedProject, TheSaveDialogsStartInTheProjectsFolderThenInTheLastOneUsed) {
+    TStandAloneHost host;
+    auto form = NewForm();
+    ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));
+    Settle();
+    ASSERT_FALSE(form->SettingsFileName().empty());
+    {
+        TFormStateSection sec(kSaveOptionsSection);
+        sec.DeleteValue("LastSaveFolder");
+        sec.Flush();
+    }
+    const auto canonical = [](const QString& d) { return QFileInfo(d).canonicalFilePath(); };
+    const QString project =
+        canonical(QFileInfo(QString::fromStdString(form->SettingsFileName())).absolutePath());
+    const fs::path saved = dir / "写真";
+    fs::create_directories(saved);
+    QStringList started;
+    // The dialog's folder noted; with save, the name "view" entered in saved.
+    const auto answer = [&](bool save) {
+        QTimer::singleShot(0, [&, save] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            started << canonical(dlg->directory().absolutePath());
+            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (save && name) {
+                dlg->setDirectory(QString::fromStdString(saved.string()));
+                name->clear();
+                QTest::keyClicks(name, QStringLiteral("view"));
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+    };
+    answer(true);
+    form->Action("itmSavePicture")->trigger();
+    Settle();
+    bool written = false;
+    for (const auto& e : fs::directory_iterator(saved))
+        written = written || e.path().stem() == "view";
+    EXPECT_TRUE(written) << "no picture saved";
+    answer(false);
+    form->Action("itmSavePicture")->trigger();
+    std::string movie;
+    answer(false);
+    ASSERT_NE(RoadOutputOf(*form), nullptr);
+    EXPECT_FALSE(RoadOutputOf(*form)->SaveMovieDlg(movie));
+    ASSERT_EQ(started.size(), 3);
+    EXPECT_EQ(started[0].toStdString(), project.toStdString());
+    const QString last = canonical(QString::fromStdString(saved.string()));
+    EXPECT_EQ(started[1].toStdString(), last.toStdString());
+    EXPECT_EQ(started[2].toStdString(), last.toStdString());
 }
 
 // 視点座標入力 and 簡易平面図表示, chosen from the window's menu, take the
