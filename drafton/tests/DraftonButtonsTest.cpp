@@ -509,21 +509,27 @@ TEST_F(DraftonButtonsTest, CtrlWheelKeepsThePointUnderThePointer) {
         m.ConvAxis2(x, y, w.first, w.second);
         return w;
     };
-    auto wheel = [&](QPoint at, int angle) {
-        QWheelEvent e(QPointF(at), QPointF(form->PaintBox->mapToGlobal(at)), QPoint(), QPoint(0, angle),
-                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(form->PaintBox, &e);
-        QTest::qWait(700); // past the window's own settle time
+    // Notches turned in one go, then the window's own settle time.
+    auto wheel = [&](QPoint at, int angle, int notches = 1) {
+        for (int i = 0; i < notches; ++i) {
+            QWheelEvent e(QPointF(at), QPointF(form->PaintBox->mapToGlobal(at)), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(form->PaintBox, &e);
+        }
+        QTest::qWait(700);
     };
     // One place of the window (the paper moves within the window as the
     // sheet grows past it).
     QWidget* world0 = form->PaintBox->parentWidget();
     const QPoint fixed(world0->width() / 3, world0->height() / 3);
-    for (const int angle : {120, 120, 120, -120, -120}) {
+    const struct {
+        int Angle, Notches;
+    } steps[] = {{120, 1}, {120, 1}, {120, 1}, {120, 3}, {-120, 1}, {-120, 2}};
+    for (const auto [angle, notches] : steps) {
         const QPoint at = form->PaintBox->mapFrom(world0, fixed);
         const auto before = world(at);
         const int32_t zoom = v.vZoom();
-        wheel(at, angle);
+        wheel(at, angle, notches);
         ASSERT_TRUE(angle > 0 ? v.vZoom() > zoom : v.vZoom() < zoom) << zoom << " → " << v.vZoom();
         // Where the drawing point of before lies now, in the sheet's pixels.
         double px = 0, py = 0;
