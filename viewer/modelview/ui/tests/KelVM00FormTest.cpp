@@ -305,25 +305,30 @@ std::string SurfaceModel(const std::filesystem::path& dir, int N = 10, bool Wavy
     return saved ? model : std::string();
 }
 
-// A drawing whose surface lies in the mesh file beside it, as the drawing
-// editor keeps a surface, opens in the shown window with that surface on
-// screen instead of the warning "表示データが存在しません".
+// A drawing as the drawing editor keeps a surface: its triangles as
+// figures of the surface layer (each closed by its first corner) and the
+// surface itself in the mesh file beside it. It opens in the shown window
+// with the surface on screen, coloured over its own heights, instead of
+// the warning "表示データが存在しません".
 TEST_F(ModelViewWindow, ADrawingShowsTheSurfaceOfTheMeshFileBesideIt) {
     if (QGuiApplication::platformName() == "offscreen")
         GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
-    TPlotCtl* p = NewPlotCtl();
-    InitDrawingDefaults(p);
     const std::string plan = (dir / "地形 side.dov").string();
-    ASSERT_TRUE(SaveDrawingToFile(plan, p));
-    DeletePlotCtl(p);
     {
         TLuxFile lux;
         auto& ml = lux.MeshList();
         TDwaDelaunay& m = ml.GetItems(ml.Emplace());
         for (int i = 0; i <= 10; ++i)
             for (int j = 0; j <= 10; ++j)
-                m.AddPoint(i * 10.0, j * 10.0, i * 2.0);
+                m.AddPoint(i * 10.0, j * 10.0, 10 + i * 2.0);
         ASSERT_GT(m.Mesh2(nullptr), 0);
+        TPlotCtl* p = NewPlotCtl();
+        InitDrawingDefaults(p);
+        std::vector<THeader*> figures;
+        MakeTinShapes(m, figures);
+        ASSERT_TRUE(AppendHeadersToBlock0(*p, figures));
+        ASSERT_TRUE(SaveDrawingToFile(plan, p));
+        DeletePlotCtl(p);
         lux.SaveToFile((dir / "地形 side.lux").string());
     }
     TKelVM00Form f;
@@ -349,6 +354,12 @@ TEST_F(ModelViewWindow, ADrawingShowsTheSurfaceOfTheMeshFileBesideIt) {
         for (int x = 0; x < shot.width(); x += 4)
             other += shot.pixel(x, y) != corner;
     EXPECT_GT(other, 100);
+    // The heights shown are those of the surface.
+    QString range;
+    for (QLabel* l : f.findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("標高 ")))
+            range = l->text();
+    EXPECT_EQ(range.toStdString(), "標高 10.000 ～ 30.000");
 }
 
 void Mouse(QWidget* w, QEvent::Type t, int x, int y) {
