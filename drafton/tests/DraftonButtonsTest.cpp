@@ -9,8 +9,8 @@
 
 #include "core/base/FileCache.h"
 #include "core/base/Registry.h"
-#include "engine/dxfimport/ui/BrelProgressForm.h"
 #include "engine/controls/tests/ui/CaptionFit.h"
+#include "engine/dxfimport/ui/BrelProgressForm.h"
 #include "engine/subeditors/ui/GridForm.h"
 #include "engine/tools/ui/LuSnapWnd.h"
 #include "engine/tools/ui/MeshSettingsForm.h"
@@ -19,10 +19,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QProgressBar>
-#include <QWheelEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include <map>
 #include <set>
@@ -334,7 +334,8 @@ TEST_F(DraftonButtonsTest, EscapeClosesTheGridAndSnapWindows) {
     QPointer<QWidget> gridAlive(grid);
     grid->activateWindow();
     QTest::keyClick(grid, Qt::Key_Escape);
-    EXPECT_TRUE(WaitFor([&] { return !gridAlive || !gridAlive->isVisible(); })) << "Escape leaves 図面調整 open";
+    EXPECT_TRUE(WaitFor([&] { return !gridAlive || !gridAlive->isVisible(); }))
+        << "Escape leaves 図面調整 open";
 
     MenuKeys(*form, Qt::Key_P, Qt::Key_P);
     QWidget* snap = nullptr;
@@ -426,9 +427,15 @@ TEST_F(DraftonButtonsTest, ThePointCloudsDestinationDialogIsTitledAsTheOthers) {
     ASSERT_NE(form, nullptr);
     QString title, proposed;
     TDialogScript script;
-    script.Then(FileDialog(QStringLiteral("図面を開く"), [&](QFileDialog& d) { EnterName(d, copy.string()); }));
-    script.Then({[](QWidget* w) { return w->findChild<QPushButton*>(QStringLiteral("BtnOK")) && !qobject_cast<QFileDialog*>(w); },
-                 [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnOK")), Qt::LeftButton); }});
+    script.Then(
+        FileDialog(QStringLiteral("図面を開く"), [&](QFileDialog& d) { EnterName(d, copy.string()); }));
+    script.Then({[](QWidget* w) {
+                     return w->findChild<QPushButton*>(QStringLiteral("BtnOK")) &&
+                            !qobject_cast<QFileDialog*>(w);
+                 },
+                 [](QWidget* w) {
+                     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnOK")), Qt::LeftButton);
+                 }});
     script.Then({[](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
                  [&](QWidget* w) {
                      auto& d = *qobject_cast<QFileDialog*>(w);

@@ -4,7 +4,6 @@
 #include "engine/tin/LuLines.h"
 #include "engine/tin/LuxFile.h"
 
-
 namespace kel {
 
 void TLuxDeleter::operator()(TLuxFile* lux) const noexcept {

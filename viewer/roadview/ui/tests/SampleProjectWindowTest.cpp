@@ -1001,7 +1001,8 @@ TEST_F(HostedProject, TheCoordinatesAndPlanWindowsTakeTheKeysAndCloseWithEscape)
                 shown = w;
         ASSERT_NE(shown, nullptr) << "nothing opened";
         EXPECT_EQ(QApplication::activeWindow(), shown);
-        QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QWidget* keys =
+            QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
         ASSERT_NE(keys, nullptr);
         QTest::keyClick(keys, Qt::Key_Escape);
         Settle();
