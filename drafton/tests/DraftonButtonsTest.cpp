@@ -238,8 +238,9 @@ TEST_F(DraftonButtonsTest, TheOpenDialogsHelpButtonAnswers) {
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(helpShown);
     ASSERT_EQ(script.Messages.size(), helpShown ? 1u : 0u);
-    if (helpShown)
+    if (helpShown) {
         EXPECT_EQ(script.Messages.front(), "ヘルプファイルがインストールされていません");
+    }
 }
 
 // The LandXML header dialog: author and company empty the first time (no
