@@ -104,14 +104,6 @@ private:
 
 class DraftonButtonsTest : public DraftonWindowTest {
 protected:
-    TKelAD00Form* Open(const std::vector<std::string>& files) {
-        std::string problem;
-        TKelAD00Form* form = OpenDraftonWindow(files, problem);
-        EXPECT_NE(form, nullptr) << problem;
-        if (form && !QTest::qWaitForWindowExposed(form))
-            return nullptr;
-        return form;
-    }
     // The sample project's ground drawing with its mesh file, copied here.
     std::string SampleGround() {
         const fs::path ground = fs::path(KEL_SAMPLE_PROJECT_DIR) / "現況地形.dov";
