@@ -47,6 +47,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include <unistd.h>
@@ -421,6 +422,8 @@ protected:
         noted = true;
     }
     void TearDown() override {
+        if (savedDialogs)
+            SetRoadViewDialogs(*savedDialogs);
         if (noted)
             SetMessageDialogs(previous);
         std::error_code ec;
@@ -434,10 +437,18 @@ protected:
         Settle();
         return form;
     }
+    // The window's standard dialogs for this test; the earlier ones come
+    // back when it ends.
+    void UseStandardDialogs() {
+        if (!savedDialogs)
+            savedDialogs = RoadViewDialogs();
+        InstallStandardRoadViewDialogs();
+    }
     fs::path dir;
     TNotedMessages messages;
     IMessageDialogs* previous = nullptr;
     bool noted = false;
+    std::optional<TRoadViewDialogs> savedDialogs;
 };
 
 // A project folder moved after its settings were saved: the design files
@@ -875,9 +886,7 @@ TEST_F(HostedProject, TheDrawingColourChangedAfterReadingShows) {
 // and 市道 start close together), at the size the window opens with and
 // larger.
 TEST_F(HostedProject, PlanViewLabelsDoNotCoverEachOther) {
-    const TRoadViewDialogs dialogs = RoadViewDialogs();
-    InstallStandardRoadViewDialogs();
-    const TScopeRestore back([&dialogs] { SetRoadViewDialogs(dialogs); });
+    UseStandardDialogs();
     TStandAloneHost host;
     auto form = NewForm();
     ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));
@@ -979,9 +988,7 @@ TEST_F(HostedProject, TheSaveDialogsStartInTheProjectsFolderThenInTheLastOneUsed
 // keys: Escape, pressed where the keys go, closes each instead of reaching
 // the road window.
 TEST_F(HostedProject, TheCoordinatesAndPlanWindowsTakeTheKeysAndCloseWithEscape) {
-    const TRoadViewDialogs dialogs = RoadViewDialogs();
-    InstallStandardRoadViewDialogs();
-    const TScopeRestore back([&dialogs] { SetRoadViewDialogs(dialogs); });
+    UseStandardDialogs();
     TStandAloneHost host;
     auto form = NewForm();
     ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));
@@ -990,7 +997,8 @@ TEST_F(HostedProject, TheCoordinatesAndPlanWindowsTakeTheKeysAndCloseWithEscape)
         SCOPED_TRACE(item);
         form->activateWindow();
         QApplication::setActiveWindow(form.get());
-        Settle();
+        // The window system's answer, not a time.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         QAction* a = form->Action(item);
         ASSERT_NE(a, nullptr);
         a->trigger();
@@ -1000,6 +1008,7 @@ TEST_F(HostedProject, TheCoordinatesAndPlanWindowsTakeTheKeysAndCloseWithEscape)
             if (w->isVisible() && (w->objectName() == "TTeskRD17Form" || w->objectName() == "TTeskRD13Form"))
                 shown = w;
         ASSERT_NE(shown, nullptr) << "nothing opened";
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
         EXPECT_EQ(QApplication::activeWindow(), shown);
         QWidget* keys =
             QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
@@ -1017,9 +1026,7 @@ TEST_F(HostedProject, TheCoordinatesAndPlanWindowsTakeTheKeysAndCloseWithEscape)
 // was, its labels on the road beside the eye, not piled far away on the
 // horizon; the road is still seen from the main line's start.
 TEST_F(HostedProject, CrossSectionLinesSwitchedOnInTheDialogStayOnTheRoad) {
-    const TRoadViewDialogs dialogs = RoadViewDialogs();
-    InstallStandardRoadViewDialogs();
-    const TScopeRestore back([&dialogs] { SetRoadViewDialogs(dialogs); });
+    UseStandardDialogs();
     TStandAloneHost host;
     auto form = NewForm();
     ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));
