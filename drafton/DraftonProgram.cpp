@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -101,6 +102,13 @@ public:
         }
     }
     bool GetLuMode() override { return true; }
+    // ヘルプ → バージョン情報: the program's own about box.
+    void LuAbout(void*) override {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("バージョン情報"),
+                        QString::fromStdString(DraftonAboutText()), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
     uint32_t GetLuVersion() override { return kHostVersion; }
     TBrelOpenedFile GetFileOpen() override {
         return [](void* sender, const AnsiString& file) {
@@ -334,6 +342,10 @@ bool RunDraftonAssoc(TDraftonOptions::TAssoc assoc, const std::string& exePath, 
 
 std::string DraftonVersionText() {
     return std::string("drafton Ver.") + KEL_DRAFTON_VERSION;
+}
+
+std::string DraftonAboutText() {
+    return std::string("Drafton 図面エディタ\nVer.") + KEL_DRAFTON_VERSION;
 }
 
 void StartDraftonHost() {

@@ -27,6 +27,8 @@ std::string DraftonUsageText();
 // the user, false when a file could not be written.
 bool RunDraftonAssoc(TDraftonOptions::TAssoc assoc, const std::string& exePath, std::string& message);
 std::string DraftonVersionText();
+// The text of the about box (ヘルプ → バージョン情報): the program and its version.
+std::string DraftonAboutText();
 
 // Starts the engine as a host program does: the library, the input kinds
 // of a design program, the toolkit's message boxes and text measures. Once

@@ -107,14 +107,6 @@ void ExpectOpenedFitted(TKelAD00Form& form) {
 
 class DraftonNewcomerTest : public DraftonWindowTest {
 protected:
-    TKelAD00Form* Open(const std::vector<std::string>& files) {
-        std::string problem;
-        TKelAD00Form* form = OpenDraftonWindow(files, problem);
-        EXPECT_NE(form, nullptr) << problem;
-        if (form && !QTest::qWaitForWindowExposed(form))
-            return nullptr;
-        return form;
-    }
     // The drawing of a DXF text written here, converted by the reader.
     std::string ImportDxfText(const std::string& name, const std::string& body) {
         const std::string dxf = (Dir / (name + ".dxf")).string(), dov = (Dir / (name + ".dov")).string();

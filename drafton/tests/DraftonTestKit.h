@@ -376,6 +376,15 @@ for e in doc.modelspace():
 
     // The program's window on the start drawing, shown; null (a failure)
     // when it does not open.
+    // The files opened in a new window, shown.
+    TKelAD00Form* Open(const std::vector<std::string>& files) {
+        std::string problem;
+        TKelAD00Form* form = OpenDraftonWindow(files, problem);
+        EXPECT_NE(form, nullptr) << problem;
+        if (form && !QTest::qWaitForWindowExposed(form))
+            return nullptr;
+        return form;
+    }
     TKelAD00Form* OpenStartWindow() {
         std::string problem;
         TKelAD00Form* form = OpenDraftonWindow({Start}, problem);

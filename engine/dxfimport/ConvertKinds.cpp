@@ -134,18 +134,18 @@ std::string CleanFileName(const std::string& name) {
 }
 
 std::string DefaultOutputName(const std::string& input) {
-    return std::filesystem::path(input).replace_extension(".DOV").string();
+    return std::filesystem::path(input).replace_extension(".dov").string();
 }
 
 std::string FinalOutputName(const std::string& input, const std::string& output) {
-    // An empty output takes the input's name with ".DOV" in place of its
+    // An empty output takes the input's name with ".dov" in place of its
     // extension: removing the extension first and replacing "the" extension
-    // again would cut a name with dots ("a.b.dxf") down to "a.DOV".
+    // again would cut a name with dots ("a.b.dxf") down to "a.dov".
     if (output.empty())
         return DefaultOutputName(input);
     std::filesystem::path p(output);
     if (!SameFileExt(output, ".dov"))
-        p.replace_extension(".DOV");
+        p.replace_extension(".dov");
     return p.string();
 }
 

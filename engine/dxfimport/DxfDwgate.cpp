@@ -899,8 +899,9 @@ class TDxfDwgate final : public IDwgate {
 public:
     TDxfDwgate() : FSystem(NewSystemDwgate()) {}
 
-    void odaSetProgressProc(TDwgProgressText, TDwgProgressPos pos, TDwgProgressFinish) override {
-        FPos = pos;
+    void odaSetProgressProc(TDwgProgressText, TDwgProgressPos pos, TDwgProgressFinish finish) override {
+        FPos = std::move(pos);
+        FFinish = std::move(finish);
     }
     void odaSetWarnMessageProc(TDwgWarnProc proc) override { FWarn = std::move(proc); }
     // A file opening with a release code is a DWG drawing, any other DXF.
@@ -959,14 +960,7 @@ public:
     void odaEnumTextStyleTbl(TDwgHandle h, const TDwgEnumProc& p) override { Enum(D(h).Styles.size(), p); }
     void odaEnumLayerTbl2(TDwgHandle h, const TDwgEnumProc& p) override { Enum(D(h).Layers.size(), p); }
     void odaEnumModelSpaceEntity(TDwgHandle h, const TDwgEnumProc& p) override {
-        const TDxfDrawing& d = D(h);
-        const int64_t n = int64_t(d.Entities.size());
-        for (int64_t i = 0; i < n; ++i) {
-            if (FPos && (i & 1023) == 0 && FPos(i, n) == 0)
-                return;
-            if (p(TDwgHandle(i + 1)) == 0)
-                return;
-        }
+        Enum(D(h).Entities.size(), p);
     }
     TDwgLinetypeRecord odaGetLinetypeRecord(TDwgHandle h, TDwgHandle l) override {
         const TItem& t = Nth(D(h).Linetypes, l, "line type");
@@ -1517,10 +1511,17 @@ private:
             if (IsVertex(int32_t(NumOf(t, 70)), meshOnly))
                 p.push_back({NumOf(t, 10), NumOf(t, 20), NumOf(t, 30)});
     }
-    static void Enum(size_t n, const TDwgEnumProc& p) {
-        for (size_t i = 0; i < n; ++i)
+    // Every item handed over after its place was told to the progress (a
+    // position answered with 0 stops), the end told after the last.
+    void Enum(size_t n, const TDwgEnumProc& p) {
+        for (size_t i = 0; i < n; ++i) {
+            if (FPos && FPos(int64_t(i), int64_t(n)) == 0)
+                return;
             if (p(TDwgHandle(i + 1)) == 0)
                 return;
+        }
+        if (FFinish)
+            FFinish();
     }
     static const TItem& Nth(const std::vector<TItem>& v, TDwgHandle i, const char* what) {
         if (i == 0 || i > v.size())
@@ -1539,6 +1540,7 @@ private:
     std::map<TDwgHandle, std::unique_ptr<TDxfDrawing>> FDrawings;
     TDwgHandle FNext = 0;
     TDwgProgressPos FPos;
+    TDwgProgressFinish FFinish;
     TDwgWarnProc FWarn;
 };
 

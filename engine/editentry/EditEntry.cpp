@@ -144,15 +144,28 @@ uint64_t OpenOn(const std::vector<TDovFileList>& pages, uint64_t style, int32_t 
     return form->Handle();
 }
 
+// The note a converter leaves as a drawing's title (`DXFIN from "a.dxf"`,
+// `DWGIN from "b.dwg"`): it names the source, not the drawing.
+bool IsConverterTitle(const AnsiString& title) {
+    const std::string t(title.data(), title.size());
+    const size_t from = t.find(" from \"");
+    if (from == 0 || from == std::string::npos || t.back() != '"' || t.size() < from + 8)
+        return false;
+    return std::all_of(t.begin(), t.begin() + long(from), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
 std::vector<TDovFileList> OnePage(const char* fileName) {
     TDovFileList e{};
-    // The file's title names the page when it holds one of fewer than 80 bytes.
+    // The file's title names the page when it holds one of fewer than 80
+    // bytes; a converter's note names the source, so the file names it.
     AnsiString title;
     try {
         title = DrawingFileTitle(AnsiFileName(fileName));
     } catch (const std::exception&) {
     }
-    const bool hasComment = !title.empty() && title.size() < 80;
+    const bool hasComment = !title.empty() && title.size() < 80 && !IsConverterTitle(title);
     e.SetData(AnsiString(fileName), hasComment ? title : AnsiString(fileName));
     return {e};
 }

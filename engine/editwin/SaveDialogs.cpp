@@ -44,6 +44,20 @@ bool DwgFilesAllowed() {
     return q && q();
 }
 
+std::optional<TDwaSelectType> UnlistedKindOf(const std::string& ext, const std::vector<TDwaSelectType>& listed) {
+    if (ext.empty())
+        return std::nullopt;
+    for (TDwaSelectType k : listed)
+        if (SameExt(ext, SaveFileTypeOf(k).Ext))
+            return std::nullopt;
+    for (int k = stDov; k <= stDovV3; ++k) {
+        const TSaveFileType t = SaveFileTypeOf(TDwaSelectType(k));
+        if (!t.Ext.empty() && SameExt(ext, t.Ext))
+            return t.Kind;
+    }
+    return std::nullopt;
+}
+
 TDwaSelectTypes EnumSaveFileTypes(bool debug, bool isLu) {
     RegisterEditWindowFormats();
     TFormatSwitches on;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ std::string GetSaveInitialDir(const std::string& fileName);
 std::string NameWithKindExt(const std::string& name, const std::string& ext);
 // File-name comparison of extensions: case does not count.
 bool SameExt(const std::string& a, const std::string& b);
+// The kind an extension names when none of the kinds listed has it but
+// another kind does ("d1.dwg" in a dialog that lists drawings only);
+// nothing for an extension of a listed kind or of no kind.
+std::optional<TDwaSelectType> UnlistedKindOf(const std::string& ext, const std::vector<TDwaSelectType>& listed);
 
 // ---- the batch save dialog
 

@@ -44,6 +44,18 @@ int32_t ColorNoOf(const TPlotCtl& Plot, const THeader& h) {
     return h.nColor == 256 ? LayerColor(Plot, h.nLayer) : h.nColor;
 }
 
+// A triangle of three corners: three points, or four whose last repeats
+// the first (as the surface commands close each triangle they write).
+bool IsTriangle(const TPolyLine& p) {
+    if (!p.lpPoint)
+        return false;
+    if (p.nN == 3)
+        return true;
+    const TPointX& a = p.lpPoint[0];
+    const TPointX& d = p.lpPoint[3];
+    return p.nN == 4 && a.dX == d.dX && a.dY == d.dY && a.dZ == d.dZ;
+}
+
 struct TSorter {
     const TPlotCtl& Plot;
     const TVMSortParams& P;
@@ -141,7 +153,7 @@ struct TSorter {
 
         if (layer == LU_TIN && type == BREL_POLYGON &&
             (h.GetFillAttr() == mfNotFillAttr || h.GetFillAttr() == mfOnFill)) {
-            if (P.MeshExtents || !poly || poly->nN != 3)
+            if (P.MeshExtents || !poly || !IsTriangle(*poly))
                 return;
             for (int i = 0; i < 3; ++i) {
                 Range(poly->lpPoint[i].dZ);

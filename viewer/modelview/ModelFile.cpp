@@ -3,6 +3,7 @@
 
 #include "core/base/ScopedSetter.h"
 #include "engine/dov/DovFile.h"
+#include "engine/tin/SideSurface.h"
 #include "export/dwg/DwgExport.h"
 #include "export/options/OutSwitches.h"
 #include "platform/sys/Codec.h"
@@ -24,6 +25,9 @@ bool LoadModelFile(const std::string& Path, TPlotCtl*& Plot, std::unique_ptr<TLu
         DeletePlotCtl(fresh);
         return false;
     }
+    // A drawing whose file holds no surfaces shows those of its surface
+    // file beside it, as the drawing editor does.
+    LoadSideSurface(lux.get(), fresh, Path, true);
     if (Plot)
         DeletePlotCtl(Plot);
     Plot = fresh;

@@ -20,6 +20,10 @@ public:
     void SetLabelPosition(TLabelPosition p) { FLabel->SetPosition(p); }
     int LabelSpacing() const { return FLabel->Spacing(); }
     void SetLabelSpacing(int s) { FLabel->SetSpacing(s); }
+    // Whether the caption label is shown beside the control (a form that
+    // lays its captions out itself hides it).
+    bool LabelVisible() const { return FLabel->Enabled(); }
+    void SetLabelVisible(bool v) { FLabel->SetShown(v); }
     bool AutoEnabledColor() const { return FAutoEnabledColor; }
     void SetAutoEnabledColor(bool v) {
         FAutoEnabledColor = v;

@@ -1,6 +1,8 @@
 #include "engine/controls/ui/ProgramStart.h"
 
+#include "core/base/FileCache.h"
 #include "core/base/ProgramHeap.h"
+#include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "engine/controls/ui/QtTextMetric.h"
 #include "platform/gdi/qt/QtGlyphOutline.h"
@@ -9,13 +11,19 @@
 #include "platform/sys/KelError.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <langinfo.h>
 
@@ -36,6 +44,59 @@ std::string UiLanguage(const char* LcAll, const char* LcMessages, const char* La
     return code;
 }
 
+namespace {
+
+// Texts of the toolkit that its Japanese translation lacks: the type the
+// file dialogs' lists give a folder or a drive.
+class TMissingToolkitTexts final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        (void)disambiguation;
+        (void)n;
+        if (qstrcmp(context, "QAbstractFileIconProvider") == 0) {
+            if (qstrcmp(source, "Folder") == 0)
+                return QStringLiteral("フォルダー");
+            if (qstrcmp(source, "Drive") == 0)
+                return QStringLiteral("ドライブ");
+        }
+        return {};
+    }
+};
+
+// The file dialogs' detail lists: the size, type and date columns as wide
+// as their texts each time a folder has been read, so that no type is cut.
+class TFileDialogColumns final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Show)
+            return false;
+        auto* d = qobject_cast<QFileDialog*>(o);
+        if (!d || d->property("kelColumnsFitted").toBool())
+            return false;
+        d->setProperty("kelColumnsFitted", true);
+        auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* model = d->findChild<QFileSystemModel*>();
+        if (!tree || !model)
+            return false;
+        auto fit = [tree] {
+            for (int c = 1; c < tree->header()->count(); ++c)
+                tree->resizeColumnToContents(c);
+        };
+        // Queued on the list itself: a dialog closed meanwhile takes the
+        // pending fit with it.
+        connect(model, &QFileSystemModel::directoryLoaded, tree,
+                [tree, fit](const QString&) { QTimer::singleShot(0, tree, fit); });
+        QTimer::singleShot(0, tree, fit);
+        return false;
+    }
+};
+
+} // namespace
+
 std::string InstallToolkitTranslation() {
     static std::string installed;
     static bool tried = false;
@@ -53,6 +114,8 @@ std::string InstallToolkitTranslation() {
         installed = lang;
     else
         delete texts;
+    if (lang == "ja")
+        QCoreApplication::installTranslator(new TMissingToolkitTexts(app));
     return installed;
 }
 
@@ -148,6 +211,14 @@ void StartQtProgram() {
     KeepProgramHeap();
     InstallToolkitTranslation();
     InstallQtMessageDialogs();
+    // The master folder's repair notice (a missing folder replaced by the
+    // program's own) in a box, and on the terminal as before.
+    SetMasterFolderMessageHandler([](const std::string& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        dwaMessageDlg(text, mtInformation, {mbOK}, 0);
+    });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(new TFileDialogColumns(app));
     InstallQtTextMetric();
     gdi::InstallQtTextRasterizer();
     gdi::InstallQtGlyphOutliner();

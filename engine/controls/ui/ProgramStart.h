@@ -17,13 +17,16 @@ namespace kel {
 std::string UiLanguage(const char* LcAll, const char* LcMessages, const char* Lang);
 
 // Installs the toolkit's translation of its own texts for the language of
-// the process's locale variables, once; the language installed, empty when
-// the toolkit has no translation for it. Needs the application object.
+// the process's locale variables, once (in Japanese with the few texts the
+// toolkit's translation lacks, such as a folder's type in the file lists);
+// the language installed, empty when the toolkit has no translation for it.
+// Needs the application object.
 std::string InstallToolkitTranslation();
 
 // The start a program makes once its application object exists: the
 // program's heap settings (KeepProgramHeap), InstallToolkitTranslation, the toolkit's message dialogs and
-// help opener, and the toolkit's text metric, text rasterizer and glyph outliner for the drawings' texts.
+// help opener, the master folder's repair notice in a message box, the file dialogs' list columns as
+// wide as their texts, and the toolkit's text metric, text rasterizer and glyph outliner for the drawings' texts.
 // Runs once; later calls do nothing.
 void StartQtProgram();
 

@@ -134,13 +134,13 @@ TEST(FileKinds, KindsOffered) {
 
 TEST(FileKinds, OutputNames) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"/d/a.dxf", "", "/d/a.DOV"},         {"/d/a.dxf", "/e/x", "/e/x.DOV"},
-        {"/d/a.dxf", "/e/x.txt", "/e/x.DOV"}, {"/d/a.dxf", "/e/x.dov", "/e/x.dov"},
-        {"/d/a.dxf", "/e/x.Dov", "/e/x.Dov"}, {"/d/図.面.sfc", "", "/d/図.面.DOV"},
+        {"/d/a.dxf", "", "/d/a.dov"},         {"/d/a.dxf", "/e/x", "/e/x.dov"},
+        {"/d/a.dxf", "/e/x.txt", "/e/x.dov"}, {"/d/a.dxf", "/e/x.dov", "/e/x.dov"},
+        {"/d/a.dxf", "/e/x.Dov", "/e/x.Dov"}, {"/d/図.面.sfc", "", "/d/図.面.dov"},
     };
     for (const auto& [in, out, expected] : cases)
         EXPECT_EQ(FinalOutputName(in, out), expected) << in << " " << out;
-    EXPECT_EQ(DefaultOutputName("/d/Site.Dxf"), "/d/Site.DOV");
+    EXPECT_EQ(DefaultOutputName("/d/Site.Dxf"), "/d/Site.dov");
     EXPECT_EQ(CleanFileName("  \"/d/a b.dxf\" "), "/d/a b.dxf");
     for (const char* bad :
          {"/d/a*b.dov", "/d/a?.dov", "/d/a<b>.dov", "/d/a|b.dov", "/d/a\\b.dov", "/d/c:x.dov"})
@@ -212,15 +212,15 @@ TEST(Conversion, RoutesAndChecks) {
     {
         TRun r;
         const auto res = r.Run(dxf, "");
-        EXPECT_EQ(r.Calls, std::vector<std::string>{"dxf " + dxf + " > " + (d / "a.DOV")});
+        EXPECT_EQ(r.Calls, std::vector<std::string>{"dxf " + dxf + " > " + (d / "a.dov")});
         EXPECT_EQ(res.ConvFlg, 1);
-        EXPECT_EQ(res.ConvFileName, d / "a.DOV");
+        EXPECT_EQ(res.ConvFileName, d / "a.dov");
     }
     {
         TRun r;
         r.Env.AllowDwg = true; // DXF through the DWG importer
         r.Run(" \"" + dxf + "\" ", "");
-        EXPECT_EQ(r.Calls, std::vector<std::string>{"dwg " + dxf + " > " + (d / "a.DOV")});
+        EXPECT_EQ(r.Calls, std::vector<std::string>{"dwg " + dxf + " > " + (d / "a.dov")});
     }
     {
         TRun r;
@@ -249,13 +249,13 @@ TEST(Conversion, RoutesAndChecks) {
 TEST(Conversion, OverwriteQuestionAndResults) {
     TDir d;
     const std::string dxf = d.Touch("a.dxf"), pdf = d.Touch("b.pdf"), bmp = d.Touch("c.bmp");
-    d.Touch("a.DOV");
-    d.Touch("b.DOV");
+    d.Touch("a.dov");
+    d.Touch("b.dov");
     TRun r;
     r.Yes = false;
     EXPECT_EQ(r.Run(dxf, "").ConvFlg, 0);
     EXPECT_EQ(r.Questions,
-              std::vector<std::string>{"[" + (d / "a.DOV") + "]は既に存在します\r\n上書きしますか？"});
+              std::vector<std::string>{"[" + (d / "a.dov") + "]は既に存在します\r\n上書きしますか？"});
     EXPECT_TRUE(r.Calls.empty());
     // PDF: no question here (the page decides the name), the written name returned.
     r.Questions.clear();
@@ -318,12 +318,12 @@ TEST(Conversion, SystemRasterImporter) {
     a.Source = d / "p.bmp";
     const auto ok = RunConversion(kinds, on, a, ui);
     EXPECT_EQ(ok.ConvFlg, 2);
-    EXPECT_TRUE(fs::exists(d / "p.DOV"));
+    EXPECT_TRUE(fs::exists(d / "p.dov"));
     a.Source = broken;
     EXPECT_EQ(RunConversion(kinds, on, a, ui).ConvFlg, 0);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("PNGファイル読み取りエラー(", 0), 0u) << warnings[0];
-    EXPECT_FALSE(fs::exists(d / "q.DOV"));
+    EXPECT_FALSE(fs::exists(d / "q.dov"));
 }
 
 // With DWG files allowed a DXF file takes the DWG path, which converts
@@ -342,7 +342,7 @@ TEST(Conversion, DxfTakesTheDwgPathWhenDwgFilesAreAllowed) {
     auto figures = [&](uint32_t type) {
         TPlotCtl* plot = NewPlotCtl();
         int n = -1;
-        if (LoadDrawingFileChecked(d / "s.DOV", plot, nullptr, TBrelReadSkipRec())) {
+        if (LoadDrawingFileChecked(d / "s.dov", plot, nullptr, TBrelReadSkipRec())) {
             n = 0;
             for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
                 for (THeader* h = b->lpTop; h; h = h->lpNext)

@@ -446,12 +446,16 @@ void TKelAD00Form::BuildMenus() {
                 } else
                     FModel->CancelSelectHeader();
             } else if (name == "itmPDF") {
-                // The manual beside the host program, opened only when it exists.
+                // The manual beside the host program, opened only when it
+                // exists; else the user hears that it is not installed.
                 const QString pdf = QCoreApplication::applicationDirPath() + QStringLiteral("/TeskLu.PDF");
                 if (QFileInfo::exists(pdf))
                     QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
-                else
+                else {
                     LogWarning("manual not found: " + pdf.toStdString());
+                    dwaMessageDlg("操作手順書(PDF)がインストールされていません\r\n" + pdf.toStdString(),
+                                  mtInformation, {mbOK}, 0);
+                }
             } else if (name == "itmHelp") {
                 HelpClick();
             } else if (name == "Contents1") {

@@ -74,6 +74,11 @@ private:
 inline constexpr uint32_t EWM_APP_HELP = 0xB01F;
 // The object that stands for the process's application window.
 QObject* FindAppWindow();
+// Shows a page of a help file (HELP_CONTENTS or HELP_CONTEXT with its
+// number); when the file is not installed the request goes to the host
+// program (EWM_APP_HELP), which shows its own help or says that there is
+// none. False when nothing could take the request.
+bool ShowHelpFile(const std::string& file, uint32_t command, int64_t data);
 
 // A message of an edit window to its host window ($8300..$8303), sent to
 // the host's widget and answered by setting Result there; also the help

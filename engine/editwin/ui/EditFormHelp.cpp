@@ -15,10 +15,7 @@ QObject* FindAppWindow() {
     return QCoreApplication::instance();
 }
 
-bool TKelAD00Form::ShowHelp(const std::string& file, int32_t context) {
-    const bool contents = context == -1;
-    const uint32_t command = contents ? HELP_CONTENTS : HELP_CONTEXT;
-    const int64_t data = contents ? 0 : context;
+bool ShowHelpFile(const std::string& file, uint32_t command, int64_t data) {
     if (!file.empty() && THelpFolder::Resolve(file)) {
         if (HelpFileCommand(file, command, data) != 0)
             return true;
@@ -31,6 +28,11 @@ bool TKelAD00Form::ShowHelp(const std::string& file, int32_t context) {
         return true;
     }
     return false;
+}
+
+bool TKelAD00Form::ShowHelp(const std::string& file, int32_t context) {
+    const bool contents = context == -1;
+    return ShowHelpFile(file, contents ? HELP_CONTENTS : HELP_CONTEXT, contents ? 0 : context);
 }
 
 bool TKelAD00Form::ShowHelp(const AnsiString& file, int32_t context) {

@@ -11,11 +11,14 @@ namespace kel {
 
 namespace {
 
+// The room a box leaves around its text: its frame and a few pixels.
+constexpr int kBoxMargin = 10;
+
 TDblClickLabel* BoxLabel(QToolBar* bar, const char* name, const QString& widest) {
     auto* l = new TDblClickLabel(bar, name);
     l->setAlignment(Qt::AlignCenter);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setFixedSize(QFontMetrics(l->font()).horizontalAdvance(widest) + 10, 22);
+    l->setFixedSize(QFontMetrics(l->font()).horizontalAdvance(widest) + kBoxMargin, 22);
     l->setText(widest);
     bar->addWidget(l)->setObjectName(QString::fromLatin1(name) + "_holder");
     return l;
@@ -31,7 +34,8 @@ TSpinButtons* BoxSpin(QToolBar* bar, const char* name, const QString& hint) {
 } // namespace
 
 void TKelAD00Form::BuildViewBoxes(QToolBar* bar) {
-    ScaleLabel = BoxLabel(bar, "ScaleLabel", QStringLiteral("1/10000"));
+    // Room for the scales of a whole country's map (1/3285470) from the start.
+    ScaleLabel = BoxLabel(bar, "ScaleLabel", QStringLiteral("1/99999999"));
     spbScale = BoxSpin(bar, "spbScale", QStringLiteral("スケール変更"));
     bar->addSeparator();
     SSLabel = BoxLabel(bar, "SSLabel", QStringLiteral("360ﾟ"));
@@ -87,6 +91,10 @@ void TKelAD00Form::LabelsChanged() {
         const QString t = QString::fromStdString(*text);
         if (!t.isEmpty() && label->text() != t) {
             label->setText(t);
+            // A value wider than the box was made for widens it.
+            const int need = QFontMetrics(label->font()).horizontalAdvance(t) + kBoxMargin;
+            if (label->width() < need)
+                label->setFixedWidth(need);
             label->repaint();
         }
     }

@@ -5,6 +5,7 @@
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/controls/ui/SmallWidgets.h"
 #include "engine/editwin/EditSettings.h"
+#include "engine/editwin/ui/EditForm.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/win/FileSystem.h"
 
@@ -185,9 +186,9 @@ bool TOtOpenDialog::ShowHelp() {
     std::string file = FHelpFile;
     if (file.empty())
         file = QCoreApplication::applicationDirPath().toStdString() + "/Drafton.HLP";
-    if (FHelpContext == 0 || file.empty())
+    if (FHelpContext == 0)
         return false;
-    return HelpFileCommand(file, HELP_CONTEXT, FHelpContext) != 0;
+    return ShowHelpFile(file, HELP_CONTEXT, FHelpContext);
 }
 
 bool TOtOpenDialog::Execute() {
@@ -722,6 +723,23 @@ bool TDwaSaveDialog::Execute() {
     // ("d1.dwg" while the drawing kind is chosen) is of that kind: the user
     // named it so, and the output follows the extension.
     const std::string typedExt = win::ExtractFileExt(d.FileName());
+    // In the dialog that saves drawings only, the extension of another
+    // kind ("d1.dwg") is neither followed nor buried under the drawing's
+    // ("d1.dwg.dov"): the user hears where that kind is written, and names
+    // the file again.
+    const bool drawingsOnly = std::all_of(FOutFileAry.begin(), FOutFileAry.end(), [](TDwaSelectType k) {
+        return SameExt(SaveFileTypeOf(k).Ext, ".dov");
+    });
+    if (const std::optional<TDwaSelectType> other = drawingsOnly ? UnlistedKindOf(typedExt, FOutFileAry)
+                                                                 : std::nullopt) {
+        const std::string theirs = SaveFileTypeOf(*other).Caption, ours = SaveFileTypeOf(kind).Caption;
+        SaveDialogTell()(FDlgOwner, "[" + win::ExtractFileName(d.FileName()) + "] は " + theirs +
+                                        " の名前です。\r\nここでは " + ours + " を保存します。\r\n" + theirs +
+                                        " は「ファイルに書き出し」で保存してください");
+        FFileName = d.FileName();
+        FSelectType = kind;
+        return Execute();
+    }
     if (!SameExt(typedExt, SaveFileTypeOf(kind).Ext))
         for (TDwaSelectType k : FOutFileAry)
             if (SameExt(typedExt, SaveFileTypeOf(k).Ext)) {
@@ -743,6 +761,14 @@ bool TDwaSaveDialog::Execute() {
     FFileName = name;
     FSelectType = kind;
     return true;
+}
+
+TTellUser& SaveDialogTell() {
+    static TTellUser tell = [](QWidget* owner, const std::string& text) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("確認"), Q(text), QMessageBox::Ok, owner);
+        box.exec();
+    };
+    return tell;
 }
 
 int32_t AskOverwriteAll(const std::string& text) {

@@ -261,6 +261,9 @@ int32_t AskOverwriteAll(const std::string& text);
 // The yes/no overwrite question of the save driver; tests may replace it.
 using TAskOverwrite = std::function<bool(QWidget* owner, const std::string& text)>;
 TAskOverwrite& SaveDialogAskOverwrite();
+// How the save dialog tells the user why it asks for the name again.
+using TTellUser = std::function<void(QWidget* owner, const std::string& text)>;
+TTellUser& SaveDialogTell();
 
 } // namespace kel
 

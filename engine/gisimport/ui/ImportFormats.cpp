@@ -1,5 +1,8 @@
 #include "engine/gisimport/ui/ImportFormats.h"
 
+#include <QApplication>
+#include <QFileDialog>
+
 #include "engine/controls/MessageDlg.h"
 #include "platform/sys/KelError.h"
 
@@ -46,6 +49,16 @@ void RegisterImportFormConversion(const char* name, TFormatSwitches gate, int32_
     f.ConvertGate = gate;
     f.ConvertHelpContext = helpContext;
     RegisterExchangeFormat(std::move(f));
+}
+
+bool AskDovDestination(std::string& FileName) {
+    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("図面ファイル保存先"),
+                                                   QString::fromStdString(FileName),
+                                                   QStringLiteral("図面ファイル(*.dov)"));
+    if (f.isEmpty())
+        return false;
+    FileName = f.toStdString();
+    return true;
 }
 
 } // namespace kel

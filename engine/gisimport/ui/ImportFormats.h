@@ -14,6 +14,11 @@
 
 namespace kel {
 
+// The save dialog in which an import form names the drawing it writes
+// ("図面ファイル保存先", as the edit window's open command asks): FileName
+// proposed in, chosen out; false when the user cancels.
+bool AskDovDestination(std::string& FileName);
+
 // The import run: the source, the drawing (proposed or named: in; written:
 // out) and whether the form asks for the name with its save dialog; true
 // when the drawing was written.

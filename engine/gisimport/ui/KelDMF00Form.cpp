@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,15 +40,6 @@ QString U(const std::string& s) {
 // Texts of the DM files are Shift_JIS.
 QString A(const std::string& s) {
     return QString::fromUtf8(FromAnsi(s).c_str());
-}
-bool SaveDmDovDialog(std::string& FileName) {
-    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
-                                                   QString::fromStdString(FileName),
-                                                   QString::fromUtf8("図面ファイル(*.dov)"));
-    if (f.isEmpty())
-        return false;
-    FileName = f.toStdString();
-    return true;
 }
 
 // The two-bar progress window over the active window.
@@ -505,7 +495,7 @@ void InstallDmInForm() {
     // The edit window's import of ".dm" files, with its save dialog.
     RegisterImportFormFormat("DM", {".dm"}, "DMファイル", TDwaOpenFileType::mftDm, 7200,
                              [](const std::string& source, std::string& dov, bool saveDialog) {
-                                 const TDmSaveDialogRun dialog(SaveDmDovDialog);
+                                 const TDmSaveDialogRun dialog(AskDovDestination);
                                  return RunDmInForm(source, dov, saveDialog ? &dialog : nullptr);
                              });
     // The conversion dialog offers it with the digital-map features on.

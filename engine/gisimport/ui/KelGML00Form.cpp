@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -312,19 +311,6 @@ void TKelGML00Form::keyReleaseEvent(QKeyEvent* e) {
     QDialog::keyReleaseEvent(e);
 }
 
-namespace {
-
-bool SaveDovDialog(std::string& FileName) {
-    const QString f = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), QString(), QString::fromStdString(FileName), U("図面ファイル(*.dov)"));
-    if (f.isEmpty())
-        return false;
-    FileName = f.toStdString();
-    return true;
-}
-
-} // namespace
-
 void InstallGmlDemForm() {
     SetGmlDemForm([](TGmlDemSession& Session, bool IsSaveDlg, bool& Folder) {
         TKelGML00Form f(QApplication::activeWindow(), Session);
@@ -336,7 +322,7 @@ void InstallGmlDemForm() {
     RegisterImportFormFormat(
         "Base map elevation model", {".zip"}, "基盤地図情報(数値標高モデル)", TDwaOpenFileType::mftZip, 7700,
         [](const std::string& source, std::string& dov, bool saveDialog) {
-            return ExecGMLDemImport(source, dov, saveDialog ? TTxtSaveDialogRun(SaveDovDialog) : nullptr);
+            return ExecGMLDemImport(source, dov, saveDialog ? TTxtSaveDialogRun(AskDovDestination) : nullptr);
         },
         [](std::string_view head) { return head.starts_with("PK\x03\x04"); });
 }

@@ -5,28 +5,13 @@
 #include "engine/gisimport/ui/KelSHP02Form.h"
 
 #include <QApplication>
-#include <QFileDialog>
 
 #include <filesystem>
 
 namespace kel {
 
-namespace {
-
-bool SaveDovDialog(std::string& FileName) {
-    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
-                                                   QString::fromStdString(FileName),
-                                                   QString::fromUtf8("図面ファイル(*.dov)"));
-    if (f.isEmpty())
-        return false;
-    FileName = f.toStdString();
-    return true;
-}
-
-} // namespace
-
 TSaveDialogRun& ShpSimaSaveDialog() {
-    static TSaveDialogRun d = SaveDovDialog;
+    static TSaveDialogRun d = AskDovDestination;
     return d;
 }
 

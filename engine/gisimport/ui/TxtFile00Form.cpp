@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -435,15 +434,6 @@ void TTxtFile00Form::SetAxisOption() {
 
 namespace {
 
-bool SaveDovDialog(std::string& FileName) {
-    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), U(FileName),
-                                                   U("図面ファイル(*.dov)"));
-    if (f.isEmpty())
-        return false;
-    FileName = f.toStdString();
-    return true;
-}
-
 // The shared progress window as the conversions' progress.
 class TSharedPointProgress final : public IPointProgress {
 public:
@@ -475,7 +465,7 @@ void InstallTxtFileInForm() {
         "Survey points", {".txt", ".xyz", ".csv", ".las", ".laz", ".pts"}, "テキストファイル",
         TDwaOpenFileType::mftTxt, 7600,
         [](const std::string& source, std::string& dov, bool saveDialog) {
-            return saveDialog ? ExecTxtFileIn(source, dov, TTxtSaveDialogRun(SaveDovDialog))
+            return saveDialog ? ExecTxtFileIn(source, dov, TTxtSaveDialogRun(AskDovDestination))
                               : ExecTxtFileIn(source, dov);
         },
         // LAS point clouds tell themselves; text files do not.

@@ -30,7 +30,8 @@ TKelMaskEdit* Edit(QWidget* parent, const char* name, const char* label, QFormLa
     e->setObjectName(name);
     e->EditLabel()->setText(QString::fromUtf8(label));
     lay->addRow(QString::fromUtf8(label), e);
-    e->EditLabel()->hide();
+    // The form layout shows the caption; the edit's own label stays hidden.
+    e->SetLabelVisible(false);
     return e;
 }
 
@@ -39,7 +40,7 @@ TLabeledComboBox* Combo(QWidget* parent, const char* name, const char* label, QF
     c->setObjectName(name);
     c->EditLabel()->setText(QString::fromUtf8(label));
     lay->addRow(QString::fromUtf8(label), c);
-    c->EditLabel()->hide();
+    c->SetLabelVisible(false);
     return c;
 }
 
@@ -83,9 +84,7 @@ TLandXML01Form::TLandXML01Form(QWidget* Owner) : QDialog(Owner) {
     gbAuthor->setObjectName("GbAuthor1");
     auto* la = new QFormLayout(gbAuthor);
     LeCreatedBy1 = Edit(gbAuthor, "LeCreatedBy1", "作成者名", la);
-    LeCreatedBy1->setText(QString::fromUtf8("測量 太郎"));
     LeCompany1 = Edit(gbAuthor, "LeCompany1", "会社名", la);
-    LeCompany1->setText(QString::fromUtf8("測量設計株式会社"));
     top->addWidget(gbAuthor);
 
     auto* gbCs = new QGroupBox(QString::fromUtf8("参照座標系"), this);

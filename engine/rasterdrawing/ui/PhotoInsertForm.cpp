@@ -22,9 +22,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include <filesystem>
 
@@ -68,6 +71,7 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     auto* tg = new QGridLayout(tile);
     tg->addWidget(new QLabel(QStringLiteral("表示タイル"), tile), 0, 0);
     cbxTileImg = new QComboBox(tile);
+    cbxTileImg->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tg->addWidget(cbxTileImg, 0, 1, 1, 2);
     tg->addWidget(new QLabel(QStringLiteral("ズームレベル"), tile), 1, 0);
     EditZoomLv = new QSpinBox(tile);
@@ -77,6 +81,10 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
         QStringLiteral("タイルのズームレベルを指定する（数値が大きいほど、鮮明になります）"));
     tg->addWidget(EditZoomLv, 1, 1);
     LabelResolution = new QLabel(QStringLiteral("解像度"), tile);
+    // As wide as the widest resolution (that of zoom level 1).
+    LabelResolution->setMinimumWidth(
+        LabelResolution->fontMetrics().horizontalAdvance(QString::fromStdString(TileResolutionText(1))) +
+        2 * LabelResolution->margin() + 2);
     tg->addWidget(LabelResolution, 1, 2);
     chkClearPhoto = new QCheckBox(QStringLiteral("現図面の航空写真削除"), tile);
     tg->addWidget(chkClearPhoto, 2, 0, 1, 3);
@@ -245,8 +253,15 @@ void TLuPhotoForm::DispRaster() {
 }
 
 void TLuPhotoForm::DispStateTexts() {
-    edtStateText->setText(QString::fromStdString(Logic.FPhotoConfig.StateText(Logic.FCSInfo)));
-    edtStateText2->setText(QString::fromStdString(Logic.FCSInfo.GetCaption()));
+    // The settings are read, not typed: each box as wide as its text.
+    for (auto [edit, text] : {std::pair{edtStateText, Logic.FPhotoConfig.StateText(Logic.FCSInfo)},
+                              std::pair{edtStateText2, Logic.FCSInfo.GetCaption()}}) {
+        edit->setText(QString::fromStdString(text));
+        const QMargins m = edit->textMargins();
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->text()) + m.left() + m.right() +
+                              2 * frame + 8);
+    }
 }
 
 void TLuPhotoForm::UpdateOKButton() {
@@ -260,6 +275,8 @@ void TLuPhotoForm::ShowTileConfig() {
         cbxTileImg->addItem(QString::fromUtf8(TileSources()[static_cast<size_t>(i)].Name), i + 1);
     cbxTileImg->setCurrentIndex(Logic.TileSelected);
     cbxTileImg->setEnabled(Logic.TileListEnabled);
+    // The tile kinds' names whole.
+    cbxTileImg->setMinimumWidth(cbxTileImg->sizeHint().width());
     EditZoomLv->setRange(Logic.ZoomMin, Logic.ZoomMax);
     EditZoomLv->setEnabled(Logic.ZoomEnabled);
     EditZoomLv->setValue(Logic.FTileImgConfig.ZoomLv);

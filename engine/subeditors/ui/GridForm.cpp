@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -405,6 +406,15 @@ void TKelAD02Form::btnExecClick() {
         }
     if (FEdit)
         FEdit->WorkRedraw();
+}
+
+void TKelAD02Form::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TKelAD02Form::closeEvent(QCloseEvent* e) {

@@ -64,6 +64,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Escape closes the window as its close button does.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void SaveState();

@@ -108,6 +108,17 @@ bool TLuSnapWndForm::ShortCut(int key, Qt::KeyboardModifiers mods) {
     return true;
 }
 
+bool TLuSnapWndForm::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+            e->accept();
+            return true;
+        }
+    }
+    return TOwnedForm::event(e);
+}
+
 void TLuSnapWndForm::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier && HelpContext > 0) {
         HelpFileCommand(HelpFile, HELP_CONTEXT, HelpContext);
@@ -116,6 +127,12 @@ void TLuSnapWndForm::keyPressEvent(QKeyEvent* e) {
     }
     if (ShortCut(e->key(), e->modifiers())) {
         e->accept();
+        return;
+    }
+    // Escape closes the window (it is not passed on to the edit window).
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        close();
         return;
     }
     TOwnedForm::keyPressEvent(e);

@@ -62,6 +62,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    // Escape is the window's own key, not the edit window's shortcut.
+    bool event(QEvent* e) override;
 
 private:
     void UpdateEnabled();

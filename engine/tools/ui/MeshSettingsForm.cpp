@@ -17,10 +17,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <algorithm>
 #include <set>
 
 namespace kel {
@@ -176,10 +178,31 @@ TLuMeshForm::TLuMeshForm(QWidget* owner, bool inHouse) : QDialog(owner) {
 
 void TLuMeshForm::InitForm(const TPlotCtl* APlot, const TMakeMeshInfo& AInfo) {
     FApplyData = false;
-    FOrgData = AInfo.Bytes();
     FData.Assign(AInfo);
     FData.UpdateLayerList(APlot);
     ShowData();
+    // What the dialog shows is the starting point: the drawing's layers
+    // added to the list and the values as the controls hold them.
+    GetData();
+    FOrgData = FData.Bytes();
+    FitGrid();
+}
+
+void TLuMeshForm::FitGrid() {
+    QTableWidget* g = gridLayerInfo;
+    g->resizeColumnsToContents();
+    g->resizeRowsToContents();
+    g->horizontalHeader()->setStretchLastSection(true);
+    const int frame = 2 * g->frameWidth();
+    int width = frame + g->verticalHeader()->width() + g->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < g->columnCount(); ++c)
+        width += g->columnWidth(c);
+    int rows = 0;
+    for (int r = 0; r < g->rowCount() && r < 12; ++r)
+        rows += g->rowHeight(r);
+    g->setMinimumSize(width, frame + g->horizontalHeader()->sizeHint().height() + std::max(rows, 24));
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    adjustSize();
 }
 
 int TLuMeshForm::Choice(int row, int column) const {

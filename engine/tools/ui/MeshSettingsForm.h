@@ -3,7 +3,9 @@
 // copy, one row per usable drawing layer with four choices each, buttons
 // that set one choice for the selected rows or for every row, the polyline
 // thinning, the small-circle limit and (in-house) the edge-length limit.
-// Closing compares the settings byte for byte with those handed in.
+// Closing compares the settings byte for byte with those shown (the layer
+// list brought in line with the drawing), so that closing an unchanged
+// dialog asks nothing.
 #include "engine/tools/MakeMeshInfo.h"
 #include "engine/tools/SettingsDialogs.h"
 
@@ -48,6 +50,9 @@ public:
 private:
     void ShowData();
     void GetData();
+    // The grid as tall as its rows (up to a screenful) and as wide as its
+    // columns, so that every layer can be seen and set.
+    void FitGrid();
     TMakeMeshInfo FData;
     std::vector<uint8_t> FOrgData;
     std::vector<int> FRowItem; // item index of each row, -1 for none

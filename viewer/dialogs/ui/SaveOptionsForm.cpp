@@ -1,6 +1,7 @@
 #include "viewer/dialogs/ui/SaveOptionsForm.h"
 
 #include "core/base/AppPaths.h"
+#include "engine/controls/FormState.h"
 #include "engine/controls/ui/ControlState.h"
 #include "platform/win/SettingsStore.h"
 
@@ -9,9 +10,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -370,6 +373,28 @@ void FitFileListColumns(QFileDialog& dlg) {
 
 } // namespace
 
+namespace {
+constexpr const char* kLastSaveFolder = "LastSaveFolder";
+} // namespace
+
+QString SaveDialogStart(const std::string& dataFile, const QString& name) {
+    TFormStateSection sec(kSaveOptionsSection);
+    QString folder = QString::fromStdString(sec.ReadText(kLastSaveFolder, ""));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = dataFile.empty() ? QString() : QFileInfo(QString::fromStdString(dataFile)).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return name;
+    return QDir(folder).filePath(QFileInfo(name).fileName());
+}
+
+void RememberSaveFolder(const QString& savedFile) {
+    if (savedFile.isEmpty())
+        return;
+    TFormStateSection sec(kSaveOptionsSection);
+    sec.WriteText(kLastSaveFolder, QFileInfo(savedFile).absolutePath().toStdString());
+    sec.Flush();
+}
+
 bool ExecuteSaveDialog(QWidget* owner, QWidget* panel, const QString& title, const QString& filters,
                        int& filterIndex, const QString& defaultExt, QString& fileName,
                        const std::function<void(int)>& typeChange, const std::function<void()>& help) {
@@ -403,7 +428,10 @@ bool ExecuteSaveDialog(QWidget* owner, QWidget* panel, const QString& title, con
         dlg.selectNameFilter(names[filterIndex - 1]);
     useSuffix();
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString&) { useSuffix(); });
-    if (!fileName.isEmpty())
+    // A folder alone (data without a name of its own) opens the dialog there.
+    if (!fileName.isEmpty() && QFileInfo(fileName).isDir())
+        dlg.setDirectory(fileName);
+    else if (!fileName.isEmpty())
         dlg.selectFile(fileName);
     QWidget* home = panel ? panel->parentWidget() : nullptr;
     QLayout* homeLayout = home ? home->layout() : nullptr;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class QButtonGroup;
 class QCheckBox;
@@ -97,5 +98,12 @@ bool ExecuteSaveDialog(QWidget* owner, QWidget* panel, const QString& title, con
                        int& filterIndex, const QString& defaultExt, QString& fileName,
                        const std::function<void(int)>& typeChange = {},
                        const std::function<void()>& help = {});
+
+// Where the save dialogs of the viewer start: name in the folder the user
+// last saved into through them (while it exists), else in the folder of
+// dataFile (the data shown), else name as it stands. RememberSaveFolder
+// keeps the folder of a file saved.
+QString SaveDialogStart(const std::string& dataFile, const QString& name);
+void RememberSaveFolder(const QString& savedFile);
 
 } // namespace kel

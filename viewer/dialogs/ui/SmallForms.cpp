@@ -253,6 +253,15 @@ TTeskRD04Form::TTeskRD04Form(QWidget* Owner) : QDialog(Owner) {
     gridValue->SetCells(0, 2, "視界距離[m]");
     gridValue->SetCellType(1, 1, ckInput);
     gridValue->SetCellType(1, 2, ckInput);
+    // The titles whole, and room for the largest values (180.00, 99999).
+    const QFontMetrics fm(gridValue->font());
+    const int titles = std::max(fm.horizontalAdvance(Q("画角[度]")), fm.horizontalAdvance(Q("視界距離[m]")));
+    const int values = std::max(fm.horizontalAdvance(Q("値")), fm.horizontalAdvance(QStringLiteral("99999.99")));
+    gridValue->SetColWidths(0, std::max(gridValue->DefaultColWidth(), titles + 8));
+    gridValue->SetColWidths(1, std::max(gridValue->DefaultColWidth(), values + 8));
+    int cx = 0, cy = 0;
+    gridValue->CalcClientSize(cx, cy);
+    gridValue->setMinimumSize(cx + 2 * gridValue->frameWidth(), cy + 2 * gridValue->frameWidth());
     lay->addWidget(gridValue);
     AddOkCancel(this, lay, btnOK, btnCancel, "OK(&O)", "ｷｬﾝｾﾙ(&C)", true);
     gridValue->OnClick = [this] { CheckLeftCellOnClick(*gridValue, CheckViewSettingsCell, FBkPos); };

@@ -13,6 +13,7 @@
 #include "engine/glview/ui/MouseInput.h"
 #include "engine/glview/ui/OpenGLPanel.h"
 #include "engine/tin/TinFigures.h"
+#include "viewer/dialogs/ui/SaveOptionsForm.h"
 #include "viewer/modelview/ModelFile.h"
 #include "viewer/roadview/OpenHistory.h"
 
@@ -1096,10 +1097,12 @@ void TKelVM00Form::SaveModelClick() {
     QString chosen = parts[idx - 1];
     const std::string start =
         FBrwFile.empty() ? "3Dモデルデータ" : ForceExtension(FBrwFile, types[size_t(idx - 1)].Ext);
-    const QString f = QFileDialog::getSaveFileName(
-        this, QString::fromUtf8("3Dモデルの保存先を指定して下さい"), Q(start), parts.join(";;"), &chosen);
+    const QString f =
+        QFileDialog::getSaveFileName(this, QString::fromUtf8("3Dモデルの保存先を指定して下さい"),
+                                     SaveDialogStart(FBrwFile, Q(start)), parts.join(";;"), &chosen);
     if (f.isEmpty())
         return;
+    RememberSaveFolder(f);
     const int got = int(parts.indexOf(chosen)) + 1;
     sec.WriteInteger("SaveModelDialog.FilterIndex", got);
     sec.Flush();
@@ -1124,11 +1127,15 @@ void TKelVM00Form::SaveModelClick() {
 
 void TKelVM00Form::SavePictureClick() {
     const QString f = QFileDialog::getSaveFileName(
-        this, QString::fromUtf8("イメージの保存先を指定して下さい"), QString::fromUtf8("イメージ.JPG"),
+        this, QString::fromUtf8("イメージの保存先を指定して下さい"),
+        SaveDialogStart(FBrwFile, QString::fromUtf8("イメージ.JPG")),
         QString::fromUtf8(
             "すべて (*.jpg *.jpeg *.png *.bmp);;JPEG イメージファイル (*.jpg *.jpeg);;ビットマップ "
             "(*.bmp);;Portable Network Graphics (*.png)"));
-    if (!f.isEmpty() && !SavePicture(f.toStdString()))
+    if (f.isEmpty())
+        return;
+    RememberSaveFolder(f);
+    if (!SavePicture(f.toStdString()))
         dwaMessageDlgOwned(this, "イメージ保存に失敗しました。", mtError, {mbOK}, 0);
 }
 

@@ -55,6 +55,12 @@ std::string BaseName(const std::string& file) {
     return QFileInfo(QString::fromStdString(file)).completeBaseName().toStdString();
 }
 
+// The data the window shows: the scene file in viewer mode, else the
+// project's settings file.
+std::string ShownData(const TTeskRD00Form& form) {
+    return form.BrwFile().empty() ? form.SettingsFileName() : form.BrwFile();
+}
+
 struct TBusy {
     TTeskRD00Form& f;
     TBusy(TTeskRD00Form& form, const std::string& text) : f(form) { f.ShowBusy(text); }
@@ -218,7 +224,7 @@ void TRoadOutput::SavePicture(const std::string& fileName, const TSavePictureInf
 void TRoadOutput::itmSavePictureClick() {
     FOptions->LoadReg_Picture();
     int index = ReadFormRegInteger(kSaveOptionsSection, "FilterIndexImage", 3);
-    QString name = QString::fromStdString(BaseName(FForm.BrwFile()));
+    QString name = SaveDialogStart(ShownData(FForm), QString::fromStdString(BaseName(FForm.BrwFile())));
     const bool ok =
         ExecuteSaveDialog(&FForm, FOptions->pnlPicture, QStringLiteral("静止画保存"),
                           QStringLiteral("ビットマップファイル(*.bmp)|*.bmp|JPEGファイル(*.jpg)|*.jpg|"
@@ -227,6 +233,7 @@ void TRoadOutput::itmSavePictureClick() {
     WriteFormRegInteger(kSaveOptionsSection, "FilterIndexImage", index);
     if (!ok)
         return;
+    RememberSaveFolder(name);
     try {
         TBusy busy(FForm, "静止画保存中");
         SavePicture(name.toStdString(), FOptions->PictureInfo());
@@ -326,7 +333,7 @@ void TRoadOutput::itmSaveModelClick() {
     };
     int row =
         ModelDialogRow(types, ReadFormRegInteger(kSaveOptionsSection, "FilterIndexCAD", kModelFilterDWG));
-    QString name = QString::fromStdString(BaseName(FForm.BrwFile()));
+    QString name = SaveDialogStart(ShownData(FForm), QString::fromStdString(BaseName(FForm.BrwFile())));
     FOptions->SaveDlgTypeChange(typeOf(row));
     const bool ok = ExecuteSaveDialog(
         &FForm, FOptions->pnlModel, QStringLiteral("モデルデータ保存"),
@@ -336,6 +343,7 @@ void TRoadOutput::itmSaveModelClick() {
         [this] { FForm.ShowHelpTopic(7200); });
     if (!ok)
         return;
+    RememberSaveFolder(name);
     const int index = typeOf(row);
     FForm.repaint();
     WriteFormRegInteger(kSaveOptionsSection, "FilterIndexCAD", index);
@@ -468,12 +476,16 @@ bool TRoadOutput::SaveModel(const std::string& fileName, int filterIndex, TRosen
 
 bool TRoadOutput::SaveMovieDlg(std::string& fileName, TAviSaveRec& rec) {
     int index = ReadFormRegInteger(kSaveOptionsSection, "FilterIndexVideo", 1);
-    QString name = QString::fromStdString(fileName.empty() ? BaseName(FForm.BrwFile()) : fileName);
+    QString name = fileName.empty()
+                       ? SaveDialogStart(ShownData(FForm), QString::fromStdString(BaseName(FForm.BrwFile())))
+                       : QString::fromStdString(fileName);
     const bool ok = ExecuteSaveDialog(
         &FForm, FOptions->pnlMovie, QStringLiteral("動画保存"),
         QStringLiteral("Windows ビデオファイル(*.avi)|*.avi|MP4 ビデオファイル(*.mp4)|*.mp4"), index,
         QStringLiteral("avi"), name, [this](int i) { FOptions->SetEnabledCodec(i == 1); });
     fileName = name.toStdString();
+    if (ok)
+        RememberSaveFolder(name);
     FOptions->SaveReg();
     WriteFormRegInteger(kSaveOptionsSection, "FilterIndexVideo", index);
     int w = 0, h = 0;

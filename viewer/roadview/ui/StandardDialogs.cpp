@@ -145,6 +145,8 @@ public:
     void ShowForm() override {
         FForm->show();
         FForm->raise();
+        // The keys go to the window shown (Escape closes it).
+        FForm->activateWindow();
     }
     bool IsShown() const override { return FForm->isVisible(); }
     bool DrawInset(gdi::TBitmap& Inset) override {
@@ -176,6 +178,8 @@ public:
     void ShowForm() override {
         FForm->show();
         FForm->raise();
+        // The keys go to the window shown (Escape closes it).
+        FForm->activateWindow();
     }
     void HideForm() override { FForm->hide(); }
     void RouteListChanged() override { FForm->UpdateRouteList(); }

@@ -1,13 +1,14 @@
 // Writes the sample design project: make_sample_project [--out FOLDER]
 // (default "sample-project"); prints the settings file's path. Beside the
 // design data it writes the plan drawing again as DXF and SXF (P21) and the
-// ground's surface as LandXML, through the suite's own writers, for the
-// drawing editor's first steps.
+// ground's surface as LandXML (to the J-LandXML criteria), through the
+// suite's own writers, for the drawing editor's first steps.
 #include "viewer/scene/SampleProject.h"
 
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/drawing/PlotCtl.h"
+#include "engine/landxml/LandXMLInfo.h"
 #include "engine/landxml/LandXMLSave.h"
 #include "engine/tin/LuxFile.h"
 #include "export/dxf/DxfExport.h"
@@ -39,8 +40,16 @@ void ExportSampleDrawings(const std::filesystem::path& dir) {
     if (!kel::EditWindowSxfOut(pages, 1, p21.c_str(), &options, 0))
         throw EKelError("cannot write " + p21);
     const std::string ground = (dir / kel::kSampleGroundName).string();
+    // Written as the drawing editor writes it: a document of the highest
+    // J-LandXML criterion offered, named after the drawing.
+    kel::InstallLandXMLLuxChunks();
     kel::TLuxFile lux;
     lux.LoadFromFile(std::filesystem::path(ground).replace_extension(".lux").string());
+    kel::TLandXMLInfo* info = kel::LuxLandXMLInfo(lux);
+    if (!info)
+        throw EKelError("no LandXML header for " + ground);
+    info->projectName = std::filesystem::path(ground).stem().string();
+    info->applicationCriterion = "MlitLandXmlVer.1." + std::to_string((kel::JLXMLVersion() >> 8) & 0xFF);
     const std::string xml = (dir / "現況地形.xml").string();
     if (!kel::landxml::SaveLuxAsLandXML(
             lux, ground, xml, [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); }))

@@ -137,14 +137,14 @@ TEST_F(DxfInForm, DroppedFilesAndTheConversionClick) {
     f.show();
     f.DropFiles({QString::fromStdString(txt), QString::fromStdString(dxf)});
     EXPECT_EQ(f.edtIFileName->text().toStdString(), dxf);
-    EXPECT_EQ(f.edtOFileName->text().toStdString(), (dir / "a.DOV").string());
+    EXPECT_EQ(f.edtOFileName->text().toStdString(), (dir / "a.dov").string());
     QTest::mouseClick(f.rbUnitMm, Qt::LeftButton);
     f.edtSpDivCount->setValue(9);
     f.edtOFileName->clear();
     QTest::mouseClick(f.BtnConv, Qt::LeftButton);
     ASSERT_EQ(names, std::vector<std::string>{"dxf"});
     EXPECT_EQ(calls[0].Source, dxf);
-    EXPECT_EQ(calls[0].Dest, (dir / "a.DOV").string());
+    EXPECT_EQ(calls[0].Dest, (dir / "a.dov").string());
     EXPECT_EQ(calls[0].Unit, 1);
     EXPECT_FALSE(calls[0].MakeTin);
     EXPECT_FALSE(calls[0].HeightMode);
@@ -153,8 +153,8 @@ TEST_F(DxfInForm, DroppedFilesAndTheConversionClick) {
     EXPECT_NE(calls[0].Progress, nullptr); // a progress window of the dialog
     EXPECT_EQ(calls[0].Owner, static_cast<QWidget*>(&f));
     EXPECT_EQ(f.ConvFlg, 1);
-    EXPECT_EQ(f.ConvFileName, (dir / "a.DOV").string());
-    EXPECT_EQ(f.edtOFileName->text().toStdString(), (dir / "a.DOV").string());
+    EXPECT_EQ(f.ConvFileName, (dir / "a.dov").string());
+    EXPECT_EQ(f.edtOFileName->text().toStdString(), (dir / "a.dov").string());
     EXPECT_TRUE(f.BtnConv->isEnabled());
     TFormStateSection zz("ZUROZADUZ");
     EXPECT_EQ(zz.ReadText("DXFINPATH2", ""), dir.string() + "/");
@@ -163,7 +163,7 @@ TEST_F(DxfInForm, DroppedFilesAndTheConversionClick) {
     f.edtOFileName->setText(QString::fromStdString((dir / "b").string()));
     QTest::mouseClick(f.BtnConv, Qt::LeftButton);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].Dest, (dir / "b.DOV").string());
+    EXPECT_EQ(calls[1].Dest, (dir / "b.dov").string());
     EXPECT_DOUBLE_EQ(calls[1].Tolerance, -1.0);
 }
 
@@ -255,7 +255,7 @@ TEST_F(DxfInForm, RecordsDecideWhatIsOfferedAndHowItConverts) {
     EXPECT_EQ(calls[0].Owner, static_cast<QWidget*>(&f));
     EXPECT_EQ(calls[0].Progress, nullptr);
     EXPECT_EQ(f.ConvFlg, 1);
-    EXPECT_EQ(f.ConvFileName, (dir / "p.DOV").string());
+    EXPECT_EQ(f.ConvFileName, (dir / "p.dov").string());
     im->Set("SIMA", nullptr);
     TDxfInForm2 g(nullptr, env);
     g.FormInit(false, false);

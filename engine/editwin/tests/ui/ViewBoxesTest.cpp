@@ -5,6 +5,7 @@
 // 0 (the zoom box drives the view tools: their tests).
 #include "engine/editwin/tests/ui/FormFixture.h"
 
+#include "engine/controls/tests/ui/CaptionFit.h"
 #include "engine/controls/ui/SmallWidgets.h"
 #include "engine/editwin/DwaUndo.h"
 
@@ -149,6 +150,18 @@ TEST_F(ViewBoxes, TheScaleLabelsDoubleClickFitsTheScaleOnlyWithTheScaleSpin) {
     EXPECT_NE(fitted, 1000) << "the fixture's lines fit another scale";
     EXPECT_EQ(Form->ScaleLabel->text(), QString("1/%1").arg(fitted));
     EXPECT_EQ(Form->ZmLabel->text().toStdString(), Form->View().ZoomLabel()) << "the fit zoom shows too";
+}
+
+// The boxes show their values whole, a whole country's scale included.
+TEST_F(ViewBoxes, TheBoxesShowTheirValuesWhole) {
+    Form->SetStyle(StyleOf({csScale, csScaleEdit, csAngle, csAngleEdit}));
+    for (const int32_t scale : {1, 1000, 3285470, 99999999, 2147483647}) {
+        Form->View().ApplyScale(scale);
+        Form->SettleElapsed();
+        EXPECT_EQ(Form->ScaleLabel->text(), QString("1/%1").arg(scale));
+        for (QLabel* box : {Form->ScaleLabel, Form->SSLabel, Form->ZmLabel})
+            EXPECT_EQ(uitest::CutCaptionText(box), "") << scale;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/rasterdrawing/ui/PhotoInsertForm.h"
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/tests/ui/CaptionFit.h"
 #include "engine/gis/tests/FakeTileFetcher.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/rasterdrawing/RasterPreview.h"
@@ -62,8 +63,12 @@ TEST(TLuPhotoForm, FirstUseAndTheTilePagesRefusal) {
     EXPECT_EQ(f.PageControl1->currentIndex(), 0);
     EXPECT_FALSE(f.btnOK->isEnabled());
     EXPECT_EQ(f.edtStateText->text(), QStringLiteral("座標系変換なし / 画像縮小率 100.000% / 256色に減色"));
+    // Every caption and the settings' text shown whole, on both pages.
+    EXPECT_EQ(uitest::CutCaptionText(&f), "");
     ClickTab(f, 1);
     EXPECT_EQ(f.PageControl1->currentIndex(), 1);
+    QTest::qWait(50); // the page laid out as the user sees it
+    EXPECT_EQ(uitest::CutCaptionText(&f), "");
     EXPECT_TRUE(f.btnOK->isEnabled());
     EXPECT_EQ(f.cbxTileImg->count(), 1);
     EXPECT_FALSE(f.cbxTileImg->isEnabled());

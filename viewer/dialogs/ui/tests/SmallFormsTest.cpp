@@ -4,9 +4,11 @@
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include <QMenu> // KelGrid.h needs the whole class
 
+#include "engine/controls/tests/ui/KelGridFit.h"
 #include "engine/controls/ui/KelGrid.h"
 
 #include <QComboBox>
+#include <QTest>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -147,6 +149,24 @@ TEST_F(SmallFormsTest, ViewSettingsClampOnOkAndKeepOnCancel) {
     }));
     EXPECT_EQ(a, 0.7);
     EXPECT_EQ(d, 800);
+}
+
+// The titles and values of the grid and the buttons' captions shown whole.
+TEST_F(SmallFormsTest, ViewSettingsShowsItsTextsWhole) {
+    double a = kPi;
+    std::int32_t d = 99999;
+    EXPECT_FALSE(ShowViewSettings(nullptr, a, d, [](TTeskRD04Form& f) {
+        WhenShown([&f] {
+            EXPECT_EQ(f.gridValue->GetCells(0, 2), "視界距離[m]");
+            const std::vector<std::string> cells = uitest::CutGridCells(*f.gridValue);
+            std::string cut;
+            for (const std::string& c : cells)
+                cut += c + "\n";
+            EXPECT_EQ(cut, "");
+            EXPECT_EQ(uitest::CutCaptionText(&f), "");
+            QTest::keyClick(&f, Qt::Key_Escape);
+        });
+    }));
 }
 
 TEST_F(SmallFormsTest, ViewSettingsChecksCellLeftByClick) {

@@ -305,6 +305,63 @@ std::string SurfaceModel(const std::filesystem::path& dir, int N = 10, bool Wavy
     return saved ? model : std::string();
 }
 
+// A drawing as the drawing editor keeps a surface: its triangles as
+// figures of the surface layer (each closed by its first corner) and the
+// surface itself in the mesh file beside it. It opens in the shown window
+// with the surface on screen, coloured over its own heights, instead of
+// the warning "表示データが存在しません".
+TEST_F(ModelViewWindow, ADrawingShowsTheSurfaceOfTheMeshFileBesideIt) {
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
+    const std::string plan = (dir / "地形 side.dov").string();
+    {
+        TLuxFile lux;
+        auto& ml = lux.MeshList();
+        TDwaDelaunay& m = ml.GetItems(ml.Emplace());
+        for (int i = 0; i <= 10; ++i)
+            for (int j = 0; j <= 10; ++j)
+                m.AddPoint(i * 10.0, j * 10.0, 10 + i * 2.0);
+        ASSERT_GT(m.Mesh2(nullptr), 0);
+        TPlotCtl* p = NewPlotCtl();
+        InitDrawingDefaults(p);
+        std::vector<THeader*> figures;
+        MakeTinShapes(m, figures);
+        ASSERT_TRUE(AppendHeadersToBlock0(*p, figures));
+        ASSERT_TRUE(SaveDrawingToFile(plan, p));
+        DeletePlotCtl(p);
+        lux.SaveToFile((dir / "地形 side.lux").string());
+    }
+    TKelVM00Form f;
+    f.FormCreate();
+    f.Init3DBrowser("");
+    f.resize(640, 480);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    msgs.Texts.clear();
+    ASSERT_TRUE(f.OpenFile(plan));
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    ASSERT_NE(f.BrowserLux(), nullptr);
+    EXPECT_EQ(f.BrowserLux()->MeshList().Count(), 1);
+    for (const std::string& t : msgs.Texts)
+        EXPECT_NE(t, "表示データが存在しません");
+    // The surface covers part of the picture: not one colour throughout.
+    const QImage shot = f.GLPanel->grabFramebuffer();
+    ASSERT_FALSE(shot.isNull());
+    const QRgb corner = shot.pixel(0, 0);
+    int other = 0;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            other += shot.pixel(x, y) != corner;
+    EXPECT_GT(other, 100);
+    // The heights shown are those of the surface.
+    QString range;
+    for (QLabel* l : f.findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("標高 ")))
+            range = l->text();
+    EXPECT_EQ(range.toStdString(), "標高 10.000 ～ 30.000");
+}
+
 void Mouse(QWidget* w, QEvent::Type t, int x, int y) {
     QMouseEvent e(t, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
                   t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);

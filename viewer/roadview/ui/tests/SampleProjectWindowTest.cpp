@@ -28,8 +28,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QOpenGLContext>
 #include <QPushButton>
 #include <QScreen>
@@ -43,6 +47,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include <unistd.h>
@@ -417,6 +422,8 @@ protected:
         noted = true;
     }
     void TearDown() override {
+        if (savedDialogs)
+            SetRoadViewDialogs(*savedDialogs);
         if (noted)
             SetMessageDialogs(previous);
         std::error_code ec;
@@ -430,10 +437,18 @@ protected:
         Settle();
         return form;
     }
+    // The window's standard dialogs for this test; the earlier ones come
+    // back when it ends.
+    void UseStandardDialogs() {
+        if (!savedDialogs)
+            savedDialogs = RoadViewDialogs();
+        InstallStandardRoadViewDialogs();
+    }
     fs::path dir;
     TNotedMessages messages;
     IMessageDialogs* previous = nullptr;
     bool noted = false;
+    std::optional<TRoadViewDialogs> savedDialogs;
 };
 
 // A project folder moved after its settings were saved: the design files
@@ -871,9 +886,7 @@ TEST_F(HostedProject, TheDrawingColourChangedAfterReadingShows) {
 // and 市道 start close together), at the size the window opens with and
 // larger.
 TEST_F(HostedProject, PlanViewLabelsDoNotCoverEachOther) {
-    const TRoadViewDialogs dialogs = RoadViewDialogs();
-    InstallStandardRoadViewDialogs();
-    const TScopeRestore back([&dialogs] { SetRoadViewDialogs(dialogs); });
+    UseStandardDialogs();
     TStandAloneHost host;
     auto form = NewForm();
     ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));
@@ -914,15 +927,106 @@ TEST_F(HostedProject, PlanViewLabelsDoNotCoverEachOther) {
     plan->hide();
 }
 
+// 静止画保存 and 動画保存 open in the project's folder the first time, then
+// in the folder the user last saved into.
+TEST_F(HostedProject, TheSaveDialogsStartInTheProjectsFolderThenInTheLastOneUsed) {
+    TStandAloneHost host;
+    auto form = NewForm();
+    ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));
+    Settle();
+    ASSERT_FALSE(form->SettingsFileName().empty());
+    {
+        TFormStateSection sec(kSaveOptionsSection);
+        sec.DeleteValue("LastSaveFolder");
+        sec.Flush();
+    }
+    const auto canonical = [](const QString& d) { return QFileInfo(d).canonicalFilePath(); };
+    const QString project =
+        canonical(QFileInfo(QString::fromStdString(form->SettingsFileName())).absolutePath());
+    const fs::path saved = dir / "写真";
+    fs::create_directories(saved);
+    QStringList started;
+    // The dialog's folder noted; with save, the name "view" entered in saved.
+    const auto answer = [&](bool save) {
+        QTimer::singleShot(0, [&, save] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            started << canonical(dlg->directory().absolutePath());
+            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (save && name) {
+                dlg->setDirectory(QString::fromStdString(saved.string()));
+                name->clear();
+                QTest::keyClicks(name, QStringLiteral("view"));
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+    };
+    answer(true);
+    form->Action("itmSavePicture")->trigger();
+    Settle();
+    bool written = false;
+    for (const auto& e : fs::directory_iterator(saved))
+        written = written || e.path().stem() == "view";
+    EXPECT_TRUE(written) << "no picture saved";
+    answer(false);
+    form->Action("itmSavePicture")->trigger();
+    std::string movie;
+    answer(false);
+    ASSERT_NE(RoadOutputOf(*form), nullptr);
+    EXPECT_FALSE(RoadOutputOf(*form)->SaveMovieDlg(movie));
+    ASSERT_EQ(started.size(), 3);
+    EXPECT_EQ(started[0].toStdString(), project.toStdString());
+    const QString last = canonical(QString::fromStdString(saved.string()));
+    EXPECT_EQ(started[1].toStdString(), last.toStdString());
+    EXPECT_EQ(started[2].toStdString(), last.toStdString());
+}
+
+// 視点座標入力 and 簡易平面図表示, chosen from the window's menu, take the
+// keys: Escape, pressed where the keys go, closes each instead of reaching
+// the road window.
+TEST_F(HostedProject, TheCoordinatesAndPlanWindowsTakeTheKeysAndCloseWithEscape) {
+    UseStandardDialogs();
+    TStandAloneHost host;
+    auto form = NewForm();
+    ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));
+    Settle();
+    for (const char* item : {"itmChgViewPoint", "itmHorz"}) {
+        SCOPED_TRACE(item);
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        // The window system's answer, not a time.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QAction* a = form->Action(item);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        Settle();
+        QWidget* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (w->objectName() == "TTeskRD17Form" || w->objectName() == "TTeskRD13Form"))
+                shown = w;
+        ASSERT_NE(shown, nullptr) << "nothing opened";
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+        EXPECT_EQ(QApplication::activeWindow(), shown);
+        QWidget* keys =
+            QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(keys, nullptr);
+        QTest::keyClick(keys, Qt::Key_Escape);
+        Settle();
+        EXPECT_FALSE(shown->isVisible()) << "Escape went to " << keys->objectName().toStdString();
+        shown->hide();
+    }
+}
+
 // The cross-section lines of the main line switched on in the display data
 // dialog, as a user does it (the check box, then OK), with the default
 // pitch of 20 m: the scene is built again and every route stays where it
 // was, its labels on the road beside the eye, not piled far away on the
 // horizon; the road is still seen from the main line's start.
 TEST_F(HostedProject, CrossSectionLinesSwitchedOnInTheDialogStayOnTheRoad) {
-    const TRoadViewDialogs dialogs = RoadViewDialogs();
-    InstallStandardRoadViewDialogs();
-    const TScopeRestore back([&dialogs] { SetRoadViewDialogs(dialogs); });
+    UseStandardDialogs();
     TStandAloneHost host;
     auto form = NewForm();
     ASSERT_TRUE(host.Open(*form, KEL_SAMPLE_PROJECT, nullptr));
