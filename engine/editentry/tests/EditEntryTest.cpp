@@ -1451,6 +1451,7 @@ TEST_F(EntryFixture, MapSheetFormChangesTheCoordinateSystemInItsDialog) {
     TLuCSInfo cs;
     f.SetCSInfo(cs);
     f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     // Every choice and caption shows whole; the caution needs no scrolling.
     for (TKelRadioGroup* g : {f.rgpAreaMesh, f.rgpDMLevel}) {
         EXPECT_GE(g->width(), g->fontMetrics().horizontalAdvance(g->Caption())) << g->objectName().toStdString();
