@@ -1,13 +1,17 @@
 // The buttons of the editor's windows and forms do what they say: the
 // paper dialog and the printer set-up without a printer ask for no file,
-// the 3D view opens again after it was closed.
+// the 3D view opens again after it was closed, the height view's 線種設定
+// sets how its cut lines are shown.
 #include "DraftonTestKit.h"
 
 #include "engine/editwin/ui/PrintDlg.h"
+#include "engine/tools/ui/CutLineSetupForm.h"
+#include "engine/tools/ui/HeightViewForm.h"
 #include "engine/tools/ui/LuPap00Form.h"
 
 #include <QComboBox>
 #include <QMenuBar>
+#include <QTableWidget>
 
 using namespace kel::drafton_test;
 
@@ -126,4 +130,85 @@ TEST_F(DraftonWindowTest, TheModelViewOpensAgainAfterItWasClosed) {
         shown->close();
         EXPECT_TRUE(WaitFor([&] { return !closing; })) << "round " << round << ": the closed view is freed";
     }
+}
+
+// 地盤高確認機能 from its tool button: a cut line of two points, then
+// 線種設定 opens 切断線の表示設定 on it; a width typed there and OK reach
+// the line, and 元に戻す takes the dialog's change back in one step,
+// leaving the line's points.
+TEST_F(DraftonWindowTest, TheHeightViewSetsHowItsCutLinesAreShown) {
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    QToolButton* tool = form->Button("sbnHVLine");
+    ASSERT_NE(tool, nullptr);
+    QTest::mouseClick(tool, Qt::LeftButton);
+    TLuHViewForm* view = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = dynamic_cast<TLuHViewForm*>(w); v && v->isVisible())
+                view = v;
+        return view != nullptr;
+    }));
+    QTest::mouseClick(view->btnAdd_Poly, Qt::LeftButton);
+    QTest::mouseClick(view->btnAdd_Pnt, Qt::LeftButton);
+    QTest::mouseClick(view->btnAdd_Pnt, Qt::LeftButton);
+    TLuLineList* lines = form->Model().GetHViewLines();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->Count(), 1);
+    ASSERT_EQ(lines->GetItems(0).PntCount(), 2);
+    const double before = lines->GetItems(0).DrawInfo.dWidth;
+    ASSERT_NE(before, 0.75);
+
+    bool shown = false;
+    TDialogScript script;
+    script.Then({[](QWidget* w) { return dynamic_cast<TLuHLSetupForm*>(w) != nullptr; },
+                 [&](QWidget* w) {
+                     auto* d = dynamic_cast<TLuHLSetupForm*>(w);
+                     shown = d->windowTitle() == QStringLiteral("切断線の表示設定");
+                     // The first line's width cell: clicked, F2, typed over.
+                     QTableWidget* g = d->GridSetup;
+                     QTableWidgetItem* width = g->item(0, 2);
+                     QLineEdit* edit = nullptr;
+                     if (width) {
+                         QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                                           g->visualItemRect(width).center());
+                         QTest::keyClick(g, Qt::Key_F2);
+                         // The cell's editor, not a font cell's drop-down.
+                         for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+                             if (e->isVisible())
+                                 edit = e;
+                     }
+                     if (!edit) {
+                         d->reject();
+                         return;
+                     }
+                     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                     QTest::keyClicks(edit, QStringLiteral("0.75"));
+                     QTest::keyClick(edit, Qt::Key_Return);
+                     QApplication::processEvents(); // the editor's queued commit
+                     QTest::mouseClick(d->btnOK, Qt::LeftButton);
+                 }});
+    QTest::mouseClick(view->sbnLineSetup, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return script.Done(); }));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(script.Messages.empty()) << script.Messages.front();
+    EXPECT_DOUBLE_EQ(lines->GetItems(0).DrawInfo.dWidth, 0.75);
+
+    // The window closed ends the tool; then 元に戻す (Ctrl+Z).
+    QPointer<TLuHViewForm> closing(view);
+    view->close();
+    EXPECT_TRUE(WaitFor([&] { return !closing || !closing->isVisible(); }));
+    QAction* undo = form->Item("itmUndo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    QTest::qWait(100);
+    QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(50);
+    lines = form->Model().GetHViewLines();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->Count(), 1);
+    EXPECT_DOUBLE_EQ(lines->GetItems(0).DrawInfo.dWidth, before);
+    EXPECT_EQ(lines->GetItems(0).PntCount(), 2) << "only the dialog's change undone";
 }
