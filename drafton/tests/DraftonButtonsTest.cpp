@@ -133,9 +133,9 @@ TEST_F(DraftonWindowTest, TheModelViewOpensAgainAfterItWasClosed) {
 }
 
 // 地盤高確認機能 from its tool button: a cut line of two points, then
-// 線種設定 opens 切断線の表示設定 on it; a width typed there and OK reach
-// the line, and 元に戻す takes the dialog's change back in one step,
-// leaving the line's points.
+// 線種設定 opens 切断線の表示設定 on it; a width typed there, 適用 and OK
+// reach the line, and 元に戻す takes the dialog's change back in one
+// step, leaving the line's points.
 TEST_F(DraftonWindowTest, TheHeightViewSetsHowItsCutLinesAreShown) {
     TKelAD00Form* form = OpenStartWindow();
     ASSERT_NE(form, nullptr);
@@ -159,7 +159,7 @@ TEST_F(DraftonWindowTest, TheHeightViewSetsHowItsCutLinesAreShown) {
     const double before = lines->GetItems(0).DrawInfo.dWidth;
     ASSERT_NE(before, 0.75);
 
-    bool shown = false;
+    bool shown = false, applied = false;
     TDialogScript script;
     script.Then({[](QWidget* w) { return dynamic_cast<TLuHLSetupForm*>(w) != nullptr; },
                  [&](QWidget* w) {
@@ -186,11 +186,14 @@ TEST_F(DraftonWindowTest, TheHeightViewSetsHowItsCutLinesAreShown) {
                      QTest::keyClicks(edit, QStringLiteral("0.75"));
                      QTest::keyClick(edit, Qt::Key_Return);
                      QApplication::processEvents(); // the editor's queued commit
+                     applied = d->btnApply->isEnabled();
+                     QTest::mouseClick(d->btnApply, Qt::LeftButton);
                      QTest::mouseClick(d->btnOK, Qt::LeftButton);
                  }});
     QTest::mouseClick(view->sbnLineSetup, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return script.Done(); }));
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(applied) << "適用(&A) enabled by the width typed";
     EXPECT_TRUE(script.Messages.empty()) << script.Messages.front();
     EXPECT_DOUBLE_EQ(lines->GetItems(0).DrawInfo.dWidth, 0.75);
 

@@ -677,6 +677,12 @@ void TLuHViewForm::ReadLuLines() {
         GridPolylist->setItem(
             i, 1, new QTableWidgetItem(QString::fromStdString(FromAnsi(lines.GetItems(i).Comment))));
     }
+    // Lines already there (the window opened again on them): the first is
+    // current, its points shown.
+    if (lines.Count() > 0 && FEditor.CurLine < 0) {
+        FEditor.CurLine = 0;
+        FEditor.CurPoint = 0;
+    }
     if (lines.Count() > 0)
         GridPolylist->setCurrentCell(std::max(0, FEditor.CurLine), 1);
     FFilling = false;

@@ -476,6 +476,36 @@ bool TypeWidth(TLuHLSetupForm& d, int row, const char* text) {
 
 } // namespace
 
+// The window opened again over lines the drawing already holds (the tool
+// started a second time) shows the first line's points, and closing it
+// keeps them.
+TEST(HeightViewForm, OpenedAgainShowsTheLinesPoints) {
+    App();
+    TLuLineList lines;
+    int records = 0;
+    TLuHViewEditor first(lines, [&](const TLuLineList&) { ++records; });
+    {
+        TLuHViewForm f(nullptr, first, nullptr);
+        f.show();
+        QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+        QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+        QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+        f.close();
+    }
+    ASSERT_EQ(lines.Count(), 1);
+    ASSERT_EQ(lines.GetItems(0).PntCount(), 2);
+    records = 0;
+    TLuHViewEditor again(lines, [&](const TLuLineList&) { ++records; });
+    TLuHViewForm f(nullptr, again, nullptr);
+    f.show();
+    EXPECT_EQ(f.edtPointCount->value(), 2);
+    EXPECT_EQ(f.gridPointList->rowCount(), 2);
+    EXPECT_TRUE(f.gridPointList->isEnabled());
+    f.close();
+    EXPECT_EQ(lines.GetItems(0).PntCount(), 2);
+    EXPECT_EQ(records, 0);
+}
+
 // "線種設定": without cut lines the user is told so; with two lines the
 // display dialog opens on them; a width typed and applied reaches the
 // lines and the plan at once, and after OK the dialog is one undo item;
