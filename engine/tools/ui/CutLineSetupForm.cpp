@@ -176,8 +176,13 @@ void TLuHLSetupForm::FitColumns() {
         if (c == 1)
             w = std::max(w, 80); // room for the sample
         for (int r = 0; r < GridSetup->rowCount(); ++r)
-            if (QWidget* cell = GridSetup->cellWidget(r, c))
+            if (QWidget* cell = GridSetup->cellWidget(r, c)) {
                 w = std::max(w, cell->sizeHint().width());
+                // A drop-down: its longest name whole, beside its arrow.
+                if (auto* box = qobject_cast<QComboBox*>(cell))
+                    for (int i = 0; i < box->count(); ++i)
+                        w = std::max(w, box->fontMetrics().horizontalAdvance(box->itemText(i)) + 40);
+            }
         GridSetup->setColumnWidth(c, w);
     }
     int total = 2 * GridSetup->frameWidth() + GridSetup->verticalScrollBar()->sizeHint().width();

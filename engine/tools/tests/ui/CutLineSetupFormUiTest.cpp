@@ -95,6 +95,7 @@ TEST_F(CutLineSetupForm, StylesWidthsAndApply) {
     EXPECT_EQ(lines.GetItems(2).DrawInfo.dFontSize, 3.5);
 }
 
+#include <QComboBox>
 #include <QImage>
 #include <QScrollBar>
 
@@ -132,6 +133,11 @@ TEST_F(CutLineSetupForm, EveryColumnShownAndTheStyleDrawnAsASample) {
             EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "every column in view";
             const QRect last = g->visualRect(g->model()->index(0, g->columnCount() - 1));
             EXPECT_LE(last.right(), g->viewport()->width());
+            // The font drop-down shows its longest name whole.
+            if (auto* font = qobject_cast<QComboBox*>(g->cellWidget(0, 3)))
+                for (int i = 0; i < font->count(); ++i)
+                    EXPECT_LE(font->fontMetrics().horizontalAdvance(font->itemText(i)), g->columnWidth(3) - 24)
+                        << font->itemText(i).toStdString();
             const std::set<QRgb> before = CellColours(g, 0, 1);
             EXPECT_FALSE(before.empty()) << "a sample, not a blank cell";
             // Row 1 chosen anew: its sample changes colour, row 2 keeps it.
