@@ -35,7 +35,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -145,15 +144,10 @@ public:
     }
 };
 
-// The print commands' printer: the system's default printer, or, when the
-// system has none, Qt's PDF printer writing the file the user names (the
-// drawing's name proposed); null when the user cancels.
-std::unique_ptr<QPrinter> DraftonPrinter() {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (printer->isValid())
-            return printer;
-    }
+// A print job's printer when the system has none: Qt's PDF printer writing
+// the file the user names (the drawing's name proposed); null when the user
+// cancels. The paper dialog and the printer set-up never ask for it.
+std::unique_ptr<QPrinter> DraftonPrintToFile() {
     QWidget* owner = QApplication::activeWindow();
     QString proposed;
     if (auto* form = dynamic_cast<TKelAD00Form*>(owner)) {
@@ -384,7 +378,7 @@ void StartDraftonHost() {
     // the windows as the height-editing design program does (after the
     // viewer's library, whose start answers by the program's file name).
     roaddata::SetHostProductCodeSource(+[]() -> int32_t { return roaddata::kHeightEditingProductCode; });
-    PrinterHook() = DraftonPrinter;
+    PrintFallbackHook() = DraftonPrintToFile;
     // The print dialog offers the paper of each drawing, and takes it at
     // first: a PDF page or a printer's default sheet smaller than the
     // drawing's paper would show only a corner of it, or nothing.

@@ -12,6 +12,7 @@
 #include "engine/drawing/PlotCtl.h"
 #include "engine/editwin/DrawingMeasures.h"
 #include "engine/render/DrawParam.h"
+#include "engine/render/RasterFigure.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/TinFigures.h"
 
@@ -210,7 +211,10 @@ TEST_F(DraftonNewcomerTest, TheSampleGroundAndADrawingWithoutASheetOpenFitted) {
 
 // A PDF page opens as a drawing: the start file and 開く alike convert it
 // through the page dialog into a drawing beside it that holds the page as
-// a picture.
+// a picture, paper-sized on the sheet (an A4 page is 210 x 297 mm of the
+// 1:1000 sheet: 210 x 297 m of the drawing) and shown in the window: the
+// page's black box is black on the screen where it lies, the page around
+// it white.
 TEST_F(DraftonNewcomerTest, APdfPageOpensAsADrawing) {
     const std::string pdf = (Dir / "仕様書.pdf").string();
     {
@@ -234,13 +238,66 @@ TEST_F(DraftonNewcomerTest, APdfPageOpensAsADrawing) {
     EXPECT_EQ(FromAnsi(form->Model().CurFileName()), (Dir / "仕様書.dov").string());
     // One figure: the page's picture (the placed-raster figure type).
     int figures = 0, rasters = 0;
+    std::unique_ptr<TKelDibz> page;
     for (TBlock* b = form->Model().GetPlotCtl()->lpTopBlock; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
             ++figures;
-            rasters += uint32_t(h->nType) == 0xF0000u ? 1 : 0;
+            if (uint32_t(h->nType) == 0xF0000u) {
+                ++rasters;
+                page = FigureDibz(h);
+            }
         }
     EXPECT_EQ(figures, 1);
     EXPECT_EQ(rasters, 1);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->PosFlg()) << "the page is placed";
+    // The page's corners (X north, Y east; the centres of the corner
+    // pixels, half a pixel inside): portrait, centred on the sheet.
+    TPointX lo, hi;
+    page->OrgPixToXy(0, 0, hi.dX, lo.dY);
+    page->OrgPixToXy(page->OrgWidth() - 1, page->OrgHeight() - 1, lo.dX, hi.dY);
+    EXPECT_NEAR(hi.dY - lo.dY, 210, 1.5);
+    EXPECT_NEAR(hi.dX - lo.dX, 297, 1.5);
+    EXPECT_NEAR((hi.dY + lo.dY) / 2, 0, 1);
+    EXPECT_NEAR((hi.dX + lo.dX) / 2, 0, 1);
+
+    // The box, 300 x 200 points from (50, 50) of the page's top left, in
+    // metres of the drawing: east from the page's left, north from its top.
+    const double pt = 25.4 / 72;
+    const double west = lo.dY + 50 * pt, east = lo.dY + 350 * pt;
+    const double north = hi.dX - 50 * pt, south = hi.dX - 250 * pt;
+    form->activateWindow();
+    QTest::qWait(200);
+    const QImage shown = form->GrabPaper();
+    int32_t sx = 0, sy = 0;
+    form->Model().View().ScrollOffset(sx, sy);
+    auto pixel = [&](double X, double Y) {
+        double px = 0, py = 0;
+        form->Model().ConvAxis1(X, Y, px, py);
+        return QPointF(px - sx, py - sy);
+    };
+    const QRectF box = QRectF(pixel(north, west), pixel(south, east)).normalized();
+    ASSERT_GT(box.width(), 20) << "the box is seen on the screen, not a dot";
+    EXPECT_NEAR(box.width() / box.height(), 1.5, 0.1);
+    // Inside the box (a pixel in from its edges) dark; below it on the
+    // page light.
+    int inside = 0, dark = 0, around = 0, light = 0;
+    for (int y = int(box.top()) + 2; y < int(box.bottom()) - 1; ++y)
+        for (int x = int(box.left()) + 2; x < int(box.right()) - 1; ++x) {
+            ++inside;
+            dark += qGray(shown.pixel(x, y)) < 80 ? 1 : 0;
+        }
+    const QRectF below = box.translated(0, box.height() * 1.2).adjusted(2, 2, -2, -box.height() * 0.4);
+    for (int y = int(below.top()); y < int(below.bottom()); ++y)
+        for (int x = int(below.left()); x < int(below.right()); ++x)
+            if (shown.rect().contains(x, y)) {
+                ++around;
+                light += qGray(shown.pixel(x, y)) > 200 ? 1 : 0;
+            }
+    ASSERT_GT(inside, 0);
+    EXPECT_GT(dark, inside * 9 / 10) << dark << " of " << inside << " pixels of the box dark";
+    ASSERT_GT(around, 0);
+    EXPECT_GT(light, around * 9 / 10) << light << " of " << around << " pixels below the box light";
 }
 
 // A drawing whose name the system code page spells opens; one it cannot

@@ -79,7 +79,7 @@ void ShowError(const TPdfImportUi& ui, const std::string& text) {
 } // namespace
 
 bool PdfPageToDib(IDwgate& gate, const TPdfImportUi& ui, const std::string& pdfFile, gdi::TBitmap& target,
-                  int32_t& pageIndex) {
+                  int32_t& pageIndex, int32_t* dpi) {
     pageIndex = -1;
     TDocGuard doc{gate};
     std::string prompt = kPdfPasswordPrompt;
@@ -121,6 +121,8 @@ bool PdfPageToDib(IDwgate& gate, const TPdfImportUi& ui, const std::string& pdfF
         QuantizeMedianCut(target, page, 8);
     else
         target = std::move(page);
+    if (dpi)
+        *dpi = choice.Dpi;
     return true;
 }
 
@@ -137,8 +139,8 @@ bool PdfToDrawing(IDwgate& gate, const TPdfImportUi& ui, const std::string& pdfF
                   const std::string& dovFile, std::string& outName,
                   const std::function<bool(const std::string&)>& nameFits) {
     gdi::TBitmap image;
-    int32_t pageIndex = -1;
-    if (!PdfPageToDib(gate, ui, pdfFile, image, pageIndex))
+    int32_t pageIndex = -1, dpi = 0;
+    if (!PdfPageToDib(gate, ui, pdfFile, image, pageIndex, &dpi))
         return false;
     const std::string out = PdfOutputName(dovFile, pageIndex);
     if (nameFits && !nameFits(out))
@@ -148,7 +150,7 @@ bool PdfToDrawing(IDwgate& gate, const TPdfImportUi& ui, const std::string& pdfF
         if (!ui.AskOverwrite || !ui.AskOverwrite("[" + out + "] は既に存在します。\r\n上書きしますか？"))
             return false;
     }
-    WriteImageDrawing(image, out, "");
+    WritePageDrawing(image, dpi, out, "");
     outName = out;
     return true;
 }

@@ -46,16 +46,19 @@ inline constexpr const char* kPdfPasswordAgainPrompt =
 
 // Opens, asks and renders: target receives the page (24 bits, or 8 bits
 // of 256 colours by median cut when chosen). pageIndex is -1 for a PDF of
-// one page, else the chosen page from 0. False when cancelled or failed
-// (the failure was shown through ui.Error).
+// one page, else the chosen page from 0; dpi, when given, receives the
+// resolution the page was rendered at. False when cancelled or failed (the
+// failure was shown through ui.Error).
 bool PdfPageToDib(IDwgate& gate, const TPdfImportUi& ui, const std::string& pdfFile, gdi::TBitmap& target,
-                  int32_t& pageIndex);
+                  int32_t& pageIndex, int32_t* dpi = nullptr);
 
 // The output name: the drawing name for -1, else "-p<n>" before its
 // extension with n the page index + 1.
 std::string PdfOutputName(const std::string& dovFile, int32_t pageIndex);
 
-// The whole conversion; outName receives the file written. nameFits, when
+// The whole conversion: the page placed paper-sized on the raster
+// drawing's sheet at the resolution it was rendered at; outName receives
+// the file written. nameFits, when
 // given, is asked with the output name before anything is written: false
 // ends the conversion with false.
 bool PdfToDrawing(IDwgate& gate, const TPdfImportUi& ui, const std::string& pdfFile,

@@ -31,6 +31,8 @@
 #include "engine/subeditors/ui/GridForm.h"
 #include "engine/subeditors/ui/MeasureForm.h"
 #include "engine/subeditors/ui/SubEditorFrame.h"
+#include "engine/rasterdrawing/ui/PhotoDialogs.h"
+#include "engine/sxfimport/ui/SxfColorForm.h"
 #include "engine/sxfimport/ui/SxfInLogForm.h"
 #include "engine/tools/LuTools.h"
 #include "engine/tools/ui/EditWindowToolServices.h"
@@ -477,6 +479,15 @@ bool StartEditLibrary() {
             };
         // The SXF reader and colour dialog, and SXF in the conversion dialog.
         InstallSxfImportUi();
+        // The text forms' "..." colour buttons: the line-or-text colour
+        // dialog, its by-layer button where the form offers the layer colour.
+        if (!ToolFormsColorChooser())
+            ToolFormsColorChooser() = [](QWidget* owner, int32_t& colorNo, bool offerLayerColor) {
+                return ShowSxfColorDialogEx(owner, colorNo, offerLayerColor, 0, 0);
+            };
+        // The map-sheet form's "変更...": the coordinate-system dialog.
+        if (!CoordSystemDialogHook())
+            CoordSystemDialogHook() = [](QWidget* owner, TLuCSInfo& cs) { return ShowCoordSystemDialog(owner, cs); };
         // The engine's questions, notices, stores, fonts and progress
         // windows, answered on the toolkit.
         InstallEngineUserHooks();

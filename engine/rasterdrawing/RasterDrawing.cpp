@@ -10,12 +10,15 @@ namespace kel {
 
 namespace {
 
+// The scale of the raster drawings' sheets.
+constexpr int32_t kRasterSheetScale = 1000;
+
 void WriteSheetDrawing(const TKelDibz& raster, const std::string& drawingFile, const std::string& title,
                        const TDiskSetPaper& paper, double px, double py) {
     TDovCanvas canvas;
     canvas.BeginWriteData(Utf8ToUtf16(drawingFile), Utf8ToUtf16(title));
     try {
-        canvas.addViewAngle(1, 1000, "", px, py, 0, 0, 0, &paper);
+        canvas.addViewAngle(1, kRasterSheetScale, "", px, py, 0, 0, 0, &paper);
         canvas.BlockNo = 0;
         canvas.SetLayerNo(1);
         PlotDibz(canvas, raster);
@@ -83,6 +86,21 @@ bool ConvertImageToDrawingByWorldFile(const TKelDibFileformat& format, const std
 void WriteImageDrawing(const TKelDib& image, const std::string& drawingFile, const std::string& title) {
     TKelDibz raster;
     raster.OrgDib() = image;
+    WriteRasterDrawing(raster, drawingFile, title);
+}
+
+void WritePageDrawing(const TKelDib& image, double dpi, const std::string& drawingFile, const std::string& title) {
+    TKelDibz raster;
+    raster.OrgDib() = image;
+    if (dpi > 0 && image.Width() > 0 && image.Height() > 0) {
+        // Metres of the drawing per pixel: 25.4 / dpi mm of paper at the
+        // sheet's scale.
+        const double pitch = 25.4 / dpi * kRasterSheetScale / 1000.0;
+        // World-file terms: east and north of the centre of pixel (0, 0).
+        const double east = -pitch * (image.Width() - 1) / 2.0;
+        const double north = pitch * (image.Height() - 1) / 2.0;
+        raster.SetWorldFileParam(east, north, pitch, -pitch);
+    }
     WriteRasterDrawing(raster, drawingFile, title);
 }
 

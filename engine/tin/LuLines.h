@@ -143,6 +143,7 @@ public:
     int Count() const { return static_cast<int>(FList.size()); }
     int EffectiveCount() const;
     TLuPoints& GetItems(int nIdx) { return *FList.at(static_cast<size_t>(nIdx)); }
+    const TLuPoints& GetItems(int nIdx) const { return *FList.at(static_cast<size_t>(nIdx)); }
     const TLuLineDrawInfo& DefDrawInfo() const { return FDefDrawInfo; }
     void SetDefDrawInfo(const TLuLineDrawInfo& v) { FDefDrawInfo = v; }
     uint8_t JO_CalcModes() const { return FJO_CalcModes; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/tools/HeightView.h"
 #include "platform/sys/Codec.h"
@@ -11,6 +12,21 @@ namespace kel {
 bool TLuHViewEditor::Edit(const std::function<void()>& f) {
     const bool changed = EditLuLines(FLines, f, FRecorded);
     ClampRows();
+    return changed;
+}
+
+bool TLuHViewEditor::CopyDrawInfo(const TLuLineList& from) {
+    if (from.Count() != FLines.Count())
+        return false;
+    bool changed = false;
+    for (int i = 0; i < FLines.Count(); ++i) {
+        TLuLineDrawInfo& to = FLines.GetItems(i).DrawInfo;
+        const TLuLineDrawInfo& info = from.GetItems(i).DrawInfo;
+        if (std::memcmp(&to, &info, sizeof to) != 0) {
+            to = info;
+            changed = true;
+        }
+    }
     return changed;
 }
 

@@ -82,6 +82,13 @@ public:
     // Writes a grid's points back: Z 0 for every point, results cleared.
     bool WriteLine(int idx, const AnsiString& comment, const std::vector<std::pair<double, double>>& pts);
 
+    // The line display settings ("線種設定"): the dialog runs inside one undo
+    // frame, so all it applied is one undo item; true when the lines changed.
+    bool EditDrawInfos(const std::function<void()>& dialog) { return Edit(dialog); }
+    // Each line's display from the dialog's list (nothing unless it holds as
+    // many lines); true when one changed.
+    bool CopyDrawInfo(const TLuLineList& from);
+
     // Leaving an input page needs a line of at least two points.
     bool CanLeaveInputPage() const { return FLines.EffectiveCount() > 0; }
 

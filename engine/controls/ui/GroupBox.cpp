@@ -168,6 +168,19 @@ void TKelRadioGroup::ButtonClicked(TKelGroupButton* b) {
         OnClick(this);
 }
 
+void TKelRadioGroup::AskRoomForItems() {
+    int button = 0, rowHeight = 22;
+    for (const TKelGroupButton* b : FButtons) {
+        button = std::max(button, b->sizeHint().width());
+        rowHeight = std::max(rowHeight, b->sizeHint().height());
+    }
+    const int caption = fontMetrics().horizontalAdvance(Caption()) + 24;
+    const int rows = (ButtonCount() + FColumns - 1) / FColumns;
+    setMinimumWidth(std::max(caption, 16 + FColumns * (button + 8)));
+    setMinimumHeight(26 + rowHeight * rows);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+}
+
 void TKelRadioGroup::SetColumns(int v) {
     v = ClampColumns(v);
     if (v == FColumns)

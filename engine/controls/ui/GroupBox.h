@@ -74,6 +74,9 @@ public:
 
     void ButtonClicked(TKelGroupButton* b);
     void ArrangeButtons();
+    // The group has no size of its own in a layout: it asks for room for
+    // its caption and for each column of buttons at their full text.
+    void AskRoomForItems();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

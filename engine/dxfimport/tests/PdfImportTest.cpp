@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace kel {
 namespace {
@@ -178,6 +179,41 @@ TEST(PdfImport, PageImageRenderedOnceAtTheChosenDpi) {
     EXPECT_TRUE(g.Docs.empty());
 }
 
+// The page lies on the drawing's sheet at its paper size (an A4 page of
+// 595 x 842 points is 210 x 297 mm on the 1:1000 sheet), whichever
+// resolution it was rendered at.
+TEST(PdfImport, ThePageLiesPaperSizedOnTheSheet) {
+    TDir dir;
+    TFakeDwgate g;
+    g.Files["/a4.pdf"] = TFakePdf{kPdfOk, "", {{595, 842}}, {}};
+    for (const int dpi : {72, 150}) {
+        SCOPED_TRACE(dpi);
+        TUser u;
+        u.Choice = {0, dpi, false};
+        std::string out;
+        fs::remove(dir / "a4.dov");
+        ASSERT_TRUE(PdfToDrawing(g, u.Ui(), "/a4.pdf", dir / "a4.dov", out));
+        TPlotCtl* plot = NewPlotCtl();
+        ASSERT_TRUE(LoadDrawingFileChecked(out, plot, nullptr, TBrelReadSkipRec()));
+        std::unique_ptr<TKelDibz> r;
+        for (TBlock* b = plot->lpTopBlock; b && !r; b = b->lpNext)
+            for (THeader* h = b->lpTop; h && !r; h = h->lpNext)
+                if (h->nType == BREL_DIBDATA)
+                    r = FigureDibz(h);
+        DeletePlotCtl(plot);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->PosFlg());
+        const int w = r->OrgDib().Width(), h = r->OrgDib().Height();
+        EXPECT_EQ(w, 595 * dpi / 72);
+        double n0 = 0, e0 = 0, n1 = 0, e1 = 0;
+        r->OrgPixToXy(0, 0, n0, e0);
+        r->OrgPixToXy(w - 1, h - 1, n1, e1);
+        const double pitch = 25.4 / dpi;
+        EXPECT_NEAR(e1 - e0 + pitch, 210, 1);
+        EXPECT_NEAR(n0 - n1 + pitch, 297, 1);
+    }
+}
+
 TEST(PdfImport, DrawingNamesAndTheOverwriteQuestion) {
     TDir dir;
     TFakeDwgate g;
@@ -212,6 +248,7 @@ TEST(PdfImport, DrawingNamesAndTheOverwriteQuestion) {
                 auto r = FigureDibz(h);
                 ASSERT_TRUE(r);
                 EXPECT_EQ(r->OrgDib().Width(), 10);
+                EXPECT_TRUE(r->PosFlg()) << "the page is placed on the sheet";
             }
     DeletePlotCtl(plot);
     EXPECT_EQ(rasters, 1);

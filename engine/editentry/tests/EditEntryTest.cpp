@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/GroupBox.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
@@ -17,23 +18,34 @@
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/formats/ExchangeFormats.h"
+#include "engine/gis/ui/DMGridForm.h"
 #include "engine/gis/KmlExport.h"
 #include "engine/raster/KelDib.h"
 #include "engine/rasterdrawing/RasterDrawing.h"
+#include "engine/rasterdrawing/ui/PhotoDialogs.h"
 #include "engine/rasterdrawing/ui/RasterPlacementForm.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/PlotSwitches.h"
+#include "engine/sxfimport/ui/SxfColorForm.h"
+#include "engine/tools/ui/InputForms.h"
+#include "engine/tools/ui/KelAD92Form.h"
 #include "platform/gdi/GdiColors.h"
 #include "platform/gdi/qt/QtDIBSection.h"
 #include "platform/sys/Codec.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleFactory>
 #include <QTest>
@@ -1345,4 +1357,134 @@ TEST_F(ProjectFixture, MissingDrawingRunsTheImportDialog) {
     EXPECT_EQ(Utf16ToUtf8(e.lpText), "縦断図");
     EXPECT_EQ(gProject.NodeTexts.size(), 1u);
     EXPECT_TRUE(CloseDovForm());
+}
+
+// ---------------------------------------------------------------------------
+// The small forms' buttons that open another dialog of the library
+
+namespace {
+
+// Runs act on the first modal dialog of type T that shows, once.
+template <class T> void WhenModal(std::function<void(T&)> act, bool* seen, int tries = 0) {
+    QTimer::singleShot(tries == 0 ? 0 : 10, [act, seen, tries] {
+        if (auto* d = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+            *seen = true;
+            act(*d);
+        } else if (tries < 200) {
+            WhenModal<T>(act, seen, tries + 1);
+        }
+    });
+}
+
+// Types the colour number into the colour dialog and presses OK.
+std::function<void(TSXFCOLORForm&)> TypeColour(const char* number) {
+    return [number](TSXFCOLORForm& d) {
+        d.Edit1->selectAll();
+        QTest::keyClicks(d.Edit1, QString::fromLatin1(number));
+        QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    };
+}
+
+} // namespace
+
+// "..." of 文字作成, of 文字列入力 and of 文字列編集 (and a double click on
+// the latter's colour panel) open the line-or-text colour dialog; the
+// number confirmed there becomes the form's colour.
+TEST_F(EntryFixture, TextFormsPickTheirColourInTheColourDialog) {
+    StartEditLibrary();
+    bool seen = false;
+    {
+        TLuInputTextForm f;
+        f.show();
+        ASSERT_TRUE(f.btnRefColor->isEnabled());
+        f.SetColorNo(1);
+        WhenModal<TSXFCOLORForm>(TypeColour("5"), &seen);
+        QTest::mouseClick(f.btnRefColor, Qt::LeftButton);
+        EXPECT_TRUE(seen) << "文字作成";
+        EXPECT_EQ(f.ColorNo(), 5);
+    }
+    {
+        seen = false;
+        TKelAD91Form f;
+        f.show();
+        ASSERT_TRUE(f.btnRefColor->isEnabled());
+        WhenModal<TSXFCOLORForm>(TypeColour("3"), &seen);
+        QTest::mouseClick(f.btnRefColor, Qt::LeftButton);
+        EXPECT_TRUE(seen) << "文字列入力";
+        EXPECT_EQ(f.ColorNo(), 3);
+    }
+    {
+        seen = false;
+        TKelAD92Form f(nullptr);
+        f.show();
+        WhenModal<TSXFCOLORForm>(TypeColour("4"), &seen);
+        QTest::mouseClick(f.btnRefColor, Qt::LeftButton);
+        EXPECT_TRUE(seen) << "文字列編集";
+        EXPECT_EQ(f.ColorNo(), 4);
+        seen = false;
+        bool byLayerShown = false;
+        WhenModal<TSXFCOLORForm>(
+            [&](TSXFCOLORForm& d) {
+                byLayerShown = d.btnBylayer->isVisible();
+                TypeColour("6")(d);
+            },
+            &seen);
+        QTest::mouseDClick(f.pnlColor, Qt::LeftButton);
+        EXPECT_TRUE(seen) << "文字列編集's colour panel";
+        EXPECT_TRUE(byLayerShown) << "the layer colour is offered";
+        EXPECT_EQ(f.ColorNo(), 6);
+        // Cancel keeps the colour.
+        seen = false;
+        WhenModal<TSXFCOLORForm>([](TSXFCOLORForm& d) { QTest::mouseClick(d.BitBtn2, Qt::LeftButton); },
+                                 &seen);
+        QTest::mouseClick(f.btnRefColor, Qt::LeftButton);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(f.ColorNo(), 6);
+    }
+}
+
+// 図郭表示設定's "変更..." opens the coordinate-system dialog; its OK
+// changes the caption shown, its Cancel nothing.
+TEST_F(EntryFixture, MapSheetFormChangesTheCoordinateSystemInItsDialog) {
+    StartEditLibrary();
+    TKelDMZ01Form f;
+    TLuCSInfo cs;
+    f.SetCSInfo(cs);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    // Every choice and caption shows whole; the caution needs no scrolling.
+    for (TKelRadioGroup* g : {f.rgpAreaMesh, f.rgpDMLevel}) {
+        EXPECT_GE(g->width(), g->fontMetrics().horizontalAdvance(g->Caption())) << g->objectName().toStdString();
+        for (int i = 0; i < g->ButtonCount(); ++i) {
+            const QWidget* b = g->GetButtons(i);
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->property("text").toString().toStdString();
+            EXPECT_TRUE(g->rect().contains(b->geometry())) << b->property("text").toString().toStdString();
+        }
+    }
+    EXPECT_EQ(f.MemoCaution->verticalScrollBar()->maximum(), 0);
+    const QString before = f.edtStateText->text();
+    bool seen = false;
+    int chosen = -1;
+    WhenModal<TLuCSInfoForm>(
+        [&](TLuCSInfoForm& d) {
+            QAbstractButton* other = nullptr;
+            for (QAbstractButton* b : d.FAxisButtons->buttons())
+                if (!b->isChecked() && b->isEnabled() && !other)
+                    other = b;
+            ASSERT_TRUE(other);
+            chosen = d.FAxisButtons->id(other);
+            QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(6, other->height() / 2));
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        },
+        &seen);
+    QTest::mouseClick(f.btnCSInfo, Qt::LeftButton);
+    ASSERT_TRUE(seen);
+    EXPECT_NE(f.edtStateText->text(), before) << "axis choice " << chosen;
+    EXPECT_EQ(f.edtStateText->text().toStdString(), f.CSInfo.GetCaption());
+    const QString after = f.edtStateText->text();
+    seen = false;
+    WhenModal<TLuCSInfoForm>([](TLuCSInfoForm& d) { QTest::mouseClick(d.btnCancel, Qt::LeftButton); }, &seen);
+    QTest::mouseClick(f.btnCSInfo, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(f.edtStateText->text(), after);
 }

@@ -2,10 +2,12 @@
 
 #include "engine/controls/ui/ControlState.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/glview/ui/LineSetUpDlg.h"
 #include "platform/sys/Codec.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,8 +47,12 @@ TMakeLayerForm::TMakeLayerForm(QWidget* owner, const TPlotCtl* plot, bool nameCh
     edtLayerName->setObjectName("edtLayerName");
     edtLayerName->setMaxLength(255);
     edtLayerName->installEventFilter(this);
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setFixedSize(64, 16);
     sbnLineSetup = Button(this, "sbnLineSetup", QStringLiteral("..."));
-    sbnLineSetup->setEnabled(false); // the line-style dialog comes with the 3D view support
+    // A speed button: Enter in the name moves on past it to OK.
+    sbnLineSetup->setFocusPolicy(Qt::NoFocus);
     sbnOK = Button(this, "sbnOK", QStringLiteral("OK"));
     sbnCancel = Button(this, "sbnCancel", QStringLiteral("ｷｬﾝｾﾙ"));
     // OK is the default button: Return confirms once the name is entered.
@@ -55,6 +62,7 @@ TMakeLayerForm::TMakeLayerForm(QWidget* owner, const TPlotCtl* plot, bool nameCh
     lay->addWidget(edtLayerName);
     auto* style = new QHBoxLayout;
     style->addWidget(new QLabel(QStringLiteral("線種・色")));
+    style->addWidget(Image1);
     style->addWidget(sbnLineSetup);
     lay->addLayout(style);
     auto* buttons = new QHBoxLayout;
@@ -65,6 +73,33 @@ TMakeLayerForm::TMakeLayerForm(QWidget* owner, const TPlotCtl* plot, bool nameCh
     ShowErrorMsg = [this](const QString& s) { QMessageBox::critical(this, windowTitle(), s); };
     connect(sbnOK, &QPushButton::clicked, this, &TMakeLayerForm::accept);
     connect(sbnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(sbnLineSetup, &QPushButton::clicked, this, &TMakeLayerForm::LineSetupClick);
+    Draw();
+}
+
+void TMakeLayerForm::SetLineStyle(int32_t style) {
+    FLStyle.nStyle = style;
+    Draw();
+}
+
+void TMakeLayerForm::SetColorNo(int32_t color) {
+    FLStyle.nColor = color;
+    Draw();
+}
+
+void TMakeLayerForm::LineSetupClick() {
+    TLineStyle chosen{};
+    if (!ShowLineSetUpDlgW(0, FLStyle.nStyle, FLStyle.nColor, u"線種・色設定", chosen, this))
+        return;
+    FLStyle = chosen;
+    Draw();
+}
+
+void TMakeLayerForm::Draw() {
+    QImage image(Image1->size(), QImage::Format_RGB32);
+    image.fill(palette().color(QPalette::Window));
+    DrawLineStyleOnImage(image, FLStyle);
+    Image1->setPixmap(QPixmap::fromImage(image));
 }
 
 bool TMakeLayerForm::CheckLayerName() {
@@ -150,11 +185,12 @@ TKelAD01Form::TKelAD01Form(TEditWindow& window, QWidget* owner, std::function<vo
     MakeLayer = [this](QString& name, int32_t& style, int32_t& color, bool nameCheck) {
         TMakeLayerForm f(this, FWindow.GetPlotCtl(), nameCheck);
         f.edtLayerName->setText(name);
-        f.LineStyle = style, f.ColorNo = color;
+        f.SetLineStyle(style);
+        f.SetColorNo(color);
         if (f.exec() != QDialog::Accepted)
             return false;
         name = QString::fromStdString(TrimLayerName(f.edtLayerName->text().toStdString()));
-        style = f.LineStyle, color = f.ColorNo;
+        style = f.LineStyle(), color = f.ColorNo();
         return true;
     };
     Ask = [this](const QString& s) {

@@ -1,6 +1,7 @@
 #pragma once
 // The layer dialog "画層設定" over a working copy of the window's layer
 // table, applied in one undo step, and the make-layer form "画層編集".
+#include "engine/drawing/EditRecords.h"
 #include "engine/editwin/LayerTable.h"
 
 #include <QDialog>
@@ -26,9 +27,19 @@ public:
     bool CheckLayerName();
     void accept() override;
     std::function<void(const QString&)> ShowErrorMsg;
-    int32_t LineStyle = 0, ColorNo = 7;
+    // The layer's line style and colour number; writing either redraws the
+    // sample.
+    int32_t LineStyle() const noexcept { return FLStyle.nStyle; }
+    int32_t ColorNo() const noexcept { return FLStyle.nColor; }
+    void SetLineStyle(int32_t style);
+    void SetColorNo(int32_t color);
+    // "...": the line-style and colour dialog over the current values.
+    void LineSetupClick();
+    // The line-style sample of the current values.
+    void Draw();
 
     QLineEdit* edtLayerName = nullptr;
+    QLabel* Image1 = nullptr;
     QPushButton* sbnLineSetup = nullptr;
     QPushButton* sbnOK = nullptr;
     QPushButton* sbnCancel = nullptr;
@@ -39,6 +50,7 @@ protected:
 private:
     const TPlotCtl* FPlot;
     bool FNameCheck;
+    TLineStyle FLStyle{0, 7};
 };
 
 class TKelAD01Form : public QDialog {

@@ -94,6 +94,18 @@ std::function<std::unique_ptr<QPrinter>()>& PrinterHook() {
     return hook;
 }
 
+std::function<std::unique_ptr<QPrinter>()>& PrintFallbackHook() {
+    static std::function<std::unique_ptr<QPrinter>()> hook;
+    return hook;
+}
+
+std::unique_ptr<QPrinter> JobPrinter() {
+    std::unique_ptr<QPrinter> printer = PrinterHook() ? PrinterHook()() : nullptr;
+    if (!printer && PrintFallbackHook())
+        printer = PrintFallbackHook()();
+    return printer;
+}
+
 std::function<void(QWidget*, const QString&)>& PrintErrorHook() {
     static std::function<void(QWidget*, const QString&)> hook = [](QWidget* owner, const QString& text) {
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
@@ -561,7 +573,7 @@ TBrelPrintDlg* PrintDialogOf(TKelAD00Form& form) {
 }
 
 void PrintCommand(TKelAD00Form& form) {
-    std::unique_ptr<QPrinter> printer = PrinterHook() ? PrinterHook()() : nullptr;
+    std::unique_ptr<QPrinter> printer = JobPrinter();
     if (!printer) {
         PrintErrorHook()(&form, QString::fromUtf8(kNoPrinter));
         return;

@@ -124,9 +124,16 @@ TBrelPrintDlg* PrintDialogOf(TKelAD00Form& form);
 // The print command: the dialog, then the chosen pages as one job.
 void PrintCommand(TKelAD00Form& form);
 
-// The printer of the print commands, made on each use; null when the system
+// The system's printer, made on each use: the print jobs' and the paper
+// sizes the paper dialog and the printer set-up show; null when the system
 // has no printer. Tests put in a PDF printer.
 std::function<std::unique_ptr<QPrinter>()>& PrinterHook();
+// Where a print job goes when the system has no printer (a host's printer
+// into a file the user names, asked for only when a job starts); null, or
+// a null printer: the job is not started.
+std::function<std::unique_ptr<QPrinter>()>& PrintFallbackHook();
+// A print job's printer: the system's, else the fallback's.
+std::unique_ptr<QPrinter> JobPrinter();
 // The error boxes of the print commands (owner, text); off-screen they go
 // to the log.
 std::function<void(QWidget*, const QString&)>& PrintErrorHook();

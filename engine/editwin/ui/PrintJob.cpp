@@ -73,7 +73,7 @@ void SetPrinterPaperOfPage(QPrinter& printer, const TPagePaper& page) {
 }
 
 TPrintJob::TPrintJob(TPrinterObject& obj) : FObj(obj) {
-    FPrinter = PrinterHook() ? PrinterHook()() : nullptr;
+    FPrinter = JobPrinter();
     if (FPrinter)
         ApplyPrinterObject(obj, *FPrinter);
 }

@@ -12,10 +12,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace kel {
@@ -42,6 +47,23 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name, std::initializer_list<co
     for (const char* s : lines)
         l << U(s);
     m->setPlainText(l.join('\n'));
+    // Room for every line unbroken, measured with the fonts that draw it
+    // (the Japanese glyphs come from a fallback font with its own line
+    // height); the scroll bar stays for what a larger font pushes beyond.
+    int widest = 0, high = 0;
+    for (const QString& line : l) {
+        QTextLayout layout(line, m->font());
+        layout.beginLayout();
+        QTextLine row = layout.createLine();
+        row.setLineWidth(1e6);
+        layout.endLayout();
+        widest = std::max(widest, int(std::ceil(row.naturalTextWidth())));
+        high += int(std::ceil(row.height()));
+    }
+    const int frame = 2 * (m->frameWidth() + int(std::ceil(m->document()->documentMargin()))) + 4;
+    m->setMinimumWidth(widest + frame + m->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    m->setMinimumHeight(high + frame);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return m;
 }
 
@@ -69,7 +91,8 @@ TKelDMZ01Form::TKelDMZ01Form(QWidget* owner) : QDialog(owner) {
     MemoCaution = Memo(this, "MemoCaution",
                        {"国土基本図図郭、および地域メッシュは、Orv-Luの画面において表示可",
                         "能で、現況図データとして保存することはできません。"});
-    MemoCaution->setMaximumHeight(48);
+    MemoCaution->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    MemoCaution->setFixedHeight(MemoCaution->minimumHeight());
     outer->addWidget(MemoCaution);
 
     auto* groups = new QHBoxLayout();
@@ -86,6 +109,7 @@ TKelDMZ01Form::TKelDMZ01Form(QWidget* owner) : QDialog(owner) {
     rgpAreaMesh->SetCaption(U("地域メッシュ区画"));
     rgpAreaMesh->SetItems({U("第1次地域区画(約80×80Km)"), U("第2次地域区画(約10×10Km)"),
                            U("第3次地域区画(約1×1Km)"), U("5倍地域メッシュ(約5×5Km)")});
+    rgpAreaMesh->AskRoomForItems();
     ga->addWidget(rgpAreaMesh);
     CheckAreaMesh = new QCheckBox(U("表示する"), GBAreaMesh);
     CheckAreaMesh->setObjectName("CheckAreaMesh");
@@ -105,6 +129,7 @@ TKelDMZ01Form::TKelDMZ01Form(QWidget* owner) : QDialog(owner) {
     rgpDMLevel->SetCaption(U("地図情報レベル"));
     rgpDMLevel->SetItems({U("50000 (30×40Km)"), U("5000 (3×4Km)"), U("2500 (1.5×2Km)"), U("1250 (750×1000m)"),
                           U("1000 (600×800m)"), U("500 (300×400m)")});
+    rgpDMLevel->AskRoomForItems();
     gz->addWidget(rgpDMLevel);
     CheckZukaku = new QCheckBox(U("表示する"), GBZukaku);
     CheckZukaku->setObjectName("CheckZukaku");

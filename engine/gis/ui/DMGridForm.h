@@ -22,8 +22,8 @@ namespace kel {
 
 class TKelRadioGroup;
 
-// The coordinate-system dialog (installed by the raster drawing module's
-// start-up); false: cancelled. Without it the button does nothing.
+// The coordinate-system dialog (installed by the edit library's start);
+// false: cancelled. Without it the button does nothing.
 std::function<bool(QWidget*, TLuCSInfo&)>& CoordSystemDialogHook();
 // Opens a web page (QDesktopServices by default).
 std::function<void(const QUrl&)>& OpenUrlHook();

@@ -65,15 +65,7 @@ TKelRadioGroup* Radio(QWidget* Parent, const char* Name, const char* Caption,
     // than the toolkit's buttons and cut the first column's texts).
     g->SetAutoButtonWidth(Columns == 1);
     g->SetItemIndex(0);
-    // The group has no size of its own in a layout: it asks for room for
-    // its caption and for each column of buttons at their full text.
-    int button = 0;
-    for (int i = 0; i < g->ButtonCount(); ++i)
-        button = std::max(button, g->GetButtons(i)->sizeHint().width());
-    const int caption = g->fontMetrics().horizontalAdvance(g->Caption()) + 24;
-    g->setMinimumWidth(std::max(caption, 16 + Columns * (button + 8)));
-    g->setMinimumHeight(26 + 22 * int((Items.size() + size_t(Columns) - 1) / size_t(Columns)));
-    g->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    g->AskRoomForItems();
     return g;
 }
 

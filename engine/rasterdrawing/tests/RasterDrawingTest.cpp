@@ -93,6 +93,48 @@ TEST(RasterDrawing, ImageInMemoryOnAnA0Sheet) {
     EXPECT_EQ(back->OrgDib().Pixel(6, 0), 0x123456u);
 }
 
+// A page rendered at a resolution keeps its paper size on the 1:1000
+// sheet (metres of the drawing = millimetres of paper), centred on the
+// sheet's centre, north up; whatever the resolution.
+TEST(RasterDrawing, APageKeepsItsPaperSizeOnTheSheet) {
+    struct TCase {
+        int W, H;
+        double Dpi, WideMm, HighMm;
+    } const cases[] = {
+        {1240, 1754, 150, 1240 * 25.4 / 150, 1754 * 25.4 / 150}, // A4 portrait
+        {595, 842, 72, 595 * 25.4 / 72, 842 * 25.4 / 72},
+        {300, 100, 300, 25.4, 25.4 / 3},
+    };
+    TDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << " x " << c.H << " @" << c.Dpi);
+        const std::string dov = dir / "page.dov";
+        WritePageDrawing(Image(c.W, c.H), c.Dpi, dov, "");
+        TLoaded l;
+        ASSERT_TRUE(LoadDrawingFileChecked(dov, l.Plot, nullptr, TBrelReadSkipRec()));
+        auto r = FigureDibz(l.Rasters().at(0));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->PosFlg());
+        // The centres of the corner pixels, one pixel inside the page's edges.
+        double n0 = 0, e0 = 0, n1 = 0, e1 = 0;
+        r->OrgPixToXy(0, 0, n0, e0);
+        r->OrgPixToXy(c.W - 1, c.H - 1, n1, e1);
+        const double pitch = 25.4 / c.Dpi;
+        EXPECT_NEAR(e1 - e0 + pitch, c.WideMm, 2 * pitch);
+        EXPECT_NEAR(n0 - n1 + pitch, c.HighMm, 2 * pitch);
+        EXPECT_NEAR((e0 + e1) / 2, 0, pitch) << "centred east-west";
+        EXPECT_NEAR((n0 + n1) / 2, 0, pitch) << "centred north-south";
+        EXPECT_GT(n0, n1) << "row 0 at the top";
+    }
+    // Without a resolution the page is written unplaced, as an image.
+    WritePageDrawing(Image(4, 4), 0, dir / "flat.dov", "");
+    TLoaded l;
+    ASSERT_TRUE(LoadDrawingFileChecked(dir / "flat.dov", l.Plot, nullptr, TBrelReadSkipRec()));
+    auto r = FigureDibz(l.Rasters().at(0));
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->PosFlg());
+}
+
 TEST(RasterDrawing, PlacedByTheWorldFile) {
     TDir dir;
     const std::string bmp = dir / "site.bmp";

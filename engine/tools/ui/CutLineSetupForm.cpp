@@ -1,15 +1,20 @@
 #include "engine/tools/ui/CutLineSetupForm.h"
 
+#include "engine/glview/ui/LineSetUpDlg.h"
 #include "platform/sys/Codec.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -24,9 +29,33 @@ double ToNum(const QTableWidgetItem* it) {
     const double v = it ? it->text().trimmed().toDouble(&ok) : 0;
     return ok && std::isfinite(v) ? v : 0;
 }
+// The "線種・色" cell's text: the style and colour numbers, kept for the
+// readers of the grid; the cell itself shows the sample.
 QString StyleText(const TLuLineDrawInfo& d) {
     return QStringLiteral("%1 / %2").arg(d.nStyle).arg(d.nColor);
 }
+
+// Column 1 drawn as the line-style sample of its row, inset by one pixel.
+class TStyleSampleDelegate : public QStyledItemDelegate {
+public:
+    TStyleSampleDelegate(TLuHLSetupForm& form) : QStyledItemDelegate(&form), FForm(form) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int r = index.row();
+        if (index.column() != 1 || r < 0 || r >= FForm.WorkList().Count()) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
+        const TLuLineDrawInfo& d = const_cast<TLuLineList&>(FForm.WorkList()).GetItems(r).DrawInfo;
+        const QRect inner = option.rect.adjusted(1, 1, -1, -1);
+        p->fillRect(inner, Qt::white);
+        DrawLineStyleSample(*p, inner, TLineStyle{d.nStyle, d.nColor}, false);
+    }
+
+private:
+    TLuHLSetupForm& FForm;
+};
 } // namespace
 
 std::function<bool(QWidget* parent, int mode, const std::u16string& title, TLineStyle& style)>&
@@ -43,6 +72,7 @@ TLuHLSetupForm::TLuHLSetupForm(QWidget* owner) : QDialog(owner) {
                                           QStringLiteral("ﾌｫﾝﾄ名"), QStringLiteral("ﾌｫﾝﾄｻｲｽﾞ(mm)")});
     GridSetup->verticalHeader()->hide();
     GridSetup->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    GridSetup->setItemDelegateForColumn(1, new TStyleSampleDelegate(*this));
     sbnRef = new QPushButton(QStringLiteral("..."), this);
     btnOK = new QPushButton(QStringLiteral("OK(&O)"), this);
     btnCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&C)"), this);
@@ -133,6 +163,32 @@ void TLuHLSetupForm::InitForm(TLuLineList& list) {
         ShowRow(r);
     FFilling = false;
     btnApply->setEnabled(false);
+    FitColumns();
+}
+
+void TLuHLSetupForm::FitColumns() {
+    // Every column wide enough for its title and cells (the font cells for
+    // their drop-downs), and the grid for every column.
+    GridSetup->resizeColumnsToContents();
+    const QHeaderView* head = GridSetup->horizontalHeader();
+    for (int c = 0; c < GridSetup->columnCount(); ++c) {
+        int w = std::max(GridSetup->columnWidth(c), head->sectionSizeHint(c));
+        if (c == 1)
+            w = std::max(w, 80); // room for the sample
+        for (int r = 0; r < GridSetup->rowCount(); ++r)
+            if (QWidget* cell = GridSetup->cellWidget(r, c)) {
+                w = std::max(w, cell->sizeHint().width());
+                // A drop-down: its longest name whole, beside its arrow.
+                if (auto* box = qobject_cast<QComboBox*>(cell))
+                    for (int i = 0; i < box->count(); ++i)
+                        w = std::max(w, box->fontMetrics().horizontalAdvance(box->itemText(i)) + 40);
+            }
+        GridSetup->setColumnWidth(c, w);
+    }
+    int total = 2 * GridSetup->frameWidth() + GridSetup->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < GridSetup->columnCount(); ++c)
+        total += GridSetup->columnWidth(c);
+    GridSetup->setMinimumWidth(total);
 }
 
 void TLuHLSetupForm::GridToWkList() {

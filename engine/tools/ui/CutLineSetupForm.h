@@ -37,6 +37,8 @@ public:
     const TLuLineList& WorkList() const { return FWkList; }
     void GridToWkList();
     void UpdateApply();
+    // Columns as wide as their contents, the grid as wide as its columns.
+    void FitColumns();
 
     QTableWidget* GridSetup;
     QPushButton *sbnRef, *btnOK, *btnCancel, *btnApply;

@@ -3,6 +3,7 @@
 #include "engine/drawing/PageRecords.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/tools/HeightLuxChunks.h"
+#include "engine/tools/ui/CutLineSetupForm.h"
 #include "engine/tools/ui/HeightDrawSetup.h"
 #include "engine/tools/ui/HeightSettingsForms.h"
 #include "engine/tools/ui/PolyViewForm.h"
@@ -168,6 +169,8 @@ void TLuHViewForm::CreateCutLinePage(QWidget* page0) {
     for (QPushButton* b : {sbnMode_Add, sbnMode_Edit, sbnMode_Delete})
         b->setCheckable(true);
     sbnCopyPoly = Button(page0, "sbnCopyPoly", QStringLiteral("切断線の平行複写"));
+    sbnLineSetup = Button(page0, "sbnLineSetup", QStringLiteral("線種設定"));
+    sbnLineSetup->setToolTip(QStringLiteral("線種設定"));
     cbxInputMode = new QComboBox(page0);
     cbxInputMode->addItems({QStringLiteral("追加"), QStringLiteral("挿入"), QStringLiteral("置換"),
                             QStringLiteral("置換+改行")});
@@ -205,7 +208,7 @@ void TLuHViewForm::CreateCutLinePage(QWidget* page0) {
     for (QPushButton* b : {btnAdd_Pnt, btnDelete_Pnt, btnInsert_Pnt, btnExchageU_Pnt, btnExchagneD_Pnt})
         g0->addWidget(b, 5, c++);
     c = 0;
-    for (QPushButton* b : {sbnMode_Add, sbnMode_Edit, sbnMode_Delete, sbnCopyPoly})
+    for (QPushButton* b : {sbnMode_Add, sbnMode_Edit, sbnMode_Delete, sbnCopyPoly, sbnLineSetup})
         g0->addWidget(b, 6, c++);
     g0->addWidget(new QLabel(QStringLiteral("マウス入力の動作"), page0), 7, 0);
     g0->addWidget(cbxInputMode, 7, 1);
@@ -388,6 +391,23 @@ void TLuHViewForm::ConnectCutLineInput() {
             if (FmIF)
                 FmIF->SetModified(true);
         });
+    connect(sbnLineSetup, &QPushButton::clicked, this, [this] {
+        WriteCurLine();
+        // One undo item for the whole dialog (its commit rebuilds the plan's
+        // cut lines); each apply shows its settings on the plan at once.
+        FEditor.EditDrawInfos([this] {
+            ShowLuHLSetup(
+                this, FEditor.Lines(),
+                [this](QObject*, const TLuLineList& lines) {
+                    if (FEditor.CopyDrawInfo(lines) && FmIF) {
+                        FmIF->MakeHViewDov(false);
+                        FmIF->AllRedraw();
+                    }
+                },
+                Error);
+        });
+        ReadLuLines();
+    });
     connect(sbnCopyPoly, &QPushButton::clicked, this, [this] {
         WriteCurLine();
         Changed(RunCopyPolyDialog(this, FEditor.Lines(), FEditor.CurLine + 1, edtPolyCount->maximum(),
@@ -656,6 +676,12 @@ void TLuHViewForm::ReadLuLines() {
         GridPolylist->setItem(i, 0, name);
         GridPolylist->setItem(
             i, 1, new QTableWidgetItem(QString::fromStdString(FromAnsi(lines.GetItems(i).Comment))));
+    }
+    // Lines already there (the window opened again on them): the first is
+    // current, its points shown.
+    if (lines.Count() > 0 && FEditor.CurLine < 0) {
+        FEditor.CurLine = 0;
+        FEditor.CurPoint = 0;
     }
     if (lines.Count() > 0)
         GridPolylist->setCurrentCell(std::max(0, FEditor.CurLine), 1);

@@ -95,6 +95,8 @@ public:
     QPushButton *btnAdd_Poly, *btnDelete_Poly, *btnInsert_Poly, *btnExchangeU_Poly, *btnExchangeD_Poly;
     QPushButton *btnAdd_Pnt, *btnDelete_Pnt, *btnInsert_Pnt, *btnExchageU_Pnt, *btnExchagneD_Pnt;
     QPushButton *sbnMode_Add, *sbnMode_Edit, *sbnMode_Delete, *sbnCopyPoly;
+    // "線種設定": the cut lines' display settings, in one undo frame.
+    QPushButton* sbnLineSetup;
     QComboBox *cbxInputMode, *cbxViewLayer;
     QRadioButton *rbAll, *rbVect, *rbTin, *rbNoFilter, *rbVertexOnly;
     QListWidget* lstLineList;

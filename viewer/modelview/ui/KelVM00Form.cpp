@@ -990,11 +990,12 @@ TKelVM00Form* CreateModelViewForEditWindow(QWidget* Owner, const QRect& Bounds, 
         f->InitForm(Flag == 0 ? smPLAN : smOrvLu);
         f->SetEditWindow(mIF);
         f->LoadFromEditWindow();
+        // Closing frees the window (its edit window then opens a new one).
+        f->setAttribute(Qt::WA_DeleteOnClose);
         if (Flag != 0) {
             f->show();
             return f;
         }
-        f->setAttribute(Qt::WA_DeleteOnClose);
         f->setWindowModality(Qt::ApplicationModal);
         f->show();
         QEventLoop loop;

@@ -3,16 +3,23 @@
 
 #include "engine/drawing/BrelBuild.h"
 #include "engine/editwin/ui/LayerForm.h"
+#include "engine/glview/ui/LineSetUpDlg.h"
 #include "platform/sys/Codec.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace kel;
 using namespace kel::formtest;
@@ -174,4 +181,58 @@ TEST_F(FormFixture, LayerCommandFindsItsOwnDialogAmongOthers) {
         count += dynamic_cast<TKelAD01Form*>(d) != nullptr;
     EXPECT_EQ(count, 1);
     EXPECT_TRUE(layer->isVisible());
+}
+
+// 作成 → the new layer's "..." opens the line-style and colour dialog; the
+// style and colour chosen there show in the form's sample and, after the
+// name and two Returns (the first moves on past "..." to OK), in the layer
+// the dialog applies.
+TEST_F(LayerFormTest, NewLayersLineStyleAndColourFromTheirDialog) {
+    TLineStyle chosen{-1, -1};
+    QImage sampleBefore, sampleAfter;
+    bool styleDialog = false;
+    QTimer::singleShot(0, [&] {
+        auto* f = dynamic_cast<TMakeLayerForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->sbnLineSetup->isEnabled());
+        sampleBefore = f->Image1->pixmap().toImage();
+        QTimer::singleShot(0, [&] {
+            auto* d = dynamic_cast<TLineSetUpDlg*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            styleDialog = true;
+            QTest::mouseClick(d->Line[2], Qt::LeftButton, {}, QPoint(6, d->Line[2]->height() / 2));
+            QAbstractButton* colour = d->lpGrp()->button(3);
+            ASSERT_NE(colour, nullptr);
+            QTest::mouseClick(colour, Qt::LeftButton, {}, QPoint(6, colour->height() / 2));
+            chosen = d->GetLineStyle();
+            QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+        });
+        QTest::mouseClick(f->sbnLineSetup, Qt::LeftButton);
+        sampleAfter = f->Image1->pixmap().toImage();
+        // Back in the form, as the window system gives it back.
+        QApplication::setActiveWindow(f);
+        f->edtLayerName->setFocus();
+        QTest::keyClicks(f->edtLayerName, QStringLiteral("SOKKO"));
+        QTest::keyClick(f->edtLayerName, Qt::Key_Return);
+        ASSERT_TRUE(f->isVisible()) << "the first Return moves on";
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, f->sbnOK);
+        QTest::keyClick(focus ? focus : f, Qt::Key_Return);
+    });
+    QTest::mouseClick(Dlg->btnMake, Qt::LeftButton);
+    ASSERT_TRUE(styleDialog);
+    EXPECT_NE(chosen.nStyle, 0);
+    EXPECT_NE(chosen.nColor, 7);
+    EXPECT_NE(sampleBefore, sampleAfter) << "the sample shows the new style";
+    int32_t made = -1;
+    for (int i = 0; i < Dlg->LayerList->count(); ++i)
+        if (Dlg->LayerList->item(i)->text().contains(QStringLiteral("SOKKO")))
+            made = Dlg->LayerList->item(i)->data(Qt::UserRole).toInt();
+    ASSERT_GE(made, 0) << "the layer is listed";
+    QTest::mouseClick(Dlg->bbtnModified, Qt::LeftButton);
+    const TSetLayer* layer = p_->lpLayer[made];
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(+layer->nLineNo, chosen.nStyle);
+    EXPECT_EQ(+layer->nColor, chosen.nColor);
 }

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <set>
+
 using namespace kel;
 
 namespace {
@@ -91,6 +93,62 @@ TEST_F(CutLineSetupForm, StylesWidthsAndApply) {
     EXPECT_EQ(lines.GetItems(0).DrawInfo.nStyle, 2);
     EXPECT_EQ(lines.GetItems(1).DrawInfo.dWidth, 0.7);
     EXPECT_EQ(lines.GetItems(2).DrawInfo.dFontSize, 3.5);
+}
+
+#include <QComboBox>
+#include <QImage>
+#include <QScrollBar>
+
+namespace {
+
+// The colours of a cell as the grid shows it, less white.
+std::set<QRgb> CellColours(QTableWidget* g, int r, int c) {
+    const QImage shown = g->viewport()->grab().toImage();
+    const QRect cell = g->visualRect(g->model()->index(r, c)).adjusted(2, 2, -2, -2);
+    std::set<QRgb> colours;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (shown.rect().contains(x, y) && (shown.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                colours.insert(shown.pixel(x, y) & 0xFFFFFF);
+    return colours;
+}
+
+} // namespace
+
+// Shown, the dialog has room for every column (no sideways scrolling) and
+// draws each line's style sample in its "線種・色" cell, in the line's
+// colour; a style chosen with "..." redraws the sample.
+TEST_F(CutLineSetupForm, EveryColumnShownAndTheStyleDrawnAsASample) {
+    lines.GetItems(0).DrawInfo.nColor = 1;
+    lines.GetItems(1).DrawInfo.nColor = 1;
+    bool shown = false;
+    ShowLuHLSetup(nullptr, lines, {}, {}, [&](TLuHLSetupForm& f) {
+        f.ChooseStyle = [](TLineStyle& s) {
+            s = {0, 5};
+            return true;
+        };
+        WhenShown([&](TLuHLSetupForm* d) {
+            shown = true;
+            QTableWidget* g = d->GridSetup;
+            EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "every column in view";
+            const QRect last = g->visualRect(g->model()->index(0, g->columnCount() - 1));
+            EXPECT_LE(last.right(), g->viewport()->width());
+            // The font drop-down shows its longest name whole.
+            if (auto* font = qobject_cast<QComboBox*>(g->cellWidget(0, 3)))
+                for (int i = 0; i < font->count(); ++i)
+                    EXPECT_LE(font->fontMetrics().horizontalAdvance(font->itemText(i)), g->columnWidth(3) - 24)
+                        << font->itemText(i).toStdString();
+            const std::set<QRgb> before = CellColours(g, 0, 1);
+            EXPECT_FALSE(before.empty()) << "a sample, not a blank cell";
+            // Row 1 chosen anew: its sample changes colour, row 2 keeps it.
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+            QTest::mouseClick(d->sbnRef, Qt::LeftButton);
+            EXPECT_NE(CellColours(g, 0, 1), before);
+            EXPECT_EQ(CellColours(g, 1, 1), before);
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        });
+    });
+    EXPECT_TRUE(shown);
 }
 
 #include "engine/tools/ui/PolyViewForm.h"

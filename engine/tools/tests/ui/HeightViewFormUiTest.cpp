@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -426,4 +427,146 @@ TEST(HeightViewForm, StraightLinePageWithoutAToolManager) {
     delete menu;
     EXPECT_EQ(f.TabIndex(), 2);
     f.SetToolManager(nullptr);
+}
+
+#include "engine/tools/ui/CutLineSetupForm.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// An edit window that notes when the plan's cut lines are rebuilt and
+// the drawing redrawn, with the width of the second line at the rebuild.
+class TPlanWindow : public IBrelInterface {
+public:
+    TLuLineList* Lines = nullptr;
+    std::vector<double> RebuiltWidths;
+    int Redraws = 0;
+    void MakeHViewDov(bool) override {
+        RebuiltWidths.push_back(Lines && Lines->Count() > 1 ? Lines->GetItems(1).DrawInfo.dWidth : -1);
+    }
+    void AllRedraw() override { ++Redraws; }
+};
+
+// Types a line's width into its cell of the display dialog as a user does:
+// a click on the cell and F2 open its editor, the text typed over, Return.
+bool TypeWidth(TLuHLSetupForm& d, int row, const char* text) {
+    QTableWidget* g = d.GridSetup;
+    QTableWidgetItem* cell = g->item(row, 2);
+    if (!cell)
+        return false;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(cell).center());
+    QTest::keyClick(g, Qt::Key_F2);
+    // The cell's editor (not the line of a font cell's drop-down).
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (e->isVisible())
+            editor = e;
+    if (!editor)
+        return false;
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QString::fromLatin1(text));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The cell takes the text once the editor's queued commit has run.
+    QApplication::processEvents();
+    return true;
+}
+
+} // namespace
+
+// The window opened again over lines the drawing already holds (the tool
+// started a second time) shows the first line's points, and closing it
+// keeps them.
+TEST(HeightViewForm, OpenedAgainShowsTheLinesPoints) {
+    App();
+    TLuLineList lines;
+    int records = 0;
+    TLuHViewEditor first(lines, [&](const TLuLineList&) { ++records; });
+    {
+        TLuHViewForm f(nullptr, first, nullptr);
+        f.show();
+        QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+        QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+        QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+        f.close();
+    }
+    ASSERT_EQ(lines.Count(), 1);
+    ASSERT_EQ(lines.GetItems(0).PntCount(), 2);
+    records = 0;
+    TLuHViewEditor again(lines, [&](const TLuLineList&) { ++records; });
+    TLuHViewForm f(nullptr, again, nullptr);
+    f.show();
+    EXPECT_EQ(f.edtPointCount->value(), 2);
+    EXPECT_EQ(f.gridPointList->rowCount(), 2);
+    EXPECT_TRUE(f.gridPointList->isEnabled());
+    f.close();
+    EXPECT_EQ(lines.GetItems(0).PntCount(), 2);
+    EXPECT_EQ(records, 0);
+}
+
+// "線種設定": without cut lines the user is told so; with two lines the
+// display dialog opens on them; a width typed and applied reaches the
+// lines and the plan at once, and after OK the dialog is one undo item;
+// Cancel records nothing.
+TEST(HeightViewForm, LineSetupButtonEditsTheDisplayInOneUndoItem) {
+    App();
+    TLuLineList lines;
+    int records = 0;
+    TLuHViewEditor editor(lines, [&](const TLuLineList&) { ++records; });
+    TPlanWindow plan;
+    plan.Lines = &lines;
+    TLuHViewForm f(nullptr, editor, &plan);
+    QStringList errors;
+    f.Error = [&](const QString& m) { errors << m; };
+    f.show();
+    ASSERT_TRUE(f.sbnLineSetup->isVisible());
+    EXPECT_EQ(f.sbnLineSetup->toolTip(), QStringLiteral("線種設定"));
+    QTest::mouseClick(f.sbnLineSetup, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("切断線が登録されていません")});
+    EXPECT_EQ(records, 0);
+
+    QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+    ASSERT_EQ(lines.Count(), 2);
+    records = 0;
+    plan.RebuiltWidths.clear();
+    plan.Redraws = 0;
+    bool shown = false;
+    int rows = -1;
+    std::vector<double> rebuiltOnApply;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<TLuHLSetupForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        rows = d->GridSetup->rowCount();
+        // Whatever fails below, the dialog does not stay open.
+        const std::shared_ptr<void> closing(nullptr, [d](void*) {
+            if (d->isVisible())
+                d->reject();
+        });
+        // The second line's width: typed into its cell, confirmed with Return.
+        ASSERT_TRUE(TypeWidth(*d, 1, "0.75"));
+        EXPECT_TRUE(d->btnApply->isEnabled());
+        QTest::mouseClick(d->btnApply, Qt::LeftButton);
+        EXPECT_FALSE(d->btnApply->isEnabled()) << "the lines equal the copy after applying";
+        rebuiltOnApply = plan.RebuiltWidths;
+        EXPECT_GE(plan.Redraws, 1) << "applied settings are shown at once";
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(f.sbnLineSetup, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(rebuiltOnApply, std::vector<double>{0.75}) << "the plan's cut lines rebuilt with the new width";
+    EXPECT_DOUBLE_EQ(lines.GetItems(1).DrawInfo.dWidth, 0.75);
+    EXPECT_EQ(records, 1) << "one undo item for the dialog";
+
+    QTimer::singleShot(0, [&] {
+        if (auto* d = dynamic_cast<TLuHLSetupForm*>(QApplication::activeModalWidget()))
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(f.sbnLineSetup, Qt::LeftButton);
+    EXPECT_EQ(records, 1);
+    EXPECT_DOUBLE_EQ(lines.GetItems(1).DrawInfo.dWidth, 0.75);
 }

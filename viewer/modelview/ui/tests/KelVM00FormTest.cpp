@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -673,6 +674,15 @@ TEST_F(ModelViewWindow, EditWindowCompanion) {
     bool notified = false;
     f->NotifyClose = [&](TKelVM00Form* w) { notified = w == f; };
     delete f;
+    EXPECT_TRUE(notified);
+    // Closed by the user, the companion is freed and tells so.
+    QPointer<TKelVM00Form> g = CreateModelViewForEditWindow(&owner, QRect(), &ew, 1, "/x/edit.dov");
+    ASSERT_TRUE(g);
+    notified = false;
+    g->NotifyClose = [&](TKelVM00Form*) { notified = true; };
+    g->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(g);
     EXPECT_TRUE(notified);
 
     ew.Fail = true;
