@@ -2,7 +2,7 @@
 // second reads DXF files too):
 //   node dwg-list.mjs NPM_DIR libredwg|libdxfrw FILE...
 // prints for each file, one line each and in their order, {"reader",
-// "error", "version", "layers": [names], "blocks": [{name, entities}],
+// "error", "version", "layers": [names], "ltypes": [names], "blocks": [{name, entities}],
 // "entities": [...]}, every entity with its kind (DXF names), handle (hex),
 // owner (the block name), layer, colour (colorIndex, and rgb for a direct
 // colour: red in bits 16-23) and a common set of values: p (points as
@@ -46,6 +46,7 @@ async function libredwg() {
   if (r.error >= 128) return; // a critical error: nothing to convert
   const db = lib.convert(r.data);
   out.layers = db.tables.LAYER.entries.map((l) => l.name);
+  out.ltypes = (db.tables.LTYPE?.entries ?? []).map((l) => l.name);
   out.styles = (db.tables.STYLE?.entries ?? []).map((s) => ({ name: s.name, font: clean(s.font) }));
   // A few header variables from the start, the middle and the end of the header.
   const h = db.header;
@@ -103,6 +104,7 @@ async function libdxfrw() {
   out.error = ok || isDxf ? 0 : (dwg.getError().value ?? 1) || 1;
   if (out.error) return;
   for (let i = 0; i < db.layers.size(); ++i) out.layers.push(dxText(db.layers.get(i).name));
+  for (let i = 0; i < db.lineTypes.size(); ++i) out.ltypes.push(dxText(db.lineTypes.get(i).name));
   const T = m.DRW_ETYPE;
   const list = (ents, owner) => {
     for (let i = 0; i < ents.size(); ++i) out.entities.push(fromLibdxfrw(T, ents.get(i), owner));
@@ -159,7 +161,7 @@ function fromLibdxfrw(T, e, owner) {
 // Entities by owner in the order of their handles.
 const byHandle = (a, b) => (a.owner < b.owner ? -1 : a.owner > b.owner ? 1 : parseInt(a.handle, 16) - parseInt(b.handle, 16));
 for (file of files) {
-  out = { reader, error: 0, version: '', layers: [], blocks: [], entities: [] };
+  out = { reader, error: 0, version: '', layers: [], ltypes: [], blocks: [], entities: [] };
   try {
     bytes = fs.readFileSync(file);
     if (reader === 'libredwg') await libredwg();

@@ -2,6 +2,7 @@
 
 #include "platform/sys/Codec.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -37,6 +38,57 @@ bool StartsWith(std::string_view s, size_t pos, std::string_view what) noexcept 
     return s.size() - pos >= what.size() && s[pos] == what[0] && s.compare(pos, what.size(), what) == 0;
 }
 constexpr int kMaxDepth = 16;
+
+// A byte that begins no character of the code page travels in a string as
+// the escaped byte unit DC00 + byte (a low surrogate standing alone, which
+// no text holds).
+constexpr char16_t kEscapedByte = 0xDC00;
+bool IsEscapedByte(char16_t u) noexcept {
+    return u >= kEscapedByte + 0x80 && u <= kEscapedByte + 0xFF;
+}
+
+// The UTF-16 units of code-page bytes: each character as its units, each
+// byte that begins none as an escaped byte.
+void StepUnits(std::string_view run, std::u16string& units) {
+    bool lossy = false;
+    const std::string utf8 = FromAnsi(run, &lossy);
+    if (!lossy) {
+        units += Utf8ToUtf16(utf8);
+        return;
+    }
+    for (size_t k = 0; k < run.size();) {
+        const unsigned char b = static_cast<unsigned char>(run[k]);
+        const size_t n = IsAnsiLeadByte(b) && k + 1 < run.size() ? 2 : 1;
+        const std::string one = FromAnsi(run.substr(k, n), &lossy);
+        if (!lossy) {
+            units += Utf8ToUtf16(one);
+            k += n;
+        } else {
+            units += b >= 0x80 ? char16_t(kEscapedByte + b) : char16_t(b);
+            ++k;
+        }
+    }
+}
+
+// Code-page bytes of UTF-16 units, escaped bytes as the bytes they stand
+// for.
+std::string StepBytes(std::u16string_view units) {
+    std::string out;
+    size_t from = 0;
+    for (size_t k = 0; k <= units.size(); ++k) {
+        // A low surrogate after a high one is half of a pair, not a byte.
+        const bool byte = k < units.size() && IsEscapedByte(units[k]) &&
+                          !(k > from && units[k - 1] >= 0xD800 && units[k - 1] <= 0xDBFF);
+        if (k < units.size() && !byte)
+            continue;
+        if (k > from)
+            out += ToAnsi(Utf16ToUtf8(units.substr(from, k - from))).bytes();
+        if (byte)
+            out += static_cast<char>(units[k] - kEscapedByte);
+        from = k + 1;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -181,9 +233,7 @@ bool TStepReader::DecodeString() {
                     units.push_back(char16_t(v));
                 }
             }
-            if (!four)
-                utf8 = Utf16ToUtf8(units);
-            FDecoded += ToAnsi(utf8).bytes();
+            FDecoded += four ? ToAnsi(utf8).bytes() : StepBytes(units);
             FPos += p;
         } else if (StartsWith(rest, 0, "\\P") && rest.size() > 3 && rest[3] == '\\' && rest[2] >= 'A' &&
                    rest[2] <= 'I') {
@@ -670,9 +720,12 @@ void TStepWriter::Entity(int64_t id, std::string_view name, const std::vector<st
 }
 
 std::string TStepWriter::Str(std::string_view bytes) {
-    // A string holds basic Latin only; every other character of the code
-    // page goes as its UTF-16 units in \X2\...\X0\, control bytes and a
-    // lead byte left without its trail byte as \X\hh.
+    // A string holds basic Latin only: every other character of the code
+    // page goes as its UTF-16 units in \X2\...\X0\, control bytes as \X\hh,
+    // and a byte that begins no character of the code page (a lead byte
+    // without its trail byte, a byte the code page leaves undefined) as the
+    // escaped byte unit DC00 + byte, which the reader gives back as that
+    // byte: what is written reads back as the same bytes.
     static constexpr char kHex[] = "0123456789ABCDEF";
     auto hex = [&](std::string& out, uint32_t v, int digits) {
         for (int d = digits - 1; d >= 0; --d)
@@ -689,6 +742,7 @@ std::string TStepWriter::Str(std::string_view bytes) {
         else
             out += static_cast<char>(c);
     };
+    std::u16string units;
     for (size_t i = 0; i < bytes.size();) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x20 && c <= 0x7E) {
@@ -696,21 +750,21 @@ std::string TStepWriter::Str(std::string_view bytes) {
             ++i;
             continue;
         }
-        if (c < 0x80 || (IsAnsiLeadByte(c) && i + 1 >= bytes.size())) {
+        if (c < 0x80) {
             out += "\\X\\";
             hex(out, c, 2);
             ++i;
             continue;
         }
-        // A run of code-page characters beyond basic Latin.
+        // A run of code-page characters beyond basic Latin, as UTF-16 units.
         size_t j = i;
-        while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) >= 0x80 &&
-               !(IsAnsiLeadByte(static_cast<unsigned char>(bytes[j])) && j + 1 >= bytes.size()))
-            j += IsAnsiLeadByte(static_cast<unsigned char>(bytes[j])) ? 2 : 1;
-        // Bytes of no character come out of the conversion as basic Latin
-        // ("?"), written as such, as they read back.
+        while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) >= 0x80)
+            j += IsAnsiLeadByte(static_cast<unsigned char>(bytes[j])) && j + 1 < bytes.size() ? 2 : 1;
+        j = std::min(j, bytes.size());
+        units.clear();
+        StepUnits(bytes.substr(i, j - i), units);
         bool open = false;
-        for (const char16_t u : Utf8ToUtf16(FromAnsi(bytes.substr(i, j - i)))) {
+        for (const char16_t u : units) {
             const bool plain = u >= 0x20 && u <= 0x7E;
             if (plain && open)
                 out += "\\X0\\";

@@ -3,7 +3,8 @@
 // tokenizer that yields instances (#N = NAME(parameters)) with their
 // parameter trees, and a writer of the same structure. Strings are decoded
 // to system code-page bytes ('' and the escapes \\, \S\, \X\ and
-// \X2\..\X0\); double-byte characters pass through whole, so a trail byte
+// \X2\..\X0\, where a lone unit DC80-DCFF stands for the byte 80-FF that
+// begins no character); double-byte characters pass through whole, so a trail byte
 // 0x5C is never taken for an escape. Comments are skipped, except the
 // feature comments (opened by a slash, a star and "SXF", closed by "SXF",
 // a star and a slash), which the tokenizer reports as markers around the
@@ -198,7 +199,9 @@ public:
     // A whole header entity or instance: NAME(p1,p2,...) with id 0 meaning
     // no instance name. Parameters are given already encoded (see Str).
     void Entity(int64_t id, std::string_view name, const std::vector<std::string>& params, bool sxfComment);
-    // An encoded string parameter of code-page bytes.
+    // An encoded string parameter of code-page bytes; the reader gives the
+    // same bytes back, bytes of no character too (a character the code page
+    // codes twice comes back in the coding the code page gives it).
     static std::string Str(std::string_view bytes);
     std::string& Out() noexcept { return FOut; }
 

@@ -150,7 +150,8 @@ private:
     const int rel_; // the number of the release: 1014, 1015, 1018, 1021, 1024, 1027, 1032
     const bits::TVersion version_{rel_};
     std::vector<TLayer> layers_;
-    std::vector<TLType> ltypes_;
+    std::vector<TLType> ltypes_; // but the three every file has
+    TLType continuous_{"Continuous", "Solid line", {}};
     std::vector<TStyle> styles_;
     std::vector<TDimStyle> dimStyles_;
     std::vector<TNamedHandle> layerH_, ltypeH_, styleH_, dimStyleH_;
@@ -214,11 +215,28 @@ private:
         for (const auto& c : e.children)
             NeedFor(c);
     }
+    // A table's entries, each name once (without regard to case: the first
+    // entry of a name); entries without a name are kept.
+    template <class T> static std::vector<T> OncePerName(const std::vector<T>& v) {
+        std::vector<T> out;
+        std::unordered_set<std::string> seen;
+        for (const T& e : v)
+            if (e.name.empty() || seen.insert(Upper(e.name)).second)
+                out.push_back(e);
+        return out;
+    }
     void CompleteTables() {
-        layers_ = d_.layers;
-        ltypes_ = d_.ltypes;
-        styles_ = d_.styles;
-        dimStyles_ = d_.dimStyles;
+        layers_ = OncePerName(d_.layers);
+        // ByBlock, ByLayer and Continuous are written as the file's own; a
+        // description of Continuous the drawing has is kept.
+        for (const TLType& t : OncePerName(d_.ltypes)) {
+            if (LtypeKind(t.name) == 3)
+                ltypes_.push_back(t);
+            else if (LtypeKind(t.name) == 2 && !t.description.empty())
+                continuous_.description = t.description;
+        }
+        styles_ = OncePerName(d_.styles);
+        dimStyles_ = OncePerName(d_.dimStyles);
         NeedLayer("0");
         NeedStyle("Standard");
         NeedDimStyle("Standard");
@@ -276,6 +294,12 @@ private:
             return ltypeIx_.Get(n);
         }
     }
+    // The handles an entity takes from its own on: a polyline's vertices
+    // follow it, then the SEQEND closing them, which is there even when no
+    // vertex is.
+    static uint64_t HandlesOf(const TEntity& e) {
+        return std::string_view(e.type) == "POLYLINE" ? e.children.size() + 2 : 1;
+    }
     void TakeHandles() {
         hBlockCtl_ = New();
         hLayerCtl_ = New();
@@ -324,7 +348,7 @@ private:
                 continue;
             for (const auto& e : *b.entities) {
                 b.handles.push_back(next_);
-                next_ += 1 + e.children.size() + (e.children.empty() ? 0 : 1);
+                next_ += HandlesOf(e);
             }
         }
         // Each image has its definition and the definition's reactor.
@@ -551,7 +575,7 @@ private:
             hAppidAcad_, TKind::Appid, hAppidCtl_, "ACAD", 0, [&](TBits& b) { b.RC(0); }, [](TBits&) {});
         Ltype(hByBlock_, {"ByBlock", "", {}});
         Ltype(hByLayer_, {"ByLayer", "", {}});
-        Ltype(hContinuous_, {"Continuous", "Solid line", {}});
+        Ltype(hContinuous_, continuous_);
         for (size_t i = 0; i < ltypes_.size(); ++i)
             Ltype(ltypeH_[i].handle, ltypes_[i]);
         for (size_t i = 0; i < layers_.size(); ++i)
@@ -916,7 +940,7 @@ private:
         f.firstOwned = h + 1;
         f.first = nv ? h + 1 : 0;
         f.last = nv ? h + nv : 0;
-        f.seqend = h + nv + 1;
+        f.seqend = h + HandlesOf(e) - 1;
         WithRefs(e, h, pface ? TKind::PolylinePface : TKind::Polyline3d, owner, prev, next, f);
         for (size_t i = 0; i < nv; ++i) {
             const TEntity& v = e.children[i];

@@ -166,7 +166,10 @@ std::string PagedFileStart(const std::string& acadVer, uint16_t codePage);
 // A file of release AC1021 (R2007): the sections in data pages of at most
 // 0xF800 bytes each, compressed and Reed–Solomon coded; the section map and
 // the page map (each with its copy) coded as system pages; the file header
-// at 0x80 and its copy at the end.
+// at 0x80 and its copy at the end. Every check the format has is written:
+// the 64-bit CRCs of the file header, of the maps and of each page, each
+// page's checksum, the file header's check data (its random numbers drawn
+// from a fixed seed, so that one drawing gives one file).
 std::string WriteR2007Dwg(uint16_t codePage, const std::vector<TPagedSection>& sections);
 
 // The sections the drawing needs of a file of release AC1021 (R2007), by

@@ -511,6 +511,157 @@ std::string DwgReedSolomonCode(const std::string& data, bool system) {
 
 namespace {
 
+// ---- the checks of AC1021
+
+// Both 64-bit CRCs and the page checksum take the bytes of each 8 in the
+// order 6 7 4 5 2 3 0 1, a shorter rest with its pairs before 4 as 2 3 0 1,
+// the bytes after them in their order.
+std::string InCheckOrder(const uint8_t* p, size_t n) {
+    static constexpr uint8_t kEight[8] = {6, 7, 4, 5, 2, 3, 0, 1}, kRestOrder[8] = {2, 3, 0, 1, 4, 5, 6, 7};
+    std::string out(n, '\0');
+    size_t i = 0;
+    for (; n - i >= 8; i += 8)
+        for (size_t k = 0; k < 8; ++k)
+            out[i + k] = char(p[i + kEight[k]]);
+    const size_t rest = n - i;
+    for (size_t k = 0; k < rest; ++k)
+        out[i + k] = char(p[i + (rest >= 4 ? kRestOrder[k] : k)]);
+    return out;
+}
+
+// The normal CRC (ECMA-182: polynomial 0x42F0E1EBA9EA3693, bits from the
+// top, the result inverted) and the mirrored one (polynomial
+// 0xAD93D23594C935A9 reflected, bits from the bottom), from a seed.
+struct TCrcTables {
+    std::array<uint64_t, 256> normal{}, mirrored{};
+    TCrcTables() {
+        constexpr uint64_t kNormal = 0x42F0E1EBA9EA3693ull, kMirrored = 0x95AC9329AC4BC9B5ull;
+        for (uint64_t i = 0; i < 256; ++i) {
+            uint64_t n = i << 56, m = i;
+            for (int b = 0; b < 8; ++b) {
+                n = n >> 63 ? (n << 1) ^ kNormal : n << 1;
+                m = m & 1 ? (m >> 1) ^ kMirrored : m >> 1;
+            }
+            normal[i] = n;
+            mirrored[i] = m;
+        }
+    }
+};
+const TCrcTables& CrcTables() {
+    static const TCrcTables t;
+    return t;
+}
+uint64_t NormalCrc64(std::string_view data, uint64_t seed) {
+    const auto& t = CrcTables().normal;
+    uint64_t crc = seed;
+    for (const char c : InCheckOrder(reinterpret_cast<const uint8_t*>(data.data()), data.size()))
+        crc = t[(uint8_t(c) ^ (crc >> 56)) & 0xFF] ^ (crc << 8);
+    return ~crc;
+}
+uint64_t MirroredCrc64(std::string_view data, uint64_t seed) {
+    const auto& t = CrcTables().mirrored;
+    uint64_t crc = seed;
+    for (const char c : InCheckOrder(reinterpret_cast<const uint8_t*>(data.data()), data.size()))
+        crc = t[(crc ^ uint8_t(c)) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+// The two ways a CRC's seed is made from the file's seed and the length.
+uint64_t CrcSeed1(uint64_t seed, uint64_t length) {
+    seed = (seed + length) * 0x343FDull + 0x269EC3ull;
+    seed |= seed * (0x343FDull << 32) + (0x269EC3ull << 32);
+    return ~seed;
+}
+uint64_t CrcSeed2(uint64_t seed, uint64_t length) {
+    seed = (seed + length) * 0x343FDull + 0x269EC3ull;
+    seed = seed * ((1ull << 32) + 0x343FDull) + (length + 0x269EC3ull);
+    return ~seed;
+}
+// A data page's checksum: the sums of the pages of AC1018 over the bytes
+// in the order of the checks, their start made of the seed and the length.
+uint32_t PageChecksum2007(uint64_t seed, std::string_view data) {
+    const std::string ordered = InCheckOrder(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    return DwgPageChecksum(uint32_t((seed + data.size()) * 0x343FDull + 0x269EC3ull),
+                           reinterpret_cast<const uint8_t*>(ordered.data()), ordered.size());
+}
+
+// The random numbers of the file header: a table of 0x270 values made from
+// a 64-bit seed, read two at a time after the first 0x80. A value of 10 bits
+// (a CRC seed) is encoded in fixed bits of a random 64-bit number.
+class TCheckRandom {
+public:
+    explicit TCheckRandom(uint64_t seed) {
+        t_[0] = uint32_t(seed) * 0x343FDu + 0x269EC3u;
+        t_[1] = uint32_t(seed >> 32) * 0x343FDu + 0x269EC3u;
+        uint32_t v = t_[1];
+        for (uint32_t i = 2; i < t_.size(); ++i) {
+            v = ((v >> 30) ^ v) * 0x6C078965u + i;
+            t_[i] = v;
+        }
+        at_ = 0x80; // the padding's values come first
+    }
+    uint64_t Next() {
+        at_ += 2;
+        if (at_ >= t_.size())
+            at_ = 0;
+        return t_[at_] | uint64_t(t_[at_ + 1]) << 32;
+    }
+    uint64_t Encode(uint32_t value) {
+        const uint64_t r = Next();
+        uint32_t lo = uint32_t(r) & 0xDF7DF7DFu, hi = uint32_t(r >> 32) & 0xF7DF7DF7u;
+        static constexpr uint32_t kLo[5] = {0x20, 0x800, 0x20000, 0x800000, 0x20000000};
+        static constexpr uint32_t kHi[5] = {0x8, 0x200, 0x8000, 0x200000, 0x8000000};
+        for (int k = 0; k < 5; ++k) {
+            if (value & (0x200u >> k))
+                lo |= kLo[k];
+            if (value & (0x10u >> k))
+                hi |= kHi[k];
+        }
+        return lo | uint64_t(hi) << 32;
+    }
+
+private:
+    std::array<uint32_t, 0x270> t_{};
+    size_t at_ = 0;
+};
+// The rotation the check values are mixed with.
+uint64_t Rotated(uint64_t value, uint64_t control) {
+    const int shift = int(control & 0x1F);
+    return shift ? (value << shift) | (value >> (64 - shift)) : value;
+}
+std::string Le64s(std::initializer_list<uint64_t> values) {
+    std::string s;
+    for (const uint64_t v : values)
+        for (int i = 0; i < 8; ++i)
+            s += char(uint8_t(v >> (8 * i)));
+    return s;
+}
+// The check data closing the file header's page: the normal and the
+// mirrored CRC of values mixed from two random numbers, the two numbers and
+// the encoded CRC seed.
+std::string HeaderCheckData(TCheckRandom& random, uint32_t crcSeed) {
+    const uint64_t r1 = random.Next(), r2 = random.Next(), seed = random.Encode(crcSeed);
+    uint64_t b[8];
+    b[0] = Rotated(r1, r2);
+    b[1] = Rotated(b[0], b[0]);
+    b[2] = Rotated(r2, b[1]);
+    b[3] = Rotated(b[2], b[2]);
+    b[4] = Rotated(r1, b[3]);
+    b[5] = Rotated(b[4], b[4]);
+    b[6] = Rotated(b[5], b[5]);
+    b[7] = Rotated(b[6], b[6]);
+    const uint64_t normal = NormalCrc64(Le64s({b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]}), ~r2);
+    b[0] = Rotated(r1, r2);
+    b[1] = Rotated(normal, b[0]);
+    b[2] = Rotated(r2, b[1]);
+    b[3] = Rotated(normal, b[2]);
+    b[4] = Rotated(r1, b[3]);
+    b[5] = Rotated(normal, b[4]);
+    b[6] = Rotated(r2, b[5]);
+    b[7] = Rotated(b[6], b[6]);
+    const uint64_t mirrored = MirroredCrc64(Le64s({b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]}), ~r1);
+    return Le64s({normal, mirrored, r1, r2, seed});
+}
+
 void PutLe64(std::string& s, uint64_t v) {
     for (int i = 0; i < 8; ++i)
         s += char(uint8_t(v >> (8 * i)));
@@ -551,19 +702,30 @@ std::string Packed(const std::string& plain) {
 // A system page (the page map, the section map): its compressed bytes,
 // padded to 8, repeated as often as the blocks they need hold them, in
 // blocks of 239 data bytes; the page padded to 0x20.
+// The seed of the file's CRCs (the one other writers give too) and of its
+// random numbers (fixed: one drawing, one file).
+constexpr uint32_t kCrcSeed = 0;
+constexpr uint64_t kRandomSeed = 0x2007AC1021DC2007ull;
+// A page's CRC: the mirrored one from the CRC seed made of the length.
+uint64_t PageCrc(std::string_view data) {
+    return MirroredCrc64(data, CrcSeed1(kCrcSeed, data.size()));
+}
+
 struct TSystemPage {
     std::string bytes;
     uint64_t packed = 0, repeat = 0;
+    uint64_t crcPacked = 0, crcPlain = 0;
 };
 TSystemPage SystemPageOf(const std::string& plain) {
     const std::string packed = Packed(plain);
+    const uint64_t crcPacked = PageCrc(packed), crcPlain = PageCrc(plain);
     const std::string one = Padded(packed, 8);
     const size_t blocks = (one.size() + 238) / 239;
     const size_t repeat = std::max<size_t>(1, blocks * 239 / one.size());
     std::string data;
     for (size_t i = 0; i < repeat; ++i)
         data += one;
-    return {Padded(DwgReedSolomonCode(data, true), 0x20), packed.size(), repeat};
+    return {Padded(DwgReedSolomonCode(data, true), 0x20), packed.size(), repeat, crcPacked, crcPlain};
 }
 
 // The names' codes in the section map, as the CAD program gives them.
@@ -771,8 +933,8 @@ std::string WriteR2007Dwg(uint16_t codePage, const std::vector<TPagedSection>& s
             PutLe64(sectionMap, page.id);
             PutLe64(sectionMap, plain.size());
             PutLe64(sectionMap, packed.size());
-            PutLe64(sectionMap, 0); // checksums: left zero
-            PutLe64(sectionMap, 0);
+            PutLe64(sectionMap, PageChecksum2007(kCrcSeed, plain));
+            PutLe64(sectionMap, PageCrc(packed));
             data.push_back(std::move(page));
         }
     }
@@ -812,52 +974,72 @@ std::string WriteR2007Dwg(uint16_t codePage, const std::vector<TPagedSection>& s
     body += sm.bytes + sm.bytes;
     const uint64_t copyAt = body.size();
 
+    // The random numbers are drawn in the order the checks are made: the
+    // maps' encoded seeds, the check data, the file's encoded seed, then
+    // the coded header's check.
+    TCheckRandom random(kRandomSeed);
+    const uint64_t sectionMapSeed = random.Encode(kCrcSeed), pageMapSeed = random.Encode(kCrcSeed);
+    const std::string checkData = HeaderCheckData(random, kCrcSeed);
+    const uint64_t crcSeedEncoded = random.Encode(kCrcSeed);
     std::string head;
-    const uint64_t fields[34] = {0x70,
-                                 0x480 + copyAt + 0x400, // file size
-                                 0,
-                                 pm.repeat,
-                                 0,
-                                 pmSize, // the page map's copy
-                                 pm2Id,
-                                 0, // the page map
-                                 pmId,
-                                 copyAt, // the file header's copy
-                                 pm.packed,
-                                 pageMap.size(),
-                                 data.size() + 4, // pages
-                                 pm2Id,           // the highest page number
-                                 0x20,
-                                 0x40,
-                                 0,
-                                 0xF800,
-                                 4,
-                                 1,
-                                 sections.size() + 1,
-                                 0,
-                                 sm.packed,
-                                 sm2Id,
-                                 smId,
-                                 sectionMap.size(),
-                                 0,
-                                 sm.repeat,
-                                 0,
-                                 0x60100, // stream version
-                                 0,
-                                 0,
-                                 0,
-                                 0};
+    uint64_t fields[34] = {0x70,
+                           0x480 + copyAt + 0x400, // file size
+                           pm.crcPacked,
+                           pm.repeat,
+                           pageMapSeed,
+                           pmSize, // the page map's copy
+                           pm2Id,
+                           0, // the page map
+                           pmId,
+                           copyAt, // the file header's copy
+                           pm.packed,
+                           pageMap.size(),
+                           data.size() + 4, // pages
+                           pm2Id,           // the highest page number
+                           0x20,
+                           0x40,
+                           pm.crcPlain,
+                           0xF800,
+                           4,
+                           1,
+                           sections.size() + 1,
+                           sm.crcPlain,
+                           sm.packed,
+                           sm2Id,
+                           smId,
+                           sectionMap.size(),
+                           sm.crcPacked,
+                           sm.repeat,
+                           sectionMapSeed,
+                           0x60100, // stream version
+                           kCrcSeed,
+                           crcSeedEncoded,
+                           kRandomSeed,
+                           0};
     for (const uint64_t f : fields)
         PutLe64(head, f);
-    // The coded header: 32 bytes (checks left zero but the packed size at
-    // 24), the compressed header, zeros to three blocks of 239.
-    const std::string packedHead = DwgCompress2007(head);
-    std::string coded(24, '\0');
-    PutLe64(coded, packedHead.size());
+    // The header's own CRC, of the header with it zero, in its last field.
+    fields[33] = NormalCrc64(head, CrcSeed2(kCrcSeed, head.size()));
+    head.replace(head.size() - 8, 8, Le64s({fields[33]}));
+    // The coded header: a random number mixed with itself and their CRC,
+    // the CRC of the compressed header and its size (negative: stored as it
+    // is), the compressed header, zeros to three blocks of 239.
+    std::string packedHead = DwgCompress2007(head);
+    int64_t packedSize = int64_t(packedHead.size());
+    if (packedHead.size() >= head.size()) {
+        packedHead = head;
+        packedSize = -int64_t(head.size());
+    }
+    const uint64_t key = random.Next();
+    std::string coded = Le64s({NormalCrc64(Le64s({key, Rotated(key, key)}), CrcSeed1(kCrcSeed, 16)), key,
+                               NormalCrc64(packedHead, CrcSeed2(kCrcSeed, packedHead.size()))});
+    PutLe64(coded, uint64_t(uint32_t(int32_t(packedSize))));
     coded += packedHead;
     coded.resize(3 * 239, '\0');
     std::string block = DwgReedSolomonCode(coded, true);
-    block.resize(0x400, '\0');
+    // The check data closes the page of 0x400 bytes.
+    block.resize(0x400 - checkData.size(), '\0');
+    block += checkData;
 
     std::string out = PagedFileStart("AC1021", codePage);
     out += block;

@@ -587,16 +587,54 @@ TEST(P21File, StringsCarryOnlyBasicLatin) {
         ASSERT_FALSE(doc.layers.empty());
         EXPECT_EQ(std::string(doc.layers[0].name), c.bytes);
     }
-    // Bytes of no character of the code page are written as the "?" they
-    // read back as, so that what was read writes the same string again.
-    const std::string odd = "\xFF\xFF" + Sjis("表") + "\x80";
-    const std::string w = TStepWriter::Str(odd);
-    EXPECT_EQ(w, "'??\\X2\\8868\\X0\\?'");
-    TSfcDocument doc;
-    std::vector<TSfcIssue> issues;
-    ASSERT_TRUE(ReadP21(Wrap(kTables + Replace(kBody, "'road'", w)), doc, issues)) << Joined(issues);
-    ASSERT_FALSE(doc.layers.empty());
-    EXPECT_EQ(TStepWriter::Str(std::string(doc.layers[0].name)), w);
+}
+
+// What the writer writes reads back as the same bytes, and writes again as
+// the same string: bytes that begin no character of the code page (a lead
+// byte without its trail byte at the end, in the middle or before a quote,
+// bytes the code page leaves undefined) go as escaped byte units, texts
+// that look like escapes as their own characters. A character the code page
+// codes twice reads back as its own coding of it and writes the same string.
+TEST(P21File, StringsReadBackAsTheBytesWritten) {
+    const std::string kanji = Sjis("表");
+    struct TCase {
+        std::string bytes, written;
+    } const cases[] = {
+        {"abc\x89", "'abc\\X2\\DC89\\X0\\'"},
+        {"\x89", "'\\X2\\DC89\\X0\\'"},
+        {kanji + "\x95", "'\\X2\\8868DC95\\X0\\'"},
+        {"a\x81 b", "'a\\X2\\DC81\\X0\\ b'"},
+        {"\x81'", "'\\X2\\DC81\\X0\\'''"},
+        {"\x85\\", "'\\X2\\DC85\\X0\\\\\\'"},
+        {"\xFF\xFF" + kanji + "\x80", "'\\X2\\DCFFDCFF8868DC80\\X0\\'"},
+        {"\x85\x40", "'\\X2\\DC85\\X0\\@'"},
+        {"it's ''", "'it''s '''''"},
+        {"a\\b\\\\", "'a\\\\b\\\\\\\\'"},
+        {"\\X\\89 \\X2\\DC89\\X0\\", "'\\\\X\\\\89 \\\\X2\\\\DC89\\\\X0\\\\'"},
+        {Sjis("ソ") + "\n", "'\\X2\\30BD\\X0\\\\X\\0A'"},
+    };
+    auto readBack = [&](const std::string& w) {
+        TSfcDocument doc;
+        std::vector<TSfcIssue> issues;
+        EXPECT_TRUE(ReadP21(Wrap(kTables + Replace(kBody, "'road'", w)), doc, issues)) << Joined(issues);
+        return doc.layers.empty() ? std::string("(no layer)") : std::string(doc.layers[0].name);
+    };
+    for (const TCase& c : cases) {
+        const std::string w = TStepWriter::Str(c.bytes);
+        EXPECT_EQ(w, c.written);
+        for (const char ch : w)
+            EXPECT_TRUE(ch >= 0x20 && ch <= 0x7E) << w;
+        const std::string back = readBack(w);
+        EXPECT_EQ(back, c.bytes) << w;
+        EXPECT_EQ(TStepWriter::Str(back), w);
+    }
+    // The two codings of one kanji (the NEC-selected and the IBM
+    // extension): the character, read back in one coding, written alike.
+    const std::string twice = "\xED\x40", w = TStepWriter::Str(twice);
+    EXPECT_EQ(w, "'\\X2\\7E8A\\X0\\'");
+    const std::string back = readBack(w);
+    EXPECT_EQ(FromAnsi(std::string_view(back)), FromAnsi(std::string_view(twice)));
+    EXPECT_EQ(TStepWriter::Str(back), w);
 }
 
 TEST(P21File, HandMadeGraphOfEveryKindReadsItsRecord) {

@@ -9,6 +9,8 @@
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/ImportCommon.h"
 #include "export/options/OutSwitches.h"
+#include "platform/dwgfile/DwgRead.h"
+#include "platform/dwgfile/tests/DwgTestDrawings.h"
 #include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -277,6 +280,68 @@ TEST(DxfRoundTripTest, TextsWithoutAStringAreLeftOutOnEveryPath) {
             EXPECT_EQ(CountOf(second, BREL_LINE), CountOf(first, BREL_LINE));
             EXPECT_EQ(Exported(second, (dir / "twice.dxf").string()), once);
         }
+}
+
+// Drawings of releases before R13 that other programs wrote, saved as DWG
+// 2000, 2007 and 2018, read back and saved again, then converted into a
+// drawing and exported as DXF: ezdxf reads the DXF (its audit without
+// errors), every name of its line type table once and each layer's line
+// type one of them.
+TEST(DxfRoundTripTest, OldDwgSavedTwiceExportsEachLineTypeOnce) {
+    const std::string py = kel::testtools::PythonWith("ezdxf");
+    if (py.empty())
+        GTEST_SKIP() << "ezdxf not installed";
+    const std::filesystem::path data = std::filesystem::path(KEL_SHARED_DATA_DIR) / "dwg-drawings";
+    KEL_NEED_SHARED(data);
+    const std::filesystem::path dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "dxf" / "old_dwg_twice";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path script = dir / "ltypes.py";
+    std::ofstream(script) << "import sys, ezdxf\n"
+                             "doc = ezdxf.readfile(sys.argv[1])\n"
+                             "names = [lt.dxf.name.upper() for lt in doc.linetypes]\n"
+                             "print('audit', len(doc.audit().errors))\n"
+                             "for n in sorted(set(names)):\n"
+                             "    print('ltype', n, names.count(n))\n"
+                             "for l in doc.layers:\n"
+                             "    print('layer', l.dxf.name, names.count(l.dxf.linetype.upper()))\n";
+    int exported = 0;
+    for (const char* old : {"r2.10/entities.dwg", "r9/entities.dwg", "r11/entities-2d.dwg"})
+        for (const char* release : {"AC1015", "AC1021", "AC1032"}) {
+            SCOPED_TRACE(std::string(old) + " as " + release);
+            std::ifstream in(data / old, std::ios::binary);
+            const std::string original((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+            dwgfile::TDrawing d = dwgfile::ReadDwg(original).drawing;
+            dwgfile::drawtest::KeepKindsWritten(d);
+            d = dwgfile::ReadDwg(dwgfile::WriteDwg(d, release)).drawing;
+            const std::string base =
+                (dir / (std::filesystem::path(old).parent_path().string() + "-" + release)).string();
+            std::ofstream(base + ".dwg", std::ios::binary) << dwgfile::WriteDwg(d, release);
+            ASSERT_EQ(brelDwgIn(Utf8ToUtf16(base + ".dwg").c_str(), Utf8ToUtf16(base + ".dov").c_str(), 0, 10,
+                                nullptr, 0),
+                      kDxfInOk);
+            ASSERT_FALSE(Exported(base + ".dov", base + ".dxf").empty());
+            std::istringstream out(
+                kel::testtools::Shell(py + " " + script.string() + " " + base + ".dxf 2>&1"));
+            int layers = 0, ltypes = 0;
+            for (std::string line; std::getline(out, line);) {
+                std::istringstream l(line);
+                std::string what, name;
+                int n = -1;
+                l >> what >> name >> n;
+                if (what == "audit")
+                    EXPECT_EQ(name, "0") << line;
+                else if (what == "ltype" || what == "layer") {
+                    EXPECT_EQ(n, 1) << line;
+                    ++(what == "ltype" ? ltypes : layers);
+                } else
+                    ADD_FAILURE() << line;
+            }
+            EXPECT_GE(ltypes, 3);
+            EXPECT_GE(layers, 1);
+            ++exported;
+        }
+    EXPECT_EQ(exported, 9);
 }
 
 } // namespace

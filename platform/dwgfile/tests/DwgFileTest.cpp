@@ -19,6 +19,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -120,16 +121,26 @@ TEST(DwgFile, ReleasesAskedForMapToReleasesWritten) {
 
 // The releases written; both readers read every one of them.
 const char* const kReleases[] = {"AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"};
+// A drawing saved in every release (files named by the prefix and the
+// release, in the order of kReleases) and each reader's listings of them.
+std::map<std::string, std::vector<json>> ListedInEveryRelease(const TDrawing& d, const std::string& prefix,
+                                                              std::vector<fs::path>* saved = nullptr) {
+    std::vector<fs::path> files;
+    for (const std::string release : kReleases)
+        files.push_back(Save(WriteDwg(d, release), prefix + release + ".dwg"));
+    std::map<std::string, std::vector<json>> listed;
+    for (const std::string reader : kReaders)
+        listed[reader] = ListEach(reader, files);
+    if (saved)
+        *saved = files;
+    return listed;
+}
+
 TEST(DwgFile, EveryKindReadByBothReaders) {
     NEED_READERS();
     std::vector<TExpect> want;
     const TDrawing d = EveryKind(want);
-    std::vector<fs::path> files;
-    for (const std::string release : kReleases)
-        files.push_back(Save(WriteDwg(d, release), "every-kind-" + release + ".dwg"));
-    std::map<std::string, std::vector<json>> listed;
-    for (const std::string reader : kReaders)
-        listed[reader] = ListEach(reader, files);
+    std::map<std::string, std::vector<json>> listed = ListedInEveryRelease(d, "every-kind-");
     for (size_t r = 0; r < std::size(kReleases); ++r)
         for (const std::string reader : kReaders) {
             const std::string release = kReleases[r];
@@ -383,6 +394,272 @@ TEST(DwgFile, HatchPathsReadBackAsWritten) {
             EXPECT_NEAR(at[k].Number(), want[k].Number(), 1e-9) << k << " " << at[k].code;
         }
     }
+}
+
+// A 3D polyline without vertices has its SEQEND all the same, on a handle
+// of its own: the entities after it (a line, another empty polyline, one
+// with vertices, a circle in a block after an empty one) are all read back,
+// by both outside readers and by ours, in every release.
+TEST(DwgFile, EntitiesAfterAPolylineWithoutVerticesReadBack) {
+    NEED_READERS();
+    const std::string M = "*Model_Space";
+    auto line = [](double y) {
+        std::vector<TGroup> g;
+        Pt(g, 10, 0, y, 0);
+        Pt(g, 11, 10, y, 0);
+        return Ent("LINE", g);
+    };
+    const TEntity empty = Ent("POLYLINE", {{66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "8"}});
+    TEntity full = empty;
+    for (double x : {1.0, 2.0}) {
+        std::vector<TGroup> g;
+        Pt(g, 10, x, 2 * x, 3 * x);
+        g.push_back({70, "32"});
+        full.children.push_back(Ent("VERTEX", g));
+    }
+    TDrawing d;
+    d.model = {line(1), empty, line(2), empty, empty, full, line(3)};
+    TBlock b;
+    b.name = "after-empty";
+    b.entities = {empty, Ent("CIRCLE", {{10, "5"}, {20, "5"}, {30, "0"}, {40, "2"}})};
+    d.blocks.push_back(b);
+    // The lines, the polyline of vertices and the circle, in their order.
+    auto listed = [](const json& j) {
+        std::vector<std::string> out;
+        for (const auto& e : j["entities"])
+            if (e["type"] != "POLYLINE" || !e["p"].empty())
+                out.push_back(e["owner"].get<std::string>() + " " + e["type"].get<std::string>() + " " +
+                              e["p"][0].dump());
+        return out;
+    };
+    const std::vector<std::string> want = {M + " LINE [0,1,0]", M + " LINE [0,2,0]", M + " POLYLINE [1,2,3]",
+                                           M + " LINE [0,3,0]", "after-empty CIRCLE [5,5,0]"};
+    std::vector<fs::path> files;
+    std::map<std::string, std::vector<json>> lists = ListedInEveryRelease(d, "empty-polyline-", &files);
+    for (size_t r = 0; r < std::size(kReleases); ++r) {
+        const std::string release = kReleases[r];
+        SCOPED_TRACE(release);
+        for (const std::string reader : kReaders) {
+            const json& j = lists[reader][r];
+            EXPECT_EQ(j["error"], 0) << reader << " " << j.dump().substr(0, 2000);
+            EXPECT_EQ(listed(j), want) << reader << " " << j.dump().substr(0, 3000);
+        }
+        const TReadDrawing ours = ReadDwgFile(files[r].string());
+        std::vector<std::string> types;
+        for (const TEntity& e : ours.drawing.model)
+            types.push_back(e.type + " " + std::to_string(e.children.size()));
+        EXPECT_EQ(types, (std::vector<std::string>{"LINE 0", "POLYLINE 0", "LINE 0", "POLYLINE 0",
+                                                   "POLYLINE 0", "POLYLINE 2", "LINE 0"}));
+        ASSERT_EQ(ours.drawing.blocks.size(), 1u);
+        ASSERT_EQ(ours.drawing.blocks[0].entities.size(), 2u);
+        EXPECT_EQ(ours.drawing.blocks[0].entities[1].type, "CIRCLE");
+    }
+}
+
+// Each name once in a table, compared without case as the format does.
+void ExpectOnce(const std::vector<std::string>& names, const std::string& table) {
+    std::map<std::string, int> n;
+    for (std::string s : names) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        ++n[s];
+    }
+    for (const auto& [name, count] : n)
+        EXPECT_EQ(count, 1) << table << " " << name;
+}
+template <class T> std::vector<std::string> NamesOf(const std::vector<T>& v) {
+    std::vector<std::string> out;
+    for (const T& e : v)
+        out.push_back(e.name);
+    return out;
+}
+// A drawing's tables as text: line types with their dashes, layers with
+// their line type, colour and state, text styles, dimension styles.
+std::string TablesOf(const TDrawing& d) {
+    std::ostringstream o;
+    for (const TLType& t : d.ltypes) {
+        o << "ltype " << t.name << " '" << t.description << "'";
+        for (const double v : t.lengths)
+            o << " " << v;
+        o << "\n";
+    }
+    for (const TLayer& l : d.layers)
+        o << "layer " << l.name << " " << l.ltype << " " << l.color << (l.off ? " off" : "") << "\n";
+    for (const TStyle& s : d.styles)
+        o << "style " << s.name << " " << s.font << " " << s.height << " " << s.width << "\n";
+    for (const TDimStyle& s : d.dimStyles)
+        o << "dimstyle " << s.name << " " << s.textStyle << "\n";
+    return o.str();
+}
+void ExpectTablesOnce(const TDrawing& d) {
+    ExpectOnce(NamesOf(d.ltypes), "ltype");
+    ExpectOnce(NamesOf(d.layers), "layer");
+    ExpectOnce(NamesOf(d.styles), "style");
+    ExpectOnce(NamesOf(d.dimStyles), "dimstyle");
+}
+
+// A drawing read from a DWG file holds the line type Continuous in its
+// table; written and read again, three times, in every release, each table
+// holds each name once (the writer's own ByBlock, ByLayer and Continuous
+// are not written a second time, a name given twice in other letter case
+// is written once), for our reader and both outside readers; from the
+// first pass on the tables stay as they are.
+TEST(DwgFile, TablesKeepEachNameOnceThroughRoundTrips) {
+    NEED_READERS();
+    TDrawing d;
+    d.ltypes = {{"Continuous", "Solid line", {}},
+                {"CONTINUOUS", "", {}},
+                {"ByLayer", "", {}},
+                {"Dashed", "__ __", {5, -2.5}},
+                {"DASHED", "", {1, -1}}};
+    d.layers = {
+        {"0", "Continuous", 7, false}, {"Road", "Dashed", 1, false}, {"ROAD", "Continuous", 2, false}};
+    d.styles = {{"Standard", "txt", "", 0, 0, 1}, {"STANDARD", "romans", "", 0, 0, 1}};
+    std::vector<TGroup> g;
+    Pt(g, 10, 0, 0, 0);
+    Pt(g, 11, 1, 1, 0);
+    TEntity line = Ent("LINE", g, "Road");
+    line.ltype = "DASHED";
+    d.model.push_back(line);
+    for (const std::string release : kReleases) {
+        SCOPED_TRACE(release);
+        TDrawing now = d;
+        std::string first, bytes;
+        for (int pass = 1; pass <= 3; ++pass) {
+            SCOPED_TRACE("pass " + std::to_string(pass));
+            bytes = WriteDwg(now, release);
+            now = ReadDwg(bytes).drawing;
+            ExpectTablesOnce(now);
+            if (pass == 1)
+                first = TablesOf(now);
+            else
+                EXPECT_EQ(TablesOf(now), first);
+        }
+        EXPECT_NE(first.find("ltype Dashed '__ __' 5 -2.5\n"), std::string::npos) << first;
+        EXPECT_NE(first.find("layer Road Dashed 1\n"), std::string::npos) << first;
+        const fs::path p = Save(bytes, "tables-once-" + release + ".dwg");
+        for (const char* reader : kReaders) {
+            SCOPED_TRACE(reader);
+            const json j = List(reader, p);
+            ASSERT_EQ(j["error"], 0) << j.dump().substr(0, 2000);
+            ExpectOnce(j["layers"].get<std::vector<std::string>>(), "layer");
+            const auto ltypes = j["ltypes"].get<std::vector<std::string>>();
+            ExpectOnce(ltypes, "ltype");
+            EXPECT_EQ(ltypes.size(), 4u) << j["ltypes"].dump(); // ByBlock, ByLayer, Continuous, Dashed
+        }
+    }
+}
+
+// Drawings of the releases before R13 (and of R13, R14 and 2004) that other
+// programs wrote, saved as 2000, 2007 and 2018 and read back twice: every
+// table holds each name
+// once, each layer's line type is one of the table's, the second round trip
+// gives the tables of the first, and every name of the drawing as read is
+// there still (its "CONTINUOUS" as the file's own Continuous).
+TEST(DwgFile, OldReleasesKeepTheirTablesThroughRoundTrips) {
+    const fs::path root = fs::path(KEL_SHARED_DATA_DIR) / "dwg-drawings";
+    KEL_NEED_SHARED(root);
+    int drawings = 0;
+    for (const char* old : {"r2.10/entities.dwg", "r2.10/block.dwg", "r9/entities.dwg", "r11/entities-2d.dwg",
+                            "r13/example_r13.dwg", "r14/example_r14.dwg", "2004/example_2004.dwg"}) {
+        std::ifstream in(root / old, std::ios::binary);
+        const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TDrawing read = ReadDwg(original).drawing;
+        ++drawings;
+        // The tables are what is looked at.
+        KeepKindsWritten(read);
+        for (const char* release : {"AC1015", "AC1021", "AC1032"}) {
+            SCOPED_TRACE(std::string(old) + " as " + release);
+            const TDrawing once = ReadDwg(WriteDwg(read, release)).drawing;
+            const TDrawing twice = ReadDwg(WriteDwg(once, release)).drawing;
+            ExpectTablesOnce(once);
+            ExpectTablesOnce(twice);
+            EXPECT_EQ(TablesOf(twice), TablesOf(once));
+            std::set<std::string> ltypes = {"BYLAYER", "BYBLOCK"};
+            for (std::string n : NamesOf(twice.ltypes)) {
+                std::transform(n.begin(), n.end(), n.begin(),
+                               [](unsigned char c) { return char(std::toupper(c)); });
+                ltypes.insert(n);
+            }
+            for (const TLayer& l : twice.layers) {
+                std::string n = l.ltype;
+                std::transform(n.begin(), n.end(), n.begin(),
+                               [](unsigned char c) { return char(std::toupper(c)); });
+                EXPECT_TRUE(ltypes.count(n)) << l.name << " " << l.ltype;
+            }
+            const std::string now = TablesOf(twice);
+            std::string upperNow = now;
+            std::transform(upperNow.begin(), upperNow.end(), upperNow.begin(),
+                           [](unsigned char c) { return char(std::toupper(c)); });
+            for (const std::vector<std::string>& names :
+                 {NamesOf(read.ltypes), NamesOf(read.layers), NamesOf(read.styles)})
+                for (std::string n : names) {
+                    if (n.empty())
+                        continue;
+                    std::transform(n.begin(), n.end(), n.begin(),
+                                   [](unsigned char c) { return char(std::toupper(c)); });
+                    EXPECT_NE(upperNow.find(" " + n + " "), std::string::npos) << n << "\n" << now;
+                }
+        }
+    }
+    EXPECT_EQ(drawings, 7);
+}
+
+// The CRCs and checksums of release 2007 computed anew, apart from our
+// code, from the format's public description (scripts/dwg2007-checks.py:
+// the two 64-bit CRCs from their polynomials, their seeds, the page
+// checksum): first on the files a CAD program wrote, where every value
+// agrees with the one the file holds, then on ours, where every one agrees
+// too and the encoded CRC seeds decode to the file's seed.
+TEST(DwgFile, Checks2007AgreeWithAnOutsideComputation) {
+    const std::string py = testtools::PythonWith("json,struct");
+    if (py.empty())
+        GTEST_SKIP() << "no python3";
+    const fs::path theirs = fs::path(KEL_SHARED_DATA_DIR) / "dwg" / "2007";
+    KEL_NEED_SHARED(theirs);
+    std::vector<fs::path> files;
+    for (const auto& f : fs::directory_iterator(theirs))
+        if (f.path().extension() == ".dwg")
+            files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    const size_t others = files.size();
+    ASSERT_GE(others, 5u);
+    std::vector<TExpect> want;
+    files.push_back(Save(WriteDwg(EveryKind(want), "AC1021"), "checks-every-kind-AC1021.dwg"));
+    files.push_back(Save(WriteDwg(ManyLines(want), "AC1021"), "checks-pages-AC1021.dwg"));
+    std::string cmd = py + " " + Q(std::string(KEL_SCRIPTS_DIR) + "/dwg2007-checks.py");
+    for (const fs::path& f : files)
+        cmd += " " + Q(f.string());
+    std::istringstream out(testtools::Shell(cmd + " 2>&1"));
+    const std::set<std::string> kinds = {"header_crc",
+                                         "header_packed_crc",
+                                         "header_check_sequence",
+                                         "check_normal",
+                                         "check_mirrored",
+                                         "page_map_packed_crc",
+                                         "page_map_crc",
+                                         "section_map_packed_crc",
+                                         "section_map_crc",
+                                         "page_checksum",
+                                         "page_crc"};
+    size_t n = 0;
+    for (std::string line; std::getline(out, line); ++n) {
+        ASSERT_LT(n, files.size()) << line;
+        SCOPED_TRACE(files[n].string());
+        const json j = json::parse(line);
+        ASSERT_TRUE(j.contains("checks")) << line;
+        std::set<std::string> seen;
+        for (const auto& [name, counts] : j["checks"].items()) {
+            seen.insert(name);
+            EXPECT_GT(counts[1].get<int>(), 0) << name;
+            EXPECT_EQ(counts[0], counts[1]) << name;
+        }
+        EXPECT_EQ(seen, kinds);
+        for (const auto& s : j["seeds"])
+            EXPECT_EQ(s, j["crc_seed"]) << line;
+        // The data pages: the sections of our files are fewer.
+        EXPECT_GE(j["checks"]["page_crc"][1].get<int>(), n < others ? 13 : 6) << line;
+    }
+    EXPECT_EQ(n, files.size());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +135,20 @@ inline void Pt(std::vector<TGroup>& g, int code, double x, double y, double z) {
     g.push_back({code, N(x)});
     g.push_back({code + 10, N(y)});
     g.push_back({code + 20, N(z)});
+}
+
+// Of a drawing read from a file the entities of the kinds the writer
+// encodes (no traces, shapes, splines ...).
+inline void KeepKindsWritten(TDrawing& d) {
+    static const std::set<std::string> kinds = {"LINE",  "POINT",  "CIRCLE", "ARC",        "TEXT",
+                                                "SOLID", "3DFACE", "INSERT", "LWPOLYLINE", "ELLIPSE"};
+    auto keep = [](std::vector<TEntity>& v) {
+        v.erase(std::remove_if(v.begin(), v.end(), [](const TEntity& e) { return !kinds.count(e.type); }),
+                v.end());
+    };
+    keep(d.model);
+    for (TBlock& b : d.blocks)
+        keep(b.entities);
 }
 
 inline fs::path Save(const std::string& bytes, const std::string& name) {
