@@ -51,6 +51,8 @@ struct TItem {
     std::vector<std::vector<TTag>> Vertices;
     // An entity of a block that could not be placed: not converted.
     bool Unplaced = false;
+    // An insert made of a dimension or a table: the kind it was (a literal).
+    const char* ExplodedFrom = nullptr;
 
     const TTag* Find(int32_t code) const {
         for (const TTag& t : Tags)
@@ -102,9 +104,9 @@ struct TDxfDrawing {
     int16_t LwDefault = -1;
     bool Utf8 = false;
     std::string CodePage; // the texts' encoding before AC1021, empty for the system's
-    // Inserts (dimensions, tables) of a block the drawing does not define,
-    // by the block's name: told when the file opens.
-    std::map<std::string, int64_t> MissingBlocks;
+    // Inserts (and dimensions, tables) of a block the drawing does not
+    // define, by their kind and the block's name: told when the file opens.
+    std::map<std::pair<std::string, std::string>, int64_t> MissingBlocks;
 };
 
 // A text of the file as UTF-8: from AC1021 it is UTF-8 already, before it
@@ -229,6 +231,104 @@ TPlace Reversed(const TPlace& p) {
     return q;
 }
 
+// A hatch of a block placed: the points of its boundary paths (vertices,
+// edge ends, centres, control and fit points) and its seed points as
+// points, an ellipse edge's major axis and a spline edge's end tangents as
+// vectors, an arc edge's radius scaled and its angles turned; a placement
+// that mirrors reverses an arc's and an ellipse's direction (the angles of
+// a clockwise arc are counted clockwise) and a polyline path's bulges. The
+// elevation takes the placement's height.
+void PlaceHatch(std::vector<TTag>& t, const TPlace& p) {
+    const bool mirror = p.Sx * p.Sy < 0;
+    auto point = [&](size_t i, bool vector) {
+        if (i + 1 >= t.size() || t[i + 1].Code != t[i].Code + 10)
+            return;
+        double x = t[i].Num, y = t[i + 1].Num, z = 0;
+        if (vector)
+            p.Vector(x, y, z);
+        else
+            p.Position(x, y, z);
+        t[i].Num = x;
+        t[i + 1].Num = y;
+    };
+    bool paths = false, polyline = false;
+    int32_t edge = 0; // the kind of the edge being read (1 line, 2 arc, 3 ellipse, 4 spline)
+    for (size_t i = 0; i < t.size(); ++i) {
+        TTag& g = t[i];
+        if (!paths) {
+            // Before the paths: the elevation point, whose X and Y are 0.
+            if (g.Code == 30)
+                g.Num = p.At.Z + (g.Num - p.Base.Z) * p.Sz;
+            paths = g.Code == 91;
+            continue;
+        }
+        switch (g.Code) {
+        case 92:
+            polyline = (int32_t(g.Num) & 2) != 0;
+            edge = 0;
+            break;
+        case 75: // the paths end; seed points follow
+            polyline = false;
+            edge = 0;
+            break;
+        case 72:
+            if (!polyline)
+                edge = int32_t(g.Num);
+            break;
+        case 10:
+            point(i, false);
+            break;
+        case 11:
+            point(i, edge == 3);
+            break;
+        case 12:
+        case 13:
+            point(i, edge == 4);
+            break;
+        case 40:
+            if (edge == 2)
+                g.Num *= std::fabs(p.Sx);
+            break;
+        case 42:
+            if (polyline && mirror)
+                g.Num = -g.Num;
+            break;
+        case 50: {
+            TTag* end = i + 1 < t.size() && t[i + 1].Code == 51 ? &t[i + 1] : nullptr;
+            TTag* ccw = end && i + 2 < t.size() && t[i + 2].Code == 73 ? &t[i + 2] : nullptr;
+            const bool forward = !ccw || ccw->Num != 0;
+            if (edge == 2 && end) {
+                double a = forward ? g.Num : -g.Num, b = forward ? end->Num : -end->Num;
+                bool dir = forward;
+                if (p.Sx < 0 && p.Sy < 0) {
+                    a += 180;
+                    b += 180;
+                } else if (p.Sx < 0) {
+                    a = 180 - a;
+                    b = 180 - b;
+                    dir = !dir;
+                } else if (p.Sy < 0) {
+                    a = -a;
+                    b = -b;
+                    dir = !dir;
+                }
+                a += p.RotDeg;
+                b += p.RotDeg;
+                g.Num = dir ? a : -a;
+                end->Num = dir ? b : -b;
+                if (ccw)
+                    ccw->Num = dir ? 1 : 0;
+            } else if (edge == 3 && ccw && mirror) {
+                ccw->Num = forward ? 0 : 1;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
 // An entity of a block placed into its parent's coordinates.
 void Place(TItem& e, const TPlace& world) {
     const std::string& n = e.Name;
@@ -265,6 +365,8 @@ void Place(TItem& e, const TPlace& world) {
         for (TTag& t : e.Tags)
             if (t.Code == 40)
                 t.Num *= std::fabs(p.Sy);
+    } else if (n == "HATCH") {
+        PlaceHatch(e.Tags, p);
     } else if (n == "ELLIPSE" || n == "XLINE" || n == "RAY") {
         PlaceTags(e.Tags, p, Vector11, false, false, 0);
     } else if (n == "IMAGE") {
@@ -314,7 +416,7 @@ void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>&
                 std::vector<const TBlockDef*>& open) {
     auto it = d.Blocks.find(ins.Text(2));
     if (it == d.Blocks.end()) {
-        ++d.MissingBlocks[ins.Text(2)];
+        ++d.MissingBlocks[{ins.ExplodedFrom ? ins.ExplodedFrom : "INSERT", ins.Text(2)}];
         return;
     }
     if (depth >= kMaxBlockDepth)
@@ -716,16 +818,21 @@ void Explode(std::vector<TItem>& items, bool inBlock) {
             x.Tags = std::move(tags);
             x.Name = "TEXT";
             out.push_back(std::move(x));
-        } else if ((n == "DIMENSION" || n == "ARC_DIMENSION" || n == "LARGE_RADIAL_DIMENSION") &&
-                   !x.Text(2).empty()) {
+        } else if (n == "DIMENSION" || n == "ARC_DIMENSION" || n == "LARGE_RADIAL_DIMENSION") {
+            // Without its block (none named, or one the drawing lacks) it
+            // is told as missing when the file opens.
             TItem ins = Derived(x, "INSERT");
+            ins.ExplodedFrom = n == "DIMENSION"       ? "DIMENSION"
+                               : n == "ARC_DIMENSION" ? "ARC_DIMENSION"
+                                                      : "LARGE_RADIAL_DIMENSION";
             ins.Tags.push_back(TTag{2, 0, x.Text(2)});
             AddPoint(ins, 10, {});
             out.push_back(std::move(ins));
-        } else if (n == "ACAD_TABLE" && !x.Text(2).empty()) {
+        } else if (n == "ACAD_TABLE") {
             // A table is drawn by its block, placed at the table's point
             // along its direction.
             TItem ins = Derived(x, "INSERT");
+            ins.ExplodedFrom = "ACAD_TABLE";
             ins.Tags.push_back(TTag{2, 0, x.Text(2)});
             AddPoint(ins, 10, x.Point(10));
             const double dx = x.Num(11, 1), dy = x.Num(21);
@@ -941,10 +1048,12 @@ public:
     }
     void TellMissingBlocks(const TDxfDrawing& d) {
         if (FWarn)
-            for (const auto& [name, n] : d.MissingBlocks) {
-                const std::u16string section = u"INSERT";
-                FWarn(&section, Utf8ToUtf16("ブロック " + name + " がないため " + std::to_string(n) +
-                                            " 個を読み飛ばしました"));
+            for (const auto& [key, n] : d.MissingBlocks) {
+                const auto& [kind, name] = key;
+                const std::u16string section = Wide(kind);
+                FWarn(&section, Utf8ToUtf16((name.empty() ? std::string("ブロックがないため ")
+                                                          : "ブロック " + name + " がないため ") +
+                                            std::to_string(n) + " 個を読み飛ばしました"));
             }
     }
     void odaAudit(TDwgHandle h) override { (void)D(h); }
