@@ -5,7 +5,8 @@
 //     of the handle references, for S a TBitReader (the fields are read
 //     into the record) or a TBitWriter (written from it), the releases'
 //     differences taken from the stream's version;
-//   Take(groups): the record of an entity's DXF groups (for writing);
+//   Take(groups): the record of an entity's DXF groups (for writing, and
+//     for reading a DXF's entities as typed records: DwgRecords.h);
 //   Put(entity): the entity's DXF groups of the record (after reading).
 // A record's defaults are what the writer writes of fields the drawing
 // does not give. Counts the reader takes are checked against the bits
@@ -13,6 +14,7 @@
 #include "platform/dwgfile/DwgBits.h"
 #include "platform/dwgfile/DwgKinds.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -663,7 +665,8 @@ struct TCircleFields {
         thickness = g.D(39);
         g.Normal(n);
         start = Rad(g.D(50));
-        end = Rad(g.D(51));
+        // An arc without its end runs to a whole turn, as DXF readers take it.
+        end = Rad(g.D(51, arc ? 360 : 0));
     }
     void Put(TEntity& e) const {
         Put3(e, 10, c);
@@ -692,7 +695,7 @@ struct TEllipseFields {
         g.P(10, c);
         g.P(11, major);
         g.Normal(n);
-        ratio = g.D(40);
+        ratio = g.D(40, 1);
         start = g.D(41);
         end = g.D(42, 2 * kPi);
     }
@@ -755,6 +758,7 @@ struct TFace3dFields {
     void Take(const TGroups& g) {
         for (int k = 0; k < 4; ++k)
             g.P(10 + k, p[k]);
+        invisible = g.I(70);
     }
     void Put(TEntity& e) const {
         for (int k = 0; k < 4; ++k)
@@ -780,6 +784,9 @@ struct TSolidFields {
     void Take(const TGroups& g) {
         for (int k = 0; k < 4; ++k)
             g.P(10 + k, p[k]);
+        // Given by three corners, the third repeated.
+        if (!g.Find(13))
+            std::copy(p[2], p[2] + 3, p[3]);
         thickness = g.D(39);
         elevation = p[0][2];
         g.Normal(n);
