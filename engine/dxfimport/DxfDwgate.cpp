@@ -8,9 +8,11 @@
 #include "engine/dxfimport/ImportCommon.h"
 #include "platform/dwgate/DwgateWriter.h"
 #include "platform/dwgfile/DwgRead.h"
+#include "platform/dwgfile/DwgRecords.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -43,10 +45,19 @@ TValueKind KindOf(int32_t c) {
     return TValueKind::Text;
 }
 
+// The entities of the kinds with a typed record are taken as their
+// records; off, as their groups (the earlier way, which the tests compare
+// with).
+std::atomic<bool> gTypedRecords{true};
+
 // An entity, a table entry or an object: its name and its records.
 struct TItem {
     std::string Name;
     std::vector<TTag> Tags;
+    // An entity of a kind with a typed record: its geometry (the records
+    // then hold its attributes: layer, line type, colour, weight).
+    dwgfile::TEntityRecord Record;
+    bool Typed() const { return Record.value.index() != 0; }
     // POLYLINE: its VERTEX records, each a list of records.
     std::vector<std::vector<TTag>> Vertices;
     // An entity of a block that could not be placed: not converted.
@@ -329,8 +340,58 @@ void PlaceHatch(std::vector<TTag>& t, const TPlace& p) {
     }
 }
 
+// A typed record of a block placed: its points as points, its directions
+// (an ellipse's major axis, a ray's) as vectors, a circle's radius scaled
+// and an arc's angles turned, the arc mirrored (running the other way
+// round) when the placement mirrors. A circle or arc of the reversed
+// extrusion lies in its object coordinates.
+void PlaceRecord(dwgfile::TEntityRecord& r, const TPlace& world) {
+    using namespace dwgfile::fields;
+    auto point = [](const TPlace& p, double* q) { p.Position(q[0], q[1], q[2]); };
+    std::visit(
+        [&](auto& f) {
+            using F = std::decay_t<decltype(f)>;
+            if constexpr (std::is_same_v<F, TLineFields>) {
+                point(world, f.a);
+                point(world, f.b);
+            } else if constexpr (std::is_same_v<F, TPointFields>) {
+                point(world, f.p);
+            } else if constexpr (std::is_same_v<F, TCircleFields>) {
+                const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
+                const TPlace p = reversed ? Reversed(world) : world;
+                point(p, f.c);
+                f.radius *= std::fabs(p.Sx);
+                if (f.arc) {
+                    const double a = f.start, b = f.end, pi = 180 * kDegree;
+                    if (p.Sx < 0 && p.Sy < 0)
+                        f.start = a + pi, f.end = b + pi;
+                    else if (p.Sx < 0)
+                        f.start = pi - b, f.end = pi - a;
+                    else if (p.Sy < 0)
+                        f.start = -b, f.end = -a;
+                    f.start += p.RotDeg * kDegree;
+                    f.end += p.RotDeg * kDegree;
+                }
+            } else if constexpr (std::is_same_v<F, TEllipseFields>) {
+                point(world, f.c);
+                world.Vector(f.major[0], f.major[1], f.major[2]);
+            } else if constexpr (std::is_same_v<F, TRayFields>) {
+                point(world, f.p);
+                world.Vector(f.v[0], f.v[1], f.v[2]);
+            } else if constexpr (std::is_same_v<F, TFace3dFields> || std::is_same_v<F, TSolidFields>) {
+                for (auto& q : f.p)
+                    point(world, q);
+            }
+        },
+        r.value);
+}
+
 // An entity of a block placed into its parent's coordinates.
 void Place(TItem& e, const TPlace& world) {
+    if (e.Typed()) {
+        PlaceRecord(e.Record, world);
+        return;
+    }
     const std::string& n = e.Name;
     // Circles, arcs and plane polylines of the reversed extrusion lie in its
     // object coordinates (other extrusions are placed as they are).
@@ -592,6 +653,25 @@ void ExpandInserts(TDxfDrawing& d) {
 
 void Explode(TDxfDrawing& d);
 
+// The typed records of the entities of a DXF of the kinds that have them,
+// taken from their groups as a DWG entity's groups are.
+void TypeItems(const TDxfDrawing&, std::vector<TItem>& items) {
+    dwgfile::TEntity groups;
+    for (TItem& x : items) {
+        if (!dwgfile::HasTypedRecord(x.Name))
+            continue;
+        groups.type = x.Name;
+        groups.body.clear();
+        groups.body.reserve(x.Tags.size());
+        for (const TTag& t : x.Tags)
+            if (KindOf(t.Code) == TValueKind::Text)
+                groups.body.emplace_back(t.Code, t.Text);
+            else
+                groups.body.emplace_back(t.Code, t.Num);
+        x.Record = *dwgfile::RecordOfGroups(groups);
+    }
+}
+
 // The records of the file: the LAYER, LTYPE and STYLE tables, the entities
 // of the ENTITIES section (a POLYLINE with its vertices), the IMAGEDEF
 // objects, $LTSCALE and $LWDEFAULT.
@@ -762,6 +842,11 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
         throw EKelError("DXF: 不正なファイル構造 (" +
                         (s.ReadError().empty() ? std::string("EOF がありません") : s.ReadError()) + ")");
     endImageDef();
+    if (gTypedRecords) {
+        TypeItems(*d, d->Entities);
+        for (auto& [name, b] : d->Blocks)
+            TypeItems(*d, b.Items);
+    }
     Explode(*d);
     ParagraphsToTexts(*d);
     ExpandInserts(*d);
@@ -902,14 +987,22 @@ void AddGroups(std::vector<TTag>& tags, const std::vector<dwgfile::TGroup>& body
     }
 }
 
+// An entity of a kind with a typed record takes the record it was read
+// into (one of a release before R13, which gives groups alone, the record
+// of its groups) and its attributes; any other its groups.
 TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
     TItem x;
     x.Name = name;
-    x.Tags.reserve(e.body.size() + 5);
+    const bool typed = gTypedRecords && dwgfile::HasTypedRecord(name);
+    x.Tags.reserve(typed ? 4 : e.body.size() + 5);
     x.Tags.push_back(TTag{8, 0, e.layer});
     x.Tags.push_back(TTag{6, 0, e.ltype});
     x.Tags.push_back(TTag{62, double(e.color <= 256 ? e.color : 256), {}});
     x.Tags.push_back(TTag{370, double(e.lweight), {}});
+    if (typed) {
+        x.Record = e.record ? *e.record : *dwgfile::RecordOfGroups(e);
+        return x;
+    }
     if (const std::string_view n = name; n == "TEXT" || n == "MTEXT" || n == "ATTRIB" || n == "ATTDEF")
         x.Tags.push_back(TTag{7, 0, e.textStyle});
     AddGroups(x.Tags, e.body);
@@ -1018,7 +1111,9 @@ public:
                 d = Parse(file);
                 TellMissingBlocks(*d);
             } else {
-                const dwgfile::TReadDrawing r = dwgfile::ReadDwgFile(file);
+                // Taken as typed records, those kinds need no groups.
+                const dwgfile::TReadDrawing r =
+                    dwgfile::ReadDwgFile(file, {.typedGroups = !gTypedRecords});
                 d = FromDwg(r);
                 TellMissingBlocks(*d);
                 if (FWarn) {
@@ -1148,33 +1243,64 @@ public:
         return Wide(E(h, e).Text(7, "Standard"));
     }
     void odaGetLineEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& a, TDwgPoint& b) override {
-        a = E(h, e).Point(10);
-        b = E(h, e).Point(11);
+        const TItem& x = E(h, e);
+        if (const auto* r = As<dwgfile::fields::TLineFields>(x)) {
+            a = P(r->a);
+            b = P(r->b);
+            return;
+        }
+        a = x.Point(10);
+        b = x.Point(11);
     }
-    void odaGetPointEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& p) override { p = E(h, e).Point(10); }
+    void odaGetPointEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& p) override {
+        const TItem& x = E(h, e);
+        const auto* r = As<dwgfile::fields::TPointFields>(x);
+        p = r ? P(r->p) : x.Point(10);
+    }
     void odaGetCircleEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, double& r, int32_t& f) override {
-        c = E(h, e).Point(10);
-        r = E(h, e).Num(40);
+        const TItem& x = E(h, e);
         f = 0;
+        if (const auto* rec = As<dwgfile::fields::TCircleFields>(x)) {
+            c = P(rec->c);
+            r = rec->radius;
+            return;
+        }
+        c = x.Point(10);
+        r = x.Num(40);
     }
     void odaGetArcEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, double& r, double& s, double& en,
                          int32_t& f) override {
         const TItem& x = E(h, e);
+        f = 0;
+        if (const auto* rec = As<dwgfile::fields::TCircleFields>(x)) {
+            c = P(rec->c);
+            r = rec->radius;
+            s = rec->start;
+            en = rec->end;
+            return;
+        }
         c = x.Point(10);
         r = x.Num(40);
         s = x.Num(50) * kDegree;
         en = x.Num(51, 360) * kDegree;
-        f = 0;
     }
     void odaGetEllipseEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, TDwgPoint& axis, double& ratio,
                              double& s, double& en, int32_t& f) override {
         const TItem& x = E(h, e);
+        f = 0;
+        if (const auto* r = As<dwgfile::fields::TEllipseFields>(x)) {
+            c = P(r->c);
+            axis = P(r->major);
+            ratio = r->ratio;
+            s = r->start;
+            en = r->end;
+            return;
+        }
         c = x.Point(10);
         axis = x.Point(11);
         ratio = x.Num(40, 1);
         s = x.Num(41, 0);
         en = x.Num(42, 2 * 3.14159265358979323846);
-        f = 0;
     }
     void odaGetLwPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
                                 bool& closed) override {
@@ -1205,6 +1331,15 @@ public:
     }
     TDwgPoint odaGetExtrusion(TDwgHandle h, TDwgHandle e) override {
         const TItem& x = E(h, e);
+        if (x.Typed())
+            return std::visit(
+                [](const auto& f) -> TDwgPoint {
+                    if constexpr (requires { f.n; })
+                        return P(f.n);
+                    else
+                        return {0, 0, 1};
+                },
+                x.Record.value);
         return {x.Num(210), x.Num(220), x.Num(230, 1)};
     }
     void odaGetPolylineBulges(TDwgHandle h, TDwgHandle e, std::vector<double>& b) override {
@@ -1241,6 +1376,12 @@ public:
     }
     int32_t odaGet3dFaceEntity(TDwgHandle h, TDwgHandle e, TDwgPoint (&p)[4], int32_t& invisible) override {
         const TItem& x = E(h, e);
+        if (const auto* r = As<dwgfile::fields::TFace3dFields>(x)) {
+            for (int i = 0; i < 4; ++i)
+                p[i] = P(r->p[i]);
+            invisible = r->invisible;
+            return 4;
+        }
         for (int i = 0; i < 4; ++i)
             p[i] = x.Point(10 + i);
         invisible = int32_t(x.Num(70));
@@ -1249,6 +1390,11 @@ public:
     void odaGetSolidEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p) override {
         const TItem& x = E(h, e);
         p.clear();
+        if (const auto* r = As<dwgfile::fields::TSolidFields>(x)) {
+            for (const auto& q : r->p)
+                p.push_back(P(q));
+            return;
+        }
         for (int i = 0; i < 4; ++i)
             p.push_back(x.Point(10 + i));
         // A SOLID given with three corners repeats the third.
@@ -1256,8 +1402,14 @@ public:
             p[3] = p[2];
     }
     void odaGetXLineEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& base, TDwgPoint& dir) override {
-        base = E(h, e).Point(10);
-        dir = E(h, e).Point(11);
+        const TItem& x = E(h, e);
+        if (const auto* r = As<dwgfile::fields::TRayFields>(x)) {
+            base = P(r->p);
+            dir = P(r->v);
+            return;
+        }
+        base = x.Point(10);
+        dir = x.Point(11);
     }
     void odaGetRayEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& base, TDwgPoint& dir) override {
         odaGetXLineEntity(h, e, base, dir);
@@ -1626,6 +1778,8 @@ private:
             if (IsVertex(int32_t(NumOf(t, 70)), meshOnly))
                 p.push_back({NumOf(t, 10), NumOf(t, 20), NumOf(t, 30)});
     }
+    template <class F> static const F* As(const TItem& x) { return std::get_if<F>(&x.Record.value); }
+    static TDwgPoint P(const double* q) { return {q[0], q[1], q[2]}; }
     static void Enum(size_t n, const TDwgEnumProc& p) {
         for (size_t i = 0; i < n; ++i)
             if (p(TDwgHandle(i + 1)) == 0)
@@ -1655,6 +1809,13 @@ private:
 
 std::unique_ptr<IDwgate> NewDxfDwgate() {
     return std::make_unique<TDxfDwgate>();
+}
+
+void SetDxfDwgateTypedRecords(bool on) noexcept {
+    gTypedRecords = on;
+}
+bool GetDxfDwgateTypedRecords() noexcept {
+    return gTypedRecords;
 }
 
 } // namespace kel

@@ -1,0 +1,67 @@
+"""Writes DXF drawings of the entity kinds the DWG path takes as typed
+records (lines, points, circles and arcs, of both extrusions, ellipses,
+rays and construction lines, faces with hidden edges, solids of three and
+four corners, traces), in model space and in a block inserted scaled,
+mirrored each way, turned, as an array and nested: OUT/<form>/x.dxf for
+R2000 text, R2000 binary and R12 text."""
+import os
+import sys
+
+import ezdxf
+
+
+def kinds(space, layer, new):
+    a = dict(layer=layer)
+    space.add_line((0, 0, 0), (5, 3, 1), dxfattribs=a)
+    space.add_point((2, 2, 0.5), dxfattribs=a)
+    space.add_circle((3, 4), 2, dxfattribs=a)
+    space.add_arc((1, 1), 3, 30, 200, dxfattribs=a)
+    space.add_circle((1, -1), 1.5, dxfattribs=dict(layer=layer, extrusion=(0, 0, -1)))
+    space.add_arc((2, -1), 1, 10, 100, dxfattribs=dict(layer=layer, extrusion=(0, 0, -1)))
+    if new:
+        space.add_ellipse((4, 4), major_axis=(3, 1), ratio=0.4, start_param=0.3, end_param=4, dxfattribs=a)
+        space.add_ellipse((0, 6), major_axis=(0, 2), ratio=1.0, dxfattribs=a)
+        space.add_xline((1, 1), (1, 2), dxfattribs=a)
+        space.add_ray((0, 0), (-1, 0.5), dxfattribs=a)
+    space.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 1)], dxfattribs=a)
+    f = space.add_3dface([(0, 0, 0), (2, 0, 0), (2, 2, 0), (2, 2, 0)], dxfattribs=a)
+    f.dxf.invisible = 2
+    space.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)], dxfattribs=a)
+    space.add_solid([(5, 0), (6, 0), (5, 1)], dxfattribs=a)
+    space.add_trace([(7, 0), (8, 0), (7, 1), (8, 1)], dxfattribs=a)
+
+
+def drawing(version):
+    new = version != "R12"
+    doc = ezdxf.new(version)
+    for name, colour in [("M", 1), ("I", 3), ("N", 5)]:
+        doc.layers.add(name, color=colour)
+    msp = doc.modelspace()
+    blk = doc.blocks.new("SYM", base_point=(1, 2, 0))
+    kinds(msp, "M", new)
+    kinds(blk, "0", new)
+    nest = doc.blocks.new("NEST", base_point=(0, 0, 0))
+    nest.add_blockref("SYM", (10, 0), dxfattribs=dict(xscale=2, yscale=2, rotation=30))
+    i = dict(layer="I")
+    for at, sx, sy, rot in [((20, 5), 1.5, 0.5, 15), ((40, 5), -1, 1, 45), ((60, 5), 1, -2, 0),
+                            ((80, 5, 2), -1, -1, 70)]:
+        msp.add_blockref("SYM", at, dxfattribs=dict(i, xscale=sx, yscale=sy, rotation=rot))
+    msp.add_blockref("SYM", (0, 40, 3), dxfattribs=dict(i, column_count=3, row_count=2, column_spacing=12,
+                                                          row_spacing=9))
+    msp.add_blockref("NEST", (0, -40), dxfattribs=dict(layer="N", rotation=-20, xscale=0.5, yscale=0.5))
+    return doc
+
+
+def main(out):
+    for form, version, binary in [("r2000", "R2000", False), ("r2000bin", "R2000", True), ("r12", "R12", False)]:
+        os.makedirs(os.path.join(out, form), exist_ok=True)
+        path = os.path.join(out, form, "x.dxf")
+        doc = drawing(version)
+        if binary:
+            doc.saveas(path, fmt="bin")
+        else:
+            doc.saveas(path)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
