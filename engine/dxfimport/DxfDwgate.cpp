@@ -343,8 +343,9 @@ void PlaceHatch(std::vector<TTag>& t, const TPlace& p) {
 // A typed record of a block placed: its points as points, its directions
 // (an ellipse's major axis, a ray's) as vectors, a circle's radius scaled
 // and an arc's angles turned, the arc mirrored (running the other way
-// round) when the placement mirrors. A circle or arc of the reversed
-// extrusion lies in its object coordinates.
+// round) when the placement mirrors, as a light polyline's bulges are. A
+// circle, arc or light polyline of the reversed extrusion lies in its
+// object coordinates.
 void PlaceRecord(dwgfile::TEntityRecord& r, const TPlace& world) {
     using namespace dwgfile::fields;
     auto point = [](const TPlace& p, double* q) { p.Position(q[0], q[1], q[2]); };
@@ -381,6 +382,24 @@ void PlaceRecord(dwgfile::TEntityRecord& r, const TPlace& world) {
             } else if constexpr (std::is_same_v<F, TFace3dFields> || std::is_same_v<F, TSolidFields>) {
                 for (auto& q : f.p)
                     point(world, q);
+            } else if constexpr (std::is_same_v<F, TTextFields>) {
+                // Its height takes the Y scale.
+                point(world, f.p);
+                point(world, f.a);
+                f.rotation += world.RotDeg * kDegree;
+                f.height *= std::fabs(world.Sy);
+            } else if constexpr (std::is_same_v<F, TLwpolylineFields>) {
+                // In its plane at its elevation; bulges reversed by a mirror.
+                const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
+                const TPlace p = reversed ? Reversed(world) : world;
+                for (auto& [x, y] : f.pts) {
+                    double z = f.elevation;
+                    p.Position(x, y, z);
+                }
+                f.elevation = p.At.Z + (f.elevation - p.Base.Z) * p.Sz;
+                if (p.Sx * p.Sy < 0)
+                    for (double& b : f.bulges)
+                        b = -b;
             }
         },
         r.value);
@@ -422,6 +441,7 @@ void Place(TItem& e, const TPlace& world) {
             t += p.RotDeg;
         }
     } else if (n == "TEXT") {
+        e.NumRef(50); // a text without its rotation turns too
         PlaceTags(e.Tags, p, NoVector, false, true, 0);
         for (TTag& t : e.Tags)
             if (t.Code == 40)
@@ -443,10 +463,8 @@ void Place(TItem& e, const TPlace& world) {
         PlaceTags(e.Tags, p, ImageVectors, false, false, 0);
         e.Tags.insert(e.Tags.end(), size.begin(), size.end());
     } else if (n == "LWPOLYLINE") {
-        double elev = 0;
-        for (const TTag& t : e.Tags)
-            if (t.Code == 38)
-                elev = t.Num;
+        // The elevation (0 when not given) rises with the placement.
+        const double elev = e.NumRef(38);
         PlaceTags(e.Tags, p, NoVector, false, false, elev);
         for (TTag& t : e.Tags)
             if (t.Code == 38)
@@ -994,17 +1012,17 @@ TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
     TItem x;
     x.Name = name;
     const bool typed = gTypedRecords && dwgfile::HasTypedRecord(name);
-    x.Tags.reserve(typed ? 4 : e.body.size() + 5);
+    x.Tags.reserve(typed ? 5 : e.body.size() + 5);
     x.Tags.push_back(TTag{8, 0, e.layer});
     x.Tags.push_back(TTag{6, 0, e.ltype});
     x.Tags.push_back(TTag{62, double(e.color <= 256 ? e.color : 256), {}});
     x.Tags.push_back(TTag{370, double(e.lweight), {}});
+    if (const std::string_view n = name; n == "TEXT" || n == "MTEXT" || n == "ATTRIB" || n == "ATTDEF")
+        x.Tags.push_back(TTag{7, 0, e.textStyle});
     if (typed) {
         x.Record = e.record ? *e.record : *dwgfile::RecordOfGroups(e);
         return x;
     }
-    if (const std::string_view n = name; n == "TEXT" || n == "MTEXT" || n == "ATTRIB" || n == "ATTDEF")
-        x.Tags.push_back(TTag{7, 0, e.textStyle});
     AddGroups(x.Tags, e.body);
     return x;
 }
@@ -1305,8 +1323,15 @@ public:
     void odaGetLwPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
                                 bool& closed) override {
         const TItem& x = E(h, e);
-        const double z = x.Num(38);
         p.clear();
+        if (const auto* r = As<dwgfile::fields::TLwpolylineFields>(x)) {
+            p.reserve(r->pts.size());
+            for (const auto& [px, py] : r->pts)
+                p.push_back({px, py, r->elevation});
+            closed = (r->flags & 512) != 0;
+            return;
+        }
+        const double z = x.Num(38);
         for (const TTag& t : x.Tags)
             if (t.Code == 10)
                 p.push_back({t.Num, 0, z});
@@ -1345,7 +1370,11 @@ public:
     void odaGetPolylineBulges(TDwgHandle h, TDwgHandle e, std::vector<double>& b) override {
         const TItem& x = E(h, e);
         b.clear();
-        if (x.Name == "LWPOLYLINE") {
+        if (const auto* r = As<dwgfile::fields::TLwpolylineFields>(x)) {
+            // One a point (those the file leaves out 0).
+            b = r->bulges;
+            b.resize(b.empty() ? 0 : r->pts.size());
+        } else if (x.Name == "LWPOLYLINE") {
             for (const TTag& t : x.Tags)
                 if (t.Code == 10)
                     b.push_back(0);
@@ -1416,6 +1445,19 @@ public:
     }
     void odaGetTextEntity(TDwgHandle h, TDwgHandle e, TDwgText& t) override {
         const TItem& x = E(h, e);
+        if (const auto* r = As<dwgfile::fields::TTextFields>(x)) {
+            t.Pos = P(r->p);
+            t.Pos2 = r->aligned ? P(r->a) : t.Pos;
+            t.Angle = r->rotation;
+            t.Height = r->height;
+            t.Width = r->width;
+            t.HAlign = r->horizontal;
+            t.VAlign = r->vertical == 0 ? 3 : r->vertical - 1;
+            std::string text = r->text;
+            DropLineBreaks(text);
+            t.Text = Utf8ToUtf16(text);
+            return;
+        }
         t.Pos = x.Point(10);
         t.Pos2 = x.Find(11) ? x.Point(11) : t.Pos;
         t.Angle = x.Num(50) * kDegree;

@@ -1083,22 +1083,33 @@ struct TLwpolylineFields {
             d.BD(endWidths[k]);
         }
     }
-    // The writer gives the points, a constant width, the elevation, the
-    // normal and whether it is closed.
+    // The points with their bulges (42 after a point; kept when one is not
+    // 0), a constant width, the elevation, the normal and whether it is
+    // closed (the writer gives no bulges).
     void Take(const TGroups& g) {
         const TGroup* x = nullptr;
         for (const auto& gr : g.Entity().body) {
-            if (gr.code == 10)
+            if (gr.code == 10) {
                 x = &gr;
-            else if (gr.code == 20 && x)
+            } else if (gr.code == 20 && x) {
                 pts.push_back({x->Number(), gr.Number()});
+            } else if (gr.code == 42 && !pts.empty()) {
+                bulges.resize(pts.size());
+                bulges.back() = gr.Number();
+            }
         }
         points = uint32_t(pts.size());
+        if (std::all_of(bulges.begin(), bulges.end(), [](double b) { return b == 0; }))
+            bulges.clear();
+        else
+            bulges.resize(points);
+        bulgeCount = uint32_t(bulges.size());
         width = g.D(43);
         elevation = g.D(38);
         g.Normal(n);
         const bool normal = !(n[0] == 0 && n[1] == 0 && n[2] == 1);
-        flags = (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (g.I(70) & 1 ? 512 : 0);
+        flags = (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (g.I(70) & 1 ? 512 : 0) |
+                (bulgeCount ? 16 : 0);
     }
     void Put(TEntity& e) const {
         PutI(e, 90, points);

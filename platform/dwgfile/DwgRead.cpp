@@ -554,9 +554,11 @@ private:
     template <class F> F Read(TEntity& e, TBits& b, F f) const {
         f.Data(b);
         if constexpr (std::is_constructible_v<TEntityRecord::TValue, F>) {
-            e.record = std::make_shared<const TEntityRecord>(TEntityRecord{f});
-            if (!typedGroups_)
-                return f;
+            if (HasTypedRecord(e.type)) { // not the attributes of a text's fields
+                e.record = std::make_shared<const TEntityRecord>(TEntityRecord{f});
+                if (!typedGroups_)
+                    return f;
+            }
         }
         f.Put(e);
         return f;

@@ -13,7 +13,8 @@ template <class F> std::shared_ptr<const TEntityRecord> Taken(const TEntity& e, 
 
 bool HasTypedRecord(std::string_view t) {
     return t == "LINE" || t == "POINT" || t == "CIRCLE" || t == "ARC" || t == "ELLIPSE" || t == "RAY" ||
-           t == "XLINE" || t == "3DFACE" || t == "SOLID" || t == "TRACE";
+           t == "XLINE" || t == "3DFACE" || t == "SOLID" || t == "TRACE" || t == "LWPOLYLINE" ||
+           t == "TEXT";
 }
 
 std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e) {
@@ -33,6 +34,13 @@ std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e) {
         return Taken(e, TFace3dFields{});
     if (t == "SOLID" || t == "TRACE")
         return Taken(e, TSolidFields{});
+    if (t == "LWPOLYLINE")
+        return Taken(e, TLwpolylineFields{});
+    if (t == "TEXT") {
+        TTextFields f;
+        f.Take(fields::TGroups(e), bits::TVersion{1015});
+        return std::make_shared<const TEntityRecord>(TEntityRecord{std::move(f)});
+    }
     return nullptr;
 }
 

@@ -13,10 +13,11 @@
 namespace kel::dwgfile {
 
 struct TEntityRecord {
-    // LINE; POINT; CIRCLE and ARC; ELLIPSE; RAY and XLINE; 3DFACE; SOLID and TRACE.
+    // LINE; POINT; CIRCLE and ARC; ELLIPSE; RAY and XLINE; 3DFACE; SOLID and
+    // TRACE; LWPOLYLINE; TEXT (attributes come as groups).
     using TValue = std::variant<std::monostate, fields::TLineFields, fields::TPointFields, fields::TCircleFields,
                                 fields::TEllipseFields, fields::TRayFields, fields::TFace3dFields,
-                                fields::TSolidFields>;
+                                fields::TSolidFields, fields::TLwpolylineFields, fields::TTextFields>;
     TValue value;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/dxfimport/DwgImport.h"
 #include "engine/dxfimport/DxfDwgate.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/render/PlotSwitches.h"
 #include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,10 @@ using dxftest::Unmatched;
 class TypedRecords : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("kel_typedrecords_" + std::to_string(::getpid()));
-    void SetUp() override { fs::create_directories(dir); }
+    void SetUp() override {
+        brelUseSXF(); // filled areas and SXF texts are figures
+        fs::create_directories(dir);
+    }
     void TearDown() override {
         SetDxfDwgateTypedRecords(true);
         std::error_code ec;
@@ -109,16 +113,21 @@ TEST_F(TypedRecords, EzdxfDrawingsOfEveryKindGiveTheSameFiguresAsTheirGroups) {
         SCOPED_TRACE(form);
         // What model space holds, again at each of the block's eleven
         // placements (four inserts, the array's six, the nested one): the
-        // circles and arcs of both extrusions (and the round ellipse), the
-        // line and the face's two edges shown, the face, the construction
-        // lines; the points one cloud a layer.
+        // circles and arcs of both extrusions (and the round ellipse, the
+        // light polylines' three arcs), the line and the face's two edges
+        // shown, the face (and the closed polyline), the polylines' straight
+        // runs, the construction lines, the texts, the solids and the
+        // trace; the points one cloud a layer.
         const bool r12 = form == "r12";
         std::map<std::string, int> n = BothWays(dir / form / "x.dxf");
-        EXPECT_EQ(n["BREL_CIRCLE"], 12 * (r12 ? 4 : 5));
+        EXPECT_EQ(n["BREL_CIRCLE"], 12 * (r12 ? 4 : 8));
         EXPECT_EQ(n["BREL_LINE"], 12 * 3);
-        EXPECT_EQ(n["BREL_POLYGON"], 12);
+        EXPECT_EQ(n["BREL_POLYGON"], 12 * (r12 ? 1 : 2));
+        EXPECT_EQ(n["BREL_POLYLINE"], r12 ? 0 : 12 * 2);
         EXPECT_EQ(n["BREL_LINE2"], r12 ? 0 : 12 * 2);
         EXPECT_EQ(n["BREL_POINTCLOUD"], 3);
+        EXPECT_EQ(n["BREL_TEXT"] + n["BREL_SXFTEXT"], 12 * 3);
+        EXPECT_EQ(n["BREL_HATCHSOLID"], 12 * 3);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -52,6 +53,21 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                 v.push_back(f.invisible);
             } else if constexpr (std::is_same_v<F, TSolidFields>) {
                 Add(v, &f.p[0][0], 12);
+                Add(v, f.n, 3);
+            } else if constexpr (std::is_same_v<F, TTextFields>) {
+                Add(v, f.p, 3);
+                if (f.aligned)
+                    Add(v, f.a, 3);
+                v.insert(v.end(), {f.rotation, f.height, f.width, double(f.horizontal), double(f.vertical),
+                                   double(f.text.size())});
+                Add(v, f.n, 3);
+            } else if constexpr (std::is_same_v<F, TLwpolylineFields>) {
+                for (const auto& [x, y] : f.pts)
+                    v.insert(v.end(), {x, y});
+                // Bulges of 0 alone are as none.
+                if (std::any_of(f.bulges.begin(), f.bulges.end(), [](double b) { return b != 0; }))
+                    v.insert(v.end(), f.bulges.begin(), f.bulges.end());
+                v.insert(v.end(), {f.elevation, double(f.flags & 512)});
                 Add(v, f.n, 3);
             }
         },
@@ -112,7 +128,7 @@ TEST(DwgRecords, TheRecordOfADwgEntityIsTheRecordOfItsGroups) {
                     check(e);
         }
     EXPECT_GE(files, 10);
-    for (const char* kind : {"LINE", "CIRCLE", "ARC"})
+    for (const char* kind : {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "TEXT"})
         EXPECT_GT(checked[kind], 0) << kind;
 }
 
@@ -155,10 +171,39 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     EXPECT_EQ(std::get<TLineFields>(line->value).b[2], -2);
     EXPECT_THROW(RecordOfGroups(Ent("LINE", {{10, std::string("x")}})), kel::EKelError);
 
+    // A light polyline's bulges follow their points; all 0, there are none.
+    const auto pl = RecordOfGroups(Ent("LWPOLYLINE", {{70, 1.0}, {38, 2.0}, {10, 0.0}, {20, 0.0}, {10, 1.0},
+                                                     {20, 0.0}, {42, 0.5}, {10, 1.0}, {20, 1.0}}));
+    const auto& l = std::get<TLwpolylineFields>(pl->value);
+    ASSERT_EQ(l.pts.size(), 3u);
+    EXPECT_EQ(l.bulges, (std::vector<double>{0, 0.5, 0}));
+    EXPECT_EQ(l.bulgeCount, 3u);
+    EXPECT_EQ(l.flags, 8 | 16 | 512);
+    EXPECT_EQ(l.elevation, 2);
+    const auto flat = RecordOfGroups(Ent("LWPOLYLINE", {{10, 0.0}, {20, 0.0}, {42, 0.0}, {10, 1.0}, {20, 0.0}}));
+    EXPECT_TRUE(std::get<TLwpolylineFields>(flat->value).bulges.empty());
+    EXPECT_EQ(std::get<TLwpolylineFields>(flat->value).flags, 0);
+
+    // A text: its rotation in radians, its width 1 unless given, its
+    // alignment point when it has one.
+    const auto text = RecordOfGroups(Ent("TEXT", {{10, 1.0}, {40, 2.5}, {1, std::string("道路")}, {50, 90.0},
+                                                 {72, 2.0}, {11, 3.0}, {21, 4.0}, {73, 1.0}}));
+    const auto& t = std::get<TTextFields>(text->value);
+    EXPECT_EQ(t.text, "道路");
+    EXPECT_DOUBLE_EQ(t.rotation, kPi / 2);
+    EXPECT_EQ(t.width, 1);
+    EXPECT_TRUE(t.aligned);
+    EXPECT_EQ(t.a[1], 4);
+    EXPECT_EQ(t.horizontal, 2);
+    EXPECT_EQ(t.vertical, 1);
+    EXPECT_FALSE(std::get<TTextFields>(RecordOfGroups(Ent("TEXT", {{10, 1.0}}))->value).aligned);
+    EXPECT_FALSE(HasTypedRecord("ATTRIB"));
+
     // Kinds without a record give none.
-    EXPECT_FALSE(HasTypedRecord("LWPOLYLINE"));
-    EXPECT_EQ(RecordOfGroups(Ent("LWPOLYLINE", {{10, 1.0}})), nullptr);
-    for (const char* t : {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "RAY", "XLINE", "3DFACE", "SOLID", "TRACE"})
+    EXPECT_FALSE(HasTypedRecord("SPLINE"));
+    EXPECT_EQ(RecordOfGroups(Ent("SPLINE", {{10, 1.0}})), nullptr);
+    for (const char* t : {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "RAY", "XLINE", "3DFACE", "SOLID", "TRACE",
+                          "LWPOLYLINE", "TEXT"})
         EXPECT_NE(RecordOfGroups(Ent(t, {})), nullptr) << t;
 }
 

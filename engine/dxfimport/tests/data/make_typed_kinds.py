@@ -1,7 +1,8 @@
 """Writes DXF drawings of the entity kinds the DWG path takes as typed
 records (lines, points, circles and arcs, of both extrusions, ellipses,
 rays and construction lines, faces with hidden edges, solids of three and
-four corners, traces), in model space and in a block inserted scaled,
+four corners, traces, texts of three alignments, light polylines with
+bulges, raised and reversed), in model space and in a block inserted scaled,
 mirrored each way, turned, as an array and nested: OUT/<form>/x.dxf for
 R2000 text, R2000 binary and R12 text."""
 import os
@@ -29,6 +30,21 @@ def kinds(space, layer, new):
     space.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)], dxfattribs=a)
     space.add_solid([(5, 0), (6, 0), (5, 1)], dxfattribs=a)
     space.add_trace([(7, 0), (8, 0), (7, 1), (8, 1)], dxfattribs=a)
+    # Texts: left on the base line without a rotation, turned and aligned,
+    # with a width factor.
+    space.add_text("左下", dxfattribs=dict(layer=layer, height=2, insert=(1, 10)))
+    t = space.add_text("中央", dxfattribs=dict(layer=layer, height=1.5, rotation=30, width=0.8))
+    t.set_pos((5, 12), align="MIDDLE_CENTER")
+    space.add_text("右上", dxfattribs=dict(layer=layer, height=1, rotation=-45)).set_pos((9, 14), align="TOP_RIGHT")
+    if not new:
+        return
+    # Light polylines (from R2000): open with bulges, closed straight,
+    # raised, and of the reversed extrusion.
+    space.add_lwpolyline([(0, 0, 0, 0, 0.5), (4, 0, 0, 0, -1), (4, 3), (0, 3)], format="xyseb",
+                         dxfattribs=a)
+    space.add_lwpolyline([(10, 0), (12, 0), (12, 2)], close=True, dxfattribs=dict(layer=layer, elevation=1.5))
+    space.add_lwpolyline([(0, 8), (2, 9, 0, 0, 0.3), (3, 8)], format="xyseb",
+                         dxfattribs=dict(layer=layer, extrusion=(0, 0, -1), elevation=0.5))
 
 
 def drawing(version):
