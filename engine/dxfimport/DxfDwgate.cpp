@@ -509,15 +509,36 @@ void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>&
     const TScopeRestore close([&] { open.pop_back(); });
     TPlace p;
     p.Base = b.Base;
-    p.Sx = ins.Num(41, 1);
-    p.Sy = ins.Num(42, 1);
-    p.Sz = ins.Num(43, 1);
-    p.RotDeg = ins.Num(50);
-    p.Cos = std::cos(p.RotDeg * kDegree);
-    p.Sin = std::sin(p.RotDeg * kDegree);
-    const int64_t cols = std::max<int64_t>(1, int64_t(ins.Num(70, 1))),
-                  rows = std::max<int64_t>(1, int64_t(ins.Num(71, 1)));
-    const double dc = ins.Num(44), dr = ins.Num(45);
+    int64_t cols = 1, rows = 1;
+    double dc = 0, dr = 0;
+    TDwgPoint at;
+    if (const auto* r = std::get_if<dwgfile::fields::TInsertFields>(&ins.Record.value)) {
+        p.Sx = r->s[0];
+        p.Sy = r->s[1];
+        p.Sz = r->s[2];
+        p.RotDeg = r->rotation / kDegree;
+        p.Cos = std::cos(r->rotation);
+        p.Sin = std::sin(r->rotation);
+        cols = r->columns;
+        rows = r->rows;
+        dc = r->columnSpacing;
+        dr = r->rowSpacing;
+        at = {r->p[0], r->p[1], r->p[2]};
+    } else {
+        p.Sx = ins.Num(41, 1);
+        p.Sy = ins.Num(42, 1);
+        p.Sz = ins.Num(43, 1);
+        p.RotDeg = ins.Num(50);
+        p.Cos = std::cos(p.RotDeg * kDegree);
+        p.Sin = std::sin(p.RotDeg * kDegree);
+        cols = int64_t(ins.Num(70, 1));
+        rows = int64_t(ins.Num(71, 1));
+        dc = ins.Num(44);
+        dr = ins.Num(45);
+        at = ins.Point(10);
+    }
+    cols = std::max<int64_t>(1, cols);
+    rows = std::max<int64_t>(1, rows);
     if (double(rows) * double(cols) > double(kMaxExpanded)) // checked before anything is copied
         throw EDwgateError("ブロック展開の図形数が制限を超えました");
     std::vector<TItem> local;
@@ -537,7 +558,7 @@ void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>&
     for (int64_t r = 0; r < rows; ++r)
         for (int64_t c = 0; c < cols; ++c) {
             const double u = double(c) * dc, v = double(r) * dr;
-            p.At = ins.Point(10);
+            p.At = at;
             p.At.X += u * p.Cos - v * p.Sin;
             p.At.Y += u * p.Sin + v * p.Cos;
             for (const TItem& e : local) {
@@ -1021,6 +1042,12 @@ TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
         x.Tags.push_back(TTag{7, 0, e.textStyle});
     if (typed) {
         x.Record = e.record ? *e.record : *dwgfile::RecordOfGroups(e);
+        if (name == "INSERT") // the block's name
+            for (const dwgfile::TGroup& g : e.body)
+                if (g.code == 2) {
+                    x.Tags.push_back(TTag{2, 0, g.Text()});
+                    break;
+                }
         return x;
     }
     AddGroups(x.Tags, e.body);

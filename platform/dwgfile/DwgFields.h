@@ -868,6 +868,11 @@ struct TInsertFields {
         scaleForm = s[0] == 1 && s[1] == 1 && s[2] == 1 ? 3 : s[0] == 1 ? 1 : 0;
         rotation = Rad(g.D(50));
         g.Normal(n);
+        // An array's columns and rows (a DXF gives them with INSERT).
+        columns = g.I(70, 1);
+        rows = g.I(71, 1);
+        columnSpacing = g.D(44);
+        rowSpacing = g.D(45);
     }
     void Put(TEntity& e) const {
         Put3(e, 10, p);

@@ -61,6 +61,14 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                 v.insert(v.end(), {f.rotation, f.height, f.width, double(f.horizontal), double(f.vertical),
                                    double(f.text.size())});
                 Add(v, f.n, 3);
+            } else if constexpr (std::is_same_v<F, TInsertFields>) {
+                Add(v, f.p, 3);
+                Add(v, f.s, 3);
+                v.push_back(f.rotation);
+                // An insert's columns and rows: one of each unless an array.
+                const bool array = f.kind == TKind::Minsert;
+                v.insert(v.end(), {array ? double(f.columns) : 1, array ? double(f.rows) : 1,
+                                   array ? f.columnSpacing : 0, array ? f.rowSpacing : 0});
             } else if constexpr (std::is_same_v<F, TLwpolylineFields>) {
                 for (const auto& [x, y] : f.pts)
                     v.insert(v.end(), {x, y});
@@ -128,7 +136,7 @@ TEST(DwgRecords, TheRecordOfADwgEntityIsTheRecordOfItsGroups) {
                     check(e);
         }
     EXPECT_GE(files, 10);
-    for (const char* kind : {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "TEXT"})
+    for (const char* kind : {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "TEXT", "INSERT"})
         EXPECT_GT(checked[kind], 0) << kind;
 }
 
@@ -199,11 +207,30 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     EXPECT_FALSE(std::get<TTextFields>(RecordOfGroups(Ent("TEXT", {{10, 1.0}}))->value).aligned);
     EXPECT_FALSE(HasTypedRecord("ATTRIB"));
 
+    // An insert: its scales 1 unless given, its rotation in radians, the
+    // columns and rows of an array.
+    const auto ins = RecordOfGroups(Ent("INSERT", {{2, std::string("B")}, {10, 5.0}, {42, -2.0}, {50, 180.0},
+                                                  {70, 3.0}, {71, 2.0}, {44, 10.0}, {45, 7.5}}));
+    const auto& i = std::get<TInsertFields>(ins->value);
+    EXPECT_EQ(i.p[0], 5);
+    EXPECT_EQ(i.s[0], 1);
+    EXPECT_EQ(i.s[1], -2);
+    EXPECT_DOUBLE_EQ(i.rotation, kPi);
+    EXPECT_EQ(i.columns, 3);
+    EXPECT_EQ(i.rows, 2);
+    EXPECT_EQ(i.columnSpacing, 10);
+    EXPECT_EQ(i.rowSpacing, 7.5);
+    const auto plain = RecordOfGroups(Ent("INSERT", {}));
+    const auto& one = std::get<TInsertFields>(plain->value);
+    EXPECT_EQ(one.columns, 1);
+    EXPECT_EQ(one.rows, 1);
+    EXPECT_FALSE(HasTypedRecord("ACAD_TABLE"));
+
     // Kinds without a record give none.
     EXPECT_FALSE(HasTypedRecord("SPLINE"));
     EXPECT_EQ(RecordOfGroups(Ent("SPLINE", {{10, 1.0}})), nullptr);
     for (const char* t : {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "RAY", "XLINE", "3DFACE", "SOLID", "TRACE",
-                          "LWPOLYLINE", "TEXT"})
+                          "LWPOLYLINE", "TEXT", "INSERT", "MINSERT"})
         EXPECT_NE(RecordOfGroups(Ent(t, {})), nullptr) << t;
 }
 
@@ -228,9 +255,14 @@ TEST(DwgRecords, ReadWithoutTheirGroupsTheKindsKeepTheirRecords) {
             }
             ++typed;
             ASSERT_TRUE(a.record && b.record) << a.type;
-            ASSERT_EQ(b.body.size(), 1u) << a.type;
-            EXPECT_EQ(b.body[0].code, 5);
-            EXPECT_EQ(b.body[0].Text(), a.body[0].Text());
+            // The handle, and an insert's block.
+            const bool insert = a.type == "INSERT" || a.type == "MINSERT";
+            ASSERT_EQ(b.body.size(), insert ? 2u : 1u) << a.type;
+            for (size_t k = 0; k < b.body.size(); ++k) {
+                EXPECT_EQ(b.body[k].code, k == 0 ? 5 : 2);
+                EXPECT_EQ(b.body[k].Text(), a.body[k].Text());
+            }
+            EXPECT_EQ(a.children.size(), b.children.size());
             EXPECT_EQ(Numbers(*a.record), Numbers(*b.record)) << a.type;
             EXPECT_EQ(a.layer, b.layer);
             EXPECT_EQ(a.color, b.color);
