@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace kel {
@@ -56,8 +57,11 @@ struct TItem {
     std::vector<TTag> Tags;
     // An entity of a kind with a typed record: its geometry (the records
     // then hold its attributes: layer, line type, colour, weight).
-    dwgfile::TEntityRecord Record;
-    bool Typed() const { return Record.value.index() != 0; }
+    // Shared with the reader's entity (or the other placements of a block's
+    // entity) until placed.
+    std::shared_ptr<const dwgfile::TEntityRecord> Record;
+    bool Typed() const { return Record != nullptr; }
+    template <class F> const F* As() const { return Record ? std::get_if<F>(&Record->value) : nullptr; }
     // POLYLINE: its VERTEX records, each a list of records.
     std::vector<std::vector<TTag>> Vertices;
     // An entity of a block that could not be placed: not converted.
@@ -408,7 +412,9 @@ void PlaceRecord(dwgfile::TEntityRecord& r, const TPlace& world) {
 // An entity of a block placed into its parent's coordinates.
 void Place(TItem& e, const TPlace& world) {
     if (e.Typed()) {
-        PlaceRecord(e.Record, world);
+        auto placed = std::make_shared<dwgfile::TEntityRecord>(*e.Record);
+        PlaceRecord(*placed, world);
+        e.Record = std::move(placed);
         return;
     }
     const std::string& n = e.Name;
@@ -512,7 +518,7 @@ void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>&
     int64_t cols = 1, rows = 1;
     double dc = 0, dr = 0;
     TDwgPoint at;
-    if (const auto* r = std::get_if<dwgfile::fields::TInsertFields>(&ins.Record.value)) {
+    if (const auto* r = ins.As<dwgfile::fields::TInsertFields>()) {
         p.Sx = r->s[0];
         p.Sy = r->s[1];
         p.Sz = r->s[2];
@@ -707,7 +713,7 @@ void TypeItems(const TDxfDrawing&, std::vector<TItem>& items) {
                 groups.body.emplace_back(t.Code, t.Text);
             else
                 groups.body.emplace_back(t.Code, t.Num);
-        x.Record = *dwgfile::RecordOfGroups(groups);
+        x.Record = dwgfile::RecordOfGroups(groups);
     }
 }
 
@@ -1041,7 +1047,7 @@ TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
     if (const std::string_view n = name; n == "TEXT" || n == "MTEXT" || n == "ATTRIB" || n == "ATTDEF")
         x.Tags.push_back(TTag{7, 0, e.textStyle});
     if (typed) {
-        x.Record = e.record ? *e.record : *dwgfile::RecordOfGroups(e);
+        x.Record = e.record ? e.record : dwgfile::RecordOfGroups(e);
         if (name == "INSERT") // the block's name
             for (const dwgfile::TGroup& g : e.body)
                 if (g.code == 2) {
@@ -1391,7 +1397,7 @@ public:
                     else
                         return {0, 0, 1};
                 },
-                x.Record.value);
+                x.Record->value);
         return {x.Num(210), x.Num(220), x.Num(230, 1)};
     }
     void odaGetPolylineBulges(TDwgHandle h, TDwgHandle e, std::vector<double>& b) override {
@@ -1847,7 +1853,7 @@ private:
             if (IsVertex(int32_t(NumOf(t, 70)), meshOnly))
                 p.push_back({NumOf(t, 10), NumOf(t, 20), NumOf(t, 30)});
     }
-    template <class F> static const F* As(const TItem& x) { return std::get_if<F>(&x.Record.value); }
+    template <class F> static const F* As(const TItem& x) { return x.template As<F>(); }
     static TDwgPoint P(const double* q) { return {q[0], q[1], q[2]}; }
     static void Enum(size_t n, const TDwgEnumProc& p) {
         for (size_t i = 0; i < n; ++i)
