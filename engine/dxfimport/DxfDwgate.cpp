@@ -386,6 +386,14 @@ void PlaceRecord(dwgfile::TEntityRecord& r, const TPlace& world) {
             } else if constexpr (std::is_same_v<F, TFace3dFields> || std::is_same_v<F, TSolidFields>) {
                 for (auto& q : f.p)
                     point(world, q);
+            } else if constexpr (std::is_same_v<F, TSplineFields>) {
+                // Control and fit points; the end tangents as vectors.
+                for (auto& q : f.control)
+                    point(world, q.data());
+                for (auto& q : f.fit)
+                    point(world, q.data());
+                world.Vector(f.start[0], f.start[1], f.start[2]);
+                world.Vector(f.end[0], f.end[1], f.end[2]);
             } else if constexpr (std::is_same_v<F, TTextFields>) {
                 // Its height takes the Y scale.
                 point(world, f.p);
@@ -608,10 +616,16 @@ std::string StyleFace(const TDxfDrawing& d, const std::string& style) {
 // them out), each placed by its measured width where the attachment puts it
 // and written from its left end on its base line.
 void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& out) {
+    // Its text, height, direction (else rotation), attachment, line
+    // spacing and point: of its record, else of its groups.
+    const auto* r = m.As<dwgfile::fields::TMtextFields>();
     std::string raw;
-    for (const TTag& t : m.Tags)
-        if (t.Code == 3 || t.Code == 1)
-            raw += t.Text;
+    if (r)
+        raw = r->text;
+    else
+        for (const TTag& t : m.Tags)
+            if (t.Code == 3 || t.Code == 1)
+                raw += t.Text;
     const std::string plain = FromAnsi(RemoveMTextCodes(ToAnsi(raw).view()));
     std::vector<std::string> lines{std::string()};
     for (size_t i = 0; i < plain.size(); ++i)
@@ -619,23 +633,27 @@ void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& 
             lines.emplace_back();
         else if (plain[i] != '\r')
             lines.back() += plain[i];
-    const double h = m.Num(40);
+    const double h = r ? r->height : m.Num(40);
     if (!(h > 0) || !std::isfinite(h))
         return;
-    double a = m.Num(50) * kDegree;
-    if (m.Find(11) && m.Find(21) && (m.Num(11) != 0 || m.Num(21) != 0))
+    double a = 0;
+    if (r)
+        a = r->x[0] != 0 || r->x[1] != 0 ? std::atan2(r->x[1], r->x[0]) : r->rotation;
+    else if (m.Find(11) && m.Find(21) && (m.Num(11) != 0 || m.Num(21) != 0))
         a = std::atan2(m.Num(21), m.Num(11));
-    const int32_t attach = int32_t(m.Num(71, 1));
+    else
+        a = m.Num(50) * kDegree;
+    const int32_t attach = r ? r->attachment : int32_t(m.Num(71, 1));
     const int col = attach >= 1 && attach <= 9 ? (attach - 1) % 3 : 0;
     const int row = attach >= 1 && attach <= 9 ? (attach - 1) / 3 : 0;
     const double n = double(lines.size());
-    const double pitch = MTextLinePitch(h, m.Num(44, 1));
+    const double pitch = MTextLinePitch(h, r ? r->spacingFactor : m.Num(44, 1));
     // The first line's base line below the insertion point: the box runs
     // from the first line's top to the last line's base line.
     const double box = h + (n - 1) * pitch;
     const double first = row == 0 ? -h : row == 1 ? box / 2 - h : box - h;
     const std::string face = StyleFace(d, m.Text(7, "Standard"));
-    const TDwgPoint o = m.Point(10);
+    const TDwgPoint o = r ? TDwgPoint{r->p[0], r->p[1], r->p[2]} : m.Point(10);
     const double ca = std::cos(a), sa = std::sin(a);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].find_first_not_of(' ') == std::string::npos)
@@ -1520,6 +1538,33 @@ public:
     void odaGetSplineEntity(TDwgHandle h, TDwgHandle e, TDwgSpline& sp) override {
         const TItem& x = E(h, e);
         sp = TDwgSpline();
+        if (const auto* r = As<dwgfile::fields::TSplineFields>(x)) {
+            sp.Degree = r->degree;
+            sp.Closed = r->closed;
+            if (!r->Fit()) {
+                for (const auto& q : r->control)
+                    sp.Ctrl.push_back({q[0], q[1], q[2]});
+                sp.Knots = r->knots;
+                sp.Weights = r->weights;
+                return;
+            }
+            if (r->fit.empty())
+                return;
+            std::vector<TPointX> fit, ctrl;
+            for (const auto& q : r->fit)
+                fit.emplace_back(q[0], q[1], q[2]);
+            std::vector<double> knots;
+            const int32_t spacing = r->knotParameter == 1 ? 64 : r->knotParameter == 2 ? 128 : 32;
+            if (!FitPointSpline(std::move(fit), TPointX(r->start[0], r->start[1], r->start[2]),
+                                TPointX(r->end[0], r->end[1], r->end[2]), ctrl, knots, KnotSpacingOfFlags(spacing),
+                                r->fitTolerance))
+                return;
+            sp.Degree = 3;
+            for (const TPointX& q : ctrl)
+                sp.Ctrl.push_back({q.dX, q.dY, q.dZ});
+            sp.Knots = std::move(knots);
+            return;
+        }
         sp.Degree = int32_t(x.Num(71));
         sp.Closed = (int32_t(x.Num(70)) & 1) != 0;
         for (const TTag& t : x.Tags)

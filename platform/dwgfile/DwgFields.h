@@ -1449,6 +1449,9 @@ struct TMtextFields {
     int spacingStyle = 1;
     double spacingFactor = 1;
     uint64_t style = 0;
+    // A DXF's rotation (50, radians), which turns it when it gives no
+    // direction (its x is then 0).
+    double rotation = 0;
 
     template <class S> void Data(S& d) {
         d.BD3(p);
@@ -1481,6 +1484,29 @@ struct TMtextFields {
         PutS(e, 1, text);
         if (spacing)
             fields::Put(e, 44, spacingFactor);
+    }
+    // The paragraph text of a DXF's groups (for reading; the writer writes
+    // none): its text of its pieces (3, then 1, in their order), its
+    // direction (11) or else its rotation.
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        g.Normal(n);
+        for (const auto& gr : g.Entity().body)
+            if (gr.code == 3 || gr.code == 1)
+                text += gr.Text();
+        height = g.D(40);
+        width = g.D(41);
+        attachment = g.I(71, 1);
+        direction = g.I(72, 1);
+        spacing = g.Find(44) != nullptr;
+        spacingFactor = g.D(44, 1);
+        const TGroup *dx = g.Find(11), *dy = g.Find(21);
+        if (dx && dy && (dx->Number() != 0 || dy->Number() != 0)) {
+            g.P(11, x);
+        } else {
+            x[0] = x[1] = x[2] = 0;
+            rotation = Rad(g.D(50));
+        }
     }
 };
 
@@ -1624,6 +1650,43 @@ struct TSplineFields {
             Put3(e, 10, q.data());
         for (const double w : weights)
             fields::Put(e, 41, w);
+    }
+    // The spline of a DXF's groups (for reading; the writer writes none):
+    // by its control points when it has any, else by its fit points; the
+    // knot spacing from its flags (64 square root, 128 uniform, else chord).
+    void Take(const TGroups& g) {
+        using P = std::array<double, 3>;
+        auto at = [](std::vector<P>& v, int k, double x) {
+            if (k == 0)
+                v.push_back({x, 0, 0});
+            else if (!v.empty())
+                v.back()[size_t(k)] = x;
+        };
+        for (const auto& gr : g.Entity().body) {
+            const int c = gr.code;
+            if (c == 10 || c == 20 || c == 30)
+                at(control, c / 10 - 1, gr.Number());
+            else if (c == 11 || c == 21 || c == 31)
+                at(fit, c / 10 - 1, gr.Number());
+            else if (c == 40)
+                knots.push_back(gr.Number());
+            else if (c == 41)
+                weights.push_back(gr.Number());
+        }
+        const int flags = g.I(70);
+        degree = g.I(71);
+        closed = (flags & 1) != 0;
+        periodic = (flags & 2) != 0;
+        rational = (flags & 4) != 0;
+        weighted = !weights.empty();
+        knotCount = uint32_t(knots.size());
+        controlCount = uint32_t(control.size());
+        fitCount = uint32_t(fit.size());
+        scenario = control.empty() && !fit.empty() ? 2 : 1;
+        knotParameter = flags & 64 ? 1 : flags & 128 ? 2 : 0;
+        fitTolerance = g.D(44);
+        g.P(12, start);
+        g.P(13, end);
     }
 };
 

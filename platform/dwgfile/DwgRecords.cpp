@@ -14,7 +14,8 @@ template <class F> std::shared_ptr<const TEntityRecord> Taken(const TEntity& e, 
 bool HasTypedRecord(std::string_view t) {
     return t == "LINE" || t == "POINT" || t == "CIRCLE" || t == "ARC" || t == "ELLIPSE" || t == "RAY" ||
            t == "XLINE" || t == "3DFACE" || t == "SOLID" || t == "TRACE" || t == "LWPOLYLINE" ||
-           t == "TEXT" || t == "INSERT" || t == "MINSERT";
+           t == "TEXT" || t == "INSERT" || t == "MINSERT" || t == "SPLINE" ||
+           t == "MTEXT";
 }
 
 std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e) {
@@ -38,6 +39,10 @@ std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e) {
         return Taken(e, TLwpolylineFields{});
     if (t == "INSERT" || t == "MINSERT")
         return Taken(e, TInsertFields{.kind = t == "MINSERT" ? TKind::Minsert : TKind::Insert});
+    if (t == "SPLINE")
+        return Taken(e, TSplineFields{});
+    if (t == "MTEXT")
+        return Taken(e, TMtextFields{});
     if (t == "TEXT") {
         TTextFields f;
         f.Take(fields::TGroups(e), bits::TVersion{1015});

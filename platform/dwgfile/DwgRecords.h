@@ -16,11 +16,11 @@ struct TEntityRecord {
     // LINE; POINT; CIRCLE and ARC; ELLIPSE; RAY and XLINE; 3DFACE; SOLID and
     // TRACE; LWPOLYLINE; TEXT (attributes come as groups); INSERT and
     // MINSERT (the block's name as the group 2 beside, the attributes as
-    // children).
+    // children); SPLINE; MTEXT.
     using TValue = std::variant<std::monostate, fields::TLineFields, fields::TPointFields, fields::TCircleFields,
                                 fields::TEllipseFields, fields::TRayFields, fields::TFace3dFields,
                                 fields::TSolidFields, fields::TLwpolylineFields, fields::TTextFields,
-                                fields::TInsertFields>;
+                                fields::TInsertFields, fields::TSplineFields, fields::TMtextFields>;
     TValue value;
 };
 

@@ -116,17 +116,18 @@ TEST_F(TypedRecords, EzdxfDrawingsOfEveryKindGiveTheSameFiguresAsTheirGroups) {
         // circles and arcs of both extrusions (and the round ellipse, the
         // light polylines' three arcs), the line and the face's two edges
         // shown, the face (and the closed polyline), the polylines' straight
-        // runs, the construction lines, the texts, the solids and the
+        // runs and the three splines, the construction lines, the texts
+        // (and the paragraph texts' three lines), the solids and the
         // trace; the points one cloud a layer.
         const bool r12 = form == "r12";
         std::map<std::string, int> n = BothWays(dir / form / "x.dxf");
         EXPECT_EQ(n["BREL_CIRCLE"], 12 * (r12 ? 4 : 8));
         EXPECT_EQ(n["BREL_LINE"], 12 * 3);
         EXPECT_EQ(n["BREL_POLYGON"], 12 * (r12 ? 1 : 2));
-        EXPECT_EQ(n["BREL_POLYLINE"], r12 ? 0 : 12 * 2);
+        EXPECT_EQ(n["BREL_POLYLINE"], r12 ? 0 : 12 * (2 + 3));
         EXPECT_EQ(n["BREL_LINE2"], r12 ? 0 : 12 * 2);
         EXPECT_EQ(n["BREL_POINTCLOUD"], 3);
-        EXPECT_EQ(n["BREL_TEXT"] + n["BREL_SXFTEXT"], 12 * 3);
+        EXPECT_EQ(n["BREL_TEXT"] + n["BREL_SXFTEXT"], 12 * (r12 ? 3 : 3 + 3));
         EXPECT_EQ(n["BREL_HATCHSOLID"], 12 * 3);
     }
 }

@@ -69,6 +69,25 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                 const bool array = f.kind == TKind::Minsert;
                 v.insert(v.end(), {array ? double(f.columns) : 1, array ? double(f.rows) : 1,
                                    array ? f.columnSpacing : 0, array ? f.rowSpacing : 0});
+            } else if constexpr (std::is_same_v<F, TSplineFields>) {
+                v.insert(v.end(), {double(f.Fit()), double(f.degree)});
+                if (f.Fit()) {
+                    for (const auto& q : f.fit)
+                        Add(v, q.data(), 3);
+                    Add(v, f.start, 3);
+                    Add(v, f.end, 3);
+                    v.insert(v.end(), {f.fitTolerance, double(f.knotParameter == 15 ? 0 : f.knotParameter)});
+                } else {
+                    for (const auto& q : f.control)
+                        Add(v, q.data(), 3);
+                    v.insert(v.end(), f.knots.begin(), f.knots.end());
+                    v.insert(v.end(), f.weights.begin(), f.weights.end());
+                    v.push_back(f.closed);
+                }
+            } else if constexpr (std::is_same_v<F, TMtextFields>) {
+                Add(v, f.p, 3);
+                Add(v, f.x, 3);
+                v.insert(v.end(), {f.height, double(f.attachment), f.spacingFactor, double(f.text.size())});
             } else if constexpr (std::is_same_v<F, TLwpolylineFields>) {
                 for (const auto& [x, y] : f.pts)
                     v.insert(v.end(), {x, y});
@@ -136,7 +155,7 @@ TEST(DwgRecords, TheRecordOfADwgEntityIsTheRecordOfItsGroups) {
                     check(e);
         }
     EXPECT_GE(files, 10);
-    for (const char* kind : {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "TEXT", "INSERT"})
+    for (const char* kind : {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "TEXT", "INSERT", "SPLINE"})
         EXPECT_GT(checked[kind], 0) << kind;
 }
 
@@ -226,11 +245,45 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     EXPECT_EQ(one.rows, 1);
     EXPECT_FALSE(HasTypedRecord("ACAD_TABLE"));
 
+    // A spline by its control points, even with fit points; by its fit
+    // points alone, with their tangents and spacing.
+    const auto byCtrl = RecordOfGroups(Ent("SPLINE", {{70, 1.0}, {71, 2.0}, {40, 0.0}, {40, 1.0}, {10, 1.0},
+                                                     {20, 2.0}, {30, 3.0}, {10, 4.0}, {20, 5.0}, {11, 9.0}}));
+    const auto& c = std::get<TSplineFields>(byCtrl->value);
+    EXPECT_FALSE(c.Fit());
+    EXPECT_TRUE(c.closed);
+    EXPECT_EQ(c.degree, 2);
+    ASSERT_EQ(c.control.size(), 2u);
+    EXPECT_EQ(c.control[0][2], 3);
+    EXPECT_EQ(c.control[1][1], 5);
+    EXPECT_EQ(c.knots, (std::vector<double>{0, 1}));
+    const auto byFit = RecordOfGroups(Ent("SPLINE", {{70, 1024.0 + 64}, {71, 3.0}, {44, 0.01}, {12, 1.0},
+                                                    {22, 1.0}, {11, 0.0}, {21, 0.0}, {11, 5.0}, {21, 1.0}}));
+    const auto& fp = std::get<TSplineFields>(byFit->value);
+    EXPECT_TRUE(fp.Fit());
+    EXPECT_EQ(fp.fit.size(), 2u);
+    EXPECT_EQ(fp.knotParameter, 1);
+    EXPECT_EQ(fp.fitTolerance, 0.01);
+    EXPECT_EQ(fp.start[1], 1);
+
+    // A paragraph text of pieces; its direction, else its rotation.
+    const auto para = RecordOfGroups(Ent("MTEXT", {{10, 1.0}, {40, 2.0}, {71, 5.0}, {3, std::string("ab")},
+                                                  {1, std::string("cd")}, {50, 90.0}}));
+    const auto& m = std::get<TMtextFields>(para->value);
+    EXPECT_EQ(m.text, "abcd");
+    EXPECT_EQ(m.attachment, 5);
+    EXPECT_EQ(m.spacingFactor, 1);
+    EXPECT_EQ(m.x[0], 0);
+    EXPECT_DOUBLE_EQ(m.rotation, kPi / 2);
+    const auto along = RecordOfGroups(Ent("MTEXT", {{11, 0.0}, {21, 2.0}, {50, 90.0}}));
+    EXPECT_EQ(std::get<TMtextFields>(along->value).x[1], 2);
+    EXPECT_EQ(std::get<TMtextFields>(along->value).rotation, 0);
+
     // Kinds without a record give none.
-    EXPECT_FALSE(HasTypedRecord("SPLINE"));
-    EXPECT_EQ(RecordOfGroups(Ent("SPLINE", {{10, 1.0}})), nullptr);
+    EXPECT_FALSE(HasTypedRecord("HATCH"));
+    EXPECT_EQ(RecordOfGroups(Ent("HATCH", {{10, 1.0}})), nullptr);
     for (const char* t : {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "RAY", "XLINE", "3DFACE", "SOLID", "TRACE",
-                          "LWPOLYLINE", "TEXT", "INSERT", "MINSERT"})
+                          "LWPOLYLINE", "TEXT", "INSERT", "MINSERT", "SPLINE", "MTEXT"})
         EXPECT_NE(RecordOfGroups(Ent(t, {})), nullptr) << t;
 }
 

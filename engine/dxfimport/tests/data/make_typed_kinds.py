@@ -2,7 +2,8 @@
 records (lines, points, circles and arcs, of both extrusions, ellipses,
 rays and construction lines, faces with hidden edges, solids of three and
 four corners, traces, texts of three alignments, light polylines with
-bulges, raised and reversed), in model space and in a block inserted scaled,
+bulges, raised and reversed, splines by control and by fit points,
+paragraph texts), in model space and in a block inserted scaled,
 mirrored each way, turned, as an array and nested: OUT/<form>/x.dxf for
 R2000 text, R2000 binary and R12 text."""
 import os
@@ -38,6 +39,19 @@ def kinds(space, layer, new):
     space.add_text("右上", dxfattribs=dict(layer=layer, height=1, rotation=-45)).set_pos((9, 14), align="TOP_RIGHT")
     if not new:
         return
+    # Splines (from R2000): by control points, rational, and by fit points
+    # with end tangents.
+    space.add_open_spline([(0, 20), (2, 24), (5, 19), (8, 23)], degree=3, dxfattribs=a)
+    space.add_rational_spline([(10, 20), (12, 25), (15, 20)], [1, 3, 1], degree=2, dxfattribs=a)
+    s = space.add_spline([(20, 20), (22, 23), (25, 21), (27, 24)], dxfattribs=a)
+    s.dxf.start_tangent = (1, 1, 0)
+    s.dxf.end_tangent = (1, -0.5, 0)
+    # Paragraph texts (from R2000): two lines in the middle, turned by
+    # their rotation; one line at the top left along a direction.
+    space.add_mtext("一行目\\P二行目", dxfattribs=dict(layer=layer, char_height=1.2, insert=(30, 0),
+                                                    attachment_point=5, rotation=20))
+    space.add_mtext("上左", dxfattribs=dict(layer=layer, char_height=1, insert=(30, 5), attachment_point=1,
+                                          text_direction=(0, 1, 0)))
     # Light polylines (from R2000): open with bulges, closed straight,
     # raised, and of the reversed extrusion.
     space.add_lwpolyline([(0, 0, 0, 0, 0.5), (4, 0, 0, 0, -1), (4, 3), (0, 3)], format="xyseb",
