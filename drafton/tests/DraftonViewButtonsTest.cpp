@@ -161,35 +161,35 @@ TEST_F(DraftonWindowTest, TheHeightViewSetsHowItsCutLinesAreShown) {
 
     bool shown = false, applied = false;
     TDialogScript script;
-    script.Then({[](QWidget* w) { return dynamic_cast<TLuHLSetupForm*>(w) != nullptr; },
-                 [&](QWidget* w) {
-                     auto* d = dynamic_cast<TLuHLSetupForm*>(w);
-                     shown = d->windowTitle() == QStringLiteral("切断線の表示設定");
-                     // The first line's width cell: clicked, F2, typed over.
-                     QTableWidget* g = d->GridSetup;
-                     QTableWidgetItem* width = g->item(0, 2);
-                     QLineEdit* edit = nullptr;
-                     if (width) {
-                         QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
-                                           g->visualItemRect(width).center());
-                         QTest::keyClick(g, Qt::Key_F2);
-                         // The cell's editor, not a font cell's drop-down.
-                         for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
-                             if (e->isVisible())
-                                 edit = e;
-                     }
-                     if (!edit) {
-                         d->reject();
-                         return;
-                     }
-                     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                     QTest::keyClicks(edit, QStringLiteral("0.75"));
-                     QTest::keyClick(edit, Qt::Key_Return);
-                     QApplication::processEvents(); // the editor's queued commit
-                     applied = d->btnApply->isEnabled();
-                     QTest::mouseClick(d->btnApply, Qt::LeftButton);
-                     QTest::mouseClick(d->btnOK, Qt::LeftButton);
-                 }});
+    script.Then(
+        {[](QWidget* w) { return dynamic_cast<TLuHLSetupForm*>(w) != nullptr; },
+         [&](QWidget* w) {
+             auto* d = dynamic_cast<TLuHLSetupForm*>(w);
+             shown = d->windowTitle() == QStringLiteral("切断線の表示設定");
+             // The first line's width cell: clicked, F2, typed over.
+             QTableWidget* g = d->GridSetup;
+             QTableWidgetItem* width = g->item(0, 2);
+             QLineEdit* edit = nullptr;
+             if (width) {
+                 QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(width).center());
+                 QTest::keyClick(g, Qt::Key_F2);
+                 // The cell's editor, not a font cell's drop-down.
+                 for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+                     if (e->isVisible())
+                         edit = e;
+             }
+             if (!edit) {
+                 d->reject();
+                 return;
+             }
+             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(edit, QStringLiteral("0.75"));
+             QTest::keyClick(edit, Qt::Key_Return);
+             QApplication::processEvents(); // the editor's queued commit
+             applied = d->btnApply->isEnabled();
+             QTest::mouseClick(d->btnApply, Qt::LeftButton);
+             QTest::mouseClick(d->btnOK, Qt::LeftButton);
+         }});
     QTest::mouseClick(view->sbnLineSetup, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return script.Done(); }));
     EXPECT_TRUE(shown);

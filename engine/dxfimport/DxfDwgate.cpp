@@ -8,13 +8,16 @@
 #include "engine/dxfimport/ImportCommon.h"
 #include "platform/dwgate/DwgateWriter.h"
 #include "platform/dwgfile/DwgRead.h"
+#include "platform/dwgfile/DwgRecords.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace kel {
@@ -43,14 +46,28 @@ TValueKind KindOf(int32_t c) {
     return TValueKind::Text;
 }
 
+// The entities of the kinds with a typed record are taken as their
+// records; off, as their groups (the earlier way, which the tests compare
+// with).
+std::atomic<bool> gTypedRecords{true};
+
 // An entity, a table entry or an object: its name and its records.
 struct TItem {
     std::string Name;
     std::vector<TTag> Tags;
+    // An entity of a kind with a typed record: its geometry (the records
+    // then hold its attributes: layer, line type, colour, weight).
+    // Shared with the reader's entity (or the other placements of a block's
+    // entity) until placed.
+    std::shared_ptr<const dwgfile::TEntityRecord> Record;
+    bool Typed() const { return Record != nullptr; }
+    template <class F> const F* As() const { return Record ? std::get_if<F>(&Record->value) : nullptr; }
     // POLYLINE: its VERTEX records, each a list of records.
     std::vector<std::vector<TTag>> Vertices;
     // An entity of a block that could not be placed: not converted.
     bool Unplaced = false;
+    // An insert made of a dimension or a table: the kind it was (a literal).
+    const char* ExplodedFrom = nullptr;
 
     const TTag* Find(int32_t code) const {
         for (const TTag& t : Tags)
@@ -102,9 +119,9 @@ struct TDxfDrawing {
     int16_t LwDefault = -1;
     bool Utf8 = false;
     std::string CodePage; // the texts' encoding before AC1021, empty for the system's
-    // Inserts (dimensions, tables) of a block the drawing does not define,
-    // by the block's name: told when the file opens.
-    std::map<std::string, int64_t> MissingBlocks;
+    // Inserts (and dimensions, tables) of a block the drawing does not
+    // define, by their kind and the block's name: told when the file opens.
+    std::map<std::pair<std::string, std::string>, int64_t> MissingBlocks;
 };
 
 // A text of the file as UTF-8: from AC1021 it is UTF-8 already, before it
@@ -229,8 +246,185 @@ TPlace Reversed(const TPlace& p) {
     return q;
 }
 
+// A hatch of a block placed: the points of its boundary paths (vertices,
+// edge ends, centres, control and fit points) and its seed points as
+// points, an ellipse edge's major axis and a spline edge's end tangents as
+// vectors, an arc edge's radius scaled and its angles turned; a placement
+// that mirrors reverses an arc's and an ellipse's direction (the angles of
+// a clockwise arc are counted clockwise) and a polyline path's bulges. The
+// elevation takes the placement's height.
+void PlaceHatch(std::vector<TTag>& t, const TPlace& p) {
+    const bool mirror = p.Sx * p.Sy < 0;
+    auto point = [&](size_t i, bool vector) {
+        if (i + 1 >= t.size() || t[i + 1].Code != t[i].Code + 10)
+            return;
+        double x = t[i].Num, y = t[i + 1].Num, z = 0;
+        if (vector)
+            p.Vector(x, y, z);
+        else
+            p.Position(x, y, z);
+        t[i].Num = x;
+        t[i + 1].Num = y;
+    };
+    bool paths = false, polyline = false;
+    int32_t edge = 0; // the kind of the edge being read (1 line, 2 arc, 3 ellipse, 4 spline)
+    for (size_t i = 0; i < t.size(); ++i) {
+        TTag& g = t[i];
+        if (!paths) {
+            // Before the paths: the elevation point, whose X and Y are 0.
+            if (g.Code == 30)
+                g.Num = p.At.Z + (g.Num - p.Base.Z) * p.Sz;
+            paths = g.Code == 91;
+            continue;
+        }
+        switch (g.Code) {
+        case 92:
+            polyline = (int32_t(g.Num) & 2) != 0;
+            edge = 0;
+            break;
+        case 75: // the paths end; seed points follow
+            polyline = false;
+            edge = 0;
+            break;
+        case 72:
+            if (!polyline)
+                edge = int32_t(g.Num);
+            break;
+        case 10:
+            point(i, false);
+            break;
+        case 11:
+            point(i, edge == 3);
+            break;
+        case 12:
+        case 13:
+            point(i, edge == 4);
+            break;
+        case 40:
+            if (edge == 2)
+                g.Num *= std::fabs(p.Sx);
+            break;
+        case 42:
+            if (polyline && mirror)
+                g.Num = -g.Num;
+            break;
+        case 50: {
+            TTag* end = i + 1 < t.size() && t[i + 1].Code == 51 ? &t[i + 1] : nullptr;
+            TTag* ccw = end && i + 2 < t.size() && t[i + 2].Code == 73 ? &t[i + 2] : nullptr;
+            const bool forward = !ccw || ccw->Num != 0;
+            if (edge == 2 && end) {
+                double a = forward ? g.Num : -g.Num, b = forward ? end->Num : -end->Num;
+                bool dir = forward;
+                if (p.Sx < 0 && p.Sy < 0) {
+                    a += 180;
+                    b += 180;
+                } else if (p.Sx < 0) {
+                    a = 180 - a;
+                    b = 180 - b;
+                    dir = !dir;
+                } else if (p.Sy < 0) {
+                    a = -a;
+                    b = -b;
+                    dir = !dir;
+                }
+                a += p.RotDeg;
+                b += p.RotDeg;
+                g.Num = dir ? a : -a;
+                end->Num = dir ? b : -b;
+                if (ccw)
+                    ccw->Num = dir ? 1 : 0;
+            } else if (edge == 3 && ccw && mirror) {
+                ccw->Num = forward ? 0 : 1;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+// A typed record of a block placed: its points as points, its directions
+// (an ellipse's major axis, a ray's) as vectors, a circle's radius scaled
+// and an arc's angles turned, the arc mirrored (running the other way
+// round) when the placement mirrors, as a light polyline's bulges are. A
+// circle, arc or light polyline of the reversed extrusion lies in its
+// object coordinates.
+void PlaceRecord(dwgfile::TEntityRecord& r, const TPlace& world) {
+    using namespace dwgfile::fields;
+    auto point = [](const TPlace& p, double* q) { p.Position(q[0], q[1], q[2]); };
+    std::visit(
+        [&](auto& f) {
+            using F = std::decay_t<decltype(f)>;
+            if constexpr (std::is_same_v<F, TLineFields>) {
+                point(world, f.a);
+                point(world, f.b);
+            } else if constexpr (std::is_same_v<F, TPointFields>) {
+                point(world, f.p);
+            } else if constexpr (std::is_same_v<F, TCircleFields>) {
+                const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
+                const TPlace p = reversed ? Reversed(world) : world;
+                point(p, f.c);
+                f.radius *= std::fabs(p.Sx);
+                if (f.arc) {
+                    const double a = f.start, b = f.end, pi = 180 * kDegree;
+                    if (p.Sx < 0 && p.Sy < 0)
+                        f.start = a + pi, f.end = b + pi;
+                    else if (p.Sx < 0)
+                        f.start = pi - b, f.end = pi - a;
+                    else if (p.Sy < 0)
+                        f.start = -b, f.end = -a;
+                    f.start += p.RotDeg * kDegree;
+                    f.end += p.RotDeg * kDegree;
+                }
+            } else if constexpr (std::is_same_v<F, TEllipseFields>) {
+                point(world, f.c);
+                world.Vector(f.major[0], f.major[1], f.major[2]);
+            } else if constexpr (std::is_same_v<F, TRayFields>) {
+                point(world, f.p);
+                world.Vector(f.v[0], f.v[1], f.v[2]);
+            } else if constexpr (std::is_same_v<F, TFace3dFields> || std::is_same_v<F, TSolidFields>) {
+                for (auto& q : f.p)
+                    point(world, q);
+            } else if constexpr (std::is_same_v<F, TSplineFields>) {
+                // Control and fit points; the end tangents as vectors.
+                for (auto& q : f.control)
+                    point(world, q.data());
+                for (auto& q : f.fit)
+                    point(world, q.data());
+                world.Vector(f.start[0], f.start[1], f.start[2]);
+                world.Vector(f.end[0], f.end[1], f.end[2]);
+            } else if constexpr (std::is_same_v<F, TTextFields>) {
+                // Its height takes the Y scale.
+                point(world, f.p);
+                point(world, f.a);
+                f.rotation += world.RotDeg * kDegree;
+                f.height *= std::fabs(world.Sy);
+            } else if constexpr (std::is_same_v<F, TLwpolylineFields>) {
+                // In its plane at its elevation; bulges reversed by a mirror.
+                const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
+                const TPlace p = reversed ? Reversed(world) : world;
+                for (auto& [x, y] : f.pts) {
+                    double z = f.elevation;
+                    p.Position(x, y, z);
+                }
+                f.elevation = p.At.Z + (f.elevation - p.Base.Z) * p.Sz;
+                if (p.Sx * p.Sy < 0)
+                    for (double& b : f.bulges)
+                        b = -b;
+            }
+        },
+        r.value);
+}
+
 // An entity of a block placed into its parent's coordinates.
 void Place(TItem& e, const TPlace& world) {
+    if (e.Typed()) {
+        auto placed = std::make_shared<dwgfile::TEntityRecord>(*e.Record);
+        PlaceRecord(*placed, world);
+        e.Record = std::move(placed);
+        return;
+    }
     const std::string& n = e.Name;
     // Circles, arcs and plane polylines of the reversed extrusion lie in its
     // object coordinates (other extrusions are placed as they are).
@@ -261,10 +455,13 @@ void Place(TItem& e, const TPlace& world) {
             t += p.RotDeg;
         }
     } else if (n == "TEXT") {
+        e.NumRef(50); // a text without its rotation turns too
         PlaceTags(e.Tags, p, NoVector, false, true, 0);
         for (TTag& t : e.Tags)
             if (t.Code == 40)
                 t.Num *= std::fabs(p.Sy);
+    } else if (n == "HATCH") {
+        PlaceHatch(e.Tags, p);
     } else if (n == "ELLIPSE" || n == "XLINE" || n == "RAY") {
         PlaceTags(e.Tags, p, Vector11, false, false, 0);
     } else if (n == "IMAGE") {
@@ -280,10 +477,8 @@ void Place(TItem& e, const TPlace& world) {
         PlaceTags(e.Tags, p, ImageVectors, false, false, 0);
         e.Tags.insert(e.Tags.end(), size.begin(), size.end());
     } else if (n == "LWPOLYLINE") {
-        double elev = 0;
-        for (const TTag& t : e.Tags)
-            if (t.Code == 38)
-                elev = t.Num;
+        // The elevation (0 when not given) rises with the placement.
+        const double elev = e.NumRef(38);
         PlaceTags(e.Tags, p, NoVector, false, false, elev);
         for (TTag& t : e.Tags)
             if (t.Code == 38)
@@ -314,7 +509,7 @@ void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>&
                 std::vector<const TBlockDef*>& open) {
     auto it = d.Blocks.find(ins.Text(2));
     if (it == d.Blocks.end()) {
-        ++d.MissingBlocks[ins.Text(2)];
+        ++d.MissingBlocks[{ins.ExplodedFrom ? ins.ExplodedFrom : "INSERT", ins.Text(2)}];
         return;
     }
     if (depth >= kMaxBlockDepth)
@@ -328,15 +523,36 @@ void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>&
     const TScopeRestore close([&] { open.pop_back(); });
     TPlace p;
     p.Base = b.Base;
-    p.Sx = ins.Num(41, 1);
-    p.Sy = ins.Num(42, 1);
-    p.Sz = ins.Num(43, 1);
-    p.RotDeg = ins.Num(50);
-    p.Cos = std::cos(p.RotDeg * kDegree);
-    p.Sin = std::sin(p.RotDeg * kDegree);
-    const int64_t cols = std::max<int64_t>(1, int64_t(ins.Num(70, 1))),
-                  rows = std::max<int64_t>(1, int64_t(ins.Num(71, 1)));
-    const double dc = ins.Num(44), dr = ins.Num(45);
+    int64_t cols = 1, rows = 1;
+    double dc = 0, dr = 0;
+    TDwgPoint at;
+    if (const auto* r = ins.As<dwgfile::fields::TInsertFields>()) {
+        p.Sx = r->s[0];
+        p.Sy = r->s[1];
+        p.Sz = r->s[2];
+        p.RotDeg = r->rotation / kDegree;
+        p.Cos = std::cos(r->rotation);
+        p.Sin = std::sin(r->rotation);
+        cols = r->columns;
+        rows = r->rows;
+        dc = r->columnSpacing;
+        dr = r->rowSpacing;
+        at = {r->p[0], r->p[1], r->p[2]};
+    } else {
+        p.Sx = ins.Num(41, 1);
+        p.Sy = ins.Num(42, 1);
+        p.Sz = ins.Num(43, 1);
+        p.RotDeg = ins.Num(50);
+        p.Cos = std::cos(p.RotDeg * kDegree);
+        p.Sin = std::sin(p.RotDeg * kDegree);
+        cols = int64_t(ins.Num(70, 1));
+        rows = int64_t(ins.Num(71, 1));
+        dc = ins.Num(44);
+        dr = ins.Num(45);
+        at = ins.Point(10);
+    }
+    cols = std::max<int64_t>(1, cols);
+    rows = std::max<int64_t>(1, rows);
     if (double(rows) * double(cols) > double(kMaxExpanded)) // checked before anything is copied
         throw EDwgateError("ブロック展開の図形数が制限を超えました");
     std::vector<TItem> local;
@@ -356,7 +572,7 @@ void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>&
     for (int64_t r = 0; r < rows; ++r)
         for (int64_t c = 0; c < cols; ++c) {
             const double u = double(c) * dc, v = double(r) * dr;
-            p.At = ins.Point(10);
+            p.At = at;
             p.At.X += u * p.Cos - v * p.Sin;
             p.At.Y += u * p.Sin + v * p.Cos;
             for (const TItem& e : local) {
@@ -400,10 +616,16 @@ std::string StyleFace(const TDxfDrawing& d, const std::string& style) {
 // them out), each placed by its measured width where the attachment puts it
 // and written from its left end on its base line.
 void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& out) {
+    // Its text, height, direction (else rotation), attachment, line
+    // spacing and point: of its record, else of its groups.
+    const auto* r = m.As<dwgfile::fields::TMtextFields>();
     std::string raw;
-    for (const TTag& t : m.Tags)
-        if (t.Code == 3 || t.Code == 1)
-            raw += t.Text;
+    if (r)
+        raw = r->text;
+    else
+        for (const TTag& t : m.Tags)
+            if (t.Code == 3 || t.Code == 1)
+                raw += t.Text;
     const std::string plain = FromAnsi(RemoveMTextCodes(ToAnsi(raw).view()));
     std::vector<std::string> lines{std::string()};
     for (size_t i = 0; i < plain.size(); ++i)
@@ -411,23 +633,27 @@ void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& 
             lines.emplace_back();
         else if (plain[i] != '\r')
             lines.back() += plain[i];
-    const double h = m.Num(40);
+    const double h = r ? r->height : m.Num(40);
     if (!(h > 0) || !std::isfinite(h))
         return;
-    double a = m.Num(50) * kDegree;
-    if (m.Find(11) && m.Find(21) && (m.Num(11) != 0 || m.Num(21) != 0))
+    double a = 0;
+    if (r)
+        a = r->x[0] != 0 || r->x[1] != 0 ? std::atan2(r->x[1], r->x[0]) : r->rotation;
+    else if (m.Find(11) && m.Find(21) && (m.Num(11) != 0 || m.Num(21) != 0))
         a = std::atan2(m.Num(21), m.Num(11));
-    const int32_t attach = int32_t(m.Num(71, 1));
+    else
+        a = m.Num(50) * kDegree;
+    const int32_t attach = r ? r->attachment : int32_t(m.Num(71, 1));
     const int col = attach >= 1 && attach <= 9 ? (attach - 1) % 3 : 0;
     const int row = attach >= 1 && attach <= 9 ? (attach - 1) / 3 : 0;
     const double n = double(lines.size());
-    const double pitch = MTextLinePitch(h, m.Num(44, 1));
+    const double pitch = MTextLinePitch(h, r ? r->spacingFactor : m.Num(44, 1));
     // The first line's base line below the insertion point: the box runs
     // from the first line's top to the last line's base line.
     const double box = h + (n - 1) * pitch;
     const double first = row == 0 ? -h : row == 1 ? box / 2 - h : box - h;
     const std::string face = StyleFace(d, m.Text(7, "Standard"));
-    const TDwgPoint o = m.Point(10);
+    const TDwgPoint o = r ? TDwgPoint{r->p[0], r->p[1], r->p[2]} : m.Point(10);
     const double ca = std::cos(a), sa = std::sin(a);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].find_first_not_of(' ') == std::string::npos)
@@ -489,6 +715,25 @@ void ExpandInserts(TDxfDrawing& d) {
 }
 
 void Explode(TDxfDrawing& d);
+
+// The typed records of the entities of a DXF of the kinds that have them,
+// taken from their groups as a DWG entity's groups are.
+void TypeItems(const TDxfDrawing&, std::vector<TItem>& items) {
+    dwgfile::TEntity groups;
+    for (TItem& x : items) {
+        if (!dwgfile::HasTypedRecord(x.Name))
+            continue;
+        groups.type = x.Name;
+        groups.body.clear();
+        groups.body.reserve(x.Tags.size());
+        for (const TTag& t : x.Tags)
+            if (KindOf(t.Code) == TValueKind::Text)
+                groups.body.emplace_back(t.Code, t.Text);
+            else
+                groups.body.emplace_back(t.Code, t.Num);
+        x.Record = dwgfile::RecordOfGroups(groups);
+    }
+}
 
 // The records of the file: the LAYER, LTYPE and STYLE tables, the entities
 // of the ENTITIES section (a POLYLINE with its vertices), the IMAGEDEF
@@ -660,6 +905,11 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
         throw EKelError("DXF: 不正なファイル構造 (" +
                         (s.ReadError().empty() ? std::string("EOF がありません") : s.ReadError()) + ")");
     endImageDef();
+    if (gTypedRecords) {
+        TypeItems(*d, d->Entities);
+        for (auto& [name, b] : d->Blocks)
+            TypeItems(*d, b.Items);
+    }
     Explode(*d);
     ParagraphsToTexts(*d);
     ExpandInserts(*d);
@@ -716,16 +966,21 @@ void Explode(std::vector<TItem>& items, bool inBlock) {
             x.Tags = std::move(tags);
             x.Name = "TEXT";
             out.push_back(std::move(x));
-        } else if ((n == "DIMENSION" || n == "ARC_DIMENSION" || n == "LARGE_RADIAL_DIMENSION") &&
-                   !x.Text(2).empty()) {
+        } else if (n == "DIMENSION" || n == "ARC_DIMENSION" || n == "LARGE_RADIAL_DIMENSION") {
+            // Without its block (none named, or one the drawing lacks) it
+            // is told as missing when the file opens.
             TItem ins = Derived(x, "INSERT");
+            ins.ExplodedFrom = n == "DIMENSION"       ? "DIMENSION"
+                               : n == "ARC_DIMENSION" ? "ARC_DIMENSION"
+                                                      : "LARGE_RADIAL_DIMENSION";
             ins.Tags.push_back(TTag{2, 0, x.Text(2)});
             AddPoint(ins, 10, {});
             out.push_back(std::move(ins));
-        } else if (n == "ACAD_TABLE" && !x.Text(2).empty()) {
+        } else if (n == "ACAD_TABLE") {
             // A table is drawn by its block, placed at the table's point
             // along its direction.
             TItem ins = Derived(x, "INSERT");
+            ins.ExplodedFrom = "ACAD_TABLE";
             ins.Tags.push_back(TTag{2, 0, x.Text(2)});
             AddPoint(ins, 10, x.Point(10));
             const double dx = x.Num(11, 1), dy = x.Num(21);
@@ -795,16 +1050,30 @@ void AddGroups(std::vector<TTag>& tags, const std::vector<dwgfile::TGroup>& body
     }
 }
 
+// An entity of a kind with a typed record takes the record it was read
+// into (one of a release before R13, which gives groups alone, the record
+// of its groups) and its attributes; any other its groups.
 TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
     TItem x;
     x.Name = name;
-    x.Tags.reserve(e.body.size() + 5);
+    const bool typed = gTypedRecords && dwgfile::HasTypedRecord(name);
+    x.Tags.reserve(typed ? 5 : e.body.size() + 5);
     x.Tags.push_back(TTag{8, 0, e.layer});
     x.Tags.push_back(TTag{6, 0, e.ltype});
     x.Tags.push_back(TTag{62, double(e.color <= 256 ? e.color : 256), {}});
     x.Tags.push_back(TTag{370, double(e.lweight), {}});
     if (const std::string_view n = name; n == "TEXT" || n == "MTEXT" || n == "ATTRIB" || n == "ATTDEF")
         x.Tags.push_back(TTag{7, 0, e.textStyle});
+    if (typed) {
+        x.Record = e.record ? e.record : dwgfile::RecordOfGroups(e);
+        if (name == "INSERT") // the block's name
+            for (const dwgfile::TGroup& g : e.body)
+                if (g.code == 2) {
+                    x.Tags.push_back(TTag{2, 0, g.Text()});
+                    break;
+                }
+        return x;
+    }
     AddGroups(x.Tags, e.body);
     return x;
 }
@@ -912,7 +1181,8 @@ public:
                 d = Parse(file);
                 TellMissingBlocks(*d);
             } else {
-                const dwgfile::TReadDrawing r = dwgfile::ReadDwgFile(file);
+                // Taken as typed records, those kinds need no groups.
+                const dwgfile::TReadDrawing r = dwgfile::ReadDwgFile(file, {.typedGroups = !gTypedRecords});
                 d = FromDwg(r);
                 TellMissingBlocks(*d);
                 if (FWarn) {
@@ -942,10 +1212,12 @@ public:
     }
     void TellMissingBlocks(const TDxfDrawing& d) {
         if (FWarn)
-            for (const auto& [name, n] : d.MissingBlocks) {
-                const std::u16string section = u"INSERT";
-                FWarn(&section, Utf8ToUtf16("ブロック " + name + " がないため " + std::to_string(n) +
-                                            " 個を読み飛ばしました"));
+            for (const auto& [key, n] : d.MissingBlocks) {
+                const auto& [kind, name] = key;
+                const std::u16string section = Wide(kind);
+                FWarn(&section, Utf8ToUtf16((name.empty() ? std::string("ブロックがないため ")
+                                                          : "ブロック " + name + " がないため ") +
+                                            std::to_string(n) + " 個を読み飛ばしました"));
             }
     }
     void odaAudit(TDwgHandle h) override { (void)D(h); }
@@ -1033,39 +1305,77 @@ public:
         return Wide(E(h, e).Text(7, "Standard"));
     }
     void odaGetLineEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& a, TDwgPoint& b) override {
-        a = E(h, e).Point(10);
-        b = E(h, e).Point(11);
+        const TItem& x = E(h, e);
+        if (const auto* r = As<dwgfile::fields::TLineFields>(x)) {
+            a = P(r->a);
+            b = P(r->b);
+            return;
+        }
+        a = x.Point(10);
+        b = x.Point(11);
     }
-    void odaGetPointEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& p) override { p = E(h, e).Point(10); }
+    void odaGetPointEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& p) override {
+        const TItem& x = E(h, e);
+        const auto* r = As<dwgfile::fields::TPointFields>(x);
+        p = r ? P(r->p) : x.Point(10);
+    }
     void odaGetCircleEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, double& r, int32_t& f) override {
-        c = E(h, e).Point(10);
-        r = E(h, e).Num(40);
+        const TItem& x = E(h, e);
         f = 0;
+        if (const auto* rec = As<dwgfile::fields::TCircleFields>(x)) {
+            c = P(rec->c);
+            r = rec->radius;
+            return;
+        }
+        c = x.Point(10);
+        r = x.Num(40);
     }
     void odaGetArcEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, double& r, double& s, double& en,
                          int32_t& f) override {
         const TItem& x = E(h, e);
+        f = 0;
+        if (const auto* rec = As<dwgfile::fields::TCircleFields>(x)) {
+            c = P(rec->c);
+            r = rec->radius;
+            s = rec->start;
+            en = rec->end;
+            return;
+        }
         c = x.Point(10);
         r = x.Num(40);
         s = x.Num(50) * kDegree;
         en = x.Num(51, 360) * kDegree;
-        f = 0;
     }
     void odaGetEllipseEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, TDwgPoint& axis, double& ratio,
                              double& s, double& en, int32_t& f) override {
         const TItem& x = E(h, e);
+        f = 0;
+        if (const auto* r = As<dwgfile::fields::TEllipseFields>(x)) {
+            c = P(r->c);
+            axis = P(r->major);
+            ratio = r->ratio;
+            s = r->start;
+            en = r->end;
+            return;
+        }
         c = x.Point(10);
         axis = x.Point(11);
         ratio = x.Num(40, 1);
         s = x.Num(41, 0);
         en = x.Num(42, 2 * 3.14159265358979323846);
-        f = 0;
     }
     void odaGetLwPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
                                 bool& closed) override {
         const TItem& x = E(h, e);
-        const double z = x.Num(38);
         p.clear();
+        if (const auto* r = As<dwgfile::fields::TLwpolylineFields>(x)) {
+            p.reserve(r->pts.size());
+            for (const auto& [px, py] : r->pts)
+                p.push_back({px, py, r->elevation});
+            closed = (r->flags & 512) != 0;
+            return;
+        }
+        const double z = x.Num(38);
         for (const TTag& t : x.Tags)
             if (t.Code == 10)
                 p.push_back({t.Num, 0, z});
@@ -1090,12 +1400,25 @@ public:
     }
     TDwgPoint odaGetExtrusion(TDwgHandle h, TDwgHandle e) override {
         const TItem& x = E(h, e);
+        if (x.Typed())
+            return std::visit(
+                [](const auto& f) -> TDwgPoint {
+                    if constexpr (requires { f.n; })
+                        return P(f.n);
+                    else
+                        return {0, 0, 1};
+                },
+                x.Record->value);
         return {x.Num(210), x.Num(220), x.Num(230, 1)};
     }
     void odaGetPolylineBulges(TDwgHandle h, TDwgHandle e, std::vector<double>& b) override {
         const TItem& x = E(h, e);
         b.clear();
-        if (x.Name == "LWPOLYLINE") {
+        if (const auto* r = As<dwgfile::fields::TLwpolylineFields>(x)) {
+            // One a point (those the file leaves out 0).
+            b = r->bulges;
+            b.resize(b.empty() ? 0 : r->pts.size());
+        } else if (x.Name == "LWPOLYLINE") {
             for (const TTag& t : x.Tags)
                 if (t.Code == 10)
                     b.push_back(0);
@@ -1126,6 +1449,12 @@ public:
     }
     int32_t odaGet3dFaceEntity(TDwgHandle h, TDwgHandle e, TDwgPoint (&p)[4], int32_t& invisible) override {
         const TItem& x = E(h, e);
+        if (const auto* r = As<dwgfile::fields::TFace3dFields>(x)) {
+            for (int i = 0; i < 4; ++i)
+                p[i] = P(r->p[i]);
+            invisible = r->invisible;
+            return 4;
+        }
         for (int i = 0; i < 4; ++i)
             p[i] = x.Point(10 + i);
         invisible = int32_t(x.Num(70));
@@ -1134,6 +1463,11 @@ public:
     void odaGetSolidEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p) override {
         const TItem& x = E(h, e);
         p.clear();
+        if (const auto* r = As<dwgfile::fields::TSolidFields>(x)) {
+            for (const auto& q : r->p)
+                p.push_back(P(q));
+            return;
+        }
         for (int i = 0; i < 4; ++i)
             p.push_back(x.Point(10 + i));
         // A SOLID given with three corners repeats the third.
@@ -1141,14 +1475,33 @@ public:
             p[3] = p[2];
     }
     void odaGetXLineEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& base, TDwgPoint& dir) override {
-        base = E(h, e).Point(10);
-        dir = E(h, e).Point(11);
+        const TItem& x = E(h, e);
+        if (const auto* r = As<dwgfile::fields::TRayFields>(x)) {
+            base = P(r->p);
+            dir = P(r->v);
+            return;
+        }
+        base = x.Point(10);
+        dir = x.Point(11);
     }
     void odaGetRayEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& base, TDwgPoint& dir) override {
         odaGetXLineEntity(h, e, base, dir);
     }
     void odaGetTextEntity(TDwgHandle h, TDwgHandle e, TDwgText& t) override {
         const TItem& x = E(h, e);
+        if (const auto* r = As<dwgfile::fields::TTextFields>(x)) {
+            t.Pos = P(r->p);
+            t.Pos2 = r->aligned ? P(r->a) : t.Pos;
+            t.Angle = r->rotation;
+            t.Height = r->height;
+            t.Width = r->width;
+            t.HAlign = r->horizontal;
+            t.VAlign = r->vertical == 0 ? 3 : r->vertical - 1;
+            std::string text = r->text;
+            DropLineBreaks(text);
+            t.Text = Utf8ToUtf16(text);
+            return;
+        }
         t.Pos = x.Point(10);
         t.Pos2 = x.Find(11) ? x.Point(11) : t.Pos;
         t.Angle = x.Num(50) * kDegree;
@@ -1178,6 +1531,33 @@ public:
     void odaGetSplineEntity(TDwgHandle h, TDwgHandle e, TDwgSpline& sp) override {
         const TItem& x = E(h, e);
         sp = TDwgSpline();
+        if (const auto* r = As<dwgfile::fields::TSplineFields>(x)) {
+            sp.Degree = r->degree;
+            sp.Closed = r->closed;
+            if (!r->Fit()) {
+                for (const auto& q : r->control)
+                    sp.Ctrl.push_back({q[0], q[1], q[2]});
+                sp.Knots = r->knots;
+                sp.Weights = r->weights;
+                return;
+            }
+            if (r->fit.empty())
+                return;
+            std::vector<TPointX> fit, ctrl;
+            for (const auto& q : r->fit)
+                fit.emplace_back(q[0], q[1], q[2]);
+            std::vector<double> knots;
+            const int32_t spacing = r->knotParameter == 1 ? 64 : r->knotParameter == 2 ? 128 : 32;
+            if (!FitPointSpline(std::move(fit), TPointX(r->start[0], r->start[1], r->start[2]),
+                                TPointX(r->end[0], r->end[1], r->end[2]), ctrl, knots,
+                                KnotSpacingOfFlags(spacing), r->fitTolerance))
+                return;
+            sp.Degree = 3;
+            for (const TPointX& q : ctrl)
+                sp.Ctrl.push_back({q.dX, q.dY, q.dZ});
+            sp.Knots = std::move(knots);
+            return;
+        }
         sp.Degree = int32_t(x.Num(71));
         sp.Closed = (int32_t(x.Num(70)) & 1) != 0;
         for (const TTag& t : x.Tags)
@@ -1511,6 +1891,8 @@ private:
             if (IsVertex(int32_t(NumOf(t, 70)), meshOnly))
                 p.push_back({NumOf(t, 10), NumOf(t, 20), NumOf(t, 30)});
     }
+    template <class F> static const F* As(const TItem& x) { return x.template As<F>(); }
+    static TDwgPoint P(const double* q) { return {q[0], q[1], q[2]}; }
     // Every item handed over after its place was told to the progress (a
     // position answered with 0 stops), the end told after the last.
     void Enum(size_t n, const TDwgEnumProc& p) {
@@ -1548,6 +1930,13 @@ private:
 
 std::unique_ptr<IDwgate> NewDxfDwgate() {
     return std::make_unique<TDxfDwgate>();
+}
+
+void SetDxfDwgateTypedRecords(bool on) noexcept {
+    gTypedRecords = on;
+}
+bool GetDxfDwgateTypedRecords() noexcept {
+    return gTypedRecords;
 }
 
 } // namespace kel

@@ -21,6 +21,7 @@
 #include "engine/gis/MapDrawing.h"
 #include "engine/gis/ui/DMGridForm.h"
 #include "engine/gis/ui/Tky2JGDForm.h"
+#include "engine/rasterdrawing/ui/PhotoDialogs.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/subeditors/FigureMove.h"
 #include "engine/subeditors/LambdaNetwork.h"
@@ -31,7 +32,6 @@
 #include "engine/subeditors/ui/GridForm.h"
 #include "engine/subeditors/ui/MeasureForm.h"
 #include "engine/subeditors/ui/SubEditorFrame.h"
-#include "engine/rasterdrawing/ui/PhotoDialogs.h"
 #include "engine/sxfimport/ui/SxfColorForm.h"
 #include "engine/sxfimport/ui/SxfInLogForm.h"
 #include "engine/tools/LuTools.h"
@@ -153,9 +153,8 @@ bool IsConverterTitle(const AnsiString& title) {
     const size_t from = t.find(" from \"");
     if (from == 0 || from == std::string::npos || t.back() != '"' || t.size() < from + 8)
         return false;
-    return std::all_of(t.begin(), t.begin() + long(from), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
+    return std::all_of(t.begin(), t.begin() + long(from),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 std::vector<TDovFileList> OnePage(const char* fileName) {
@@ -487,7 +486,9 @@ bool StartEditLibrary() {
             };
         // The map-sheet form's "変更...": the coordinate-system dialog.
         if (!CoordSystemDialogHook())
-            CoordSystemDialogHook() = [](QWidget* owner, TLuCSInfo& cs) { return ShowCoordSystemDialog(owner, cs); };
+            CoordSystemDialogHook() = [](QWidget* owner, TLuCSInfo& cs) {
+                return ShowCoordSystemDialog(owner, cs);
+            };
         // The engine's questions, notices, stores, fonts and progress
         // windows, answered on the toolkit.
         InstallEngineUserHooks();

@@ -44,7 +44,8 @@ bool DwgFilesAllowed() {
     return q && q();
 }
 
-std::optional<TDwaSelectType> UnlistedKindOf(const std::string& ext, const std::vector<TDwaSelectType>& listed) {
+std::optional<TDwaSelectType> UnlistedKindOf(const std::string& ext,
+                                             const std::vector<TDwaSelectType>& listed) {
     if (ext.empty())
         return std::nullopt;
     for (TDwaSelectType k : listed)

@@ -72,7 +72,8 @@ bool SameExt(const std::string& a, const std::string& b);
 // The kind an extension names when none of the kinds listed has it but
 // another kind does ("d1.dwg" in a dialog that lists drawings only);
 // nothing for an extension of a listed kind or of no kind.
-std::optional<TDwaSelectType> UnlistedKindOf(const std::string& ext, const std::vector<TDwaSelectType>& listed);
+std::optional<TDwaSelectType> UnlistedKindOf(const std::string& ext,
+                                             const std::vector<TDwaSelectType>& listed);
 
 // ---- the batch save dialog
 

@@ -89,7 +89,8 @@ void WriteImageDrawing(const TKelDib& image, const std::string& drawingFile, con
     WriteRasterDrawing(raster, drawingFile, title);
 }
 
-void WritePageDrawing(const TKelDib& image, double dpi, const std::string& drawingFile, const std::string& title) {
+void WritePageDrawing(const TKelDib& image, double dpi, const std::string& drawingFile,
+                      const std::string& title) {
     TKelDibz raster;
     raster.OrgDib() = image;
     if (dpi > 0 && image.Width() > 0 && image.Height() > 0) {

@@ -30,7 +30,8 @@ void WriteImageDrawing(const TKelDib& image, const std::string& drawingFile, con
 // The raster drawing of a paper page rendered at dpi: the page keeps its
 // paper size on the sheet (a pixel is 25.4 / dpi mm there, north up) with
 // its centre on the sheet's centre. A dpi of 0 or less writes it unplaced.
-void WritePageDrawing(const TKelDib& image, double dpi, const std::string& drawingFile, const std::string& title);
+void WritePageDrawing(const TKelDib& image, double dpi, const std::string& drawingFile,
+                      const std::string& title);
 // The drawing the raster placement window saves: the raster on an A4 sheet
 // (297 x 210 mm, 10 mm margins), view 1 at 1:1000 with paper point
 // (138, 95) showing drawing point (0, 0), block 0, layer 1.

@@ -5,7 +5,8 @@
 //     of the handle references, for S a TBitReader (the fields are read
 //     into the record) or a TBitWriter (written from it), the releases'
 //     differences taken from the stream's version;
-//   Take(groups): the record of an entity's DXF groups (for writing);
+//   Take(groups): the record of an entity's DXF groups (for writing, and
+//     for reading a DXF's entities as typed records: DwgRecords.h);
 //   Put(entity): the entity's DXF groups of the record (after reading).
 // A record's defaults are what the writer writes of fields the drawing
 // does not give. Counts the reader takes are checked against the bits
@@ -13,6 +14,7 @@
 #include "platform/dwgfile/DwgBits.h"
 #include "platform/dwgfile/DwgKinds.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -663,7 +665,8 @@ struct TCircleFields {
         thickness = g.D(39);
         g.Normal(n);
         start = Rad(g.D(50));
-        end = Rad(g.D(51));
+        // An arc without its end runs to a whole turn, as DXF readers take it.
+        end = Rad(g.D(51, arc ? 360 : 0));
     }
     void Put(TEntity& e) const {
         Put3(e, 10, c);
@@ -692,7 +695,7 @@ struct TEllipseFields {
         g.P(10, c);
         g.P(11, major);
         g.Normal(n);
-        ratio = g.D(40);
+        ratio = g.D(40, 1);
         start = g.D(41);
         end = g.D(42, 2 * kPi);
     }
@@ -755,6 +758,7 @@ struct TFace3dFields {
     void Take(const TGroups& g) {
         for (int k = 0; k < 4; ++k)
             g.P(10 + k, p[k]);
+        invisible = g.I(70);
     }
     void Put(TEntity& e) const {
         for (int k = 0; k < 4; ++k)
@@ -780,6 +784,9 @@ struct TSolidFields {
     void Take(const TGroups& g) {
         for (int k = 0; k < 4; ++k)
             g.P(10 + k, p[k]);
+        // Given by three corners, the third repeated.
+        if (!g.Find(13))
+            std::copy(p[2], p[2] + 3, p[3]);
         thickness = g.D(39);
         elevation = p[0][2];
         g.Normal(n);
@@ -861,6 +868,11 @@ struct TInsertFields {
         scaleForm = s[0] == 1 && s[1] == 1 && s[2] == 1 ? 3 : s[0] == 1 ? 1 : 0;
         rotation = Rad(g.D(50));
         g.Normal(n);
+        // An array's columns and rows (a DXF gives them with INSERT).
+        columns = g.I(70, 1);
+        rows = g.I(71, 1);
+        columnSpacing = g.D(44);
+        rowSpacing = g.D(45);
     }
     void Put(TEntity& e) const {
         Put3(e, 10, p);
@@ -1076,22 +1088,33 @@ struct TLwpolylineFields {
             d.BD(endWidths[k]);
         }
     }
-    // The writer gives the points, a constant width, the elevation, the
-    // normal and whether it is closed.
+    // The points with their bulges (42 after a point; kept when one is not
+    // 0), a constant width, the elevation, the normal and whether it is
+    // closed (the writer gives no bulges).
     void Take(const TGroups& g) {
         const TGroup* x = nullptr;
         for (const auto& gr : g.Entity().body) {
-            if (gr.code == 10)
+            if (gr.code == 10) {
                 x = &gr;
-            else if (gr.code == 20 && x)
+            } else if (gr.code == 20 && x) {
                 pts.push_back({x->Number(), gr.Number()});
+            } else if (gr.code == 42 && !pts.empty()) {
+                bulges.resize(pts.size());
+                bulges.back() = gr.Number();
+            }
         }
         points = uint32_t(pts.size());
+        if (std::all_of(bulges.begin(), bulges.end(), [](double b) { return b == 0; }))
+            bulges.clear();
+        else
+            bulges.resize(points);
+        bulgeCount = uint32_t(bulges.size());
         width = g.D(43);
         elevation = g.D(38);
         g.Normal(n);
         const bool normal = !(n[0] == 0 && n[1] == 0 && n[2] == 1);
-        flags = (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (g.I(70) & 1 ? 512 : 0);
+        flags = (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (g.I(70) & 1 ? 512 : 0) |
+                (bulgeCount ? 16 : 0);
     }
     void Put(TEntity& e) const {
         PutI(e, 90, points);
@@ -1426,6 +1449,9 @@ struct TMtextFields {
     int spacingStyle = 1;
     double spacingFactor = 1;
     uint64_t style = 0;
+    // A DXF's rotation (50, radians), which turns it when it gives no
+    // direction (its x is then 0).
+    double rotation = 0;
 
     template <class S> void Data(S& d) {
         d.BD3(p);
@@ -1458,6 +1484,29 @@ struct TMtextFields {
         PutS(e, 1, text);
         if (spacing)
             fields::Put(e, 44, spacingFactor);
+    }
+    // The paragraph text of a DXF's groups (for reading; the writer writes
+    // none): its text of its pieces (3, then 1, in their order), its
+    // direction (11) or else its rotation.
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        g.Normal(n);
+        for (const auto& gr : g.Entity().body)
+            if (gr.code == 3 || gr.code == 1)
+                text += gr.Text();
+        height = g.D(40);
+        width = g.D(41);
+        attachment = g.I(71, 1);
+        direction = g.I(72, 1);
+        spacing = g.Find(44) != nullptr;
+        spacingFactor = g.D(44, 1);
+        const TGroup *dx = g.Find(11), *dy = g.Find(21);
+        if (dx && dy && (dx->Number() != 0 || dy->Number() != 0)) {
+            g.P(11, x);
+        } else {
+            x[0] = x[1] = x[2] = 0;
+            rotation = Rad(g.D(50));
+        }
     }
 };
 
@@ -1601,6 +1650,43 @@ struct TSplineFields {
             Put3(e, 10, q.data());
         for (const double w : weights)
             fields::Put(e, 41, w);
+    }
+    // The spline of a DXF's groups (for reading; the writer writes none):
+    // by its control points when it has any, else by its fit points; the
+    // knot spacing from its flags (64 square root, 128 uniform, else chord).
+    void Take(const TGroups& g) {
+        using P = std::array<double, 3>;
+        auto at = [](std::vector<P>& v, int k, double x) {
+            if (k == 0)
+                v.push_back({x, 0, 0});
+            else if (!v.empty())
+                v.back()[size_t(k)] = x;
+        };
+        for (const auto& gr : g.Entity().body) {
+            const int c = gr.code;
+            if (c == 10 || c == 20 || c == 30)
+                at(control, c / 10 - 1, gr.Number());
+            else if (c == 11 || c == 21 || c == 31)
+                at(fit, c / 10 - 1, gr.Number());
+            else if (c == 40)
+                knots.push_back(gr.Number());
+            else if (c == 41)
+                weights.push_back(gr.Number());
+        }
+        const int flags = g.I(70);
+        degree = g.I(71);
+        closed = (flags & 1) != 0;
+        periodic = (flags & 2) != 0;
+        rational = (flags & 4) != 0;
+        weighted = !weights.empty();
+        knotCount = uint32_t(knots.size());
+        controlCount = uint32_t(control.size());
+        fitCount = uint32_t(fit.size());
+        scenario = control.empty() && !fit.empty() ? 2 : 1;
+        knotParameter = flags & 64 ? 1 : flags & 128 ? 2 : 0;
+        fitTolerance = g.D(44);
+        g.P(12, start);
+        g.P(13, end);
     }
 };
 

@@ -12,10 +12,13 @@
 #include "platform/sys/KelError.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kel::dwgfile {
+
+struct TEntityRecord; // DwgRecords.h
 
 // One DXF group of an entity: its code and value (texts UTF-8; numbers as
 // locale-free decimal texts, or as numbers: the reader gives them so, which
@@ -47,6 +50,9 @@ struct TEntity {
     uint32_t color = 256; // 0 by block, 1-255, 256 by layer, 0x3000000 | RGB
     std::vector<TGroup> body;
     std::vector<TEntity> children; // the VERTEX records of a POLYLINE
+    // The typed field record the reader read the groups from, for the kinds
+    // that have one (DwgRecords.h); null otherwise and for entities to write.
+    std::shared_ptr<const TEntityRecord> record;
 };
 
 struct TLType {

@@ -23,6 +23,7 @@
 #include "platform/dwgfile/DwgOld.h"
 #include "platform/dwgfile/DwgPages.h"
 #include "platform/dwgfile/DwgReadCommon.h"
+#include "platform/dwgfile/DwgRecords.h"
 
 #include "platform/sys/Codec.h"
 
@@ -102,7 +103,8 @@ struct TRef {
 
 class TReader {
 public:
-    TReader(std::string_view bytes) : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()) {}
+    TReader(std::string_view bytes, const TReadOptions& o)
+        : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()), typedGroups_(o.typedGroups) {}
 
     TReadDrawing Read() {
         FileHeader();
@@ -177,6 +179,7 @@ public:
 private:
     const uint8_t* b_;
     size_t n_;
+    bool typedGroups_ = true;
     TReadDrawing out_;
     int rel_ = 0; // the release number: 1012 for AC1012 ...
     // R2000 and later, R2004 (paged, colour values, owned lists), R2007
@@ -547,8 +550,16 @@ private:
     static void PutThickness(TEntity& e, double t) { fields::PutThickness(e, t); }
 
     // The fields of a kind read and given as groups.
-    template <class F> static F Read(TEntity& e, TBits& b, F f) {
+    // The kinds with a typed record keep it (and their groups when asked).
+    template <class F> F Read(TEntity& e, TBits& b, F f) const {
         f.Data(b);
+        if constexpr (std::is_constructible_v<TEntityRecord::TValue, F>) {
+            if (HasTypedRecord(e.type)) { // not the attributes of a text's fields
+                e.record = std::make_shared<const TEntityRecord>(TEntityRecord{f});
+                if (!typedGroups_)
+                    return f;
+            }
+        }
         f.Put(e);
         return f;
     }
@@ -943,14 +954,14 @@ std::string DwgCodePageName(int cp) {
     }
 }
 
-TReadDrawing ReadDwg(std::string_view bytes) {
+TReadDrawing ReadDwg(std::string_view bytes, const TReadOptions& options) {
     // The releases before R13 have a layout of their own.
     if (DwgOldRelease(bytes.substr(0, 6)))
         return ReadOldDwg(bytes);
-    return TReader(bytes).Read();
+    return TReader(bytes, options).Read();
 }
 
-TReadDrawing ReadDwgFile(const std::string& file) {
+TReadDrawing ReadDwgFile(const std::string& file, const TReadOptions& options) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw EDwgReadError("DWG: ファイルを開けません: " + file);
@@ -969,7 +980,7 @@ TReadDrawing ReadDwgFile(const std::string& file) {
     }
     if (in.bad())
         throw EDwgReadError("DWG: ファイルを読めません: " + file);
-    return ReadDwg(bytes);
+    return ReadDwg(bytes, options);
 }
 
 } // namespace kel::dwgfile

@@ -5,7 +5,9 @@
 // locators or the pages of the sections, the header variables the conversion uses, the classes, the object
 // map, the table records (line types, layers, text styles, block records), the blocks and the entities the
 // drawing conversion turns into figures, given as DXF group lists in the form WriteDwg takes them (numbers as
-// locale-free decimal texts, texts UTF-8, angles of ARC, TEXT, INSERT and DIMENSION in degrees).
+// locale-free decimal texts, texts UTF-8, angles of ARC, TEXT, INSERT and DIMENSION in degrees); the
+// entities of the kinds with a typed field record (DwgRecords.h) carry the record they were read into as
+// well, and can be read without their groups (TReadOptions).
 //
 // Entities of a kind not read (proxies, solids of the modeller, ...) are
 // skipped and counted by kind. An object that cannot be decoded (a wrong
@@ -71,10 +73,17 @@ struct TReadDrawing {
 // The releases ReadDwg reads (those before R13 through DwgOld.h).
 bool DwgReleaseRead(std::string_view release);
 
+struct TReadOptions {
+    // The entities of the kinds with a typed record (DwgRecords.h; from
+    // R13 on they carry it) given as groups too; off, the record and their
+    // handle (5) alone.
+    bool typedGroups = true;
+};
+
 // The drawing of a DWG file's bytes; throws EDwgReadError.
-TReadDrawing ReadDwg(std::string_view bytes);
+TReadDrawing ReadDwg(std::string_view bytes, const TReadOptions& options = {});
 // The same of a file (a native UTF-8 path); throws EDwgReadError.
-TReadDrawing ReadDwgFile(const std::string& file);
+TReadDrawing ReadDwgFile(const std::string& file, const TReadOptions& options = {});
 
 // A text with the characters its code page lacks written as \U+XXXX (as
 // DWG and DXF files before AC1021 keep them) given as those characters.

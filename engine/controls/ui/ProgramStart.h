@@ -26,8 +26,8 @@ std::string InstallToolkitTranslation();
 // The start a program makes once its application object exists: the
 // program's heap settings (KeepProgramHeap), InstallToolkitTranslation, the toolkit's message dialogs and
 // help opener, the master folder's repair notice in a message box, the file dialogs' list columns as
-// wide as their texts, and the toolkit's text metric, text rasterizer and glyph outliner for the drawings' texts.
-// Runs once; later calls do nothing.
+// wide as their texts, and the toolkit's text metric, text rasterizer and glyph outliner for the drawings'
+// texts. Runs once; later calls do nothing.
 void StartQtProgram();
 
 // A program's command-line arguments (argv[1] on) as the UTF-8 text the

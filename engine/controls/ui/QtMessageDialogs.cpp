@@ -99,7 +99,9 @@ TMessageForm::TMessageForm(const TMessageRequest& r, QWidget* Owner) : QDialog(O
         img->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
         row->addWidget(img, 0, Qt::AlignTop);
     }
-    FText = new QLabel(QString::fromStdString(r.Msg).replace("\r\n", "\n").replace(QLatin1Char('\r'), QLatin1Char('\n')), this);
+    FText = new QLabel(
+        QString::fromStdString(r.Msg).replace("\r\n", "\n").replace(QLatin1Char('\r'), QLatin1Char('\n')),
+        this);
     FText->setObjectName("Message");
     row->addWidget(FText, 1);
     top->addLayout(row);

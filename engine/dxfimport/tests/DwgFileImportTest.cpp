@@ -148,6 +148,11 @@ dwgfile::TDrawing Source() {
     Pt(g, 10, 0, 6);
     g.push_back({40, "1"});
     b.entities.push_back(Ent("CIRCLE", g, "測点"));
+    // A filled triangle of the symbol.
+    b.entities.push_back(
+        Ent("HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"},
+                      {92, "3"}, {72, "0"}, {73, "1"}, {93, "3"},    {10, "0"}, {20, "0"}, {10, "1"},
+                      {20, "0"}, {10, "0"}, {20, "2"}, {97, "0"},    {75, "1"}, {76, "1"}, {98, "0"}}));
     d.blocks.push_back(b);
     for (int i = 0; i < 2; ++i) {
         g = {{2, "標識"}};
@@ -251,7 +256,7 @@ TEST_F(DwgFileImport, DwgAndDxfOfOneSourceConvertAlike) {
     // face drawn as lines only when it has hidden edges.
     EXPECT_EQ(k.at("BREL_LINE"), 4);
     EXPECT_EQ(k.at("BREL_CIRCLE"), 4);     // circle, arc, the block's two circles
-    EXPECT_EQ(k.at("BREL_HATCHSOLID"), 2); // solid and hatch
+    EXPECT_EQ(k.at("BREL_HATCHSOLID"), 4); // solid, hatch and the block's hatch twice
     EXPECT_EQ(k.at("BREL_LINE2"), 2);      // construction line and ray
 }
 

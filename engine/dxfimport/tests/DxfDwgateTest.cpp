@@ -30,6 +30,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <numbers>
 #include <set>
 #include <tuple>
 
@@ -1180,26 +1181,217 @@ TEST_F(DxfDwgate, DxfFilesOfOtherProgramsConvertWholeAndRefuseBeingCut) {
 // in the log with their count; the rest of the drawing is converted.
 TEST_F(DxfDwgate, InsertsOfAMissingBlockAreTold) {
     dxftest::TDrawing d;
-    d.Entities = {{0, "LINE"},   {8, "0"},    {10, "0"},        {20, "0"},  {11, "5"},     {21, "0"},
-                  {0, "INSERT"}, {2, "GONE"}, {10, "1"},        {20, "1"},  {0, "INSERT"}, {2, "GONE"},
-                  {10, "2"},     {20, "2"},   {0, "DIMENSION"}, {2, "*D1"}, {10, "0"},     {20, "0"}};
+    d.Entities = {{0, "LINE"},      {8, "0"},    {10, "0"},        {20, "0"},  {11, "5"},     {21, "0"},
+                  {0, "INSERT"},    {2, "GONE"}, {10, "1"},        {20, "1"},  {0, "INSERT"}, {2, "GONE"},
+                  {10, "2"},        {20, "2"},   {0, "DIMENSION"}, {2, "*D1"}, {10, "0"},     {20, "0"},
+                  {0, "DIMENSION"}, {10, "0"},   {20, "0"}};
     const std::string in = (dir / "Missing.dxf").string(), out = (dir / "Missing.dov").string();
     std::ofstream(in, std::ios::binary) << dxftest::Ascii(d.Tags());
     TEndProgress end;
     ASSERT_EQ(brelDwgIn(Utf8ToUtf16(in).c_str(), Utf8ToUtf16(out).c_str(), 0, 10, &end, 0), kDxfInOk)
         << end.EndText;
-    auto logged = [&](const std::string& what) {
+    auto logged = [&](const std::string& section, const std::string& what) {
         return std::any_of(end.EndLog.begin(), end.EndLog.end(), [&](const std::string& l) {
-            return l.rfind("[INSERT]", 0) == 0 && l.find(what) != std::string::npos;
+            return l.rfind("[" + section + "]", 0) == 0 && l.find(what) != std::string::npos;
         });
     };
-    EXPECT_TRUE(logged("ブロック GONE がないため 2 個を読み飛ばしました"))
+    EXPECT_TRUE(logged("INSERT", "ブロック GONE がないため 2 個を読み飛ばしました"))
         << testing::PrintToString(end.EndLog);
-    EXPECT_TRUE(logged("ブロック *D1 がないため 1 個を読み飛ばしました"))
+    // A dimension is told under its own name, also one naming no block.
+    EXPECT_TRUE(logged("DIMENSION", "ブロック *D1 がないため 1 個を読み飛ばしました"))
         << testing::PrintToString(end.EndLog);
+    EXPECT_TRUE(logged("DIMENSION", "ブロックがないため 1 個を読み飛ばしました"))
+        << testing::PrintToString(end.EndLog);
+    for (const std::string& l : end.EndLog)
+        EXPECT_EQ(l.find("未対応の図形"), std::string::npos) << l;
     TLoaded got;
     ASSERT_TRUE(LoadDrawingFileChecked(out, got.Plot, nullptr, TBrelReadSkipRec()));
     EXPECT_EQ(got.Of(BREL_LINE).size(), 1u);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// Hatches of a block are placed as the block is: a polygon path, a path of
+// a quarter circle between two lines, a whole ellipse and a whole circle,
+// inserted turned a quarter at twice the size, mirrored, and inside another
+// block. Worked out by hand: the turned insert at (10, 20) takes (x, y) to
+// (10 - 2y, 20 + 2x), the mirrored one at the origin to (-x, y), the nested
+// one (the block at (100, 0) of a block placed at (0, 100)) to
+// (x + 100, y + 100); the drawing's axes are the file's exchanged.
+TEST_F(DxfDwgate, HatchesOfBlocksArePlacedAsTheirBlock) {
+    const TTags hatch = {{0, "HATCH"}, {8, "0"},  {10, "0"}, {20, "0"}, {30, "0"},
+                         {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"}};
+    auto with = [&](TTags path) {
+        TTags t = hatch;
+        t.insert(t.end(), path.begin(), path.end());
+        t.insert(t.end(), {{97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}});
+        return t;
+    };
+    TTags fill = {{0, "BLOCK"}, {8, "0"},  {2, "FILL"}, {70, "0"},
+                  {10, "0"},    {20, "0"}, {30, "0"},   {3, "FILL"}};
+    for (const TTags& h : {
+             with({{92, "3"},
+                   {72, "0"},
+                   {73, "1"},
+                   {93, "4"},
+                   {10, "0"},
+                   {20, "0"},
+                   {10, "2"},
+                   {20, "0"},
+                   {10, "2"},
+                   {20, "1"},
+                   {10, "0"},
+                   {20, "1"}}),
+             with({{92, "1"},
+                   {93, "3"},
+                   {72, "1"},
+                   {10, "0"},
+                   {20, "0"},
+                   {11, "1"},
+                   {21, "0"},
+                   {72, "2"},
+                   {10, "0"},
+                   {20, "0"},
+                   {40, "1"},
+                   {50, "0"},
+                   {51, "90"},
+                   {73, "1"},
+                   {72, "1"},
+                   {10, "0"},
+                   {20, "1"},
+                   {11, "0"},
+                   {21, "0"}}),
+             with({{92, "1"},
+                   {93, "1"},
+                   {72, "3"},
+                   {10, "1"},
+                   {20, "0"},
+                   {11, "2"},
+                   {21, "0"},
+                   {40, "0.5"},
+                   {50, "0"},
+                   {51, "360"},
+                   {73, "1"}}),
+             with({{92, "1"},
+                   {93, "1"},
+                   {72, "2"},
+                   {10, "3"},
+                   {20, "0"},
+                   {40, "0.5"},
+                   {50, "0"},
+                   {51, "360"},
+                   {73, "1"}}),
+         })
+        fill.insert(fill.end(), h.begin(), h.end());
+    fill.insert(fill.end(), {{0, "ENDBLK"}, {8, "0"}});
+    dxftest::TDrawing d;
+    d.Blocks = fill;
+    d.Blocks.insert(d.Blocks.end(), {{0, "BLOCK"},
+                                     {8, "0"},
+                                     {2, "OUTER"},
+                                     {70, "0"},
+                                     {10, "0"},
+                                     {20, "0"},
+                                     {30, "0"},
+                                     {3, "OUTER"},
+                                     {0, "INSERT"},
+                                     {8, "0"},
+                                     {2, "FILL"},
+                                     {10, "100"},
+                                     {20, "0"},
+                                     {0, "ENDBLK"},
+                                     {8, "0"}});
+    d.Entities = {{0, "INSERT"}, {8, "0"},      {2, "FILL"},  {10, "10"},  {20, "20"}, {41, "2"}, {42, "2"},
+                  {50, "90"},    {0, "INSERT"}, {8, "0"},     {2, "FILL"}, {10, "0"},  {20, "0"}, {41, "-1"},
+                  {0, "INSERT"}, {8, "0"},      {2, "OUTER"}, {10, "0"},   {20, "100"}};
+    const std::string in = (dir / "Fills.dxf").string(), out = (dir / "Fills.dov").string();
+    std::ofstream(in, std::ios::binary) << dxftest::Ascii(d.Tags());
+    TEndProgress end;
+    ASSERT_EQ(brelDwgIn(Utf8ToUtf16(in).c_str(), Utf8ToUtf16(out).c_str(), 0, 10, &end, 0), kDxfInOk)
+        << end.EndText;
+    for (const std::string& l : end.EndLog)
+        EXPECT_EQ(l.find("未対応の図形"), std::string::npos) << l;
+    TLoaded got;
+    ASSERT_TRUE(LoadDrawingFileChecked(out, got.Plot, nullptr, TBrelReadSkipRec()));
+
+    // The rings as points of the file's axes (X, Y).
+    std::vector<std::vector<std::pair<double, double>>> rings;
+    for (THeader* h : got.Of(BREL_HATCHSOLID)) {
+        const TPolyLine& o = static_cast<THatchSolid*>(h->lpData)->Outer;
+        rings.emplace_back();
+        for (int32_t i = 0; i < o.nN; ++i)
+            rings.back().push_back({o.lpPoint[i].dY, o.lpPoint[i].dX});
+    }
+    ASSERT_EQ(rings.size(), 6u); // the polygon and the quarter, three times
+    auto has = [&](const std::vector<std::pair<double, double>>& want) {
+        return std::any_of(rings.begin(), rings.end(), [&](const auto& r) {
+            if (r.size() != want.size())
+                return false;
+            for (size_t i = 0; i < r.size(); ++i)
+                if (std::hypot(r[i].first - want[i].first, r[i].second - want[i].second) > 1e-9)
+                    return false;
+            return true;
+        });
+    };
+    EXPECT_TRUE(has({{10, 20}, {10, 24}, {8, 24}, {8, 20}}));
+    EXPECT_TRUE(has({{0, 0}, {-2, 0}, {-2, 1}, {0, 1}}));
+    EXPECT_TRUE(has({{100, 100}, {102, 100}, {102, 101}, {100, 101}}));
+    // The quarters: every point within the radius of the corner, on the
+    // side the placement turns or mirrors it to, and the arc reaching the
+    // radius.
+    struct TQuarter {
+        double X, Y, R, Sx, Sy; // corner, radius, the side's signs in X and Y
+    };
+    for (const TQuarter q :
+         {TQuarter{10, 20, 2, -1, 1}, TQuarter{0, 0, 1, -1, 1}, TQuarter{100, 100, 1, 1, 1}}) {
+        SCOPED_TRACE(std::to_string(q.X) + " " + std::to_string(q.Y));
+        const auto r = std::find_if(rings.begin(), rings.end(), [&](const auto& ring) {
+            return ring.size() > 10 && std::hypot(ring[0].first - q.X, ring[0].second - q.Y) < 1e-9;
+        });
+        ASSERT_NE(r, rings.end());
+        double far = 0;
+        for (const auto& [x, y] : *r) {
+            EXPECT_GE((x - q.X) * q.Sx, -1e-9) << x << " " << y;
+            EXPECT_GE((y - q.Y) * q.Sy, -1e-9) << x << " " << y;
+            far = std::max(far, std::hypot(x - q.X, y - q.Y));
+        }
+        EXPECT_NEAR(far, q.R, 1e-9);
+    }
+    // The ellipses: centre, radii, and the major axis's direction (a whole
+    // ellipse turned a half turn is the same ellipse).
+    struct TOval {
+        double X, Y, R1, R2, Rad;
+    };
+    const auto ellipses = got.Of(BREL_ELLIPSE);
+    ASSERT_EQ(ellipses.size(), 3u);
+    for (const TOval o : {TOval{10, 22, 4, 2, 0}, TOval{-1, 0, 2, 1, std::numbers::pi / 2},
+                          TOval{101, 100, 2, 1, std::numbers::pi / 2}}) {
+        SCOPED_TRACE(std::to_string(o.X) + " " + std::to_string(o.Y));
+        const auto e = std::find_if(ellipses.begin(), ellipses.end(), [&](THeader* h) {
+            const TEllipse& x = *static_cast<TEllipse*>(h->lpData);
+            return std::hypot(x.dY - o.X, x.dX - o.Y) < 1e-9;
+        });
+        ASSERT_NE(e, ellipses.end());
+        const TEllipse& x = *static_cast<TEllipse*>((*e)->lpData);
+        EXPECT_NEAR(x.dR1, o.R1, 1e-9);
+        EXPECT_NEAR(x.dR2, o.R2, 1e-9);
+        EXPECT_NEAR(std::fmod(x.dRad, std::numbers::pi), o.Rad, 1e-9);
+        EXPECT_EQ(x.nMode, 0x20000);
+    }
+    // The filled circles.
+    std::multiset<std::tuple<long, long, long>> circles;
+    for (THeader* h : got.Of(BREL_CIRCLE)) {
+        const TCircle& c = *static_cast<TCircle*>(h->lpData);
+        EXPECT_EQ(c.nMode, 0x20000);
+        circles.insert({std::lround(c.dY * 1e6), std::lround(c.dX * 1e6), std::lround(c.dR * 1e6)});
+    }
+    EXPECT_EQ(circles, (std::multiset<std::tuple<long, long, long>>{{10'000'000, 26'000'000, 1'000'000},
+                                                                    {-3'000'000, 0, 500'000},
+                                                                    {103'000'000, 100'000'000, 500'000}}));
 }
 
 } // namespace

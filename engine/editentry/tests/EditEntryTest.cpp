@@ -18,8 +18,8 @@
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/formats/ExchangeFormats.h"
-#include "engine/gis/ui/DMGridForm.h"
 #include "engine/gis/KmlExport.h"
+#include "engine/gis/ui/DMGridForm.h"
 #include "engine/raster/KelDib.h"
 #include "engine/rasterdrawing/RasterDrawing.h"
 #include "engine/rasterdrawing/ui/PhotoDialogs.h"
@@ -1454,7 +1454,8 @@ TEST_F(EntryFixture, MapSheetFormChangesTheCoordinateSystemInItsDialog) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     // Every choice and caption shows whole; the caution needs no scrolling.
     for (TKelRadioGroup* g : {f.rgpAreaMesh, f.rgpDMLevel}) {
-        EXPECT_GE(g->width(), g->fontMetrics().horizontalAdvance(g->Caption())) << g->objectName().toStdString();
+        EXPECT_GE(g->width(), g->fontMetrics().horizontalAdvance(g->Caption()))
+            << g->objectName().toStdString();
         for (int i = 0; i < g->ButtonCount(); ++i) {
             const QWidget* b = g->GetButtons(i);
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->property("text").toString().toStdString();

@@ -730,8 +730,8 @@ bool TDwaSaveDialog::Execute() {
     const bool drawingsOnly = std::all_of(FOutFileAry.begin(), FOutFileAry.end(), [](TDwaSelectType k) {
         return SameExt(SaveFileTypeOf(k).Ext, ".dov");
     });
-    if (const std::optional<TDwaSelectType> other = drawingsOnly ? UnlistedKindOf(typedExt, FOutFileAry)
-                                                                 : std::nullopt) {
+    if (const std::optional<TDwaSelectType> other =
+            drawingsOnly ? UnlistedKindOf(typedExt, FOutFileAry) : std::nullopt) {
         const std::string theirs = SaveFileTypeOf(*other).Caption, ours = SaveFileTypeOf(kind).Caption;
         SaveDialogTell()(FDlgOwner, "[" + win::ExtractFileName(d.FileName()) + "] は " + theirs +
                                         " の名前です。\r\nここでは " + ours + " を保存します。\r\n" + theirs +

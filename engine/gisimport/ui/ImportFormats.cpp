@@ -52,9 +52,9 @@ void RegisterImportFormConversion(const char* name, TFormatSwitches gate, int32_
 }
 
 bool AskDovDestination(std::string& FileName) {
-    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("図面ファイル保存先"),
-                                                   QString::fromStdString(FileName),
-                                                   QStringLiteral("図面ファイル(*.dov)"));
+    const QString f =
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("図面ファイル保存先"),
+                                     QString::fromStdString(FileName), QStringLiteral("図面ファイル(*.dov)"));
     if (f.isEmpty())
         return false;
     FileName = f.toStdString();

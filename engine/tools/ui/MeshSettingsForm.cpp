@@ -21,8 +21,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace kel {

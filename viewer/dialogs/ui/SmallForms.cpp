@@ -256,7 +256,8 @@ TTeskRD04Form::TTeskRD04Form(QWidget* Owner) : QDialog(Owner) {
     // The titles whole, and room for the largest values (180.00, 99999).
     const QFontMetrics fm(gridValue->font());
     const int titles = std::max(fm.horizontalAdvance(Q("画角[度]")), fm.horizontalAdvance(Q("視界距離[m]")));
-    const int values = std::max(fm.horizontalAdvance(Q("値")), fm.horizontalAdvance(QStringLiteral("99999.99")));
+    const int values =
+        std::max(fm.horizontalAdvance(Q("値")), fm.horizontalAdvance(QStringLiteral("99999.99")));
     gridValue->SetColWidths(0, std::max(gridValue->DefaultColWidth(), titles + 8));
     gridValue->SetColWidths(1, std::max(gridValue->DefaultColWidth(), values + 8));
     int cx = 0, cy = 0;

@@ -50,12 +50,13 @@ inline int TextWidth(const QFontMetrics& fm, const QString& text) {
 }
 
 inline std::string CaptionName(const QWidget* w, const QString& text) {
-    const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                   : w->objectName();
+    const QString name =
+        w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
     return name.toStdString() + " \"" + text.toStdString() + "\"";
 }
 
-inline void CheckFits(std::vector<std::string>& cut, const QWidget* w, const QString& text, int needs, int has) {
+inline void CheckFits(std::vector<std::string>& cut, const QWidget* w, const QString& text, int needs,
+                      int has) {
     if (!text.isEmpty() && needs > has)
         cut.push_back(CaptionName(w, text) + " needs " + std::to_string(needs) + " px, has " +
                       std::to_string(has));
@@ -101,8 +102,10 @@ inline std::vector<std::string> CutCaptions(const QWidget* root) {
             if (l->wordWrap() || l->text().isEmpty() || Qt::mightBeRichText(l->text()))
                 continue;
             const QString text = l->buddy() ? ShownCaption(l->text()) : l->text();
-            const int indent = l->indent() >= 0 ? l->indent() : (l->frameWidth() > 0 ? fm.horizontalAdvance('x') / 2 : 0);
-            const QRect room = l->contentsRect().adjusted(l->margin() + indent, l->margin(), -l->margin(), -l->margin());
+            const int indent =
+                l->indent() >= 0 ? l->indent() : (l->frameWidth() > 0 ? fm.horizontalAdvance('x') / 2 : 0);
+            const QRect room =
+                l->contentsRect().adjusted(l->margin() + indent, l->margin(), -l->margin(), -l->margin());
             CheckFits(cut, w, text, TextWidth(fm, text), room.width());
             const int lines = int(text.split('\n').size());
             CheckFits(cut, w, text, lines * fm.lineSpacing() - fm.leading(), room.height());
@@ -118,7 +121,8 @@ inline std::vector<std::string> CutCaptions(const QWidget* root) {
                 room = QStyle::SE_CheckBoxContents;
             else if (qobject_cast<const QRadioButton*>(b))
                 room = QStyle::SE_RadioButtonContents;
-            else if (auto* t = qobject_cast<const QToolButton*>(b); t && t->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            else if (auto* t = qobject_cast<const QToolButton*>(b);
+                     t && t->toolButtonStyle() == Qt::ToolButtonIconOnly)
                 continue;
             int needs = TextWidth(fm, text);
             if (!b->icon().isNull() && room == QStyle::SE_PushButtonContents)
@@ -128,13 +132,15 @@ inline std::vector<std::string> CutCaptions(const QWidget* root) {
         } else if (auto* g = qobject_cast<const QGroupBox*>(w)) {
             const QString text = ShownCaption(g->title());
             const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, g);
-            CheckFits(cut, w, text, TextWidth(fm, text) + 2 * (frame + fm.horizontalAdvance(' ')), g->width());
+            CheckFits(cut, w, text, TextWidth(fm, text) + 2 * (frame + fm.horizontalAdvance(' ')),
+                      g->width());
         } else if (auto* c = qobject_cast<const QComboBox*>(w)) {
             QStyleOptionComboBox o;
             o.initFrom(c);
             o.editable = c->isEditable();
             o.frame = c->hasFrame();
-            const QRect field = style->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+            const QRect field =
+                style->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
             int needs = TextWidth(fm, c->currentText()) + 2;
             if (!c->itemIcon(c->currentIndex()).isNull())
                 needs += c->iconSize().width() + 4;
@@ -144,7 +150,8 @@ inline std::vector<std::string> CutCaptions(const QWidget* root) {
             if (!e->isReadOnly() || e->text().isEmpty())
                 continue;
             const QMargins m = e->textMargins();
-            const int frame = e->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+            const int frame =
+                e->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
             CheckFits(cut, w, e->text(), fm.horizontalAdvance(e->text()) + 4,
                       e->contentsRect().width() - m.left() - m.right() - 2 * frame);
         }

@@ -8,8 +8,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QButtonGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>

@@ -136,12 +136,14 @@ TEST_F(CutLineSetupForm, EveryColumnShownAndTheStyleDrawnAsASample) {
             // The font drop-down shows its longest name whole.
             if (auto* font = qobject_cast<QComboBox*>(g->cellWidget(0, 3)))
                 for (int i = 0; i < font->count(); ++i)
-                    EXPECT_LE(font->fontMetrics().horizontalAdvance(font->itemText(i)), g->columnWidth(3) - 24)
+                    EXPECT_LE(font->fontMetrics().horizontalAdvance(font->itemText(i)),
+                              g->columnWidth(3) - 24)
                         << font->itemText(i).toStdString();
             const std::set<QRgb> before = CellColours(g, 0, 1);
             EXPECT_FALSE(before.empty()) << "a sample, not a blank cell";
             // Row 1 chosen anew: its sample changes colour, row 2 keeps it.
-            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                              g->visualRect(g->model()->index(0, 1)).center());
             QTest::mouseClick(d->sbnRef, Qt::LeftButton);
             EXPECT_NE(CellColours(g, 0, 1), before);
             EXPECT_EQ(CellColours(g, 1, 1), before);

@@ -8,13 +8,13 @@
 #include "engine/controls/ui/KelGrid.h"
 
 #include <QComboBox>
-#include <QTest>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 

@@ -33,8 +33,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSlider>
 #include <QPointer>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>

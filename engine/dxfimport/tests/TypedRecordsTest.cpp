@@ -1,0 +1,135 @@
+// The DWG path takes the entities of the kinds with a typed field record as
+// their records (a DWG's as read from its bits, a DXF's made of its
+// groups): every drawing gives, figure by figure, the drawing the earlier
+// way (every entity as its DXF groups) gives: the DWG and DXF files other
+// programs wrote, and DXFs written by ezdxf (text, binary, R12) with every
+// such kind in model space and in blocks inserted scaled, mirrored,
+// turned, in arrays and nested.
+#include "ImportedFigures.h"
+#include "cmake/KelTestTools.h"
+#include "engine/dxfimport/DwgImport.h"
+#include "engine/dxfimport/DxfDwgate.h"
+#include "engine/dxfimport/DxfImport.h"
+#include "engine/render/PlotSwitches.h"
+#include "platform/sys/Codec.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+using dxftest::Described;
+using dxftest::Listed;
+using dxftest::TEndProgress;
+using dxftest::Unmatched;
+
+class TypedRecords : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("kel_typedrecords_" + std::to_string(::getpid()));
+    void SetUp() override {
+        brelUseSXF(); // filled areas and SXF texts are figures
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        SetDxfDwgateTypedRecords(true);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    struct TResult {
+        int32_t Code = 0;
+        std::string Text;
+        std::vector<dxftest::TFigure> Figures;
+        std::map<std::string, int> Kinds;
+    };
+    TResult Convert(const fs::path& in, bool typed) {
+        SetDxfDwgateTypedRecords(typed);
+        const std::string out = (dir / (typed ? "typed.dov" : "groups.dov")).string();
+        TEndProgress end;
+        TResult r;
+        r.Code = brelDwgIn(Utf8ToUtf16(in.string()).c_str(), Utf8ToUtf16(out).c_str(), 0, 10, &end, 0);
+        r.Text = end.EndText;
+        if (r.Code == kDxfInOk) {
+            r.Figures = Described(out);
+            r.Kinds = dxftest::Kinds(dxftest::Figures(out));
+        }
+        std::error_code ec;
+        fs::remove(out, ec);
+        return r;
+    }
+    // Converts the file both ways; the same result, the same figures.
+    // Returns the figures' count by kind.
+    std::map<std::string, int> BothWays(const fs::path& in) {
+        SCOPED_TRACE(in.string());
+        const TResult typed = Convert(in, true), groups = Convert(in, false);
+        EXPECT_EQ(typed.Code, groups.Code);
+        EXPECT_EQ(typed.Text, groups.Text);
+        EXPECT_EQ(typed.Figures.size(), groups.Figures.size());
+        const auto [onlyTyped, onlyGroups] = Unmatched(typed.Figures, groups.Figures, 1e-9);
+        EXPECT_TRUE(onlyTyped.empty() && onlyGroups.empty()) << "typed records only:\n"
+                                                             << Listed(onlyTyped) << "groups only:\n"
+                                                             << Listed(onlyGroups);
+        return typed.Kinds;
+    }
+};
+
+TEST_F(TypedRecords, FilesOfOtherProgramsGiveTheSameFiguresAsTheirGroups) {
+    const fs::path root(KEL_SHARED_DATA_DIR);
+    KEL_NEED_SHARED(root / "dwg-drawings");
+    std::map<std::string, int> files;
+    size_t figures = 0;
+    for (const char* folder : {"dwg", "dwg-drawings"})
+        for (const auto& f : fs::recursive_directory_iterator(root / folder)) {
+            const std::string ext = f.path().extension().string();
+            if (ext != ".dwg" && ext != ".dxf")
+                continue;
+            ++files[ext];
+            for (const auto& [kind, n] : BothWays(f.path()))
+                figures += size_t(n);
+        }
+    EXPECT_GE(files[".dwg"], 20);
+    EXPECT_GE(files[".dxf"], 15);
+    EXPECT_GT(figures, 1000u);
+}
+
+TEST_F(TypedRecords, EzdxfDrawingsOfEveryKindGiveTheSameFiguresAsTheirGroups) {
+    const std::string py = testtools::PythonWith("ezdxf");
+    if (py.empty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    const std::string cmd = py + " " + std::string(KEL_TEST_DATA_DIR) + "/make_typed_kinds.py '" +
+                            dir.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (const std::string form : {"r2000", "r2000bin", "r12"}) {
+        SCOPED_TRACE(form);
+        // What model space holds, again at each of the block's eleven
+        // placements (four inserts, the array's six, the nested one): the
+        // circles and arcs of both extrusions (and the round ellipse, the
+        // light polylines' three arcs), the line and the face's two edges
+        // shown, the face (and the closed polyline), the polylines' straight
+        // runs and the three splines, the construction lines, the texts
+        // (and the paragraph texts' three lines), the solids and the
+        // trace; the points one cloud a layer.
+        const bool r12 = form == "r12";
+        std::map<std::string, int> n = BothWays(dir / form / "x.dxf");
+        EXPECT_EQ(n["BREL_CIRCLE"], 12 * (r12 ? 4 : 8));
+        EXPECT_EQ(n["BREL_LINE"], 12 * 3);
+        EXPECT_EQ(n["BREL_POLYGON"], 12 * (r12 ? 1 : 2));
+        EXPECT_EQ(n["BREL_POLYLINE"], r12 ? 0 : 12 * (2 + 3));
+        EXPECT_EQ(n["BREL_LINE2"], r12 ? 0 : 12 * 2);
+        EXPECT_EQ(n["BREL_POINTCLOUD"], 3);
+        EXPECT_EQ(n["BREL_TEXT"] + n["BREL_SXFTEXT"], 12 * (r12 ? 3 : 3 + 3));
+        EXPECT_EQ(n["BREL_HATCHSOLID"], 12 * 3);
+    }
+}
+
+} // namespace
+} // namespace kel

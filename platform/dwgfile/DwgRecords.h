@@ -1,0 +1,35 @@
+#pragma once
+// The typed field records of the entities the drawing conversion takes as
+// they are, without going through their DXF groups: both readers give
+// them, a DWG's read from its bits (DwgRead: TEntity::record, beside the
+// groups), a DXF's taken from its groups by the records' Take
+// (RecordOfGroups). Entities of the other kinds come as groups alone.
+#include "platform/dwgfile/DwgFields.h"
+
+#include <memory>
+#include <string_view>
+#include <variant>
+
+namespace kel::dwgfile {
+
+struct TEntityRecord {
+    // LINE; POINT; CIRCLE and ARC; ELLIPSE; RAY and XLINE; 3DFACE; SOLID and
+    // TRACE; LWPOLYLINE; TEXT (attributes come as groups); INSERT and
+    // MINSERT (the block's name as the group 2 beside, the attributes as
+    // children); SPLINE; MTEXT.
+    using TValue =
+        std::variant<std::monostate, fields::TLineFields, fields::TPointFields, fields::TCircleFields,
+                     fields::TEllipseFields, fields::TRayFields, fields::TFace3dFields, fields::TSolidFields,
+                     fields::TLwpolylineFields, fields::TTextFields, fields::TInsertFields,
+                     fields::TSplineFields, fields::TMtextFields>;
+    TValue value;
+};
+
+// Whether entities of the type (a DXF name) have a typed record.
+bool HasTypedRecord(std::string_view type);
+
+// The record of an entity of such a type from its groups; null for the
+// other types. A group that should be a number and is not raises EKelError.
+std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e);
+
+} // namespace kel::dwgfile

@@ -1,0 +1,357 @@
+// The typed field records both readers give: a DWG entity's, read from its
+// bits, and the one its DXF groups make, agree on every field the drawing
+// conversion takes; DXF groups give the readers' defaults where a group is
+// left out.
+#include "platform/dwgfile/DwgRecords.h"
+#include "cmake/KelTestTools.h"
+#include "platform/dwgfile/DwgOld.h"
+#include "platform/dwgfile/DwgRead.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace kel::dwgfile;
+using namespace kel::dwgfile::fields;
+
+namespace {
+
+// The numbers of a record the conversion takes, in one list.
+void Add(std::vector<double>& v, const double* p, int n) {
+    v.insert(v.end(), p, p + n);
+}
+std::vector<double> Numbers(const TEntityRecord& r) {
+    std::vector<double> v;
+    std::visit(
+        [&](const auto& f) {
+            using F = std::decay_t<decltype(f)>;
+            if constexpr (std::is_same_v<F, TLineFields>) {
+                Add(v, f.a, 3);
+                Add(v, f.b, 3);
+                Add(v, f.n, 3);
+            } else if constexpr (std::is_same_v<F, TPointFields>) {
+                Add(v, f.p, 3);
+            } else if constexpr (std::is_same_v<F, TCircleFields>) {
+                Add(v, f.c, 3);
+                Add(v, f.n, 3);
+                v.insert(v.end(), {f.radius, f.arc ? f.start : 0, f.arc ? f.end : 0});
+            } else if constexpr (std::is_same_v<F, TEllipseFields>) {
+                Add(v, f.c, 3);
+                Add(v, f.major, 3);
+                v.insert(v.end(), {f.ratio, f.start, f.end});
+            } else if constexpr (std::is_same_v<F, TRayFields>) {
+                Add(v, f.p, 3);
+                Add(v, f.v, 3);
+            } else if constexpr (std::is_same_v<F, TFace3dFields>) {
+                Add(v, &f.p[0][0], 12);
+                v.push_back(f.invisible);
+            } else if constexpr (std::is_same_v<F, TSolidFields>) {
+                Add(v, &f.p[0][0], 12);
+                Add(v, f.n, 3);
+            } else if constexpr (std::is_same_v<F, TTextFields>) {
+                Add(v, f.p, 3);
+                if (f.aligned)
+                    Add(v, f.a, 3);
+                v.insert(v.end(), {f.rotation, f.height, f.width, double(f.horizontal), double(f.vertical),
+                                   double(f.text.size())});
+                Add(v, f.n, 3);
+            } else if constexpr (std::is_same_v<F, TInsertFields>) {
+                Add(v, f.p, 3);
+                Add(v, f.s, 3);
+                v.push_back(f.rotation);
+                // An insert's columns and rows: one of each unless an array.
+                const bool array = f.kind == TKind::Minsert;
+                v.insert(v.end(), {array ? double(f.columns) : 1, array ? double(f.rows) : 1,
+                                   array ? f.columnSpacing : 0, array ? f.rowSpacing : 0});
+            } else if constexpr (std::is_same_v<F, TSplineFields>) {
+                v.insert(v.end(), {double(f.Fit()), double(f.degree)});
+                if (f.Fit()) {
+                    for (const auto& q : f.fit)
+                        Add(v, q.data(), 3);
+                    Add(v, f.start, 3);
+                    Add(v, f.end, 3);
+                    v.insert(v.end(), {f.fitTolerance, double(f.knotParameter == 15 ? 0 : f.knotParameter)});
+                } else {
+                    for (const auto& q : f.control)
+                        Add(v, q.data(), 3);
+                    v.insert(v.end(), f.knots.begin(), f.knots.end());
+                    v.insert(v.end(), f.weights.begin(), f.weights.end());
+                    v.push_back(f.closed);
+                }
+            } else if constexpr (std::is_same_v<F, TMtextFields>) {
+                Add(v, f.p, 3);
+                Add(v, f.x, 3);
+                v.insert(v.end(), {f.height, double(f.attachment), f.spacingFactor, double(f.text.size())});
+            } else if constexpr (std::is_same_v<F, TLwpolylineFields>) {
+                for (const auto& [x, y] : f.pts)
+                    v.insert(v.end(), {x, y});
+                // Bulges of 0 alone are as none.
+                if (std::any_of(f.bulges.begin(), f.bulges.end(), [](double b) { return b != 0; }))
+                    v.insert(v.end(), f.bulges.begin(), f.bulges.end());
+                v.insert(v.end(), {f.elevation, double(f.flags & 512)});
+                Add(v, f.n, 3);
+            }
+        },
+        r.value);
+    return v;
+}
+
+TEntity Ent(const char* type, std::vector<TGroup> g) {
+    TEntity e;
+    e.type = type;
+    e.body = std::move(g);
+    return e;
+}
+
+} // namespace
+
+// Every entity of a kind with a record, in every DWG drawing other programs
+// wrote, has the record it was read into; the record its groups make is
+// the same (angles to the last bits of their trip through degrees).
+TEST(DwgRecords, TheRecordOfADwgEntityIsTheRecordOfItsGroups) {
+    const fs::path root(KEL_SHARED_DATA_DIR);
+    KEL_NEED_SHARED(root / "dwg-drawings");
+    std::map<std::string, int64_t> checked;
+    int files = 0;
+    for (const char* folder : {"dwg", "dwg-drawings"})
+        for (const auto& f : fs::recursive_directory_iterator(root / folder)) {
+            if (f.path().extension() != ".dwg")
+                continue;
+            TReadDrawing d;
+            try {
+                d = ReadDwgFile(f.path().string());
+            } catch (const EDwgReadError&) {
+                continue; // the damaged ones are the reader's tests'
+            }
+            ++files;
+            SCOPED_TRACE(f.path().string());
+            auto check = [&](const TEntity& e) {
+                if (!HasTypedRecord(e.type))
+                    return;
+                const auto fromGroups = RecordOfGroups(e);
+                ASSERT_TRUE(fromGroups);
+                if (!e.record) {
+                    // Releases before R13 give groups alone.
+                    EXPECT_TRUE(DwgOldRelease(d.release)) << d.release << " " << e.type;
+                    return;
+                }
+                ++checked[e.type];
+                ASSERT_EQ(e.record->value.index(), fromGroups->value.index()) << e.type;
+                const std::vector<double> a = Numbers(*e.record), b = Numbers(*fromGroups);
+                ASSERT_EQ(a.size(), b.size());
+                for (size_t i = 0; i < a.size(); ++i)
+                    EXPECT_NEAR(a[i], b[i], 1e-12 * std::max(1.0, std::fabs(a[i]))) << e.type << " #" << i;
+            };
+            for (const TEntity& e : d.drawing.model)
+                check(e);
+            for (const TBlock& b : d.drawing.blocks)
+                for (const TEntity& e : b.entities)
+                    check(e);
+        }
+    EXPECT_GE(files, 10);
+    for (const char* kind : {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "TEXT", "INSERT", "SPLINE"})
+        EXPECT_GT(checked[kind], 0) << kind;
+}
+
+// The groups a DXF leaves out take what DXF readers take: an arc without
+// its end a whole turn, an ellipse without its ratio round, a solid of
+// three corners its third repeated, a face's hidden edges from its flags.
+TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
+    const auto arc = RecordOfGroups(Ent("ARC", {{10, 1.0}, {20, 2.0}, {40, 3.0}, {50, 90.0}}));
+    const auto& a = std::get<TCircleFields>(arc->value);
+    EXPECT_TRUE(a.arc);
+    EXPECT_DOUBLE_EQ(a.start, kPi / 2);
+    EXPECT_DOUBLE_EQ(a.end, 2 * kPi);
+    EXPECT_DOUBLE_EQ(a.radius, 3);
+    const auto circle = RecordOfGroups(Ent("CIRCLE", {{10, 1.0}, {40, 3.0}}));
+    EXPECT_FALSE(std::get<TCircleFields>(circle->value).arc);
+
+    const auto ell = RecordOfGroups(Ent("ELLIPSE", {{10, 0.0}, {11, 2.0}}));
+    const auto& e = std::get<TEllipseFields>(ell->value);
+    EXPECT_EQ(e.ratio, 1);
+    EXPECT_EQ(e.start, 0);
+    EXPECT_DOUBLE_EQ(e.end, 2 * kPi);
+    EXPECT_EQ(e.major[0], 2);
+
+    const auto solid = RecordOfGroups(
+        Ent("SOLID", {{10, 0.0}, {20, 0.0}, {11, 1.0}, {21, 0.0}, {12, 1.0}, {22, 1.0}, {32, 5.0}}));
+    const auto& s = std::get<TSolidFields>(solid->value);
+    EXPECT_EQ(s.p[3][0], 1);
+    EXPECT_EQ(s.p[3][1], 1);
+    EXPECT_EQ(s.p[3][2], 5);
+    const auto four = RecordOfGroups(Ent("TRACE", {{13, 7.0}}));
+    EXPECT_EQ(std::get<TSolidFields>(four->value).p[3][0], 7);
+
+    const auto face = RecordOfGroups(Ent("3DFACE", {{10, 1.0}, {13, 4.0}, {70, 5.0}}));
+    EXPECT_EQ(std::get<TFace3dFields>(face->value).invisible, 5);
+    EXPECT_EQ(std::get<TFace3dFields>(face->value).p[3][0], 4);
+
+    // A number given as a text is read; a text that is none is refused.
+    const auto line = RecordOfGroups(Ent("LINE", {{10, std::string("1.5")}, {31, std::string("-2")}}));
+    EXPECT_EQ(std::get<TLineFields>(line->value).a[0], 1.5);
+    EXPECT_EQ(std::get<TLineFields>(line->value).b[2], -2);
+    EXPECT_THROW(RecordOfGroups(Ent("LINE", {{10, std::string("x")}})), kel::EKelError);
+
+    // A light polyline's bulges follow their points; all 0, there are none.
+    const auto pl = RecordOfGroups(Ent(
+        "LWPOLYLINE",
+        {{70, 1.0}, {38, 2.0}, {10, 0.0}, {20, 0.0}, {10, 1.0}, {20, 0.0}, {42, 0.5}, {10, 1.0}, {20, 1.0}}));
+    const auto& l = std::get<TLwpolylineFields>(pl->value);
+    ASSERT_EQ(l.pts.size(), 3u);
+    EXPECT_EQ(l.bulges, (std::vector<double>{0, 0.5, 0}));
+    EXPECT_EQ(l.bulgeCount, 3u);
+    EXPECT_EQ(l.flags, 8 | 16 | 512);
+    EXPECT_EQ(l.elevation, 2);
+    const auto flat =
+        RecordOfGroups(Ent("LWPOLYLINE", {{10, 0.0}, {20, 0.0}, {42, 0.0}, {10, 1.0}, {20, 0.0}}));
+    EXPECT_TRUE(std::get<TLwpolylineFields>(flat->value).bulges.empty());
+    EXPECT_EQ(std::get<TLwpolylineFields>(flat->value).flags, 0);
+
+    // A text: its rotation in radians, its width 1 unless given, its
+    // alignment point when it has one.
+    const auto text = RecordOfGroups(Ent("TEXT", {{10, 1.0},
+                                                  {40, 2.5},
+                                                  {1, std::string("道路")},
+                                                  {50, 90.0},
+                                                  {72, 2.0},
+                                                  {11, 3.0},
+                                                  {21, 4.0},
+                                                  {73, 1.0}}));
+    const auto& t = std::get<TTextFields>(text->value);
+    EXPECT_EQ(t.text, "道路");
+    EXPECT_DOUBLE_EQ(t.rotation, kPi / 2);
+    EXPECT_EQ(t.width, 1);
+    EXPECT_TRUE(t.aligned);
+    EXPECT_EQ(t.a[1], 4);
+    EXPECT_EQ(t.horizontal, 2);
+    EXPECT_EQ(t.vertical, 1);
+    EXPECT_FALSE(std::get<TTextFields>(RecordOfGroups(Ent("TEXT", {{10, 1.0}}))->value).aligned);
+    EXPECT_FALSE(HasTypedRecord("ATTRIB"));
+
+    // An insert: its scales 1 unless given, its rotation in radians, the
+    // columns and rows of an array.
+    const auto ins = RecordOfGroups(Ent("INSERT", {{2, std::string("B")},
+                                                   {10, 5.0},
+                                                   {42, -2.0},
+                                                   {50, 180.0},
+                                                   {70, 3.0},
+                                                   {71, 2.0},
+                                                   {44, 10.0},
+                                                   {45, 7.5}}));
+    const auto& i = std::get<TInsertFields>(ins->value);
+    EXPECT_EQ(i.p[0], 5);
+    EXPECT_EQ(i.s[0], 1);
+    EXPECT_EQ(i.s[1], -2);
+    EXPECT_DOUBLE_EQ(i.rotation, kPi);
+    EXPECT_EQ(i.columns, 3);
+    EXPECT_EQ(i.rows, 2);
+    EXPECT_EQ(i.columnSpacing, 10);
+    EXPECT_EQ(i.rowSpacing, 7.5);
+    const auto plain = RecordOfGroups(Ent("INSERT", {}));
+    const auto& one = std::get<TInsertFields>(plain->value);
+    EXPECT_EQ(one.columns, 1);
+    EXPECT_EQ(one.rows, 1);
+    EXPECT_FALSE(HasTypedRecord("ACAD_TABLE"));
+
+    // A spline by its control points, even with fit points; by its fit
+    // points alone, with their tangents and spacing.
+    const auto byCtrl = RecordOfGroups(Ent("SPLINE", {{70, 1.0},
+                                                      {71, 2.0},
+                                                      {40, 0.0},
+                                                      {40, 1.0},
+                                                      {10, 1.0},
+                                                      {20, 2.0},
+                                                      {30, 3.0},
+                                                      {10, 4.0},
+                                                      {20, 5.0},
+                                                      {11, 9.0}}));
+    const auto& c = std::get<TSplineFields>(byCtrl->value);
+    EXPECT_FALSE(c.Fit());
+    EXPECT_TRUE(c.closed);
+    EXPECT_EQ(c.degree, 2);
+    ASSERT_EQ(c.control.size(), 2u);
+    EXPECT_EQ(c.control[0][2], 3);
+    EXPECT_EQ(c.control[1][1], 5);
+    EXPECT_EQ(c.knots, (std::vector<double>{0, 1}));
+    const auto byFit = RecordOfGroups(Ent("SPLINE", {{70, 1024.0 + 64},
+                                                     {71, 3.0},
+                                                     {44, 0.01},
+                                                     {12, 1.0},
+                                                     {22, 1.0},
+                                                     {11, 0.0},
+                                                     {21, 0.0},
+                                                     {11, 5.0},
+                                                     {21, 1.0}}));
+    const auto& fp = std::get<TSplineFields>(byFit->value);
+    EXPECT_TRUE(fp.Fit());
+    EXPECT_EQ(fp.fit.size(), 2u);
+    EXPECT_EQ(fp.knotParameter, 1);
+    EXPECT_EQ(fp.fitTolerance, 0.01);
+    EXPECT_EQ(fp.start[1], 1);
+
+    // A paragraph text of pieces; its direction, else its rotation.
+    const auto para = RecordOfGroups(
+        Ent("MTEXT",
+            {{10, 1.0}, {40, 2.0}, {71, 5.0}, {3, std::string("ab")}, {1, std::string("cd")}, {50, 90.0}}));
+    const auto& m = std::get<TMtextFields>(para->value);
+    EXPECT_EQ(m.text, "abcd");
+    EXPECT_EQ(m.attachment, 5);
+    EXPECT_EQ(m.spacingFactor, 1);
+    EXPECT_EQ(m.x[0], 0);
+    EXPECT_DOUBLE_EQ(m.rotation, kPi / 2);
+    const auto along = RecordOfGroups(Ent("MTEXT", {{11, 0.0}, {21, 2.0}, {50, 90.0}}));
+    EXPECT_EQ(std::get<TMtextFields>(along->value).x[1], 2);
+    EXPECT_EQ(std::get<TMtextFields>(along->value).rotation, 0);
+
+    // Kinds without a record give none.
+    EXPECT_FALSE(HasTypedRecord("HATCH"));
+    EXPECT_EQ(RecordOfGroups(Ent("HATCH", {{10, 1.0}})), nullptr);
+    for (const char* t : {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "RAY", "XLINE", "3DFACE", "SOLID",
+                          "TRACE", "LWPOLYLINE", "TEXT", "INSERT", "MINSERT", "SPLINE", "MTEXT"})
+        EXPECT_NE(RecordOfGroups(Ent(t, {})), nullptr) << t;
+}
+
+// Read without the groups of the kinds with a record, a drawing's entities
+// of those kinds carry their record and their handle alone; every other
+// entity, and every record, is as read with them.
+TEST(DwgRecords, ReadWithoutTheirGroupsTheKindsKeepTheirRecords) {
+    const fs::path root(KEL_SHARED_DATA_DIR);
+    KEL_NEED_SHARED(root / "dwg-drawings");
+    for (const fs::path& f :
+         {root / "dwg-drawings" / "2000" / "entities-3d.dwg",
+          root / "dwg-drawings" / "2013" / "example_2013.dwg", root / "dwg" / "2018" / "Arc.dwg"}) {
+        SCOPED_TRACE(f.string());
+        const TReadDrawing all = ReadDwgFile(f.string()),
+                           bare = ReadDwgFile(f.string(), {.typedGroups = false});
+        ASSERT_EQ(all.drawing.model.size(), bare.drawing.model.size());
+        int typed = 0;
+        for (size_t i = 0; i < all.drawing.model.size(); ++i) {
+            const TEntity &a = all.drawing.model[i], &b = bare.drawing.model[i];
+            ASSERT_EQ(a.type, b.type);
+            if (!HasTypedRecord(a.type)) {
+                EXPECT_EQ(a.body.size(), b.body.size()) << a.type;
+                continue;
+            }
+            ++typed;
+            ASSERT_TRUE(a.record && b.record) << a.type;
+            // The handle, and an insert's block.
+            const bool insert = a.type == "INSERT" || a.type == "MINSERT";
+            ASSERT_EQ(b.body.size(), insert ? 2u : 1u) << a.type;
+            for (size_t k = 0; k < b.body.size(); ++k) {
+                EXPECT_EQ(b.body[k].code, k == 0 ? 5 : 2);
+                EXPECT_EQ(b.body[k].Text(), a.body[k].Text());
+            }
+            EXPECT_EQ(a.children.size(), b.children.size());
+            EXPECT_EQ(Numbers(*a.record), Numbers(*b.record)) << a.type;
+            EXPECT_EQ(a.layer, b.layer);
+            EXPECT_EQ(a.color, b.color);
+        }
+        EXPECT_GT(typed, 0);
+    }
+}
