@@ -18,6 +18,8 @@ std::string OsErrorText(int err) {
     case ENOSPC:
     case EDQUOT:
         return "ディスクに十分な空き領域がありません。";
+    case EFBIG:
+        return "ファイルのサイズが上限を超えています。";
     case EROFS:
         return "メディアは書き込み禁止になっています。";
     case EEXIST:

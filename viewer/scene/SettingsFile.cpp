@@ -9,7 +9,6 @@
 #include "core/base/Stream.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
-#include "platform/win/SafeFile.h"
 
 #include <cstddef>
 #include <cstring>
@@ -419,8 +418,7 @@ bool TTeskAPE::SaveToFile(const std::string& szFile) {
         return false;
     TMemoryStream m;
     SaveToStream(m);
-    const auto& b = m.Bytes();
-    win::SaveFileSafely(szFile, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+    WriteDocumentFile(szFile, m.Bytes(), m.Bytes().size());
     return true;
 }
 
