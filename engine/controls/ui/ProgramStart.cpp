@@ -1,14 +1,17 @@
 #include "engine/controls/ui/ProgramStart.h"
 
 #include "core/base/ProgramHeap.h"
+#include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "engine/controls/ui/QtTextMetric.h"
 #include "platform/gdi/qt/QtGlyphOutline.h"
 #include "platform/gdi/qt/QtTextRaster.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
+#include "platform/win/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -148,6 +151,13 @@ void StartQtProgram() {
     KeepProgramHeap();
     InstallToolkitTranslation();
     InstallQtMessageDialogs();
+    // What the settings store has to tell of its file is shown once the
+    // program's loop runs, over the window then open.
+    win::SettingsStore::SetNoticeHandler([](const std::string& text) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [text] { dwaMessageDlg(text, mtWarning, {mbOK}, 0); }, Qt::QueuedConnection);
+    });
     InstallQtTextMetric();
     gdi::InstallQtTextRasterizer();
     gdi::InstallQtGlyphOutliner();

@@ -25,6 +25,7 @@
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/ControlState.h"
+#include "engine/controls/ui/KelApplication.h"
 #include "engine/controls/ui/ProgressForm.h"
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/ui/MouseInput.h"
@@ -458,14 +459,10 @@ void TTeskRD00Form::closeEvent(QCloseEvent* e) {
             e->ignore();
             return;
         }
-        if (answer == QMessageBox::Yes) {
-            try {
-                SaveSettings();
-            } catch (const std::exception& ex) {
-                dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
-                e->ignore();
-                return;
-            }
+        // A save that fails keeps the window open with its unsaved state.
+        if (answer == QMessageBox::Yes && !SaveSettingsOrSay()) {
+            e->ignore();
+            return;
         }
         FormClose();
     }
@@ -558,6 +555,18 @@ void TTeskRD00Form::PrepareSettingsForSave() {
 bool TTeskRD00Form::SaveSettings() {
     PrepareSettingsForSave();
     return FAPEDATA->SaveToFile(FSettingsFile);
+}
+
+bool TTeskRD00Form::SaveSettingsOrSay() {
+    try {
+        SaveSettings();
+        return true;
+    } catch (...) {
+        // The message names the file and the system's reason; the earlier
+        // file stays as it was.
+        dwaMessageDlgOwned(this, CommandFailureText(std::current_exception()), mtError, {mbOK}, 0);
+        return false;
+    }
 }
 
 void TTeskRD00Form::SwitchesToOptions() {

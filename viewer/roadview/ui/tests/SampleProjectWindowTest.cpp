@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QIcon>
+#include <QMessageBox>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QPushButton>
@@ -45,6 +46,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kel {
@@ -801,6 +804,82 @@ TEST(RestoredWindow, ComesBackOntoTheScreen) {
         EXPECT_TRUE(work.contains(bar)) << bar.y() << " + " << bar.height();
         form->close();
     }
+}
+
+// Files are checked as an ordinary user's while one lives: the superuser
+// writes into any folder (the checks change for this thread only).
+class TAsOrdinaryUser {
+public:
+    TAsOrdinaryUser() : FRoot(::geteuid() == 0) {
+        if (FRoot) {
+            ::setfsgid(65534);
+            ::setfsuid(65534);
+        }
+    }
+    ~TAsOrdinaryUser() {
+        if (FRoot) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    TAsOrdinaryUser(const TAsOrdinaryUser&) = delete;
+    TAsOrdinaryUser& operator=(const TAsOrdinaryUser&) = delete;
+
+private:
+    bool FRoot;
+};
+
+// The overwrite save (Ctrl+S) and the save on closing, in a project folder
+// that cannot be written: the error box names the file and the system's
+// reason, the earlier file stays as it was and the window goes on with its
+// unsaved state; once the folder can be written, the same key saves.
+TEST_F(HostedProject, ASaveThatCannotWriteSaysWhyAndTheWindowGoesOn) {
+    const fs::path project = dir / "project";
+    const std::string settings = WriteSampleProject(project.string());
+    const auto bytes = [&settings] {
+        std::ifstream in(settings, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string before = bytes();
+    const auto answerYes = [] {
+        QTimer::singleShot(0, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes)->click();
+        });
+    };
+    TStandAloneHost host;
+    auto form = NewForm();
+    ASSERT_TRUE(host.Open(*form, settings, nullptr));
+    Settle();
+    messages.Shown.clear();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // A switch changed, and the viewpoint kept, so that there is something to save.
+    form->Action("itmRomen")->trigger();
+    ASSERT_EQ(::chmod(project.c_str(), 0555), 0);
+    {
+        TAsOrdinaryUser user;
+        answerYes();
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+        answerYes();
+        EXPECT_FALSE(form->close()) << "a window whose save failed stays open";
+    }
+    ASSERT_EQ(messages.Shown.size(), 2u);
+    for (const std::string& m : messages.Shown)
+        EXPECT_EQ(m, "ファイル \"" + settings + "\" を作成できません。アクセスが拒否されました。");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(bytes(), before);
+    ::chmod(project.c_str(), 0755);
+    answerYes();
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(messages.Shown.size(), 2u);
+    EXPECT_NE(bytes(), before) << "saved once the folder can be written";
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(project))
+        if (e.path().filename().string().front() == '.')
+            names.insert(e.path().filename().string());
+    EXPECT_TRUE(names.empty()) << *names.begin();
+    EXPECT_TRUE(form->close()) << "nothing left to save";
 }
 
 // The open key in the hosted window, where the open item is hidden: it
