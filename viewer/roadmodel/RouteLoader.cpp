@@ -12,6 +12,8 @@
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkRecords.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/FileErrors.h"
+#include "platform/win/FileSystem.h"
 
 #include "core/base/TextHelpers.h"
 #include "engine/section/Genkyou.h"
@@ -153,11 +155,20 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
     const TRDRouteServices none;
     const TRDRouteServices& sv = FServices ? *FServices : none;
 
+    // A design file that did not read is named for the user: one that is
+    // there but cannot be read, and one the route needs that is missing.
+    const auto unread = [this, &name](const char* ext, bool needed) {
+        const std::string file = win::ChangeFileExt(name, ext);
+        if (needed || win::FileExists(file) || win::DirectoryExists(file))
+            FLoadErrors.push_back(FileNotReadText(file));
+    };
+
     // The alignment.
     TTeskSYU* syu = nullptr;
     if (!TeskSYU_ReadFile(name, syu) || !syu || syu->nn <= 0 || !syu->data) {
         TeskSYU_Free(syu);
         Clear();
+        unread(".ARA", true);
         return false;
     }
     FSYU = OwnSyu(syu);
@@ -184,9 +195,12 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
         std::unique_ptr<TTeskAR1> ar1;
         if (ReadAR1File(name, ar1) && ar1)
             FNose = std::move(ar1);
+        else
+            unread(".AR1", true);
     }
     // b. Widths.
     if (!FOFK->LoadFromFile(name)) {
+        unread(".AWR", FRoadMode);
         MakeDefaultOfkData(*FOFK);
         MakeDefaultOfkData(*FOFK_Yoyuu);
     } else if (!FOFK_Yoyuu->LoadFromFile(name)) {
@@ -203,18 +217,24 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
         for (int b = 0; b < FJSF->BlockCount(); ++b)
             FJSF->Block()[b].flg = 0;
     } else {
+        unread(".AHR", true);
         FJSF->SetBlockCount(0);
     }
     // f. Named stations.
     if (!FNinData->LoadFromFile(name))
         FNinData->clear();
     // g. Ground and slopes.
-    if (!FGen->LoadFromFile(name, true))
+    if (!FGen->LoadFromFile(name, true)) {
+        unread(".AGN", false);
         FGen->SetCount(0);
+    }
     FGen->Optimize(false);
     FGen->PurgeData();
-    if (!sv.Slopes || !sv.Slopes->LoadSlopes(*this, name, *FNori))
+    if (!sv.Slopes || !sv.Slopes->LoadSlopes(*this, name, *FNori)) {
+        if (sv.Slopes)
+            unread(".ANR", false);
         FNori->Clear();
+    }
     FPlotCtl.reset();
     // h, i. Structures and borings.
     if (sv.Readers)

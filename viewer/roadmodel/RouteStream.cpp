@@ -146,6 +146,9 @@ void TRDRouteData::LoadFromStream(TStream& S) {
     FFukuData->AssignTo(fileFuku);
     if (R.Major == 2 && R.Minor >= 1 && R.IsRvinData) {
         ok = LoadFromRvinData(ctl, R.RvinRouteData, R.RvinName);
+        // The host's data stands for the design files.
+        if (ok)
+            FLoadErrors.clear();
         FFukuData->AssignTo(fileFuku);
         // What the Rvin route sets itself wins over the stored settings.
         R.PlotSSta = FPlotSSta;
@@ -155,7 +158,10 @@ void TRDRouteData::LoadFromStream(TStream& S) {
         R.PlotOfkPitch = FPlotOfkPitch;
     }
     if (!ok) {
+        // What did not read stays to be told.
+        std::vector<std::string> errors = std::move(FLoadErrors);
         Clear();
+        FLoadErrors = std::move(errors);
         FDataFile = nullptr;
         FName.clear();
         return;

@@ -165,6 +165,8 @@ void LoadRouteListSettings(TRDRouteList& L, TStream& S, const TRDRouteServices* 
             S.SetPosition(pos);
         }
     }
+    // What did not read is kept to be told, also of the routes that go.
+    L.KeepLoadProblems();
     for (int i = L.Count() - 1; i >= 0; --i)
         if (!L.Items(i)->DataFileCtl())
             L.Delete(i);

@@ -557,6 +557,24 @@ bool TTeskRD00Form::SaveSettings() {
     return FAPEDATA->SaveToFile(FSettingsFile);
 }
 
+std::string TTeskRD00Form::LoadProblemsText() {
+    std::vector<std::string> problems = FAPEDATA->RouteList()->LoadProblems();
+    const auto& drawings = FAPEDATA->RDDovList().LoadProblems();
+    problems.insert(problems.end(), drawings.begin(), drawings.end());
+    if (problems.empty())
+        return {};
+    std::string text = "設計データのファイルを読み込めませんでした。読み込めたデータで表示します。";
+    for (const std::string& p : problems)
+        text += "\n" + p;
+    return text;
+}
+
+void TTeskRD00Form::FailedWithLoadProblems(const std::string& Why) {
+    // The design files that did not read may be why.
+    const std::string problems = LoadProblemsText();
+    dwaMessageDlgOwned(this, Why + (problems.empty() ? "" : "\n\n" + problems), mtError, {mbOK}, 0);
+}
+
 bool TTeskRD00Form::SaveSettingsOrSay() {
     try {
         SaveSettings();
@@ -640,7 +658,7 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
             }
         }
     } catch (const std::exception& ex) {
-        dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
+        FailedWithLoadProblems(ex.what());
         return false;
     }
     if (DriveSetup) {
@@ -665,12 +683,16 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
         RecreateObj(true);
     } catch (const std::exception& ex) {
         HideBusy();
-        dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
+        FailedWithLoadProblems(ex.what());
         return false;
     }
     FCurVP = *FAPEDATA->CurVP();
     DispVp();
     RegisterForm(this);
+    // The scene is shown with what read; the design files that did not are
+    // named once, with their reasons.
+    if (const std::string problems = LoadProblemsText(); !problems.empty())
+        dwaMessageDlgOwned(this, problems, mtWarning, {mbOK}, 0);
     return true;
 }
 

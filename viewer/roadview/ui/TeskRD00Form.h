@@ -122,6 +122,11 @@ public:
     // SaveSettings with its failure shown in an error box: false when the
     // file could not be written.
     bool SaveSettingsOrSay();
+    // The design files the scene's settings name that did not read, each
+    // with its reason, as one message; empty when all read.
+    std::string LoadProblemsText();
+    // The error box of an opening that failed, with LoadProblemsText.
+    void FailedWithLoadProblems(const std::string& Why);
     // The window's state (drive interchange switch, viewpoint, display
     // switches) into the document, as a save writes it.
     void PrepareSettingsForSave();

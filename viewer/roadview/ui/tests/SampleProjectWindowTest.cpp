@@ -44,6 +44,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <sys/fsuid.h>
@@ -803,6 +804,90 @@ TEST(RestoredWindow, ComesBackOntoTheScreen) {
         const QRect bar(status->mapToGlobal(QPoint(0, 0)), status->size());
         EXPECT_TRUE(work.contains(bar)) << bar.y() << " + " << bar.height();
         form->close();
+    }
+}
+
+// A project whose design files are missing or damaged opens with what
+// reads, and one warning box, once the scene is shown, names each file that
+// did not, with its reason; the files that read are not named.
+TEST_F(HostedProject, MissingAndDamagedDesignFilesAreNamed) {
+    const auto gone = [](const fs::path& f) { fs::remove(f); };
+    const auto garbage = [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "not a design file"; };
+    const auto folder = [](const fs::path& f) {
+        fs::remove(f);
+        fs::create_directory(f);
+    };
+    const std::string missing = "\" を開けません。指定されたパスが見つかりません。";
+    const std::string damaged = "\" を読み取れません。内容が正しくありません。";
+    const std::string isFolder = "\" を開けません。";
+    struct THarm {
+        const char* File;
+        std::function<void(const fs::path&)> Do;
+        std::string Reason;
+    };
+    const struct {
+        const char* What;
+        std::vector<THarm> Harms;
+        int Routes; // shown
+    } runs[] = {
+        {"files of every route",
+         {
+             {"市道.AHR", gone, missing},      // the profile
+             {"本線.AWR", garbage, damaged},   // the widths
+             {"本線.AGN", garbage, damaged},   // the existing ground's sections
+             {"市道.ANR", garbage, damaged},   // the slopes
+             {"市道.AST", folder, isFolder},   // the structures
+             {"ランプ.AR1", gone, missing},    // the ramp record of a ramp alignment
+             {"県道.ARA", gone, missing},      // the alignment: the route goes
+             {"現況地形.dov", gone, missing},  // the ground drawing
+         },
+         3},
+        {"a damaged ground drawing and structures",
+         {{"現況地形.dov", garbage, damaged}, {"市道.AST", garbage, damaged}},
+         4},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.What);
+        const fs::path project = dir / "project";
+        fs::remove_all(project);
+        const std::string settings = WriteSampleProject(project.string());
+        for (const THarm& h : run.Harms) {
+            ASSERT_TRUE(fs::exists(project / h.File)) << h.File;
+            h.Do(project / h.File);
+        }
+        messages.Shown.clear();
+        TStandAloneHost host;
+        auto form = NewForm();
+        const auto shown = [this] {
+            std::string all;
+            for (const std::string& m : messages.Shown)
+                all += m + "\n";
+            return all;
+        };
+        ASSERT_TRUE(host.Open(*form, settings, nullptr)) << shown();
+        Settle();
+        ASSERT_EQ(messages.Shown.size(), 1u) << shown();
+        const std::string& box = messages.Shown[0];
+        for (const THarm& h : run.Harms)
+            EXPECT_NE(box.find((project / h.File).string() + h.Reason), std::string::npos) << h.File << "\n" << box;
+        // A file that read is not named.
+        for (const char* fine : {"本線.AHR", "市道.AWR", "県道.AGN", "ランプ.ARA"}) {
+            bool harmed = false;
+            for (const THarm& h : run.Harms)
+                harmed = harmed || std::string(h.File) == fine;
+            if (!harmed) {
+                EXPECT_EQ(box.find(fine), std::string::npos) << fine << "\n" << box;
+            }
+        }
+        // What read is shown: every route that has its alignment.
+        EXPECT_EQ(form->APEDATA()->RouteList()->Count(), run.Routes);
+        // Closed without saving what is shown over the project's settings.
+        QTimer::singleShot(0, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::No)->click();
+        });
+        EXPECT_TRUE(form->close());
+        EXPECT_EQ(messages.Shown.size(), 1u) << shown();
     }
 }
 
