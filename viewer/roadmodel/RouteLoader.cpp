@@ -163,6 +163,16 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
             FLoadErrors.push_back(FileNotReadText(file));
     };
 
+    // A reader that raises on a damaged file answers false here: the file
+    // is named, not the settings file whose route was being read.
+    const auto reads = [](auto&& Read) {
+        try {
+            return static_cast<bool>(Read());
+        } catch (const EKelError&) {
+            return false;
+        }
+    };
+
     // The alignment.
     TTeskSYU* syu = nullptr;
     if (!TeskSYU_ReadFile(name, syu) || !syu || syu->nn <= 0 || !syu->data) {
@@ -211,9 +221,9 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
         sv.Railway->LoadRailData(*this, name);
     // e. Profile.
     if (FBaseSYU) {
-        if (!FJSF->LoadFromFile(baseFile))
+        if (!reads([&] { return FJSF->LoadFromFile(baseFile); }))
             FJSF->SetBlockCount(0);
-    } else if (FJSF->LoadFromFile(name)) {
+    } else if (reads([&] { return FJSF->LoadFromFile(name); })) {
         for (int b = 0; b < FJSF->BlockCount(); ++b)
             FJSF->Block()[b].flg = 0;
     } else {
@@ -221,10 +231,10 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
         FJSF->SetBlockCount(0);
     }
     // f. Named stations.
-    if (!FNinData->LoadFromFile(name))
+    if (!reads([&] { return FNinData->LoadFromFile(name); }))
         FNinData->clear();
     // g. Ground and slopes.
-    if (!FGen->LoadFromFile(name, true)) {
+    if (!reads([&] { return FGen->LoadFromFile(name, true); })) {
         unread(".AGN", false);
         FGen->SetCount(0);
     }
@@ -239,7 +249,7 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
     // h, i. Structures and borings.
     if (sv.Readers)
         sv.Readers->LoadStructures(*this, name);
-    if (!FJBD->LoadFromFile(name))
+    if (!reads([&] { return FJBD->LoadFromFile(name); }))
         FJBD->Clear();
     // j. Cross-section slope model, only in the plan mode of a road.
     LoadOdnData(name);
