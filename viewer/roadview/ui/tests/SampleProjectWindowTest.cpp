@@ -45,9 +45,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -915,56 +917,84 @@ private:
 };
 
 // The overwrite save (Ctrl+S) and the save on closing, in a project folder
-// that cannot be written: the error box names the file and the system's
-// reason, the earlier file stays as it was and the window goes on with its
-// unsaved state; once the folder can be written, the same key saves.
+// that cannot be written and on a full disk (a file-size limit smaller than
+// the file): the error box names the file and the system's reason, the
+// earlier file stays as it was and the window goes on with its unsaved
+// state; once the fault is gone, the same key saves.
 TEST_F(HostedProject, ASaveThatCannotWriteSaysWhyAndTheWindowGoesOn) {
     const fs::path project = dir / "project";
-    const std::string settings = WriteSampleProject(project.string());
-    const auto bytes = [&settings] {
-        std::ifstream in(settings, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    };
-    const std::string before = bytes();
     const auto answerYes = [] {
         QTimer::singleShot(0, [] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
                 box->button(QMessageBox::Yes)->click();
         });
     };
-    TStandAloneHost host;
-    auto form = NewForm();
-    ASSERT_TRUE(host.Open(*form, settings, nullptr));
-    Settle();
-    messages.Shown.clear();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    // A switch changed, and the viewpoint kept, so that there is something to save.
-    form->Action("itmRomen")->trigger();
-    ASSERT_EQ(::chmod(project.c_str(), 0555), 0);
-    {
-        TAsOrdinaryUser user;
+    const struct {
+        const char* What;
+        const char* Reason;
+        // Makes the fault while the save runs; the fault ends with it.
+        std::function<std::shared_ptr<void>(const std::string& Settings)> Fault;
+    } faults[] = {
+        {"a read-only project folder", "\" を作成できません。アクセスが拒否されました。",
+         [&project](const std::string&) -> std::shared_ptr<void> {
+             EXPECT_EQ(::chmod(project.c_str(), 0555), 0);
+             auto user = std::make_shared<TAsOrdinaryUser>();
+             return std::shared_ptr<void>(nullptr, [&project, user](void*) mutable {
+                 user.reset();
+                 ::chmod(project.c_str(), 0755);
+             });
+         }},
+        {"a full disk", "\" に書き込めません。ファイルのサイズが上限を超えています。",
+         [](const std::string& settings) -> std::shared_ptr<void> {
+             rlimit was{};
+             ::getrlimit(RLIMIT_FSIZE, &was);
+             const rlim_t half = static_cast<rlim_t>(fs::file_size(settings) / 2);
+             const rlimit small{half, was.rlim_max};
+             EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+             return std::shared_ptr<void>(nullptr, [was](void*) { ::setrlimit(RLIMIT_FSIZE, &was); });
+         }},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.What);
+        fs::remove_all(project);
+        const std::string settings = WriteSampleProject(project.string());
+        const auto bytes = [&settings] {
+            std::ifstream in(settings, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), {});
+        };
+        const std::string before = bytes();
+        TStandAloneHost host;
+        auto form = NewForm();
+        ASSERT_TRUE(host.Open(*form, settings, nullptr));
+        Settle();
+        messages.Shown.clear();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        // A switch changed, and the viewpoint kept, so that there is something to save.
+        form->Action("itmRomen")->trigger();
+        {
+            const std::shared_ptr<void> during = fault.Fault(settings);
+            answerYes();
+            QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+            answerYes();
+            EXPECT_FALSE(form->close()) << "a window whose save failed stays open";
+        }
+        ASSERT_EQ(messages.Shown.size(), 2u);
+        for (const std::string& m : messages.Shown)
+            EXPECT_EQ(m, "ファイル \"" + settings + fault.Reason);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(bytes(), before);
         answerYes();
         QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
-        answerYes();
-        EXPECT_FALSE(form->close()) << "a window whose save failed stays open";
+        EXPECT_EQ(messages.Shown.size(), 2u);
+        EXPECT_NE(bytes(), before) << "saved once the fault is gone";
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(project))
+            if (e.path().filename().string().front() == '.')
+                names.insert(e.path().filename().string());
+        EXPECT_TRUE(names.empty()) << *names.begin();
+        EXPECT_TRUE(form->close()) << "nothing left to save";
     }
-    ASSERT_EQ(messages.Shown.size(), 2u);
-    for (const std::string& m : messages.Shown)
-        EXPECT_EQ(m, "ファイル \"" + settings + "\" を作成できません。アクセスが拒否されました。");
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(bytes(), before);
-    ::chmod(project.c_str(), 0755);
-    answerYes();
-    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(messages.Shown.size(), 2u);
-    EXPECT_NE(bytes(), before) << "saved once the folder can be written";
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(project))
-        if (e.path().filename().string().front() == '.')
-            names.insert(e.path().filename().string());
-    EXPECT_TRUE(names.empty()) << *names.begin();
-    EXPECT_TRUE(form->close()) << "nothing left to save";
 }
 
 // The open key in the hosted window, where the open item is hidden: it
