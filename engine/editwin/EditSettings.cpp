@@ -288,6 +288,7 @@ KEL_EXPORT void ReadRegWheelInfo(TStoredWheelInfo* info, const TStoredWheelInfo*
 KEL_EXPORT void brelWriteRegSxfUserInfo(const char* userName, const char* company) {
     CBoundaryVoid([&] {
         const std::string u = CutSxfText(userName ? userName : ""), c = CutSxfText(company ? company : "");
+        TRegWriteBatch batch;
         kel::WriteRegString("SXFIO", "SXF_USERNAME", FromAnsi(std::string_view(u)));
         kel::WriteRegString("SXFIO", "SXF_COMPANY", FromAnsi(std::string_view(c)));
     });

@@ -224,6 +224,8 @@ TEST_F(SaveDialogsFixture, ADialogsChoicesAreWrittenOnce) {
          {{"ZUROZADUZ", "OutDir0"}, {"ZUROZADUZ", "OutDir2"}, {"ZUROZADUZ", "OverWrite"}}},
         {"the DWG settings", [] { WriteDwgSaveSettings({}); },
          {{"DWGOUT", "DwgFileVer"}, {"DWGOUT", "DwgConvTriCir"}}},
+        {"the SXF user and company", [] { brelWriteRegSxfUserInfo("user", "company"); },
+         {{"SXFIO", "SXF_USERNAME"}, {"SXFIO", "SXF_COMPANY"}}},
         {"one setting alone", [] { WriteRegBool("TeskLu", "Single", true); }, {{"TeskLu", "Single"}}},
     };
     for (const Step& step : steps) {
