@@ -178,7 +178,12 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
     if (!TeskSYU_ReadFile(name, syu) || !syu || syu->nn <= 0 || !syu->data) {
         TeskSYU_Free(syu);
         Clear();
-        unread(".ARA", true);
+        // A record whose file is gone (a moved project) is named where the
+        // project sought the file last.
+        std::string ara = win::ChangeFileExt(name, ".ARA");
+        if (!win::FileExists(ara) && sv.ProjectFiles)
+            ara = sv.ProjectFiles->SoughtFileName(ara);
+        FLoadErrors.push_back(FileNotReadText(ara));
         return false;
     }
     FSYU = OwnSyu(syu);

@@ -830,7 +830,8 @@ TEST_F(HostedProject, MissingAndDamagedDesignFilesAreNamed) {
     const struct {
         const char* What;
         std::vector<THarm> Harms;
-        int Routes; // shown
+        int Routes;                     // shown
+        const char* WrittenIn = nullptr; // the folder the project was saved in, moved since
     } runs[] = {
         {"files of every route",
          {
@@ -847,12 +848,21 @@ TEST_F(HostedProject, MissingAndDamagedDesignFilesAreNamed) {
         {"a damaged ground drawing and structures",
          {{"現況地形.dov", garbage, damaged}, {"市道.AST", garbage, damaged}},
          4},
+        {"a moved project without an alignment", {{"県道.ARA", gone, missing}}, 3, "before"},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.What);
-        const fs::path project = dir / "project";
+        // A moved project in a folder of its own: no file of it was known before.
+        const fs::path project = dir / (run.WrittenIn ? "moved" : "project");
         fs::remove_all(project);
-        const std::string settings = WriteSampleProject(project.string());
+        if (run.WrittenIn) {
+            fs::remove_all(dir / run.WrittenIn);
+            WriteSampleProject((dir / run.WrittenIn).string());
+            fs::rename(dir / run.WrittenIn, project);
+        } else {
+            WriteSampleProject(project.string());
+        }
+        const std::string settings = (project / "sample.ape").string();
         for (const THarm& h : run.Harms) {
             ASSERT_TRUE(fs::exists(project / h.File)) << h.File;
             h.Do(project / h.File);
@@ -870,8 +880,10 @@ TEST_F(HostedProject, MissingAndDamagedDesignFilesAreNamed) {
         Settle();
         ASSERT_EQ(messages.Shown.size(), 1u) << shown();
         const std::string& box = messages.Shown[0];
-        for (const THarm& h : run.Harms)
-            EXPECT_NE(box.find((project / h.File).string() + h.Reason), std::string::npos) << h.File << "\n" << box;
+        for (const THarm& h : run.Harms) {
+            const fs::path named = project / h.File;
+            EXPECT_NE(box.find(named.string() + h.Reason), std::string::npos) << named << "\n" << box;
+        }
         // A file that read is not named.
         for (const char* fine : {"本線.AHR", "市道.AWR", "県道.AGN", "ランプ.ARA"}) {
             bool harmed = false;
