@@ -7,6 +7,7 @@
 #include "drafton/DraftonFormats.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/KelApplication.h"
 #include "engine/controls/ui/ProgramStart.h"
 #include "engine/drawing/BrelInterface.h"
 #include "engine/drawing/DxfOption.h"
@@ -450,7 +451,8 @@ int DraftonMain(int argc, char** argv) {
         std::fprintf(ok ? stdout : stderr, "drafton: %s\n", message.c_str());
         return ok ? 0 : 1;
     }
-    QApplication app(argc, argv);
+    // A command that fails says so in a box; the program goes on.
+    TKelApplication app(argc, argv);
     StartDraftonHost();
     std::string problem;
     if (!OpenDraftonWindow(opts.Files, problem)) {

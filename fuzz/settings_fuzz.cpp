@@ -29,7 +29,8 @@ bool SameTree(const SettingsStore::Tree& a, const SettingsStore::Tree& b) {
     if (a.size() != b.size())
         return false;
     for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
-        if (ia->second.name != ib->second.name || ia->second.values.size() != ib->second.values.size())
+        if (ia->second.name != ib->second.name || ia->second.values.size() != ib->second.values.size() ||
+            ia->second.foreign != ib->second.foreign)
             return false;
         for (auto va = ia->second.values.begin(), vb = ib->second.values.begin();
              va != ia->second.values.end(); ++va, ++vb)
@@ -166,12 +167,14 @@ void RunCalls(kel::fuzz::Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (auto tree = SettingsStore::Parse(text)) {
-        const std::string once = SettingsStore::Serialise(*tree);
-        auto again = SettingsStore::Parse(once);
-        KEL_FUZZ_CHECK(again.has_value());
-        KEL_FUZZ_CHECK(SameTree(*tree, *again));
-        KEL_FUZZ_CHECK(SettingsStore::Serialise(*again) == once);
+    {
+        // What reads of any text is written so that it reads again whole.
+        const auto parsed = SettingsStore::Parse(text);
+        const std::string once = SettingsStore::Serialise(parsed.tree);
+        const auto again = SettingsStore::Parse(once);
+        KEL_FUZZ_CHECK(again.damagedLines.empty());
+        KEL_FUZZ_CHECK(SameTree(parsed.tree, again.tree));
+        KEL_FUZZ_CHECK(SettingsStore::Serialise(again.tree) == once);
     }
     // The calls are driven only by inputs that start with a zero byte, so
     // the parser's text inputs and the call programs stay apart.
@@ -188,7 +191,7 @@ void Seeds(std::vector<std::string>& out) {
     // Store files written by the store's own serialiser.
     SettingsStore::Tree tree;
     auto add = [&](const std::string& key, const std::string& name, RegValue v) {
-        auto& k = tree.try_emplace(key, SettingsStore::Key{key, {}}).first->second;
+        auto& k = tree.try_emplace(key, SettingsStore::Key{key, {}, {}}).first->second;
         k.values.insert_or_assign(name, std::move(v));
     };
     add("HKEY_CURRENT_USER\\Software\\Kel\\Vistrel\\Form", "Left", RegValue::Integer(-120));
@@ -200,6 +203,8 @@ void Seeds(std::vector<std::string>& out) {
     add("HKEY_CURRENT_USER\\Software\\Kel", "Huge", RegValue::Double(-1e308));
     out.push_back(SettingsStore::Serialise(tree));
     out.push_back(SettingsStore::Serialise({}));
+    // Damaged lines among good ones, and a value of a later version's type.
+    out.push_back("[K]\nA=i:1\nX=i:nan\nNew=q:%5B1\n[bad%zz]\nB=i:2\nno value\n[K\\L]\nC=x:0a\n");
     // A call program: zero byte, then operations.
     SeedWriter w;
     w.Byte(0);

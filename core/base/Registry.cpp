@@ -98,7 +98,8 @@ bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
 
 void TRegistry::CloseKey() {
     if (dirty_) {
-        store_->Flush();
+        // Joins a batch of the store that is open (a dialog's settings).
+        store_->FlushSoon();
         dirty_ = false;
     }
     open_ = false;
@@ -377,7 +378,7 @@ void TRegistryIniFile::DeleteKey(const std::string& Section, const std::string& 
 }
 
 void TRegistryIniFile::UpdateFile() {
-    store_->Flush();
+    store_->FlushSoon();
 }
 
 } // namespace kel

@@ -36,8 +36,9 @@ TFormStateSection::~TFormStateSection() {
 }
 
 void TFormStateSection::Flush() {
+    // Joins a batch of the store that is open (a dialog's settings).
     if (FDirty)
-        FStore->Flush();
+        FStore->FlushSoon();
     FDirty = false;
 }
 

@@ -24,6 +24,7 @@ TDwgSaveSettings ReadDwgSaveSettings() {
 }
 
 void WriteDwgSaveSettings(const TDwgSaveSettings& s) {
+    TRegWriteBatch batch;
     WriteRegInteger("DWGOUT", "DwgFileVer", s.DwgVer);
     WriteRegBool("DWGOUT", "DwgConvTriCir", s.ConvTriCir);
 }

@@ -44,10 +44,21 @@ void Set(const std::string& section, const std::string& name, RegValue value) {
     if (!CBoundary(false, [&] {
             SettingsStore& s = SettingsStore::Default();
             s.SetValue(SectionKey(section), name, std::move(value));
-            return s.Flush();
+            return s.FlushSoon();
         }))
         LogFailure("write", name);
 }
+
+} // namespace
+
+TRegWriteBatch::TRegWriteBatch() : FBatch(SettingsStore::Default()) {}
+
+TRegWriteBatch::~TRegWriteBatch() {
+    if (!FBatch.End())
+        LogFailure("write", "(batch)");
+}
+
+namespace {
 
 // Integer text as the settings hold it; nullopt when it does not parse.
 std::optional<int32_t> ParseInt(const std::string& t) {
@@ -277,6 +288,7 @@ KEL_EXPORT void ReadRegWheelInfo(TStoredWheelInfo* info, const TStoredWheelInfo*
 KEL_EXPORT void brelWriteRegSxfUserInfo(const char* userName, const char* company) {
     CBoundaryVoid([&] {
         const std::string u = CutSxfText(userName ? userName : ""), c = CutSxfText(company ? company : "");
+        TRegWriteBatch batch;
         kel::WriteRegString("SXFIO", "SXF_USERNAME", FromAnsi(std::string_view(u)));
         kel::WriteRegString("SXFIO", "SXF_COMPANY", FromAnsi(std::string_view(c)));
     });

@@ -9,11 +9,27 @@
 #include "engine/drawing/EditRecords.h"
 #include "platform/sys/KelExport.h"
 
+#include "platform/win/SettingsStore.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kel {
+
+// The settings a dialog or a command writes while one lives reach the file
+// once, when the outermost batch ends, instead of one rewrite a value; a
+// failed write is logged as a single one is.
+class TRegWriteBatch {
+public:
+    TRegWriteBatch();
+    ~TRegWriteBatch();
+    TRegWriteBatch(const TRegWriteBatch&) = delete;
+    TRegWriteBatch& operator=(const TRegWriteBatch&) = delete;
+
+private:
+    win::SettingsStore::Batch FBatch;
+};
 
 bool ReadRegBool(const std::string& section, const std::string& name, bool def);
 void WriteRegBool(const std::string& section, const std::string& name, bool value);

@@ -157,6 +157,8 @@ void LoadDxfOptDefaults(IDxfOpt& opt) {
 }
 
 void SaveDxfOptDefaults(const TDxfDialogMode& mode, TDwaSelectTypes kinds, const IDxfOpt& opt) {
+    // The dialog's choices reach the settings file in one write.
+    TRegWriteBatch batch;
     if (kinds.test(stWmf) || kinds.test(stEmf))
         WriteRegBool(kFolderSection, "WMFFINE", opt.WmfFine());
     if (mode.test(dmAdjustFont))
@@ -245,6 +247,7 @@ void LoadBatchSaveHistory(std::vector<std::string>& list, bool& overWrite) {
 }
 
 void SaveBatchSaveHistory(const std::vector<std::string>& list, bool overWrite) {
+    TRegWriteBatch batch;
     for (size_t i = 0; i < list.size(); ++i)
         WriteRegString(kFolderSection, "OutDir" + std::to_string(i), list[i]);
     WriteRegBool(kFolderSection, "OverWrite", overWrite);

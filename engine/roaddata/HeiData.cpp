@@ -153,7 +153,7 @@ bool TeskHEI_WriteFile(const std::string& FileName, const TTeskHEI* Rec) {
     if (!Rec)
         return false;
     const std::string name = win::ChangeFileExt(FileName, ".AWL");
-    if (IsReadOnlyFile(name))
+    if (win::IsReadOnlyFile(name))
         return false;
     TMemoryStream ms;
     const bool ok = TeskHEI_WriteStream(ms, Rec);

@@ -1172,7 +1172,7 @@ bool TJsfData::SaveToFile(const std::string& FileName) {
     if (!Modified())
         return true;
     const std::string name = win::ChangeFileExt(FileName, ".AHR");
-    if (IsReadOnlyFile(name))
+    if (win::IsReadOnlyFile(name))
         return false;
     TMemoryStream ms;
     try {

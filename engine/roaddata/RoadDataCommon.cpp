@@ -5,7 +5,6 @@
 #include "platform/sys/Codec.h"
 #include "platform/win/SafeFile.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kel::roaddata {
@@ -54,13 +53,6 @@ bool SaveImage(const TMemoryStream& Image, const std::string& FileName) noexcept
     } catch (...) {
         return false;
     }
-}
-
-bool IsReadOnlyFile(const std::string& FileName) {
-    struct stat st {};
-    if (::stat(FileName.c_str(), &st) != 0)
-        return false;
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 namespace {

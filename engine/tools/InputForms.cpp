@@ -39,6 +39,7 @@ TInputTextSettings ReadInputTextSettings() {
 }
 
 void WriteInputTextSettings(const TInputTextSettings& s) {
+    TRegWriteBatch batch;
     WriteRegInteger("TeskLu", "TextColor", s.ColorNo);
     WriteRegDouble("TeskLu", "TextSize", s.Height);
     WriteRegDouble("TeskLu", "TextAngle", s.AngleDeg);

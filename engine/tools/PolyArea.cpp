@@ -63,6 +63,7 @@ TToolPolyArea::TToolPolyArea(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager
 }
 
 void TToolPolyArea::StoreSettings() const {
+    TRegWriteBatch batch;
     WriteRegBool("TeskLu", "POLYCONNECT", bPolyConnect);
     WriteRegInteger("TeskLu", "AREAFONTSIZE", int32_t(std::lround(std::fabs(FontSize * 100))));
     WriteRegInteger("TeskLu", "AREASKETA", SKeta);

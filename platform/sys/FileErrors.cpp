@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kel {
 
 std::string OsErrorText(int err) {
@@ -18,6 +22,8 @@ std::string OsErrorText(int err) {
     case ENOSPC:
     case EDQUOT:
         return "ディスクに十分な空き領域がありません。";
+    case EFBIG:
+        return "ファイルのサイズが上限を超えています。";
     case EROFS:
         return "メディアは書き込み禁止になっています。";
     case EEXIST:
@@ -64,6 +70,18 @@ std::string CannotReadFileText(const std::string& name, int err) {
 
 std::string CannotWriteFileText(const std::string& name, int err) {
     return FileText(name, "に書き込めません。", err);
+}
+
+std::string FileNotReadText(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return CannotOpenFileText(name, errno);
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    if (folder)
+        return CannotOpenFileText(name, EISDIR);
+    return CannotReadFileText(name) + "内容が正しくありません。";
 }
 
 } // namespace kel

@@ -14,5 +14,9 @@ std::string CannotCreateFileText(const std::string& name, int err = 0);
 std::string CannotOpenFileText(const std::string& name, int err = 0);
 std::string CannotReadFileText(const std::string& name, int err = 0);
 std::string CannotWriteFileText(const std::string& name, int err = 0);
+// Why a file a reader answered false for did not read: it cannot be opened
+// (the system's reason: missing, no access) or its contents are not what
+// the reader takes.
+std::string FileNotReadText(const std::string& name);
 
 } // namespace kel

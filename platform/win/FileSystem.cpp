@@ -180,6 +180,13 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool DirectoryExists(const std::string& path, bool followLinks) {
     struct stat st {};
     int r = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);

@@ -44,6 +44,9 @@ std::string SafeNamePart(std::string_view part);
 bool CreateFileExclusive(const std::string& path);
 
 bool FileExists(const std::string& path); // a file that is not a folder
+// True when the file exists and none of its permission bits lets it be
+// written: a file marked read-only, refused to every user.
+bool IsReadOnlyFile(const std::string& path);
 bool DirectoryExists(const std::string& path, bool followLinks = true);
 // Deletes a file (not a folder); false when it did not exist or could not be deleted.
 bool DeleteFile(const std::string& path);

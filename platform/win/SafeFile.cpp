@@ -4,11 +4,16 @@
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +55,54 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// Renames from to to unless to exists (where the file system cannot say,
+// a plain rename: the names are random).
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    return ::rename(from.c_str(), to.c_str());
+}
+
+// Whether a folder entry is a temporary of a save of the target named base:
+// "." base "." 16 hex digits ".tmp".
+bool IsTemporaryOf(const std::string& entry, const std::string& base) {
+    const std::string head = "." + base + ".";
+    if (entry.size() != head.size() + 16 + 4 || entry.compare(0, head.size(), head) != 0 ||
+        entry.compare(entry.size() - 4, 4, ".tmp") != 0)
+        return false;
+    for (size_t i = head.size(); i < head.size() + 16; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(entry[i])))
+            return false;
+    return true;
+}
+
+// Removes the temporaries that saves of the target left when their process
+// ended before it finished: a live save holds a lock on its temporary from
+// the moment it carries the name, so an entry that can be locked is stale.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d))
+        if (IsTemporaryOf(e->d_name, base))
+            stale.push_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : stale) {
+        const std::string path = folder + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {}, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 TSafeFileWriter::TSafeFileWriter(std::string target, mode_t newFileMode)
@@ -68,13 +121,31 @@ TSafeFileWriter::TSafeFileWriter(std::string target, mode_t newFileMode)
     std::string base = ExtractFileName(target_);
     if (base.size() > 180)
         base.resize(180);
+    RemoveStaleTemporaries(folder, base);
+    // The temporary is made under a name of its own, locked, and only then
+    // given the name that marks it as this save's, so that a sweep never
+    // takes a live save's file.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = folder + "." + base + "." + RandomHex() + ".tmp";
-        fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
-        if (fd_ >= 0)
-            return;
-        if (errno != EEXIST)
+        const std::string hex = RandomHex();
+        const std::string fresh = folder + "." + base + "." + hex + ".new";
+        fd_ = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+        if (fd_ < 0) {
+            if (errno == EEXIST)
+                continue;
             break;
+        }
+        temp_ = folder + "." + base + "." + hex + ".tmp";
+        lockFd_ = ::dup(fd_);
+        if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX) == 0 && RenameNoReplace(fresh, temp_) == 0)
+            return;
+        const int err = errno;
+        ::unlink(fresh.c_str());
+        temp_.clear();
+        Discard();
+        if (err == EEXIST)
+            continue;
+        errno = err;
+        break;
     }
     const int err = errno;
     temp_.clear();
@@ -93,6 +164,11 @@ void TSafeFileWriter::Discard() noexcept {
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         temp_.clear();
+    }
+    // The lock goes last: the temporary is gone before anyone may sweep it.
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
     }
 }
 
@@ -134,6 +210,8 @@ void TSafeFileWriter::Commit() {
     if (::rename(temp_.c_str(), target_.c_str()) != 0)
         Fail(errno);
     temp_.clear();
+    ::close(lockFd_);
+    lockFd_ = -1;
     // Make the rename itself durable; a folder that cannot be flushed (some
     // file systems refuse) leaves the saved file in place.
     const int dfd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

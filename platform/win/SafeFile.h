@@ -5,7 +5,9 @@
 //
 // The temporary has a random name and is created exclusively without
 // following links (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600 while it is written),
-// so nobody can plant a file or link under its name. Commit flushes the file
+// so nobody can plant a file or link under its name. The temporary is locked
+// while it lives; a save removes the temporaries of its target that no save
+// holds (left when a process ended in the middle of a save). Commit flushes the file
 // to disk, gives it the target's permission bits (or those of a new file),
 // renames it over the target and flushes the folder. On every failure, and
 // when the writer is dropped without Commit, the temporary is removed.
@@ -47,6 +49,7 @@ private:
     std::string temp_;
     mode_t newFileMode_;
     int fd_ = -1;
+    int lockFd_ = -1; // holds the temporary's lock until it is renamed or removed
 };
 
 // Saves bytes to target through TSafeFileWriter.

@@ -1,16 +1,16 @@
 #include "platform/win/SettingsStore.h"
 
+#include "platform/sys/FileErrors.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/SafeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -192,94 +192,133 @@ SettingsStore& SettingsStore::Default() {
     return store;
 }
 
-std::optional<SettingsStore::Tree> SettingsStore::Parse(std::string_view text) {
-    Tree tree;
+namespace {
+
+// One value line's value; nullopt when its text does not read.
+std::optional<RegValue> ReadValue(char type, const std::string& b) {
+    const char* first = b.data();
+    const char* last = b.data() + b.size();
+    switch (type) {
+    case 's':
+        return RegValue::String(b);
+    case 'e':
+        return RegValue::String(b, true);
+    case 'i':
+    case 'b': {
+        std::int32_t i = 0;
+        auto r = std::from_chars(first, last, i);
+        if (r.ec != std::errc() || r.ptr != last)
+            return std::nullopt;
+        return type == 'i' ? RegValue::Integer(i) : RegValue::Boolean(i != 0);
+    }
+    case 'd': {
+        double d = 0;
+        auto r = std::from_chars(first, last, d);
+        if (r.ec != std::errc() || r.ptr != last)
+            return std::nullopt;
+        return RegValue::Double(d);
+    }
+    case 'x': {
+        if (b.size() % 2)
+            return std::nullopt;
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(b.size() / 2);
+        for (std::size_t i = 0; i < b.size(); i += 2) {
+            unsigned x = 0;
+            auto r = std::from_chars(first + i, first + i + 2, x, 16);
+            if (r.ec != std::errc() || r.ptr != first + i + 2)
+                return std::nullopt;
+            bytes.push_back(static_cast<std::uint8_t>(x));
+        }
+        return RegValue::Binary(std::move(bytes));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool IsKnownType(char type) {
+    return std::string_view("seibdx").find(type) != std::string_view::npos;
+}
+
+// A type letter a later version may use, with a body as this version
+// writes bodies (no control characters): such a value is kept as written.
+bool IsForeignValue(char type, std::string_view rawBody) {
+    const bool letter = (type >= 'a' && type <= 'z') || (type >= 'A' && type <= 'Z') || (type >= '0' && type <= '9');
+    if (!letter || IsKnownType(type))
+        return false;
+    for (unsigned char c : rawBody)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+} // namespace
+
+SettingsStore::ParseResult SettingsStore::Parse(std::string_view text) {
+    ParseResult result;
+    Tree& tree = result.tree;
+    // The key the value lines belong to; null before the first key and
+    // after a key line that does not read, whose values then go nowhere.
     Key* current = nullptr;
     std::size_t pos = 0;
+    std::size_t lineNo = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
+        ++lineNo;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (line.empty() || line[0] == ';')
             continue;
+        const auto damaged = [&] { result.damagedLines.push_back(lineNo); };
         if (line[0] == '[') {
-            if (line.size() < 2 || line.back() != ']')
-                return std::nullopt;
+            current = nullptr;
+            if (line.size() < 2 || line.back() != ']') {
+                damaged();
+                continue;
+            }
             auto path = Unescape(line.substr(1, line.size() - 2));
-            if (!path)
-                return std::nullopt;
-            std::string norm = NormaliseKeyPath(*path);
-            if (norm.empty())
-                return std::nullopt;
+            const std::string norm = path ? NormaliseKeyPath(*path) : std::string();
+            if (norm.empty()) {
+                damaged();
+                continue;
+            }
             // Parents exist implicitly.
             for (std::string p = ParentOf(norm); !p.empty(); p = ParentOf(p))
-                tree.try_emplace(p, Key{p, {}});
-            auto [it, _] = tree.try_emplace(norm, Key{norm, {}});
+                tree.try_emplace(p, Key{p, {}, {}});
+            auto [it, _] = tree.try_emplace(norm, Key{norm, {}, {}});
             current = &it->second;
             continue;
         }
-        if (!current)
-            return std::nullopt;
         auto eq = line.find('=');
-        if (eq == std::string_view::npos || line.size() < eq + 3 || line[eq + 2] != ':')
-            return std::nullopt;
+        if (!current || eq == std::string_view::npos || line.size() < eq + 3 || line[eq + 2] != ':') {
+            damaged();
+            continue;
+        }
         auto name = Unescape(line.substr(0, eq));
-        auto body = Unescape(line.substr(eq + 3));
-        if (!name || !body)
-            return std::nullopt;
-        RegValue v;
-        const std::string& b = *body;
-        const char* first = b.data();
-        const char* last = b.data() + b.size();
-        switch (line[eq + 1]) {
-        case 's':
-            v = RegValue::String(b);
-            break;
-        case 'e':
-            v = RegValue::String(b, true);
-            break;
-        case 'i':
-        case 'b': {
-            std::int32_t i = 0;
-            auto r = std::from_chars(first, last, i);
-            if (r.ec != std::errc() || r.ptr != last)
-                return std::nullopt;
-            v = line[eq + 1] == 'i' ? RegValue::Integer(i) : RegValue::Boolean(i != 0);
-            break;
+        const char type = line[eq + 1];
+        const std::string_view rawBody = line.substr(eq + 3);
+        if (name && IsForeignValue(type, rawBody)) {
+            current->values.erase(*name);
+            current->foreign.insert_or_assign(*name, std::string(1, type) + ':' + std::string(rawBody));
+            continue;
         }
-        case 'd': {
-            double d = 0;
-            auto r = std::from_chars(first, last, d);
-            if (r.ec != std::errc() || r.ptr != last)
-                return std::nullopt;
-            v = RegValue::Double(d);
-            break;
+        auto body = Unescape(rawBody);
+        std::optional<RegValue> v;
+        if (name && body)
+            v = ReadValue(type, *body);
+        if (!v) {
+            damaged();
+            continue;
         }
-        case 'x': {
-            if (b.size() % 2)
-                return std::nullopt;
-            std::vector<std::uint8_t> bytes;
-            bytes.reserve(b.size() / 2);
-            for (std::size_t i = 0; i < b.size(); i += 2) {
-                unsigned x = 0;
-                auto r = std::from_chars(first + i, first + i + 2, x, 16);
-                if (r.ec != std::errc() || r.ptr != first + i + 2)
-                    return std::nullopt;
-                bytes.push_back(static_cast<std::uint8_t>(x));
-            }
-            v = RegValue::Binary(std::move(bytes));
-            break;
-        }
-        default:
-            return std::nullopt;
-        }
-        current->values.insert_or_assign(*name, std::move(v));
+        current->foreign.erase(*name);
+        current->values.insert_or_assign(*name, std::move(*v));
     }
-    return tree;
+    return result;
 }
 
 std::string SettingsStore::Serialise(const Tree& tree) {
@@ -323,53 +362,105 @@ std::string SettingsStore::Serialise(const Tree& tree) {
             }
             out += '\n';
         }
+        for (const auto& [name, raw] : key.foreign)
+            out += Escape(name, "=", true) + '=' + raw + '\n';
     }
     return out;
 }
 
-SettingsStore::ReadStatus SettingsStore::ReadFile(const std::string& fileName, Tree& tree) {
-    tree.clear();
+SettingsStore::FileRead SettingsStore::ReadFile(const std::string& fileName) {
+    FileRead r;
     int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
-    std::string text;
+    if (fd < 0) {
+        r.error = errno;
+        r.status = r.error == ENOENT || r.error == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+        return r;
+    }
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            r.error = errno;
             ::close(fd);
-            return ReadStatus::Unreadable;
+            r.text.clear();
+            r.status = ReadStatus::Unreadable;
+            return r;
         }
         if (n == 0)
             break;
-        text.append(buf, static_cast<std::size_t>(n));
+        r.text.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    auto parsed = Parse(text);
-    if (!parsed)
-        return ReadStatus::Damaged;
-    tree = std::move(*parsed);
-    return ReadStatus::Ok;
+    r.parsed = Parse(r.text);
+    r.status = r.parsed.damagedLines.empty() ? ReadStatus::Ok : ReadStatus::Damaged;
+    return r;
 }
+
+namespace {
+
+std::mutex gNoticeMutex;
+SettingsStore::NoticeHandler gNoticeHandler;
+std::vector<std::string> gWaitingNotices;
+// The files whose state was told already (once a process each).
+std::vector<std::string> gToldFiles;
+
+void Tell(const std::string& fileName, std::string text) {
+    std::unique_lock lock(gNoticeMutex);
+    if (std::find(gToldFiles.begin(), gToldFiles.end(), fileName) != gToldFiles.end())
+        return;
+    gToldFiles.push_back(fileName);
+    std::fprintf(stderr, "warning: %s\n", text.c_str());
+    if (!gNoticeHandler) {
+        gWaitingNotices.push_back(std::move(text));
+        return;
+    }
+    SettingsStore::NoticeHandler handler = gNoticeHandler;
+    lock.unlock();
+    handler(text);
+}
+
+} // namespace
+
+void SettingsStore::SetNoticeHandler(NoticeHandler handler) {
+    std::unique_lock lock(gNoticeMutex);
+    gNoticeHandler = std::move(handler);
+    if (!gNoticeHandler)
+        return;
+    std::vector<std::string> waiting;
+    waiting.swap(gWaitingNotices);
+    NoticeHandler h = gNoticeHandler;
+    lock.unlock();
+    for (const std::string& text : waiting)
+        h(text);
+}
+
+namespace {
+
+std::string DamagedLinesText(const std::string& fileName, const std::vector<std::size_t>& lines) {
+    std::string s = "設定ファイル \"" + fileName + "\" の " + std::to_string(lines.size()) + " 行 (";
+    for (std::size_t i = 0; i < lines.size() && i < 5; ++i)
+        s += (i ? ", " : "") + std::to_string(lines[i]);
+    s += lines.size() > 5 ? " ほか" : "";
+    s += " 行目) を読み取れません。読み取れた設定を使います。ファイルの元の内容は、次に設定を保存するとき \"" +
+         fileName + ".damaged\" に残します。";
+    return s;
+}
+
+} // namespace
 
 void SettingsStore::EnsureLoaded() {
     if (loaded_)
         return;
-    switch (ReadFile(fileName_, tree_)) {
-    case ReadStatus::Damaged:
-        std::fprintf(stderr, "warning: the settings file %s is damaged; it is read as empty\n",
-                     fileName_.c_str());
-        break;
-    case ReadStatus::Unreadable:
-        std::fprintf(stderr, "warning: the settings file %s cannot be read; it is read as empty\n",
-                     fileName_.c_str());
-        break;
-    default:
-        break;
-    }
+    FileRead r = ReadFile(fileName_);
+    tree_ = std::move(r.parsed.tree);
     loaded_ = true;
+    if (r.status == ReadStatus::Damaged)
+        Tell(fileName_, DamagedLinesText(fileName_, r.parsed.damagedLines));
+    else if (r.status == ReadStatus::Unreadable)
+        Tell(fileName_, CannotReadFileText(fileName_, r.error) +
+                            "設定は既定値で始まります。このファイルは置き換えません。");
 }
 
 void SettingsStore::Reload() {
@@ -384,15 +475,25 @@ void SettingsStore::Apply(Tree& tree, const Change& c) {
     case Change::CreateKey:
     case Change::SetValue: {
         for (std::string p = c.key; !p.empty(); p = ParentOf(p))
-            tree.try_emplace(p, Key{p, {}});
-        if (c.kind == Change::SetValue)
-            tree.find(c.key)->second.values.insert_or_assign(c.name, c.value);
+            tree.try_emplace(p, Key{p, {}, {}});
+        if (c.kind == Change::SetValue) {
+            Key& k = tree.find(c.key)->second;
+            // A later version's value of that name gives way, its spelling stays.
+            std::string name = c.name;
+            if (auto f = k.foreign.find(name); f != k.foreign.end()) {
+                name = f->first;
+                k.foreign.erase(f);
+            }
+            k.values.insert_or_assign(std::move(name), c.value);
+        }
         break;
     }
     case Change::DeleteValue: {
         auto it = tree.find(c.key);
-        if (it != tree.end())
+        if (it != tree.end()) {
             it->second.values.erase(c.name);
+            it->second.foreign.erase(c.name);
+        }
         break;
     }
     case Change::DeleteKey: {
@@ -524,29 +625,24 @@ bool SettingsStore::Flush() {
         return false;
     while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    Tree merged;
-    const ReadStatus status = ReadFile(fileName_, merged);
+    FileRead read = ReadFile(fileName_);
+    Tree merged = std::move(read.parsed.tree);
     bool ok = false;
-    if (status == ReadStatus::Damaged) {
-        // The damaged text is kept beside the store before it is replaced.
+    if (read.status == ReadStatus::Damaged) {
+        // The lines that did not read are kept, with the whole text as it
+        // was, beside the store before it is replaced.
         bool kept = false;
-        std::ifstream in(fileName_, std::ios::binary);
-        if (in) {
-            const std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!in.bad()) {
-                try {
-                    SaveFileSafely(fileName_ + ".damaged", damaged, 0600);
-                    kept = true;
-                } catch (const EKelError&) {
-                }
-            }
+        try {
+            SaveFileSafely(fileName_ + ".damaged", read.text, 0600);
+            kept = true;
+        } catch (const EKelError&) {
         }
         if (!kept) {
             ::flock(lockFd, LOCK_UN);
             ::close(lockFd);
             return false;
         }
-    } else if (status == ReadStatus::Unreadable) {
+    } else if (read.status == ReadStatus::Unreadable) {
         // Never replace settings that could not be read.
         ::flock(lockFd, LOCK_UN);
         ::close(lockFd);
@@ -568,8 +664,44 @@ bool SettingsStore::Flush() {
     if (ok) {
         tree_ = std::move(merged);
         pending_.clear();
+        ++fileWrites_;
     }
     return ok;
+}
+
+bool SettingsStore::FlushSoon() {
+    std::lock_guard lock(mutex_);
+    if (batchDepth_ > 0) {
+        flushDue_ = true;
+        return true;
+    }
+    return Flush();
+}
+
+std::size_t SettingsStore::FileWrites() {
+    std::lock_guard lock(mutex_);
+    return fileWrites_;
+}
+
+SettingsStore::Batch::Batch(SettingsStore& store) : store_(&store) {
+    std::lock_guard lock(store_->mutex_);
+    ++store_->batchDepth_;
+}
+
+SettingsStore::Batch::~Batch() {
+    End();
+}
+
+bool SettingsStore::Batch::End() {
+    if (!store_)
+        return true;
+    SettingsStore& s = *store_;
+    store_ = nullptr;
+    std::lock_guard lock(s.mutex_);
+    if (--s.batchDepth_ > 0 || !s.flushDue_)
+        return true;
+    s.flushDue_ = false;
+    return s.Flush();
 }
 
 } // namespace kel::win

@@ -10,13 +10,17 @@
 // again under an exclusive lock, the changes of this process are applied to
 // it, and the result is written to a temporary file that is renamed over the
 // old one, so a failed save never destroys the file and two processes do not
-// lose each other's values. A file that cannot be parsed is read as empty,
-// with a warning on stderr; the save that replaces it first keeps its text
-// as "<file>.damaged". A file that exists but cannot be read is never
-// replaced: the save fails and the changes stay pending.
+// lose each other's values. A line of the file that does not read is left
+// out and every other line is kept; a value of a type a later version
+// writes is kept as written and written back. The save that replaces a file
+// with lines left out first keeps its whole text as "<file>.damaged". A
+// file that exists but cannot be read is never replaced: the save fails and
+// the changes stay pending. Either is told to the user once (a notice).
 //
 // This layer is self-contained: it reports failures by return values.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -91,14 +95,50 @@ public:
     // Forgets the in-memory state and pending changes and reads the file again.
     void Reload();
 
+    // Several values written as one: while a batch of the store is open,
+    // FlushSoon only notes that the file is due; it is written once, when
+    // the outermost batch ends (a dialog's values, a command's).
+    class Batch {
+    public:
+        explicit Batch(SettingsStore& store);
+        // Ends the batch when End was not called; a failed write leaves the
+        // changes pending for the next flush.
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch: the outermost one writes what is due; false when
+        // the file could not be written.
+        bool End();
+
+    private:
+        SettingsStore* store_;
+    };
+    // Flush, or, while a batch is open, a note that the file is due (true).
+    bool FlushSoon();
+    // How often the store has rewritten its file (tests count the writes).
+    std::size_t FileWrites();
+
+    // What the user is to be told of a store's file (lines left out, a file
+    // that cannot be read), as a message in the user's words; each file's
+    // notice is given once in a process. Notices also go to stderr; those
+    // given before a handler is set wait for it.
+    using NoticeHandler = std::function<void(const std::string& text)>;
+    static void SetNoticeHandler(NoticeHandler handler);
+
     // The file format, for the store itself and for tests.
     struct Key {
         std::string name;                                 // the key's full path as first spelled
         std::map<std::string, RegValue, NameLess> values; // names as first spelled
+        // Values of types a later version writes: "<type>:<body>" as written.
+        std::map<std::string, std::string, NameLess> foreign;
     };
     using Tree = std::map<std::string, Key, NameLess>; // full path -> key
-    // Parses the text of a store file; nullopt when it is malformed.
-    static std::optional<Tree> Parse(std::string_view text);
+    struct ParseResult {
+        Tree tree;                             // every line that reads
+        std::vector<std::size_t> damagedLines; // numbers (from 1) of the lines that do not
+    };
+    // Parses the text of a store file line by line.
+    static ParseResult Parse(std::string_view text);
     static std::string Serialise(const Tree& tree);
 
 private:
@@ -109,8 +149,14 @@ private:
         RegValue value;
     };
     enum class ReadStatus { Ok, Missing, Damaged, Unreadable };
+    struct FileRead {
+        ReadStatus status = ReadStatus::Ok;
+        int error = 0;    // errno when missing or unreadable
+        std::string text; // the file's bytes
+        ParseResult parsed;
+    };
     void EnsureLoaded();
-    static ReadStatus ReadFile(const std::string& fileName, Tree& tree);
+    static FileRead ReadFile(const std::string& fileName);
     static void Apply(Tree& tree, const Change& c);
 
     std::string fileName_;
@@ -118,6 +164,9 @@ private:
     bool loaded_ = false;
     Tree tree_;
     std::vector<Change> pending_;
+    int batchDepth_ = 0;
+    bool flushDue_ = false;
+    std::size_t fileWrites_ = 0;
 };
 
 } // namespace kel::win

@@ -21,6 +21,7 @@
 
 #include "core/base/FileCache.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/KelApplication.h"
 #include "engine/controls/ui/ProgramStart.h"
 #include "engine/editentry/UserHooks.h"
 #include "platform/sys/KelError.h"
@@ -142,7 +143,8 @@ int VistrelMain(int argc, char** argv) {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     // The panels of the windows share their OpenGL objects.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    // A command that fails says so in a box; the program goes on.
+    TKelApplication app(argc, argv);
     StartVistrelProgram();
 
     if (!hosted.empty()) {

@@ -11,6 +11,7 @@
 #include "engine/raster/KelDibz.h"
 #include "engine/tin/SurfaceList.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/FileErrors.h"
 #include "platform/sys/KelError.h"
 
 #include <GL/gl.h>
@@ -416,8 +417,11 @@ void TRDDOVData::MakeRdDOV() {
     if (!sv)
         return;
     std::unique_ptr<IRDDovDrawing> drawing = sv->LoadDrawing(FileName());
-    if (!drawing)
+    if (!drawing) {
+        if (FParentList && !FileName().empty())
+            FParentList->NoteUnreadDrawing(FileName());
         return;
+    }
     FModel1.FlpOuterPolyList = FParentList->lpClipOuterList;
     FModel1.FlpInnerPolyList = FParentList->lpClipInnerList;
     FModel1.FlpNoriEdge = FParentList->lpNoriEdgeList;
@@ -632,6 +636,8 @@ void TRDDOVList::Clear() {
     FTinNearFar = TNearFar{};
     FRstMagni = 0;
     FModelsShifted = false;
+    FLoadProblems.clear();
+    FModelProblems.clear();
 }
 
 std::int32_t TRDDOVList::Add() {
@@ -746,6 +752,8 @@ void TRDDOVList::RecreateObj(bool bMakeModel, TDrawType DrawType, const TPolylin
     // Models made here are in real coordinates and are moved to the origin
     // every time; models read from a scene file only the first time.
     const bool shift = bMakeModel && (!FIsViewerMode || !FModelsShifted);
+    if (bMakeModel && !FIsViewerMode)
+        FModelProblems.clear();
     for (auto& it : FList) {
         it->FPointSize = PointSize();
         it->FModel1.FIsViewerMode = FIsViewerMode;
@@ -761,6 +769,16 @@ void TRDDOVList::RecreateObj(bool bMakeModel, TDrawType DrawType, const TPolylin
         FModelsShifted = true;
 }
 
+std::vector<std::string> TRDDOVList::LoadProblems() const {
+    std::vector<std::string> all = FLoadProblems;
+    all.insert(all.end(), FModelProblems.begin(), FModelProblems.end());
+    return all;
+}
+
+void TRDDOVList::NoteUnreadDrawing(const std::string& FileName) {
+    FModelProblems.push_back(FileNotReadText(FileName));
+}
+
 void TRDDOVList::SaveToStream(TStream& S) const {
     WriteValue(S, Count());
     for (const auto& it : FList)
@@ -770,13 +788,17 @@ void TRDDOVList::SaveToStream(TStream& S) const {
 
 void TRDDOVList::LoadFromStream(TStream& S) {
     Clear();
+    std::vector<std::string> problems;
     try {
         const std::int32_t n = ReadCount32(S, 4, "TRDDOVList");
         for (std::int32_t i = 0; i < n; ++i) {
             const std::string name = ReadString(S);
             TDataFileCtl* ctl = FOwner ? FOwner->GetProjectFileDataCtl(name) : nullptr;
-            if (!ctl)
+            if (!ctl) {
+                if (FOwner)
+                    problems.push_back(FileNotReadText(name));
                 throw EReadError("TRDDOVList : unknown file " + name);
+            }
             const std::int32_t k = Add();
             TRDDOVData& it = *FList[static_cast<std::size_t>(k)];
             it.Clear();
@@ -788,6 +810,7 @@ void TRDDOVList::LoadFromStream(TStream& S) {
     } catch (const std::exception&) {
         Clear();
     }
+    FLoadProblems = std::move(problems);
 }
 
 void TRDDOVList::Road3DSaveToStream(TStream& Stm) const {

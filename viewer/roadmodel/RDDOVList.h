@@ -285,6 +285,13 @@ public:
     // Settings-file form: never raises; a failure leaves the list empty.
     void SaveToStream(TStream& S) const;
     void LoadFromStream(TStream& S);
+    // The drawings that did not read, each named with its reason: those the
+    // last LoadFromStream could not resolve and those whose file the last
+    // building of the models could not read.
+    std::vector<std::string> LoadProblems() const;
+    // An item notes that its drawing file did not read while its models
+    // were made.
+    void NoteUnreadDrawing(const std::string& FileName);
     // 3D scene-file form: items keep the extents they were stored with and
     // the list extent is their union. Stream errors are raised (EReadError);
     // the list is then empty.
@@ -325,6 +332,8 @@ private:
     bool FModelsShifted = false;
     std::vector<std::unique_ptr<TRDDOVData>> FList;
     std::vector<std::string> FNames;
+    std::vector<std::string> FLoadProblems;
+    std::vector<std::string> FModelProblems;
 };
 
 // Data-file records the program makes for drawing files outside a

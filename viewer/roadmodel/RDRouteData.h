@@ -276,8 +276,11 @@ public:
     TSignData& SignRows() noexcept { return FSignRows; }
     TRampData& RampData() noexcept { return FRampData; }
     const TDriveRoute& RvinRouteData() const noexcept { return FRvinRouteData; }
-    // Why the last load left data empty although its file was there.
+    // Why the last load left data empty: each design file that was needed
+    // and missing, or there and unreadable, named with its reason.
     const std::vector<std::string>& LoadErrors() const noexcept { return FLoadErrors; }
+    // The design-data readers note a file of theirs that did not read.
+    void AddLoadError(std::string Why) { FLoadErrors.push_back(std::move(Why)); }
     // ==== end of loading from the data files
 
     // ==== slope heights

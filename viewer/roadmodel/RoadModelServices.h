@@ -35,6 +35,9 @@ public:
     // The record of a data file, the name matched without regard to case;
     // nil when the project does not know it.
     virtual TDataFileCtl* GetProjectFileDataCtl(const std::string& FileName) = 0;
+    // Where the project looked last for a data file it does not know, to
+    // name it to the user; the name as given unless the project says.
+    virtual std::string SoughtFileName(const std::string& FileName) { return FileName; }
 };
 
 // The ramp noses of a route.

@@ -12,6 +12,8 @@
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkRecords.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/FileErrors.h"
+#include "platform/win/FileSystem.h"
 
 #include "core/base/TextHelpers.h"
 #include "engine/section/Genkyou.h"
@@ -153,11 +155,35 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
     const TRDRouteServices none;
     const TRDRouteServices& sv = FServices ? *FServices : none;
 
+    // A design file that did not read is named for the user: one that is
+    // there but cannot be read, and one the route needs that is missing.
+    const auto unread = [this, &name](const char* ext, bool needed) {
+        const std::string file = win::ChangeFileExt(name, ext);
+        if (needed || win::FileExists(file) || win::DirectoryExists(file))
+            FLoadErrors.push_back(FileNotReadText(file));
+    };
+
+    // A reader that raises on a damaged file answers false here: the file
+    // is named, not the settings file whose route was being read.
+    const auto reads = [](auto&& Read) {
+        try {
+            return static_cast<bool>(Read());
+        } catch (const EKelError&) {
+            return false;
+        }
+    };
+
     // The alignment.
     TTeskSYU* syu = nullptr;
     if (!TeskSYU_ReadFile(name, syu) || !syu || syu->nn <= 0 || !syu->data) {
         TeskSYU_Free(syu);
         Clear();
+        // A record whose file is gone (a moved project) is named where the
+        // project sought the file last.
+        std::string ara = win::ChangeFileExt(name, ".ARA");
+        if (!win::FileExists(ara) && sv.ProjectFiles)
+            ara = sv.ProjectFiles->SoughtFileName(ara);
+        FLoadErrors.push_back(FileNotReadText(ara));
         return false;
     }
     FSYU = OwnSyu(syu);
@@ -184,9 +210,12 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
         std::unique_ptr<TTeskAR1> ar1;
         if (ReadAR1File(name, ar1) && ar1)
             FNose = std::move(ar1);
+        else
+            unread(".AR1", true);
     }
     // b. Widths.
     if (!FOFK->LoadFromFile(name)) {
+        unread(".AWR", FRoadMode);
         MakeDefaultOfkData(*FOFK);
         MakeDefaultOfkData(*FOFK_Yoyuu);
     } else if (!FOFK_Yoyuu->LoadFromFile(name)) {
@@ -197,29 +226,35 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
         sv.Railway->LoadRailData(*this, name);
     // e. Profile.
     if (FBaseSYU) {
-        if (!FJSF->LoadFromFile(baseFile))
+        if (!reads([&] { return FJSF->LoadFromFile(baseFile); }))
             FJSF->SetBlockCount(0);
-    } else if (FJSF->LoadFromFile(name)) {
+    } else if (reads([&] { return FJSF->LoadFromFile(name); })) {
         for (int b = 0; b < FJSF->BlockCount(); ++b)
             FJSF->Block()[b].flg = 0;
     } else {
+        unread(".AHR", true);
         FJSF->SetBlockCount(0);
     }
     // f. Named stations.
-    if (!FNinData->LoadFromFile(name))
+    if (!reads([&] { return FNinData->LoadFromFile(name); }))
         FNinData->clear();
     // g. Ground and slopes.
-    if (!FGen->LoadFromFile(name, true))
+    if (!reads([&] { return FGen->LoadFromFile(name, true); })) {
+        unread(".AGN", false);
         FGen->SetCount(0);
+    }
     FGen->Optimize(false);
     FGen->PurgeData();
-    if (!sv.Slopes || !sv.Slopes->LoadSlopes(*this, name, *FNori))
+    if (!sv.Slopes || !sv.Slopes->LoadSlopes(*this, name, *FNori)) {
+        if (sv.Slopes)
+            unread(".ANR", false);
         FNori->Clear();
+    }
     FPlotCtl.reset();
     // h, i. Structures and borings.
     if (sv.Readers)
         sv.Readers->LoadStructures(*this, name);
-    if (!FJBD->LoadFromFile(name))
+    if (!reads([&] { return FJBD->LoadFromFile(name); }))
         FJBD->Clear();
     // j. Cross-section slope model, only in the plan mode of a road.
     LoadOdnData(name);

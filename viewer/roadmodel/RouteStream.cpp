@@ -15,6 +15,7 @@
 #include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/FileErrors.h"
 #include "platform/sys/KelError.h"
 
 #include <cmath>
@@ -142,10 +143,16 @@ void TRDRouteData::LoadFromStream(TStream& S) {
     if (FServices && FServices->ProjectFiles)
         ctl = FServices->ProjectFiles->GetProjectFileDataCtl(R.DataFileName);
     bool ok = LoadFromDataFileCtl(ctl);
+    // A data file the project does not find is named where it was sought.
+    if (!ctl && FServices && FServices->ProjectFiles && !R.DataFileName.empty())
+        FLoadErrors.push_back(FileNotReadText(FServices->ProjectFiles->SoughtFileName(R.DataFileName)));
     TFukuData fileFuku;
     FFukuData->AssignTo(fileFuku);
     if (R.Major == 2 && R.Minor >= 1 && R.IsRvinData) {
         ok = LoadFromRvinData(ctl, R.RvinRouteData, R.RvinName);
+        // The host's data stands for the design files.
+        if (ok)
+            FLoadErrors.clear();
         FFukuData->AssignTo(fileFuku);
         // What the Rvin route sets itself wins over the stored settings.
         R.PlotSSta = FPlotSSta;
@@ -155,7 +162,10 @@ void TRDRouteData::LoadFromStream(TStream& S) {
         R.PlotOfkPitch = FPlotOfkPitch;
     }
     if (!ok) {
+        // What did not read stays to be told.
+        std::vector<std::string> errors = std::move(FLoadErrors);
         Clear();
+        FLoadErrors = std::move(errors);
         FDataFile = nullptr;
         FName.clear();
         return;

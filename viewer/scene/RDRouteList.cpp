@@ -88,6 +88,7 @@ std::unique_ptr<TDriveIcList> TRDRouteList::NewDriveIcList() {
 
 void TRDRouteList::Clear() {
     FList.clear();
+    FLoadProblems.clear();
     FCacheList.reset();
     FModelsShifted = false;
     ResetDrawArea();
@@ -246,6 +247,7 @@ void TRDRouteList::SwapRoutes(TRDRouteList& other) {
     const auto mine = SaveDriveIcLists();
     const auto theirs = other.SaveDriveIcLists();
     FList.swap(other.FList);
+    FLoadProblems.swap(other.FLoadProblems);
     std::swap(FModelsShifted, other.FModelsShifted);
     std::swap(FShapeRect, other.FShapeRect);
     std::swap(FTinNearfar, other.FTinNearfar);
@@ -419,6 +421,12 @@ void TRDRouteList::SaveToStream(TStream& Stm) const {
         r->SaveToStream_DriveIC(Stm);
 }
 
+void TRDRouteList::KeepLoadProblems() {
+    FLoadProblems.clear();
+    for (const auto& r : FList)
+        FLoadProblems.insert(FLoadProblems.end(), r->LoadErrors().begin(), r->LoadErrors().end());
+}
+
 void TRDRouteList::LoadFromStream(TStream& Stm) {
     std::int32_t n = 0;
     ReadValue(Stm, n);
@@ -450,6 +458,8 @@ void TRDRouteList::LoadFromStream(TStream& Stm) {
         FList.swap(old);
         throw;
     }
+    // What did not read is kept to be told, also of the routes that go.
+    KeepLoadProblems();
     for (int i = Count() - 1; i >= 0; --i)
         if (!FList[static_cast<std::size_t>(i)]->DataFileCtl())
             FList.erase(FList.begin() + i);

@@ -66,8 +66,8 @@ public:
     // Shifts every route's models; -1 marks them origin-relative, +1 real.
     void OffsetModelAll(std::int8_t AValue);
     bool ModelsShifted() const noexcept { return FModelsShifted; }
-    // Exchanges the routes (and their viewer state) with another list; each
-    // route is re-parented to the list that holds it.
+    // Exchanges the routes (with their viewer state and load problems) with
+    // another list; each route is re-parented to the list that holds it.
     void SwapRoutes(TRDRouteList& other);
     void CalcDrawArea(const TKel3DModel* AModel);
     void SetDrawArea();
@@ -104,6 +104,12 @@ public:
     // chains when the tag follows (else the position stays after the
     // routes) and drops routes whose data file could not be resolved.
     void LoadFromStream(TStream& Stm);
+    // The design files the last LoadFromStream could not read, each named
+    // with its reason (the dropped routes' among them).
+    const std::vector<std::string>& LoadProblems() const noexcept { return FLoadProblems; }
+    // Takes the routes' load errors as the list's load problems; a reading
+    // of the list calls it before it drops the routes that did not load.
+    void KeepLoadProblems();
     // A route's transfer chain over this list's routes (the list answers
     // its lookups); made for every route the list adds.
     std::unique_ptr<TDriveIcList> NewDriveIcList();
@@ -148,6 +154,7 @@ private:
     TTeskAPE* FOwner = nullptr;
     TGLPanelBase* FGLPanel = nullptr;
     std::vector<std::unique_ptr<TRDRoute>> FList;
+    std::vector<std::string> FLoadProblems;
     TRDMST* FRDMST = nullptr;
     TRDIMGList* FRDIMG = nullptr;
     const TPointX* FOrgPoint = nullptr;

@@ -9,7 +9,6 @@
 #include "core/base/Stream.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
-#include "platform/win/SafeFile.h"
 
 #include <cstddef>
 #include <cstring>
@@ -166,6 +165,8 @@ void LoadRouteListSettings(TRDRouteList& L, TStream& S, const TRDRouteServices* 
             S.SetPosition(pos);
         }
     }
+    // What did not read is kept to be told, also of the routes that go.
+    L.KeepLoadProblems();
     for (int i = L.Count() - 1; i >= 0; --i)
         if (!L.Items(i)->DataFileCtl())
             L.Delete(i);
@@ -419,8 +420,7 @@ bool TTeskAPE::SaveToFile(const std::string& szFile) {
         return false;
     TMemoryStream m;
     SaveToStream(m);
-    const auto& b = m.Bytes();
-    win::SaveFileSafely(szFile, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+    WriteDocumentFile(szFile, m.Bytes(), m.Bytes().size());
     return true;
 }
 

@@ -9,8 +9,12 @@
 #include "core/base/ScopedSetter.h"
 #include "core/base/Stream.h"
 #include "core/values/ValueFormat.h"
+#include "platform/sys/FileErrors.h"
+#include "platform/sys/KelError.h"
+#include "platform/win/FileSystem.h"
 #include "platform/win/SafeFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -301,12 +305,17 @@ void TTeskAPE::Road3DLoadFromStream(TStream& Stm) {
     FDrawings.swap(drawings);
 }
 
+void TTeskAPE::WriteDocumentFile(const std::string& szFile, const std::vector<std::uint8_t>& Bytes,
+                                 std::size_t Size) {
+    if (win::IsReadOnlyFile(szFile))
+        throw EFCreateError(CannotWriteFileText(szFile, EACCES));
+    win::SaveFileSafely(szFile, std::string_view(reinterpret_cast<const char*>(Bytes.data()), Size));
+}
+
 void TTeskAPE::Road3DSaveToFile(const std::string& szFile) {
     TMemoryStream m;
     Road3DSaveToStream(m);
-    const auto& b = m.Bytes();
-    win::SaveFileSafely(szFile, std::string_view(reinterpret_cast<const char*>(b.data()),
-                                                 static_cast<std::size_t>(m.Size())));
+    WriteDocumentFile(szFile, m.Bytes(), static_cast<std::size_t>(m.Size()));
 }
 
 void TTeskAPE::Road3DLoadFromFile(const std::string& szFile) {

@@ -234,9 +234,9 @@ bool TCLMData::LoadFromFile(const std::string& FileName) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(name, ec))
         return false;
-    TMemoryStream m;
-    m.LoadFromFile(name);
     try {
+        TMemoryStream m;
+        m.LoadFromFile(name);
         return LoadFromStream(m);
     } catch (const EKelError&) {
         return false;

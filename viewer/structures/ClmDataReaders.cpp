@@ -1,14 +1,31 @@
 #include "viewer/structures/ClmDataReaders.h"
 
+#include "platform/sys/FileErrors.h"
+#include "viewer/roadmodel/RDRouteData.h"
+
+#include <filesystem>
+
 namespace kel {
+
+namespace {
+// A structure file that is there but did not read is named to the user;
+// a route without structures has none.
+void NoteUnread(TRDRouteData& Route, const std::string& File) {
+    std::error_code ec;
+    if (std::filesystem::exists(File, ec))
+        Route.AddLoadError(FileNotReadText(File));
+}
+} // namespace
 
 void TClmDataReaders::LoadStructures(TRDRouteData& Route, const std::string& FileName) {
     std::unique_ptr<TCESData>& d = FCes[&Route];
     if (!d)
         d = std::make_unique<TCESData>();
     d->Clear();
-    if (!d->LoadFromFile(FileName))
+    if (!d->LoadFromFile(FileName)) {
         d->Clear();
+        NoteUnread(Route, TCESData::ChangeExt(FileName));
+    }
     if (FNext)
         FNext->LoadStructures(Route, FileName);
 }
@@ -18,8 +35,10 @@ void TClmDataReaders::LoadClearances(TRDRouteData& Route, const std::string& Fil
     if (!d)
         d = std::make_unique<TCLMData>();
     d->Clear();
-    if (!d->LoadFromFile(FileName))
+    if (!d->LoadFromFile(FileName)) {
         d->Clear();
+        NoteUnread(Route, TCLMData::ClmFileName(FileName));
+    }
     if (FNext)
         FNext->LoadClearances(Route, FileName);
 }

@@ -9,6 +9,7 @@
 #include "platform/gdi/qt/QtTextRaster.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
+#include "platform/win/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMetaObject>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
@@ -219,6 +221,13 @@ void StartQtProgram() {
     });
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(new TFileDialogColumns(app));
+    // What the settings store has to tell of its file is shown once the
+    // program's loop runs, over the window then open.
+    win::SettingsStore::SetNoticeHandler([](const std::string& text) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [text] { dwaMessageDlg(text, mtWarning, {mbOK}, 0); }, Qt::QueuedConnection);
+    });
     InstallQtTextMetric();
     gdi::InstallQtTextRasterizer();
     gdi::InstallQtGlyphOutliner();

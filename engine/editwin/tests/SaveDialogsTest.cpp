@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/AppPaths.h"
+#include "engine/editwin/DwgSaveSettings.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/SaveDialogs.h"
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 using namespace kel;
@@ -188,6 +190,55 @@ TEST_F(SaveDialogsFixture, DefaultsLoadedAndWrittenOnlyWhereShown) {
     EXPECT_TRUE(back.DivArc());
     EXPECT_FALSE(back.HatchSolid());
     EXPECT_FALSE(back.Conv3DFace()); // never stored
+}
+
+// A dialog's choices reach the settings file in one write, not one each;
+// a single setting written outside a dialog still reaches it at once.
+TEST_F(SaveDialogsFixture, ADialogsChoicesAreWrittenOnce) {
+    win::SettingsStore& s = win::SettingsStore::Default();
+    TDxfOption o;
+    LoadDxfOptDefaults(o);
+    o.SetTinMode(0);
+    o.SetNShapeMode(3);
+    TDwaSelectTypes kinds;
+    kinds.set(stDxf);
+    kinds.set(stEmf);
+    const TDxfDialogMode every =
+        ModeOf({dmAdjustFont, dmDisconnectARA, dmExtFont2, dmHatchSolid, dmArcMode, dmTin, dmContour, dmNShape});
+    struct Step {
+        const char* What;
+        std::function<void()> Run;
+        std::vector<std::pair<const char*, const char*>> Written; // section, name
+    } steps[] = {
+        {"the export dialog's nine choices", [&] { SaveDxfOptDefaults(every, kinds, o); },
+         {{"ZUROZADUZ", "WMFFINE"},
+          {"DXFIN", "AdjustFontSize"},
+          {"DXF", "DisconnectARA"},
+          {"DXF", "ExtFont2"},
+          {"TeskLu", "HATCHSOLIDMODE"},
+          {"TeskLu", "DIVARCMODE"},
+          {"TeskLu", "TINMODE"},
+          {"TeskLu", "CONTOURMODE"},
+          {"TeskLu", "NSHAPEMODE"}}},
+        {"the batch save's folders", [] { SaveBatchSaveHistory({"/a/", "/b/", "/c/"}, true); },
+         {{"ZUROZADUZ", "OutDir0"}, {"ZUROZADUZ", "OutDir2"}, {"ZUROZADUZ", "OverWrite"}}},
+        {"the DWG settings", [] { WriteDwgSaveSettings({}); },
+         {{"DWGOUT", "DwgFileVer"}, {"DWGOUT", "DwgConvTriCir"}}},
+        {"the SXF user and company", [] { brelWriteRegSxfUserInfo("user", "company"); },
+         {{"SXFIO", "SXF_USERNAME"}, {"SXFIO", "SXF_COMPANY"}}},
+        {"one setting alone", [] { WriteRegBool("TeskLu", "Single", true); }, {{"TeskLu", "Single"}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        const std::size_t before = s.FileWrites();
+        step.Run();
+        EXPECT_EQ(s.FileWrites(), before + 1);
+        // In the file: another store reading it finds every value.
+        win::SettingsStore other(s.FileName());
+        for (const auto& [section, name] : step.Written)
+            EXPECT_TRUE(other.GetValue("HKEY_CURRENT_USER\\" + GetAppRegKeyPath() + "\\" + section, name))
+                << section << "/" << name;
+    }
 }
 
 TEST_F(SaveDialogsFixture, FoldersAndInitialDir) {

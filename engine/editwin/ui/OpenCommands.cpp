@@ -91,6 +91,8 @@ bool OpenFileCommand(TKelAD00Form& f, bool newWindow) {
     dlg.SetShowHelp(dlg.HelpContext() != 0);
     if (!dlg.Execute())
         return false;
+    // The dialog's choices reach the settings file in one write.
+    TRegWriteBatch batch;
     WriteRegInteger("DXFIN", "UnitFlg", dlg.UnitIndex());
     WriteRegBool("DXFIN", "EqualFolder", dlg.Checked());
     WriteRegInteger("TeskLu", "SpLineDivCount", dlg.SpDivCount());

@@ -443,10 +443,14 @@ bool TKelDM00Form::ShowForm(bool IsFolder) {
 }
 
 void TKelDM00Form::done(int r) {
-    WriteRegInteger("DMIO", "DmUnitFact", RGrpFact->ItemIndex());
-    WriteRegInteger("DMIO", "DmLayerMode", RGrpLayer->ItemIndex());
-    WriteRegBool("DMIO", "IsPlotFrame", cbxPlotFrame->isChecked());
-    SaveImportFormState(this, {});
+    {
+        // The dialog's choices and state reach the settings file in one write.
+        TRegWriteBatch batch;
+        WriteRegInteger("DMIO", "DmUnitFact", RGrpFact->ItemIndex());
+        WriteRegInteger("DMIO", "DmLayerMode", RGrpLayer->ItemIndex());
+        WriteRegBool("DMIO", "IsPlotFrame", cbxPlotFrame->isChecked());
+        SaveImportFormState(this, {});
+    }
     QDialog::done(r);
 }
 

@@ -87,7 +87,5 @@ TDataFileCtl* ProjectEntryOf(const std::string& FileName) noexcept;
 void LoadWholeFile(const std::string& FileName, TMemoryStream& Stream);
 // Saves the image through a temporary beside the target; false on failure.
 bool SaveImage(const TMemoryStream& Image, const std::string& FileName) noexcept;
-// True when the file exists and cannot be written by its permission bits.
-bool IsReadOnlyFile(const std::string& FileName);
 
 } // namespace kel::roaddata

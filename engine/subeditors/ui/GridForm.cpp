@@ -182,9 +182,12 @@ TInputMode TKelAD02Form::ModeFromControls() const {
 }
 
 void TKelAD02Form::SetInputMode(TInputMode m) {
-    WriteRegInteger(kSection, "PickMode", GridPickModeStored(cbxPick->currentIndex()));
-    WriteRegInteger(kSection, "GridMode", int32_t(m) - 1);
-    WriteRegInteger(kSection, "ScaleOnly", Method());
+    {
+        TRegWriteBatch batch;
+        WriteRegInteger(kSection, "PickMode", GridPickModeStored(cbxPick->currentIndex()));
+        WriteRegInteger(kSection, "GridMode", int32_t(m) - 1);
+        WriteRegInteger(kSection, "ScaleOnly", Method());
+    }
     if (m == FInputMode)
         return;
     const bool keep =

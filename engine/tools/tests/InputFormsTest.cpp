@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/tools/InputForms.h"
+#include "platform/win/SettingsStore.h"
 
 using namespace kel;
 
@@ -51,7 +52,9 @@ TEST(InputForms, PreviewStepsOnlyWhenTheFactorChanges) {
 }
 
 TEST(InputForms, TextSettingsKeepTheirDefaultsUntilWritten) {
+    const std::size_t writes = win::SettingsStore::Default().FileWrites();
     WriteInputTextSettings({5, 2.25, 45});
+    EXPECT_EQ(win::SettingsStore::Default().FileWrites(), writes + 1) << "the three settings in one write";
     const TInputTextSettings s = ReadInputTextSettings();
     EXPECT_EQ(s.ColorNo, 5);
     EXPECT_EQ(s.Height, 2.25);

@@ -8,6 +8,7 @@
 #include "engine/tools/LuTools.h"
 #include "engine/tools/PolyArea.h"
 #include "platform/sys/Codec.h"
+#include "platform/win/SettingsStore.h"
 
 #include <cstring>
 
@@ -125,7 +126,9 @@ TEST_F(PolyAreaTest, SettingsComeBackOnTheNextStart) {
     t->bPolyConnect = false;
     t->FontSize = 2.5;
     t->SKeta = 3;
+    const std::size_t writes = win::SettingsStore::Default().FileWrites();
     t->StoreSettings();
+    EXPECT_EQ(win::SettingsStore::Default().FileWrites(), writes + 1) << "the three settings in one write";
     Win->ToolMgr().Cancel();
     TToolPolyArea* again = Tool();
     ASSERT_NE(again, nullptr);

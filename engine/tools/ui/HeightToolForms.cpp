@@ -181,6 +181,7 @@ TLuConn10Form::TLuConn10Form(QWidget* owner) : TLuToolForm(owner) {
 }
 
 TLuConn10Form::~TLuConn10Form() {
+    TRegWriteBatch batch;
     WriteRegDouble("TeskLu", "AutoConnectLimit", edtLimit->Value());
     WriteRegBool("TeskLu", "ConnectWithSelf", chkEnablePolygon->isChecked());
     StorePlace(this, FToolMgr, "TLuConn10Form");

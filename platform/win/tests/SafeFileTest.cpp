@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kel;
@@ -136,6 +138,7 @@ TEST_F(SafeFileTest, FailureMessagesNameTheFileAndTheReason) {
         {CannotOpenFileText("a.dov", ENOSPC),
          "ファイル \"a.dov\" を開けません。ディスクに十分な空き領域がありません。"},
         {CannotReadFileText("a.dov"), "ファイル \"a.dov\" を読み取れません。"},
+        {CannotWriteFileText("a.dov", EFBIG), "ファイル \"a.dov\" に書き込めません。ファイルのサイズが上限を超えています。"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.Got, c.Expected);
@@ -157,4 +160,43 @@ TEST_F(SafeFileTest, TemporariesAreUnique) {
     EXPECT_EQ(Read(target), "bb");
     EXPECT_EQ(a.Handle(), -1);
     EXPECT_EQ(Entries(), (std::set<std::string>{"u.txt"}));
+}
+
+// A save removes the temporaries of its target that a process left when it
+// ended in the middle of a save, and nothing else: not a save's temporary
+// still being written, nor names of other targets or other shapes.
+TEST_F(SafeFileTest, ASaveRemovesTheTemporariesAnEndedSaveLeft) {
+    const std::string target = dir_ + "/a.txt";
+    Write(target, "before");
+    // A process killed while it wrote its temporary.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        TSafeFileWriter w(target);
+        w.Write("half", 4);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::set<std::string> left = Entries();
+    left.erase("a.txt");
+    ASSERT_EQ(left.size(), 1u) << "the killed save's temporary";
+    const std::set<std::string> others = {".b.txt.0123456789abcdef.tmp", ".a.txt.0123456789abcdeg.tmp",
+                                          ".a.txt.0123456789abcdef.tmp.x", "a.txt.0123456789abcdef.tmp"};
+    for (const std::string& n : others)
+        Write(dir_ + "/" + n, "theirs");
+    {
+        TSafeFileWriter live(target);
+        const std::string liveName = fs::path(live.TempName()).filename().string();
+        SaveFileSafely(target, "after");
+        EXPECT_EQ(Read(target), "after");
+        std::set<std::string> want = others;
+        want.insert("a.txt");
+        want.insert(liveName);
+        EXPECT_EQ(Entries(), want) << "the live save's temporary stays";
+    }
+    std::set<std::string> want = others;
+    want.insert("a.txt");
+    EXPECT_EQ(Entries(), want);
 }

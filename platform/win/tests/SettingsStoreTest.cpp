@@ -112,22 +112,161 @@ TEST_F(SettingsStoreTest, DeleteKeyRemovesSubkeysButNotSiblingsWithALongerName) 
     EXPECT_FALSE(t.KeyExists("R\\A"));
 }
 
-TEST_F(SettingsStoreTest, ADamagedFileIsReadAsEmptyAndRepairedByTheNextSave) {
+// A damaged store file keeps every line that reads; the lines that do not
+// are told to the user once, and the save that repairs the file first keeps
+// its whole text as "<file>.damaged". A value of a type a later version
+// writes is no damage: it is kept and written back as it was.
+TEST_F(SettingsStoreTest, ADamagedFileKeepsEveryLineThatReads) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<const char*, int>> kept; // K\<name> = integer
+        std::vector<const char*> lost;                 // names read nowhere
+        std::vector<std::size_t> damagedLines;
+        const char* writtenBack = nullptr; // a line the save writes again as it was
+    } cases[] = {
+        {"one value that is not a number", "[K]\nA=i:1\nX=i:notanumber\nB=i:2\n", {{"A", 1}, {"B", 2}}, {"X"}, {3}},
+        {"a value of a later version", "[K]\nA=i:1\nNew=q:%5Bx%5D 2\nB=i:2\n", {{"A", 1}, {"B", 2}}, {}, {},
+         "New=q:%5Bx%5D 2"},
+        {"a key that does not read: its values go nowhere", "[K]\nA=i:1\n[L%zz]\nX=i:5\n[K]\nB=i:2\n",
+         {{"A", 1}, {"B", 2}}, {"X"}, {3, 4}},
+        {"a key without its bracket", "[K]\nA=i:1\n[L\nX=i:5\n[K]\nB=i:2\n", {{"A", 1}, {"B", 2}}, {"X"}, {3, 4}},
+        {"a value before any key", "X=i:5\n[K]\nA=i:1\nB=i:2\n", {{"A", 1}, {"B", 2}}, {"X"}, {1}},
+        {"a line without a value", "[K]\nA=i:1\ngarbage\nB=i:2\n", {{"A", 1}, {"B", 2}}, {}, {3}},
+        {"a text with a broken escape, bytes of odd length", "[K]\nA=i:1\nS=s:50%g1\nX=x:abc\nB=i:2\n",
+         {{"A", 1}, {"B", 2}}, {"S", "X"}, {3, 4}},
+        {"bytes that are no text, CRLF lines", "[K]\r\nA=i:1\r\n\x01\xff\x80=\r\nB=i:2\r\n", {{"A", 1}, {"B", 2}},
+         {}, {3}},
+        {"the last line cut short", "[K]\nA=i:1\nB=i:2\nX=i:", {{"A", 1}, {"B", 2}}, {"X"}, {4}},
+    };
+    std::vector<std::string> told;
+    SettingsStore::SetNoticeHandler([&](const std::string& text) { told.push_back(text); });
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        file_ = dir_ + "/case" + std::to_string(n++) + "/settings.txt";
+        fs::create_directories(fs::path(file_).parent_path());
+        std::ofstream(file_, std::ios::binary) << c.text;
+        EXPECT_EQ(SettingsStore::Parse(c.text).damagedLines, c.damagedLines);
+        told.clear();
+        {
+            SettingsStore s(file_);
+            for (const auto& [name, value] : c.kept) {
+                auto v = s.GetValue("K", name);
+                ASSERT_TRUE(v) << name;
+                EXPECT_EQ(v->integer, value) << name;
+            }
+            for (const char* name : c.lost)
+                EXPECT_FALSE(s.GetValue("K", name)) << name;
+            // Told once, naming the file and where its text is kept.
+            ASSERT_EQ(told.size(), c.damagedLines.empty() ? 0u : 1u);
+            if (!told.empty()) {
+                EXPECT_NE(told[0].find(file_), std::string::npos) << told[0];
+                EXPECT_NE(told[0].find(file_ + ".damaged"), std::string::npos) << told[0];
+                EXPECT_NE(told[0].find("読み取れません"), std::string::npos) << told[0];
+            }
+            s.Reload();
+            EXPECT_EQ(told.size(), c.damagedLines.empty() ? 0u : 1u) << "told once";
+            s.SetValue("K", "C", RegValue::Integer(3));
+            ASSERT_TRUE(s.Flush());
+        }
+        SettingsStore t(file_);
+        for (const auto& [name, value] : c.kept)
+            EXPECT_EQ(t.GetValue("K", name)->integer, value) << name;
+        EXPECT_EQ(t.GetValue("K", "C")->integer, 3);
+        const std::string saved = ReadAll();
+        EXPECT_TRUE(SettingsStore::Parse(saved).damagedLines.empty()) << saved;
+        if (c.writtenBack) {
+            EXPECT_NE(saved.find(std::string(c.writtenBack) + "\n"), std::string::npos) << saved;
+        }
+        // The replaced text is kept beside the store, byte for byte, only
+        // when lines of it were left out.
+        std::ifstream in(file_ + ".damaged", std::ios::binary);
+        EXPECT_EQ(bool(in), !c.damagedLines.empty());
+        if (in) {
+            std::stringstream ss;
+            ss << in.rdbuf();
+            EXPECT_EQ(ss.str(), c.text);
+        }
+    }
+    SettingsStore::SetNoticeHandler(nullptr);
+}
+
+// A value of a later version's type gives way to the value this version
+// writes under its name, and goes with its key or when it is deleted.
+TEST_F(SettingsStoreTest, ALaterVersionsValueGivesWayToAWrittenOne) {
     fs::create_directories(fs::path(file_).parent_path());
-    const std::string damaged = "[K]\nKept=s:many settings\nX=i:notanumber\n";
-    std::ofstream(file_, std::ios::binary) << damaged;
+    std::ofstream(file_, std::ios::binary) << "[K]\nNew=q:1\nOld=q:2\nKeep=q:3\n";
+    {
+        SettingsStore s(file_);
+        s.SetValue("K", "new", RegValue::Integer(7));
+        EXPECT_FALSE(s.DeleteValue("K", "Old")) << "not a value this version reads";
+        ASSERT_TRUE(s.Flush());
+    }
+    const std::string saved = ReadAll();
+    EXPECT_NE(saved.find("New=i:7\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("q:1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Keep=q:3\n"), std::string::npos) << saved;
+}
+
+// Notices given before the program sets its handler wait for it.
+TEST_F(SettingsStoreTest, ANoticeWaitsForTheHandler) {
+    fs::create_directories(fs::path(file_).parent_path());
+    std::ofstream(file_, std::ios::binary) << "[K]\nA=i:1\nB=i:x\n";
     SettingsStore s(file_);
-    EXPECT_FALSE(s.KeyExists("K"));
-    s.SetValue("K", "Y", RegValue::Integer(3));
-    ASSERT_TRUE(s.Flush());
+    EXPECT_TRUE(s.GetValue("K", "A"));
+    std::vector<std::string> told;
+    SettingsStore::SetNoticeHandler([&](const std::string& text) { told.push_back(text); });
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(file_), std::string::npos);
+    EXPECT_NE(told[0].find("3 行目"), std::string::npos) << told[0];
+    SettingsStore::SetNoticeHandler(nullptr);
+}
+
+// Values written in a batch reach the file once, when the outermost batch
+// ends; without a batch each flush writes.
+TEST_F(SettingsStoreTest, ABatchWritesTheFileOnce) {
+    SettingsStore s(file_);
+    const auto writeNine = [&](int base) {
+        for (int i = 0; i < 9; ++i) {
+            s.SetValue("K", "V" + std::to_string(i), RegValue::Integer(base + i));
+            EXPECT_TRUE(s.FlushSoon());
+        }
+    };
+    writeNine(0);
+    EXPECT_EQ(s.FileWrites(), 9u);
+    {
+        SettingsStore::Batch outer(s);
+        writeNine(10);
+        {
+            SettingsStore::Batch inner(s);
+            writeNine(20);
+        }
+        EXPECT_EQ(s.FileWrites(), 9u) << "nothing written before the outermost batch ends";
+        EXPECT_TRUE(outer.End());
+        EXPECT_EQ(s.FileWrites(), 10u);
+    }
+    EXPECT_EQ(s.FileWrites(), 10u) << "an ended batch ends once";
+    {
+        SettingsStore::Batch quiet(s);
+    }
+    EXPECT_EQ(s.FileWrites(), 10u) << "a batch without values writes nothing";
     SettingsStore t(file_);
-    EXPECT_EQ(t.GetValue("K", "Y")->integer, 3);
-    // The replaced text is kept beside the store, byte for byte.
-    std::ifstream in(file_ + ".damaged", std::ios::binary);
-    ASSERT_TRUE(in);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), damaged);
+    EXPECT_EQ(t.GetValue("K", "V8")->integer, 28);
+}
+
+// A batch whose write fails says so, and its values stay to be written.
+TEST_F(SettingsStoreTest, AFailedBatchKeepsItsValues) {
+    fs::create_directories(file_ + "/blocker");
+    SettingsStore s(file_);
+    SettingsStore::Batch b(s);
+    s.SetValue("K", "A", RegValue::Integer(2));
+    EXPECT_TRUE(s.FlushSoon());
+    EXPECT_FALSE(b.End());
+    fs::remove_all(file_);
+    EXPECT_TRUE(s.Flush());
+    SettingsStore t(file_);
+    EXPECT_EQ(t.GetValue("K", "A")->integer, 2);
 }
 
 TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverReplaced) {
@@ -229,8 +368,8 @@ TEST_F(SettingsStoreTest, NumbersDoNotDependOnTheLocale) {
         std::string text = SettingsStore::Serialise(tree);
         EXPECT_NE(text.find("D=d:1.5\n"), std::string::npos) << loc;
         auto back = SettingsStore::Parse(text);
-        ASSERT_TRUE(back);
-        EXPECT_EQ(back->at("K").values.at("D").number, 1.5);
+        ASSERT_TRUE(back.damagedLines.empty());
+        EXPECT_EQ(back.tree.at("K").values.at("D").number, 1.5);
     }
     std::setlocale(LC_ALL, "C");
 }
@@ -243,17 +382,22 @@ TEST(SettingsStoreParse, TruncatedAndMutatedTextsNeverCrash) {
     tree["A\\B"].values["x"] = RegValue::Binary({1, 2, 3});
     tree["A\\B"].values["d"] = RegValue::Double(2.25);
     const std::string text = SettingsStore::Serialise(tree);
-    ASSERT_TRUE(SettingsStore::Parse(text));
+    ASSERT_TRUE(SettingsStore::Parse(text).damagedLines.empty());
+    // Whatever reads of a damaged text is written so that it reads again whole.
+    const auto rewritesWhole = [](const std::string& t) {
+        const auto r = SettingsStore::Parse(t);
+        const std::string once = SettingsStore::Serialise(r.tree);
+        const auto again = SettingsStore::Parse(once);
+        return again.damagedLines.empty() && SettingsStore::Serialise(again.tree) == once;
+    };
     for (std::size_t n = 0; n <= text.size(); ++n)
-        (void)SettingsStore::Parse(text.substr(0, n));
+        EXPECT_TRUE(rewritesWhole(text.substr(0, n))) << n;
     std::mt19937 rng(42);
     for (int round = 0; round < 2000; ++round) {
         std::string m = text;
         int edits = 1 + static_cast<int>(rng() % 4);
         for (int e = 0; e < edits; ++e)
             m[rng() % m.size()] = static_cast<char>(rng() & 0xFF);
-        auto r = SettingsStore::Parse(m);
-        if (r)
-            (void)SettingsStore::Serialise(*r);
+        EXPECT_TRUE(rewritesWhole(m)) << round;
     }
 }

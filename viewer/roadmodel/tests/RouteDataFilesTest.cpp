@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 
 namespace kel {
@@ -189,7 +191,14 @@ TEST_F(RouteFiles, GroundIsDensifiedOnLoadAndAHugeLineLeavesItEmpty) {
     EXPECT_DOUBLE_EQ(pts[2].Hanare, 5);
     EXPECT_DOUBLE_EQ(pts[3].Hanare, 10);
     EXPECT_NEAR(pts[2].Hyoukou, 100 + 10.0 * 7 / 14, 1e-9);
-    EXPECT_TRUE(r->LoadErrors().empty());
+    // The fixture has no profile and no widths: those are named; the ground is not.
+    const auto groundErrors = [&r] {
+        std::size_t n = 0;
+        for (const std::string& e : r->LoadErrors())
+            n += e.find(".AHR") == std::string::npos && e.find(".AWR") == std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(groundErrors(), 0u);
 
     {
         TGenkyou gen;
@@ -200,7 +209,52 @@ TEST_F(RouteFiles, GroundIsDensifiedOnLoadAndAHugeLineLeavesItEmpty) {
     }
     ASSERT_TRUE(r->LoadFromDataFileCtl(&file->ctl));
     EXPECT_EQ(r->Gen().Count(), 0);
-    ASSERT_EQ(r->LoadErrors().size(), 1u);
+    EXPECT_EQ(groundErrors(), 1u);
+}
+
+// Each design file of the route that is needed and missing, or there and
+// unreadable, is named with the system's reason; a file the route may do
+// without is named only when it is there and does not read.
+TEST_F(RouteFiles, TheDesignFilesThatDidNotReadAreNamed) {
+    const std::string missing = "\" を開けません。指定されたパスが見つかりません。";
+    const std::string damaged = "\" を読み取れません。内容が正しくありません。";
+    const std::string folder = "\" を開けません。";
+    const auto garbage = [](const std::string& f) { std::ofstream(f, std::ios::binary) << "not a design file"; };
+    const struct {
+        const char* What;
+        std::function<void(const std::string&)> Harm; // given the route's base name
+        bool Loads;
+        std::vector<std::pair<const char*, std::string>> Named; // extension, reason
+    } cases[] = {
+        {"only the alignment", [](const std::string&) {}, true, {{".AHR", missing}, {".AWR", missing}}},
+        {"damaged ground sections", [&](const std::string& b) { garbage(b + ".AGN"); }, true,
+         {{".AHR", missing}, {".AWR", missing}, {".AGN", damaged}}},
+        {"damaged profile and widths",
+         [&](const std::string& b) {
+             garbage(b + ".AHR");
+             garbage(b + ".AWR");
+         },
+         true, {{".AHR", damaged}, {".AWR", damaged}}},
+        {"a folder for the profile", [](const std::string& b) { fs::create_directory(b + ".AHR"); }, true,
+         {{".AHR", folder}, {".AWR", missing}}},
+        {"no alignment", [](const std::string& b) { fs::remove(b + ".ARA"); }, false, {{".ARA", missing}}},
+        {"a damaged alignment", [&](const std::string& b) { garbage(b + ".ARA"); }, false, {{".ARA", damaged}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const char* ext : {".AHR", ".AWR", ".AGN"})
+            fs::remove_all(base + ext);
+        WriteStraight(base, 100);
+        c.Harm(base);
+        auto r = NewRoute();
+        EXPECT_EQ(r->LoadFromDataFileCtl(&file->ctl), c.Loads);
+        std::string all;
+        for (const std::string& e : r->LoadErrors())
+            all += e + "\n";
+        EXPECT_EQ(r->LoadErrors().size(), c.Named.size()) << all;
+        for (const auto& [ext, reason] : c.Named)
+            EXPECT_NE(all.find("\"" + base + ext + reason), std::string::npos) << ext << "\n" << all;
+    }
 }
 
 TEST_F(RouteFiles, SettingsRecordRoundTripAndBackToBack) {

@@ -14,6 +14,15 @@
 
 namespace kel {
 
+std::string TStandAloneHost::TFiles::SoughtFileName(const std::string& FileName) {
+    // The stored path may be another machine's: both separators end a folder.
+    const std::size_t cut = FileName.find_last_of("/\\");
+    const std::string name = cut == std::string::npos ? FileName : FileName.substr(cut + 1);
+    if (Folder.empty() || name.empty())
+        return FileName;
+    return (std::filesystem::path(Folder) / name).string();
+}
+
 TDataFileCtl* TStandAloneHost::TFiles::GetProjectFileDataCtl(const std::string& FileName) {
     // A record of the project whose file is gone (kept from before the
     // folder moved) does not count.
@@ -21,12 +30,7 @@ TDataFileCtl* TStandAloneHost::TFiles::GetProjectFileDataCtl(const std::string& 
     std::error_code ec;
     if (ctl && ctl->lpName && std::filesystem::is_regular_file(Utf16ToUtf8(ctl->lpName), ec))
         return ctl;
-    // The stored path may be another machine's: both separators end a folder.
-    const std::size_t cut = FileName.find_last_of("/\\");
-    const std::string name = cut == std::string::npos ? FileName : FileName.substr(cut + 1);
-    if (Folder.empty() || name.empty())
-        return ctl;
-    const std::string beside = (std::filesystem::path(Folder) / name).string();
+    const std::string beside = SoughtFileName(FileName);
     TDataFileCtl* moved = beside == FileName ? nullptr : kel::GetProjectFileDataCtl(beside);
     return moved ? moved : ctl;
 }

@@ -42,6 +42,8 @@ private:
     class TFiles : public IRDProjectFiles {
     public:
         TDataFileCtl* GetProjectFileDataCtl(const std::string& FileName) override;
+        // A file not found is sought last beside the settings file.
+        std::string SoughtFileName(const std::string& FileName) override;
         std::string Folder; // of the settings file
     };
     TFiles FFiles;

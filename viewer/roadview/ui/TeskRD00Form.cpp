@@ -25,6 +25,7 @@
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/ControlState.h"
+#include "engine/controls/ui/KelApplication.h"
 #include "engine/controls/ui/ProgressForm.h"
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/ui/MouseInput.h"
@@ -458,14 +459,10 @@ void TTeskRD00Form::closeEvent(QCloseEvent* e) {
             e->ignore();
             return;
         }
-        if (answer == QMessageBox::Yes) {
-            try {
-                SaveSettings();
-            } catch (const std::exception& ex) {
-                dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
-                e->ignore();
-                return;
-            }
+        // A save that fails keeps the window open with its unsaved state.
+        if (answer == QMessageBox::Yes && !SaveSettingsOrSay()) {
+            e->ignore();
+            return;
         }
         FormClose();
     }
@@ -560,6 +557,36 @@ bool TTeskRD00Form::SaveSettings() {
     return FAPEDATA->SaveToFile(FSettingsFile);
 }
 
+std::string TTeskRD00Form::LoadProblemsText() {
+    std::vector<std::string> problems = FAPEDATA->RouteList()->LoadProblems();
+    const auto& drawings = FAPEDATA->RDDovList().LoadProblems();
+    problems.insert(problems.end(), drawings.begin(), drawings.end());
+    if (problems.empty())
+        return {};
+    std::string text = "設計データのファイルを読み込めませんでした。読み込めたデータで表示します。";
+    for (const std::string& p : problems)
+        text += "\n" + p;
+    return text;
+}
+
+void TTeskRD00Form::FailedWithLoadProblems(const std::string& Why) {
+    // The design files that did not read may be why.
+    const std::string problems = LoadProblemsText();
+    dwaMessageDlgOwned(this, Why + (problems.empty() ? "" : "\n\n" + problems), mtError, {mbOK}, 0);
+}
+
+bool TTeskRD00Form::SaveSettingsOrSay() {
+    try {
+        SaveSettings();
+        return true;
+    } catch (...) {
+        // The message names the file and the system's reason; the earlier
+        // file stays as it was.
+        dwaMessageDlgOwned(this, CommandFailureText(std::current_exception()), mtError, {mbOK}, 0);
+        return false;
+    }
+}
+
 void TTeskRD00Form::SwitchesToOptions() {
     TAPEOPTION& o = FAPEDATA->Option();
     o.PlotRomen = FSwitches.PlotRomen;
@@ -631,7 +658,7 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
             }
         }
     } catch (const std::exception& ex) {
-        dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
+        FailedWithLoadProblems(ex.what());
         return false;
     }
     if (DriveSetup) {
@@ -656,12 +683,16 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
         RecreateObj(true);
     } catch (const std::exception& ex) {
         HideBusy();
-        dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
+        FailedWithLoadProblems(ex.what());
         return false;
     }
     FCurVP = *FAPEDATA->CurVP();
     DispVp();
     RegisterForm(this);
+    // The scene is shown with what read; the design files that did not are
+    // named once, with their reasons.
+    if (const std::string problems = LoadProblemsText(); !problems.empty())
+        dwaMessageDlgOwned(this, problems, mtWarning, {mbOK}, 0);
     return true;
 }
 

@@ -116,8 +116,17 @@ public:
     // The data name of the hosted data (the record's lpText).
     std::string GetDataName() const;
     const std::string& SettingsFileName() const { return FSettingsFile; }
-    // Writes the scene's settings file when it changed (overwrite save).
+    // Writes the scene's settings file when it changed (overwrite save);
+    // raises the save's error.
     bool SaveSettings();
+    // SaveSettings with its failure shown in an error box: false when the
+    // file could not be written.
+    bool SaveSettingsOrSay();
+    // The design files the scene's settings name that did not read, each
+    // with its reason, as one message; empty when all read.
+    std::string LoadProblemsText();
+    // The error box of an opening that failed, with LoadProblemsText.
+    void FailedWithLoadProblems(const std::string& Why);
     // The window's state (drive interchange switch, viewpoint, display
     // switches) into the document, as a save writes it.
     void PrepareSettingsForSave();

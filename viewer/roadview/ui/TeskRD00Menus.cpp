@@ -282,7 +282,7 @@ void TTeskRD00Form::BuildFileMenu(QMenu* file) {
         const QString q =
             QString::fromStdString(GetDataName() + "\r\n" + FSettingsFile + "\rを保存しますか？");
         if (QMessageBox::question(this, Q("確認"), q, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            SaveSettings();
+            SaveSettingsOrSay();
     });
     QAction* exp = AddItem(file, "itmURvinRoad", "UC-win/Roadデータエクスポート");
     connect(exp, &QAction::triggered, this, [this] { itmURvinRoadClick(); });

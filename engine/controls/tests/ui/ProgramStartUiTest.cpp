@@ -2,6 +2,8 @@
 // own texts from the locale variables, and those texts in that language
 // once the start has run (the buttons of a message box as a user sees them).
 #include "engine/controls/ui/ProgramStart.h"
+#include "engine/controls/ui/QtMessageDialogs.h"
+#include "platform/win/SettingsStore.h"
 
 #include "WidgetApp.h"
 
@@ -11,13 +13,18 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -127,6 +134,47 @@ TEST(ProgramStart, TheToolkitsOwnTextsFollowTheLocale) {
         EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x3000; }))
             << text.toStdString();
     }
+}
+
+// A settings file with a line that does not read, in a started program:
+// the user is told once, in a warning box over the running program that
+// names the file and the line, and closes it with Enter; every line that
+// reads is kept; another reading of the file tells nothing more.
+TEST(ProgramStart, ADamagedSettingsFileIsToldOnceInABox) {
+    testing::EnsureWidgetApp();
+    StartQtProgram();
+    const std::filesystem::path dir =
+        std::filesystem::path(KEL_TEST_OUTPUT_DIR) / ("settings_notice_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "settings.txt").string();
+    std::ofstream(file, std::ios::binary) << "[K]\nA=i:1\nB=i:x\nC=i:3\n";
+    std::vector<QString> boxes;
+    const auto closeTheBox = [&boxes] {
+        QTimer::singleShot(0, [&boxes] {
+            if (auto* f = dynamic_cast<TMessageForm*>(QApplication::activeModalWidget())) {
+                boxes.push_back(f->Message());
+                QTest::keyClick(f, Qt::Key_Return);
+            }
+        });
+    };
+    for (int reading = 0; reading < 2; ++reading) {
+        SCOPED_TRACE(reading);
+        {
+            win::SettingsStore store(file);
+            ASSERT_TRUE(store.GetValue("K", "A"));
+            EXPECT_TRUE(store.GetValue("K", "C")) << "the line after the damaged one is kept";
+        }
+        EXPECT_EQ(boxes.size(), 0u + reading) << "shown once the program's loop runs";
+        closeTheBox();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_EQ(boxes.size(), 1u);
+    }
+    const std::string told = boxes[0].toStdString();
+    EXPECT_NE(told.find(file), std::string::npos) << told;
+    EXPECT_NE(told.find("3 行目"), std::string::npos) << told;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

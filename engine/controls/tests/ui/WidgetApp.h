@@ -1,7 +1,7 @@
 #pragma once
-// Widget tests need one QApplication in the process (the shared test main
-// selects the off-screen platform).
-#include <QApplication>
+// Widget tests need one application in the process, the programs' own (the
+// shared test main selects the off-screen platform).
+#include "engine/controls/ui/KelApplication.h"
 
 namespace kel::testing {
 
@@ -11,7 +11,7 @@ inline void EnsureWidgetApp() {
     static int argc = 1;
     static char name[] = "kel_ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = new TKelApplication(argc, argv);
     (void)app;
 }
 

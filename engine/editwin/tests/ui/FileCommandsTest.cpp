@@ -18,6 +18,7 @@
 #include "engine/render/PlotSwitches.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
+#include "platform/win/SettingsStore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -421,7 +422,9 @@ TEST_F(FileCommandsTest, OpenCommandsThroughTheOpenDialog) {
     WriteRegInteger("DXFIN", "UnitFlg", 1);
     WriteRegBool("DXFIN", "SpRead", false);
     TypeName(B);
+    const std::size_t writes = win::SettingsStore::Default().FileWrites();
     Form->Item("itmOpen")->trigger();
+    EXPECT_EQ(win::SettingsStore::Default().FileWrites(), writes + 1) << "the dialog's choices and folder in one write";
     EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), B);
     EXPECT_EQ(Form->Model().ListNN(), 1);
     EXPECT_EQ(ReadRegInteger("DXFIN", "UnitFlg", -1), 1);

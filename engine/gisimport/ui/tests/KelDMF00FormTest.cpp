@@ -9,6 +9,7 @@
 #include "engine/editwin/EditExchange.h"
 #include "engine/gisimport/ui/KelSHP02Form.h"
 #include "platform/sys/Codec.h"
+#include "platform/win/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,9 @@ TEST(KelDMF00Form, UnitQuestionAndOptions) {
         });
         QTest::mouseClick(form->BtnOK, Qt::LeftButton);
     });
+    const std::size_t writes = win::SettingsStore::Default().FileWrites();
     EXPECT_TRUE(f.ShowForm(true));
+    EXPECT_EQ(win::SettingsStore::Default().FileWrites(), writes + 1) << "the form's choices in one write";
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_TRUE(asked[0].contains(QString::fromUtf8("線,面,円,円弧(等高線等)=[cm単位]")));
     EXPECT_TRUE(asked[0].contains(QString::fromUtf8("点(基準点等)=[m単位]")));

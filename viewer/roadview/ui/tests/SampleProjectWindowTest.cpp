@@ -34,6 +34,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QOpenGLContext>
 #include <QPushButton>
 #include <QScreen>
@@ -47,9 +48,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kel {
@@ -815,6 +821,206 @@ TEST(RestoredWindow, ComesBackOntoTheScreen) {
         const QRect bar(status->mapToGlobal(QPoint(0, 0)), status->size());
         EXPECT_TRUE(work.contains(bar)) << bar.y() << " + " << bar.height();
         form->close();
+    }
+}
+
+// A project whose design files are missing or damaged opens with what
+// reads, and one warning box, once the scene is shown, names each file that
+// did not, with its reason; the files that read are not named.
+TEST_F(HostedProject, MissingAndDamagedDesignFilesAreNamed) {
+    const auto gone = [](const fs::path& f) { fs::remove(f); };
+    const auto garbage = [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "not a design file"; };
+    const auto folder = [](const fs::path& f) {
+        fs::remove(f);
+        fs::create_directory(f);
+    };
+    const std::string missing = "\" を開けません。指定されたパスが見つかりません。";
+    const std::string damaged = "\" を読み取れません。内容が正しくありません。";
+    const std::string isFolder = "\" を開けません。";
+    struct THarm {
+        const char* File;
+        std::function<void(const fs::path&)> Do;
+        std::string Reason;
+    };
+    const struct {
+        const char* What;
+        std::vector<THarm> Harms;
+        int Routes;                      // shown
+        const char* WrittenIn = nullptr; // the folder the project was saved in, moved since
+    } runs[] = {
+        {"files of every route",
+         {
+             {"市道.AHR", gone, missing},     // the profile
+             {"本線.AWR", garbage, damaged},  // the widths
+             {"本線.AGN", garbage, damaged},  // the existing ground's sections
+             {"市道.ANR", garbage, damaged},  // the slopes
+             {"市道.AST", folder, isFolder},  // the structures
+             {"ランプ.AR1", gone, missing},   // the ramp record of a ramp alignment
+             {"県道.ARA", gone, missing},     // the alignment: the route goes
+             {"現況地形.dov", gone, missing}, // the ground drawing
+         },
+         3},
+        {"a damaged ground drawing and structures",
+         {{"現況地形.dov", garbage, damaged}, {"市道.AST", garbage, damaged}},
+         4},
+        {"a moved project without an alignment", {{"県道.ARA", gone, missing}}, 3, "before"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.What);
+        // A moved project in a folder of its own: no file of it was known before.
+        const fs::path project = dir / (run.WrittenIn ? "moved" : "project");
+        fs::remove_all(project);
+        if (run.WrittenIn) {
+            fs::remove_all(dir / run.WrittenIn);
+            WriteSampleProject((dir / run.WrittenIn).string());
+            fs::rename(dir / run.WrittenIn, project);
+        } else {
+            WriteSampleProject(project.string());
+        }
+        const std::string settings = (project / "sample.ape").string();
+        for (const THarm& h : run.Harms) {
+            ASSERT_TRUE(fs::exists(project / h.File)) << h.File;
+            h.Do(project / h.File);
+        }
+        messages.Shown.clear();
+        TStandAloneHost host;
+        auto form = NewForm();
+        const auto shown = [this] {
+            std::string all;
+            for (const std::string& m : messages.Shown)
+                all += m + "\n";
+            return all;
+        };
+        ASSERT_TRUE(host.Open(*form, settings, nullptr)) << shown();
+        Settle();
+        ASSERT_EQ(messages.Shown.size(), 1u) << shown();
+        const std::string& box = messages.Shown[0];
+        for (const THarm& h : run.Harms) {
+            const fs::path named = project / h.File;
+            EXPECT_NE(box.find(named.string() + h.Reason), std::string::npos) << named << "\n" << box;
+        }
+        // A file that read is not named.
+        for (const char* fine : {"本線.AHR", "市道.AWR", "県道.AGN", "ランプ.ARA"}) {
+            bool harmed = false;
+            for (const THarm& h : run.Harms)
+                harmed = harmed || std::string(h.File) == fine;
+            if (!harmed) {
+                EXPECT_EQ(box.find(fine), std::string::npos) << fine << "\n" << box;
+            }
+        }
+        // What read is shown: every route that has its alignment.
+        EXPECT_EQ(form->APEDATA()->RouteList()->Count(), run.Routes);
+        // Closed without saving what is shown over the project's settings.
+        QTimer::singleShot(0, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::No)->click();
+        });
+        EXPECT_TRUE(form->close());
+        EXPECT_EQ(messages.Shown.size(), 1u) << shown();
+    }
+}
+
+// Files are checked as an ordinary user's while one lives: the superuser
+// writes into any folder (the checks change for this thread only).
+class TAsOrdinaryUser {
+public:
+    TAsOrdinaryUser() : FRoot(::geteuid() == 0) {
+        if (FRoot) {
+            ::setfsgid(65534);
+            ::setfsuid(65534);
+        }
+    }
+    ~TAsOrdinaryUser() {
+        if (FRoot) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    TAsOrdinaryUser(const TAsOrdinaryUser&) = delete;
+    TAsOrdinaryUser& operator=(const TAsOrdinaryUser&) = delete;
+
+private:
+    bool FRoot;
+};
+
+// The overwrite save (Ctrl+S) and the save on closing, in a project folder
+// that cannot be written and on a full disk (a file-size limit smaller than
+// the file): the error box names the file and the system's reason, the
+// earlier file stays as it was and the window goes on with its unsaved
+// state; once the fault is gone, the same key saves.
+TEST_F(HostedProject, ASaveThatCannotWriteSaysWhyAndTheWindowGoesOn) {
+    const fs::path project = dir / "project";
+    const auto answerYes = [] {
+        QTimer::singleShot(0, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes)->click();
+        });
+    };
+    const struct {
+        const char* What;
+        const char* Reason;
+        // Makes the fault while the save runs; the fault ends with it.
+        std::function<std::shared_ptr<void>(const std::string& Settings)> Fault;
+    } faults[] = {
+        {"a read-only project folder", "\" を作成できません。アクセスが拒否されました。",
+         [&project](const std::string&) -> std::shared_ptr<void> {
+             EXPECT_EQ(::chmod(project.c_str(), 0555), 0);
+             auto user = std::make_shared<TAsOrdinaryUser>();
+             return std::shared_ptr<void>(nullptr, [&project, user](void*) mutable {
+                 user.reset();
+                 ::chmod(project.c_str(), 0755);
+             });
+         }},
+        {"a full disk", "\" に書き込めません。ファイルのサイズが上限を超えています。",
+         [](const std::string& settings) -> std::shared_ptr<void> {
+             rlimit was{};
+             ::getrlimit(RLIMIT_FSIZE, &was);
+             const rlim_t half = static_cast<rlim_t>(fs::file_size(settings) / 2);
+             const rlimit small{half, was.rlim_max};
+             EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+             return std::shared_ptr<void>(nullptr, [was](void*) { ::setrlimit(RLIMIT_FSIZE, &was); });
+         }},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.What);
+        fs::remove_all(project);
+        const std::string settings = WriteSampleProject(project.string());
+        const auto bytes = [&settings] {
+            std::ifstream in(settings, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), {});
+        };
+        const std::string before = bytes();
+        TStandAloneHost host;
+        auto form = NewForm();
+        ASSERT_TRUE(host.Open(*form, settings, nullptr));
+        Settle();
+        messages.Shown.clear();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        // A switch changed, and the viewpoint kept, so that there is something to save.
+        form->Action("itmRomen")->trigger();
+        {
+            const std::shared_ptr<void> during = fault.Fault(settings);
+            answerYes();
+            QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+            answerYes();
+            EXPECT_FALSE(form->close()) << "a window whose save failed stays open";
+        }
+        ASSERT_EQ(messages.Shown.size(), 2u);
+        for (const std::string& m : messages.Shown)
+            EXPECT_EQ(m, "ファイル \"" + settings + fault.Reason);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(bytes(), before);
+        answerYes();
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(messages.Shown.size(), 2u);
+        EXPECT_NE(bytes(), before) << "saved once the fault is gone";
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(project))
+            if (e.path().filename().string().front() == '.')
+                names.insert(e.path().filename().string());
+        EXPECT_TRUE(names.empty()) << *names.begin();
+        EXPECT_TRUE(form->close()) << "nothing left to save";
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The application of the window tests, with shared OpenGL contexts (the
-// partner panel keeps its display lists when it moves between windows).
+// The application of the window tests, the programs' own, with shared
+// OpenGL contexts (the partner panel keeps its display lists when it moves
+// between windows).
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/KelApplication.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +25,7 @@ inline void EnsureApp() {
     static int argc = 1;
     static char name[] = "kel_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = new TKelApplication(argc, argv);
     (void)app;
 }
 
