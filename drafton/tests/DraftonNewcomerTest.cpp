@@ -47,13 +47,6 @@ std::set<std::string> Listed(QFileDialog& d) {
     return names;
 }
 
-// Waits until the condition holds (at most about three seconds).
-template <class F> bool WaitFor(F&& done) {
-    for (int i = 0; i < 120 && !done(); ++i)
-        QTest::qWait(25);
-    return done();
-}
-
 // The shown top-level window of the caption.
 QWidget* ShownWindow(const QString& title) {
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -9,6 +9,7 @@
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/dxfimport/ui/DxfInForm2.h"
 #include "engine/editwin/DwgSaveSettings.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditWindow.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -182,6 +184,11 @@ inline void EnterName(QFileDialog& d, const std::string& name) {
     QLineEdit* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
     QTest::qWait(300);
+    // Typing drops the files the view selected (the proposed one, when it
+    // exists); a name set at once does not, so the selection goes first.
+    for (QAbstractItemView* view : d.findChildren<QAbstractItemView*>())
+        if (view->selectionModel())
+            view->clearSelection();
     edit->setText(QString::fromStdString(name));
     QTest::keyClick(edit, Qt::Key_Return);
 }
@@ -232,6 +239,96 @@ inline void MenuKeys(TKelAD00Form& form, Qt::Key menu, Qt::Key item) {
     }
     ASSERT_NE(popup, nullptr) << "the menu opens with Alt and its letter";
     QTest::keyClick(popup, item);
+}
+
+// Waits until the condition holds (at most about three seconds).
+template <class F> bool WaitFor(F&& done) {
+    for (int i = 0; i < 120 && !done(); ++i)
+        QTest::qWait(25);
+    return done();
+}
+
+// The destination dialog of a conversion accepted with Return: the drawing
+// where it proposes it.
+inline TDialogScript::TStep AcceptDestination() {
+    return FileDialog(QStringLiteral("図面ファイル保存先"), [](QFileDialog& d) {
+        QTest::qWait(300);
+        QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+    });
+}
+
+// A file converted through ファイル(&F) → 開く(&O)... (named in the open
+// dialog, its drawing where the destination dialog proposes it): the
+// final reports of the import's progress window.
+inline std::vector<std::string> ImportThroughMenu(TKelAD00Form& form, const std::string& file) {
+    TDialogScript script;
+    script.Then(FileDialog(QStringLiteral("図面を開く"), [&](QFileDialog& d) { EnterName(d, file); }));
+    script.Then(AcceptDestination());
+    MenuKeys(form, Qt::Key_F, Qt::Key_O);
+    EXPECT_TRUE(script.Done()) << file;
+    return script.Reports;
+}
+
+// A file converted through ファイル(&F) → 現況読み込み(&I)... as the user
+// fills the dialog: the names, 変換実行, and once the conversion ended,
+// キャンセル to close it. The progress window's report is answered
+// meanwhile; the dialog is found among the shown windows (it runs its own
+// modal loop), and closed at the latest after a while so that a failure
+// cannot hang the run.
+struct TDialogConversion {
+    bool Shown = false, Pressed = false, Closed = false;
+    std::vector<std::string> Reports;
+};
+inline TDialogConversion ConvertThroughDialog(TKelAD00Form& form, const std::string& in,
+                                              const std::string& out) {
+    TDialogConversion r;
+    TDialogScript script;
+    QTimer driver;
+    int ticks = 0;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        TDxfInForm2* d = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TDxfInForm2*>(w); f && f->isVisible())
+                d = f;
+        if (!d)
+            return;
+        if (!r.Pressed) {
+            r.Pressed = true;
+            r.Shown = d->windowTitle() == QStringLiteral("現況読み込み");
+            d->edtIFileName->setText(QString::fromStdString(in));
+            d->edtOFileName->setText(QString::fromStdString(out));
+            QTest::mouseClick(d->BtnConv, Qt::LeftButton);
+        } else if ((d->ConvFlg != 0 || ++ticks > 200) && !QApplication::activePopupWidget()) {
+            r.Closed = true;
+            QTest::mouseClick(d->BtnCancel, Qt::LeftButton);
+        }
+    });
+    driver.start(50);
+    MenuKeys(form, Qt::Key_F, Qt::Key_I);
+    driver.stop();
+    r.Reports = script.Reports;
+    return r;
+}
+
+// A file converted from the command line (`drafton FILE`), its drawing
+// where the destination dialog proposes it: the window, or null (a
+// failure, with the problem); the final reports of the import's progress
+// window and the messages shown go to the script's lists.
+struct TCommandLineImport {
+    TKelAD00Form* Form = nullptr;
+    std::vector<std::string> Reports, Messages;
+};
+inline TCommandLineImport ImportFromCommandLine(const std::string& file) {
+    TCommandLineImport r;
+    TDialogScript script;
+    script.Then(AcceptDestination());
+    std::string problem;
+    r.Form = OpenDraftonWindow({file}, problem);
+    EXPECT_NE(r.Form, nullptr) << problem;
+    EXPECT_TRUE(script.Done()) << file;
+    r.Reports = script.Reports;
+    r.Messages = script.Messages;
+    return r;
 }
 
 // The figures of a drawing by kind, over every block.
@@ -374,6 +471,10 @@ for e in doc.modelspace():
             EXPECT_NE(std::find(lines.begin(), lines.end(), figure), lines.end()) << figure << "\n" << read;
     }
 
+    // The text move, undo, save and exports of MovesATextUndoesAndSaves, on
+    // the start drawing or on the fixture opened as the program opens it.
+    void MovesATextUndoesAndSavesIn(bool openFixture);
+
     // The program's window on the start drawing, shown; null (a failure)
     // when it does not open.
     // The files opened in a new window, shown.
@@ -391,6 +492,32 @@ for e in doc.modelspace():
         EXPECT_NE(form, nullptr) << problem;
         if (form && !QTest::qWaitForWindowExposed(form)) {
             ADD_FAILURE() << "the window is not shown";
+            return nullptr;
+        }
+        return form;
+    }
+    // The program's window, shown and active, on the start drawing (the
+    // DXF import's plain text) or on the fixture opened from the command
+    // line as a copy of the name (the DWG reader's SXF text); null (a
+    // failure) when it does not open.
+    TKelAD00Form* OpenTextWindow(bool openFixture, const std::string& copyName) {
+        TKelAD00Form* form = nullptr;
+        if (openFixture) {
+            const std::string copy = (Dir / copyName).string();
+            fs::copy_file(Fixture, copy, fs::copy_options::overwrite_existing);
+            form = ImportFromCommandLine(copy).Form;
+            if (form && !QTest::qWaitForWindowExposed(form)) {
+                ADD_FAILURE() << "the window is not shown";
+                return nullptr;
+            }
+        } else {
+            form = OpenStartWindow();
+        }
+        if (!form)
+            return nullptr;
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form)) {
+            ADD_FAILURE() << "the window is not active";
             return nullptr;
         }
         return form;

@@ -97,9 +97,11 @@ TEST_F(DraftonWindowTest, ImportsADxfThroughTheMenuAndExportsIt) {
     EXPECT_EQ(OpenThroughMenu(*form, Fixture), QStringLiteral("平面図 plan.dov"));
     ASSERT_TRUE(fs::exists(imported));
     EXPECT_EQ(FromAnsi(form->Model().CurFileName()), imported);
-    // The fixture's two lines, circle and text.
+    // The fixture's two lines, circle and text: with DWG files allowed, as
+    // here, the DXF file is read by the DWG reader, which keeps a text of a
+    // style that is no TrueType one as an SXF text.
     EXPECT_EQ(FigureKinds(form->Model().GetPlotCtl()),
-              (std::map<std::string, int>{{"BREL_CIRCLE", 1}, {"BREL_LINE", 2}, {"BREL_TEXT", 1}}));
+              (std::map<std::string, int>{{"BREL_CIRCLE", 1}, {"BREL_LINE", 2}, {"BREL_SXFTEXT", 1}}));
 
     // ファイル(&F) → ファイルに書き出し(&A)...: DXF, SXF P21 and DWG.
     const std::string dxf = (Dir / "書き出し out.dxf").string(), p21 = (Dir / "書き出し out.p21").string();
@@ -661,21 +663,38 @@ TEST_F(DraftonWindowTest, SampleDrawingsOpenWithTheSameFigures) {
 // pixels are on the drawing, Ctrl+Z puts it back, the move again, and the
 // drawing saved under another name holds the moved text and the same
 // figures, and so do its DXF (read by ezdxf) and its P21 opened again.
+// Both for the plain text the DXF import makes (the start drawing) and for
+// the SXF text the DWG reader makes of the same file opened as the program
+// opens it (DWG files allowed).
 TEST_F(DraftonWindowTest, MovesATextUndoesAndSaves) {
-    TKelAD00Form* form = OpenStartWindow();
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "the fixture opened (an SXF text)" : "the start drawing (a plain text)");
+        MovesATextUndoesAndSavesIn(opened);
+        for (TKelAD00Form* f : std::vector<TKelAD00Form*>(TKelAD00Form::LiveForms()))
+            delete f;
+    }
+}
+
+void DraftonWindowTest::MovesATextUndoesAndSavesIn(bool openFixture) {
+    const std::string tag = openFixture ? "sxf" : "plain";
+    TKelAD00Form* form = OpenTextWindow(openFixture, "開く " + tag + ".dxf");
     ASSERT_NE(form, nullptr);
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     TEditWindow& m = form->Model();
-    auto text = [&]() -> TText* {
+    const uint32_t kind = openFixture ? BREL_SXFTEXT : BREL_TEXT;
+    auto text = [&]() -> THeader* {
         for (TBlock* b = m.GetPlotCtl()->lpTopBlock; b; b = b->lpNext)
             for (THeader* h = b->lpTop; h; h = h->lpNext)
-                if (h->nType == BREL_TEXT)
-                    return static_cast<TText*>(h->lpData);
+                if (h->nType == kind)
+                    return h;
         return nullptr;
     };
+    auto place = [&] {
+        std::pair<double, double> p;
+        EXPECT_TRUE(text() && TextPlace(text(), p.first, p.second));
+        return p;
+    };
     ASSERT_NE(text(), nullptr);
-    const double x0 = text()->dX, y0 = text()->dY;
+    const auto [x0, y0] = place();
     // The panel's pixel of a drawing point, and back.
     auto pixel = [&](double X, double Y) {
         double px = 0, py = 0;
@@ -691,7 +710,9 @@ TEST_F(DraftonWindowTest, MovesATextUndoesAndSaves) {
         m.ConvAxis2(p.x() + sx, p.y() + sy, w.first, w.second);
         return w;
     };
-    const double h = text()->dHeight > 0 ? text()->dHeight : 1;
+    const double height = kind == BREL_TEXT ? static_cast<TText*>(text()->lpData)->dHeight
+                                            : static_cast<TText_Struct*>(text()->lpData)->height;
+    const double h = height > 0 ? height : 1;
     QToolButton* move = form->Button("sbnMoveText");
     ASSERT_NE(move, nullptr);
     ASSERT_TRUE(move->isVisible() && move->isEnabled());
@@ -710,26 +731,26 @@ TEST_F(DraftonWindowTest, MovesATextUndoesAndSaves) {
     };
     moveOnce();
     ASSERT_NE(text(), nullptr);
-    EXPECT_NEAR(text()->dX, x0 + (tx - fx), 1e-6);
-    EXPECT_NEAR(text()->dY, y0 + (ty - fy), 1e-6);
+    EXPECT_NEAR(place().first, x0 + (tx - fx), 1e-6);
+    EXPECT_NEAR(place().second, y0 + (ty - fy), 1e-6);
     EXPECT_GT(std::hypot(tx - fx, ty - fy), 0);
     // Ctrl+Z, as the user presses it in the window.
     QTest::keyClick(form, Qt::Key_Escape);
     QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
     QTest::qWait(50);
     ASSERT_NE(text(), nullptr);
-    EXPECT_NEAR(text()->dX, x0, 1e-9);
-    EXPECT_NEAR(text()->dY, y0, 1e-9);
+    EXPECT_NEAR(place().first, x0, 1e-9);
+    EXPECT_NEAR(place().second, y0, 1e-9);
     moveOnce();
     QTest::keyClick(form, Qt::Key_Escape);
     ASSERT_NE(text(), nullptr);
-    EXPECT_NEAR(text()->dX, x0 + (tx - fx), 1e-6);
+    EXPECT_NEAR(place().first, x0 + (tx - fx), 1e-6);
     const std::map<std::string, int> kinds = FigureKinds(m.GetPlotCtl());
 
     // The drawing saved as another .dov opens with the moved text and the
     // same figures.
     // ファイル(&F) → 名前を付けて保存(&H)...
-    const std::string saved = (Dir / "移動後 moved.dov").string();
+    const std::string saved = (Dir / ("移動後 moved " + tag + ".dov")).string();
     {
         TDialogScript save;
         save.Then({[](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
@@ -744,15 +765,18 @@ TEST_F(DraftonWindowTest, MovesATextUndoesAndSaves) {
     ASSERT_TRUE(brelFileToMem_NoUpdate(ToAnsi(saved).c_str(), back));
     EXPECT_EQ(FigureKinds(back), kinds);
     for (TBlock* b = back->lpTopBlock; b; b = b->lpNext)
-        for (THeader* hd = b->lpTop; hd; hd = hd->lpNext)
-            if (hd->nType == BREL_TEXT)
-                EXPECT_NEAR(static_cast<TText*>(hd->lpData)->dX, x0 + (tx - fx), 1e-6);
+        for (THeader* hd = b->lpTop; hd; hd = hd->lpNext) {
+            double X = 0, Y = 0;
+            if (TextPlace(hd, X, Y))
+                EXPECT_NEAR(X, x0 + (tx - fx), 1e-6);
+        }
     DeletePlotCtl(back);
 
     // Written as DXF and SXF P21 through the menu: ezdxf finds the text at
     // its new place and the lines where they were; the P21 opened in a new
     // window holds the same figures on the same layers, the text moved.
-    const std::string dxf = (Dir / "移動後 moved.dxf").string(), p21 = (Dir / "移動後 moved.p21").string();
+    const std::string dxf = (Dir / ("移動後 moved " + tag + ".dxf")).string(),
+                      p21 = (Dir / ("移動後 moved " + tag + ".p21")).string();
     ExportThroughMenu(*form, QStringLiteral("AutoCAD DXFファイル (*.dxf)"), dxf);
     ExportThroughMenu(*form, QStringLiteral("SXFファイル(STEP/AP202) (*.p21)"), p21);
     const std::string script = (Dir / "text.py").string();
@@ -771,7 +795,7 @@ for e in ezdxf.readfile(sys.argv[1]).modelspace():
     {
         TDialogScript again;
         again.Then(FileDialog(QStringLiteral("図面ファイル保存先"),
-                              [&](QFileDialog& d) { EnterName(d, (Dir / "移動後 p21").string()); }));
+                              [&](QFileDialog& d) { EnterName(d, (Dir / ("移動後 p21 " + tag)).string()); }));
         std::string problem;
         reopened = OpenDraftonWindow({p21}, problem);
         ASSERT_NE(reopened, nullptr) << problem;
@@ -823,27 +847,6 @@ TEST_F(DraftonWindowTest, TheSnapButtonFitsItsPanelAndItsTextStandsBesideIt) {
 
 namespace {
 
-// The destination dialog of a conversion accepted with Return: the drawing
-// where it proposes it.
-TDialogScript::TStep AcceptDestination() {
-    return FileDialog(QStringLiteral("図面ファイル保存先"), [](QFileDialog& d) {
-        QTest::qWait(300);
-        QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
-    });
-}
-
-// A file converted through ファイル(&F) → 開く(&O)... (named in the open
-// dialog, its drawing where the destination dialog proposes it): the
-// final reports of the import's progress window.
-std::vector<std::string> ImportThroughMenu(TKelAD00Form& form, const std::string& file) {
-    TDialogScript script;
-    script.Then(FileDialog(QStringLiteral("図面を開く"), [&](QFileDialog& d) { EnterName(d, file); }));
-    script.Then(AcceptDestination());
-    MenuKeys(form, Qt::Key_F, Qt::Key_O);
-    EXPECT_TRUE(script.Done()) << file;
-    return script.Reports;
-}
-
 // A folder in which this user cannot create files: a folder of the test
 // made read-only, or, where that does not stop this user (the superuser),
 // a system folder that refuses files; empty when there is none.
@@ -866,28 +869,29 @@ std::string UnwritableFolder(const fs::path& dir) {
 
 } // namespace
 
-// A DXF file holding hatches and dimensions, opened from the command line
-// and through ファイル(&F) → 開く(&O)...: the import shows its progress
-// window, which at its end lists what was skipped ("未対応の図形") until the
-// user closes it; the drawing then shows what could be read.
+// A DXF file holding a hatch and a dimension whose block the file lacks,
+// opened from the command line and through ファイル(&F) → 開く(&O)...: the
+// import shows its progress window, which at its end lists what was
+// skipped (the dimension, its block missing) until the user closes it; the
+// drawing then shows what could be read (the lines and the hatch).
 TEST_F(DraftonWindowTest, AnImportShowsItsProgressAndWhatItSkipped) {
     const std::string dxf = (Dir / "ハッチ 寸法.dxf").string();
     fs::copy_file(fs::path(KEL_DRAFTON_TEST_DATA) / "hatch-dim.dxf", dxf);
     auto skipped = [](const std::vector<std::string>& reports) {
-        return reports.size() == 1 && reports[0].find("未対応の図形") != std::string::npos;
+        return reports.size() == 1 &&
+               reports[0].find("[DIMENSION]  ブロック *D1 がないため 1 個を読み飛ばしました") !=
+                   std::string::npos;
     };
     TKelAD00Form* form = nullptr;
     {
-        TDialogScript script;
-        script.Then(AcceptDestination());
-        std::string problem;
-        form = OpenDraftonWindow({dxf}, problem);
-        ASSERT_NE(form, nullptr) << problem;
-        EXPECT_TRUE(script.Done());
-        EXPECT_TRUE(skipped(script.Reports)) << ::testing::PrintToString(script.Reports);
-        EXPECT_TRUE(script.Messages.empty()) << script.Messages.front();
+        const TCommandLineImport opened = ImportFromCommandLine(dxf);
+        form = opened.Form;
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(skipped(opened.Reports)) << ::testing::PrintToString(opened.Reports);
+        EXPECT_TRUE(opened.Messages.empty()) << opened.Messages.front();
     }
     EXPECT_EQ(FigureKinds(form->Model().GetPlotCtl())["BREL_LINE"], 2);
+    EXPECT_EQ(FigureKinds(form->Model().GetPlotCtl())["BREL_HATCHSOLID"], 1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
 
     const std::string again = (Dir / "再読込 again.dxf").string();
@@ -900,7 +904,8 @@ TEST_F(DraftonWindowTest, AnImportShowsItsProgressAndWhatItSkipped) {
 // Files that do not convert: the warning says which file, what failed and
 // why, and no empty window is left. An empty DWG or DXF file is empty (not
 // a bad name), a file that is no DWG says so, a DXF file cut short says
-// that it is broken after its progress window gave the import's report.
+// why it is broken (its end is missing) after its progress window gave the
+// import's report.
 TEST_F(DraftonWindowTest, AFailedImportSaysWhichFileAndWhy) {
     const std::string emptyDwg = (Dir / "空 empty.dwg").string(), emptyDxf = (Dir / "空 empty.dxf").string();
     const std::string notDwg = (Dir / "偽 fake.dwg").string(), cut = (Dir / "途中 cut.dxf").string();
@@ -918,7 +923,7 @@ TEST_F(DraftonWindowTest, AFailedImportSaysWhichFileAndWhy) {
         {emptyDwg, "ファイルが空です(0バイト)", 0, false},
         {emptyDxf, "ファイルが空です(0バイト)", 0, false},
         {notDwg, "DWGファイルではありません", 0, true},
-        {cut, "ファイルの構成が不正です(読み込みを途中で中止しました)", 1, true},
+        {cut, "DXF: 不正なファイル構造 (EOF がありません)", 1, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.File);
@@ -1202,46 +1207,18 @@ TEST_F(DraftonWindowTest, TheConversionDialogIsInTheFileMenuAndOpensItsDrawing) 
     const auto openKinds = FigureKinds(form->Model().GetPlotCtl());
 
     const std::string dov = (Dir / "変換 conv.dov").string();
-    // The dialog as the user fills it: the names, 変換実行, and once the
-    // conversion ended, キャンセル to close it. The progress window's report is
-    // answered by the script meanwhile; the dialog is found among the
-    // shown windows (it runs its own modal loop), and closed at the latest
-    // after a while so that a failure cannot hang the run.
-    TDialogScript script;
-    bool shown = false, pressed = false, closed = false;
-    QTimer driver;
-    int ticks = 0;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        TDxfInForm2* d = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = dynamic_cast<TDxfInForm2*>(w); f && f->isVisible())
-                d = f;
-        if (!d)
-            return;
-        if (!pressed) {
-            pressed = true;
-            shown = d->windowTitle() == QStringLiteral("現況読み込み");
-            d->edtIFileName->setText(QString::fromStdString(converted));
-            d->edtOFileName->setText(QString::fromStdString(dov));
-            QTest::mouseClick(d->BtnConv, Qt::LeftButton);
-        } else if ((d->ConvFlg != 0 || ++ticks > 200) && !QApplication::activePopupWidget()) {
-            closed = true;
-            QTest::mouseClick(d->BtnCancel, Qt::LeftButton);
-        }
-    });
-    driver.start(50);
-    MenuKeys(*form, Qt::Key_F, Qt::Key_I);
-    driver.stop();
-    ASSERT_TRUE(pressed) << "the dialog came up";
-    EXPECT_TRUE(closed);
-    EXPECT_TRUE(shown);
+    const TDialogConversion conversion = ConvertThroughDialog(*form, converted, dov);
+    ASSERT_TRUE(conversion.Pressed) << "the dialog came up";
+    EXPECT_TRUE(conversion.Closed);
+    EXPECT_TRUE(conversion.Shown);
     ASSERT_TRUE(fs::exists(dov));
     EXPECT_EQ(FromAnsi(form->Model().CurFileName()), dov);
-    ASSERT_EQ(script.Reports.size(), 1u);
+    ASSERT_EQ(conversion.Reports.size(), 1u);
     ASSERT_EQ(openReports.size(), 1u);
+    // Both read the DXF file through the DWG reader: the same figures.
     const auto kinds = FigureKinds(form->Model().GetPlotCtl());
     EXPECT_FALSE(kinds.empty());
-    EXPECT_FALSE(openKinds.empty());
+    EXPECT_EQ(kinds, openKinds);
     const char* const font = "Noto Sans CJK JP";
     if (FontInstalled(font)) {
         const auto faces = StyleFaces(form->Model().GetPlotCtl());

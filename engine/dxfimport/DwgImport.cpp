@@ -868,6 +868,7 @@ int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
 
 int32_t TKelDwgIn::Execute() {
     FMsgList.Clear();
+    FCause.clear();
     const bool isDwg = SameFileExt(FDwgFile, ".dwg");
     const char* kind = isDwg ? "DWGIN" : SameFileExt(FDwgFile, ".dxf") ? "DXFIN" : nullptr;
     std::error_code ec;
@@ -1109,6 +1110,8 @@ int32_t TKelDwgIn::Execute() {
     }
     if (result != 0 && !keepDrawing)
         fs::remove(FDovFile, ec);
+    if (result == kDxfInOther)
+        FCause = cause;
     if (FIProgress) {
         if (result == 0)
             FIProgress->ProgressEnd("正常に読み込まれました", &FMsgList.Lines());
@@ -1139,7 +1142,8 @@ TDwgInOptions DwgInOptionsOfFlags(int32_t flags) {
     return o;
 }
 
-int32_t DwgImportFile(const std::string& dwg, const std::string& dov, const TDwgInOptions& options) {
+int32_t DwgImportFile(const std::string& dwg, const std::string& dov, const TDwgInOptions& options,
+                      std::string* cause) {
     // A DXF file goes through the DXF backend, a DWG file through the
     // library's own; without a library, a DWG file of a release our reader
     // reads goes through the DXF backend too, which reads it.
@@ -1158,7 +1162,10 @@ int32_t DwgImportFile(const std::string& dwg, const std::string& dov, const TDwg
     in.FFixedScale = 0;
     in.SetSPDivCount(options.SpDivCount);
     in.FSimplyCapa = options.Tolerance;
-    return in.Execute();
+    const int32_t result = in.Execute();
+    if (cause)
+        *cause = in.Cause();
+    return result;
 }
 
 } // namespace kel

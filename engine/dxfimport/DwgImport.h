@@ -64,6 +64,9 @@ public:
     void SetSPDivCount(int32_t n) noexcept { FSPDivCount = (n < 5 || n > 20) ? 20 : n; }
     int32_t Execute();
     const TMesList& Messages() const noexcept { return FMsgList; }
+    // The message of the failure that ended the last Execute with
+    // kDxfInOther (the reader's cause); empty otherwise.
+    const std::string& Cause() const noexcept { return FCause; }
 
 private:
     bool Stopped() const;
@@ -101,7 +104,7 @@ private:
     int32_t AdjustUnits(const std::string& title, bool hasFaces);
 
     IDwgate& FGate;
-    std::string FDwgFile, FDovFile;
+    std::string FDwgFile, FDovFile, FCause;
     int32_t FSPDivCount = 0;
     TMesList FMsgList;
     TDwgHandle FOdaHandle = 0;
@@ -151,8 +154,11 @@ struct TDwgInOptions {
 };
 // The options of brelDwgIn's flags (kDwgIn..., bit 0 millimetres).
 TDwgInOptions DwgInOptionsOfFlags(int32_t flags);
-// One conversion as brelDwgIn makes it (names UTF-8); 0 is success.
-int32_t DwgImportFile(const std::string& dwg, const std::string& dov, const TDwgInOptions& options);
+// One conversion as brelDwgIn makes it (names UTF-8); 0 is success. The
+// cause of a failure that ended it goes to *cause when asked (empty when
+// the code says all).
+int32_t DwgImportFile(const std::string& dwg, const std::string& dov, const TDwgInOptions& options,
+                      std::string* cause = nullptr);
 
 } // namespace kel
 

@@ -83,7 +83,9 @@ void RegisterDxfImportFormats() {
             o.SpDivCount = a.SpDivCount;
             o.Progress = a.Progress;
             o.Tolerance = a.Tolerance;
-            return TFormatReadResult{DwgImportFile(a.Source, a.Dest, o), {}};
+            TFormatReadResult r;
+            r.Code = DwgImportFile(a.Source, a.Dest, o, &r.Reason);
+            return r;
         };
         RegisterExchangeFormat(std::move(dwg));
 

@@ -190,13 +190,18 @@ std::string DestinationProblem(const std::string& dest) {
     return {};
 }
 
-// The reason of a reader's failure code, made specific where the code
-// alone would mislead: an input the DWG reader refused, an import that
-// stopped on its own (a broken file, not the user), and the lines the
-// import's message list gave at its error end.
-std::string ReadFailureReason(int32_t code, const std::string& file, const IConversionProgress* progress) {
+// The reason of a reader's failure, made specific where the code alone
+// would mislead: the cause the reader ended with, an input the DWG reader
+// refused, an import that stopped on its own (a broken file, not the
+// user), and the lines the import's message list gave at its error end
+// (the cause itself once).
+std::string ReadFailureReason(const TFormatReadResult& read, const std::string& file,
+                              const IConversionProgress* progress) {
+    const int32_t code = read.Code;
     std::string reason = ReaderReason(code);
-    if (code == kReaderBadInputName && IsExt(file, ".dwg")) {
+    if (!read.Reason.empty()) {
+        reason = read.Reason;
+    } else if (code == kReaderBadInputName && IsExt(file, ".dwg")) {
         char head[7] = {};
         if (FILE* f = std::fopen(file.c_str(), "rb")) {
             const size_t n = std::fread(head, 1, 6, f);
@@ -212,7 +217,8 @@ std::string ReadFailureReason(int32_t code, const std::string& file, const IConv
     if (progress) {
         int shown = 0;
         for (const std::string& line : progress->ErrorLog())
-            if (line != "現況読み取りを中断しました" && shown++ < 8)
+            if (line != "現況読み取りを中断しました" &&
+                (read.Reason.empty() || !std::string_view(line).ends_with(" " + read.Reason)) && shown++ < 8)
                 reason += "\r\n" + line;
     }
     return reason;
@@ -239,7 +245,11 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
         OpenWarning(std::string(kMsgUnsupportedFile) + "\r\n[" + file + "]");
         return {};
     }
-    const TExchangeFormat& f = *format;
+    // A DXF file goes through the DWG reader while DWG files are allowed,
+    // as the conversion dialog sends it.
+    TFormatSwitches on;
+    on.set(fsAllowDwg, DwgFilesAllowed());
+    const TExchangeFormat& f = OpenRoute(*format, on);
     if (const std::string problem = SourceProblem(file); !problem.empty()) {
         OpenWarning(problem + failedRead);
         return {};
@@ -312,7 +322,7 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
         TFormatReadResult read;
         try {
             // A file known by its content is read under its format's extension.
-            const TReadableFile readable(f, file);
+            const TReadableFile readable(*format, file);
             args.Source = readable.Path();
             read = ReadFormat(f, args);
         } catch (const std::exception& e) {
@@ -323,7 +333,7 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
         if (read.Code != kReaderOk && !f.Has(foTellsOutcome)) {
             // Only the user's own stop goes untold.
             if (read.Code != kReaderCancelled || !progress || !progress->StopAsked())
-                OpenWarning(ReadFailureReason(read.Code, file, progress.get()) + failedRead);
+                OpenWarning(ReadFailureReason(read, file, progress.get()) + failedRead);
             return false;
         }
         const std::string written = read.Written.empty() ? dest : read.Written;

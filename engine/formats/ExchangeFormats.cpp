@@ -277,11 +277,25 @@ bool MayOverwrite(const std::string& drawing) {
     });
 }
 
+namespace {
+// The record f is read through while a switch of its via gate is on; null
+// when none.
+const TExchangeFormat* ViaRecord(const TExchangeFormat& f, TFormatSwitches on) {
+    if (f.ConvertVia.empty() || !f.ConvertViaGate.any() || !(f.ConvertViaGate & on).any())
+        return nullptr;
+    return FindFormat(f.ConvertVia);
+}
+} // namespace
+
 const TExchangeFormat* ConversionOf(const TExchangeFormat& f, TFormatSwitches on) {
-    if (!f.ConvertVia.empty() && f.ConvertViaGate.any() && (f.ConvertViaGate & on).any())
-        if (const TExchangeFormat* via = FindFormat(f.ConvertVia); via && via->Converts())
-            return via;
+    if (const TExchangeFormat* via = ViaRecord(f, on); via && via->Converts())
+        return via;
     return f.Converts() ? &f : nullptr;
+}
+
+const TExchangeFormat& OpenRoute(const TExchangeFormat& f, TFormatSwitches on) {
+    const TExchangeFormat* via = ViaRecord(f, on);
+    return via && via->Read && via->Opens() ? *via : f;
 }
 
 std::vector<const TExchangeFormat*> ConversionFormats(TFormatSwitches on) {

@@ -31,6 +31,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -126,8 +127,14 @@ struct TFormatReadArgs {
     void* Owner = nullptr; // the window (a QWidget) owning the reader's windows; null: the active one
 };
 struct TFormatReadResult {
+    TFormatReadResult(int32_t code = kReaderOk, std::string written = {}, std::string reason = {})
+        : Code(code), Written(std::move(written)), Reason(std::move(reason)) {}
     int32_t Code = kReaderOk; // else the reader's code
     std::string Written;      // the drawing written when it is not Dest; empty: Dest (or none)
+    // Why the read failed in the reader's words (the failure that ended
+    // it: a file cut short, a damaged section), where the code alone does
+    // not say; empty: the code's reason.
+    std::string Reason;
 };
 using TFormatReader = std::function<TFormatReadResult(const TFormatReadArgs&)>;
 
@@ -271,6 +278,11 @@ private:
 // record under the switches (the record itself, or its ConvertVia record
 // while the via gate is open); null when none converts it.
 const TExchangeFormat* ConversionOf(const TExchangeFormat& f, TFormatSwitches on);
+// The open command's route, the same: the record whose reader reads a file
+// of f under the switches (its ConvertVia record while the via gate is open
+// and that record has a reader the open command calls, else f), so that a
+// file gives one drawing whichever way it is opened.
+const TExchangeFormat& OpenRoute(const TExchangeFormat& f, TFormatSwitches on);
 // The records the dialog offers under the switches: an open kind, a gate
 // the switches open and a reader (ConversionOf), by open kind.
 std::vector<const TExchangeFormat*> ConversionFormats(TFormatSwitches on);

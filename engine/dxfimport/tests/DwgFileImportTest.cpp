@@ -9,6 +9,7 @@
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/dxfimport/BrelProgress.h"
+#include "engine/dxfimport/ConvertKinds.h"
 #include "engine/dxfimport/DwgImport.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/DxfRecords.h"
@@ -360,6 +361,15 @@ TEST_F(DwgFileImport, DamagedDwgIsRefusedWithAMessage) {
             said = said || l.find(p.EndText.substr(6)) != std::string::npos;
         EXPECT_TRUE(said) << testing::PrintToString(p.EndLog);
         EXPECT_FALSE(fs::exists(dir / "cut.dov"));
+        // The format's reader hands the cause to the window that opens the
+        // file, which leads its warning with it.
+        RegisterDxfImportFormats();
+        TFormatReadArgs args;
+        args.Source = (dir / "cut.dwg").string();
+        args.Dest = (dir / "cut.dov").string();
+        const TFormatReadResult read = ReadFormat(*FindFormat("DWG"), args);
+        EXPECT_EQ(read.Code, kDxfInOther);
+        EXPECT_EQ("ERROR:" + read.Reason, p.EndText);
     }
 }
 

@@ -502,6 +502,86 @@ TEST_F(PagesFixture, OpenThroughTheConverters) {
     EXPECT_EQ(Win->ListNN(), 1);
 }
 
+// While DWG files are allowed a DXF file is read by the DWG reader, as the
+// conversion dialog reads it; otherwise by the DXF reader. A DWG file is
+// read by the DWG reader either way.
+TEST_F(PagesFixture, ADxfFileTakesTheDwgReaderWhileDwgFilesAreAllowed) {
+    const std::string dxf = (Dir / "plan.dxf").string(), dwg = (Dir / "plan.dwg").string();
+    std::ofstream(dxf) << "0\nEOF\n";
+    std::ofstream(dwg) << "AC1015";
+    // The route as the import module declares it.
+    TExchangeFormat route;
+    route.Name = "DXF";
+    route.ConvertVia = "DWG";
+    route.ConvertViaGate = FormatSwitches({fsAllowDwg});
+    RegisterExchangeFormat(route);
+    std::vector<std::string> read;
+    for (const char* name : {"DXF", "DWG"})
+        SetFormatReader(name, [this, &read, name](const TFormatReadArgs& a) {
+            read.push_back(std::string(name) + " " + fs::path(a.Source).filename().string());
+            fs::copy_file(Files[1], a.Dest, fs::copy_options::overwrite_existing);
+            return TFormatReadResult{};
+        });
+    static bool allowed = false;
+    SetDwgFilesAllowedQuery([] { return allowed; });
+    const TScopeRestore query([] { SetDwgFilesAllowedQuery(nullptr); });
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        allowed = on;
+        read.clear();
+        for (const std::string& f : {dxf, dwg}) {
+            fs::remove(fs::path(f).replace_extension(".dov"));
+            EXPECT_TRUE(Win->OpenCommand(f, 0)) << f;
+            EXPECT_EQ(FigureCount(p_), 4);
+        }
+        EXPECT_EQ(read, (std::vector<std::string>{on ? "DWG plan.dxf" : "DXF plan.dxf", "DWG plan.dwg"}));
+    }
+}
+
+// A reader that names the cause of its failure (a file cut short, say) has
+// the warning lead with it instead of its code's reason; the import's log
+// follows without the cause again.
+TEST_F(PagesFixture, AFailedReadLeadsWithTheReadersCause) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    struct TLogOnly final : IConversionProgress {
+        std::vector<std::string> Log;
+        IBrelProgress* Progress() override { return nullptr; }
+        bool StopAsked() const override { return false; }
+        const std::vector<std::string>& ErrorLog() const override { return Log; }
+    };
+    EditExchangeServices().ConversionProgress = [](void*) -> std::unique_ptr<IConversionProgress> {
+        auto p = std::make_unique<TLogOnly>();
+        p->Log = {"[OPEN]       DWG: ファイルが途中で切れています", "[STYLE]      左右反転に未対応",
+                  "現況読み取りを中断しました"};
+        return p;
+    };
+    // The DWG reader reports in a progress window of the window, as the
+    // import module declares it.
+    TExchangeFormat withProgress;
+    withProgress.Name = "DWG";
+    withProgress.Options = foConvertProgress;
+    RegisterExchangeFormat(withProgress);
+    const std::string dwg = (Dir / "cut.dwg").string();
+    std::ofstream(dwg) << "AC1015";
+    struct TCase {
+        int32_t Code;
+        std::string Cause, Lead;
+    } cases[] = {
+        {-1, "DWG: ファイルが途中で切れています", "DWG: ファイルが途中で切れています"},
+        {-1, "", "原因不明のエラー\r\n[OPEN]       DWG: ファイルが途中で切れています"},
+        {kReaderIoError, "", "ファイル入出力エラー\r\n[OPEN]       DWG: ファイルが途中で切れています"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Lead);
+        SetFormatReader("DWG", [&c](const TFormatReadArgs&) { return TFormatReadResult{c.Code, {}, c.Cause}; });
+        Host.Warnings.clear();
+        EXPECT_FALSE(Win->OpenCommand(dwg, 0));
+        EXPECT_EQ(Host.Warnings, std::vector<std::string>{c.Lead + "\r\n[STYLE]      左右反転に未対応" +
+                                                          "\r\n\r\n[" + dwg + "] の読み込みに失敗しました"});
+        EXPECT_EQ(Win->ZuIdx(), 0);
+    }
+}
+
 // The open dialog's choices reach the conversion: the user names the
 // drawing written (anywhere; cancelling converts nothing), the elevation
 // switch is on for the conversion alone, and the spline settings come from

@@ -17,7 +17,7 @@ namespace {
 class FormatsFixture : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (const char* n : {"Aa", "Bb", "Cc", "Dd"})
+        for (const char* n : {"Aa", "Bb", "Cc", "Dd", "Ee", "Ff"})
             UnregisterExchangeFormat(n);
     }
     static TExchangeFormat Part(const char* name, std::vector<std::string> exts) {
@@ -289,6 +289,27 @@ TEST_F(FormatsFixture, ConversionOffersMergeGateAndRoute) {
     EXPECT_EQ(ConversionOf(*fb, FormatSwitches({fsAllowDwg})), fa);
     EXPECT_EQ(ConversionOf(*fb, {}), nullptr);
     EXPECT_EQ(ConversionOf(*fa, {}), fa); // the gate decides the offer, not the route
+    // The open command takes the same route: the via record while its gate
+    // is open, the record itself otherwise; a via record the open command
+    // never calls (conversion only, or no reader) leaves the record's own.
+    EXPECT_EQ(&OpenRoute(*fb, FormatSwitches({fsAllowDwg})), fa);
+    EXPECT_EQ(&OpenRoute(*fb, FormatSwitches({fsProjel})), fb);
+    EXPECT_EQ(&OpenRoute(*fb, {}), fb);
+    EXPECT_EQ(&OpenRoute(*fa, FormatSwitches({fsAllowDwg})), fa);
+    TExchangeFormat d = Part("Dd", {".dd"});
+    d.ConvertVia = "Cc";
+    d.ConvertViaGate = FormatSwitches({fsAllowDwg});
+    RegisterExchangeFormat(d);
+    TExchangeFormat e = Part("Ee", {".ee"});
+    e.ConvertVia = "Ff";
+    e.ConvertViaGate = FormatSwitches({fsAllowDwg});
+    RegisterExchangeFormat(e);
+    TExchangeFormat f = Part("Ff", {".ff"});
+    f.Read = reader("f");
+    f.Options = foConversionOnly;
+    RegisterExchangeFormat(f);
+    EXPECT_EQ(&OpenRoute(*FindFormat("Dd"), FormatSwitches({fsAllowDwg})), FindFormat("Cc"));
+    EXPECT_EQ(&OpenRoute(*FindFormat("Ee"), FormatSwitches({fsAllowDwg})), FindFormat("Ee"));
     TFormatReadArgs args;
     args.Source = "in";
     args.Dest = "out";
