@@ -6,6 +6,8 @@
 //                    importer's automatic scale as the editor's start
 //                    installs it), then opened to its first frame;
 //   empty            the empty window only (the program's own share).
+// The import's progress window is closed as the user closes it, once it
+// offers its close button (its messages are copied to standard error).
 // Each stage prints "stage <name> <peak KiB> <resident KiB>" (VmHWM, VmRSS)
 // on standard output; the exit code is 0 when the drawing showed.
 #include "MemoryUse.h"
@@ -15,7 +17,11 @@
 #include "engine/editwin/ui/EditForm.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -37,6 +43,25 @@ void FirstFrame(kel::TKelAD00Form* form) {
     QApplication::processEvents();
 }
 
+// Clicks the close (or OK) button of a window the import shows when it
+// is done (its progress window with the messages).
+void CloseFinishedProgress() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !qobject_cast<QDialog*>(w))
+            continue;
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            const QString t = b->text();
+            if (!b->isEnabled() || !(t.startsWith(QString::fromUtf8("閉じる")) || t.startsWith("OK")))
+                continue;
+            for (QPlainTextEdit* m : w->findChildren<QPlainTextEdit*>())
+                if (!m->toPlainText().isEmpty())
+                    std::fprintf(stderr, "import messages:\n%s\n", m->toPlainText().toStdString().c_str());
+            b->click();
+            break;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +77,9 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     kel::StartDraftonHost();
     Stage("started");
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &CloseFinishedProgress);
+    closer.start(100);
     std::string problem;
     kel::TKelAD00Form* form = kel::OpenDraftonWindow(
         mode == "open" ? std::vector<std::string>{file} : std::vector<std::string>{}, problem);
