@@ -8,6 +8,7 @@
 // drawing's .dov size, the reference. Counters: peak_MB (the whole process),
 // dov_MB, and peak_vs_dov (the peak over the file's size).
 #include "BenchFolder.h"
+#include "OdaGridDrawing.h"
 
 #include "platform/dwgate/DwgateWriter.h"
 #include "platform/sys/Codec.h"
@@ -25,39 +26,16 @@ using namespace kel;
 
 constexpr int kFigures = 1000000;
 
-// Circles and arcs of many sizes beside the others, on a grid of 10 m.
+// Circles and arcs of many sizes beside the others.
 void WriteDxf(const std::string& file) {
     std::unique_ptr<IDwgateWriter> w = NewDxfDwgateWriter();
     w->odaSetRaiseProc(OdaRaiseError);
     const TOdaHandle h = w->odaCreateDWG();
-    for (int l = 0; l < 10; ++l)
-        w->odaAddLayer(h, Utf8ToUtf16("画層" + std::to_string(l)).c_str(), 0);
-    for (int i = 0; i < kFigures; ++i) {
-        w->odaSetLayer(h, 0, Utf8ToUtf16("画層" + std::to_string(i % 10)).c_str());
-        const double x = (i % 1000) * 10.0, y = (i / 1000) * 10.0;
-        const TOdaPoint p{x, y, 0}, q{x + 7.5, y + 3.25, 0};
-        // Radii from 0.3 to 30 m.
-        const double r = 0.3 * double(1 + (i / 5) % 100);
-        switch (i % 5) {
-        case 0:
-            w->odaAddLine(h, &p, &q);
-            break;
-        case 1:
-            w->odaAddCircle(h, &p, r, 0);
-            break;
-        case 2:
-            w->odaAddArc(h, &p, r, 0.25, 0.25 + 0.06 * double(1 + (i / 5) % 100), 0);
-            break;
-        case 3:
-            w->odaAddText(h, &p, 0, 2.5, 1, 0, u"測点 No.1");
-            break;
-        default: {
-            const TOdaPoint pts[4] = {p, q, {x + 9, y, 0}, {x, y + 9, 0}};
-            w->odaAddPolyline2d(h, 4, pts, 0, 0, 0);
-            break;
-        }
-        }
-    }
+    // Radii from 0.3 to 30 m; arcs from 0.25 rad over 0.06 to 6 rad.
+    bench::AddOdaGridFigures(*w, h, kFigures, [](int i) {
+        const double k = double(1 + (i / 5) % 100);
+        return bench::TOdaArc{0.3 * k, 0.25, 0.25 + 0.06 * k};
+    });
     w->odaSaveFile(h, Utf8ToUtf16(file).c_str(), kOdaVer2000, kOdaSaveDxf);
     w->odaDestroyDWG(h);
 }
