@@ -5,6 +5,7 @@
 // alone (the drawing is built once) and the bytes of each file (counter
 // "bytes").
 #include "BenchFolder.h"
+#include "OdaGridDrawing.h"
 #include "Ratio.h"
 
 #include "platform/dwgate/DwgateWriter.h"
@@ -31,32 +32,10 @@ struct TBigDrawing {
     TBigDrawing() {
         w->odaSetRaiseProc(OdaRaiseError);
         h = w->odaCreateDWG();
-        for (int l = 0; l < 10; ++l)
-            w->odaAddLayer(h, Utf8ToUtf16("画層" + std::to_string(l)).c_str(), 0);
-        for (int i = 0; i < kFigures; ++i) {
-            w->odaSetLayer(h, 0, Utf8ToUtf16("画層" + std::to_string(i % 10)).c_str());
-            const double x = (i % 1000) * 10.0, y = (i / 1000) * 10.0;
-            const TOdaPoint p{x, y, 0}, q{x + 7.5, y + 3.25, 0};
-            switch (i % 5) {
-            case 0:
-                w->odaAddLine(h, &p, &q);
-                break;
-            case 1:
-                w->odaAddCircle(h, &p, 2.5, 0);
-                break;
-            case 2:
-                w->odaAddArc(h, &p, 3, 0.25, 2.5, 0);
-                break;
-            case 3:
-                w->odaAddText(h, &p, 0, 2.5, 1, 0, u"測点 No.1");
-                break;
-            default: {
-                const TOdaPoint pts[4] = {p, q, {x + 9, y, 0}, {x, y + 9, 0}};
-                w->odaAddPolyline2d(h, 4, pts, 0, 0, 0);
-                break;
-            }
-            }
-        }
+        // Circles of radius 2.5, arcs of radius 3 from 0.25 to 2.5 rad.
+        bench::AddOdaGridFigures(*w, h, kFigures, [](int i) {
+            return i % 5 == 1 ? bench::TOdaArc{2.5, 0, 0} : bench::TOdaArc{3, 0.25, 2.5};
+        });
     }
     ~TBigDrawing() { w->odaDestroyDWG(h); }
 };

@@ -65,12 +65,9 @@ bool ArcPoints(double cx, double cy, double cz, double r, double a1, double a2, 
     try {
         TPolyLine fresh;
         AllocPolyLine(fresh, count);
-        const double step = count > 1 ? (a2 - a1) / (count - 1) : 0;
-        for (int32_t i = 0; i < count - 1; ++i) {
-            const double t = a1 + step * i;
-            fresh.lpPoint[i] = TPointX(cx + r * std::cos(t), cy + r * std::sin(t), cz);
-        }
-        fresh.lpPoint[count - 1] = TPointX(cx + r * std::cos(a2), cy + r * std::sin(a2), cz);
+        const TArcDivision d(cx, cy, cz, r, a1, a2, count);
+        for (int32_t i = 0; i < count; ++i)
+            fresh.lpPoint[i] = d.Point(i);
         poly = fresh;
         return true;
     } catch (...) {
@@ -90,10 +87,12 @@ bool CircleDivisionPlan(const TCircle& c, double r, int32_t& count, double& a1, 
 
 void ArcPointsBox(double cx, double cy, double r, double a1, double a2, int32_t count,
                   double box[4]) noexcept {
-    const double step = count > 1 ? (a2 - a1) / (count - 1) : 0;
+    const TArcDivision d(cx, cy, 0, r, a1, a2, count);
+    const double step = d.Step;
     bool first = true, nan = false;
-    const auto take = [&](double t) {
-        const double x = cx + r * std::cos(t), y = cy + r * std::sin(t);
+    const auto take = [&](int64_t i) {
+        const TPointX p = d.Point(i);
+        const double x = p.dX, y = p.dY;
         nan = nan || std::isnan(x) || std::isnan(y);
         if (first) {
             box[0] = box[2] = x;
@@ -114,19 +113,19 @@ void ArcPointsBox(double cx, double cy, double r, double a1, double a2, int32_t 
     const int32_t last = count - 1;
     const auto takeIndex = [&](int64_t i) {
         if (i >= 0 && i < last)
-            take(a1 + step * double(i));
+            take(i);
     };
     takeIndex(0);
     takeIndex(last - 1);
-    take(a2);
+    take(last);
     if (count > 2 && std::isfinite(step) && step > 0 && std::isfinite(a1)) {
         const double q = kPI / 2;
         const double k0 = std::floor((a1 - step) / q), k1 = std::ceil((a2 + step) / q);
         for (double k = k0; k <= k1; k += 1) {
             const double i = std::floor((k * q - a1) / step);
-            for (int64_t d = -2; d <= 3; ++d)
-                if (i + double(d) >= 0 && i + double(d) < double(last))
-                    takeIndex(int64_t(i) + d);
+            for (int64_t dd = -2; dd <= 3; ++dd)
+                if (i + double(dd) >= 0 && i + double(dd) < double(last))
+                    takeIndex(int64_t(i) + dd);
         }
     } else if (count > 2) {
         for (int32_t i = 0; i < last; ++i) // steps that are not finite: every point
@@ -134,6 +133,16 @@ void ArcPointsBox(double cx, double cy, double r, double a1, double a2, int32_t 
     }
     if (nan)
         box[0] = box[1] = box[2] = box[3] = std::numeric_limits<double>::quiet_NaN();
+}
+
+bool CircleDivisionOf(const TCircle& c, TArcDivision& d) noexcept {
+    d = TArcDivision();
+    int32_t count = 0;
+    double a1 = 0, a2 = 0;
+    if (!CircleDivisionPlan(c, c.dR, count, a1, a2))
+        return false;
+    d = TArcDivision(c.dX, c.dY, c.dZ, c.dR, a1, a2, count);
+    return true;
 }
 
 bool DivideCircleToPlotPoly(TCircle* c) {

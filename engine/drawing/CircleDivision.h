@@ -6,10 +6,12 @@
 //
 // A circle sized in drawing units may carry its division as due instead
 // (DivisionDue): the rectangle pass computes its rectangle from the points
-// the division would give without making them, and EnsureCircleDivision
-// makes them when they are first read.
+// the division would give without making them, drawing takes the points
+// one by one from TArcDivision without keeping them, and
+// EnsureCircleDivision makes the list for the readers that want it.
 #include "engine/drawing/BrelPoint.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace kel {
@@ -28,6 +30,27 @@ bool ArcPoints(double cx, double cy, double cz, double r, double a1, double a2, 
 // The division of the circle's own radius into its PlotPoly (taken as
 // empty); false, with no points, when it cannot be made.
 bool DivideCircleToPlotPoly(TCircle* c);
+
+// The points of a division without their list: Count points at evenly
+// spaced angles from A1, the last at exactly A2, as ArcPoints makes them
+// (Point(i) is ArcPoints' point i bit for bit).
+struct TArcDivision {
+    double Cx = 0, Cy = 0, Cz = 0, R = 0, A1 = 0, A2 = 0, Step = 0;
+    int32_t Count = 0;
+
+    TArcDivision() = default;
+    TArcDivision(double cx, double cy, double cz, double r, double a1, double a2, int32_t count) noexcept
+        : Cx(cx), Cy(cy), Cz(cz), R(r), A1(a1), A2(a2), Step(count > 1 ? (a2 - a1) / (count - 1) : 0),
+          Count(count) {}
+    double Angle(int64_t i) const noexcept { return i < Count - 1 ? A1 + Step * double(i) : A2; }
+    TPointX Point(int64_t i) const noexcept {
+        const double t = Angle(i);
+        return TPointX(Cx + R * std::cos(t), Cy + R * std::sin(t), Cz);
+    }
+};
+// The division DivideCircleToPlotPoly makes of the circle; false (Count 0)
+// when it makes none.
+bool CircleDivisionOf(const TCircle& c, TArcDivision& d) noexcept;
 
 // The point count and angles of that division; false when it has no points.
 bool CircleDivisionPlan(const TCircle& c, double r, int32_t& count, double& a1, double& a2) noexcept;

@@ -24,6 +24,7 @@
 #include "engine/render/DrawingMove.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/FreedMemory.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/SafeFile.h"
@@ -382,6 +383,11 @@ bool TEditWindow::OpenDov(const std::string& file, int32_t unit, bool newWindow,
     entry.SetData(ansi, ansi);
     SetDovList(1, &entry);
     const bool shown = Guarded("open", [&] { return SetZuIdx(0); });
+    // The converter's freed drawing goes back to the system once the
+    // drawing it wrote is in (before, the read would take fresh pages
+    // instead of those the heap holds).
+    if (dov != file)
+        ReleaseFreedMemory();
     if (!shown) {
         CloseDov();
         OpenWarning("無効なファイルです\r\n[" + dov + "]");

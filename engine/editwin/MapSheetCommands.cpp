@@ -7,6 +7,7 @@
 #include "engine/drawing/BlockClip.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelMerge.h"
+#include "engine/drawing/CircleDivision.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditGisServices.h"
@@ -708,6 +709,15 @@ void CollectFigure(TXYBLLists& lists, THeader* h, bool skipTin, bool skipContour
     }
     case BREL_CIRCLE: {
         const auto* c = static_cast<const TCircle*>(h->lpData);
+        if (DivisionDue(c->PlotPoly)) {
+            // The points its division would hold, not kept.
+            TCircle copy = *c;
+            copy.PlotPoly = TPolyLine();
+            if (DivideCircleToPlotPoly(&copy))
+                AddPoints(lists, copy.PlotPoly.lpPoint, copy.PlotPoly.nN, false);
+            FreePolyLine(copy.PlotPoly);
+            break;
+        }
         AddPoints(lists, c->PlotPoly.lpPoint, c->PlotPoly.nN, false);
         break;
     }

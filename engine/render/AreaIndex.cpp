@@ -3,7 +3,6 @@
 #include "core/base/Precision.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
-#include "engine/drawing/CircleDivision.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/FigureRect.h"
 #include "engine/render/ParallelFor.h"
@@ -1763,7 +1762,7 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
             // The run's figures: its own list, or a piece of the remembered one.
             THeader* const* figs = own;
             int32_t n = 0;
-            std::vector<THeader*> scaled, later;
+            std::vector<THeader*> scaled;
         };
         static thread_local std::vector<std::unique_ptr<TRun>> runStore;
         constexpr size_t kMaxRuns = size_t(1) << 18;
@@ -1792,12 +1791,10 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
             return false;
         };
         const bool capHeight = GetCapHeightMode();
-        // Circles whose division is due get it here, on every thread, before
-        // they are first drawn (each touches only its own record), after their
-        // world rectangle is renewed as before.
+        // Circles whose division is due keep it due: drawing makes their
+        // points as it wants them.
         const auto first = [&](TRun& run) {
             run.scaled.clear();
-            run.later.clear();
             for (int32_t k = 0; k < run.n; ++k) {
                 THeader* h = run.figs[k];
                 if (k + 8 < run.n) {
@@ -1812,14 +1809,7 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
                     UpdateOneDRect(plot, ctl->lScale, h);
                     continue;
                 }
-                const bool circle = h->nType == BREL_CIRCLE && h->lpData;
-                if (scaledOf(h, run.scaled)) {
-                    if (circle)
-                        run.later.push_back(h);
-                    continue;
-                }
-                if (circle)
-                    EnsureCircleDivision(static_cast<TCircle*>(h->lpData));
+                scaledOf(h, run.scaled);
             }
         };
         static thread_local TChainMemory memory;
@@ -1933,16 +1923,7 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
         InitBlockMgrCtrls(ctl, plot);
         placed.clear();
         // The figures' device rectangles are made where they are asked for
-        // (FigureDeviceRect, the plot's renewal as it meets a figure); the
-        // circles whose division waited for their world rectangle get it.
-        work.clear();
-        for (TRun* r : runs)
-            work.insert(work.end(), r->later.begin(), r->later.end());
-        if (!work.empty())
-            ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
-                for (int64_t k = start; k < end; ++k)
-                    EnsureCircleDivision(static_cast<TCircle*>(work[size_t(k)]->lpData));
-            });
+        // (FigureDeviceRect, the plot's renewal as it meets a figure).
         work.clear();
         if (plot->AreaHed)
             for (auto& col : *plot->AreaHed)

@@ -5,6 +5,7 @@
 #include "engine/dov/ArcDivision.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/CircleDivision.h"
 #include "engine/drawing/Polyline2Expand.h"
 #include "engine/render/ArrowMarks.h"
 #include "engine/render/DrawPlot.h"
@@ -62,9 +63,12 @@ TMgrPointX* MgrPoints(TPointX* p) {
 //
 // stepX, stepY (when above 0) bound the device distance in X and in Y
 // between neighbouring points: the points that cannot have left the pixel
-// of the kept point are then passed over without being converted.
-bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out,
-                  double stepX = 0, double stepY = 0, double margin = 0) {
+// of the kept point are then passed over without being made or converted.
+// at(i) gives point i; array, when given, holds them (asked from memory
+// ahead of the walk).
+template <class At>
+bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t count,
+                std::vector<TMgrPointX>& out, double stepX, double stepY, double margin) {
     if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
         return false;
     // A copy of the context that nothing else can reach, so that the
@@ -79,19 +83,22 @@ bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std
     // too high can only come of a last-bit difference, far inside margin.
     const double perX = skip ? 1 / stepX : 0, perY = skip ? 1 / stepY : 0;
     // Long point arrays are asked from memory some lines ahead of the walk.
-    const char* fetched = reinterpret_cast<const char*>(pts);
-    const char* const end = reinterpret_cast<const char*>(pts + count);
+    const char* fetched = reinterpret_cast<const char*>(array);
+    const char* const end = reinterpret_cast<const char*>(array + (array ? count : 0));
     constexpr ptrdiff_t kFetchAhead = 16 * 64;
     for (int32_t i = 0; i < count; ++i) {
-        const char* here = reinterpret_cast<const char*>(pts + i);
-        for (const char* want = here + std::min<ptrdiff_t>(kFetchAhead, end - here); fetched < want;
-             fetched += 64)
-            __builtin_prefetch(fetched);
+        if (array) {
+            const char* here = reinterpret_cast<const char*>(array + i);
+            for (const char* want = here + std::min<ptrdiff_t>(kFetchAhead, end - here); fetched < want;
+                 fetched += 64)
+                __builtin_prefetch(fetched);
+        }
+        const TMgrPointX p = at(i);
         double dx = 0, dy = 0;
-        mgr::Forward(&c, pts[i].X, pts[i].Y, dx, dy); // mgrConvAxis, inline
+        mgr::Forward(&c, p.X, p.Y, dx, dy); // mgrConvAxis, inline
         const double fx = mgr::FloorNear(dx), fy = mgr::FloorNear(dy);
         if (i == 0 || i == count - 1 || fx != lx || fy != ly || !std::isfinite(dx) || !std::isfinite(dy)) {
-            kept[n++] = pts[i];
+            kept[n++] = p;
             lx = fx;
             ly = fy;
         }
@@ -111,14 +118,20 @@ bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std
     return n < size_t(count);
 }
 
-// The device step bounds of a circle's division (see ThinPolyline), when
-// its points are the evenly spaced ones of its angle range: checked on the
-// first, second, middle and last point, which are made by the same formula.
-bool CircleDivisionSteps(const TMgrCtrl* ctx, const TCircle& c, double& stepX, double& stepY,
-                         double& margin) {
-    const TPolyLine& p = c.PlotPoly;
-    const int32_t n = p.nN;
-    if (n < 3 || !p.lpPoint || !std::isfinite(c.dR) || !std::isfinite(c.dX) || !std::isfinite(c.dY))
+bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out,
+                  double stepX = 0, double stepY = 0, double margin = 0) {
+    return ThinPoints(
+        ctx, [pts](int32_t i) { return pts[i]; }, pts, count, out, stepX, stepY, margin);
+}
+
+// The device step bounds of a circle's division of n points (see
+// ThinPoints; at(i) its point i), when its points are the evenly spaced
+// ones of its angle range: checked on the first, second, middle and last
+// point, which are made by the same formula.
+template <class At>
+bool CircleDivisionSteps(const TMgrCtrl* ctx, const TCircle& c, int32_t n, At&& at, double& stepX,
+                         double& stepY, double& margin) {
+    if (n < 3 || !std::isfinite(c.dR) || !std::isfinite(c.dX) || !std::isfinite(c.dY))
         return false;
     double a1, a2;
     c.AngleRange(false, a1, a2);
@@ -126,7 +139,7 @@ bool CircleDivisionSteps(const TMgrCtrl* ctx, const TCircle& c, double& stepX, d
     if (!std::isfinite(step))
         return false;
     const auto on = [&](int32_t i, double t) {
-        const TPointX& q = p.lpPoint[i];
+        const TPointX q = at(i);
         return q.dX == c.dX + c.dR * std::cos(t) && q.dY == c.dY + c.dR * std::sin(t);
     };
     if (!on(0, a1) || !on(1, a1 + step) || !on(n / 2, a1 + step * (n / 2)) || !on(n - 1, a2))
@@ -305,13 +318,60 @@ bool TrueCurveWanted(TPlotCtl* plot, THeader* h, int32_t nN, int32_t mode) {
     return nN < 1 || (mode & 0x10000) != 0 || (l && (l->LWMode & 0x700) != 0);
 }
 
+// A circle's due division drawn as PlotPlotPoly draws the list it would
+// make: the points the thin path keeps are made one by one, the others
+// (wide and patterned lines, extent mode) into a list of this thread that
+// the next circle reuses.
+bool PlotArcDivision(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TArcDivision& d) {
+    if (IsOutOfAutoScale(ctx, plot, h) || d.Count <= 0)
+        return true;
+    SelectHeaderPen(ctx, plot, h);
+    try {
+        thread_local std::vector<TMgrPointX> thin;
+        const auto at = [&d](int32_t i) {
+            const TPointX q = d.Point(i);
+            return TMgrPointX{q.dX, q.dY, q.dZ};
+        };
+        const TMgrPointX* pts = nullptr;
+        int32_t count = d.Count;
+        double stepX = 0, stepY = 0, margin = 0;
+        CircleDivisionSteps(
+            ctx, *static_cast<const TCircle*>(h->lpData), count, [&d](int32_t i) { return d.Point(i); },
+            stepX, stepY, margin);
+        if (ThinPoints(ctx, at, nullptr, count, thin, stepX, stepY, margin)) {
+            pts = thin.data();
+            count = int32_t(thin.size());
+        } else {
+            thin.resize(size_t(count));
+            for (int32_t i = 0; i < count; ++i)
+                thin[size_t(i)] = at(i);
+            pts = thin.data();
+        }
+        WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_Ptn(ctx, count, pts, ptn, 0); });
+    } catch (...) {
+    }
+    return true;
+}
+
 bool PlotCircle(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
     if (IsOutOfAutoScale(ctx, plot, h))
         return true;
     auto* c = static_cast<TCircle*>(h->lpData);
     if (!(c->ArcLen() >= 1e-6))
         return true;
-    EnsureCircleDivision(c);
+    if (DivisionDue(c->PlotPoly)) {
+        // Drawn from the points the division would hold, made as they are
+        // wanted and not kept (a drawing of many circles would otherwise
+        // hold most of its memory in them).
+        TArcDivision d;
+        CircleDivisionOf(*c, d);
+        if (TrueCurveWanted(plot, h, d.Count, c->nMode)) {
+            SelectHeaderPen(ctx, plot, h);
+            mgrCircle(ctx, c->dX, c->dY, c->dR, c->dS1, c->dS2, c->nMode);
+            return true;
+        }
+        return PlotArcDivision(ctx, plot, h, d);
+    }
     if (TrueCurveWanted(plot, h, c->PlotPoly.nN, c->nMode)) {
         SelectHeaderPen(ctx, plot, h);
         mgrCircle(ctx, c->dX, c->dY, c->dR, c->dS1, c->dS2, c->nMode);
@@ -673,7 +733,9 @@ bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
         int32_t count = p->nN;
         double stepX = 0, stepY = 0, margin = 0;
         if (h->nType == BREL_CIRCLE)
-            CircleDivisionSteps(ctx, *static_cast<const TCircle*>(h->lpData), stepX, stepY, margin);
+            CircleDivisionSteps(
+                ctx, *static_cast<const TCircle*>(h->lpData), count, [p](int32_t i) { return p->lpPoint[i]; },
+                stepX, stepY, margin);
         if (ThinPolyline(ctx, pts, count, thin, stepX, stepY, margin)) {
             pts = thin.data();
             count = int32_t(thin.size());

@@ -2,8 +2,8 @@
 // takes them out, tells the chain-edit count, so that the rectangle pass of
 // the next redraw walks the chains again instead of trusting the list it
 // remembered: a figure put in by such a path between two redraws is met by
-// the second (its circle division is made), and the pass after it trusts
-// the chains again.
+// the second (a circle sized on the paper gets its rectangle and, with it,
+// its division), and the pass after it trusts the chains again.
 #include <gtest/gtest.h>
 
 #include "engine/dov/tests/DovTestSupport.h"
@@ -65,14 +65,16 @@ public:
         Fill(h, BREL_LINE, l, layer);
         return h;
     }
-    // Makes h a circle whose division is due: only a pass that meets it
-    // makes the division.
+    // Makes h a circle sized in paper millimetres whose division is due:
+    // only a pass that meets it renews its rectangle, which makes the
+    // division of its radius at the scale.
     static THeader* Circle(THeader* h) {
         auto* c = static_cast<TCircle*>(BrelAllocMem(sizeof(TCircle)));
         c->dX = 300;
         c->dY = 400;
         c->dR = 25;
         c->dS2 = 2 * 3.14159265358979323846;
+        c->nMode = 2;
         MarkDivisionDue(c->PlotPoly);
         Fill(h, BREL_CIRCLE, c, 0);
         return h;

@@ -5,6 +5,8 @@
 
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/CircleDivision.h"
+#include "engine/render/AreaIndex.h"
 #include "plot/Plotan.h"
 
 #include <cmath>
@@ -136,6 +138,37 @@ TEST_F(MeasureTest, AutoScaleFitsTheContentAtThePitch) {
         EXPECT_FALSE(brelAutoScale_Mem(p_, false, c.Pitch));
         EXPECT_EQ(Got().Scale, 123);
     }
+}
+
+// A circle of radius 50 about (10, 20) spans 100 m both ways: 100 m on the
+// 200 mm across is 1:500, on the 100 mm up 1:1000, so 1:1000 about its
+// centre. With its rectangle made (its division due, as in a drawing read
+// or converted), measuring it keeps no point list in the circle, and the
+// circle with its division made and kept measures the same, bit for bit.
+TEST_F(MeasureTest, AutoScaleOfACircleKeepsNoPointList) {
+    Paper(200, 100);
+    auto* c = dovtest::NewRecord<TCircle>();
+    c->dX = 10;
+    c->dY = 20;
+    c->dR = 50;
+    c->dS2 = 2 * 3.141592653589793;
+    AddFigure(0, BREL_CIRCLE, c, 1);
+    brelUpdateDRect(p_, 1000);
+    ASSERT_TRUE(DivisionDue(c->PlotPoly));
+    View().nScale = 0;
+    EXPECT_TRUE(brelAutoScale_Mem(p_, true, 100));
+    const TGot due = Got();
+    EXPECT_EQ(due.Scale, 1000);
+    EXPECT_NEAR(due.X, 10, 1e-2);
+    EXPECT_NEAR(due.Y, 20, 1e-2);
+    EXPECT_TRUE(DivisionDue(c->PlotPoly)) << "the measure kept a point list";
+    ASSERT_TRUE(EnsureCircleDivision(c));
+    View().nScale = 0;
+    EXPECT_TRUE(brelAutoScale_Mem(p_, true, 100));
+    const TGot kept = Got();
+    EXPECT_EQ(kept.Scale, due.Scale);
+    EXPECT_EQ(kept.X, due.X);
+    EXPECT_EQ(kept.Y, due.Y);
 }
 
 TEST_F(MeasureTest, AutoScaleOfAnEmptyDrawingAndThroughAFile) {

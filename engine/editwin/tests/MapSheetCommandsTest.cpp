@@ -5,6 +5,7 @@
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/CircleDivision.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditGisServices.h"
 #include "engine/editwin/EditWindow.h"
@@ -373,6 +374,37 @@ TEST_F(MapSheetCommandsTest, GlobeLinesFollowTheFigureKindsAndTheDisplaySwitches
         EXPECT_EQ(l[1][3].X, 0);
         EXPECT_EQ(l[1][0].Z, 0) << "the third value is 0";
     }
+}
+
+// A circle gives the points of its division, whether the list is kept or
+// still due (as the rectangle pass leaves circles sized in drawing units);
+// a due one stays due.
+TEST_F(MapSheetCommandsTest, GlobeLinesOfACircleAreItsDivisionKeptOrDue) {
+    p_->lpTopBlock->lpTop->bPlot = false;
+    auto* c = NewRecord<TCircle>();
+    c->dX = 10;
+    c->dY = 20;
+    c->dR = 3;
+    c->dS1 = 0.5;
+    c->dS2 = 2;
+    AddFigure(0, BREL_CIRCLE, c, 0)->bPlot = true;
+    TCircle made = *c;
+    ASSERT_TRUE(DivideCircleToPlotPoly(&made));
+    for (const bool due : {true, false}) {
+        if (due)
+            MarkDivisionDue(c->PlotPoly);
+        else
+            ASSERT_TRUE(EnsureCircleDivision(c));
+        const TXYBLLists l = CollectGlobeLines(p_, false, false);
+        ASSERT_EQ(l.size(), 1u) << due;
+        ASSERT_EQ(l[0].size(), size_t(made.PlotPoly.nN)) << due;
+        for (int32_t i = 0; i < made.PlotPoly.nN; ++i) {
+            EXPECT_EQ(l[0][size_t(i)].X, made.PlotPoly.lpPoint[i].dX) << due << " point " << i;
+            EXPECT_EQ(l[0][size_t(i)].Y, made.PlotPoly.lpPoint[i].dY) << due << " point " << i;
+        }
+        EXPECT_EQ(DivisionDue(c->PlotPoly), due);
+    }
+    FreePolyLine(made.PlotPoly);
 }
 
 TEST_F(MapSheetCommandsTest, GlobeTestWithNothingVisibleAsksNothing) {

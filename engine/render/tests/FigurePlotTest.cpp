@@ -1,7 +1,8 @@
 // Plot procedures against the same drawing made another way: a circle drawn
 // through its division must give the device exactly what the division's
 // points give as a polyline (the circle's path passes over points that stay
-// in one pixel without converting them).
+// in one pixel without converting them), and a circle whose division is due
+// what the list of that division gives.
 #include "RenderFixture.h"
 
 #include "engine/drawing/CircleDivision.h"
@@ -48,6 +49,20 @@ protected:
         Setup(ctl, &dev, v);
         brelOnePlotStd(&ctl, p_, h, nullptr);
         return dev.Records();
+    }
+
+    // The extent one figure gives in extent mode (x0, y0, x1, y1); false
+    // when it gives none.
+    bool Extent(const TView& v, THeader* h, double lim[4]) {
+        gdi::TRecordingDevice dev(kW, kH, gdi::EGdiDeviceKind::Memory, 96);
+        TMgrCtrl ctl{};
+        Setup(ctl, &dev, v);
+        ctl.nModeFlag = (ctl.nModeFlag & ~0xFF) | 1;
+        mgrLimInit(&ctl);
+        brelOnePlotStd(&ctl, p_, h, nullptr);
+        for (int i = 0; i < 4; ++i)
+            lim[i] = ctl.LimPoint[i];
+        return lim[0] <= lim[2] && lim[1] <= lim[3];
     }
 };
 
@@ -102,6 +117,62 @@ TEST_F(CircleDivisionPlot, CircleGivesTheDeviceWhatItsDivisionGivesAsAPolyline) 
         }
     }
     EXPECT_GT(compared, 100); // most circles leave ink in the view
+}
+
+// A circle whose division is due (as the rectangle pass leaves a circle
+// sized in drawing units) is drawn from the points the division would hold,
+// made one by one: the device gets exactly what it gets from the kept list
+// the division makes, on thin, dashed and wide lines, and in extent mode;
+// no list is kept by drawing it.
+TEST_F(CircleDivisionPlot, DueDivisionGivesTheDeviceWhatItsKeptListGives) {
+    const TView views[] = {
+        {"surveying 1:500", 1, 500, 0, 0, 0},
+        {"mathematical 1:250 turned", 0, 250, -2.1, 30, 40},
+        {"far coordinates 1:2000", 1, 2000, 0.3, -95000, 148000},
+        {"coarse 1:50000", 1, 50000, 0, 0, 0},
+    };
+    // Line weights of the default styles: thin, and wide (drawn through the
+    // whole list, not the thin path).
+    const int32_t weights[] = {0, 4};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int compared = 0;
+    for (const int32_t weight : weights) {
+        SetLineWeight(weight);
+        for (const TView& v : views) {
+            const double span = 0.3 * v.scale;
+            for (int k = 0; k < 30; ++k) {
+                // Sub-pixel to far larger than the view; whole circles, arcs
+                // through angle 0 and arcs of a sliver.
+                const double r = std::pow(10.0, -1.5 + 4.5 * unit(rng)) * v.scale / 1000;
+                const double cx = v.x0 + span * unit(rng), cy = v.y0 + span * unit(rng);
+                const double s1 = 2 * std::numbers::pi * unit(rng);
+                const double s2 = k % 3 == 0 ? 0 : k % 3 == 1 ? s1 + 0.05 + 6 * unit(rng) : s1 + 1e-3;
+                THeader* circle = AddCircle(cx, cy, r, k % 5 == 4 ? 1 : 0, s1,
+                                            s2 > 2 * std::numbers::pi ? s2 - 2 * std::numbers::pi : s2);
+                circle->nAttr = int16_t(k % 2); // solid, dashed
+                circle->nColor = 1 + k % 7;
+                auto* c = static_cast<TCircle*>(circle->lpData);
+                const std::string what = std::string(v.name) + " weight " + std::to_string(weight) +
+                                         " circle " + std::to_string(k) + " r " + std::to_string(r);
+                MarkDivisionDue(c->PlotPoly);
+                const auto fromDue = Plot(v, circle);
+                EXPECT_TRUE(DivisionDue(c->PlotPoly)) << what;
+                double dueLim[4];
+                ASSERT_TRUE(Extent(v, circle, dueLim)) << what;
+                EXPECT_TRUE(DivisionDue(c->PlotPoly)) << what;
+                ASSERT_TRUE(EnsureCircleDivision(c)) << what;
+                const auto fromList = Plot(v, circle);
+                ExpectSameRecords(fromDue, fromList, what);
+                double listLim[4];
+                ASSERT_TRUE(Extent(v, circle, listLim)) << what;
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(dueLim[i], listLim[i]) << what << " extent " << i;
+                compared += fromDue.empty() ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(compared, 150); // most circles leave ink in the view
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // metafile: ink where each figure must be, computed from its coordinates
 // and the view, colours, gaps, holes and hidden figures.
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/CircleDivision.h"
 #include "engine/raster/tests/RunCommand.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawParam.h"
@@ -21,9 +22,13 @@
 #include <QPrinter>
 #endif
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <numbers>
+#include <vector>
 
 namespace kel::rtest {
 namespace {
@@ -193,6 +198,69 @@ TEST_F(PlotSheet, OrdersSaveAndScaleGiveTheSamePixels) {
     EXPECT_NE(other, area);
     p_->lpViewAngle[0]->nScale = 500;
     EXPECT_EQ(RenderToImage(p_, 96, ERenderOrder::Area), area);
+}
+
+// The bytes of a file.
+std::string FileBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Circles and arcs sized in drawing units keep their division due through
+// the rectangle pass and drawing (no point lists are kept), and the sheet
+// shows the pixels and saves the bytes it does once every division is made
+// and kept: at 96 and 300 dpi, in area and chain order, on circles from
+// below a pixel to far beyond the sheet, whole and in arcs, solid and
+// dashed.
+TEST_F(PlotSheet, CirclesDrawnWithoutKeptDivisionsGiveTheSamePixelsAndFile) {
+    std::vector<TCircle*> circles;
+    int k = 0;
+    for (double r : {0.02, 0.3, 0.8, 2.5, 7.0, 19.0, 60.0, 240.0, 2000.0})
+        for (double sweep : {0.0, 0.02, 1.5, 4.4}) {
+            auto* c = NewRecord<TCircle>();
+            c->dX = 20 + 4 * (k % 9);
+            c->dY = 30 + 7 * (k / 9);
+            c->dR = r;
+            c->dS1 = 0.37 * k;
+            c->dS2 =
+                sweep == 0 ? c->dS1 + 2 * std::numbers::pi : std::fmod(c->dS1 + sweep, 2 * std::numbers::pi);
+            c->nMode = k % 4 == 3 ? 1 : 0;
+            SheetFigure(*p_, BREL_CIRCLE, c, kBlackNo, int16_t(k % 2));
+            circles.push_back(c);
+            ++k;
+        }
+    const auto allDue = [&] {
+        for (TCircle* c : circles)
+            if (!DivisionDue(c->PlotPoly))
+                return false;
+        return true;
+    };
+    const std::string before = OutDir() + "/circles_due.dov", after = OutDir() + "/circles_kept.dov";
+    const int32_t version = brelGetDOVFileVer();
+    brelSetDOVFileVer(2);
+    std::vector<QImage> due;
+    for (double dpi : {96.0, 300.0})
+        for (ERenderOrder order : {ERenderOrder::Area, ERenderOrder::Chain})
+            due.push_back(RenderToImage(p_, dpi, order));
+    EXPECT_TRUE(allDue());
+    ASSERT_TRUE(brelMemToFile(before.c_str(), p_));
+    for (TCircle* c : circles)
+        ASSERT_TRUE(EnsureCircleDivision(c));
+    size_t i = 0;
+    for (double dpi : {96.0, 300.0})
+        for (ERenderOrder order : {ERenderOrder::Area, ERenderOrder::Chain}) {
+            const QImage kept = RenderToImage(p_, dpi, order);
+            ASSERT_FALSE(kept.isNull());
+            EXPECT_TRUE(kept == due[i]) << "dpi " << dpi << " order " << int(order);
+            if (kept != due[i])
+                kept.save(QString::fromStdString(OutDir() + "/circles_kept_" + std::to_string(i) + ".png"));
+            ++i;
+        }
+    ASSERT_TRUE(brelMemToFile(after.c_str(), p_));
+    brelSetDOVFileVer(version);
+    const std::string a = FileBytes(before), b = FileBytes(after);
+    EXPECT_GT(a.size(), 36 * 60u);
+    EXPECT_TRUE(a == b);
 }
 
 TEST_F(PlotSheet, RecordingDeviceGetsTheComputedPoints) {
