@@ -241,9 +241,9 @@ inline void MenuKeys(TKelAD00Form& form, Qt::Key menu, Qt::Key item) {
     QTest::keyClick(popup, item);
 }
 
-// Waits until the condition holds (at most about three seconds).
+// Waits until the condition holds (at most about five seconds).
 template <class F> bool WaitFor(F&& done) {
-    for (int i = 0; i < 120 && !done(); ++i)
+    for (int i = 0; i < 200 && !done(); ++i)
         QTest::qWait(25);
     return done();
 }

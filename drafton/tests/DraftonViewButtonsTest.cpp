@@ -17,13 +17,6 @@ using namespace kel::drafton_test;
 
 namespace {
 
-// Waits until the condition holds (at most about five seconds).
-template <class F> bool WaitFor(F&& done) {
-    for (int i = 0; i < 200 && !done(); ++i)
-        QTest::qWait(25);
-    return done();
-}
-
 // A step that answers whichever of the print-to-file dialog and the named
 // dialog comes up: the first is cancelled and counted, the second run.
 TDialogScript::TStep FileOr(const QString& title, int& fileAsked, std::function<void(QWidget*)> act) {
