@@ -3,6 +3,8 @@
 // selects the off-screen platform).
 #include <QApplication>
 
+#include <gtest/gtest.h>
+
 namespace kel::testing {
 
 inline void EnsureWidgetApp() {
