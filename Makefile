@@ -7,6 +7,7 @@ BENCHES ?=
 JOBS       ?= $(shell nproc)
 SANITIZE   ?= ON
 FUZZBUILD  ?= build-fuzz
+CLANGBUILD ?= build-clang
 FUZZ_S     ?= 60
 FUZZ_TARGETS ?=
 # Fuzz targets run at once, each on a processor of its own.
@@ -19,7 +20,7 @@ export CCACHE_NOHASHDIR := 1
 # evicts a third of it).
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: all deps configure build test bench run run-build run-drafton fuzz fuzz-build odr clean
+.PHONY: all deps configure build test bench run run-build run-drafton fuzz fuzz-build clang-check odr clean
 
 all: build
 
@@ -66,9 +67,14 @@ ODR ?= 1
 ODRLOG := $(BUILD)/odr/odr.log
 FUZZCHECK ?= 1
 FUZZCHECKLOG := $(FUZZBUILD)/check.log
+# FUZZCHECK_HOW=build (the default): the fuzz targets built and run once
+# over their seeds; syntax: `make clang-check` instead (every source
+# compiled for clang's diagnostics alone, CLANGCHECK_OF as there).
+FUZZCHECK_HOW ?= build
+FUZZCHECK_RUN := $(if $(filter syntax,$(FUZZCHECK_HOW)),clang-check,fuzz FUZZ_S=0 FUZZ_TARGETS=)
 test: build
 	@$(if $(filter 1,$(ODR)),mkdir -p $(BUILD)/odr && rm -f $(BUILD)/odr/odr.status && { nice -n 10 cmake --build $(BUILD) -j $(JOBS) --target kel_odr >$(ODRLOG) 2>&1; echo $$? >$(BUILD)/odr/odr.status; } &) \
-	$(if $(filter 1,$(FUZZCHECK)),mkdir -p $(FUZZBUILD) && rm -f $(FUZZBUILD)/check.status && { nice -n 10 $(MAKE) --no-print-directory fuzz FUZZ_S=0 FUZZ_TARGETS= >$(FUZZCHECKLOG) 2>&1; echo $$? >$(FUZZBUILD)/check.status; } &) \
+	$(if $(filter 1,$(FUZZCHECK)),mkdir -p $(FUZZBUILD) && rm -f $(FUZZBUILD)/check.status && { nice -n 10 $(MAKE) --no-print-directory $(FUZZCHECK_RUN) >$(FUZZCHECKLOG) 2>&1; echo $$? >$(FUZZBUILD)/check.status; } &) \
 	cd $(BUILD) && export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=2:intercept_tls_get_addr=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 && \
@@ -108,6 +114,21 @@ fuzz-build:
 	  -DKEL_FUZZ=ON -DKEL_WITH_QT=ON -DKEL_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZBUILD) -j $(JOBS) --target kel_fuzz_all
 
+# The compiler of `make fuzz` (clang) checks the sources of the tree as
+# `make fuzz` configures it: each is compiled for its diagnostics alone (no
+# code, nothing linked; KEL_SYNTAX_ONLY), in $(CLANGBUILD)/, and only a
+# source that or whose headers changed is checked again. CLANGCHECK_OF=all
+# (the default) checks every source, the windows and the tests included;
+# CLANGCHECK_OF=kel_fuzz_all only those the fuzz targets are built from.
+CLANGCHECK_OF ?= all
+clang-check:
+	@bash scripts/install-deps --fuzz
+	@cmake -S . -B $(CLANGBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKEL_FUZZ=ON -DKEL_WITH_QT=ON -DKEL_BUILD_BENCH=OFF -DKEL_SYNTAX_ONLY=ON >/dev/null
+	@ninja -C $(CLANGBUILD) -t inputs $(CLANGCHECK_OF) | grep '\.o$$' >$(CLANGBUILD)/objects
+	@xargs -a $(CLANGBUILD)/objects ninja -C $(CLANGBUILD) -j $(JOBS) --quiet
+
 # The one definition rule across each shared library of the engine, in the
 # test build: its objects carry GCC's intermediate code beside their machine
 # code, and for each library an incremental link of that code alone
@@ -139,4 +160,4 @@ run-drafton: run-build
 	@$(RUNBUILD)/drafton/drafton $(RUNBUILD)/samples/project/平面図.dov
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD) $(RUNBUILD)
+	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD) $(CLANGBUILD) $(RUNBUILD)
