@@ -116,18 +116,19 @@ fuzz-build:
 
 # The compiler of `make fuzz` (clang) checks the sources of the tree as
 # `make fuzz` configures it: each is compiled for its diagnostics alone (no
-# code, nothing linked; KEL_SYNTAX_ONLY), in $(CLANGBUILD)/, and only a
-# source that or whose headers changed is checked again. CLANGCHECK_OF=all
-# (the default) checks every source, the windows and the tests included;
-# CLANGCHECK_OF=kel_fuzz_all only those the fuzz targets are built from.
-CLANGCHECK_OF ?= all
+# code, no object, nothing linked; scripts/clang-syntax), in $(CLANGBUILD)/,
+# and only a source that or whose headers changed is checked again.
+# CLANGCHECK_OF= (the default) checks every source, the windows and the
+# tests included; CLANGCHECK_OF=kel_fuzz_all only those the fuzz targets
+# are built from.
+CLANGCHECK_OF ?=
 clang-check:
 	@bash scripts/install-deps --fuzz
 	@cmake -S . -B $(CLANGBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DKEL_FUZZ=ON -DKEL_WITH_QT=ON -DKEL_BUILD_BENCH=OFF -DKEL_SYNTAX_ONLY=ON >/dev/null
-	@ninja -C $(CLANGBUILD) -t inputs $(CLANGCHECK_OF) | grep '\.o$$' >$(CLANGBUILD)/objects
-	@xargs -a $(CLANGBUILD)/objects ninja -C $(CLANGBUILD) -j $(JOBS) --quiet
+	  -DKEL_FUZZ=ON -DKEL_WITH_QT=ON -DKEL_BUILD_BENCH=OFF >/dev/null
+	@python3 scripts/clang-syntax $(CLANGBUILD) $(CLANGCHECK_OF)
+	@ninja -C $(CLANGBUILD) -f syntax.ninja -j $(JOBS) --quiet
 
 # The one definition rule across each shared library of the engine, in the
 # test build: its objects carry GCC's intermediate code beside their machine
