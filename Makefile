@@ -72,6 +72,7 @@ FUZZCHECKLOG := $(FUZZBUILD)/check.log
 # compiled for clang's diagnostics alone, CLANGCHECK_OF as there).
 FUZZCHECK_HOW ?= build
 FUZZCHECK_RUN := $(if $(filter syntax,$(FUZZCHECK_HOW)),clang-check,fuzz FUZZ_S=0 FUZZ_TARGETS=)
+FUZZCHECK_WHAT := $(if $(filter syntax,$(FUZZCHECK_HOW)),every source compiles with clang,the fuzz targets build with clang and pass their seeds)
 test: build
 	@$(if $(filter 1,$(ODR)),mkdir -p $(BUILD)/odr && rm -f $(BUILD)/odr/odr.status && { nice -n 10 cmake --build $(BUILD) -j $(JOBS) --target kel_odr >$(ODRLOG) 2>&1; echo $$? >$(BUILD)/odr/odr.status; } &) \
 	$(if $(filter 1,$(FUZZCHECK)),mkdir -p $(FUZZBUILD) && rm -f $(FUZZBUILD)/check.status && { nice -n 10 $(MAKE) --no-print-directory $(FUZZCHECK_RUN) >$(FUZZCHECKLOG) 2>&1; echo $$? >$(FUZZBUILD)/check.status; } &) \
@@ -85,8 +86,8 @@ test: build
 	  if [ "$$odr" != 0 ]; then echo "== make odr failed:"; tail -n 60 $(CURDIR)/$(ODRLOG); rc=1; \
 	  else echo "== make odr: the one definition rule holds in every shared library of the engine"; fi;) \
 	$(if $(filter 1,$(FUZZCHECK)),wait; fz=$$(cat $(CURDIR)/$(FUZZBUILD)/check.status 2>/dev/null || echo 1); \
-	  if [ "$$fz" != 0 ]; then echo "== the fuzz targets' clang build or seed run failed:"; tail -n 60 $(CURDIR)/$(FUZZCHECKLOG); rc=1; \
-	  else echo "== the fuzz targets build with clang and pass their seeds"; fi;) \
+	  if [ "$$fz" != 0 ]; then echo "== the clang check failed (FUZZCHECK_HOW=$(FUZZCHECK_HOW)); its log ends:"; tail -n 60 $(CURDIR)/$(FUZZCHECKLOG); rc=1; \
+	  else echo "== $(FUZZCHECK_WHAT)"; fi;) \
 	exit $$rc
 
 bench:
