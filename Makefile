@@ -7,6 +7,7 @@ BENCHES ?=
 JOBS       ?= $(shell nproc)
 SANITIZE   ?= ON
 FUZZBUILD  ?= build-fuzz
+CLANGBUILD ?= build-clang
 FUZZ_S     ?= 60
 FUZZ_TARGETS ?=
 # Fuzz targets run at once, each on a processor of its own.
@@ -19,7 +20,7 @@ export CCACHE_NOHASHDIR := 1
 # evicts a third of it).
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: all deps configure build test bench run run-build run-drafton fuzz odr clean
+.PHONY: all deps configure build test bench run run-build run-drafton fuzz fuzz-build clang-check odr clean
 
 all: build
 
@@ -55,10 +56,26 @@ build: configure
 # tracer then crashes at exit ("Tracer caught signal 11") after a test has
 # passed, the same way on every run of that build. When tests fail, they are
 # run once more one at a time, only to print their output last.
+#
+# Beside them, at the same lower priority, the fuzz targets are built with
+# clang as `make fuzz` builds them (only they and what they link, in
+# $(FUZZBUILD)/) and each runs once over its seeds and kept reproducers
+# (FUZZ_S=0): code that this compiler refuses fails the tests as a failing
+# test does. Its output is in $(FUZZBUILD)/check.log; `make test FUZZCHECK=0`
+# leaves it out.
 ODR ?= 1
 ODRLOG := $(BUILD)/odr/odr.log
+FUZZCHECK ?= 1
+FUZZCHECKLOG := $(FUZZBUILD)/check.log
+# FUZZCHECK_HOW=build (the default): the fuzz targets built and run once
+# over their seeds; syntax: `make clang-check` instead (every source
+# compiled for clang's diagnostics alone, CLANGCHECK_OF as there).
+FUZZCHECK_HOW ?= build
+FUZZCHECK_RUN := $(if $(filter syntax,$(FUZZCHECK_HOW)),clang-check,fuzz FUZZ_S=0 FUZZ_TARGETS=)
+FUZZCHECK_WHAT := $(if $(filter syntax,$(FUZZCHECK_HOW)),every source compiles with clang,the fuzz targets build with clang and pass their seeds)
 test: build
 	@$(if $(filter 1,$(ODR)),mkdir -p $(BUILD)/odr && rm -f $(BUILD)/odr/odr.status && { nice -n 10 cmake --build $(BUILD) -j $(JOBS) --target kel_odr >$(ODRLOG) 2>&1; echo $$? >$(BUILD)/odr/odr.status; } &) \
+	$(if $(filter 1,$(FUZZCHECK)),mkdir -p $(FUZZBUILD) && rm -f $(FUZZBUILD)/check.status && { nice -n 10 $(MAKE) --no-print-directory $(FUZZCHECK_RUN) >$(FUZZCHECKLOG) 2>&1; echo $$? >$(FUZZBUILD)/check.status; } &) \
 	cd $(BUILD) && export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=2:intercept_tls_get_addr=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 && \
@@ -68,6 +85,9 @@ test: build
 	$(if $(filter 1,$(ODR)),wait; odr=$$(cat $(CURDIR)/$(BUILD)/odr/odr.status 2>/dev/null || echo 1); \
 	  if [ "$$odr" != 0 ]; then echo "== make odr failed:"; tail -n 60 $(CURDIR)/$(ODRLOG); rc=1; \
 	  else echo "== make odr: the one definition rule holds in every shared library of the engine"; fi;) \
+	$(if $(filter 1,$(FUZZCHECK)),wait; fz=$$(cat $(CURDIR)/$(FUZZBUILD)/check.status 2>/dev/null || echo 1); \
+	  if [ "$$fz" != 0 ]; then echo "== the clang check failed (FUZZCHECK_HOW=$(FUZZCHECK_HOW)); its log ends:"; tail -n 60 $(CURDIR)/$(FUZZCHECKLOG); rc=1; \
+	  else echo "== $(FUZZCHECK_WHAT)"; fi;) \
 	exit $$rc
 
 bench:
@@ -82,15 +102,34 @@ else
 endif
 
 # Each fuzz target (fuzz/) for FUZZ_S seconds from the seeds its own writers
-# make; FUZZ_TARGETS="xml codec" runs only those, FUZZ_JOBS of them at a
-# time. Findings land in $(FUZZBUILD)/findings/<target>/.
-fuzz:
+# make (FUZZ_S=0: once over the seeds and kept reproducers); FUZZ_TARGETS="xml
+# codec" runs only those, FUZZ_JOBS of them at a time. Findings land in
+# $(FUZZBUILD)/findings/<target>/. `make fuzz-build` builds them only.
+fuzz: fuzz-build
+	@FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/run-fuzz $(FUZZBUILD) $(FUZZ_S) $(FUZZ_TARGETS)
+
+fuzz-build:
 	@bash scripts/install-deps --fuzz
 	@cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKEL_FUZZ=ON -DKEL_WITH_QT=ON -DKEL_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZBUILD) -j $(JOBS) --target kel_fuzz_all
-	@FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/run-fuzz $(FUZZBUILD) $(FUZZ_S) $(FUZZ_TARGETS)
+
+# The compiler of `make fuzz` (clang) checks the sources of the tree as
+# `make fuzz` configures it: each is compiled for its diagnostics alone (no
+# code, no object, nothing linked; scripts/clang-syntax), in $(CLANGBUILD)/,
+# and only a source that or whose headers changed is checked again.
+# CLANGCHECK_OF= (the default) checks every source, the windows and the
+# tests included; CLANGCHECK_OF=kel_fuzz_all only those the fuzz targets
+# are built from.
+CLANGCHECK_OF ?=
+clang-check:
+	@bash scripts/install-deps --fuzz
+	@cmake -S . -B $(CLANGBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKEL_FUZZ=ON -DKEL_WITH_QT=ON -DKEL_BUILD_BENCH=OFF >/dev/null
+	@python3 scripts/clang-syntax $(CLANGBUILD) $(CLANGCHECK_OF)
+	@ninja -C $(CLANGBUILD) -f syntax.ninja -j $(JOBS) --quiet
 
 # The one definition rule across each shared library of the engine, in the
 # test build: its objects carry GCC's intermediate code beside their machine
@@ -123,4 +162,4 @@ run-drafton: run-build
 	@$(RUNBUILD)/drafton/drafton $(RUNBUILD)/samples/project/平面図.dov
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD) $(RUNBUILD)
+	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD) $(CLANGBUILD) $(RUNBUILD)

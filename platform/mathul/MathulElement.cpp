@@ -29,8 +29,12 @@ constexpr double kMaxTurning = 200.0;
 constexpr double kMaxEvalTurning = 1000.0;
 constexpr double kMaxEvalExtents = 5000.0;
 
+// The searches sample their range widened by the range tolerance on both
+// sides, so the turning is taken over that: an element whose curvature
+// changes so fast that it turns through many turns within the tolerance of
+// its ends (a transition of parameter 1e-108) is refused, not integrated.
 bool TooWound(const Curve& c, double a, double b) {
-    return c.Turning(a, b) > kMaxTurning;
+    return c.Turning(std::min(a, b) - kRangeTol, std::max(a, b) + kRangeTol) > kMaxTurning;
 }
 // A position so far beyond a transition's ends that it has turned through
 // hundreds of turns; straights and arcs are closed forms and always answer.

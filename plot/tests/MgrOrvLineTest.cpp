@@ -359,5 +359,26 @@ TEST_F(OrvLine, DrawingWorkIsBoundedByTheDevice) {
     EXPECT_LE(dev.Segments().size(), 20000u);
 }
 
+// A transition of parameter -5.46e-108 from a straight to R = 1 or 100 is
+// about 1e-215 m long and turns through countless turns within the
+// tolerance around its ends; its offset line jumps from 0 to 1e300 there,
+// so its end lies outside the view and the view's edges are searched for
+// its crossings. The math library refuses that search, and nothing is
+// drawn of it: the offset line's end has no place in the view. With the
+// offset kept (the end inside the view) it draws its one short segment.
+TEST_F(OrvLine, TransitionShorterThanTheToleranceIsNotSearched) {
+    for (const double re : {1.0, 100.0}) {
+        SCOPED_TRACE(re);
+        dev.Clear();
+        EXPECT_EQ(mgrOrvLine(&ctl, 3, 10, 10, 0.5, 0, -5.46e-108, re, 0, 1e300), -1);
+        EXPECT_TRUE(dev.Segments().empty());
+        dev.Clear();
+        EXPECT_EQ(mgrOrvLine(&ctl, 3, 10, 10, 0.5, 0, -5.46e-108, re, 0, 0), -1);
+        const auto segs = dev.Segments();
+        ASSERT_EQ(segs.size(), 1u);
+        EXPECT_EQ(segs[0].from, Dev(10, 10));
+    }
+}
+
 } // namespace
 } // namespace kel::test

@@ -174,9 +174,9 @@ void TAOOdnNrPolyLine::CalcHeitoPoly(TAOCalcStd_Rec& lpRec, const double (&PSta)
             dy = q[nSe]->dY;
         }
         }
-        // Every field given: the point is made in place, not zeroed first.
-        FList.emplace_back(nHeiType, nSe, idx, xyd, OdnLocalOffset(frame, xyd.xx, xyd.yy), dy,
-                           FixHead.EarthDir());
+        // Every field given (braces: the record is an aggregate).
+        FList.push_back(TAOOdnNrPnt_Rec{nHeiType, nSe, idx, xyd, OdnLocalOffset(frame, xyd.xx, xyd.yy), dy,
+                                        FixHead.EarthDir()});
     });
 }
 

@@ -289,18 +289,34 @@ void UnpackZLib(TMemoryStream& S, std::int64_t MaxSize) {
                 break;
         }
         if (outDone == want && rc == Z_OK) {
-            // All n bytes are out: let the inflater check the trailer as well.
-            std::uint8_t scratch[64];
-            z.avail_in = static_cast<uInt>(std::min<std::size_t>(inLeft, kChunk));
-            z.next_out = scratch;
-            z.avail_out = sizeof scratch;
-            int end = inflate(&z, Z_NO_FLUSH);
-            if (end == Z_STREAM_END && !checksumHolds(Adler32(adler, scratch, sizeof scratch - z.avail_out)))
-                end = Z_DATA_ERROR;
-            if (end == Z_DATA_ERROR)
-                rc = end;
-            else if (end == Z_BUF_ERROR || (end == Z_OK && z.avail_out == sizeof scratch))
-                failure = "UnpackZLib: the packed data ends before its checksum";
+            // All n bytes are out. A stream that holds more than its stored
+            // size is inflated aside to its end, so that the Adler-32 over
+            // all it holds is checked: only an intact stream gives its
+            // first n bytes.
+            std::vector<std::uint8_t> rest(std::size_t{1} << 16);
+            for (;;) {
+                const uInt takeIn = static_cast<uInt>(std::min<std::size_t>(inLeft, kChunk));
+                z.avail_in = takeIn;
+                z.next_out = rest.data();
+                z.avail_out = static_cast<uInt>(rest.size());
+                const int end = inflate(&z, Z_NO_FLUSH);
+                const std::size_t got = rest.size() - z.avail_out;
+                inLeft -= takeIn - z.avail_in;
+                adler = Adler32(adler, rest.data(), got);
+                if (end == Z_STREAM_END) {
+                    if (!checksumHolds(adler))
+                        rc = Z_DATA_ERROR;
+                    break;
+                }
+                if (end != Z_OK && end != Z_BUF_ERROR) {
+                    rc = end;
+                    break;
+                }
+                if (got == 0 && takeIn == z.avail_in) {
+                    failure = "UnpackZLib: the packed data ends before its checksum";
+                    break;
+                }
+            }
         }
         if (failure.empty() &&
             (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR))

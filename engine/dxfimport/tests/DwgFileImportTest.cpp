@@ -721,7 +721,9 @@ TEST(FitPointSplines, AreTheCurvesTheCadProgramDraws) {
             TPointX start, end;
             double tolerance = 0;
             for (size_t i = 0; i < g.size(); ++i) {
-                const auto [c, v] = g[i];
+                // Plain names: clang before 16 cannot capture a structured binding.
+                const auto c = g[i].first;
+                const auto v = g[i].second;
                 auto y = [&] { return i + 1 < g.size() && g[i + 1].first == c + 10 ? g[i + 1].second : 0.0; };
                 if (c == 10)
                     ctrl.push_back(TPointX(v, y(), 0));

@@ -132,8 +132,9 @@ void ConnectEditCommands(TKelAD00Form& f) {
         QAction* a = f.Item(item);
         if (!b || !a)
             continue;
-        QObject::connect(b, &QToolButton::clicked, &f, [&m, b, a, bit] {
-            SetSurfaceShowBit(m, bit, b->isChecked());
+        // Init-captures: clang before 16 cannot capture a structured binding.
+        QObject::connect(b, &QToolButton::clicked, &f, [&m, b, a, showBit = bit] {
+            SetSurfaceShowBit(m, showBit, b->isChecked());
             a->setChecked(b->isChecked());
             m.AllRedraw();
         });
@@ -199,7 +200,7 @@ void ConnectEditCommands(TKelAD00Form& f) {
     // The buttons click their menu items.
     for (const auto& [button, item] : {std::pair{"sbnUndo", "itmUndo"}, std::pair{"sbnRedo", "itmRedo"}})
         if (QToolButton* b = f.Button(button))
-            QObject::connect(b, &QToolButton::clicked, &f, [&f, item] { f.Item(item)->trigger(); });
+            QObject::connect(b, &QToolButton::clicked, &f, [&f, name = item] { f.Item(name)->trigger(); });
     if (QAction* a = f.Item("itmDimAll"))
         a->setVisible(true);
     if (QAction* a = f.Item("itmDimInsideAll"))

@@ -235,6 +235,47 @@ TEST(Robustness, SearchesStopAtTheElementsEnds) {
     EXPECT_NEAR(t1, 30, 1e-6);
 }
 
+// A transition of parameter -5.46e-108 is some 1e-217 m long, and its
+// curvature grows so fast that it turns through countless turns within the
+// range tolerance the searches sample around its ends: every search of it
+// is refused instead of integrating those samples. One of ordinary size
+// (parameter 60, 36 m) with the same line and circle still answers.
+TEST(Robustness, TransitionTurningWithinTheToleranceIsRefused) {
+    THEIKOUd p{};
+    p.SetData(0, 0, 1e-200, 1e300);
+    struct Case {
+        double para;
+        int32_t rc;
+    } cases[] = {{-5.46e-108, kel::kNubErrorTooLarge}, {60, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.para);
+        const TSENKEId e = Elem(3, 0, k.para, 100, nubCloAtoLd(k.para, 0, 100));
+        // A line across the middle of the element, and a straight along it
+        // from 500 m before the middle.
+        double x, y, d;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, e.len / 2, &x, &y, &d), 0);
+        TSENKEId line = Elem(1, 0, 0, 0, 1000);
+        line.x1 = x;
+        line.y1 = y;
+        line.s1 = d + 1.0;
+        double lx, ly;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &line, nullptr, -500, &lx, &ly, &d), 0);
+        line.x1 = lx;
+        line.y1 = ly;
+        double ta[6], tb[6], t1, t2;
+        int32_t n = -1;
+        EXPECT_EQ(nubInter2d(1, &line, nullptr, &e, k.rc ? &p : nullptr, &n, ta, tb), k.rc);
+        EXPECT_EQ(n, k.rc ? 0 : 1);
+        EXPECT_EQ(nubLineCurved(1, x, y, line.s1, &e, nullptr, &n, ta), k.rc);
+        EXPECT_EQ(n, k.rc ? 0 : 1);
+        if (n == 1)
+            EXPECT_NEAR(ta[0], e.len / 2, 1e-9);
+        EXPECT_EQ(nubArcCurved(1, x, y, 5, &e, nullptr, &n, ta), k.rc);
+        EXPECT_EQ(n, k.rc ? 0 : 2);
+        EXPECT_EQ(nubGeo1zd(1, 30, 40, &e, nullptr, 0, 0, &t1, &t2) == kel::kNubErrorTooLarge, k.rc != 0);
+    }
+}
+
 TEST(Robustness, ParallelCallsAgree) {
     TSENKEId e = Elem(3, 0, 120, 300, 48);
     THEIKOUd p{};

@@ -103,7 +103,7 @@ TEST(ZLibStream, TruncatedAndMutatedPackedStreamsFailCleanly) {
         TMemoryStream t(b);
         try {
             UnpackZLib(t);
-            EXPECT_EQ(t.Size(), 3000);
+            EXPECT_TRUE(t.Bytes() == Text(3000)) << "a damaged stream is refused, not read as other bytes";
         } catch (const EReadError&) {
             EXPECT_EQ(t.Bytes(), b);
         }
@@ -239,6 +239,43 @@ TEST(ZLibStream, AWrongChecksumIsRefused) {
             EXPECT_TRUE(t.Bytes() == b);
         }
     }
+}
+
+// A stream that holds more than its stored size: intact, it gives its
+// first bytes up to the size; damaged beyond them (the bytes past the size
+// or the checksum), it is refused, since only the checksum over all it
+// holds tells, and the stream stays as it was.
+TEST(ZLibStream, AStreamLongerThanItsSizeIsCheckedToItsEnd) {
+    std::mt19937 rng(3);
+    std::vector<std::uint8_t> data(3000);
+    for (auto& b : data)
+        b = static_cast<std::uint8_t>(rng());
+    // Stored blocks (level 0): the byte at 16 + 2 + 5 + i is content byte i.
+    std::vector<std::uint8_t> packed(kZLibMagic, kZLibMagic + 8);
+    const std::uint64_t size = 2000;
+    for (int i = 0; i < 8; ++i)
+        packed.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+    const auto z = Compress2(data, 0);
+    packed.insert(packed.end(), z.begin(), z.end());
+    ASSERT_EQ(packed[16 + 2 + 5 + 2500], data[2500]);
+    {
+        TMemoryStream t(packed);
+        UnpackZLib(t);
+        EXPECT_TRUE(t.Bytes() == std::vector<std::uint8_t>(data.begin(), data.begin() + 2000));
+    }
+    for (const std::size_t at : {std::size_t{16 + 2 + 5 + 2500}, packed.size() - 1}) {
+        SCOPED_TRACE(at);
+        auto b = packed;
+        b[at] ^= 0x40;
+        TMemoryStream t(b);
+        EXPECT_THROW(UnpackZLib(t), EReadError);
+        EXPECT_TRUE(t.Bytes() == b);
+    }
+    // Cut before its checksum, past the stored size.
+    auto cut = packed;
+    cut.resize(packed.size() - 2);
+    TMemoryStream t(cut);
+    EXPECT_THROW(UnpackZLib(t), EReadError);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ void FilledList(TAoStructList& L) {
     L.AddDataBoxLite(3, -1);
     for (int k = 0; k < 2; ++k) {
         TAoStructData& d = L.Items(L.AddData());
-        d.PolyList2D().Items(d.PolyList2D().Add()).Points() = {{0, 0, 0}, {10, 0, 0}, {10, 10 + k, 0}};
+        d.PolyList2D().Items(d.PolyList2D().Add()).Points() = {{0, 0, 0}, {10, 0, 0}, {10, 10.0 + k, 0}};
         d.PolyList2DSurf().Items(d.PolyList2DSurf().Add()).Points() = {{1, 1, 1}, {2, 1, 1}, {2, 2, 1}};
         for (TaoStructType t : {stNORMAL, stBRD, stTNL, stCnt}) {
             TAoStructNorimen& p = d.Add();

@@ -3,6 +3,8 @@
 // shared test main selects the off-screen platform).
 #include "engine/controls/ui/KelApplication.h"
 
+#include <gtest/gtest.h>
+
 namespace kel::testing {
 
 inline void EnsureWidgetApp() {

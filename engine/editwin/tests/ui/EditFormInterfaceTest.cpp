@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -207,23 +208,34 @@ TEST_F(InterfaceFixture, MoveParentLendsTheBarsAndTheDrawingAreaAndTakesThemBack
     ASSERT_EQ(Form->centralWidget(), area);
     TBrelSpeedButton* added = Form->AddSpeedButton(kButtonTag, QStringLiteral("ホストのボタン"));
     added->OnClick = [] { ++gButtonClicks; };
-    // The layout settles in its own time on a busy machine: wait until the
-    // bars and the area keep their places.
+    // The window's layout follows the window system's answers (the window
+    // shown, its size): wait until the window is exposed at its size and
+    // the bars, the area and the status bar keep their places over five
+    // rounds of events.
+    QStatusBar* status = Form->statusBar();
+    const QSize formSize = Form->size();
     auto settle = [&] {
-        QRect last[3];
-        for (int still = 0, i = 0; still < 5 && i < 200; ++i) {
-            QApplication::processEvents();
-            const QRect now[3] = {bars[0]->geometry(), bars[1]->geometry(), area->geometry()};
-            still = std::equal(now, now + 3, last) ? still + 1 : 0;
-            std::copy(now, now + 3, last);
-            QTest::qWait(10);
-        }
+        if (!QTest::qWaitForWindowExposed(Form.get(), 20000))
+            return false;
+        QRect last[4];
+        int still = 0;
+        return QTest::qWaitFor(
+            [&] {
+                const QRect now[4] = {bars[0]->geometry(), bars[1]->geometry(), area->geometry(),
+                                      status->geometry()};
+                still = Form->size() == formSize && std::equal(now, now + 4, last) ? still + 1 : 0;
+                std::copy(now, now + 4, last);
+                return still >= 5;
+            },
+            20000);
     };
-    settle();
-    // Where the window shows them: the bars stacked above the area.
+    ASSERT_TRUE(settle());
+    // Where the window shows them: the bars stacked above the area, the
+    // area down to the status bar.
     const QRect homeTool = bars[0]->geometry(), homeShort = bars[1]->geometry(), homeArea = area->geometry();
     ASSERT_LT(homeTool.bottom(), homeShort.top());
     ASSERT_LT(homeShort.bottom(), homeArea.top());
+    ASSERT_EQ(homeArea.bottom() + 1, status->geometry().top());
     auto backHome = [&](const char* when) {
         EXPECT_EQ(Form->centralWidget(), area) << when;
         for (QToolBar* b : bars) {
@@ -234,15 +246,14 @@ TEST_F(InterfaceFixture, MoveParentLendsTheBarsAndTheDrawingAreaAndTakesThemBack
         EXPECT_TRUE(Form->tbPageBar->isHidden()) << when << ": hidden as it was";
         EXPECT_TRUE(Form->tbLuDummy->isHidden()) << when;
         Form->show();
-        QTest::qWaitFor(
-            [&] {
-                return bars[0]->geometry() == homeTool && bars[1]->geometry() == homeShort &&
-                       area->geometry() == homeArea;
-            },
-            2000);
+        ASSERT_TRUE(settle()) << when;
         EXPECT_EQ(bars[0]->geometry(), homeTool) << when;
         EXPECT_EQ(bars[1]->geometry(), homeShort) << when;
-        EXPECT_EQ(area->geometry(), homeArea) << when;
+        // The area in its place, down to the status bar as the window lays
+        // it out now.
+        EXPECT_EQ(area->geometry().topLeft(), homeArea.topLeft()) << when;
+        EXPECT_EQ(area->width(), homeArea.width()) << when;
+        EXPECT_EQ(area->geometry().bottom() + 1, status->geometry().top()) << when;
     };
     {
         QWidget host;
