@@ -57,22 +57,24 @@ build: configure
 # passed, the same way on every run of that build. When tests fail, they are
 # run once more one at a time, only to print their output last.
 #
-# Beside them, at the same lower priority, the fuzz targets are built with
-# clang as `make fuzz` builds them (only they and what they link, in
-# $(FUZZBUILD)/) and each runs once over its seeds and kept reproducers
-# (FUZZ_S=0): code that this compiler refuses fails the tests as a failing
-# test does. Its output is in $(FUZZBUILD)/check.log; `make test FUZZCHECK=0`
-# leaves it out.
+# Beside them, at the same lower priority, clang (the compiler of `make
+# fuzz`) compiles the sources the fuzz targets are built from for its
+# diagnostics alone (`make clang-check CLANGCHECK_OF=kel_fuzz_all`): code
+# that this compiler refuses fails the tests as a failing test does, for a
+# third of the processor time of the fuzz build itself (the tests already
+# run each fuzz target, built with this compiler, over its seeds). Its
+# output is in $(FUZZBUILD)/check.log; `make test FUZZCHECK=0` leaves it
+# out, FUZZCHECK_OF= checks every source (the windows and the tests too),
+# FUZZCHECK_HOW=build builds the fuzz targets with clang and runs each once
+# over its seeds instead.
 ODR ?= 1
 ODRLOG := $(BUILD)/odr/odr.log
 FUZZCHECK ?= 1
 FUZZCHECKLOG := $(FUZZBUILD)/check.log
-# FUZZCHECK_HOW=build (the default): the fuzz targets built and run once
-# over their seeds; syntax: `make clang-check` instead (every source
-# compiled for clang's diagnostics alone, CLANGCHECK_OF as there).
-FUZZCHECK_HOW ?= build
-FUZZCHECK_RUN := $(if $(filter syntax,$(FUZZCHECK_HOW)),clang-check,fuzz FUZZ_S=0 FUZZ_TARGETS=)
-FUZZCHECK_WHAT := $(if $(filter syntax,$(FUZZCHECK_HOW)),every source compiles with clang,the fuzz targets build with clang and pass their seeds)
+FUZZCHECK_HOW ?= syntax
+FUZZCHECK_OF ?= kel_fuzz_all
+FUZZCHECK_RUN := $(if $(filter syntax,$(FUZZCHECK_HOW)),clang-check CLANGCHECK_OF=$(FUZZCHECK_OF),fuzz FUZZ_S=0 FUZZ_TARGETS=)
+FUZZCHECK_WHAT := $(if $(filter syntax,$(FUZZCHECK_HOW)),clang compiles $(if $(FUZZCHECK_OF),the sources of $(FUZZCHECK_OF),every source),the fuzz targets build with clang and pass their seeds)
 test: build
 	@$(if $(filter 1,$(ODR)),mkdir -p $(BUILD)/odr && rm -f $(BUILD)/odr/odr.status && { nice -n 10 cmake --build $(BUILD) -j $(JOBS) --target kel_odr >$(ODRLOG) 2>&1; echo $$? >$(BUILD)/odr/odr.status; } &) \
 	$(if $(filter 1,$(FUZZCHECK)),mkdir -p $(FUZZBUILD) && rm -f $(FUZZBUILD)/check.status && { nice -n 10 $(MAKE) --no-print-directory $(FUZZCHECK_RUN) >$(FUZZCHECKLOG) 2>&1; echo $$? >$(FUZZBUILD)/check.status; } &) \
