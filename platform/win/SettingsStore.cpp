@@ -244,7 +244,8 @@ bool IsKnownType(char type) {
 // A type letter a later version may use, with a body as this version
 // writes bodies (no control characters): such a value is kept as written.
 bool IsForeignValue(char type, std::string_view rawBody) {
-    const bool letter = (type >= 'a' && type <= 'z') || (type >= 'A' && type <= 'Z') || (type >= '0' && type <= '9');
+    const bool letter =
+        (type >= 'a' && type <= 'z') || (type >= 'A' && type <= 'Z') || (type >= '0' && type <= '9');
     if (!letter || IsKnownType(type))
         return false;
     for (unsigned char c : rawBody)
@@ -443,8 +444,9 @@ std::string DamagedLinesText(const std::string& fileName, const std::vector<std:
     for (std::size_t i = 0; i < lines.size() && i < 5; ++i)
         s += (i ? ", " : "") + std::to_string(lines[i]);
     s += lines.size() > 5 ? " ほか" : "";
-    s += " 行目) を読み取れません。読み取れた設定を使います。ファイルの元の内容は、次に設定を保存するとき \"" +
-         fileName + ".damaged\" に残します。";
+    s +=
+        " 行目) を読み取れません。読み取れた設定を使います。ファイルの元の内容は、次に設定を保存するとき \"" +
+        fileName + ".damaged\" に残します。";
     return s;
 }
 

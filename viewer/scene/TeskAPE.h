@@ -170,7 +170,8 @@ private:
     // Writes a file of the document through a temporary renamed over it; a
     // file marked read-only is refused. The error names the file and the
     // system's reason; the earlier file stays as it was.
-    static void WriteDocumentFile(const std::string& szFile, const std::vector<std::uint8_t>& Bytes, std::size_t Size);
+    static void WriteDocumentFile(const std::string& szFile, const std::vector<std::uint8_t>& Bytes,
+                                  std::size_t Size);
 
     TAPEOPTION FOption{};
     TViewPoint FCurVP;

@@ -573,7 +573,9 @@ TEST_F(PagesFixture, AFailedReadLeadsWithTheReadersCause) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Lead);
-        SetFormatReader("DWG", [&c](const TFormatReadArgs&) { return TFormatReadResult{c.Code, {}, c.Cause}; });
+        SetFormatReader("DWG", [&c](const TFormatReadArgs&) {
+            return TFormatReadResult{c.Code, {}, c.Cause};
+        });
         Host.Warnings.clear();
         EXPECT_FALSE(Win->OpenCommand(dwg, 0));
         EXPECT_EQ(Host.Warnings, std::vector<std::string>{c.Lead + "\r\n[STYLE]      左右反転に未対応" +

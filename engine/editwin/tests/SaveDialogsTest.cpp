@@ -203,14 +203,15 @@ TEST_F(SaveDialogsFixture, ADialogsChoicesAreWrittenOnce) {
     TDwaSelectTypes kinds;
     kinds.set(stDxf);
     kinds.set(stEmf);
-    const TDxfDialogMode every =
-        ModeOf({dmAdjustFont, dmDisconnectARA, dmExtFont2, dmHatchSolid, dmArcMode, dmTin, dmContour, dmNShape});
+    const TDxfDialogMode every = ModeOf(
+        {dmAdjustFont, dmDisconnectARA, dmExtFont2, dmHatchSolid, dmArcMode, dmTin, dmContour, dmNShape});
     struct Step {
         const char* What;
         std::function<void()> Run;
         std::vector<std::pair<const char*, const char*>> Written; // section, name
     } steps[] = {
-        {"the export dialog's nine choices", [&] { SaveDxfOptDefaults(every, kinds, o); },
+        {"the export dialog's nine choices",
+         [&] { SaveDxfOptDefaults(every, kinds, o); },
          {{"ZUROZADUZ", "WMFFINE"},
           {"DXFIN", "AdjustFontSize"},
           {"DXF", "DisconnectARA"},
@@ -220,11 +221,16 @@ TEST_F(SaveDialogsFixture, ADialogsChoicesAreWrittenOnce) {
           {"TeskLu", "TINMODE"},
           {"TeskLu", "CONTOURMODE"},
           {"TeskLu", "NSHAPEMODE"}}},
-        {"the batch save's folders", [] { SaveBatchSaveHistory({"/a/", "/b/", "/c/"}, true); },
+        {"the batch save's folders",
+         [] {
+             SaveBatchSaveHistory({"/a/", "/b/", "/c/"}, true);
+         },
          {{"ZUROZADUZ", "OutDir0"}, {"ZUROZADUZ", "OutDir2"}, {"ZUROZADUZ", "OverWrite"}}},
-        {"the DWG settings", [] { WriteDwgSaveSettings({}); },
+        {"the DWG settings",
+         [] { WriteDwgSaveSettings({}); },
          {{"DWGOUT", "DwgFileVer"}, {"DWGOUT", "DwgConvTriCir"}}},
-        {"the SXF user and company", [] { brelWriteRegSxfUserInfo("user", "company"); },
+        {"the SXF user and company",
+         [] { brelWriteRegSxfUserInfo("user", "company"); },
          {{"SXFIO", "SXF_USERNAME"}, {"SXFIO", "SXF_COMPANY"}}},
         {"one setting alone", [] { WriteRegBool("TeskLu", "Single", true); }, {{"TeskLu", "Single"}}},
     };

@@ -138,7 +138,8 @@ TEST_F(SafeFileTest, FailureMessagesNameTheFileAndTheReason) {
         {CannotOpenFileText("a.dov", ENOSPC),
          "ファイル \"a.dov\" を開けません。ディスクに十分な空き領域がありません。"},
         {CannotReadFileText("a.dov"), "ファイル \"a.dov\" を読み取れません。"},
-        {CannotWriteFileText("a.dov", EFBIG), "ファイル \"a.dov\" に書き込めません。ファイルのサイズが上限を超えています。"},
+        {CannotWriteFileText("a.dov", EFBIG),
+         "ファイル \"a.dov\" に書き込めません。ファイルのサイズが上限を超えています。"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.Got, c.Expected);

@@ -125,18 +125,39 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsEveryLineThatReads) {
         std::vector<std::size_t> damagedLines;
         const char* writtenBack = nullptr; // a line the save writes again as it was
     } cases[] = {
-        {"one value that is not a number", "[K]\nA=i:1\nX=i:notanumber\nB=i:2\n", {{"A", 1}, {"B", 2}}, {"X"}, {3}},
-        {"a value of a later version", "[K]\nA=i:1\nNew=q:%5Bx%5D 2\nB=i:2\n", {{"A", 1}, {"B", 2}}, {}, {},
+        {"one value that is not a number",
+         "[K]\nA=i:1\nX=i:notanumber\nB=i:2\n",
+         {{"A", 1}, {"B", 2}},
+         {"X"},
+         {3}},
+        {"a value of a later version",
+         "[K]\nA=i:1\nNew=q:%5Bx%5D 2\nB=i:2\n",
+         {{"A", 1}, {"B", 2}},
+         {},
+         {},
          "New=q:%5Bx%5D 2"},
-        {"a key that does not read: its values go nowhere", "[K]\nA=i:1\n[L%zz]\nX=i:5\n[K]\nB=i:2\n",
-         {{"A", 1}, {"B", 2}}, {"X"}, {3, 4}},
-        {"a key without its bracket", "[K]\nA=i:1\n[L\nX=i:5\n[K]\nB=i:2\n", {{"A", 1}, {"B", 2}}, {"X"}, {3, 4}},
+        {"a key that does not read: its values go nowhere",
+         "[K]\nA=i:1\n[L%zz]\nX=i:5\n[K]\nB=i:2\n",
+         {{"A", 1}, {"B", 2}},
+         {"X"},
+         {3, 4}},
+        {"a key without its bracket",
+         "[K]\nA=i:1\n[L\nX=i:5\n[K]\nB=i:2\n",
+         {{"A", 1}, {"B", 2}},
+         {"X"},
+         {3, 4}},
         {"a value before any key", "X=i:5\n[K]\nA=i:1\nB=i:2\n", {{"A", 1}, {"B", 2}}, {"X"}, {1}},
         {"a line without a value", "[K]\nA=i:1\ngarbage\nB=i:2\n", {{"A", 1}, {"B", 2}}, {}, {3}},
-        {"a text with a broken escape, bytes of odd length", "[K]\nA=i:1\nS=s:50%g1\nX=x:abc\nB=i:2\n",
-         {{"A", 1}, {"B", 2}}, {"S", "X"}, {3, 4}},
-        {"bytes that are no text, CRLF lines", "[K]\r\nA=i:1\r\n\x01\xff\x80=\r\nB=i:2\r\n", {{"A", 1}, {"B", 2}},
-         {}, {3}},
+        {"a text with a broken escape, bytes of odd length",
+         "[K]\nA=i:1\nS=s:50%g1\nX=x:abc\nB=i:2\n",
+         {{"A", 1}, {"B", 2}},
+         {"S", "X"},
+         {3, 4}},
+        {"bytes that are no text, CRLF lines",
+         "[K]\r\nA=i:1\r\n\x01\xff\x80=\r\nB=i:2\r\n",
+         {{"A", 1}, {"B", 2}},
+         {},
+         {3}},
         {"the last line cut short", "[K]\nA=i:1\nB=i:2\nX=i:", {{"A", 1}, {"B", 2}}, {"X"}, {4}},
     };
     std::vector<std::string> told;
@@ -247,9 +268,7 @@ TEST_F(SettingsStoreTest, ABatchWritesTheFileOnce) {
         EXPECT_EQ(s.FileWrites(), 10u);
     }
     EXPECT_EQ(s.FileWrites(), 10u) << "an ended batch ends once";
-    {
-        SettingsStore::Batch quiet(s);
-    }
+    { SettingsStore::Batch quiet(s); }
     EXPECT_EQ(s.FileWrites(), 10u) << "a batch without values writes nothing";
     SettingsStore t(file_);
     EXPECT_EQ(t.GetValue("K", "V8")->integer, 28);

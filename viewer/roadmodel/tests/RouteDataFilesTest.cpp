@@ -219,7 +219,9 @@ TEST_F(RouteFiles, TheDesignFilesThatDidNotReadAreNamed) {
     const std::string missing = "\" を開けません。指定されたパスが見つかりません。";
     const std::string damaged = "\" を読み取れません。内容が正しくありません。";
     const std::string folder = "\" を開けません。";
-    const auto garbage = [](const std::string& f) { std::ofstream(f, std::ios::binary) << "not a design file"; };
+    const auto garbage = [](const std::string& f) {
+        std::ofstream(f, std::ios::binary) << "not a design file";
+    };
     const struct {
         const char* What;
         std::function<void(const std::string&)> Harm; // given the route's base name
@@ -227,18 +229,26 @@ TEST_F(RouteFiles, TheDesignFilesThatDidNotReadAreNamed) {
         std::vector<std::pair<const char*, std::string>> Named; // extension, reason
     } cases[] = {
         {"only the alignment", [](const std::string&) {}, true, {{".AHR", missing}, {".AWR", missing}}},
-        {"damaged ground sections", [&](const std::string& b) { garbage(b + ".AGN"); }, true,
+        {"damaged ground sections",
+         [&](const std::string& b) { garbage(b + ".AGN"); },
+         true,
          {{".AHR", missing}, {".AWR", missing}, {".AGN", damaged}}},
         {"damaged profile and widths",
          [&](const std::string& b) {
              garbage(b + ".AHR");
              garbage(b + ".AWR");
          },
-         true, {{".AHR", damaged}, {".AWR", damaged}}},
-        {"a folder for the profile", [](const std::string& b) { fs::create_directory(b + ".AHR"); }, true,
+         true,
+         {{".AHR", damaged}, {".AWR", damaged}}},
+        {"a folder for the profile",
+         [](const std::string& b) { fs::create_directory(b + ".AHR"); },
+         true,
          {{".AHR", folder}, {".AWR", missing}}},
         {"no alignment", [](const std::string& b) { fs::remove(b + ".ARA"); }, false, {{".ARA", missing}}},
-        {"a damaged alignment", [&](const std::string& b) { garbage(b + ".ARA"); }, false, {{".ARA", damaged}}},
+        {"a damaged alignment",
+         [&](const std::string& b) { garbage(b + ".ARA"); },
+         false,
+         {{".ARA", damaged}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);

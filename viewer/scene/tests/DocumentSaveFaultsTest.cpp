@@ -97,7 +97,8 @@ protected:
     }
     // Runs Save in a child after InChild; the failure message, "" for a
     // save that succeeded, or nullopt when the child was killed.
-    std::optional<std::string> SaveInChild(const TDocFile& f, const TFault& fault, const std::string& target) {
+    std::optional<std::string> SaveInChild(const TDocFile& f, const TFault& fault,
+                                           const std::string& target) {
         int fds[2];
         if (::pipe(fds) != 0)
             return "no pipe";
@@ -171,7 +172,8 @@ TEST_F(DocumentSaveFaults, TheEarlierFileStaysOrTheNewOneIsWhole) {
          none},
         {"a read-only folder", TOutcome::Fails, "を作成できません。アクセスが拒否されました。",
          [](const fs::path& dir, const fs::path&) { ::chmod(dir.c_str(), 0555); },
-         [](std::size_t) { AsOrdinaryUser(); }, [](const fs::path& dir, const fs::path&) { ::chmod(dir.c_str(), 0755); }},
+         [](std::size_t) { AsOrdinaryUser(); },
+         [](const fs::path& dir, const fs::path&) { ::chmod(dir.c_str(), 0755); }},
         {"a read-only file", TOutcome::Fails, "に書き込めません。アクセスが拒否されました。",
          [](const fs::path&, const fs::path& t) { ::chmod(t.c_str(), 0444); }, asIs,
          [](const fs::path&, const fs::path& t) { ::chmod(t.c_str(), 0644); }},
@@ -189,8 +191,8 @@ TEST_F(DocumentSaveFaults, TheEarlierFileStaysOrTheNewOneIsWhole) {
              fs::create_symlink(Root / "elsewhere" / "linked", t);
          },
          asIs, nullptr},
-        {"killed at the start of the write", TOutcome::Killed, "", none, [](std::size_t) { LimitFileSize(0); },
-         none},
+        {"killed at the start of the write", TOutcome::Killed, "", none,
+         [](std::size_t) { LimitFileSize(0); }, none},
         {"killed in the middle of the write", TOutcome::Killed, "", none,
          [](std::size_t size) { LimitFileSize(size / 2); }, none},
         {"killed at the end of the write", TOutcome::Killed, "", none,

@@ -56,10 +56,14 @@ TEST_F(KelApplicationTest, AFailingCommandShowsItsErrorAndTheProgramGoesOn) {
         const char* Box; // nullptr: no box
     } cases[] = {
         {"an error of ours: its own message",
-         [] { throw EWriteError("ファイル \"/p/a.APE\" に書き込めません。ディスクに十分な空き領域がありません。"); },
+         [] {
+             throw EWriteError(
+                 "ファイル \"/p/a.APE\" に書き込めません。ディスクに十分な空き領域がありません。");
+         },
          "ファイル \"/p/a.APE\" に書き込めません。ディスクに十分な空き領域がありません。"},
         {"no memory", [] { throw std::bad_alloc(); }, "メモリが不足しています。操作を中止しました。"},
-        {"a library's error: what it says, after a general line", [] { throw std::runtime_error("vector::at"); },
+        {"a library's error: what it says, after a general line",
+         [] { throw std::runtime_error("vector::at"); },
          "予期しないエラーが発生しました。操作を中止しました。\nvector::at"},
         {"anything else", [] { throw 42; }, "予期しないエラーが発生しました。操作を中止しました。"},
         {"the silent abort", [] { throw EAbort(); }, nullptr},

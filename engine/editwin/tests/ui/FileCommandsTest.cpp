@@ -424,7 +424,8 @@ TEST_F(FileCommandsTest, OpenCommandsThroughTheOpenDialog) {
     TypeName(B);
     const std::size_t writes = win::SettingsStore::Default().FileWrites();
     Form->Item("itmOpen")->trigger();
-    EXPECT_EQ(win::SettingsStore::Default().FileWrites(), writes + 1) << "the dialog's choices and folder in one write";
+    EXPECT_EQ(win::SettingsStore::Default().FileWrites(), writes + 1)
+        << "the dialog's choices and folder in one write";
     EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), B);
     EXPECT_EQ(Form->Model().ListNN(), 1);
     EXPECT_EQ(ReadRegInteger("DXFIN", "UnitFlg", -1), 1);

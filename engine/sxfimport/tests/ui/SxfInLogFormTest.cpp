@@ -313,7 +313,7 @@ TEST_F(LogForm, ConversionDialogConvertsAnSfcFile) {
     WriteSfcFile(in);
     f.show();
     f.DropFiles({QString::fromStdString(in)});
-    EXPECT_EQ(f.edtOFileName->text().toStdString(), (t.Dir / "plan.DOV").string());
+    EXPECT_EQ(f.edtOFileName->text().toStdString(), (t.Dir / "plan.dov").string());
     bool closed = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -328,7 +328,7 @@ TEST_F(LogForm, ConversionDialogConvertsAnSfcFile) {
     timer.stop();
     EXPECT_TRUE(closed);
     EXPECT_EQ(f.ConvFlg, 1);
-    EXPECT_TRUE(std::filesystem::exists(t.Dir / "plan.DOV"));
+    EXPECT_TRUE(std::filesystem::exists(t.Dir / "plan.dov"));
 }
 
 } // namespace
