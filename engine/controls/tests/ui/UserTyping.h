@@ -7,21 +7,28 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 namespace kel::testing {
 
-// Makes the window of w the active window (as a user's click on its frame).
+// Makes the window of w the active window (as a user's click on its frame)
+// and waits for the window system's answer: the window's own window gets
+// the keys (a tool window counts as active while its owner has them, so
+// QTest::qWaitForWindowActive does not tell it).
 inline bool ActivateWindowOf(QWidget* w) {
     QWidget* top = w->window();
     if (!top->isVisible())
         top->show();
-    if (QApplication::activeWindow() != top) {
+    if (QApplication::activeWindow() != top)
         top->activateWindow();
-        QApplication::setActiveWindow(top);
-    }
-    return QTest::qWaitForWindowActive(top, 2000);
+    return QTest::qWaitFor(
+        [top] {
+            const QWindow* h = top->windowHandle();
+            return h && QGuiApplication::focusWindow() == h && QApplication::activeWindow() == top;
+        },
+        2000);
 }
 
 // Presses Tab until target has the focus, at most once round the window's

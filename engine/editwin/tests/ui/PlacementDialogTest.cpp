@@ -124,8 +124,7 @@ TEST_F(PlacementDialogTest, TypedZoomIsTaken) {
 TEST_F(PlacementDialogTest, AZoomTypedAndReturnPressedTwiceIsTaken) {
     bool closed = false;
     Open([&](TKelAD93Form& d) {
-        d.activateWindow();
-        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(kel::testing::ActivateWindowOf(&d));
         d.DblEZoom->setFocus();
         Type(d.DblEZoom, "1");
         QTest::keyClick(d.DblEZoom, Qt::Key_Return);

@@ -45,6 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::EnsureApp;
 using test::Settle;
+using test::WaitForKeys;
 
 // The busy window of a long command (printing, saving) is on the screen
 // with its text as soon as the command begins, before the work holds the
@@ -85,18 +86,19 @@ TEST(OutputWindow, AltVAndALetterCarryOutTheDisplayMenusItem) {
     form.resize(640, 480);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The window system's answers, not a time.
     form.activateWindow();
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitForKeys(&form));
     QAction* wire = form.Action("itmWire");
     ASSERT_NE(wire, nullptr);
     const bool before = wire->isChecked();
     QTest::keyClick(&form, Qt::Key_V, Qt::AltModifier);
-    QTest::qWait(100);
+    QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "Alt+V opens the display menu";
     EXPECT_EQ(popup, form.Menu("mnuDisp"));
     QTest::keyClick(popup, Qt::Key_W);
-    QTest::qWait(100);
+    QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu closes on its item";
     EXPECT_NE(wire->isChecked(), before) << "W switches the wire frame";
 }

@@ -64,6 +64,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::EnsureApp;
 using test::Settle;
+using test::WaitForKeys;
 
 class TTestClock : public IMonotonicClock {
 public:
@@ -1201,10 +1202,9 @@ TEST_F(HostedProject, TheCoordinatesAndPlanWindowsTakeTheKeysAndCloseWithEscape)
     Settle();
     for (const char* item : {"itmChgViewPoint", "itmHorz"}) {
         SCOPED_TRACE(item);
+        // The window system's answers, not a time.
         form->activateWindow();
-        QApplication::setActiveWindow(form.get());
-        // The window system's answer, not a time.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(WaitForKeys(form.get()));
         QAction* a = form->Action(item);
         ASSERT_NE(a, nullptr);
         a->trigger();
@@ -1214,7 +1214,12 @@ TEST_F(HostedProject, TheCoordinatesAndPlanWindowsTakeTheKeysAndCloseWithEscape)
             if (w->isVisible() && (w->objectName() == "TTeskRD17Form" || w->objectName() == "TTeskRD13Form"))
                 shown = w;
         ASSERT_NE(shown, nullptr) << "nothing opened";
-        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+        EXPECT_TRUE(WaitForKeys(shown))
+            << "the keys stayed with "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                             : "none");
+        // Nothing the road window left posted takes them back.
+        Settle();
         EXPECT_EQ(QApplication::activeWindow(), shown);
         QWidget* keys =
             QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QOpenGLContext>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdio>
 #include <string>
@@ -35,6 +36,16 @@ inline bool EnsureGLApp() {
     EnsureApp();
     QOpenGLContext probe;
     return probe.create();
+}
+
+// Whether the window system gave Window the keys: its own window becomes
+// the focus window. QTest::qWaitForWindowActive does not tell it for a tool
+// window, which counts as active while its owner has the keys.
+inline bool WaitForKeys(QWidget* Window) {
+    return QTest::qWaitFor([Window] {
+        const QWindow* w = Window->windowHandle();
+        return w && QGuiApplication::focusWindow() == w;
+    });
 }
 
 // Lets the window handle what its showing and loading posted.
