@@ -18,6 +18,8 @@ std::string OsErrorText(int err) {
     case ENOSPC:
     case EDQUOT:
         return "ディスクに十分な空き領域がありません。";
+    case EFBIG:
+        return "ファイルのサイズが大きすぎるため、操作を完了できません。";
     case EROFS:
         return "メディアは書き込み禁止になっています。";
     case EEXIST:

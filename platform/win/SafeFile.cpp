@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +53,56 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// Whether name is one of the saver's temporaries for a target named base:
+// "." base "." 16 hex digits ".tmp".
+bool IsTemporaryOf(std::string_view name, std::string_view base) {
+    const size_t stem = 1 + base.size() + 1;
+    if (name.size() != stem + 16 + 4 || name[0] != '.' || name.substr(1, base.size()) != base ||
+        name[1 + base.size()] != '.' || !name.ends_with(".tmp"))
+        return false;
+    for (char c : name.substr(stem, 16))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// Whether the descriptor's file is still the one under name.
+bool StillNamed(int fd, const std::string& name) {
+    struct stat a {}, b {};
+    return ::fstat(fd, &a) == 0 && ::lstat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 } // namespace
+
+void RemoveStaleTemporaries(const std::string& target) {
+    std::string base = ExtractFileName(target);
+    if (base.empty())
+        return;
+    if (base.size() > 180)
+        base.resize(180);
+    const std::string folder = target.find('/') == std::string::npos ? std::string(".") : FolderOf(target);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d))
+        if (IsTemporaryOf(e->d_name, base))
+            stale.push_back(folder + "/" + e->d_name);
+    ::closedir(d);
+    for (const std::string& name : stale) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // A writer holds its temporary locked until it renamed or removed
+        // it: a lock that is free belongs to a writer that died.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            StillNamed(fd, name))
+            ::unlink(name.c_str());
+        ::close(fd);
+    }
+}
 
 TSafeFileWriter::TSafeFileWriter(std::string target, mode_t newFileMode)
     : target_(std::move(target)), newFileMode_(newFileMode & 07777) {
@@ -68,13 +120,23 @@ TSafeFileWriter::TSafeFileWriter(std::string target, mode_t newFileMode)
     std::string base = ExtractFileName(target_);
     if (base.size() > 180)
         base.resize(180);
+    // What an earlier save of this file left when it was killed goes first.
+    RemoveStaleTemporaries(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_ = folder + "." + base + "." + RandomHex() + ".tmp";
         fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
-        if (fd_ >= 0)
+        if (fd_ < 0) {
+            if (errno != EEXIST)
+                break;
+            continue;
+        }
+        // Locked while it is written, so that another save's clean-up
+        // leaves it alone; one that took it for stale in the moment
+        // before the lock removed it: another name.
+        if (::flock(fd_, LOCK_EX) == 0 && StillNamed(fd_, temp_))
             return;
-        if (errno != EEXIST)
-            break;
+        ::close(fd_);
+        fd_ = -1;
     }
     const int err = errno;
     temp_.clear();
@@ -122,6 +184,15 @@ void TSafeFileWriter::Write(const void* data, size_t size) {
 void TSafeFileWriter::Commit() {
     if (fd_ < 0)
         throw EWriteError("Cannot write file \"" + target_ + "\": not open");
+    // A writer that wrote the temporary by its name may have replaced the
+    // file: the one under the name is flushed and renamed.
+    if (!StillNamed(fd_, temp_)) {
+        const int fd = ::open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            Fail(errno);
+        ::close(fd_);
+        fd_ = fd;
+    }
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && ::fchmod(fd_, st.st_mode & 07777) != 0)
         Fail(errno);
