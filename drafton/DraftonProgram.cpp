@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
@@ -158,10 +159,16 @@ std::unique_ptr<QPrinter> DraftonPrinter() {
                                                      QFileDialog::DontUseNativeDialog);
     if (out.isEmpty())
         return nullptr;
+    QString file = out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? out : out + ".pdf";
+    // A link the user named is printed through to its file, as a drawing
+    // is saved.
+    if (const QFileInfo named(file); named.isSymLink())
+        file = named.symLinkTarget();
+    // The print goes to a temporary beside the file, which replaces it when
+    // the document is complete (the printer device's PDF file).
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? out
-                                                                                         : out + ".pdf");
+    printer->setOutputFileName(file);
     return printer;
 }
 

@@ -277,6 +277,26 @@ inline bool TextPlace(const THeader* h, double& X, double& Y) {
     return false;
 }
 
+// A folder in which this user cannot create files: a folder of the test
+// made read-only, or, where that does not stop this user (the superuser),
+// a system folder that refuses files; empty when there is none.
+inline std::string UnwritableFolder(const fs::path& dir) {
+    const fs::path ro = dir / "読み取り専用 ro";
+    fs::create_directories(ro);
+    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    for (const fs::path& f : {ro, fs::path("/sys/kernel")}) {
+        const std::string probe = (f / "probe.dov").string();
+        if (FILE* out = std::fopen(probe.c_str(), "wb")) {
+            std::fclose(out);
+            fs::remove(probe);
+            continue;
+        }
+        return f.string();
+    }
+    return {};
+}
+
 class DraftonWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -35,6 +35,8 @@
 #include "engine/sxf/SxfFeature.h"
 #include "platform/dwgfile/tests/DwgReaders.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/FileErrors.h"
+#include "platform/win/OpenFileMark.h"
 
 #include <gtest/gtest.h>
 
@@ -844,25 +846,6 @@ std::vector<std::string> ImportThroughMenu(TKelAD00Form& form, const std::string
     return script.Reports;
 }
 
-// A folder in which this user cannot create files: a folder of the test
-// made read-only, or, where that does not stop this user (the superuser),
-// a system folder that refuses files; empty when there is none.
-std::string UnwritableFolder(const fs::path& dir) {
-    const fs::path ro = dir / "読み取り専用 ro";
-    fs::create_directories(ro);
-    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    for (const fs::path& f : {ro, fs::path("/sys/kernel")}) {
-        const std::string probe = (f / "probe.dov").string();
-        if (FILE* out = std::fopen(probe.c_str(), "wb")) {
-            std::fclose(out);
-            fs::remove(probe);
-            continue;
-        }
-        return f.string();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -991,9 +974,9 @@ TEST_F(DraftonWindowTest, AFailedExportSaysWhichFileAndWhy) {
     if (folder.empty())
         GTEST_SKIP() << "no folder refuses files for this user";
     const std::string out = folder + "/出力 out.dxf";
+    // The writer's own file is named, with the reason in the system's words.
     ExportThroughMenu(*form, QStringLiteral("AutoCAD DXFファイル (*.dxf)"), out,
-                      "出力に失敗しました\r\n[" + out + "]\r\n\r\nフォルダー[" + folder +
-                          "/]にファイルを作成できません\r\n" + std::strerror(EACCES));
+                      "出力に失敗しました\r\n[" + out + "]\r\n\r\n" + CannotCreateFileText(out, EACCES));
 }
 
 namespace {

@@ -79,7 +79,14 @@ TPrintJob::TPrintJob(TPrinterObject& obj) : FObj(obj) {
 }
 
 TPrintJob::~TPrintJob() {
-    End();
+    // A job dropped without End did not finish: a PDF file keeps what it
+    // held.
+    if (!FDev)
+        return;
+    auto it = Running().find(&FObj);
+    if (it != Running().end() && it->second == this)
+        Running().erase(it);
+    FDev.reset();
 }
 
 bool TPrintJob::Printing() const noexcept {
@@ -125,7 +132,9 @@ void TPrintJob::End() {
     auto it = Running().find(&FObj);
     if (it != Running().end() && it->second == this)
         Running().erase(it);
-    FDev.reset();
+    // The document complete: a PDF file takes its name.
+    const std::unique_ptr<gdi::TQtPrinterDevice> dev = std::move(FDev);
+    dev->End();
 }
 
 TPrintJob* RunningPrintJob(const TPrinterObject& obj) noexcept {
