@@ -858,6 +858,10 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
                 if (shown && target == FShownFile)
                     FShownStamp = StampOf(target);
                 return true;
+            } catch (const std::bad_alloc&) {
+                // The program survives it; the user hears what ran out.
+                messages.Add("メモリが不足しました(図面がこのコンピューターで書き出すには大きすぎます)");
+                throw;
             } catch (const std::exception& e) {
                 // The reason goes with the failure notice.
                 messages.Add(e.what());

@@ -102,6 +102,7 @@ enum class TCodePageRule : uint8_t { Utf8Names, SystemCodePageNames };
 inline constexpr int32_t kReaderOk = 0, kReaderBadInputName = 0x1000000, kReaderBadInput = 0x1000001,
                          kReaderBadOutputName = 0x2000000, kReaderBadDxf = 0x4000000,
                          kReaderNoMemory = 0x4000001, kReaderIoError = 0x4000002,
+                         kReaderOutOfMemory = 0x4000003, // the import's own memory ran out
                          kReaderCancelled = 0x8000000;
 
 // One call of a record's reader, from the open command or the conversion

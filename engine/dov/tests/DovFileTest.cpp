@@ -1195,3 +1195,39 @@ TEST(DovFiles, FindsOnADrawingFileReadItsTables) {
     EXPECT_EQ(brelFindLayer_File((name + ".missing").c_str(), "ROAD"), -1);
     std::remove(name.c_str());
 }
+
+namespace {
+
+// A stream whose memory runs out after limit bytes.
+class TOutOfMemoryStream : public TMemoryStream {
+public:
+    explicit TOutOfMemoryStream(int64_t limit) : FLimit(limit) {}
+    int64_t Write(const void* b, int64_t n) override {
+        if (Position() + n > FLimit)
+            throw std::bad_alloc();
+        return TMemoryStream::Write(b, n);
+    }
+
+private:
+    int64_t FLimit;
+};
+
+} // namespace
+
+// Memory running out while a drawing is written reaches the program's own
+// callers as that (an import tells the user that the memory ran out, not
+// that a file could not be written); the host's entry answers false.
+TEST(DovWriter, MemoryRunningOutIsRaisedAsThat) {
+    VersionScope vs(2);
+    TPlotCtl* p = NewPlotCtl();
+    BuildSampleDrawing(*p, true);
+    TMemoryStream whole;
+    SaveDrawingToStream(whole, *p, nullptr);
+    for (const int64_t at : {int64_t(0), whole.Size() / 2, whole.Size() - 1}) {
+        TOutOfMemoryStream out(at);
+        EXPECT_THROW(SaveDrawingToStream(out, *p, nullptr), std::bad_alloc) << at;
+        TOutOfMemoryStream host(at);
+        EXPECT_FALSE(brelSaveToStream(host, p, nullptr)) << at;
+    }
+    DeletePlotCtl(p);
+}

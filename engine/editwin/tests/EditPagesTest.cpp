@@ -568,6 +568,8 @@ TEST_F(PagesFixture, OpenThroughTheConverters) {
                             return kReaderBadDxf;
                         if (mode == 2)
                             throw std::runtime_error("converter failed");
+                        if (mode == 3)
+                            return kReaderOutOfMemory; // the import's memory ran out
                         fs::copy_file(Files[1], dov, fs::copy_options::overwrite_existing);
                         return 0;
                     }));
@@ -576,13 +578,16 @@ TEST_F(PagesFixture, OpenThroughTheConverters) {
         bool Opened;
         size_t Warnings;
     };
-    for (const Case c : {Case{1, false, 1}, Case{2, false, 1}, Case{0, true, 0}}) {
+    for (const Case c : {Case{1, false, 1}, Case{2, false, 1}, Case{3, false, 1}, Case{0, true, 0}}) {
         SCOPED_TRACE(c.Mode);
         mode = c.Mode;
         Host.Warnings.clear();
         EXPECT_EQ(Win->OpenCommand(dxf, 0), c.Opened);
         EXPECT_EQ(Host.Warnings.size(), c.Warnings);
-        const std::string reason = c.Mode == 1 ? "無効、又は不正なDXFファイル" : "converter failed";
+        const std::string reason =
+            c.Mode == 1   ? "無効、又は不正なDXFファイル"
+            : c.Mode == 3 ? "メモリが不足しました(図面がこのコンピューターで読み込むには大きすぎます)"
+                          : "converter failed";
         if (!Host.Warnings.empty()) {
             EXPECT_EQ(Host.Warnings[0], reason + "\r\n\r\n[" + dxf + "] の読み込みに失敗しました");
             EXPECT_EQ(Win->OpenProblem(), Host.Warnings[0]);
