@@ -214,8 +214,8 @@ void AddConversionCommand(TKelAD00Form* form) {
 
 // An edit window of the program's style on the drawings, with the
 // program's own commands.
-TKelAD00Form* NewDraftonWindow(const std::vector<std::string>& drawings) {
-    TKelAD00Form* form = NewHostEditWindow(drawings, DraftonStyle().to_ullong(), Host());
+TKelAD00Form* NewDraftonWindow(const std::vector<std::string>& drawings, std::string* problem = nullptr) {
+    TKelAD00Form* form = NewHostEditWindow(drawings, DraftonStyle().to_ullong(), Host(), problem);
     if (form)
         AddConversionCommand(form);
     return form;
@@ -406,10 +406,14 @@ TKelAD00Form* OpenDraftonWindow(const std::vector<std::string>& files, std::stri
     // destination dialog proposes the drawing beside the source.
     TKelAD00Form* first = nullptr;
     if (!drawings.empty() || imports.empty()) {
-        first = NewDraftonWindow(drawings);
+        std::string why;
+        first = NewDraftonWindow(drawings, &why);
         if (!first) {
-            problem = (drawings.empty() ? std::string() : drawings.front() + "\n") +
-                      "図面ファイルの読み込みに失敗しました";
+            // Which file, and why (a newer version, a cut or unreadable file).
+            const std::string failed = "図面ファイルの読み込みに失敗しました";
+            problem = (drawings.empty() ? std::string() : drawings.front() + "\n") + failed;
+            if (!why.empty() && why != failed)
+                problem += "\n\n" + why;
             return nullptr;
         }
         first->show();

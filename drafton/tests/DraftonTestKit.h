@@ -297,6 +297,28 @@ inline std::string UnwritableFolder(const fs::path& dir) {
     return {};
 }
 
+// A name under which this user cannot read a file: a copy of file made
+// unreadable, or, where that does not stop this user (the superuser), a
+// link of that name to a system file that refuses reading; empty when
+// there is none.
+inline std::string UnreadableFile(const fs::path& file, const fs::path& name) {
+    fs::copy_file(file, name, fs::copy_options::overwrite_existing);
+    fs::permissions(name, fs::perms::none);
+    if (FILE* in = std::fopen(name.c_str(), "rb"))
+        std::fclose(in);
+    else
+        return name.string();
+    fs::remove(name);
+    const fs::path refusing = "/proc/sys/vm/compact_memory";
+    if (FILE* in = std::fopen(refusing.c_str(), "rb"))
+        std::fclose(in);
+    else if (fs::is_regular_file(refusing)) {
+        fs::create_symlink(refusing, name);
+        return name.string();
+    }
+    return {};
+}
+
 class DraftonWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -408,6 +408,15 @@ uint32_t DovMaxVersion() noexcept {
 }
 
 uint32_t ReadDovHeader(TStream& S, TDovFileHeader& header) {
+    // A file shorter than the header: another file, or a drawing cut short.
+    const int64_t left = S.Size() - S.Position();
+    if (left < int64_t(kDovHeaderSize)) {
+        const int64_t n = std::max<int64_t>(left, 0);
+        S.ReadBuffer(header.Bytes, n);
+        if (n < int64_t(sizeof kDovMagic - 1) || std::memcmp(header.Bytes, kDovMagic, sizeof kDovMagic - 1) != 0)
+            throw EInOutError("DOVファイルではありません");
+        throw EReadError("DOVファイルが途中で切れています");
+    }
     S.ReadBuffer(header.Bytes, kDovHeaderSize);
     const char* vt = reinterpret_cast<const char*>(header.Bytes + 32);
     const int64_t version = ParseDovVersion(std::string_view(vt, strnlen(vt, 16)));

@@ -283,8 +283,12 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
         args.Source = file;
         args.HelpContext = f.HelpContext;
         if (f.Has(foImportDialog)) {
-            // The reader's own dialog names the drawing it writes.
-            result = ReadFormat(f, args).Written;
+            // The reader's own dialog names the drawing it writes; it told
+            // its failure itself, which is kept as the open's problem.
+            const TFormatReadResult read = ReadFormat(f, args);
+            result = read.Written;
+            if (!read.Problem.empty())
+                FOpenProblem = read.Problem;
             return true;
         }
         const std::string proposed = win::ChangeFileExt(file, ".dov");

@@ -129,6 +129,9 @@ struct TFormatReadArgs {
 struct TFormatReadResult {
     int32_t Code = kReaderOk; // else the reader's code
     std::string Written;      // the drawing written when it is not Dest; empty: Dest (or none)
+    // Why a reader that tells its failures itself failed, as it told the
+    // user (which file, why); empty when it did not fail or was cancelled.
+    std::string Problem;
 };
 using TFormatReader = std::function<TFormatReadResult(const TFormatReadArgs&)>;
 

@@ -778,6 +778,34 @@ TEST(DovFiles, InfoReadReportsACorruptFileAsFalse) {
     DeletePlotCtl(q);
 }
 
+// A file shorter than a drawing's header says which it is: another file,
+// or a drawing cut short.
+TEST(DovFiles, AShortFileSaysWhatItIs) {
+    const std::string name = ::testing::TempDir() + "/dov_short.dov";
+    const struct {
+        const char* Bytes;
+        const char* Why;
+    } cases[] = {
+        {"", "DOVファイルではありません"},
+        {"KEL DOV but not really", "DOVファイルではありません"},
+        {"Kel_Dov_FILE but too short", "DOVファイルが途中で切れています"},
+    };
+    for (const auto& c : cases) {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        std::fputs(c.Bytes, f);
+        std::fclose(f);
+        TPlotCtl* q = NewPlotCtl();
+        try {
+            LoadDrawingFileChecked(name, q, nullptr, TBrelReadSkipRec());
+            ADD_FAILURE() << c.Bytes;
+        } catch (const EKelError& e) {
+            EXPECT_STREQ(e.what(), c.Why) << c.Bytes;
+        }
+        DeletePlotCtl(q);
+    }
+    std::remove(name.c_str());
+}
+
 TEST(DovLegacy, ViewPaperIsTruncatedInTheOlderRecord) {
     VersionScope vs(1);
     TPlotCtl* p = NewPlotCtl();
