@@ -10,6 +10,7 @@
 #include "platform/win/OpenFileMark.h"
 
 #include <QFileInfo>
+#include <QPrinter>
 
 #include <csignal>
 #include <fcntl.h>
@@ -141,12 +142,25 @@ TEST_F(DraftonSavesTest, SavesUnderFaultsKeepTheEarlierFile) {
         fs::remove_all(folder);
         fs::remove(link);
         fs::remove(real);
+
+        // A read-only file is refused by name, also for the superuser.
+        std::ofstream(file, std::ios::binary) << earlier;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(SaveInChild(*form, file.string(), RLIM_INFINITY, false, &log), 1);
+        EXPECT_NE(log.find("\"" + file.string() + "\"は読み取り専用ファイルです。"), std::string::npos) << log;
+        EXPECT_EQ(Contents(file), earlier);
+        EXPECT_EQ(Names(Out), std::set<std::string>{file.filename().string()});
+        fs::remove(file);
     }
-    // A folder that refuses files: nothing written, nothing left.
+    // A folder that refuses files: nothing written, nothing left; the
+    // failure names the file and says why.
     if (const std::string ro = UnwritableFolder(Dir); !ro.empty())
         for (const char* ext : {".dov", ".dxf", ".dwg", ".sfc"}) {
             const std::string file = ro + "/図面" + ext;
-            EXPECT_FALSE(m.SaveFileCore(m.ZuIdx(), file, &opt)) << file;
+            std::string log;
+            EXPECT_EQ(SaveInChild(*form, file, RLIM_INFINITY, false, &log), 1) << file;
+            EXPECT_NE(log.find("出力に失敗しました\r\n[" + file + "]"), std::string::npos) << log;
+            EXPECT_NE(log.find(OsErrorText(EACCES)), std::string::npos) << log;
             EXPECT_FALSE(fs::exists(file)) << file;
         }
 }
@@ -223,6 +237,67 @@ TEST_F(DraftonSavesTest, APrintIntoAPdfKeepsTheEarlierFile) {
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(Names(Out), (std::set<std::string>{pdf.filename().string(), link.filename().string(),
                                                  folder.filename().string()}));
+    // A read-only PDF is not replaced, also not by the superuser.
+    const std::string kept = Contents(pdf);
+    fs::permissions(pdf, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::vector<std::string> told = PrintThroughMenu(*form, pdf.string());
+    EXPECT_EQ(Contents(pdf), kept);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(CannotWriteFileText(pdf.string(), EACCES)), std::string::npos) << told[0];
+    }
+    EXPECT_EQ(Names(Out), (std::set<std::string>{pdf.filename().string(), link.filename().string(),
+                                                 folder.filename().string()}));
+}
+
+namespace {
+
+// The shown page printed into a PDF file as the print command does, in a
+// child process whose files may grow to limit bytes (SIGXFSZ at its
+// default: the child dies at that byte). The child's exit status (0
+// printed), or 128 + the signal that ended it.
+int PrintInChild(TKelAD00Form& form, const std::string& pdf, rlim_t limit) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit r{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        const bool ok = form.PrintPages({form.Model().ZuIdx()}, printer, true);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+} // namespace
+
+// A print into a PDF file killed at its start, in its middle and at its
+// last byte leaves the earlier PDF byte for byte; the next print replaces
+// it with a complete one and leaves nothing of the killed one behind.
+TEST_F(DraftonSavesTest, AKilledPrintKeepsTheEarlierPdf) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "the prints are forked off-screen only";
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    const fs::path pdf = Out / "印刷 print.pdf";
+    ASSERT_EQ(PrintInChild(*form, pdf.string(), RLIM_INFINITY), 0);
+    ASSERT_TRUE(IsPdf(pdf.string()));
+    const size_t complete = Contents(pdf).size();
+    const std::string earlier = "%PDF-1.4 the earlier print\n";
+    for (const rlim_t at : {rlim_t(0), rlim_t(complete / 2), rlim_t(complete - 1)}) {
+        SCOPED_TRACE(at);
+        std::ofstream(pdf, std::ios::binary) << earlier;
+        EXPECT_EQ(PrintInChild(*form, pdf.string(), at), 128 + SIGXFSZ);
+        EXPECT_EQ(Contents(pdf), earlier);
+        EXPECT_EQ(Names(Out).size(), 2u); // the killed print's temporary
+        ASSERT_EQ(PrintInChild(*form, pdf.string(), RLIM_INFINITY), 0);
+        EXPECT_TRUE(IsPdf(pdf.string()));
+        EXPECT_EQ(Names(Out), std::set<std::string>{pdf.filename().string()});
+    }
 }
 
 namespace {

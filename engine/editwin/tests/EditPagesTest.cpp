@@ -522,6 +522,13 @@ TEST_F(PagesFixture, ReadOnlyAndSystemTargetsAreRefused) {
     fs::create_directory(folder);
     EXPECT_FALSE(Win->SaveFileCore(0, folder, nullptr));
     EXPECT_TRUE(fs::is_directory(folder));
+    // Read-only for everyone: refused also when the superuser saves.
+    const std::string readOnly = (Dir / "read-only.dov").string();
+    std::ofstream(readOnly) << "kept";
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(Win->SaveFileCore(0, readOnly, nullptr));
+    EXPECT_EQ(Host.Warnings.back(), "\"" + readOnly + "\"は読み取り専用ファイルです。\r\n保存に失敗しました。");
+    EXPECT_EQ(ReadAll(readOnly), "kept");
 }
 
 TEST_F(PagesFixture, OwnFormatRoundTripsThroughTheSafeSaver) {

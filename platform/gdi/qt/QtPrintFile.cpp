@@ -10,6 +10,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kel::gdi {
@@ -50,7 +51,15 @@ TPrintFile::TPrintFile(QPrinter& printer) : FPrinter(printer) {
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
         return;
     FTarget = printer.outputFileName();
-    FFile = std::make_unique<win::TSafeFileWriter>(FTarget.toStdString());
+    // A read-only file is not replaced (as a drawing is not saved over
+    // one), also not by the superuser.
+    const std::string target = FTarget.toStdString();
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+         (::access(target.c_str(), W_OK) != 0 && errno == EACCES)))
+        throw EFCreateError(CannotWriteFileText(target, EACCES));
+    FFile = std::make_unique<win::TSafeFileWriter>(target);
     printer.setOutputFileName(QString::fromStdString(FFile->TempName()));
 }
 

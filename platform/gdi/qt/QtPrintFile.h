@@ -19,7 +19,8 @@ namespace kel::gdi {
 
 class TPrintFile {
 public:
-    // Raises EFCreateError naming the file when no temporary can be made.
+    // Raises EFCreateError naming the file when it is read-only or no
+    // temporary can be made.
     explicit TPrintFile(QPrinter& printer);
     // Without Commit the temporary is removed; the printer names its file
     // again.
