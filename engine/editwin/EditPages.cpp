@@ -615,11 +615,7 @@ bool TEditWindow::CheckFileAttr(const std::string& fileName) {
     if (::lstat(target.c_str(), &st) != 0)
         return errno == ENOENT;
     const std::string name = win::ExtractFileName(fileName);
-    // Read-only: no write permission for anyone (which stops the superuser
-    // too, as the attribute does), or none for this user.
-    if (S_ISREG(st.st_mode) &&
-        ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-         (::access(target.c_str(), W_OK) != 0 && errno == EACCES))) {
+    if (win::IsReadOnlyFile(target)) {
         FHost->ShowWarning("\"" + fileName + "\"は読み取り専用ファイルです。\r\n保存に失敗しました。");
         return false;
     }

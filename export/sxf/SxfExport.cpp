@@ -14,6 +14,7 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/FileErrors.h"
 #include "platform/sys/KelError.h"
+#include "platform/win/FileSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kel {
@@ -482,13 +482,6 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
     }
 }
 
-// Whether the descriptor's folder is still the one under the name.
-bool StillNamed(int fd, const fs::path& name) {
-    struct stat a {}, b {};
-    return ::fstat(fd, &a) == 0 && ::lstat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
-}
-
 // A folder of its own beside the target, locked (flock) while the file is
 // written and removed with the object; the folders of writers that died
 // (their lock free) are removed first.
@@ -507,7 +500,7 @@ struct TTempFolder {
             if (!fs::create_directory(d, ec))
                 continue;
             const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && StillNamed(fd, d)) {
+            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && win::StillNamed(fd, d.string())) {
                 Dir = d;
                 Fd = fd;
             } else if (fd >= 0) {
@@ -537,7 +530,7 @@ struct TTempFolder {
             const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0)
                 continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, d))
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && win::StillNamed(fd, d.string()))
                 fs::remove_all(d, ec);
             ::close(fd);
         }

@@ -9,20 +9,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kel::win {
 
 namespace {
-
-// Whether the descriptor's file is still the one under name: a holder that
-// let the mark go removed it while this process waited for its lock.
-bool StillNamed(int fd, const std::string& name) {
-    struct stat a {}, b {};
-    return ::fstat(fd, &a) == 0 && ::lstat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
-}
 
 std::string HostName() {
     char host[HOST_NAME_MAX + 1] = {};

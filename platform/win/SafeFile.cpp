@@ -66,13 +66,6 @@ bool IsTemporaryOf(std::string_view name, std::string_view base) {
     return true;
 }
 
-// Whether the descriptor's file is still the one under name.
-bool StillNamed(int fd, const std::string& name) {
-    struct stat a {}, b {};
-    return ::fstat(fd, &a) == 0 && ::lstat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
-}
-
 } // namespace
 
 void RemoveStaleTemporaries(const std::string& target) {

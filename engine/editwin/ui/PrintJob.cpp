@@ -83,10 +83,14 @@ TPrintJob::~TPrintJob() {
     // held.
     if (!FDev)
         return;
+    LeaveRunning();
+    FDev.reset();
+}
+
+void TPrintJob::LeaveRunning() {
     auto it = Running().find(&FObj);
     if (it != Running().end() && it->second == this)
         Running().erase(it);
-    FDev.reset();
 }
 
 bool TPrintJob::Printing() const noexcept {
@@ -129,9 +133,7 @@ bool TPrintJob::PrintDrawing(TPlotCtl* plot, bool fit, bool gray, double zoomPer
 void TPrintJob::End() {
     if (!FDev)
         return;
-    auto it = Running().find(&FObj);
-    if (it != Running().end() && it->second == this)
-        Running().erase(it);
+    LeaveRunning();
     // The document complete: a PDF file takes its name.
     const std::unique_ptr<gdi::TQtPrinterDevice> dev = std::move(FDev);
     dev->End();

@@ -70,6 +70,8 @@ public:
     void End();
 
 private:
+    // The object is no longer this job's.
+    void LeaveRunning();
     TPrinterObject& FObj;
     std::unique_ptr<QPrinter> FPrinter;
     std::unique_ptr<gdi::TQtPrinterDevice> FDev;

@@ -2,6 +2,7 @@
 
 #include "platform/sys/FileErrors.h"
 #include "platform/sys/KelError.h"
+#include "platform/win/FileSystem.h"
 #include "platform/win/SafeFile.h"
 
 #include <QPrinter>
@@ -10,7 +11,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kel::gdi {
@@ -54,10 +54,7 @@ TPrintFile::TPrintFile(QPrinter& printer) : FPrinter(printer) {
     // A read-only file is not replaced (as a drawing is not saved over
     // one), also not by the superuser.
     const std::string target = FTarget.toStdString();
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-         (::access(target.c_str(), W_OK) != 0 && errno == EACCES)))
+    if (win::IsReadOnlyFile(target))
         throw EFCreateError(CannotWriteFileText(target, EACCES));
     FFile = std::make_unique<win::TSafeFileWriter>(target);
     printer.setOutputFileName(QString::fromStdString(FFile->TempName()));
