@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -161,10 +162,16 @@ std::unique_ptr<QPrinter> DraftonPrintToFile() {
                                                      QFileDialog::DontUseNativeDialog);
     if (out.isEmpty())
         return nullptr;
+    QString file = out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? out : out + ".pdf";
+    // A link the user named is printed through to its file, as a drawing
+    // is saved.
+    if (const QFileInfo named(file); named.isSymLink())
+        file = named.symLinkTarget();
+    // The print goes to a temporary beside the file, which replaces it when
+    // the document is complete (the printer device's PDF file).
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? out
-                                                                                         : out + ".pdf");
+    printer->setOutputFileName(file);
     return printer;
 }
 
@@ -210,8 +217,8 @@ void AddConversionCommand(TKelAD00Form* form) {
 
 // An edit window of the program's style on the drawings, with the
 // program's own commands.
-TKelAD00Form* NewDraftonWindow(const std::vector<std::string>& drawings) {
-    TKelAD00Form* form = NewHostEditWindow(drawings, DraftonStyle().to_ullong(), Host());
+TKelAD00Form* NewDraftonWindow(const std::vector<std::string>& drawings, std::string* problem = nullptr) {
+    TKelAD00Form* form = NewHostEditWindow(drawings, DraftonStyle().to_ullong(), Host(), problem);
     if (form)
         AddConversionCommand(form);
     return form;
@@ -406,10 +413,14 @@ TKelAD00Form* OpenDraftonWindow(const std::vector<std::string>& files, std::stri
     // destination dialog proposes the drawing beside the source.
     TKelAD00Form* first = nullptr;
     if (!drawings.empty() || imports.empty()) {
-        first = NewDraftonWindow(drawings);
+        std::string why;
+        first = NewDraftonWindow(drawings, &why);
         if (!first) {
-            problem = (drawings.empty() ? std::string() : drawings.front() + "\n") +
-                      "図面ファイルの読み込みに失敗しました";
+            // Which file, and why (a newer version, a cut or unreadable file).
+            const std::string failed = "図面ファイルの読み込みに失敗しました";
+            problem = (drawings.empty() ? std::string() : drawings.front() + "\n") + failed;
+            if (!why.empty() && why != failed)
+                problem += "\n\n" + why;
             return nullptr;
         }
         first->show();

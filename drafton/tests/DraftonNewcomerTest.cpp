@@ -504,6 +504,9 @@ TEST_F(DraftonNewcomerTest, AnImportedDrawingsSheetCoversItsFigures) {
         ExpectOpenedFitted(*form);
         // Every figure drawn: the picture holds ink at the figures' ends.
         EXPECT_GT(form->PlotCount(), 0);
+        // Closed again: a second window on the drawing would be told that
+        // this one has it.
+        delete form;
     }
     TKelAD00Form* form = Open({plain});
     ASSERT_NE(form, nullptr);

@@ -374,6 +374,48 @@ inline bool TextPlace(const THeader* h, double& X, double& Y) {
     return false;
 }
 
+// A folder in which this user cannot create files: a folder of the test
+// made read-only, or, where that does not stop this user (the superuser),
+// a system folder that refuses files; empty when there is none.
+inline std::string UnwritableFolder(const fs::path& dir) {
+    const fs::path ro = dir / "読み取り専用 ro";
+    fs::create_directories(ro);
+    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    for (const fs::path& f : {ro, fs::path("/sys/kernel")}) {
+        const std::string probe = (f / "probe.dov").string();
+        if (FILE* out = std::fopen(probe.c_str(), "wb")) {
+            std::fclose(out);
+            fs::remove(probe);
+            continue;
+        }
+        return f.string();
+    }
+    return {};
+}
+
+// A name under which this user cannot read a file: a copy of file made
+// unreadable, or, where that does not stop this user (the superuser), a
+// link of that name to a system file that refuses reading; empty when
+// there is none.
+inline std::string UnreadableFile(const fs::path& file, const fs::path& name) {
+    fs::copy_file(file, name, fs::copy_options::overwrite_existing);
+    fs::permissions(name, fs::perms::none);
+    if (FILE* in = std::fopen(name.c_str(), "rb"))
+        std::fclose(in);
+    else
+        return name.string();
+    fs::remove(name);
+    const fs::path refusing = "/proc/sys/vm/compact_memory";
+    if (FILE* in = std::fopen(refusing.c_str(), "rb"))
+        std::fclose(in);
+    else if (fs::is_regular_file(refusing)) {
+        fs::create_symlink(refusing, name);
+        return name.string();
+    }
+    return {};
+}
+
 class DraftonWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -35,6 +35,8 @@
 #include "engine/sxf/SxfFeature.h"
 #include "platform/dwgfile/tests/DwgReaders.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/FileErrors.h"
+#include "platform/win/OpenFileMark.h"
 
 #include <gtest/gtest.h>
 
@@ -537,14 +539,35 @@ TEST_F(DraftonWindowTest, StartFilesThatCannotBeOpened) {
     std::ofstream(unknown) << "not a drawing\n";
     const std::string damaged = (Dir / "壊れた 図面.dov").string();
     std::ofstream(damaged) << "KEL DOV but not really\n";
+    // A drawing of a newer version than this program writes, and one cut
+    // short: the box says why.
+    std::string bytes;
+    {
+        std::ifstream in(Start, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 3000u);
+    ASSERT_EQ(bytes.substr(32, 4), "Ver ");
+    const std::string newer = (Dir / "新しい 図面.dov").string(), cut = (Dir / "切れた 図面.dov").string();
+    std::string newerBytes = bytes;
+    newerBytes.replace(36, 4, "99.0");
+    std::ofstream(newer, std::ios::binary) << newerBytes;
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, 3000);
+    const std::string failed = "\n図面ファイルの読み込みに失敗しました\n\n";
     struct TCase {
         std::string File;
         std::string Message;
-    } cases[] = {
+    };
+    std::vector<TCase> cases = {
         {missing, missing + " は開けませんでした"},
         {unknown, "[" + unknown + "]はサポートされていない形式です"},
-        {damaged, damaged + "\n図面ファイルの読み込みに失敗しました"},
+        {damaged, damaged + failed + "DOVファイルではありません"},
+        {newer, newer + failed + "このバージョンDOVファイルは読めません：未知のバージョン"},
+        {cut, cut + failed + "図形読み込み失敗(ERROR:b25) - ブロックの長さがストリームを越えています"},
     };
+    // A drawing this user may not read.
+    if (const std::string unreadable = UnreadableFile(Start, Dir / "読めない 図面.dov"); !unreadable.empty())
+        cases.push_back({unreadable, unreadable + failed + CannotOpenFileText(unreadable, EACCES)});
     for (const TCase& c : cases) {
         std::string problem;
         EXPECT_EQ(OpenDraftonWindow({c.File}, problem), nullptr) << c.File;
@@ -560,6 +583,84 @@ TEST_F(DraftonWindowTest, StartFilesThatCannotBeOpened) {
     ASSERT_NE(empty, nullptr) << problem;
     EXPECT_EQ(empty->Model().ListNN(), 0);
     EXPECT_TRUE(empty->isVisible());
+}
+
+// Files to convert that cannot be read, given at the start: the program
+// does not end silently (taking the failure for the user's cancel), the
+// box names the file and says why, and no window is left.
+TEST_F(DraftonWindowTest, StartImportsThatCannotBeRead) {
+    // A point cloud whose header counts no points: a LAS 1.2 header of
+    // point format 0, millimetre scales, and nothing after it.
+    std::string las(227, '\0');
+    const auto put = [](std::string& b, size_t at, const void* v, size_t n) {
+        b.replace(at, n, static_cast<const char*>(v), n);
+    };
+    put(las, 0, "LASF", 4);
+    las[24] = 1;
+    las[25] = 2;
+    const uint16_t headerSize = 227, recordLength = 20;
+    const uint32_t offsetToPoints = 227;
+    put(las, 94, &headerSize, 2);
+    put(las, 96, &offsetToPoints, 4);
+    put(las, 105, &recordLength, 2);
+    const double scale = 0.001;
+    for (size_t i = 0; i < 3; ++i)
+        put(las, 131 + 8 * i, &scale, 8);
+    const std::string empty = (Dir / "点なし cloud.las").string();
+    std::ofstream(empty, std::ios::binary) << las;
+    // A shapefile whose one line claims a million points, alone in its
+    // folder; the import's form, which would list the folder's others, is
+    // cancelled.
+    const fs::path shpDir = Dir / "シェープ shp";
+    fs::create_directories(shpDir);
+    std::string shp(100, '\0');
+    const auto be = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            shp[at + size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    const auto le = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            shp[at + size_t(i)] = char(v >> (8 * i));
+    };
+    be(0, 9994);
+    le(28, 1000);
+    le(32, 3); // lines
+    shp.resize(100 + 8 + 44 + 4 + 2 * 16);
+    be(100, 1);
+    be(104, uint32_t(shp.size() - 108) / 2);
+    le(108, 3);
+    le(144, 1);       // one part
+    le(148, 1000000); // a million points in the room of two
+    be(24, uint32_t(shp.size() / 2));
+    const std::string bad = (shpDir / "線 lines.shp").string();
+    std::ofstream(bad, std::ios::binary) << shp;
+
+    const struct {
+        std::string File, Told;
+    } cases[] = {
+        {empty, "点群ファイルに点がありません(点数 0)\r\n\r\n[" + empty + "] の読み込みに失敗しました"},
+        {bad, "ファイルの読み込みに失敗しました\r\n[" + bad +
+                  "]\r\n\r\nシェープファイルのレコードの部分数または点数が不正です"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        TDialogScript script;
+        script.Then(
+            {[](QWidget* w) { return w->windowTitle() == QStringLiteral("シェープファイル読み込み設定"); },
+             [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }});
+        std::string problem;
+        EXPECT_EQ(OpenDraftonWindow({c.File}, problem), nullptr);
+        ASSERT_FALSE(script.Messages.empty());
+        // The box shows its line breaks as new lines.
+        std::string told = c.Told;
+        std::erase(told, '\r');
+        EXPECT_EQ(script.Messages.front(), told);
+        // The reason stays the problem the program repeats on its standard
+        // error (after the shapefile's form was cancelled, that cancel).
+        if (c.File == empty)
+            EXPECT_EQ(problem, c.Told);
+        EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+    }
 }
 
 // Every menu item the window shows enabled runs from the program: each is
@@ -845,29 +946,7 @@ TEST_F(DraftonWindowTest, TheSnapButtonFitsItsPanelAndItsTextStandsBesideIt) {
     EXPECT_GE(panel->contentsRect().left() + panel->indent(), snap->geometry().right());
 }
 
-namespace {
-
-// A folder in which this user cannot create files: a folder of the test
-// made read-only, or, where that does not stop this user (the superuser),
-// a system folder that refuses files; empty when there is none.
-std::string UnwritableFolder(const fs::path& dir) {
-    const fs::path ro = dir / "読み取り専用 ro";
-    fs::create_directories(ro);
-    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    for (const fs::path& f : {ro, fs::path("/sys/kernel")}) {
-        const std::string probe = (f / "probe.dov").string();
-        if (FILE* out = std::fopen(probe.c_str(), "wb")) {
-            std::fclose(out);
-            fs::remove(probe);
-            continue;
-        }
-        return f.string();
-    }
-    return {};
-}
-
-} // namespace
+namespace {} // namespace
 
 // A DXF file holding a hatch and a dimension whose block the file lacks,
 // opened from the command line and through ファイル(&F) → 開く(&O)...: the
@@ -996,9 +1075,9 @@ TEST_F(DraftonWindowTest, AFailedExportSaysWhichFileAndWhy) {
     if (folder.empty())
         GTEST_SKIP() << "no folder refuses files for this user";
     const std::string out = folder + "/出力 out.dxf";
+    // The writer's own file is named, with the reason in the system's words.
     ExportThroughMenu(*form, QStringLiteral("AutoCAD DXFファイル (*.dxf)"), out,
-                      "出力に失敗しました\r\n[" + out + "]\r\n\r\nフォルダー[" + folder +
-                          "/]にファイルを作成できません\r\n" + std::strerror(EACCES));
+                      "出力に失敗しました\r\n[" + out + "]\r\n\r\n" + CannotCreateFileText(out, EACCES));
 }
 
 namespace {

@@ -10,7 +10,9 @@
 # 1 and the cancel on standard error. A missing, an unknown and a damaged file each give
 # a message box naming the file (closed with Return), the message on
 # standard error and status 1; so do an empty DWG and an empty DXF file,
-# whose warning says that the file is empty. No process is left.
+# whose warning says that the file is empty; a point cloud without points
+# gives an error box with the reason, never the ending of a cancel. No
+# process is left.
 set -u
 prog=$1
 fixture=$2
@@ -172,6 +174,28 @@ grep -qF "ファイルが空です(0バイト)" "$dir/../err.txt" || { echo "FAI
 : >"$dir/空 図面.dxf"
 refused "empty DXF" "$dir/空 図面.dxf" "[$dir/空 図面.dxf] の読み込みに失敗しました" 図面
 grep -qF "ファイルが空です(0バイト)" "$dir/../err.txt" || { echo "FAIL: empty DXF: no reason on standard error"; fail=1; }
+
+# A point cloud whose header counts no points (a LAS 1.2 header of point
+# format 0 with millimetre scales, nothing after it): told in a box with
+# the reason, never ended as if the user had cancelled.
+las="$dir/点なし 点群.las"
+head -c 227 /dev/zero >"$las"
+put() { printf "$2" | dd of="$las" bs=1 seek="$1" conv=notrunc 2>/dev/null; }
+put 0 'LASF'
+put 24 '\001\002'
+put 94 '\343\000'
+put 96 '\343\000\000\000'
+put 105 '\024\000'
+for at in 131 139 147; do put $at '\374\251\361\322\115\142\120\077'; done
+start "$las"
+w=$(window_named "エラー") || { echo "FAIL: empty point cloud: no error box"; fail=1; }
+[ -n "${w:-}" ] && keys "$w" Return
+finish "empty point cloud"
+st=$?
+[ $st -eq 1 ] || { echo "FAIL: empty point cloud: status $st"; fail=1; }
+grep -qF "点群ファイルに点がありません(点数 0)" "$dir/../err.txt" || { echo "FAIL: empty point cloud: no reason on standard error"; cat "$dir/../err.txt"; fail=1; }
+grep -qF "[$las] の読み込みに失敗しました" "$dir/../err.txt" || { echo "FAIL: empty point cloud: no file on standard error"; cat "$dir/../err.txt"; fail=1; }
+if grep -qF "取り消しました" "$dir/../err.txt"; then echo "FAIL: empty point cloud: told as a cancel"; fail=1; fi
 
 rm -rf "$(dirname "$dir")"
 [ $fail -eq 0 ] && echo "start-files: every start answered"

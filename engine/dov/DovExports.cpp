@@ -75,8 +75,7 @@ bool SaveFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux) {
     // write instead of one small write per field.
     {
         TMemoryStream m;
-        if (!brelSaveToStream(m, plot, lux))
-            return false;
+        SaveDrawingToStream(m, *plot, lux);
         win::TSafeFileWriter safe(path);
         const std::vector<uint8_t>& bytes = m.Bytes();
         safe.Write(bytes.data(), bytes.size());

@@ -408,6 +408,16 @@ uint32_t DovMaxVersion() noexcept {
 }
 
 uint32_t ReadDovHeader(TStream& S, TDovFileHeader& header) {
+    // A file shorter than the header: another file, or a drawing cut short.
+    const int64_t left = S.Size() - S.Position();
+    if (left < int64_t(kDovHeaderSize)) {
+        const int64_t n = std::max<int64_t>(left, 0);
+        S.ReadBuffer(header.Bytes, n);
+        if (n < int64_t(sizeof kDovMagic - 1) ||
+            std::memcmp(header.Bytes, kDovMagic, sizeof kDovMagic - 1) != 0)
+            throw EInOutError("DOVファイルではありません");
+        throw EReadError("DOVファイルが途中で切れています");
+    }
     S.ReadBuffer(header.Bytes, kDovHeaderSize);
     const char* vt = reinterpret_cast<const char*>(header.Bytes + 32);
     const int64_t version = ParseDovVersion(std::string_view(vt, strnlen(vt, 16)));
@@ -1719,6 +1729,8 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
 
 // Set when a record failed with an input/output error (not a refusal).
 bool gWriteFailed = false;
+// Set when a record failed because memory ran out: the save raises that.
+bool gMemoryRanOut = false;
 // The same for the last record written.
 bool gLastWriteFailed = false;
 
@@ -1835,6 +1847,11 @@ bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpDat
             S.SetSize(start);
             return false;
         }
+    } catch (const std::bad_alloc&) {
+        gWriteFailed = true;
+        gLastWriteFailed = true;
+        gMemoryRanOut = true;
+        return false;
     } catch (const std::exception&) {
         gWriteFailed = true;
         gLastWriteFailed = true;
@@ -1908,6 +1925,9 @@ bool brelMemDataWriteStm(TStream& S, std::int32_t blockNo, THeader* h) {
                 return true;
             return brelPlotDataWriteStm(S, &disk, h->lpData, nullptr);
         }
+    } catch (const std::bad_alloc&) {
+        gMemoryRanOut = true;
+        return false;
     } catch (...) {
         return false;
     }
@@ -1923,6 +1943,9 @@ bool brelWriteStmDovHeader(TStream& S, const char* title, TPlotCtl* plot) {
         if (WriteSetting() == 2)
             WriteFrame(S, [](TStream&) {});
         return true;
+    } catch (const std::bad_alloc&) {
+        gMemoryRanOut = true;
+        return false;
     } catch (...) {
         return false;
     }
@@ -1978,14 +2001,21 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
     // A save nested in another (an embedded drawing) keeps the outer save's
     // record of failures: its own failure reaches the outer one as an error.
     struct KeepOuterFailure {
-        bool outer = gWriteFailed;
-        ~KeepOuterFailure() { gWriteFailed = outer; }
+        bool outer = gWriteFailed, outerMemory = gMemoryRanOut;
+        ~KeepOuterFailure() {
+            gWriteFailed = outer;
+            gMemoryRanOut = outerMemory || gMemoryRanOut;
+        }
     } keep;
     gWriteFailed = false;
+    gMemoryRanOut = false;
     char title[80];
     CopyName(title, 80, p.lpTitle, 80);
-    if (!brelWriteStmDovHeader(S, title, &p))
+    if (!brelWriteStmDovHeader(S, title, &p)) {
+        if (gMemoryRanOut)
+            throw std::bad_alloc();
         throw EWriteError("ヘッダーを書き込めません");
+    }
     bool ok = true;
     KEL_WRITE_TABLE(S, BREL_SET_VIEW, p, lpViewAngle, 1, ok)
     // The attached mesh object's content; without one no record is written
@@ -2037,18 +2067,28 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
     }
     recordsOk = ok;
     // A record lost to an input/output error fails the whole save.
+    if (gMemoryRanOut)
+        throw std::bad_alloc();
     if (gWriteFailed)
         throw EWriteError("図形を書き込めません");
 }
 
 } // namespace
 
+namespace kel {
+
+void SaveDrawingToStream(TStream& S, TPlotCtl& plot, TLuxFile* lux) {
+    bool recordsOk = true;
+    SaveCore(S, plot, lux, recordsOk);
+}
+
+} // namespace kel
+
 bool brelSaveToStream(TStream& S, TPlotCtl* plot, TLuxFile* lux) {
     if (!plot)
         return false;
     try {
-        bool recordsOk = true;
-        SaveCore(S, *plot, lux, recordsOk);
+        SaveDrawingToStream(S, *plot, lux);
         return true;
     } catch (...) {
         return false;

@@ -133,9 +133,11 @@ bool LoadDrawingFileChecked(const std::string& path, TPlotCtl* plot, TLuxFile* l
 // while reading or writing is raised; LoadDrawingFromFile gives false (with
 // the thread's last error) for a missing file.
 bool LoadDrawingFromFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux = nullptr);
-// Through a temporary beside the file; false when the drawing cannot be
-// written to a stream.
+// Through a temporary beside the file. What goes wrong is raised (memory
+// running out as std::bad_alloc).
 bool SaveDrawingToFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux = nullptr);
+// The drawing file's bytes written to a stream; what goes wrong is raised.
+void SaveDrawingToStream(TStream& S, TPlotCtl& plot, TLuxFile* lux);
 // The information records only; a failure is also shown in the error box.
 bool ReadDrawingInfo(const std::string& path, TPlotCtl* plot);
 // True when the file holds a stored SXF composite figure.

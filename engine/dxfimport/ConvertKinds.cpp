@@ -196,7 +196,7 @@ TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, TFormatSwitches 
             r.ConvFlg = format->Has(foConvertPicture) ? 2 : 1;
             r.ConvFileName = got.Written.empty() ? args.Dest : got.Written;
         } else if (got.Code == kReaderBadInputName || got.Code == kReaderBadOutputName ||
-                   got.Code == kReaderNoMemory) {
+                   got.Code == kReaderNoMemory || got.Code == kReaderOutOfMemory) {
             // These end before the reader's progress window shows anything.
             warn(ReaderReason(got.Code) + ReadFailedLine(args.Source));
         }

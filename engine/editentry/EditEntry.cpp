@@ -91,7 +91,8 @@ bool SamePages(const std::vector<TDovFileList>& a, const std::vector<TDovFileLis
 // The window set-up shared by the opening exports; null and a log line when
 // anything fails (the half-made window is freed).
 TKelAD00Form* SetUpWindow(const std::vector<TDovFileList>& pages, uint64_t style, int32_t uID, int32_t arcFlg,
-                          const TModifiedProcRef* proc, uint64_t parentWnd = 0) {
+                          const TModifiedProcRef* proc, uint64_t parentWnd = 0,
+                          std::string* problem = nullptr) {
     StartEditLibrary();
     auto* form = new TKelAD00Form(NewPlotCtl(), true);
     try {
@@ -117,6 +118,8 @@ TKelAD00Form* SetUpWindow(const std::vector<TDovFileList>& pages, uint64_t style
         return form;
     } catch (const std::exception& e) {
         Log(std::string("edit window set-up: ") + e.what());
+        if (problem)
+            *problem = e.what();
     } catch (...) {
         Log("edit window set-up failed");
     }
@@ -497,7 +500,7 @@ bool StartEditLibrary() {
 }
 
 TKelAD00Form* NewHostEditWindow(const std::vector<std::string>& files, uint64_t style,
-                                std::shared_ptr<ILuInterface> host) {
+                                std::shared_ptr<ILuInterface> host, std::string* problem) {
     StartEditLibrary();
     std::vector<TDovFileList> pages;
     for (const std::string& file : files) {
@@ -506,11 +509,14 @@ TKelAD00Form* NewHostEditWindow(const std::vector<std::string>& files, uint64_t 
         const AnsiString ansi = ToAnsi(file, &lossy);
         if (lossy || ansi.size() >= 260) {
             Log(file + " は開けませんでした");
+            if (problem)
+                *problem = file + " は開けませんでした";
             return nullptr;
         }
         pages.push_back(OnePage(ansi.c_str()).front());
     }
-    TKelAD00Form* form = SetUpWindow(pages, pages.size() > 1 ? style | kPagesBit : style, 0, 0, nullptr);
+    TKelAD00Form* form =
+        SetUpWindow(pages, pages.size() > 1 ? style | kPagesBit : style, 0, 0, nullptr, 0, problem);
     if (form && host) {
         form->Model().SetLuInterface(std::move(host));
         form->SetStyle(form->Style());

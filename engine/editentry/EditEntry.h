@@ -28,10 +28,11 @@ bool StartEditLibrary();
 // with the host's style word (the pages item added for several files) and
 // the host's interface (the style's host-dependent items follow it), not yet
 // shown; the library is started first. Null when a name cannot be held in
-// a page list or the first page cannot be read (logged). The window frees
-// itself when closed.
+// a page list or the first page cannot be read (logged; *problem, when
+// given, says why in the user's words). The window frees itself when
+// closed.
 TKelAD00Form* NewHostEditWindow(const std::vector<std::string>& files, std::uint64_t style,
-                                std::shared_ptr<ILuInterface> host);
+                                std::shared_ptr<ILuInterface> host, std::string* problem = nullptr);
 
 // The first live edit window on exactly these pages (file names compared
 // case-insensitively, comments exactly), or null.

@@ -34,8 +34,9 @@ TExchangeFormat OwnDrawingFormat() {
     // beside the target, renamed over it).
     f.Write = [](const TFormatWriteArgs& a) {
         TMemoryStream m;
-        if (a.Drawings.empty() || !brelSaveToStream(m, a.Drawings.front(), a.Surface))
+        if (a.Drawings.empty() || !a.Drawings.front())
             return false;
+        SaveDrawingToStream(m, *a.Drawings.front(), a.Surface);
         const std::vector<uint8_t>& bytes = m.Bytes();
         win::SaveFileSafely(
             a.OutFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0644);

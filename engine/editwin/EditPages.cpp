@@ -24,9 +24,11 @@
 #include "engine/render/DrawingMove.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/FileErrors.h"
 #include "platform/sys/FreedMemory.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
+#include "platform/win/OpenFileMark.h"
 #include "platform/win/SafeFile.h"
 
 #include <cerrno>
@@ -85,6 +87,36 @@ void SelectCurrentView(TPlotCtl* p) {
             p->lpViewAngle[0] = p->lpViewAngle[i];
     if (p->lpViewAngle[0])
         AutoScaleDrawing(p, true, 10);
+}
+
+// The file a save of file writes: the end of its chain of symbolic links
+// (a link relative to its own folder), else file itself.
+std::string LinkTarget(const std::string& file) {
+    namespace fs = std::filesystem;
+    fs::path p(file);
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec)
+            return p.string();
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec)
+            return p.string();
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p.string();
+}
+
+// "<file> は開けません" and who holds it.
+std::string InUseText(const std::string& file, const win::TMarkHolder& holder) {
+    std::string who;
+    if (holder.ThisProcess())
+        who = "このプログラムの別のウィンドウで開かれています。";
+    else if (holder.Pid > 0)
+        who = "別のプログラム(プロセス番号 " + std::to_string(holder.Pid) +
+              (holder.Host.empty() ? std::string() : "、" + holder.Host) + ")で開かれています。";
+    else
+        who = "別のウィンドウで開かれています。";
+    return file + " は開けません" + "\r\n\r\n" + who;
 }
 
 } // namespace
@@ -146,6 +178,7 @@ void TEditWindow::CloseDov() {
     }
     ClearLuxFile(FLux);
     FSurfaces.clear();
+    ReleaseShownFile();
     FPages.clear();
     FDefScaleAry.clear();
     FOpeParamAry.clear();
@@ -261,8 +294,12 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
         args.Source = file;
         args.HelpContext = f.HelpContext;
         if (f.Has(foImportDialog)) {
-            // The reader's own dialog names the drawing it writes.
-            result = ReadFormat(f, args).Written;
+            // The reader's own dialog names the drawing it writes; it told
+            // its failure itself, which is kept as the open's problem.
+            const TFormatReadResult read = ReadFormat(f, args);
+            result = read.Written;
+            if (!read.Problem.empty())
+                FOpenProblem = read.Problem;
             return true;
         }
         const std::string proposed = win::ChangeFileExt(file, ".dov");
@@ -492,6 +529,7 @@ bool TEditWindow::SetZuIdx(int32_t value) {
     FreePlotCtl(FPlot);
     ClearLuxFile(FLux);
     FSurfaces.clear();
+    ReleaseShownFile();
     bool loaded = false;
     try {
         TBrelReadSkipRec options;
@@ -511,6 +549,7 @@ bool TEditWindow::SetZuIdx(int32_t value) {
         throw;
     }
     if (loaded) {
+        MarkShownFile();
         TSetViewAngle* view = FPlot->lpViewAngle[0];
         if (view && FDefScaleAry[size_t(value)] == 0)
             FDefScaleAry[size_t(value)] = view->nScale;
@@ -586,11 +625,13 @@ bool TEditWindow::SaveCommand() {
 // Save core
 
 bool TEditWindow::CheckFileAttr(const std::string& fileName) {
+    // A link is saved through to its file: that file's attributes count.
+    const std::string target = LinkTarget(fileName);
     struct stat st {};
-    if (::lstat(fileName.c_str(), &st) != 0)
+    if (::lstat(target.c_str(), &st) != 0)
         return errno == ENOENT;
     const std::string name = win::ExtractFileName(fileName);
-    if (S_ISREG(st.st_mode) && ::access(fileName.c_str(), W_OK) != 0 && errno == EACCES) {
+    if (win::IsReadOnlyFile(target)) {
         FHost->ShowWarning("\"" + fileName + "\"は読み取り専用ファイルです。\r\n保存に失敗しました。");
         return false;
     }
@@ -598,16 +639,71 @@ bool TEditWindow::CheckFileAttr(const std::string& fileName) {
         FHost->ShowWarning("\"" + fileName + "\"は非表示ファイルです。\r\n保存に失敗しました。");
         return false;
     }
+    if (S_ISDIR(st.st_mode)) {
+        FHost->ShowWarning("\"" + fileName + "\"はフォルダーです。\r\n保存に失敗しました。");
+        return false;
+    }
     if (!S_ISREG(st.st_mode)) {
         FHost->ShowWarning("\"" + fileName + "\"はシステムファイルです。\r\n保存に失敗しました。");
         return false;
     }
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        FHost->ShowWarning(fileName + " は開けません" + "\r\n\r\n" + std::strerror(errno));
+        FHost->ShowWarning(fileName + " は開けません" + "\r\n\r\n" + OsErrorText(errno));
         return false;
     }
     ::close(fd);
+    return true;
+}
+
+std::optional<TEditWindow::TFileStamp> TEditWindow::StampOf(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return TFileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size),
+                      int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+void TEditWindow::ReleaseShownFile() {
+    FShownMark.reset();
+    FShownFile.clear();
+    FShownStamp.reset();
+}
+
+void TEditWindow::MarkShownFile() {
+    ReleaseShownFile();
+    if (FZuIdx < 0 || FZuIdx >= int32_t(FPages.size()))
+        return;
+    const std::string file = EntryText(FPages[size_t(FZuIdx)].lpFileName, sizeof FPages[0].lpFileName);
+    FShownFile = LinkTarget(file);
+    FShownStamp = StampOf(FShownFile);
+    std::optional<win::TMarkHolder> holder;
+    FShownMark = win::TOpenFileMark::Take(FShownFile, &holder);
+    if (!FShownMark && holder)
+        FHost->ShowWarning(InUseText(file, *holder) + "\r\n読み取り専用で開きます(上書き保存はできません)。");
+}
+
+bool TEditWindow::MaySaveOver(const std::string& outFile, const std::string& target, bool shown) {
+    const bool ownFile = shown && !FShownFile.empty() && target == FShownFile;
+    if (!(ownFile && FShownMark)) {
+        if (const std::optional<win::TMarkHolder> holder = win::OpenFileHolder(target)) {
+            FHost->ShowWarning(InUseText(outFile, *holder) + "\r\n保存に失敗しました。");
+            return false;
+        }
+        // The window that held it let it go: the shown page's file is this
+        // window's from now on.
+        if (ownFile)
+            FShownMark = win::TOpenFileMark::Take(target);
+    }
+    if (ownFile && FShownStamp) {
+        const std::optional<TFileStamp> now = StampOf(target);
+        if (now && *now != *FShownStamp &&
+            !AskUser(*this,
+                     "[" + outFile +
+                         "]は読み込んだ後に他のプログラムで変更されています。\r\n上書きしますか？",
+                     TAskKind::YesNo, TAskIcon::Warning))
+            return false;
+    }
     return true;
 }
 
@@ -634,36 +730,27 @@ namespace {
 
 // Runs a writer on a temporary file beside the target and renames it over
 // the target only when the writer reports success: a failed or interrupted
-// write leaves the old file as it was.
+// write leaves the old file as it was. The writer may see a name without
+// the target's extension.
 template <class W> bool WriteBeside(const std::string& target, W&& writer) {
-    std::string folder = win::ExtractFilePath(target);
-    if (folder.empty())
-        folder = ".";
-    const std::optional<std::string> temp = win::CreateUniqueFile(folder, "~kw", win::ExtractFileExt(target));
-    if (!temp) {
-        OutputMessage("フォルダー[" + folder + "]にファイルを作成できません\r\n" + std::strerror(errno), "");
+    // The safe saver's temporary (hidden, locked while written, removed by
+    // the next save when a killed one left it), written by its name.
+    std::optional<win::TSafeFileWriter> file;
+    try {
+        file.emplace(target, 0644);
+    } catch (const EKelError& e) {
+        OutputMessage(e.what(), "");
         return false;
     }
-    bool ok = false;
+    if (!writer(file->TempName()))
+        return false;
     try {
-        ok = writer(*temp);
-    } catch (...) {
-        ::unlink(temp->c_str());
-        throw;
+        file->Commit();
+    } catch (const EKelError& e) {
+        OutputMessage(e.what(), "");
+        return false;
     }
-    if (ok) {
-        struct stat st {};
-        if (::stat(target.c_str(), &st) == 0)
-            ::chmod(temp->c_str(), st.st_mode & 07777);
-        else
-            ::chmod(temp->c_str(), 0644);
-        ok = std::rename(temp->c_str(), target.c_str()) == 0;
-        if (!ok)
-            OutputMessage("[" + target + "]を置き換えられません\r\n" + std::strerror(errno), "");
-    }
-    if (!ok)
-        ::unlink(temp->c_str());
-    return ok;
+    return true;
 }
 
 // The failure notice of a save: the file, and the writers' reason when
@@ -684,6 +771,10 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
     if (nIdx < 0 || nIdx >= int32_t(FPages.size()) || outFile.empty())
         return false;
     if (!CheckFileAttr(outFile))
+        return false;
+    // Through a link to its file; the messages name the file the user gave.
+    const std::string target = LinkTarget(outFile);
+    if (!MaySaveOver(outFile, target, nIdx == FZuIdx))
         return false;
     // The format whose save row has the extension; any other extension is
     // the own drawing format.
@@ -773,10 +864,10 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
                 if (format.Name == "DWG" || format.Name == "DXF")
                     dwgSwitches.emplace(DwgFilesAllowed(), FToolMgr->IsLuMode());
                 if (format.Has(foSavesItself)) {
-                    args.OutFile = outFile;
+                    args.OutFile = target;
                     if (!format.Write(args))
                         return false;
-                } else if (!WriteBeside(outFile, [&](const std::string& temp) {
+                } else if (!WriteBeside(target, [&](const std::string& temp) {
                                args.OutFile = temp;
                                return format.Write(args);
                            })) {
@@ -784,7 +875,14 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
                 }
                 if (format.Has(foDrawingFile) && FModified)
                     FIsWriteDov = true;
+                // The shown page's file as this window wrote it.
+                if (shown && target == FShownFile)
+                    FShownStamp = StampOf(target);
                 return true;
+            } catch (const std::bad_alloc&) {
+                // The program survives it; the user hears what ran out.
+                messages.Add("メモリが不足しました(図面がこのコンピューターで書き出すには大きすぎます)");
+                throw;
             } catch (const std::exception& e) {
                 // The reason goes with the failure notice.
                 messages.Add(e.what());

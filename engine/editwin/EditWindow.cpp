@@ -23,6 +23,7 @@
 #include "engine/render/FigureFilters.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
+#include "platform/win/OpenFileMark.h"
 #include "plot/Plotan.h"
 
 #include <algorithm>

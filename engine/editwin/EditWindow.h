@@ -28,10 +28,14 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kel {
+namespace win {
+class TOpenFileMark;
+}
 
 // Private messages of the window and messages to its host.
 inline constexpr uint32_t EWM_GETPARAM = 0x7401;
@@ -239,8 +243,16 @@ public:
     }
     // The save command: the shown page to its own file.
     bool SaveCommand();
-    // Whether an output file may be written (warnings name the file).
+    // Whether an output file may be written (warnings name the file). A
+    // symbolic link is judged by the file it points to, which a save writes.
     bool CheckFileAttr(const std::string& fileName);
+    // The shown page's file marked as open in this window (see
+    // platform/win/OpenFileMark.h), after the page was loaded or renamed;
+    // a file another window holds is told and shown read-only: its save is
+    // refused while the other holds it.
+    void MarkShownFile();
+    // Whether this window holds the shown page's file.
+    bool HoldsShownFile() const noexcept { return FShownMark != nullptr; }
     bool IsWriteDov() const noexcept { return FIsWriteDov; }
     // The whole-page transformation: about (x0, y0) scaled by scl, turned
     // by ss (radians), moved back and by (mx, my). The undo history is
@@ -745,6 +757,24 @@ private:
     std::vector<int32_t> FDefScaleAry;
     bool FCallDovReload = false, FWaitFlg = false, FIsWriteDov = false;
     std::string FOpenProblem;
+    // The shown page's file as it was read (the file a link points to),
+    // the window's mark on it, and whether the file on disk is still the
+    // one read; SaveFileCore asks before it overwrites a changed one.
+    struct TFileStamp {
+        uint64_t Dev = 0, Ino = 0, Size = 0;
+        int64_t MTimeNs = 0;
+        bool operator==(const TFileStamp&) const = default;
+    };
+    std::string FShownFile;
+    std::optional<TFileStamp> FShownStamp;
+    std::unique_ptr<win::TOpenFileMark> FShownMark;
+    static std::optional<TFileStamp> StampOf(const std::string& file);
+    void ReleaseShownFile();
+    // Whether outFile (the file a link points to) may be overwritten: not
+    // held by another window, and asked about when it changed on disk
+    // since the shown page was read from it. False: refused or declined,
+    // told already.
+    bool MaySaveOver(const std::string& outFile, const std::string& target, bool shown);
     // The open routine's warnings, kept as OpenProblem.
     void OpenWarning(const std::string& text);
     uint8_t FArcFlg = 0;

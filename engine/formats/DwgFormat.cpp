@@ -1,6 +1,6 @@
 // The DWG record's save side: one row, offered where the host allows DWG
-// files; the writer honours the no-paper-frame option. The writer comes
-// from export/dwg.
+// files; the writer honours the no-paper-frame option and replaces the
+// target through the safe saver itself. The writer comes from export/dwg.
 #include "engine/formats/ExportFormats.h"
 
 namespace kel {
@@ -8,7 +8,8 @@ namespace kel {
 void DeclareDwgFormat() {
     DeclareExportLibraryFormat(
         kDwgFormat, {".dwg"},
-        {{stDWG, "AutoCAD DWGファイル (*.dwg)", ".dwg", 10, FormatSwitches({fsAllowDwg})}}, foPaperFrame);
+        {{stDWG, "AutoCAD DWGファイル (*.dwg)", ".dwg", 10, FormatSwitches({fsAllowDwg})}},
+        foPaperFrame | foSavesItself);
 }
 
 } // namespace kel

@@ -250,6 +250,8 @@ std::string ReaderReason(int32_t code) {
         return "現況読み込みに必要なメモリが不足しています";
     case kReaderIoError:
         return "ファイル入出力エラー";
+    case kReaderOutOfMemory:
+        return "メモリが不足しました(図面がこのコンピューターで読み込むには大きすぎます)";
     default:
         return "原因不明のエラー";
     }

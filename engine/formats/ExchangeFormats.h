@@ -103,7 +103,8 @@ enum class TCodePageRule : uint8_t { Utf8Names, SystemCodePageNames };
 inline constexpr int32_t kReaderOk = 0, kReaderBadInputName = 0x1000000, kReaderBadInput = 0x1000001,
                          kReaderBadOutputName = 0x2000000, kReaderBadDxf = 0x4000000,
                          kReaderNoMemory = 0x4000001, kReaderIoError = 0x4000002,
-                         kReaderCancelled = 0x8000000;
+                         kReaderOutOfMemory = 0x4000003, // the import's own memory ran out
+    kReaderCancelled = 0x8000000;
 
 // One call of a record's reader, from the open command or the conversion
 // dialog.
@@ -135,6 +136,9 @@ struct TFormatReadResult {
     // it: a file cut short, a damaged section), where the code alone does
     // not say; empty: the code's reason.
     std::string Reason;
+    // Why a reader that tells its failures itself failed, as it told the
+    // user (which file, why); empty when it did not fail or was cancelled.
+    std::string Problem;
 };
 using TFormatReader = std::function<TFormatReadResult(const TFormatReadArgs&)>;
 

@@ -2,6 +2,7 @@
 
 #include "engine/controls/MessageDlg.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/FileErrors.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/SafeFile.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cstring>
@@ -117,15 +119,22 @@ class TMappedFile {
 public:
     explicit TMappedFile(const std::string& name) {
         const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            error_ = errno;
             return;
+        }
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::fstat(fd, &st) != 0)
+            error_ = errno;
+        else if (!S_ISREG(st.st_mode))
+            error_ = EISDIR;
+        else {
             size_ = size_t(st.st_size);
             ok_ = true;
             if (size_ > 0) {
                 void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
                 if (p == MAP_FAILED) {
+                    error_ = errno;
                     ok_ = false;
                     size_ = 0;
                 } else {
@@ -142,6 +151,8 @@ public:
     TMappedFile(const TMappedFile&) = delete;
     TMappedFile& operator=(const TMappedFile&) = delete;
     bool Ok() const { return ok_; }
+    // Why it could not be read (the system's error number).
+    int Error() const { return error_; }
     std::string_view View() const {
         return data_ ? std::string_view(static_cast<const char*>(data_), size_) : std::string_view();
     }
@@ -150,6 +161,7 @@ private:
     void* data_ = nullptr;
     size_t size_ = 0;
     bool ok_ = false;
+    int error_ = 0;
 };
 
 bool SaveBytes(const std::string& name, std::string_view bytes) {
@@ -1124,8 +1136,14 @@ int ShapeFamily(uint8_t t) {
 bool TEsriShapeFile::ReadShapes(std::string_view bytes) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
     const uint8_t* end = p + bytes.size();
-    if (bytes.size() < 100)
+    FLoadProblem.clear();
+    if (bytes.size() < 100) {
+        // A shapefile's code at its start: one cut short; else another file.
+        FLoadProblem = bytes.size() >= 4 && GetBE32(p) == 9994
+                           ? "シェープファイルのヘッダーが途中で切れています"
+                           : "シェープファイルではありません";
         return false;
+    }
     Fheader.Parse(p);
     // Reserve: the index's count (bounded by the file), or 1000.
     const size_t hint = FIdxData.FCountFromHeader > 0 ? size_t(FIdxData.FCountFromHeader) : 1000;
@@ -1171,8 +1189,9 @@ bool TEsriShapeFile::ReadShapes(std::string_view bytes) {
             ++FCount;
             pos = ce; // the next record, found by the content length
         }
-    } catch (const EReadError&) {
+    } catch (const EReadError& e) {
         ok = false;
+        FLoadProblem = e.what();
     }
     SetCount(FCount);
     if (TrimBlanks(FLayerName).empty())
@@ -1184,8 +1203,11 @@ bool TEsriShapeFile::LoadFromFile(const std::string& FileName) {
     const bool disable = FDisableScanDBFZ;
     Clear();
     FDisableScanDBFZ = disable;
-    if (!win::FileExists(FileName))
+    FLoadProblem.clear();
+    if (!win::FileExists(FileName)) {
+        FLoadProblem = "ファイルが見つかりません";
         return false;
+    }
     FFileName = FileName;
     if (!FIdxData.LoadFromFile(FileName)) {
         const std::string n = FIdxData.IdxFileName();
@@ -1196,6 +1218,8 @@ bool TEsriShapeFile::LoadFromFile(const std::string& FileName) {
     bool result = false;
     try {
         const TMappedFile shp(FileName);
+        if (!shp.Ok())
+            FLoadProblem = "ファイルを開けません\r\n" + OsErrorText(shp.Error());
         if (shp.Ok()) {
             result = ReadShapes(shp.View());
             if (result) {
@@ -1210,6 +1234,7 @@ bool TEsriShapeFile::LoadFromFile(const std::string& FileName) {
         }
     } catch (const std::bad_alloc&) {
         dwaMessageDlg("メモリが足りません", mtError, {mbOK}, 0);
+        FLoadProblem = "メモリが足りません";
         result = false;
     }
     SetRefDbf();

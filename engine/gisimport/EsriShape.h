@@ -334,6 +334,9 @@ public:
     // Records of the last read whose type was unknown or of another kind
     // than the file's: read as empty records of the file's type.
     int32_t FOtherTypeRecords = 0;
+    // Why the last LoadFromFile or ReadShapes failed (empty when it did
+    // not), in the words the user reads.
+    std::string FLoadProblem;
 
 private:
     void ExchangeRecords(int i, int j);

@@ -125,8 +125,12 @@ bool RunShpInForm(const std::string& ShpFile, std::string& DovFile, TSaveDialogR
     TSHP02ShpFileInfo& e = s.List.Items(s.OpenedIndex);
     e.LoadFormFile();
     if (e.FLoadError || e.FShpData.Count() <= 0) {
-        dwaMessageDlg(e.FLoadError ? "ファイルの読み込みに失敗しました" : "レコードが0件のファイルです",
-                      mtWarning, {mbOK}, 0);
+        // Which file, and why.
+        const std::string why = e.FLoadError ? e.FShpData.FLoadProblem : std::string();
+        dwaMessageDlg(
+            std::string(e.FLoadError ? "ファイルの読み込みに失敗しました" : "レコードが0件のファイルです") +
+                "\r\n[" + ShpFile + "]" + (why.empty() ? std::string() : "\r\n\r\n" + why),
+            mtWarning, {mbOK}, 0);
         s.OpenedIndex = -1;
     } else {
         const int32_t z = ShpZonePreset(e.FShpData);

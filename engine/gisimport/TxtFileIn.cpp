@@ -89,8 +89,11 @@ namespace {
 bool RunTxtFileIn(const std::string& szFile, std::string& szDovFile, const TTxtSaveDialogRun* ADialog) {
     TTxtFileData data;
     data.IsLas = HasExtension(szFile, {".las", ".laz"});
+    // A file without points is told, never taken for the user's cancel.
     if (!data.PreLoadFromFile(szFile))
-        return false;
+        throw EReadError(
+            std::string(data.IsLas ? "点群ファイルに点がありません(点数 0)" : "座標値の行がありません") +
+            ReadFailedLine(szFile));
     if (!Form())
         return false;
     TTxtFileInChoice choice;

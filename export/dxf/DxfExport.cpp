@@ -36,6 +36,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <thread>
@@ -2326,7 +2327,16 @@ bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo
     const TDxfOutInfo AF = AField ? *AField : ZeroDxfOutInfo();
     gExportField = AF;
 
-    win::TSafeFileWriter file(FileName);
+    // The file that cannot be made is told with the other failures (its
+    // name and the system's reason).
+    std::optional<win::TSafeFileWriter> made;
+    try {
+        made.emplace(FileName);
+    } catch (const EKelError& e) {
+        ShowFailure(e.what(), "DXF出力");
+        return false;
+    }
+    win::TSafeFileWriter& file = *made;
     TDxfOutput out;
     out.Attach(file);
     gOut = &out;

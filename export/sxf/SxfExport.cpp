@@ -12,7 +12,9 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/FileErrors.h"
 #include "platform/sys/KelError.h"
+#include "platform/win/FileSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,11 @@
 #include <new>
 #include <random>
 #include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace kel {
 
@@ -475,25 +482,58 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
     }
 }
 
-// A folder of its own beside the target, removed with the object.
+// A folder of its own beside the target, locked (flock) while the file is
+// written and removed with the object; the folders of writers that died
+// (their lock free) are removed first.
 struct TTempFolder {
     fs::path Dir;
+    int Fd = -1;
     explicit TTempFolder(const fs::path& target) {
+        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        RemoveStale(folder);
         std::random_device rd;
+        std::error_code ec;
         for (int i = 0; i < 100 && Dir.empty(); ++i) {
             char buf[32];
             std::snprintf(buf, sizeof buf, ".sxfout-%08x", unsigned(rd()));
-            const fs::path d = target.parent_path() / buf;
-            std::error_code ec;
-            if (fs::create_directory(d, ec))
+            const fs::path d = folder / buf;
+            if (!fs::create_directory(d, ec))
+                continue;
+            const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && win::StillNamed(fd, d.string())) {
                 Dir = d;
+                Fd = fd;
+            } else if (fd >= 0) {
+                ::close(fd);
+            }
         }
         if (Dir.empty())
-            throw EInOutError("作業フォルダを作れません: " + target.parent_path().string(), 5);
+            throw EInOutError("作業フォルダを作れません: " + target.parent_path().string() + "\r\n" +
+                                  OsErrorText(ec.value()),
+                              5);
     }
     ~TTempFolder() {
         std::error_code ec;
         fs::remove_all(Dir, ec);
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    static void RemoveStale(const fs::path& folder) {
+        std::error_code ec;
+        std::vector<fs::path> stale;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string n = it->path().filename().string();
+            if (n.size() == 16 && n.starts_with(".sxfout-") && it->is_directory(ec) && !it->is_symlink(ec))
+                stale.push_back(it->path());
+        }
+        for (const fs::path& d : stale) {
+            const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && win::StillNamed(fd, d.string()))
+                fs::remove_all(d, ec);
+            ::close(fd);
+        }
     }
 };
 
@@ -723,7 +763,7 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
             fs::rename(tempFile, target, ec);
         if (ec) {
             SxfLog("rename: " + ec.message());
-            Show("SXFファイルを書き込めません\r\n" + ec.message(), kCaption);
+            Show(CannotWriteFileText(target.string(), ec.value()), kCaption);
             return 0;
         }
         return -1;

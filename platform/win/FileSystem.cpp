@@ -182,9 +182,16 @@ bool FileExists(const std::string& path) {
 
 bool IsReadOnlyFile(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            (::access(path.c_str(), W_OK) != 0 && errno == EACCES));
+}
+
+bool StillNamed(int fd, const std::string& name) {
+    struct stat a {
+    }, b{};
+    return ::fstat(fd, &a) == 0 && ::lstat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 bool DirectoryExists(const std::string& path, bool followLinks) {

@@ -44,9 +44,13 @@ std::string SafeNamePart(std::string_view part);
 bool CreateFileExclusive(const std::string& path);
 
 bool FileExists(const std::string& path); // a file that is not a folder
-// True when the file exists and none of its permission bits lets it be
-// written: a file marked read-only, refused to every user.
+// Whether a file (not a folder) is read-only: no write permission for
+// anyone, which stops the superuser too as the attribute does, or none for
+// this user.
 bool IsReadOnlyFile(const std::string& path);
+// Whether the open descriptor's file is still the one under name (not
+// removed or replaced since it was opened; a link is not followed).
+bool StillNamed(int fd, const std::string& name);
 bool DirectoryExists(const std::string& path, bool followLinks = true);
 // Deletes a file (not a folder); false when it did not exist or could not be deleted.
 bool DeleteFile(const std::string& path);

@@ -81,7 +81,7 @@ bool IsTemporaryOf(const std::string& entry, const std::string& base) {
 // Removes the temporaries that saves of the target left when their process
 // ended before it finished: a live save holds a lock on its temporary from
 // the moment it carries the name, so an entry that can be locked is stale.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
+void RemoveStaleTemporariesIn(const std::string& folder, const std::string& base) {
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!d)
         return;
@@ -106,6 +106,16 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& base) 
 
 } // namespace
 
+void RemoveStaleTemporaries(const std::string& target) {
+    std::string base = ExtractFileName(target);
+    if (base.empty())
+        return;
+    if (base.size() > 180)
+        base.resize(180);
+    RemoveStaleTemporariesIn(target.find('/') == std::string::npos ? std::string() : FolderOf(target) + "/",
+                             base);
+}
+
 TSafeFileWriter::TSafeFileWriter(std::string target, mode_t newFileMode)
     : target_(std::move(target)), newFileMode_(newFileMode & 07777) {
     if (target_.empty() || target_.back() == '/')
@@ -122,7 +132,7 @@ TSafeFileWriter::TSafeFileWriter(std::string target, mode_t newFileMode)
     std::string base = ExtractFileName(target_);
     if (base.size() > 180)
         base.resize(180);
-    RemoveStaleTemporaries(folder, base);
+    RemoveStaleTemporariesIn(folder, base);
     // The temporary is made under a name of its own, locked, and only then
     // given the name that marks it as this save's, so that a sweep never
     // takes a live save's file.
@@ -199,6 +209,15 @@ void TSafeFileWriter::Write(const void* data, size_t size) {
 void TSafeFileWriter::Commit() {
     if (fd_ < 0)
         throw EWriteError("Cannot write file \"" + target_ + "\": not open");
+    // A writer that wrote the temporary by its name may have replaced the
+    // file: the one under the name is flushed and renamed.
+    if (!StillNamed(fd_, temp_)) {
+        const int fd = ::open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            Fail(errno);
+        ::close(fd_);
+        fd_ = fd;
+    }
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && ::fchmod(fd_, st.st_mode & 07777) != 0)
         Fail(errno);

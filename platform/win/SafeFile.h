@@ -13,6 +13,10 @@
 // when the writer is dropped without Commit, the temporary is removed.
 // Failures raise EFCreateError (temporary cannot be made) or EWriteError,
 // naming the target.
+//
+// The temporary is named "." NAME "." 16 hex digits ".tmp" and stays locked
+// (flock) while it is written; a save starts by removing the temporaries of
+// its target whose lock is free: what a killed save left.
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -30,7 +34,9 @@ public:
     TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
     // The temporary's descriptor (open for reading and writing, seekable);
-    // -1 after Commit or Discard.
+    // -1 after Commit or Discard. A writer may instead write the file by
+    // TempName() (truncating it, or replacing it with a file of its own):
+    // Commit takes the file found under that name.
     int Handle() const { return fd_; }
     const std::string& Target() const { return target_; }
     const std::string& TempName() const { return temp_; }
@@ -51,6 +57,9 @@ private:
     int fd_ = -1;
     int lockFd_ = -1; // holds the temporary's lock until it is renamed or removed
 };
+
+// Removes the temporaries of target that no live writer holds.
+void RemoveStaleTemporaries(const std::string& target);
 
 // Saves bytes to target through TSafeFileWriter.
 void SaveFileSafely(const std::string& target, std::string_view bytes, mode_t newFileMode = 0666);

@@ -778,6 +778,34 @@ TEST(DovFiles, InfoReadReportsACorruptFileAsFalse) {
     DeletePlotCtl(q);
 }
 
+// A file shorter than a drawing's header says which it is: another file,
+// or a drawing cut short.
+TEST(DovFiles, AShortFileSaysWhatItIs) {
+    const std::string name = ::testing::TempDir() + "/dov_short.dov";
+    const struct {
+        const char* Bytes;
+        const char* Why;
+    } cases[] = {
+        {"", "DOVファイルではありません"},
+        {"KEL DOV but not really", "DOVファイルではありません"},
+        {"Kel_Dov_FILE but too short", "DOVファイルが途中で切れています"},
+    };
+    for (const auto& c : cases) {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        std::fputs(c.Bytes, f);
+        std::fclose(f);
+        TPlotCtl* q = NewPlotCtl();
+        try {
+            LoadDrawingFileChecked(name, q, nullptr, TBrelReadSkipRec());
+            ADD_FAILURE() << c.Bytes;
+        } catch (const EKelError& e) {
+            EXPECT_STREQ(e.what(), c.Why) << c.Bytes;
+        }
+        DeletePlotCtl(q);
+    }
+    std::remove(name.c_str());
+}
+
 TEST(DovLegacy, ViewPaperIsTruncatedInTheOlderRecord) {
     VersionScope vs(1);
     TPlotCtl* p = NewPlotCtl();
@@ -1194,4 +1222,40 @@ TEST(DovFiles, FindsOnADrawingFileReadItsTables) {
     // A missing file answers like an empty drawing.
     EXPECT_EQ(brelFindLayer_File((name + ".missing").c_str(), "ROAD"), -1);
     std::remove(name.c_str());
+}
+
+namespace {
+
+// A stream whose memory runs out after limit bytes.
+class TOutOfMemoryStream : public TMemoryStream {
+public:
+    explicit TOutOfMemoryStream(int64_t limit) : FLimit(limit) {}
+    int64_t Write(const void* b, int64_t n) override {
+        if (Position() + n > FLimit)
+            throw std::bad_alloc();
+        return TMemoryStream::Write(b, n);
+    }
+
+private:
+    int64_t FLimit;
+};
+
+} // namespace
+
+// Memory running out while a drawing is written reaches the program's own
+// callers as that (an import tells the user that the memory ran out, not
+// that a file could not be written); the host's entry answers false.
+TEST(DovWriter, MemoryRunningOutIsRaisedAsThat) {
+    VersionScope vs(2);
+    TPlotCtl* p = NewPlotCtl();
+    BuildSampleDrawing(*p, true);
+    TMemoryStream whole;
+    SaveDrawingToStream(whole, *p, nullptr);
+    for (const int64_t at : {int64_t(0), whole.Size() / 2, whole.Size() - 1}) {
+        TOutOfMemoryStream out(at);
+        EXPECT_THROW(SaveDrawingToStream(out, *p, nullptr), std::bad_alloc) << at;
+        TOutOfMemoryStream host(at);
+        EXPECT_FALSE(brelSaveToStream(host, p, nullptr)) << at;
+    }
+    DeletePlotCtl(p);
 }

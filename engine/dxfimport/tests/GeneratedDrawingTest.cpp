@@ -1,12 +1,14 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/formats/ExchangeFormats.h"
 #include "tools/make_big_dxf.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include <unistd.h>
@@ -62,6 +64,28 @@ TEST(GeneratedDrawing, BothFormsConvertAlikeWithEveryEntity) {
         return ss.str();
     };
     EXPECT_TRUE(bytes(dir / "a" / "x.dov") == bytes(dir / "b" / "x.dov"));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// Memory running out in the import ends it with the code that says so (the
+// program survives it), never as a file error; nothing is written.
+TEST(GeneratedDrawing, MemoryRunningOutIsToldAsThat) {
+    fs::create_directories(KEL_TEST_OUTPUT_DIR);
+    std::string tmpl = std::string(KEL_TEST_OUTPUT_DIR) + "/dxfmem-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl;
+    std::string a, b;
+    dxfbench::MakeBigDxf(a, b, 300, 7);
+    std::ofstream(dir / "x.dxf", std::ios::binary) << a;
+    TDxfInParams p;
+    p.DxfFile = (dir / "x.dxf").string();
+    p.DovFile = (dir / "x.dov").string();
+    p.Inspect = [](const TPlotCtl&) { throw std::bad_alloc(); };
+    const int32_t code = DxfImport(p);
+    EXPECT_EQ(code, kReaderOutOfMemory);
+    EXPECT_EQ(ReaderReason(code), "メモリが不足しました(図面がこのコンピューターで読み込むには大きすぎます)");
+    EXPECT_FALSE(fs::exists(dir / "x.dov"));
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

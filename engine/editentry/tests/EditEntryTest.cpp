@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -147,7 +148,20 @@ protected:
                 Answers.erase(Answers.begin());
             return a;
         };
+        // A window opened on a drawing another window has tells so in a
+        // box (on a screen): answered with OK, its text kept.
+        Held.clear();
+        QObject::connect(&HeldAnswer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->text().contains(QStringLiteral("別のウィンドウで開かれています"))) {
+                Held.push_back(box->text().toStdString());
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        HeldAnswer.start(50);
     }
+    QTimer HeldAnswer;
+    std::vector<std::string> Held;
     void TearDown() override {
         for (TKelAD00Form* f : std::vector<TKelAD00Form*>(TKelAD00Form::LiveForms()))
             brelDestroyEditWindow(f->Handle());
@@ -198,13 +212,22 @@ TEST_F(EntryFixture, SamePagesBringTheOpenWindowBack) {
     brelOpenEditWindowList(2, List, 7, 0, nullptr, &again);
     EXPECT_EQ(again, f->Handle());
     EXPECT_EQ(TKelAD00Form::LiveForms().size(), 1u);
-    // A comment differing in case is another window.
+    // A comment differing in case is another window, on the drawing the
+    // first one holds: it is told so (a box, answered with OK) and does not
+    // hold it.
     TDovFileList other[2] = {List[0], List[1]};
     other[1].SetData(AnsiString(Files[1]), AnsiString("B"));
     uint64_t second = 0;
     brelOpenEditWindowList(2, other, 7, 0, nullptr, &second);
     EXPECT_NE(second, 0u);
     EXPECT_NE(second, f->Handle());
+    for (TKelAD00Form* w : TKelAD00Form::LiveForms())
+        EXPECT_EQ(w->Model().HoldsShownFile(), w == f);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        ASSERT_EQ(Held.size(), 1u);
+        EXPECT_NE(Held[0].find("このプログラムの別のウィンドウで開かれています。"), std::string::npos)
+            << Held[0];
+    }
     // No pages: the caller's handle stays as it was.
     uint64_t untouched = 12345;
     brelOpenEditWindowList(0, List, 7, 0, nullptr, &untouched);

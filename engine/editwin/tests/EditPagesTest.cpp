@@ -12,9 +12,12 @@
 #include "engine/render/DrawParam.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
+#include "platform/win/OpenFileMark.h"
+#include "platform/win/SafeFile.h"
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -113,12 +116,15 @@ protected:
         fs::remove_all(Dir);
         DrawingTestBase::TearDown();
     }
-    // Files of the folder other than the two pages and what the test made.
+    // Files of the folder other than the two pages, the window's mark of
+    // the page it shows and what the test made.
     std::vector<std::string> Leftovers(const std::vector<std::string>& known) const {
         std::vector<std::string> out;
         for (const auto& e : fs::directory_iterator(Dir)) {
             const std::string n = e.path().string();
-            if (n != Files[0] && n != Files[1] && std::find(known.begin(), known.end(), n) == known.end())
+            if (n != Files[0] && n != Files[1] && n != win::OpenFileMarkName(Files[0]) &&
+                n != win::OpenFileMarkName(Files[1]) &&
+                std::find(known.begin(), known.end(), n) == known.end())
                 out.push_back(n);
         }
         return out;
@@ -234,7 +240,7 @@ TEST_F(PagesFixture, FailedSaveStopsSwitchAndClose) {
     EXPECT_FALSE(Win->FormCloseQuery());
     EXPECT_TRUE(Win->Modified());
     ASSERT_EQ(Host.Warnings.size(), 2u);
-    EXPECT_EQ(Host.Warnings.back(), "\"" + Files[0] + "\"はシステムファイルです。\r\n保存に失敗しました。");
+    EXPECT_EQ(Host.Warnings.back(), "\"" + Files[0] + "\"はフォルダーです。\r\n保存に失敗しました。");
 }
 
 TEST_F(PagesFixture, SaveStatesWriteOrDiscardWithoutAsking) {
@@ -373,24 +379,138 @@ TEST_F(PagesFixture, ExportLibraryWritersFilledByName) {
 }
 
 // A writer that fails or raises half way leaves the old file and no
-// temporary behind; nothing escapes the save.
+// temporary behind; nothing escapes the save. The export library's writers
+// (DXF here) replace the target through the safe saver themselves; a
+// format's writer without that writes the save core's temporary.
 TEST_F(PagesFixture, InterruptedWriteKeepsTheOldFile) {
     ASSERT_TRUE(Win->SetZuIdx(0));
-    const std::string dxf = (Dir / "keep.dxf").string();
-    std::ofstream(dxf) << "old content";
+    TExchangeFormat beside;
+    beside.Name = "BesideTest";
+    beside.Extensions = {".bst"};
+    beside.SaveRows = {{-1, "書き出し試験 (*.bst)", ".bst", 500, {}}};
+    RegisterExchangeFormat(beside);
     TDxfOption opt;
-    for (int mode = 0; mode < 2; ++mode) {
-        SCOPED_TRACE(mode);
-        SetFormatWriter("DXF", [mode](const TFormatWriteArgs& a) -> bool {
-            std::ofstream(a.OutFile) << "half";
-            if (mode == 1)
-                throw std::runtime_error("writer failed");
-            return false;
-        });
-        EXPECT_FALSE(Win->SaveFileCore(0, dxf, &opt));
-        EXPECT_EQ(ReadAll(dxf), "old content");
-        EXPECT_TRUE(Leftovers({dxf}).empty());
-    }
+    const std::string dxf = (Dir / "keep.dxf").string(), bst = (Dir / "keep.bst").string();
+    for (const char* name : {"DXF", "BesideTest"})
+        for (int mode = 0; mode < 2; ++mode) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(mode));
+            const std::string out = name == std::string("DXF") ? dxf : bst;
+            std::ofstream(out) << "old content";
+            const bool itself = FindFormat(name)->Has(foSavesItself);
+            SetFormatWriter(name, [mode, itself](const TFormatWriteArgs& a) -> bool {
+                std::optional<win::TSafeFileWriter> safe;
+                if (itself) {
+                    safe.emplace(a.OutFile);
+                    safe->Write("half", 4);
+                } else {
+                    std::ofstream(a.OutFile) << "half";
+                }
+                if (mode == 1)
+                    throw std::runtime_error("writer failed");
+                return false;
+            });
+            EXPECT_FALSE(Win->SaveFileCore(0, out, &opt));
+            EXPECT_EQ(ReadAll(out), "old content");
+            EXPECT_TRUE(Leftovers({dxf, bst}).empty());
+        }
+    UnregisterExchangeFormat("BesideTest");
+}
+
+// A drawing opened through a symbolic link is saved through it: the file
+// it points to gets the drawing and the link stays a link; the refusals
+// name the link as the user gave it, a folder as a folder.
+TEST_F(PagesFixture, SavesThroughALinkAndCallsAFolderAFolder) {
+    const std::string link = (Dir / "link.dov").string();
+    ASSERT_EQ(::symlink("page1.dov", link.c_str()), 0);
+    TDovFileList entry{};
+    entry.SetData(AnsiString(link), AnsiString("link"));
+    Win->SetDovList(1, &entry);
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    AddFigure(0, BREL_POLYLINE, NewPolyLine({{0, 0, 0}, {1, 1, 0}}), 1);
+    Win->SetModified(true);
+    EXPECT_TRUE(Win->SaveCommand()) << (Host.Warnings.empty() ? "" : Host.Warnings.back());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    TPlotCtl* check = NewPlotCtl();
+    ASSERT_TRUE(brelFileToMem_NoUpdate(Files[1].c_str(), check));
+    EXPECT_EQ(FigureCount(check), 5);
+    DeletePlotCtl(check);
+    // The window's mark sits beside the file the link points to.
+    EXPECT_TRUE(fs::exists(win::OpenFileMarkName(Files[1])));
+    EXPECT_TRUE(Leftovers({link}).empty());
+
+    const std::string folder = (Dir / "folder.dov").string(), toFolder = (Dir / "to-folder.dov").string();
+    fs::create_directory(folder);
+    ASSERT_EQ(::symlink("folder.dov", toFolder.c_str()), 0);
+    Host.Warnings.clear();
+    EXPECT_FALSE(Win->SaveFileCore(0, folder, nullptr));
+    EXPECT_FALSE(Win->SaveFileCore(0, toFolder, nullptr));
+    EXPECT_EQ(Host.Warnings,
+              (std::vector<std::string>{"\"" + folder + "\"はフォルダーです。\r\n保存に失敗しました。",
+                                        "\"" + toFolder + "\"はフォルダーです。\r\n保存に失敗しました。"}));
+}
+
+// The window holds the file of the page it shows: a second window on it is
+// told who has it and refused its save while the first holds it; once the
+// first let it go the second may save. A save finds out that the file
+// changed on disk since it was read and asks before it overwrites it.
+TEST_F(PagesFixture, TwoWindowsOnOneDrawingAndAChangedFile) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    EXPECT_TRUE(Win->HoldsShownFile());
+    TScriptedHost secondHost;
+    TPlotCtl* secondPlot = NewPlotCtl();
+    auto second = TEditWindow::Create(secondPlot, false, &secondHost);
+    TBrelStyle style;
+    style.set(size_t(csFileSave));
+    second->SetStyle(style);
+    TDovFileList entry{};
+    entry.SetData(AnsiString(Files[0]), AnsiString("一枚目"));
+    second->SetDovList(1, &entry);
+    ASSERT_TRUE(second->SetZuIdx(0));
+    EXPECT_FALSE(second->HoldsShownFile());
+    const std::string inUse =
+        Files[0] + " は開けません\r\n\r\nこのプログラムの別のウィンドウで開かれています。";
+    ASSERT_EQ(secondHost.Warnings.size(), 1u);
+    EXPECT_EQ(secondHost.Warnings[0], inUse + "\r\n読み取り専用で開きます(上書き保存はできません)。");
+    const std::string before = ReadAll(Files[0]);
+    second->SetModified(true);
+    EXPECT_FALSE(second->SaveCommand());
+    EXPECT_EQ(secondHost.Warnings.back(), inUse + "\r\n保存に失敗しました。");
+    EXPECT_EQ(ReadAll(Files[0]), before);
+    EXPECT_TRUE(second->Modified());
+    // Nor may the first window's save-as land on the file the second
+    // holds once it has it: the first lets it go by showing page 2.
+    Win->SetModified(false);
+    ASSERT_TRUE(Win->SetZuIdx(1));
+    EXPECT_TRUE(second->SaveCommand());
+    EXPECT_TRUE(second->HoldsShownFile());
+    EXPECT_FALSE(Win->SaveFileCore(1, Files[0], nullptr));
+    EXPECT_EQ(Host.Warnings.back(), inUse + "\r\n保存に失敗しました。");
+    second.reset();
+    DeletePlotCtl(secondPlot);
+    EXPECT_FALSE(win::OpenFileHolder(Files[0]).has_value());
+
+    // The shown page's file changed by another program: asked; No keeps it.
+    std::vector<std::string> asked;
+    bool answer = false;
+    EditDialogServices().Ask = [&](void*, const std::string& text, TAskKind, TAskIcon) {
+        asked.push_back(text);
+        return answer;
+    };
+    const TScopeRestore noAsk([] { EditDialogServices().Ask = nullptr; });
+    Win->SetModified(true);
+    std::ofstream(Files[1], std::ios::app) << "changed elsewhere";
+    const std::string changed = ReadAll(Files[1]);
+    EXPECT_FALSE(Win->SaveCommand());
+    EXPECT_EQ(ReadAll(Files[1]), changed);
+    EXPECT_TRUE(Win->Modified());
+    answer = true;
+    EXPECT_TRUE(Win->SaveCommand());
+    EXPECT_NE(ReadAll(Files[1]), changed);
+    // Its own save is no change: the next save asks nothing.
+    EXPECT_TRUE(Win->SaveCommand());
+    const std::string question =
+        "[" + Files[1] + "]は読み込んだ後に他のプログラムで変更されています。\r\n上書きしますか？";
+    EXPECT_EQ(asked, (std::vector<std::string>{question, question}));
 }
 
 TEST_F(PagesFixture, ReadOnlyAndSystemTargetsAreRefused) {
@@ -404,6 +524,14 @@ TEST_F(PagesFixture, ReadOnlyAndSystemTargetsAreRefused) {
     fs::create_directory(folder);
     EXPECT_FALSE(Win->SaveFileCore(0, folder, nullptr));
     EXPECT_TRUE(fs::is_directory(folder));
+    // Read-only for everyone: refused also when the superuser saves.
+    const std::string readOnly = (Dir / "read-only.dov").string();
+    std::ofstream(readOnly) << "kept";
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(Win->SaveFileCore(0, readOnly, nullptr));
+    EXPECT_EQ(Host.Warnings.back(),
+              "\"" + readOnly + "\"は読み取り専用ファイルです。\r\n保存に失敗しました。");
+    EXPECT_EQ(ReadAll(readOnly), "kept");
 }
 
 TEST_F(PagesFixture, OwnFormatRoundTripsThroughTheSafeSaver) {
@@ -450,6 +578,8 @@ TEST_F(PagesFixture, OpenThroughTheConverters) {
                             return kReaderBadDxf;
                         if (mode == 2)
                             throw std::runtime_error("converter failed");
+                        if (mode == 3)
+                            return kReaderOutOfMemory; // the import's memory ran out
                         fs::copy_file(Files[1], dov, fs::copy_options::overwrite_existing);
                         return 0;
                     }));
@@ -458,13 +588,16 @@ TEST_F(PagesFixture, OpenThroughTheConverters) {
         bool Opened;
         size_t Warnings;
     };
-    for (const Case c : {Case{1, false, 1}, Case{2, false, 1}, Case{0, true, 0}}) {
+    for (const Case c : {Case{1, false, 1}, Case{2, false, 1}, Case{3, false, 1}, Case{0, true, 0}}) {
         SCOPED_TRACE(c.Mode);
         mode = c.Mode;
         Host.Warnings.clear();
         EXPECT_EQ(Win->OpenCommand(dxf, 0), c.Opened);
         EXPECT_EQ(Host.Warnings.size(), c.Warnings);
-        const std::string reason = c.Mode == 1 ? "無効、又は不正なDXFファイル" : "converter failed";
+        const std::string reason =
+            c.Mode == 1   ? "無効、又は不正なDXFファイル"
+            : c.Mode == 3 ? "メモリが不足しました(図面がこのコンピューターで読み込むには大きすぎます)"
+                          : "converter failed";
         if (!Host.Warnings.empty()) {
             EXPECT_EQ(Host.Warnings[0], reason + "\r\n\r\n[" + dxf + "] の読み込みに失敗しました");
             EXPECT_EQ(Win->OpenProblem(), Host.Warnings[0]);

@@ -728,7 +728,8 @@ bool TKelAD00Form::PrintPages(const std::vector<int32_t>& indexes, QPrinter& pri
     } catch (const std::exception& e) {
         LogWarning(std::string("print: ") + e.what());
         ok = false;
-        ShowWarning("印刷処理に失敗しました\r\nプリンタの設定などを確認してください");
+        ShowWarning(std::string("印刷処理に失敗しました\r\nプリンタの設定などを確認してください\r\n\r\n") +
+                    e.what());
     }
     for (TPlotCtl* p : plots)
         FModel->ReleasePageDrawing(p);

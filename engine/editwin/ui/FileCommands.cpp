@@ -204,6 +204,8 @@ bool SaveAsCommand(TKelAD00Form& f) {
         return false;
     if (TDovFileList* list = m.GetDovFileList())
         list[m.ZuIdx()].SetData(ToAnsi(rec.FileName), ToAnsi(rec.FileName));
+    // The window holds the file it saved under from now on.
+    m.MarkShownFile();
     m.TellHostFileShown(ToAnsi(rec.FileName));
     m.GetUndoList()->Clear(0);
     f.RefreshPages();

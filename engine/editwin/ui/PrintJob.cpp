@@ -79,7 +79,18 @@ TPrintJob::TPrintJob(TPrinterObject& obj) : FObj(obj) {
 }
 
 TPrintJob::~TPrintJob() {
-    End();
+    // A job dropped without End did not finish: a PDF file keeps what it
+    // held.
+    if (!FDev)
+        return;
+    LeaveRunning();
+    FDev.reset();
+}
+
+void TPrintJob::LeaveRunning() {
+    auto it = Running().find(&FObj);
+    if (it != Running().end() && it->second == this)
+        Running().erase(it);
 }
 
 bool TPrintJob::Printing() const noexcept {
@@ -122,10 +133,10 @@ bool TPrintJob::PrintDrawing(TPlotCtl* plot, bool fit, bool gray, double zoomPer
 void TPrintJob::End() {
     if (!FDev)
         return;
-    auto it = Running().find(&FObj);
-    if (it != Running().end() && it->second == this)
-        Running().erase(it);
-    FDev.reset();
+    LeaveRunning();
+    // The document complete: a PDF file takes its name.
+    const std::unique_ptr<gdi::TQtPrinterDevice> dev = std::move(FDev);
+    dev->End();
 }
 
 TPrintJob* RunningPrintJob(const TPrinterObject& obj) noexcept {

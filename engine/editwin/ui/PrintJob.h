@@ -64,10 +64,14 @@ public:
     // that is above 0, every figure black when gray is set. False when not
     // printing or the drawing has no view.
     bool PrintDrawing(TPlotCtl* plot, bool fit, bool gray, double zoomPercent = 0);
-    // Ends the document (nothing when not printing); the object is free.
+    // Ends the document (nothing when not printing); the object is free. A
+    // PDF file takes its name only here (EWriteError naming it when that
+    // fails); a job dropped without End leaves the earlier file.
     void End();
 
 private:
+    // The object is no longer this job's.
+    void LeaveRunning();
     TPrinterObject& FObj;
     std::unique_ptr<QPrinter> FPrinter;
     std::unique_ptr<gdi::TQtPrinterDevice> FDev;

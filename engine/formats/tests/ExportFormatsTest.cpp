@@ -36,10 +36,10 @@ TEST_F(ExportFormatsFixture, SaveRowsAreOfferedBeforeAnyWriter) {
         EXPECT_FALSE(f->Write);
         EXPECT_FALSE(f->Read);
     }
-    // The writers that draw the paper frame themselves and the one that
-    // replaces its target itself.
+    // The writers that draw the paper frame themselves; all three replace
+    // their target themselves (no second temporary around theirs).
     EXPECT_TRUE(dxf->Has(foPaperFrame) && dwg->Has(foPaperFrame) && !sxf->Has(foPaperFrame));
-    EXPECT_TRUE(sxf->Has(foSavesItself) && !dxf->Has(foSavesItself) && !dwg->Has(foSavesItself));
+    EXPECT_TRUE(sxf->Has(foSavesItself) && dxf->Has(foSavesItself) && dwg->Has(foSavesItself));
     // DXF always; DWG where the host allows it; both SXF forms under the
     // SXF switch; in the list's order.
     EXPECT_EQ(Offered({}), std::vector<int32_t>{stDxf});

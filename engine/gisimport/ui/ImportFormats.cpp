@@ -36,6 +36,7 @@ void RegisterImportFormFormat(const char* name, std::vector<std::string> extensi
                 r = {kReaderOk, dov};
         } catch (const EKelError& e) {
             dwaMessageDlg(e.what(), mtError, {mbOK}, 0);
+            r.Problem = e.what();
         }
         return r;
     };

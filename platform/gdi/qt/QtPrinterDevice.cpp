@@ -5,10 +5,25 @@
 namespace kel::gdi {
 
 TQtPrinterDevice::TQtPrinterDevice(QPrinter* printer)
-    : TQtPainterDevice(static_cast<QPaintDevice*>(printer), EGdiDeviceKind::Printer), FPrinter(printer) {}
+    : TQtPainterDevice(EGdiDeviceKind::Printer), FPrinter(printer) {
+    if (!printer)
+        return;
+    FFile.emplace(*printer);
+    Begin(printer);
+}
 
 TQtPrinterDevice::~TQtPrinterDevice() {
-    End();
+    // Not ended: the document is not complete, the temporary goes.
+    TQtPainterDevice::End();
+    FFile.reset();
+}
+
+void TQtPrinterDevice::End() {
+    const bool printing = Painter() != nullptr;
+    TQtPainterDevice::End();
+    if (FFile && printing)
+        FFile->Commit();
+    FFile.reset();
 }
 
 bool TQtPrinterDevice::NewPage() {

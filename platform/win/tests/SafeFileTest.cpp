@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,4 +202,110 @@ TEST_F(SafeFileTest, ASaveRemovesTheTemporariesAnEndedSaveLeft) {
     std::set<std::string> want = others;
     want.insert("a.txt");
     EXPECT_EQ(Entries(), want);
+}
+
+namespace {
+
+// Runs the save in a child process whose files may grow to limit bytes:
+// with SIGXFSZ at its default the child dies at that byte (a save killed
+// mid-write), ignored the write fails as on a full disk. The child's exit
+// status: 0 saved, 1 failed with the file's name and the reason, 2 another
+// failure; a signal is given as 128 + its number.
+int SaveInChild(const std::string& target, const std::string& bytes, rlim_t limit, bool killed,
+                std::string* message = nullptr) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe[0]);
+        ::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+        const rlimit r{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        int rc = 0;
+        try {
+            SaveFileSafely(target, bytes);
+        } catch (const EKelError& e) {
+            const std::string m = e.what();
+            (void)!::write(pipe[1], m.data(), m.size());
+            rc = 1;
+        } catch (...) {
+            rc = 2;
+        }
+        ::_exit(rc);
+    }
+    ::close(pipe[1]);
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;)
+        got.append(buf, size_t(n));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (message)
+        *message = got;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+} // namespace
+
+// A save killed at its start, in its middle and at its last byte leaves the
+// earlier file byte for byte, and its temporary, which the next save of the
+// file removes; a full disk fails the save with the file and the reason and
+// leaves nothing of the save behind.
+TEST_F(SafeFileTest, KilledAndFullSavesKeepTheFileAndTheNextSaveCleansUp) {
+    const std::string target = dir_ + "/図面.dov";
+    const std::string before(5000, 'o'), after(20000, 'n');
+    for (const rlim_t at : {rlim_t(0), rlim_t(1), rlim_t(10000), rlim_t(19999)}) {
+        Write(target, before);
+        EXPECT_EQ(SaveInChild(target, after, at, true), 128 + SIGXFSZ) << at;
+        EXPECT_EQ(Read(target), before) << at;
+        EXPECT_EQ(Entries().size(), 2u) << at; // the killed save's temporary
+        SaveFileSafely(target, after);
+        EXPECT_EQ(Read(target), after) << at;
+        EXPECT_EQ(Entries(), (std::set<std::string>{"図面.dov"})) << at;
+    }
+    Write(target, before);
+    std::string message;
+    EXPECT_EQ(SaveInChild(target, after, 10000, false, &message), 1);
+    EXPECT_EQ(message, CannotWriteFileText(target, EFBIG));
+    EXPECT_NE(message.find("大きすぎる"), std::string::npos) << message;
+    EXPECT_EQ(Read(target), before);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"図面.dov"}));
+}
+
+// A temporary another writer still holds is left alone by a save of the
+// same file; names that only look alike, and other files' temporaries,
+// are never touched.
+TEST_F(SafeFileTest, TheCleanUpSparesLiveWritersAndOtherFiles) {
+    const std::string target = dir_ + "/a.dxf";
+    TSafeFileWriter live(target);
+    live.Write("live", 4);
+    const std::string other = dir_ + "/.b.dxf.0123456789abcdef.tmp", alike = dir_ + "/.a.dxf.0123.tmp",
+                      user = dir_ + "/.a.dxf.0123456789ABCDEF.tmp";
+    for (const std::string& f : {other, alike, user})
+        Write(f, "keep");
+    SaveFileSafely(target, "second");
+    EXPECT_EQ(Read(target), "second");
+    EXPECT_TRUE(fs::exists(live.TempName()));
+    for (const std::string& f : {other, alike, user})
+        EXPECT_EQ(Read(f), "keep") << f;
+    live.Commit();
+    EXPECT_EQ(Read(target), "live");
+}
+
+// A writer that writes the temporary by its name, replacing the file, is
+// committed with what it wrote.
+TEST_F(SafeFileTest, AWriterByNameIsCommitted) {
+    const std::string target = dir_ + "/n.xml";
+    Write(target, "old");
+    ::chmod(target.c_str(), 0640);
+    TSafeFileWriter w(target);
+    const std::string other = dir_ + "/other";
+    Write(other, "written by name");
+    ASSERT_EQ(::rename(other.c_str(), w.TempName().c_str()), 0);
+    w.Commit();
+    EXPECT_EQ(Read(target), "written by name");
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"n.xml"}));
 }

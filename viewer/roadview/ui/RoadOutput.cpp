@@ -7,6 +7,7 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/glview/GLPanel.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
+#include "platform/gdi/qt/QtPrintFile.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 #include "viewer/roadview/DriveMovie.h"
@@ -89,64 +90,10 @@ void TPanelMovieScreen::RenderFrame(const TSaveAviSupRec& rec, bool second, gdi:
 
 // ---- printing
 
-namespace {
-
-// The PDF printer's file while a print is written: a temporary beside it
-// takes the pages and replaces the file only when the print is complete,
-// so that no half-written file is ever seen under the name and a failed
-// print leaves the old file as it was.
-class TPrintFileSwap {
-public:
-    explicit TPrintFileSwap(QPrinter& printer) : FPrinter(printer) {
-        if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
-            return;
-        FTarget = printer.outputFileName().toStdString();
-        std::string pattern = FTarget + ".XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
-            throw EFCreateError("印刷ファイルを作成できません : " + FTarget + " (" + std::strerror(errno) +
-                                ")");
-        ::close(fd);
-        FTemp = pattern;
-        printer.setOutputFileName(QString::fromStdString(FTemp));
-    }
-    ~TPrintFileSwap() {
-        if (FTemp.empty())
-            return;
-        FPrinter.setOutputFileName(QString::fromStdString(FTarget));
-        std::error_code ec;
-        std::filesystem::remove(FTemp, ec); // a print that did not finish
-    }
-    TPrintFileSwap(const TPrintFileSwap&) = delete;
-    TPrintFileSwap& operator=(const TPrintFileSwap&) = delete;
-
-    // The finished print takes the file's name, readable as a new file is.
-    void Commit() {
-        if (FTemp.empty())
-            return;
-        if (FPrinter.printerState() == QPrinter::Error)
-            throw EWriteError("印刷ファイルを書き込めません : " + FTarget);
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(FTemp.c_str(), 0666 & ~mask);
-        std::error_code ec;
-        std::filesystem::rename(FTemp, FTarget, ec);
-        if (ec)
-            throw EWriteError("印刷ファイルを書き込めません : " + FTarget + " (" + ec.message() + ")");
-        FTemp.clear();
-        FPrinter.setOutputFileName(QString::fromStdString(FTarget));
-    }
-
-private:
-    QPrinter& FPrinter;
-    std::string FTarget, FTemp;
-};
-
-} // namespace
-
 void PrintViewOn(QPrinter& printer, IOffscreenView& view, IOffscreenView* partner, int screenDivIdx,
                  int clientWidth, int clientHeight) {
-    TPrintFileSwap file(printer);
+    // A PDF file is replaced only by the complete print.
+    gdi::TPrintFile file(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return; // printing has not started: nothing is printed

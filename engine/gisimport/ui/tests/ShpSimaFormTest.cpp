@@ -292,19 +292,54 @@ TEST_F(ShpSimaForm, CancelGivesNothingAndAnUnreadableFileShowsTheFolderPage) {
     WhenShown<TKelSHP02Form>([](TKelSHP02Form& f) { QTest::keyClick(&f, Qt::Key_Escape); });
     EXPECT_FALSE(RunShpInForm(shp, dov));
     EXPECT_FALSE(fs::exists(dov));
-    std::ofstream(dir + "/bad.shp") << "not a shapefile";
-    int rows = 0;
-    bool fileTab = true;
-    WhenShown<TKelSHP02Form>([&](TKelSHP02Form& f) {
-        fileTab = f.PageControl->isTabVisible(0);
-        rows = f.KelGrid1->RowCount() - 1;
-        QTest::mouseClick(f.BtnOK, Qt::LeftButton);
-    });
-    EXPECT_TRUE(RunShpInForm(dir + "/bad.shp", dov));
-    EXPECT_FALSE(fileTab);
-    EXPECT_EQ(rows, 1); // only k.shp can be read
-    EXPECT_EQ(answers.Shown.at(0), "ファイルの読み込みに失敗しました");
-    EXPECT_TRUE(FiguresPerLayer(dov).count("K"));
+    // Files that cannot be read: the warning names the file and says why.
+    std::string line;
+    {
+        TEsriShapeFile f;
+        f.Header()->Shapetype = stPolyLine;
+        f.SetCount(1);
+        f.GetData(0)->SetPartCount(1);
+        f.GetData(0)->SetPointCount(2);
+        f.GetData(0)->Points[0] = {1, 2, 0, 0};
+        f.GetData(0)->Points[1] = {3, 4, 0, 0};
+        ASSERT_TRUE(f.SaveToFile(dir + "/line.shp"));
+        std::ifstream in(dir + "/line.shp", std::ios::binary);
+        line.assign(std::istreambuf_iterator<char>(in), {});
+        fs::remove(dir + "/line.shp");
+        fs::remove(dir + "/line.shx");
+        fs::remove(dir + "/line.dbf");
+    }
+    // The record's point count (after its number, length, type, box and
+    // part count) made a million.
+    ASSERT_GT(line.size(), 152u);
+    std::string impossible = line;
+    impossible.replace(148, 4, std::string("\x40\x42\x0f\x00", 4));
+    const struct {
+        std::string Bytes, Why;
+    } cases[] = {
+        {"not a shapefile", "シェープファイルではありません"},
+        {line.substr(0, 60), "シェープファイルのヘッダーが途中で切れています"},
+        {impossible, "シェープファイルのレコードの部分数または点数が不正です"},
+    };
+    for (const auto& c : cases) {
+        const std::string bad = dir + "/bad.shp";
+        std::ofstream(bad, std::ios::binary) << c.Bytes;
+        answers.Shown.clear();
+        fs::remove(dov);
+        int rows = 0;
+        bool fileTab = true;
+        WhenShown<TKelSHP02Form>([&](TKelSHP02Form& f) {
+            fileTab = f.PageControl->isTabVisible(0);
+            rows = f.KelGrid1->RowCount() - 1;
+            QTest::mouseClick(f.BtnOK, Qt::LeftButton);
+        });
+        EXPECT_TRUE(RunShpInForm(bad, dov));
+        EXPECT_FALSE(fileTab);
+        EXPECT_EQ(rows, 1); // only k.shp can be read
+        ASSERT_FALSE(answers.Shown.empty()) << c.Why;
+        EXPECT_EQ(answers.Shown[0], "ファイルの読み込みに失敗しました\r\n[" + bad + "]\r\n\r\n" + c.Why);
+        EXPECT_TRUE(FiguresPerLayer(dov).count("K"));
+    }
 }
 
 const char* kSima = "A00\nA01,1,BP,0,0,1\nA01,2,IP1,100,0,2\nA01,3,EP,100,100,3\nA99\n"
