@@ -66,14 +66,14 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 // Whether a folder entry is a temporary of a save of the target named base:
-// "." base "." 16 hex digits ".tmp".
+// "." base "." 16 lower-case hex digits ".tmp", as RandomHex names them.
 bool IsTemporaryOf(const std::string& entry, const std::string& base) {
     const std::string head = "." + base + ".";
     if (entry.size() != head.size() + 16 + 4 || entry.compare(0, head.size(), head) != 0 ||
         entry.compare(entry.size() - 4, 4, ".tmp") != 0)
         return false;
     for (size_t i = head.size(); i < head.size() + 16; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(entry[i])))
+        if (!((entry[i] >= '0' && entry[i] <= '9') || (entry[i] >= 'a' && entry[i] <= 'f')))
             return false;
     return true;
 }

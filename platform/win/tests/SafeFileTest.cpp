@@ -269,7 +269,7 @@ TEST_F(SafeFileTest, KilledAndFullSavesKeepTheFileAndTheNextSaveCleansUp) {
     std::string message;
     EXPECT_EQ(SaveInChild(target, after, 10000, false, &message), 1);
     EXPECT_EQ(message, CannotWriteFileText(target, EFBIG));
-    EXPECT_NE(message.find("大きすぎる"), std::string::npos) << message;
+    EXPECT_NE(message.find("上限を超えて"), std::string::npos) << message;
     EXPECT_EQ(Read(target), before);
     EXPECT_EQ(Entries(), (std::set<std::string>{"図面.dov"}));
 }

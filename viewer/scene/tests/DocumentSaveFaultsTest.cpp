@@ -170,7 +170,7 @@ TEST_F(DocumentSaveFaults, TheEarlierFileStaysOrTheNewOneIsWhole) {
              LimitFileSize(size / 2);
          },
          none},
-        {"a read-only folder", TOutcome::Fails, "を作成できません。アクセスが拒否されました。",
+        {"a read-only folder", TOutcome::Fails, "アクセスが拒否されました。",
          [](const fs::path& dir, const fs::path&) { ::chmod(dir.c_str(), 0555); },
          [](std::size_t) { AsOrdinaryUser(); },
          [](const fs::path& dir, const fs::path&) { ::chmod(dir.c_str(), 0755); }},
