@@ -8,6 +8,7 @@
 
 #include "platform/sys/FileErrors.h"
 #include "platform/win/OpenFileMark.h"
+#include "platform/win/tests/FileLimitChild.h"
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -39,39 +40,21 @@ std::set<std::string> Names(const fs::path& dir) {
     return names;
 }
 
-// Runs the save in a child process whose files may grow to limit bytes:
-// with SIGXFSZ at its default the child dies at that byte (a save killed
-// there), ignored the write fails as on a full disk. The result: the
-// child's exit status (0 saved, 1 not), 128 + the signal that ended it; the
+// The window's save in a child process whose files may grow to limit bytes
+// (RunWithFileLimit): 0 saved, 1 not, 128 + the signal that ended it; the
 // window's messages of the child in *log.
 int SaveInChild(TKelAD00Form& form, const std::string& out, rlim_t limit, bool killed, std::string* log) {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipe[0]);
-        ::dup2(pipe[1], 2);
-        ::setenv("KEL_DEBUG_WINDOW", "1", 1);
-        ::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-        const rlimit r{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &r);
-        TDxfOption opt;
-        const bool ok = form.Model().SaveFileCore(form.Model().ZuIdx(), out, &opt);
-        std::fflush(stderr);
-        ::_exit(ok ? 0 : 1);
-    }
-    ::close(pipe[1]);
-    std::string got;
-    char buf[512];
-    for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;)
-        got.append(buf, size_t(n));
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (log)
-        *log = got;
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    return kel::testing::RunWithFileLimit(
+        limit, killed,
+        [&](int fd) {
+            ::dup2(fd, 2);
+            ::setenv("KEL_DEBUG_WINDOW", "1", 1);
+            TDxfOption opt;
+            const bool ok = form.Model().SaveFileCore(form.Model().ZuIdx(), out, &opt);
+            std::fflush(stderr);
+            return ok ? 0 : 1;
+        },
+        log);
 }
 
 class DraftonSavesTest : public DraftonWindowTest {

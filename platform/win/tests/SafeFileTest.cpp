@@ -1,6 +1,7 @@
 #include "platform/win/SafeFile.h"
 #include "platform/sys/FileErrors.h"
 #include "platform/sys/KelError.h"
+#include "platform/win/tests/FileLimitChild.h"
 #include "platform/win/tests/TempDirFixture.h"
 
 #include <gtest/gtest.h>
@@ -206,45 +207,26 @@ TEST_F(SafeFileTest, ASaveRemovesTheTemporariesAnEndedSaveLeft) {
 
 namespace {
 
-// Runs the save in a child process whose files may grow to limit bytes:
-// with SIGXFSZ at its default the child dies at that byte (a save killed
-// mid-write), ignored the write fails as on a full disk. The child's exit
-// status: 0 saved, 1 failed with the file's name and the reason, 2 another
-// failure; a signal is given as 128 + its number.
+// The save in a child process whose files may grow to limit bytes
+// (RunWithFileLimit): 0 saved, 1 failed with the file's name and the
+// reason (in *message), 2 another failure, 128 + the signal that ended it.
 int SaveInChild(const std::string& target, const std::string& bytes, rlim_t limit, bool killed,
                 std::string* message = nullptr) {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipe[0]);
-        ::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-        const rlimit r{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &r);
-        int rc = 0;
-        try {
-            SaveFileSafely(target, bytes);
-        } catch (const EKelError& e) {
-            const std::string m = e.what();
-            (void)!::write(pipe[1], m.data(), m.size());
-            rc = 1;
-        } catch (...) {
-            rc = 2;
-        }
-        ::_exit(rc);
-    }
-    ::close(pipe[1]);
-    std::string got;
-    char buf[256];
-    for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;)
-        got.append(buf, size_t(n));
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (message)
-        *message = got;
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    return kel::testing::RunWithFileLimit(
+        limit, killed,
+        [&](int fd) {
+            try {
+                SaveFileSafely(target, bytes);
+            } catch (const EKelError& e) {
+                const std::string m = e.what();
+                (void)!::write(fd, m.data(), m.size());
+                return 1;
+            } catch (...) {
+                return 2;
+            }
+            return 0;
+        },
+        message);
 }
 
 } // namespace
