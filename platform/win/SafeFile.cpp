@@ -81,7 +81,7 @@ bool IsTemporaryOf(const std::string& entry, const std::string& base) {
 // Removes the temporaries that saves of the target left when their process
 // ended before it finished: a live save holds a lock on its temporary from
 // the moment it carries the name, so an entry that can be locked is stale.
-void RemoveStaleTemporariesIn(const std::string& folder, const std::string& base) {
+void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!d)
         return;
@@ -95,26 +95,15 @@ void RemoveStaleTemporariesIn(const std::string& folder, const std::string& base
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat held {
-        }, named{};
+        struct stat held {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-            ::lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            StillNamed(fd, path))
             ::unlink(path.c_str());
         ::close(fd);
     }
 }
 
 } // namespace
-
-void RemoveStaleTemporaries(const std::string& target) {
-    std::string base = ExtractFileName(target);
-    if (base.empty())
-        return;
-    if (base.size() > 180)
-        base.resize(180);
-    RemoveStaleTemporariesIn(target.find('/') == std::string::npos ? std::string() : FolderOf(target) + "/",
-                             base);
-}
 
 TSafeFileWriter::TSafeFileWriter(std::string target, mode_t newFileMode)
     : target_(std::move(target)), newFileMode_(newFileMode & 07777) {
@@ -132,7 +121,7 @@ TSafeFileWriter::TSafeFileWriter(std::string target, mode_t newFileMode)
     std::string base = ExtractFileName(target_);
     if (base.size() > 180)
         base.resize(180);
-    RemoveStaleTemporariesIn(folder, base);
+    RemoveStaleTemporaries(folder, base);
     // The temporary is made under a name of its own, locked, and only then
     // given the name that marks it as this save's, so that a sweep never
     // takes a live save's file.

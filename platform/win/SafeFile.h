@@ -58,9 +58,6 @@ private:
     int lockFd_ = -1; // holds the temporary's lock until it is renamed or removed
 };
 
-// Removes the temporaries of target that no live writer holds.
-void RemoveStaleTemporaries(const std::string& target);
-
 // Saves bytes to target through TSafeFileWriter.
 void SaveFileSafely(const std::string& target, std::string_view bytes, mode_t newFileMode = 0666);
 
