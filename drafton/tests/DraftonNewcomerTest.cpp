@@ -89,9 +89,7 @@ void ExpectSheetCovers(TKelAD00Form& form) {
 
 // Ctrl+E (the whole drawing) changes nothing: the window opened fitted.
 void ExpectOpenedFitted(TKelAD00Form& form) {
-    form.activateWindow();
-    QApplication::setActiveWindow(&form);
-    QTest::qWait(100);
+    ASSERT_TRUE(ActivateWindowOf(&form));
     const int32_t opened = form.Model().View().vZoom();
     EXPECT_GT(opened, 1);
     QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
@@ -385,9 +383,7 @@ TEST_F(DraftonNewcomerTest, LeavingAChangedPageWithNoShowsTheNextPage) {
     };
     TKelAD00Form* form = Open({Start, second});
     ASSERT_NE(form, nullptr);
-    form->activateWindow();
-    QApplication::setActiveWindow(form);
-    QTest::qWait(100);
+    ASSERT_TRUE(ActivateWindowOf(form));
     const QImage first = form->GrabPaper();
     // Everything selected and deleted: the page is changed.
     QTest::keyClick(form, Qt::Key_A, Qt::ControlModifier);
@@ -416,9 +412,7 @@ TEST_F(DraftonNewcomerTest, LeavingAChangedPageWithNoShowsTheNextPage) {
 TEST_F(DraftonNewcomerTest, ThePolylineToolEndsWithEscAndWithItsForm) {
     TKelAD00Form* form = OpenStartWindow();
     ASSERT_NE(form, nullptr);
-    form->activateWindow();
-    QApplication::setActiveWindow(form);
-    QTest::qWait(100);
+    ASSERT_TRUE(ActivateWindowOf(form));
     TBrelToolManager& mgr = form->Model().ToolMgr();
     auto start = [&] {
         QToolButton* b = form->Button("sbnMakePoly");

@@ -6,6 +6,7 @@
 #include "drafton/DraftonProgram.h"
 
 #include "engine/controls/FormState.h"
+#include "engine/controls/tests/ui/UserTyping.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
@@ -66,6 +67,7 @@
 namespace kel::drafton_test {
 
 using namespace kel;
+using kel::testing::ActivateWindowOf;
 namespace fs = std::filesystem;
 
 inline QApplication& App() {
@@ -228,8 +230,7 @@ inline TDialogScript::TStep ExportDialog(const QString& type, const std::string&
 // Presses Alt and the menu's letter, then the item's letter in the menu
 // that opened.
 inline void MenuKeys(TKelAD00Form& form, Qt::Key menu, Qt::Key item) {
-    form.activateWindow();
-    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(ActivateWindowOf(&form));
     QTest::keyClick(&form, menu, Qt::AltModifier);
     QMenu* popup = nullptr;
     for (int i = 0; i < 40 && !popup; ++i) {

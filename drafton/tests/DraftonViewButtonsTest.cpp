@@ -197,9 +197,7 @@ TEST_F(DraftonWindowTest, TheHeightViewSetsHowItsCutLinesAreShown) {
     QAction* undo = form->Item("itmUndo");
     ASSERT_NE(undo, nullptr);
     ASSERT_TRUE(undo->isEnabled());
-    form->activateWindow();
-    QApplication::setActiveWindow(form);
-    QTest::qWait(100);
+    ASSERT_TRUE(ActivateWindowOf(form));
     QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
     QTest::qWait(50);
     lines = form->Model().GetHViewLines();

@@ -10,6 +10,7 @@
 #include "viewer/modelview/ui/KelVM00Form.h"
 #include "viewer/util/HostVersion.h"
 
+#include "engine/controls/tests/ui/UserTyping.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "engine/editwin/MapSheetCommands.h"
 #include "engine/gisimport/ui/KelSHP02Form.h"
@@ -106,8 +107,7 @@ TEST(VistrelStart, TheEnginesQuestionsAndNoticesComeAsBoxesOverTheViewer) {
     model.Init3DBrowser(std::string());
     model.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&model));
-    model.activateWindow();
-    QApplication::setActiveWindow(&model);
+    ASSERT_TRUE(kel::testing::ActivateWindowOf(&model));
     for (TMsgDlgBtn b : {mbNo, mbYes}) {
         TAnswer* a = nullptr;
         EXPECT_EQ(MergedRows(b, a), b == mbYes ? 3u : 4u);

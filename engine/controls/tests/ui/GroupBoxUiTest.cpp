@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "UserTyping.h"
 #include "WidgetApp.h"
 
 #include <QTest>
@@ -44,10 +45,7 @@ TEST_F(WidgetTest, RadioGroupClickAndFocus) {
     g->SetItems({"一", "二", "三"});
     std::vector<int> clicks;
     g->OnClick = [&](TKelRadioGroup* s) { clicks.push_back(s->ItemIndex()); };
-    form.show();
-    form.activateWindow(); // under X the window system activates it
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(kel::testing::ActivateWindowOf(&form));
     QTest::mouseClick(g->GetButtons(1), Qt::LeftButton);
     EXPECT_EQ(clicks, std::vector<int>{1});
     QTest::mouseClick(g->GetButtons(2), Qt::LeftButton);

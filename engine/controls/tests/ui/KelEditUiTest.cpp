@@ -30,11 +30,7 @@ struct EditForm : kel::testing::WidgetTest {
         other = new QLineEdit(form);
         other->move(0, 250);
     }
-    void Show() {
-        form->show();
-        QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    }
+    void Show() { ASSERT_TRUE(kel::testing::ActivateWindowOf(form)); }
     void Focus(QWidget* w) {
         w->setFocus();
         QApplication::processEvents();

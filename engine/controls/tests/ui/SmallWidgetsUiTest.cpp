@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "UserTyping.h"
 #include "WidgetApp.h"
 
 #include <QLineEdit>
@@ -76,8 +77,7 @@ TEST_F(WidgetTest, WheelAndShortcutsGoToTheOwner) {
     Wheel(&f, {500, 10});
     EXPECT_EQ(owner.wheels, 2);
     auto* edit = new QLineEdit(&f);
-    f.show();
-    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(kel::testing::ActivateWindowOf(&f));
     edit->setFocus();
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(&f, &del);
@@ -109,8 +109,7 @@ TEST_F(WidgetTest, TransparentPanelPaintsNothingAndTakesArrows) {
     panel->OnKeyDown = [&](int k) { keys.push_back(k); };
     auto* other = new QPushButton(&host);
     (void)other;
-    host.show();
-    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(kel::testing::ActivateWindowOf(&host));
     panel->setFocus();
     QTest::keyClick(panel, Qt::Key_Down);
     QTest::keyClick(panel, Qt::Key_Left);
@@ -160,8 +159,7 @@ TEST_F(WidgetTest, FocusKeptAcrossDisableAndCursorStack) {
     QWidget form;
     auto* edit = new QLineEdit(&form);
     new QLineEdit(&form);
-    form.show();
-    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(kel::testing::ActivateWindowOf(&form));
     edit->setFocus();
     bool had = false;
     EnableControlKeepFocus(had, edit, false);

@@ -211,7 +211,7 @@ TEST_F(LayerFormTest, NewLayersLineStyleAndColourFromTheirDialog) {
         QTest::mouseClick(f->sbnLineSetup, Qt::LeftButton);
         sampleAfter = f->Image1->pixmap().toImage();
         // Back in the form, as the window system gives it back.
-        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(kel::testing::ActivateWindowOf(f));
         f->edtLayerName->setFocus();
         QTest::keyClicks(f->edtLayerName, QStringLiteral("SOKKO"));
         QTest::keyClick(f->edtLayerName, Qt::Key_Return);

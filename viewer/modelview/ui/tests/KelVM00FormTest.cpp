@@ -11,6 +11,7 @@
 
 #include "engine/controls/FormState.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/tests/ui/UserTyping.h"
 #include "engine/dov/DovFile.h"
 #include "engine/glview/ui/KelVMF90Form.h"
 #include "engine/glview/ui/OpenGLPanel.h"
@@ -863,10 +864,7 @@ bool ShowActive(QWidget& w) {
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return false;
-    w.activateWindow();
-    QApplication::setActiveWindow(&w);
-    QApplication::processEvents();
-    return QApplication::activeWindow() == &w;
+    return kel::testing::ActivateWindowOf(&w);
 }
 
 TEST_F(ModelViewWindow, ViewKeysTurnAndPresetTheCamera) {
