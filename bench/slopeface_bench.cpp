@@ -14,9 +14,9 @@
 
 #include "core/base/ProgramHeap.h"
 #include "core/base/Stream.h"
+#include "core/deflate/ZLibStream.h"
 #include "core/values/StaText.h"
 #include "engine/tin/FaceLoops.h"
-#include "viewer/scene3d/ZLibStream.h"
 #include "viewer/slope/Norimen.h"
 #include "viewer/slopefaces/AOExPoints.h"
 

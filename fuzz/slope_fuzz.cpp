@@ -4,8 +4,8 @@
 // taken one saves, and that loads and saves to the same bytes. Every .ANR
 // input is also packed as the files are and unpacked back whole.
 #include "core/base/Stream.h"
+#include "core/deflate/ZLibStream.h"
 #include "fuzz/StreamFuzzSupport.h"
-#include "viewer/scene3d/ZLibStream.h"
 #include "viewer/slope/NoriMst.h"
 #include "viewer/slope/Norimen.h"
 

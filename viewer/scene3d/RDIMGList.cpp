@@ -1,6 +1,6 @@
 #include "viewer/scene3d/RDIMGList.h"
 
-#include "viewer/scene3d/ZLibStream.h"
+#include "core/deflate/ZLibStream.h"
 
 #include "core/base/AppPaths.h"
 #include "core/base/Stream.h"

@@ -3,12 +3,12 @@
 #include "core/base/DebugOutput.h"
 #include "core/base/Precision.h"
 #include "core/base/Stream.h"
+#include "core/deflate/ZLibStream.h"
 #include "core/values/StaRange.h"
 #include "engine/section/Genkyou.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/SafeFile.h"
-#include "viewer/scene3d/ZLibStream.h"
 #include "viewer/slope/PlanBoundary.h"
 #include "viewer/slope/RunDeflate.h"
 

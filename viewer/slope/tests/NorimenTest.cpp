@@ -1,9 +1,9 @@
 #include "viewer/slope/Norimen.h"
 
 #include "core/base/Stream.h"
+#include "core/deflate/ZLibStream.h"
 #include "core/values/StaRange.h"
 #include "engine/section/Genkyou.h"
-#include "viewer/scene3d/ZLibStream.h"
 #include "viewer/slope/tests/SlopeTestSupport.h"
 
 #include <gtest/gtest.h>

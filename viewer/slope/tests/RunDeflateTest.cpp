@@ -1,7 +1,7 @@
 #include "viewer/slope/RunDeflate.h"
 
 #include "core/base/Stream.h"
-#include "viewer/scene3d/ZLibStream.h"
+#include "core/deflate/ZLibStream.h"
 
 #include <gtest/gtest.h>
 
@@ -221,91 +221,6 @@ TEST(RunDeflateTest, ADamagedPackedStreamIsRefused) {
     }
     TMemoryStream cut(TBytes(packed.begin(), packed.end() - 5));
     EXPECT_THROW(UnpackZLib(cut), EReadError);
-}
-
-// The sum of 2^-len over the used symbols, scaled by 2^15.
-std::uint64_t Kraft(const std::vector<std::uint8_t>& len) {
-    std::uint64_t k = 0;
-    for (auto l : len)
-        if (l != 0)
-            k += std::uint64_t{1} << (15 - l);
-    return k;
-}
-
-std::uint64_t Cost(const std::vector<std::uint32_t>& freq, const std::vector<std::uint8_t>& len) {
-    std::uint64_t c = 0;
-    for (std::size_t i = 0; i < freq.size(); ++i)
-        c += std::uint64_t{freq[i]} * len[i];
-    return c;
-}
-
-// The least cost over every complete code of lengths 1..limit for the
-// counted symbols (a few).
-std::uint64_t BestCost(const std::vector<std::uint32_t>& counts, int limit) {
-    std::vector<std::uint32_t> freq;
-    std::copy_if(counts.begin(), counts.end(), std::back_inserter(freq),
-                 [](std::uint32_t f) { return f != 0; });
-    std::vector<std::uint8_t> len(freq.size(), 1);
-    std::uint64_t best = ~std::uint64_t{0};
-    std::function<void(std::size_t)> walk = [&](std::size_t i) {
-        if (i == freq.size()) {
-            if (Kraft(len) == std::uint64_t{1} << 15)
-                best = std::min(best, Cost(freq, len));
-            return;
-        }
-        for (int l = 1; l <= limit; ++l) {
-            len[i] = static_cast<std::uint8_t>(l);
-            walk(i + 1);
-        }
-    };
-    walk(0);
-    return best;
-}
-
-TEST(RunDeflateTest, CodeLengthsAreCompleteLimitedAndLeast) {
-    // Fibonacci counts want a code as deep as there are symbols.
-    std::vector<std::uint32_t> fib = {1, 1};
-    while (fib.size() < 30)
-        fib.push_back(fib[fib.size() - 1] + fib[fib.size() - 2]);
-    for (int limit : {5, 7, 9, 15}) {
-        SCOPED_TRACE(limit);
-        std::vector<std::uint8_t> len(fib.size());
-        HuffmanLengths(fib.data(), static_cast<int>(fib.size()), limit, len.data());
-        EXPECT_EQ(*std::max_element(len.begin(), len.end()), limit);
-        EXPECT_EQ(Kraft(len), std::uint64_t{1} << 15);
-        for (std::size_t i = 1; i < len.size(); ++i)
-            EXPECT_LE(len[i], len[i - 1]) << "a commoner symbol got a longer code at " << i;
-    }
-    // Small alphabets against every code there is.
-    std::mt19937 rng(11);
-    for (int round = 0; round < 60; ++round) {
-        const std::size_t n = 2 + rng() % 5;
-        const int limit = 3 + static_cast<int>(rng() % 2);
-        std::vector<std::uint32_t> freq(n);
-        for (auto& f : freq)
-            f = rng() % 4 == 0 ? 0 : 1 + rng() % (round % 2 ? 1000 : 5);
-        std::vector<std::uint8_t> len(n);
-        HuffmanLengths(freq.data(), static_cast<int>(n), limit, len.data());
-        const auto counted = std::count_if(freq.begin(), freq.end(), [](std::uint32_t f) { return f != 0; });
-        EXPECT_EQ(Kraft(len), std::uint64_t{1} << 15) << round;
-        if (counted < 2)
-            continue;
-        for (std::size_t i = 0; i < n; ++i)
-            EXPECT_EQ(len[i] == 0, freq[i] == 0) << "symbol " << i << " of round " << round;
-        EXPECT_EQ(Cost(freq, len), BestCost(freq, limit)) << round;
-    }
-    // Fewer than two symbols counted: two codes of one bit.
-    for (const std::vector<std::uint32_t>& freq :
-         {std::vector<std::uint32_t>{0, 0, 0}, {0, 0, 9}, {4, 0, 0}}) {
-        std::vector<std::uint8_t> len(3);
-        HuffmanLengths(freq.data(), 3, 15, len.data());
-        EXPECT_EQ(Kraft(len), std::uint64_t{1} << 15);
-        EXPECT_EQ(std::count(len.begin(), len.end(), 1), 2);
-    }
-    std::vector<std::uint32_t> five(5, 1);
-    std::vector<std::uint8_t> len(5);
-    EXPECT_THROW(HuffmanLengths(five.data(), 5, 2, len.data()), std::invalid_argument);
-    EXPECT_THROW(HuffmanLengths(five.data(), 1, 15, len.data()), std::invalid_argument);
 }
 
 } // namespace

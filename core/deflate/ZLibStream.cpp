@@ -1,4 +1,4 @@
-#include "viewer/scene3d/ZLibStream.h"
+#include "core/deflate/ZLibStream.h"
 
 #include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
