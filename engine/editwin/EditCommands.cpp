@@ -604,7 +604,7 @@ bool TEditWindow::MoveHeader(THeader* h, double mx, double my) {
     if (!FPlot || !h || (mx == 0 && my == 0))
         return false;
     BeginFigureUpdate(h);
-    const bool ok = brelXYMove(FPlot, h, 0, 0, mx, my, 0, 1, 0, 1);
+    const bool ok = ShiftHeader(FPlot, h, mx, my);
     EndFigureUpdate(h);
     FModified = true;
     NotifyTextChanged(h);

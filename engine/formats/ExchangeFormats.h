@@ -77,22 +77,22 @@ bool GateOpen(TFormatSwitches gate, TFormatSwitches on) noexcept;
 
 // What the dialogs and the dispatch do with a format.
 enum TFormatOption : uint32_t {
-    foDrawingFile = 1u << 0,        // the own drawing format: opened as it is
-    foImportUnit = 1u << 1,         // the open dialog's import options apply
-    foSpDivCount = 1u << 2,         // the spline division count applies
-    foImportDialog = 1u << 3,       // the reader asks its own dialog and names the drawing
-    foPaperFrame = 1u << 4,         // the writer honours the no-paper-frame option
-    foSurface = 1u << 5,            // the writer writes the page's surface
-    foOutInfo = 1u << 6,            // the writer takes the window's output information
-    foSavesItself = 1u << 7,        // the writer replaces the target safely itself
-    foExportLibrary = 1u << 8,      // the writer comes with the export library
-    foConvertProgress = 1u << 9,    // the reader gets a progress window of its caller
-    foConvertPicture = 1u << 10,    // the conversion draws an image or a page (its result kind 2)
-    foConversionDialog = 1u << 12,  // the conversion dialog reads the format (under ConvertGate)
-    foConversionOnly = 1u << 13,    // only the conversion dialog reads it, the open command does not
-    foTellsOutcome = 1u << 14,      // the reader shows its own messages: the open command judges it by
-                                    // the drawing, not by its code
-    foConvertNamesOutput = 1u << 11 // the conversion names the drawing it writes (no overwrite question)
+    foDrawingFile = 1u << 0,         // the own drawing format: opened as it is
+    foImportUnit = 1u << 1,          // the open dialog's import options apply
+    foSpDivCount = 1u << 2,          // the spline division count applies
+    foImportDialog = 1u << 3,        // the reader asks its own dialog and names the drawing
+    foPaperFrame = 1u << 4,          // the writer honours the no-paper-frame option
+    foSurface = 1u << 5,             // the writer writes the page's surface
+    foOutInfo = 1u << 6,             // the writer takes the window's output information
+    foSavesItself = 1u << 7,         // the writer replaces the target safely itself
+    foExportLibrary = 1u << 8,       // the writer comes with the export library
+    foConvertProgress = 1u << 9,     // the reader gets a progress window of its caller
+    foConvertPicture = 1u << 10,     // the conversion draws an image or a page (its result kind 2)
+    foConvertNamesOutput = 1u << 11, // the conversion names the drawing it writes (no overwrite question)
+    foConversionDialog = 1u << 12,   // the conversion dialog reads the format (under ConvertGate)
+    foConversionOnly = 1u << 13,     // only the conversion dialog reads it, the open command does not
+    foTellsOutcome = 1u << 14,       // the reader shows its own messages: the open command judges it by
+                                     // the drawing, not by its code
 };
 
 // How the reader takes file names: UTF-8, or only names that the system

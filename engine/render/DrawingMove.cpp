@@ -355,6 +355,16 @@ void TransformDrawing(TPlotCtl* plot, const TMatrixd& matrix, double angle, doub
     brelUpdateDRect(plot, View0Scale(plot));
 }
 
+bool ShiftHeader(TPlotCtl* plot, THeader* h, double mx, double my) {
+    return CBoundary(false, [&]() -> bool {
+        TXYMoveOld m;
+        m.mx = mx;
+        m.my = my;
+        TransformHeader(plot, h, m);
+        return true;
+    });
+}
+
 void MoveBlockFigures(TPlotCtl* plot, int32_t blockNo, double x0, double y0, double mx, double my, double ss,
                       double cosX, double sinX, double scl) {
     if (!plot)

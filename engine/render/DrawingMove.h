@@ -47,11 +47,16 @@ public:
 TMatrixd Make2DFilterMatrix(double cx, double cy, double dx, double dy, double angle, double scale);
 // One figure by its type; nothing for null or an unknown type.
 void TransformHeader(TPlotCtl* plot, THeader* h, TXYMoveParam& move);
+// One figure moved by (mx, my) in its own units; false when the move failed
+// (the figure may then be partly moved), the failure reported as brelXYMove
+// reports it.
+bool ShiftHeader(TPlotCtl* plot, THeader* h, double mx, double my);
 // Every figure of the drawing; a figure that fails is left as it is. The
 // area index and the composite expansions are built afresh afterwards.
 void TransformDrawing(TPlotCtl* plot, const TMatrixd& matrix, double angle, double scale);
-// brelXYMove on every figure of the first block numbered blockNo; the walk
-// ends quietly at the first failure.
+// Every figure of the first block numbered blockNo turned by (cosX, sinX)
+// and scaled by scl about (x0, y0), then moved by (mx, my), their angles
+// turned by ss; the walk ends quietly at the first failure.
 void MoveBlockFigures(TPlotCtl* plot, int32_t blockNo, double x0, double y0, double mx, double my, double ss,
                       double cosX, double sinX, double scl);
 // Moves a block by a paper distance; true when the caller must refill the
