@@ -9,7 +9,7 @@
 // Texts are code page 932 before AC1021 (characters it lacks as \U+XXXX),
 // UTF-8 from it. Text boxes widen the extents as the installed text
 // measure gives them. The file goes through the safe saver in one buffer. Saved
-// as DWG (release 2000 only), the database goes to the DWG encoder.
+// as DWG, the database goes to the DWG encoder in the release asked for.
 #include "platform/dwgate/DwgateWriter.h"
 
 #include "platform/dwgfile/DwgFile.h"

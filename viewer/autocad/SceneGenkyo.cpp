@@ -1,6 +1,6 @@
 #include "viewer/autocad/SceneGenkyo.h"
 
-#include "viewer/autocad/GenkyoListEdit.h"
+#include "viewer/autocad/RDGenkyoListEdit.h"
 
 namespace kel {
 

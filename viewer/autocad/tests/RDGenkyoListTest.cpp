@@ -2,7 +2,7 @@
 // block's merge by name, and refused blocks that change nothing.
 #include "viewer/autocad/RDGenkyoList.h"
 
-#include "viewer/autocad/GenkyoListEdit.h"
+#include "viewer/autocad/RDGenkyoListEdit.h"
 #include "viewer/roadview/KrxHandle.h"
 
 #include "engine/glview/GLOffscreen.h"

@@ -1,4 +1,4 @@
-// The sign page: the signs of a route with their posts and boards.
+// The sign page: the signs of an area with their posts and boards.
 #include "viewer/dialogs/ui/RouteSignPage.h"
 
 #include "viewer/dialogs/ui/RoutePageKit.h"

@@ -52,7 +52,8 @@ class IPlanLinkSource;
 void UpdateLinkApt3DShown(QWidget* Window, TTeskAPE& Doc, IPlanLinkSource* Source,
                           TRDDmyDataFileCtl& Records);
 
-// What the window needs of its scene: the scene document fills these in.
+// What the window needs of its scene: the form fills these from its scene
+// document when it attaches it (AttachScene); a test may put its own.
 struct TRoadSceneHooks {
     // Loads a scene file (raising on a damaged file) and reports its extent
     // and height range.

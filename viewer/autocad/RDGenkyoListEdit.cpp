@@ -1,4 +1,4 @@
-#include "viewer/autocad/GenkyoListEdit.h"
+#include "viewer/autocad/RDGenkyoListEdit.h"
 
 namespace kel {
 
