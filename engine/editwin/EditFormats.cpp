@@ -51,7 +51,7 @@ TExchangeFormat MetafileFormat(const char* name, TDwaSelectType kind, const char
     TExchangeFormat f;
     f.Name = name;
     f.Extensions = {ext};
-    f.Options = foOutInfo | foSavesItself;
+    f.Options = foOutInfo | foSavesItself | (enhanced ? foEnhancedMetafile : 0u);
     f.SaveRows = {{kind, caption, ext, order, {}}};
     f.Write = [enhanced](const TFormatWriteArgs& a) {
         return !a.Drawings.empty() && a.OutInfo &&
@@ -101,12 +101,12 @@ bool EnhancedMetafileWritable() {
 }
 
 bool FormatWriterReady(const TExchangeFormat& f) {
-    if (f.Name == "EMF")
+    if (f.Has(foEnhancedMetafile))
         return EnhancedMetafileWritable();
-    if (f.Write)
+    if (WriterOf(f))
         return true;
     // The export library fills its writers when it loads.
-    return f.Has(foExportLibrary) && LoadExportLibrary() && bool(f.Write);
+    return f.Has(foExportLibrary) && LoadExportLibrary() && bool(WriterOf(f));
 }
 
 } // namespace kel

@@ -822,7 +822,9 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
     } else {
         ok = Guarded("save", [&]() -> bool {
             try {
-                if (!FormatWriterReady(format)) {
+                // The writer as it stands now, called outside the registry's lock.
+                const TFormatWriter write = FormatWriterReady(format) ? WriterOf(format) : TFormatWriter{};
+                if (!write) {
                     // No writer of the format in this build: refused, never a
                     // silent failure.
                     FHost->ShowWarning("[" + outFile + "]はこの形式では書き出せません");
@@ -861,15 +863,15 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
                 // The DWG and DXF outputs take the font and circle switches and
                 // the default DWG version as this window's mode asks.
                 std::optional<TDwgSaveSwitches> dwgSwitches;
-                if (format.Name == "DWG" || format.Name == "DXF")
+                if (format.Has(foExportSwitches))
                     dwgSwitches.emplace(DwgFilesAllowed(), FToolMgr->IsLuMode());
                 if (format.Has(foSavesItself)) {
                     args.OutFile = target;
-                    if (!format.Write(args))
+                    if (!write(args))
                         return false;
                 } else if (!WriteBeside(target, [&](const std::string& temp) {
                                args.OutFile = temp;
-                               return format.Write(args);
+                               return write(args);
                            })) {
                     return false;
                 }

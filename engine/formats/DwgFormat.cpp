@@ -1,6 +1,7 @@
 // The DWG record's save side: one row, offered where the host allows DWG
 // files; the writer honours the no-paper-frame option and replaces the
-// target through the safe saver itself. The writer comes from export/dwg.
+// target through the safe saver itself, under the export switches of the
+// window's mode. The writer comes from export/dwg.
 #include "engine/formats/ExportFormats.h"
 
 namespace kel {
@@ -9,7 +10,7 @@ void DeclareDwgFormat() {
     DeclareExportLibraryFormat(
         kDwgFormat, {".dwg"},
         {{stDWG, "AutoCAD DWGファイル (*.dwg)", ".dwg", 10, FormatSwitches({fsAllowDwg})}},
-        foPaperFrame | foSavesItself);
+        foPaperFrame | foSavesItself | foExportSwitches);
 }
 
 } // namespace kel

@@ -226,6 +226,12 @@ TFormatReader ReaderOf(const TExchangeFormat& f) {
     return f.Read;
 }
 
+TFormatWriter WriterOf(const TExchangeFormat& f) {
+    TRegistry& r = Registry();
+    std::lock_guard<std::mutex> g(r.Lock);
+    return f.Write;
+}
+
 TFormatReadResult ReadFormat(const TExchangeFormat& f, const TFormatReadArgs& args) {
     const TFormatReader read = ReaderOf(f);
     if (!read)

@@ -93,6 +93,9 @@ enum TFormatOption : uint32_t {
     foConversionOnly = 1u << 13,     // only the conversion dialog reads it, the open command does not
     foTellsOutcome = 1u << 14,       // the reader shows its own messages: the open command judges it by
                                      // the drawing, not by its code
+    foExportSwitches = 1u << 15,     // the writer follows the export library's switches the window's mode
+                                     // sets (fonts, circles, the default DWG version)
+    foEnhancedMetafile = 1u << 16,   // the writer needs the enhanced-metafile device the host installs
 };
 
 // How the reader takes file names: UTF-8, or only names that the system
@@ -221,6 +224,9 @@ bool SetFormatWriter(const std::string& name, TFormatWriter writer);
 // "[source]はサポートされていない形式です" when there is none).
 TFormatReader ReaderOf(const TExchangeFormat& f);
 TFormatReadResult ReadFormat(const TExchangeFormat& f, const TFormatReadArgs& args);
+// The same for the writer: a copy taken under the lock, called outside it,
+// so that SetFormatWriter may change the record meanwhile.
+TFormatWriter WriterOf(const TExchangeFormat& f);
 
 // The question asked before a reader writes over an existing drawing, and
 // whether the drawing may be written: it is no file, or `ask` answered Yes

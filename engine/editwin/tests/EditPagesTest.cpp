@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -376,6 +377,30 @@ TEST_F(PagesFixture, ExportLibraryWritersFilledByName) {
         EXPECT_FALSE(FormatWriterReady(format));
         EXPECT_FALSE(Win->SaveFileCore(0, file, &opt));
     }
+}
+
+// The save calls a copy of the writer: a writer replaced while it runs (a
+// library filling its writers anew) finishes with what it holds, and the
+// next save takes the new one.
+TEST_F(PagesFixture, AWriterReplacedWhileItRunsFinishesWithWhatItHolds) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    const std::string file = (Dir / "replaced.dxf").string();
+    TDxfOption opt;
+    auto text = std::make_shared<std::string>("first writer");
+    ASSERT_TRUE(SetFormatWriter("DXF", [text](const TFormatWriteArgs& a) {
+        SetFormatWriter("DXF", [](const TFormatWriteArgs& b) {
+            std::ofstream(b.OutFile) << "second writer";
+            return true;
+        });
+        std::ofstream(a.OutFile) << *text;
+        return true;
+    }));
+    text.reset(); // the first writer holds its text alone
+    EXPECT_TRUE(Win->SaveFileCore(0, file, &opt));
+    EXPECT_EQ(ReadAll(file), "first writer");
+    EXPECT_TRUE(Win->SaveFileCore(0, file, &opt));
+    EXPECT_EQ(ReadAll(file), "second writer");
+    SetFormatWriter("DXF", nullptr);
 }
 
 // A writer that fails or raises half way leaves the old file and no
