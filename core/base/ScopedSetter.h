@@ -2,7 +2,8 @@
 // Puts state back at the end of a scope, however the scope is left (a
 // return, an exception): `TScopedSetter` gives a variable or a field back the
 // value it had; `TScopeRestore` runs the call that puts back a state kept
-// behind a setter (a device's colour mode, a module's switch).
+// behind a setter (a device's colour mode, a module's switch) or frees what
+// the scope got from a C-style allocator (a drawing, a polyline's points).
 #include <type_traits>
 #include <utility>
 

@@ -507,13 +507,10 @@ void CalcInterLinesXyd(TPlotCtl* plot, TJO_CalcModes modes, double extLen, TInte
         CalcProgressCreate();
         CalcProgressStart();
     }
-    struct TFree {
-        bool on;
-        ~TFree() {
-            if (on)
-                CalcProgressFree();
-        }
-    } freeWindow{showProgress};
+    const TScopeRestore freeWindow([on = showProgress] {
+        if (on)
+            CalcProgressFree();
+    });
     for (int32_t n = 0; n < lines.Count(); ++n) {
         TInterLinesRec* line = lines.GetItems(n);
         TExcludeIDSet exclude(line->ExcludeID.begin(), line->ExcludeID.end());

@@ -3,6 +3,7 @@
 // leaves an export.
 #include "engine/dovcalc/DovCalc.h"
 
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/PolyInterXyd.h"
 #include "engine/roaddata/HeiData.h"
 #include "platform/sys/CBoundary.h"
@@ -53,13 +54,10 @@ int32_t AjwRun(TPlotCtl* plot, TTeskSYU* ara, THeiData* hei, int32_t hidx, doubl
                TProgressUse progress, bool freeWindow) {
     if (!ara || !ara->data || ara->nn <= 0 || !nn || !pBuf)
         return 0;
-    struct TFree {
-        bool on;
-        ~TFree() {
-            if (on)
-                CalcProgressFree();
-        }
-    } freeAtEnd{freeWindow};
+    const TScopeRestore freeAtEnd([on = freeWindow] {
+        if (on)
+            CalcProgressFree();
+    });
     if (progress != TProgressUse::None) {
         CalcProgressCreate();
         CalcProgressSetMax(FigureCount(plot));

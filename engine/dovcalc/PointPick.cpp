@@ -3,6 +3,7 @@
 #include "engine/dovcalc/internal/PickInsert.h"
 
 #include "alignment/Sorvan.h"
+#include "core/base/ScopedSetter.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/dov/ArcDivision.h"
 #include "engine/dov/DovFile.h"
@@ -223,10 +224,7 @@ double FigureZAtPoint(THeader* h, double x, double y) {
     }
     TPolyLine out{};
     HeaderToPolyLineEx(h, out, true, -1);
-    struct TFree {
-        TPolyLine& p;
-        ~TFree() { BrelFreeMem(p.lpPoint); }
-    } freeOut{out};
+    const TScopeRestore freeOut([&p = out] { BrelFreeMem(p.lpPoint); });
     const int32_t n = out.nN;
     const TPointX* p = out.lpPoint;
     if (!p || n <= 0)

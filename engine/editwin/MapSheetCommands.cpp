@@ -169,10 +169,7 @@ bool PassIrreversible(TEditWindow& w) {
 
 void MergeDrawingFile(TEditWindow& w, const std::string& file) {
     TPlotCtl* tmp = NewPlotCtl();
-    struct TFree {
-        TPlotCtl* p;
-        ~TFree() { DeletePlotCtl(p); }
-    } guard{tmp};
+    const TScopeRestore guard([p = tmp] { DeletePlotCtl(p); });
     TBrelReadSkipRec options;
     if (!LoadDrawingFileChecked(file, tmp, nullptr, options))
         throw EReadError("図面を読み込めません: " + file);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/base/ScopedSetter.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/SurfaceClip.h"
 #include "engine/raster/KelDibz.h"
@@ -278,14 +279,11 @@ void TVMRstList::MakeTextureDataCore(TPolylineList& AXYZList, const std::functio
             r->MakeRstPoly(j, *t.lpQuad);
             t.wkRect = t.lpQuad->Rect();
         }
-    struct TFreeQuads {
-        std::vector<std::unique_ptr<TVMRstData>>& l;
-        ~TFreeQuads() {
-            for (auto& r : l)
-                for (int j = 0; j < r->Count(); ++j)
-                    r->GetItems(j).lpQuad.reset();
-        }
-    } freeQuads{FList};
+    const TScopeRestore freeQuads([&l = FList] {
+        for (auto& r : l)
+            for (int j = 0; j < r->Count(); ++j)
+                r->GetItems(j).lpQuad.reset();
+    });
     AInitProc();
     const int n = AXYZList.Count();
     if (Progress.SetMax)

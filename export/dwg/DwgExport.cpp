@@ -354,15 +354,11 @@ void WritePolylineCore(const TOutParamRec& Param, THeader* h, const TPolyLine& P
                          : 0;
     int32_t bandCount = 0;
     TPolyLine* bands = nullptr;
-    struct TFreeBands {
-        int32_t& n;
-        TPolyLine*& p;
-        ~TFreeBands() {
-            for (int32_t i = 0; i < n; ++i)
-                std::free(p[i].lpPoint);
-            std::free(p);
-        }
-    } freeBands{bandCount, bands};
+    const TScopeRestore freeBands([&n = bandCount, &p = bands] {
+        for (int32_t i = 0; i < n; ++i)
+            std::free(p[i].lpPoint);
+        std::free(p);
+    });
     std::vector<const TPolyLine*> lists;
     if (band) {
         MakeDoubleLine(C, &P, std::fabs(FieldLineWidth(F, h->lpParent, S)), bandCount, bands);
@@ -376,10 +372,7 @@ void WritePolylineCore(const TOutParamRec& Param, THeader* h, const TPolyLine& P
             continue;
         std::vector<TPolyLine> pieces;
         const bool met = dclpPolyLineClp(*item, *list, pieces);
-        struct TFree {
-            std::vector<TPolyLine>& p;
-            ~TFree() { dclpFreePolyLines(p); }
-        } guard{pieces};
+        const TScopeRestore guard([&p = pieces] { dclpFreePolyLines(p); });
         const bool closed = C && pieces.size() == 1 && !met;
         for (const TPolyLine& piece : pieces) {
             int32_t n = piece.nN;
@@ -447,10 +440,7 @@ void WritePolygonPoints(const TOutParamRec& Param, THeader* h, const TPolyLine& 
     }
     TPolyLine closed;
     ClosePolylineZ(closed, P);
-    struct TFree {
-        TPolyLine& p;
-        ~TFree() { FreePolyLine(p); }
-    } guard{closed};
+    const TScopeRestore guard([&p = closed] { FreePolyLine(p); });
     WritePolylineCore(Param, h, closed, true);
 }
 
@@ -610,14 +600,10 @@ void WriteSolidHatch(const TOutParamRec& Param, THeader* h) {
         return;
     const THatchSolid& hs = *static_cast<const THatchSolid*>(h->lpData);
     std::vector<TPolyLine> outer, holes;
-    struct TFree {
-        std::vector<TPolyLine>& a;
-        std::vector<TPolyLine>& b;
-        ~TFree() {
-            dclpFreePolyLines(a);
-            dclpFreePolyLines(b);
-        }
-    } guard{outer, holes};
+    const TScopeRestore guard([&a = outer, &b = holes] {
+        dclpFreePolyLines(a);
+        dclpFreePolyLines(b);
+    });
     GetHatchAreas(
         outer, holes,
         [&](const TPolyLine& area, std::vector<TPolyLine>& pieces) { dclpAreaClp(*item, area, pieces); }, hs);
@@ -1669,10 +1655,7 @@ int32_t EditWindowDwgOut(TPlotCtl* const* Drawings, int32_t Count, const char* F
         if (!Drawings || Count <= 0 || !Drawings[0] || !FileNameUtf8 || !Opt)
             return 0;
         TDxfOutInfo field = ZeroDxfOutInfo();
-        struct TFree {
-            TDxfOutInfo& f;
-            ~TFree() { FreeSubClip(f); }
-        } freeField{field};
+        const TScopeRestore freeField([&f = field] { FreeSubClip(f); });
         if (!MakeEditWindowField(Drawings[0], *Opt, field))
             return 0;
         // The switches the options set, as they were before.

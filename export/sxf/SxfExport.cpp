@@ -788,10 +788,7 @@ int32_t EditWindowSxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* F
         const int32_t org = axis == 0 ? 0 : axis == 1 ? 0x310 : 0x220;
         if (!PlotCtlToFieldAlign(main, 2, org, 0, Opt->RotateIndex(), Opt->DivArc() ? 1 : 0, &field))
             return 0;
-        struct TFree {
-            TDxfOutInfo& f;
-            ~TFree() { FreeSubClip(f); }
-        } freeField{field};
+        const TScopeRestore freeField([&f = field] { FreeSubClip(f); });
         field.UnitFlg = Opt->UnitIndex();
         field.TinMode = Opt->TinMode();
         field.ContourMode = Opt->ContourMode();

@@ -166,10 +166,7 @@ void WritePolylinePoints(const TOutParamRec& Param, const THeader* h, const TSxf
         return;
     std::vector<TPolyLine> pieces;
     dclpPolyLineClp(*item, P, pieces);
-    struct TFree {
-        std::vector<TPolyLine>& p;
-        ~TFree() { dclpFreePolyLines(p); }
-    } guard{pieces};
+    const TScopeRestore guard([&p = pieces] { dclpFreePolyLines(p); });
     for (const TPolyLine& piece : pieces) {
         if (piece.nN < 2)
             continue;
@@ -196,15 +193,11 @@ void WriteSxfPolyCore(const TOutParamRec& Param, THeader* h, const TPolyLine& P,
         int32_t n = 0;
         TPolyLine* lines = nullptr;
         MakeDoubleLine(closed, &P, b, n, lines);
-        struct TFree {
-            int32_t n;
-            TPolyLine* l;
-            ~TFree() {
-                for (int32_t i = 0; i < n; ++i)
-                    std::free(l[i].lpPoint);
-                std::free(l);
-            }
-        } guard{n, lines};
+        const TScopeRestore guard([n, l = lines] {
+            for (int32_t i = 0; i < n; ++i)
+                std::free(l[i].lpPoint);
+            std::free(l);
+        });
         for (int32_t i = 0; i < n; ++i)
             if (lines[i].nN >= 2)
                 WritePolylinePoints(Param, h, a, lines[i]);
@@ -465,10 +458,7 @@ void WriteSxfPolyline(const TOutParamRec& Param, THeader* h) {
 void WriteSxfPolygonPoints(const TOutParamRec& Param, THeader* h, const TPolyLine& P) {
     TPolyLine closed{};
     ClosePolyline(closed, P);
-    struct TFree {
-        TPolyLine& p;
-        ~TFree() { FreePolyLine(p); }
-    } guard{closed};
+    const TScopeRestore guard([&p = closed] { FreePolyLine(p); });
     WriteSxfPolyCore(Param, h, closed, true);
 }
 
@@ -1499,11 +1489,7 @@ void WriteSFigShapes(const TPlotCtl* D, const TDxfOutInfo* F, const TSXFCurveIDT
         CopySxfFeatureKind(kind, copy, shape->lpStruct);
         if (!copy)
             continue;
-        struct TFree {
-            TFeatureType k;
-            void* p;
-            ~TFree() { FreeSxfFeatureKind(k, p); }
-        } guard{kind, copy};
+        const TScopeRestore guard([k = kind, p = copy] { FreeSxfFeatureKind(k, p); });
         if (S.Flg() == kSFigFlagSheet || (S.Flg() == 3 && Placed)) {
             RenumberSxfShape(D, Curves, kind, copy, 1);
             TransformSxfShape(kind, copy, P);

@@ -716,15 +716,12 @@ void TAcadCanvas::PlotOrvLine(std::int32_t nCurve, double dX, double dY, double 
     r.dSta2 = dSta2;
     TPolyLine* poly = nullptr;
     dovOrvLineToPolyLine(2, &r, 0.5, &poly);
-    struct TFree {
-        TPolyLine*& p;
-        ~TFree() {
-            if (p) {
-                dovFreeMem(p->lpPoint);
-                dovFreeMem(p);
-            }
+    const TScopeRestore release([&p = poly] {
+        if (p) {
+            dovFreeMem(p->lpPoint);
+            dovFreeMem(p);
         }
-    } release{poly};
+    });
     if (poly)
         PlotPolyLineZ(poly->nN, poly->lpPoint);
 }
@@ -833,10 +830,7 @@ void TAcadCanvas::PlotPolyLine2(const TPolyline2* lpPoly) {
         return;
     // A private copy through the stream form; its buffers are its own.
     TPolyline2 copy;
-    struct TFree {
-        TPolyline2& p;
-        ~TFree() { p.Free(); }
-    } freeCopy{copy};
+    const TScopeRestore freeCopy([&p = copy] { p.Free(); });
     {
         TMemoryStream m;
         lpPoly->WriteStm(m);

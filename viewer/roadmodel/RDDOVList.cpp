@@ -4,6 +4,7 @@
 #include "viewer/roadmodel/PanelContext.h"
 #include "viewer/roadmodel/RoadStream.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/base/Stream.h"
 #include "engine/canvas/DovCanvas.h"
 #include "engine/glview/GLOffscreen.h"
@@ -502,10 +503,7 @@ void TRDDOVData::DrawGLObject(TOutputMode OutputMode, TRosenOutputType, TDovCanv
                 dib->SaveDibzData(m);
                 const auto& bytes = m.Bytes();
                 THeldBody* body = NewHeldBody(bytes.data(), static_cast<std::uint32_t>(m.Size()));
-                struct TFree {
-                    THeldBody* b;
-                    ~TFree() { BrelFreeMem(b); }
-                } release{body};
+                const TScopeRestore release([b = body] { BrelFreeMem(b); });
                 aapt->PlotDib(body);
             }
         }

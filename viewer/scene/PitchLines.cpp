@@ -7,6 +7,7 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
+#include "core/base/ScopedSetter.h"
 #include "core/values/AnsiValueText.h"
 #include "core/values/StaList.h"
 #include "core/values/ToleranceMath.h"
@@ -184,10 +185,7 @@ void MakeOfkPitch(TRDRouteData& Route, std::unique_ptr<TKel3DModel_OfkPitch>& Li
     const int n = Route.AreaCount();
     for (int a = 0; a < n; ++a) {
         TRDMakeModelInfo info = Route.GetMakeModelInfo(a);
-        struct TFree {
-            TRDMakeModelInfo& I;
-            ~TFree() { TRDRouteData::FreeMakeModelInfo(I); }
-        } freeInfo{info};
+        const TScopeRestore freeInfo([&I = info] { TRDRouteData::FreeMakeModelInfo(I); });
         const TStaList* L = Source.StaList ? Source.StaList(a) : nullptr;
         if (!L)
             continue;

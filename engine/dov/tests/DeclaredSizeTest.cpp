@@ -8,6 +8,7 @@
 #include "engine/dov/tests/DovSampleDrawing.h"
 #include "engine/drawing/BrelSettings.h"
 
+#include "core/base/ScopedSetter.h"
 #include "core/base/Stream.h"
 #include "platform/sys/tests/BoundedRun.h"
 
@@ -36,10 +37,7 @@ std::string Drawing(int setting) {
 
 bool Read(const std::string& b) {
     TPlotCtl* p = NewPlotCtl();
-    struct TFree {
-        TPlotCtl* p;
-        ~TFree() { DeletePlotCtl(p); }
-    } guard{p};
+    const TScopeRestore guard([p] { DeletePlotCtl(p); });
     TMemoryStream m(b.data(), b.size());
     return brelLoadFromStream(p, nullptr, m);
 }

@@ -363,10 +363,7 @@ TEST_F(SxfExport, ImportGivesTheSourceGeometryBack) {
     ASSERT_EQ(brelSxfIn4(A(f.string()).c_str(), A(dov.string()).c_str(), 0, 20, sxfSFC, false, nullptr, 0.01),
               0);
     TPlotCtl* q = NewPlotCtl();
-    struct TFree {
-        TPlotCtl* q;
-        ~TFree() { DeletePlotCtl(q); }
-    } guard{q};
+    const TScopeRestore guard([q] { DeletePlotCtl(q); });
     ASSERT_TRUE(brelFileToMem_NoUpdate(A(dov.string()).c_str(), q));
     std::vector<const THeader*> lines, arcs, polys;
     std::map<uint32_t, std::vector<const THeader*>> all;
@@ -444,10 +441,7 @@ TEST_F(SxfExport, CompositeFiguresOfAnImportedDrawing) {
     ASSERT_EQ(
         brelSxfIn4(A(src.string()).c_str(), A(dov.string()).c_str(), 0, 20, sxfSFC, false, nullptr, 0.01), 0);
     TPlotCtl* q = NewPlotCtl();
-    struct TFree {
-        TPlotCtl* q;
-        ~TFree() { DeletePlotCtl(q); }
-    } guard{q};
+    const TScopeRestore guard([q] { DeletePlotCtl(q); });
     ASSERT_TRUE(brelFileToMem_NoUpdate(A(dov.string()).c_str(), q));
     TDxfOutInfo f = ZeroDxfOutInfo();
     TPlotCtl* one[1] = {q};
@@ -864,10 +858,7 @@ TEST_F(SxfExport, OnlyTheFirstRasterIsWritten) {
     ASSERT_EQ(brelSxfIn4(A(f.string()).c_str(), A(dov.string()).c_str(), 0, 20, sxfSFC, false, nullptr, 0.01),
               0);
     TPlotCtl* q = NewPlotCtl();
-    struct TFree {
-        TPlotCtl* q;
-        ~TFree() { DeletePlotCtl(q); }
-    } guard{q};
+    const TScopeRestore guard([q] { DeletePlotCtl(q); });
     ASSERT_TRUE(brelFileToMem_NoUpdate(A(dov.string()).c_str(), q));
     TPlotCtl* list1[1] = {q};
     TDovList_p list{1, list1};

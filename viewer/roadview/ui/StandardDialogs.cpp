@@ -32,6 +32,7 @@
 #include "viewer/util/RoadHelp.h"
 
 #include "core/base/ProjectLib.h"
+#include "core/base/ScopedSetter.h"
 #include "engine/controls/HelpFile.h"
 
 #include <QFileDialog>
@@ -384,10 +385,7 @@ void InstallStandardRoadViewDialogs() {
             pln::IPlanInterfaceBase* intf = nullptr;
             if (LoadPlanLibrary(false))
                 CreatePlanArgInterface(intf, File);
-            struct TFree {
-                pln::IPlanInterfaceBase*& p;
-                ~TFree() { FreePlanArgInterface(p); }
-            } release{intf};
+            const TScopeRestore release([&p = intf] { FreePlanArgInterface(p); });
             TDisplayDataEdit::TPlanChoiceHost h;
             h.RailwayHost = window && !window->IsRoadMode();
             h.DataFileCtl = [&Scene](const std::string& f) -> TDataFileCtl* {

@@ -736,10 +736,7 @@ bool TTeskRD00Form::ReloadPlanData() {
     pln::IPlanInterfaceBase* intf = nullptr;
     if (!FAPEDATA->PlnFileName().empty() && LoadPlanLibrary(false))
         CreatePlanArgInterface(intf, FAPEDATA->PlnFileName());
-    struct TFree {
-        pln::IPlanInterfaceBase*& p;
-        ~TFree() { FreePlanArgInterface(p); }
-    } release{intf};
+    const TScopeRestore release([&p = intf] { FreePlanArgInterface(p); });
     TPlanReloadHost host;
     host.RailwayHost = !FRoadMode;
     host.DataFileCtl = [this](const std::string& f) -> TDataFileCtl* {
