@@ -9,12 +9,16 @@
 namespace kel {
 
 TDraftonFile ClassifyDraftonFile(const std::string& file) {
+    return ClassifyDraftonFile(TOpenInfo(file));
+}
+
+TDraftonFile ClassifyDraftonFile(const TOpenInfo& info) {
     std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(std::filesystem::path(file), ec))
+    if (info.Path.empty() || !std::filesystem::is_regular_file(std::filesystem::path(info.Path), ec))
         return TDraftonFile::dfMissing;
     // The format records decide: by the extension, else by the first bytes.
     RegisterEditWindowFormats();
-    const TExchangeFormat* f = FormatToOpen(file);
+    const TExchangeFormat* f = FormatToOpen(info);
     if (!f)
         return TDraftonFile::dfUnknown;
     if (f->Name == kOwnDrawingFormat)

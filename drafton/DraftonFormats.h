@@ -15,7 +15,11 @@ enum class TDraftonFile {
     dfMissing  // no such file, or not a file
 };
 
+struct TOpenInfo;
+
 TDraftonFile ClassifyDraftonFile(const std::string& file);
+// The same for a file looked at once; the look is handed on to its open.
+TDraftonFile ClassifyDraftonFile(const TOpenInfo& info);
 // The message for a file that cannot be opened (naming it); empty for the
 // kinds that open.
 std::string DraftonFileProblem(TDraftonFile kind, const std::string& file);

@@ -241,14 +241,15 @@ bool gProblemShown = false;
 // import's progress window and message list show). A conversion that
 // failed or was cancelled leaves no empty window: null, with the warning the
 // window gave (which file, what failed and why) as the problem.
-TKelAD00Form* OpenImportWindow(const std::string& file, std::string& problem) {
+TKelAD00Form* OpenImportWindow(const TOpenInfo& info, std::string& problem) {
+    const std::string& file = info.Path;
     TKelAD00Form* form = NewDraftonWindow({});
     if (!form) {
         problem = "図面ウィンドウを開けませんでした";
         return nullptr;
     }
     form->show();
-    if (form->Model().OpenDov(file, ReadRegInteger("DXFIN", "UnitFlg", 0), false, true)) {
+    if (form->Model().OpenDov(info, ReadRegInteger("DXFIN", "UnitFlg", 0), false, true)) {
         form->RefreshPages();
         return form;
     }
@@ -399,14 +400,20 @@ TKelAD00Form* OpenDraftonWindow(const std::vector<std::string>& files, std::stri
     problem.clear();
     gProblemShown = false;
     StartDraftonHost();
-    std::vector<std::string> drawings, imports;
+    // Each file is looked at once; a file to convert hands that look on to
+    // its window's open command.
+    std::vector<std::string> drawings;
+    std::vector<TOpenInfo> imports;
     for (const std::string& given : files) {
-        const std::string file = Absolute(given);
-        const TDraftonFile kind = ClassifyDraftonFile(file);
-        problem = DraftonFileProblem(kind, file);
+        TOpenInfo info(Absolute(given));
+        const TDraftonFile kind = ClassifyDraftonFile(info);
+        problem = DraftonFileProblem(kind, info.Path);
         if (!problem.empty())
             return nullptr;
-        (kind == TDraftonFile::dfImport ? imports : drawings).push_back(file);
+        if (kind == TDraftonFile::dfImport)
+            imports.push_back(std::move(info));
+        else
+            drawings.push_back(info.Path);
     }
     // The drawings as the pages of one window; each file to convert in a
     // window of its own, through that window's open command, whose
@@ -428,7 +435,7 @@ TKelAD00Form* OpenDraftonWindow(const std::vector<std::string>& files, std::stri
     // The converters warn of their failures themselves; the problem kept is
     // the last one, reported when nothing opened.
     std::string failed;
-    for (const std::string& file : imports)
+    for (const TOpenInfo& file : imports)
         if (TKelAD00Form* form = OpenImportWindow(file, failed); form && !first)
             first = form;
     if (first)

@@ -268,10 +268,17 @@ void TEditWindow::OpenWarning(const std::string& text) {
 std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, bool chooseFolder,
                                       bool enteredHeights) {
     RegisterEditWindowFormats();
+    return MakeOpenable(TOpenInfo(file), unit, chooseFolder, enteredHeights);
+}
+
+std::string TEditWindow::MakeOpenable(const TOpenInfo& info, int32_t unit, bool chooseFolder,
+                                      bool enteredHeights) {
+    RegisterEditWindowFormats();
+    const std::string& file = info.Path;
     FOpenProblem.clear();
     const std::string failedRead = ReadFailedLine(file);
     // By the extension, else by the content (as the programs classify files).
-    const TExchangeFormat* format = FormatToOpen(file);
+    const TExchangeFormat* format = FormatToOpen(info);
     if (format && format->Has(foDrawingFile))
         return file;
     // A kind no reader of this build knows: nothing is opened.
@@ -360,7 +367,7 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
         TFormatReadResult read;
         try {
             // A file known by its content is read under its format's extension.
-            const TReadableFile readable(*format, file);
+            const TReadableFile readable(*format, info);
             args.Source = readable.Path();
             read = ReadFormat(f, args);
         } catch (const std::exception& e) {
@@ -386,6 +393,12 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
 
 bool TEditWindow::OpenDov(const std::string& file, int32_t unit, bool newWindow, bool chooseFolder,
                           bool enteredHeights) {
+    return OpenDov(TOpenInfo(file), unit, newWindow, chooseFolder, enteredHeights);
+}
+
+bool TEditWindow::OpenDov(const TOpenInfo& info, int32_t unit, bool newWindow, bool chooseFolder,
+                          bool enteredHeights) {
+    const std::string& file = info.Path;
     // The host may refuse a file (one it has open elsewhere, say).
     if (FLuInterface)
         if (const TBrelOpenQuery query = FLuInterface->GetOpenQuery()) {
@@ -397,7 +410,7 @@ bool TEditWindow::OpenDov(const std::string& file, int32_t unit, bool newWindow,
             if (!asked || (code != ocOk && code != ocCancelRst))
                 return false;
         }
-    const std::string dov = MakeOpenable(file, unit, chooseFolder, enteredHeights);
+    const std::string dov = MakeOpenable(info, unit, chooseFolder, enteredHeights);
     if (dov.empty())
         return false;
     if (newWindow) {

@@ -125,6 +125,7 @@ class TDwaDelaunay;
 class IDxfOpt;
 struct TWindowOverlays;
 struct TBrelOutInfo;
+struct TOpenInfo;
 
 // One TIN of the window's surface file as a surface of the height
 // operations: heights, draping of polylines and the marker interpolation of
@@ -202,11 +203,16 @@ public:
     // heights for this conversion.
     std::string MakeOpenable(const std::string& file, int32_t unit, bool chooseFolder = false,
                              bool enteredHeights = false);
+    // The same for a file the caller has looked at already (its head read once).
+    std::string MakeOpenable(const TOpenInfo& info, int32_t unit, bool chooseFolder = false,
+                             bool enteredHeights = false);
     // Opens a file in this window as its one page (newWindow: hands the
     // drawing to the host to open in a window of its own; nothing without
     // a host); false when nothing was opened. The host's open query is
     // asked first and may refuse; the host hears of the file shown.
     bool OpenDov(const std::string& file, int32_t unit, bool newWindow = false, bool chooseFolder = false,
+                 bool enteredHeights = false);
+    bool OpenDov(const TOpenInfo& info, int32_t unit, bool newWindow = false, bool chooseFolder = false,
                  bool enteredHeights = false);
     // The warning of the last open that failed (which file, what failed and
     // why), as the user was shown it; empty after one that opened or that

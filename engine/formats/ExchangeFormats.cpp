@@ -344,28 +344,47 @@ const TExchangeFormat* SniffFormat(std::string_view head) {
     return First([&](const TExchangeFormat& f) { return f.Sniff && f.Sniff(head); });
 }
 
-const TExchangeFormat* SniffFileFormat(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
+TOpenInfo::TOpenInfo(std::string path) : Path(std::move(path)), Ext(LowerExt(Path)) {
+    // Only a file's bytes are looked at: a pipe or a device would wait for
+    // its writer.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(Path, ec))
+        return;
+    std::ifstream in(Path, std::ios::binary);
     if (!in)
-        return nullptr;
-    std::string head(4096, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(size_t(in.gcount()));
-    return SniffFormat(head);
+        return;
+    Readable = true;
+    Head.resize(kHeadBytes);
+    in.read(Head.data(), std::streamsize(Head.size()));
+    Head.resize(size_t(in.gcount()));
 }
 
-const TExchangeFormat* FormatToOpen(const std::string& fileName) {
+const TExchangeFormat* SniffFileFormat(const std::string& fileName) {
+    const TOpenInfo info(fileName);
+    return info.Readable ? SniffFormat(info.Head) : nullptr;
+}
+
+const TExchangeFormat* FormatToOpen(const TOpenInfo& info) {
     const auto reads = [](const TExchangeFormat* f) { return f && f->Opens(); };
-    const TExchangeFormat* f = FormatOfFile(fileName);
-    if (reads(f))
-        return f;
-    const TExchangeFormat* sniffed = SniffFileFormat(fileName);
+    if (!info.Ext.empty())
+        if (const TExchangeFormat* f = First([&](const TExchangeFormat& x) { return x.HasExt(info.Ext); });
+            reads(f))
+            return f;
+    const TExchangeFormat* sniffed = info.Readable ? SniffFormat(info.Head) : nullptr;
     return reads(sniffed) ? sniffed : nullptr;
 }
 
-TReadableFile::TReadableFile(const TExchangeFormat& format, const std::string& fileName) : FPath(fileName) {
+const TExchangeFormat* FormatToOpen(const std::string& fileName) {
+    return FormatToOpen(TOpenInfo(fileName));
+}
+
+TReadableFile::TReadableFile(const TExchangeFormat& format, const std::string& fileName)
+    : TReadableFile(format, TOpenInfo(fileName)) {}
+
+TReadableFile::TReadableFile(const TExchangeFormat& format, const TOpenInfo& info) : FPath(info.Path) {
     namespace fs = std::filesystem;
-    const std::string ext = LowerExt(fileName);
+    const std::string& fileName = info.Path;
+    const std::string& ext = info.Ext;
     if (format.Extensions.empty() || (!ext.empty() && format.HasExt(ext)))
         return;
     std::error_code ec;
@@ -375,11 +394,7 @@ TReadableFile::TReadableFile(const TExchangeFormat& format, const std::string& f
     FFolder = pattern;
     std::string own = format.Extensions.front();
     if (format.ContentExtension) {
-        std::ifstream in(fileName, std::ios::binary);
-        std::string head(4096, '\0');
-        in.read(head.data(), std::streamsize(head.size()));
-        head.resize(size_t(in.gcount()));
-        const std::string named = Lower(format.ContentExtension(head));
+        const std::string named = Lower(format.ContentExtension(info.Head));
         if (format.HasExt(named))
             own = named;
     }

@@ -27,6 +27,7 @@
 #include "engine/drawing/PlotCtl.h"
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -259,10 +260,21 @@ const TExchangeFormat* SniffFileFormat(const std::string& fileName);
 // "[name]はサポートされていない形式です" when no reader knows it.
 const TExchangeFormat& RequireReader(const std::string& fileName);
 const TExchangeFormat* FormatOfOpenKind(TDwaOpenFileType kind);
+// What a file to open is known by, read once and handed on from the
+// program's first look at it to the reader: its name, its extension in
+// lower case (".dxf"; empty without one), whether it is a file that could
+// be read and its first bytes (up to kHeadBytes).
+struct TOpenInfo {
+    static constexpr std::size_t kHeadBytes = 4096;
+    explicit TOpenInfo(std::string path);
+    std::string Path, Ext, Head;
+    bool Readable = false;
+};
 // The record a file opens through, as the programs open files: the record
 // of its extension when that one reads it (a reader, or the own drawing
 // format), else the record whose sniffer knows its first bytes and that
 // reads it; null when none does.
+const TExchangeFormat* FormatToOpen(const TOpenInfo& info);
 const TExchangeFormat* FormatToOpen(const std::string& fileName);
 
 // The name under which a record's reader is handed a file: the file itself
@@ -274,6 +286,7 @@ const TExchangeFormat* FormatToOpen(const std::string& fileName);
 // EKelError when the copy cannot be made.
 class TReadableFile {
 public:
+    TReadableFile(const TExchangeFormat& format, const TOpenInfo& info);
     TReadableFile(const TExchangeFormat& format, const std::string& fileName);
     ~TReadableFile();
     TReadableFile(const TReadableFile&) = delete;

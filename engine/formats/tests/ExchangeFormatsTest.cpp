@@ -439,6 +439,22 @@ TEST_F(FormatsFixture, FilesKnownByTheirContentReadUnderTheirFormatsExtension) {
         const TReadableFile first(*fa, bare);
         EXPECT_EQ(std::filesystem::path(first.Path()).filename().string(), "plan.aa");
     }
+    // A file is looked at once: its record and the form its copy takes are
+    // what that look saw, whatever the file holds by the time it is read.
+    {
+        const TOpenInfo look(second);
+        std::ofstream(second, std::ios::binary) << "nothing of the kind";
+        EXPECT_EQ(FormatToOpen(look), fa);
+        const TReadableFile copy(*fa, look);
+        EXPECT_EQ(std::filesystem::path(copy.Path()).filename().string(), "second.ab");
+        EXPECT_EQ(FormatToOpen(second), nullptr);
+    }
+    // A folder or a missing file is no file to look into.
+    for (const std::string& none : {dir, dir + "/missing.cc"}) {
+        const TOpenInfo look(none);
+        EXPECT_FALSE(look.Readable) << none;
+        EXPECT_EQ(FormatToOpen(look), nullptr) << none;
+    }
     std::remove(second.c_str());
     for (const std::string& f : {named, bare, other, unknown})
         std::remove(f.c_str());
