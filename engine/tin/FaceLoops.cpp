@@ -805,26 +805,25 @@ void TaoVertexListList::TLoopPtrs::Grow(size_t n) {
     if (n > std::numeric_limits<uint32_t>::max())
         throw std::length_error("TaoVertexListList: too many loops");
     auto* p = new TaoVertexList*[n];
-    std::copy(FP, FP + FN, p);
+    std::copy(Data(), Data() + FN, p);
     Free();
-    FP = p;
+    FHeap = p;
     FCap = static_cast<uint32_t>(n);
 }
 
 void TaoVertexListList::TLoopPtrs::TakeFrom(TLoopPtrs& AOther) {
     Free();
-    if (AOther.FP == AOther.FInline) {
-        std::copy(AOther.FInline, AOther.FInline + AOther.FN, FInline);
-        FP = FInline;
-        FCap = 2;
+    if (AOther.OnHeap()) {
+        FHeap = AOther.FHeap;
     } else {
-        FP = AOther.FP;
-        FCap = AOther.FCap;
+        FInline[0] = AOther.FInline[0];
+        FInline[1] = AOther.FInline[1];
     }
+    FCap = AOther.FCap;
     FN = AOther.FN;
-    AOther.FP = AOther.FInline;
+    AOther.FInline[0] = AOther.FInline[1] = nullptr;
     AOther.FN = 0;
-    AOther.FCap = 2;
+    AOther.FCap = kInline;
 }
 
 void TaoVertexListList::TLoopPtrs::swap(TLoopPtrs& AOther) {

@@ -241,13 +241,13 @@ private:
         TLoopPtrs& operator=(const TLoopPtrs&) = delete;
         size_t size() const { return FN; }
         bool empty() const { return FN == 0; }
-        TaoVertexList* const* begin() const { return FP; }
-        TaoVertexList* const* end() const { return FP + FN; }
-        TaoVertexList*& operator[](size_t i) { return FP[i]; }
+        TaoVertexList* const* begin() const { return Data(); }
+        TaoVertexList* const* end() const { return Data() + FN; }
+        TaoVertexList*& operator[](size_t i) { return Data()[i]; }
         TaoVertexList*& at(size_t i) const {
             if (i >= FN)
                 OutOfRange(i);
-            return FP[i];
+            return Data()[i];
         }
         void reserve(size_t n) {
             if (n > FCap)
@@ -256,7 +256,7 @@ private:
         void push_back(TaoVertexList* ALoop) {
             if (FN == FCap)
                 Grow(std::max<size_t>(2 * FCap, 4));
-            FP[FN++] = ALoop;
+            Data()[FN++] = ALoop;
         }
         void clear() { FN = 0; }
         // Shrinks only (the list cuts loops off).
@@ -264,17 +264,23 @@ private:
         void swap(TLoopPtrs& AOther);
 
     private:
+        static constexpr uint32_t kInline = 2;
         [[noreturn]] static void OutOfRange(size_t i);
         void Grow(size_t n);
+        bool OnHeap() const { return FCap > kInline; }
+        TaoVertexList** Data() const { return OnHeap() ? FHeap : const_cast<TaoVertexList**>(FInline); }
         void Free() {
-            if (FP != FInline)
-                delete[] FP;
+            if (OnHeap())
+                delete[] FHeap;
         }
         // Takes AOther's loops over, leaving it empty; this one holds none.
         void TakeFrom(TLoopPtrs& AOther);
-        TaoVertexList* FInline[2] = {nullptr, nullptr};
-        TaoVertexList** FP = FInline;
-        uint32_t FN = 0, FCap = 2;
+        // The addresses in the list itself up to kInline, else on the heap.
+        union {
+            TaoVertexList* FInline[kInline] = {nullptr, nullptr};
+            TaoVertexList** FHeap;
+        };
+        uint32_t FN = 0, FCap = kInline;
     };
     TLoopPtrs FList;
     // The first block in the list itself (most lists read one), the others
@@ -393,9 +399,7 @@ protected:
     // Held in the model itself (a model is made per face strip, and files
     // hold hundreds of thousands); handed out as non-const lists as before.
     mutable TaoVertexListList FOrigin{true};
-    bool FIsClip = false;
     mutable TaoVertexListList FClipData{true};
-    int FIsRemove = 0;
     // The removal and the extra clip list made once the switches make
     // either the current stage: ClipData of a face is then only read, on
     // any number of threads at once.
@@ -427,8 +431,12 @@ protected:
         mutable std::unique_ptr<TaoVertexListList> FList;
     };
     TSpareList FRemoveData;
-    bool FIsExData = false;
     TSpareList FExClipData;
+    // The switches after the lists, packed (a file holds hundreds of
+    // thousands of models).
+    int FIsRemove = 0;
+    bool FIsClip = false;
+    bool FIsExData = false;
 };
 
 } // namespace kel

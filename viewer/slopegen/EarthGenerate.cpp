@@ -831,16 +831,17 @@ int PieceGroup(const TaoStdEarthLineFace& AFace, int k, const TMakePolyline& APi
 } // namespace
 
 void TaoStdEarthLineFace::BeginMakeClipList2D() {
-    FClip2DTin.clear();
+    FClip2DTin.reset();
     const TaoVertexListList& origin = AddrOrigin();
     const TaoVertexListList& set = ClipData();
     // Without pieces the clip takes nothing from the lists (and leaves the
     // face's loops empty): none are made.
     if (set.Count() == 0 || origin.Count() == 0)
         return;
-    FClip2DTin.reserve(static_cast<std::size_t>(origin.Count()));
+    FClip2DTin = std::make_unique<std::vector<std::unique_ptr<TPolylineList>>>();
+    FClip2DTin->reserve(static_cast<std::size_t>(origin.Count()));
     for (int i = 0; i < origin.Count(); ++i)
-        FClip2DTin.push_back(std::make_unique<TPolylineList>(true));
+        FClip2DTin->push_back(std::make_unique<TPolylineList>(true));
     const TFaceClipperHold fc;
     std::size_t used = 0;
     FillOrigins(*this, (*fc).Origins, used);
@@ -848,7 +849,7 @@ void TaoStdEarthLineFace::BeginMakeClipList2D() {
         TMakePolyline piece;
         set[k].ToPolyLine(piece);
         TPolylineList& dst =
-            *FClip2DTin[static_cast<std::size_t>(PieceGroup(*this, k, piece, (*fc).Origins))];
+            *(*FClip2DTin)[static_cast<std::size_t>(PieceGroup(*this, k, piece, (*fc).Origins))];
         dst.Items(dst.Add()).Points().swap(piece.Points());
     }
 }
@@ -935,7 +936,7 @@ void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPol
     const TFaceClipperHold fc;
     std::vector<TPolylineList*>& lists = (*fc).Lists;
     lists.clear();
-    for (const auto& g : FClip2DTin)
+    for (const auto& g : Clip2DPieces())
         lists.push_back(g.get());
     ClipGroups(*this, *fc, AVertex, AOuter, AIndex, AInter, bClip, lists.data(),
                static_cast<int>(lists.size()), APieces);
@@ -944,7 +945,7 @@ void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPol
 void TaoStdEarthLineFace::ClipPieces2DInOne(const TDicVertexList& AVertex, const TPolylineList& AOuter,
                                             const TClipOutlineIndex& AIndex, const TPolylineList& AInter,
                                             bool bClip, TClipPieces2D& APieces) {
-    FClip2DTin.clear();
+    FClip2DTin.reset();
     APieces.Keys.clear();
     APieces.Ends.clear();
     const TaoVertexListList& origin = AddrOrigin();

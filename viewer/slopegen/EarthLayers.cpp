@@ -917,22 +917,70 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
     bytes.resize(static_cast<std::size_t>(left));
     if (left > 0)
         S.ReadBuffer(bytes.data(), left);
+    // Each line numbered and its links set as it is read, instead of in a
+    // pass over every line afterwards: a link to a line read already is set
+    // at once, one to a line ahead (most lines link the next) as soon as
+    // that line is made. The first link outside the area is refused once
+    // every line was read, as the pass would.
+    struct TPending {
+        TaoStdEarthLine** At;
+        std::uint32_t Line;
+    };
+    thread_local std::vector<TPending> pending;
+    pending.clear();
+    std::int64_t bad = -1;
+    const auto link = [&](TaoStdEarthLine*& AAt, std::uint32_t ANum) {
+        if (ANum % 16u != 15u)
+            return;
+        const std::uint32_t k = ANum / 16u;
+        if (k >= static_cast<std::uint32_t>(n)) [[unlikely]] {
+            if (bad < 0)
+                bad = k;
+        } else if (k < FLines.size()) {
+            AAt = FLines[k].get();
+        } else {
+            pending.push_back({&AAt, k});
+        }
+    };
+    const auto links = [&](TaoStdFaceList& F) {
+        const auto [prev, next] = F.TakeLinkNumbers();
+        link(F.FPrev, prev);
+        link(F.FNext, next);
+    };
     TByteReader in(bytes.data(), left);
-    for (std::int32_t i = 0; i < n; ++i) {
-        FLines.push_back(MakeInArena<TaoStdEarthLine>(&FArena, this));
-        TaoStdEarthLine& l = *FLines.back();
-        const auto len = in.Get<std::uint32_t>();
-        if (static_cast<int64_t>(len) > in.Left())
-            throw EReadError("block of " + std::to_string(len) + " bytes beyond the data");
-        l.LoadFromBytes(bytes.data() + in.Pos(), len, &FArena);
-        in.Skip(len);
+    try {
+        for (std::int32_t i = 0; i < n; ++i) {
+            FLines.push_back(MakeInArena<TaoStdEarthLine>(&FArena, this));
+            TaoStdEarthLine& l = *FLines.back();
+            while (!pending.empty() && pending.back().Line == static_cast<std::uint32_t>(i)) {
+                *pending.back().At = &l;
+                pending.pop_back();
+            }
+            const auto len = in.Get<std::uint32_t>();
+            if (static_cast<int64_t>(len) > in.Left())
+                throw EReadError("block of " + std::to_string(len) + " bytes beyond the data");
+            l.LoadFromBytes(bytes.data() + in.Pos(), len, &FArena);
+            in.Skip(len);
+            l.FIOattr = i;
+            links(l.Face());
+            links(l.AttachFace());
+        }
+    } catch (...) {
+        // The lines read stay unnumbered and unlinked, as they were before
+        // the pass.
+        for (const auto& l : FLines) {
+            l->FIOattr = 0;
+            l->Face().FPrev = l->Face().FNext = nullptr;
+            l->AttachFace().FPrev = l->AttachFace().FNext = nullptr;
+        }
+        throw;
     }
+    for (const TPending& p : pending) // links further ahead than the next line
+        *p.At = FLines[p.Line].get();
+    pending.clear();
     S.SetPosition(start + in.Pos());
-    NumberLines();
-    for (const auto& l : FLines) {
-        l->Face().UpdateIOattrToAddr();
-        l->AttachFace().UpdateIOattrToAddr();
-    }
+    if (bad >= 0)
+        TaoStdFaceList::BadLink(static_cast<std::uint32_t>(bad));
 }
 
 void TaoStdEarthArea::ClearFaceData() {

@@ -83,7 +83,7 @@ public:
     void BeginMakeClipList2D();
     void MakeClipList2D(TDicVertexList& AVertex, const TPolylineList& AOuter, const TPolylineList& AInter,
                         bool bClip);
-    void EndMakeClipList2D() { FClip2DTin.clear(); }
+    void EndMakeClipList2D() { FClip2DTin.reset(); }
     // MakeClipList2D in two steps: the pieces worked out and rounded by the
     // dictionary's rule (reads the face, the outlines and the dictionary's
     // decimals only, so faces may clip on several threads at once), then
@@ -108,7 +108,10 @@ public:
     void TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces);
     // The begin step's pieces, one list per origin loop (empty outside the
     // begin and end steps).
-    const std::vector<std::unique_ptr<TPolylineList>>& Clip2DPieces() const { return FClip2DTin; }
+    const std::vector<std::unique_ptr<TPolylineList>>& Clip2DPieces() const {
+        static const std::vector<std::unique_ptr<TPolylineList>> none;
+        return FClip2DTin ? *FClip2DTin : none;
+    }
     // Every origin loop is a triangle with two vertices at one plan
     // position (a vertical triangle); false without origin loops.
     bool IsVerticalOrigin() const;
@@ -118,7 +121,9 @@ public:
 
 private:
     TaoStdFaceList* FOwner;
-    std::vector<std::unique_ptr<TPolylineList>> FClip2DTin;
+    // Made only between the begin and end steps (a file holds hundreds of
+    // thousands of faces).
+    std::unique_ptr<std::vector<std::unique_ptr<TPolylineList>>> FClip2DTin;
 };
 
 // The faces of one strip, owned by the strip's first line.
@@ -157,6 +162,14 @@ public:
     // The stored link numbers become lines of the owner's area; EReadError
     // for a line number outside the area.
     void UpdateIOattrToAddr();
+    // The stored link numbers (previous, next), left 0: for an area that
+    // resolves them as it reads its lines.
+    std::pair<std::uint32_t, std::uint32_t> TakeLinkNumbers() noexcept {
+        const std::pair<std::uint32_t, std::uint32_t> r{FPrevNum, FNextNum};
+        FPrevNum = FNextNum = 0;
+        return r;
+    }
+    [[noreturn, gnu::cold]] static void BadLink(std::uint32_t ALine);
 
     void DataCopyAddr(TaoVertexListList& AList, bool AForced, TaoModelType AModelType) const;
     void ToPolyLineList(TPolylineList& APolyList, bool AForced, TaoModelType AModelType) const;
@@ -171,7 +184,6 @@ public:
 
 private:
     [[noreturn, gnu::cold]] static void OutOfRange(int i);
-    [[noreturn, gnu::cold]] static void BadLink(std::uint32_t ALine);
     TaoStdEarthLine* FOwner;
     // Read into its line's arena: a file holds a list per line.
     using TFaces =

@@ -539,6 +539,61 @@ TEST_F(NorimenFileTest, ALongRoadSavesTheStoredBytes) {
     EXPECT_EQ(area.Items(10).Face().Items(0).AddrOrigin().Count(), 2);
 }
 
+// A face list's links may name any line of its area: the next one, one
+// further ahead, one behind, its own line or none. Each comes back to the
+// line of that number; a link to a line the area does not have is refused,
+// the first one in the lines' order named.
+TEST_F(NorimenFileTest, FaceListLinksOfEveryReachAreReadBack) {
+    TOrvODNnorimenList a;
+    test::BuildLongRoute(a, 8);
+    TaoStdEarthArea& area = a.Items(1).GetEarthList(0).Items(1).EarthFace();
+    ASSERT_EQ(area.Count(), 8);
+    struct Case {
+        int line;
+        bool attach, next;
+        int to; // -1 none
+    } cases[] = {{0, false, true, 5}, {1, true, true, 7}, {3, true, false, 3}, {6, false, false, 1},
+                 {7, false, true, -1}, {4, true, true, 2}, {2, false, true, 6}};
+    for (const Case& c : cases) {
+        TaoStdFaceList& f = c.attach ? area.Items(c.line).AttachFace() : area.Items(c.line).Face();
+        (c.next ? f.FNext : f.FPrev) = c.to < 0 ? nullptr : &area.Items(c.to);
+    }
+    // Every line's four links as line numbers (-1 none).
+    const auto numbers = [](const TaoStdEarthArea& A) {
+        std::vector<int> out;
+        const auto at = [&](const TaoStdEarthLine* L) {
+            for (int i = 0; i < A.Count(); ++i)
+                if (&A.Items(i) == L)
+                    return i;
+            return L ? -2 : -1;
+        };
+        for (int i = 0; i < A.Count(); ++i)
+            for (const TaoStdFaceList* f : {&A.Items(i).Face(), &A.Items(i).AttachFace()})
+                out.insert(out.end(), {at(f->FPrev), at(f->FNext)});
+        return out;
+    };
+    const std::vector<int> want = numbers(area);
+    const std::vector<std::uint8_t> image = Image(a);
+    TOrvODNnorimenList b;
+    LoadImage(b, image);
+    EXPECT_EQ(numbers(b.Items(1).GetEarthList(0).Items(1).EarthFace()), want);
+    EXPECT_EQ(Image(b), image);
+    // Links to lines 20 and 30 of an area of eight lines.
+    TaoStdEarthLine far20(&area), far30(&area);
+    far20.FIOattr = 20;
+    far30.FIOattr = 30;
+    area.Items(6).AttachFace().FNext = &far30;
+    area.Items(4).Face().FNext = &far20;
+    area.Items(5).Face().FPrev = &far30;
+    TMemoryStream bad;
+    a.SaveToStream(bad);
+    TOrvODNnorimenList c;
+    TMemoryStream in(bad.Bytes());
+    EXPECT_FALSE(c.TryLoadFromStream(in));
+    EXPECT_NE(c.LastError().find("face link to line 20 outside the area"), std::string::npos) << c.LastError();
+    area.Items(6).AttachFace().FNext = area.Items(4).Face().FNext = area.Items(5).Face().FPrev = nullptr;
+}
+
 // Faces and loops read into an area's arena take edits as those built in
 // memory do: loops replaced and cut off, lists refilled, faces added to a
 // read list and read lists emptied; the file saved afterwards reads back
