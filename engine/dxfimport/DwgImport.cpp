@@ -9,6 +9,7 @@
 #include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfDwgate.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/EntityFigures.h"
 #include "engine/dxfimport/ImportCommon.h"
 #include "engine/dxfimport/ImportLog.h"
 #include "engine/raster/DibFormats.h"
@@ -220,6 +221,11 @@ void TKelDwgIn::BeginDrawing(const std::string& title) {
         FTTFFontDict.emplace(FromAnsi(FDovCanvas->TextInfo().GetFontName(e.No)), e.No);
     FLineTypeDict.NewLinetypeDict("ByBlock", {}, 0);
     FLineTypeDict.NewLinetypeDict("ByLayer", {}, 256);
+    TEntityFigureOptions figures;
+    figures.PointClouds = true;
+    figures.LeaveOutHugeValues = true;
+    figures.MergeFace = [this](int32_t n, const TDwgPoint* p) { MergeFace(n, p); };
+    FFigures = std::make_unique<TEntityFigures>(FMsgList, std::move(figures));
 }
 
 void TKelDwgIn::LineTypeRecord(TDwgHandle item) {
@@ -329,15 +335,7 @@ std::string TKelDwgIn::SetAttributes(TDwgHandle entity, bool text) {
 }
 
 bool TKelDwgIn::ValueOk(const TDwgPoint& c, double radius) {
-    if (std::fabs(c.X) >= 1e15 || std::fabs(c.Y) >= 1e15) {
-        FMsgList.Add("座標が異常値の図形を削除しました");
-        return false;
-    }
-    if (!(std::fabs(radius) < 1e15)) {
-        FMsgList.Add("半径が異常値の図形を削除しました");
-        return false;
-    }
-    return true;
+    return FFigures->ValueOk(c, radius);
 }
 
 void TKelDwgIn::MergeFace(int32_t n, const TDwgPoint* p) {
@@ -405,27 +403,7 @@ void TKelDwgIn::Face(TDwgHandle entity, bool tinLayer) {
     int32_t invisible = 0;
     if (FGate.odaGet3dFaceEntity(FOdaHandle, entity, p, invisible) != 4)
         return;
-    const int32_t n = SamePoint(p[2], p[3]) ? 3 : 4;
-    const int32_t bits = invisible & (n == 3 ? 7 : 15);
-    if (bits != 0) {
-        for (int32_t i = 0; i < n; ++i)
-            if (!(bits & (1 << i))) {
-                const TDwgPoint& a = p[i];
-                const TDwgPoint& b = p[(i + 1) % n];
-                FDovCanvas->PlotLineZ(a.Y, a.X, a.Z, b.Y, b.X, b.Z);
-            }
-        return;
-    }
-    if (FIsUnion3DFace || (FIsUnionLuTIN && tinLayer)) {
-        MergeFace(n, p);
-        return;
-    }
-    TPointX q[4];
-    for (int32_t i = 0; i < n; ++i)
-        q[i] = TPointX(p[i].Y, p[i].X, p[i].Z);
-    if (AllCoincide(q, n))
-        return;
-    FDovCanvas->PlotPolygonZ(n, q);
+    FFigures->Face(*FDovCanvas, p, invisible, FIsUnion3DFace || (FIsUnionLuTIN && tinLayer));
 }
 
 void TKelDwgIn::PolyFaceMesh(TDwgHandle entity) {
@@ -705,23 +683,13 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
     case dctPOINT: {
         TDwgPoint p;
         FGate.odaGetPointEntity(FOdaHandle, entity, p);
-        TPointXColor c;
-        c.Pnt.dX = p.Y;
-        c.Pnt.dY = p.X;
-        c.Pnt.dZ = p.Z;
-        c.nColor = FDovCanvas->Color;
-        c.bPlot = true;
-        const int32_t layerNo = FDovCanvas->LayerNo();
-        auto [it, fresh] = FPointLayer.emplace(layerNo, FPointCloud.size());
-        if (fresh)
-            FPointCloud.emplace_back(layerNo, std::vector<TPointXColor>());
-        FPointCloud[it->second].second.push_back(c);
+        FFigures->Point(*FDovCanvas, p);
         return;
     }
     case dctLINE: {
         TDwgPoint a, b;
         FGate.odaGetLineEntity(FOdaHandle, entity, a, b);
-        FDovCanvas->PlotLineZ(a.Y, a.X, a.Z, b.Y, b.X, b.Z);
+        FFigures->Line(*FDovCanvas, a, b);
         return;
     }
     case dctCIRCLE:
@@ -733,11 +701,10 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
             FGate.odaGetCircleEntity(FOdaHandle, entity, c, r, flag);
         else
             FGate.odaGetArcEntity(FOdaHandle, entity, c, r, start, end, flag);
-        if (!ValueOk(c, r))
-            return;
-        const double s1 = kind == dctCIRCLE ? 0 : DrawingAngle(end);
-        const double s2 = kind == dctCIRCLE ? kTwoPi : DrawingAngle(start);
-        FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r, s1, s2, flag != 0 ? 0x10000 : 0);
+        if (kind == dctCIRCLE)
+            FFigures->Circle(*FDovCanvas, c, r, flag != 0 ? 0x10000 : 0);
+        else
+            FFigures->Arc(*FDovCanvas, c, r, start, end, flag != 0 ? 0x10000 : 0);
         return;
     }
     case dctEllipse:
@@ -798,11 +765,7 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
             FGate.odaGetXLineEntity(FOdaHandle, entity, base, dir);
         else
             FGate.odaGetRayEntity(FOdaHandle, entity, base, dir);
-        const double a = std::atan2(dir.Y, dir.X);
-        if (kind == dctXLINE)
-            FDovCanvas->PlotLineTo(base.Y, base.X, DrawingAngle(a));
-        else
-            FDovCanvas->PlotLineHalf(base.Y, base.X, DrawingAngle(a));
+        FFigures->ConstructionLine(*FDovCanvas, base, dir, kind == dctRAY);
         return;
     }
     default:
@@ -903,8 +866,6 @@ int32_t TKelDwgIn::Execute() {
         FUnion3DFace = std::make_unique<TDwaUnion3DFace>(mesh.Tin(), mesh.VertexList());
         FUnion3DFace->SetUnitFlg(FUnitFlg);
     }
-    FPointCloud.clear();
-    FPointLayer.clear();
     if (FIProgress) {
         FIProgress->ProgressStart("進行状況 - " + FDwgFile);
         if (IBrelProgressItem* i = FIProgress->GetProgress(0)) {
@@ -1079,10 +1040,7 @@ int32_t TKelDwgIn::Execute() {
                     FDovCanvas->PlotPolygonZ(3, q);
                 }
             }
-            for (auto& [layer, points] : FPointCloud) {
-                FDovCanvas->SetLayerNo(layer);
-                FDovCanvas->PlotPointCloudZ(points.data(), int32_t(points.size()));
-            }
+            FFigures->PlotPointClouds(*FDovCanvas);
             FMsgList.SetSection("UNIT");
             ProgressText("図面単位調整中...");
             ResetSub();

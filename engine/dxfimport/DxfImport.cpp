@@ -12,8 +12,10 @@
 #include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfImportInternal.h"
 #include "engine/dxfimport/DxfRecords.h"
+#include "engine/dxfimport/EntityFigures.h"
 #include "engine/dxfimport/ImportCommon.h"
 #include "engine/render/PlotSwitches.h"
+#include "platform/dwgfile/DwgRecords.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
@@ -29,6 +31,7 @@
 #include <new>
 #include <numbers>
 #include <unordered_map>
+#include <variant>
 
 #include <unistd.h>
 
@@ -42,6 +45,7 @@ constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 std::atomic<bool> g3DSwitch{false};
 std::atomic<int64_t> gFigureLimit{50'000'000};
+std::atomic<bool> gTypedRecords{true};
 std::atomic<TDxfAutoScaleProc> gAutoScale{nullptr};
 
 // The 32 words of the keyword table.
@@ -191,6 +195,31 @@ double NormRad(double a) {
     return NormalizeRad(a);
 }
 
+// The groups of the entity being read, for its typed field record
+// (RecordOfGroups): each number as this import reads it; a later group of a
+// code that the entity gives once takes the place of an earlier one, as the
+// import's own reading takes the last.
+struct TEntityGroups {
+    dwgfile::TEntity E;
+    void Begin(const char* type) {
+        E.type = type;
+        E.body.clear();
+    }
+    void Last(int32_t code, double v) {
+        for (dwgfile::TGroup& g : E.body)
+            if (g.code == code) {
+                g.number = v;
+                return;
+            }
+        E.body.emplace_back(code, v);
+    }
+    template <class F> F Record() const { return std::get<F>(dwgfile::RecordOfGroups(E)->value); }
+};
+
+TDwgPoint Pt(const double* p) {
+    return {p[0], p[1], p[2]};
+}
+
 // Thrown to end an import at once with a code (after its message was added).
 struct TDxfStop {
     int32_t Code;
@@ -232,6 +261,13 @@ void SetDxfInAutoScale(TDxfAutoScaleProc proc) noexcept {
 TDxfAutoScaleProc GetDxfInAutoScale() noexcept {
     return gAutoScale.load();
 }
+void SetDxfInTypedRecords(bool on) noexcept {
+    gTypedRecords = on;
+}
+bool GetDxfInTypedRecords() noexcept {
+    return gTypedRecords;
+}
+
 void SetDxfIn3DSwitch(bool on) noexcept {
     g3DSwitch = on;
 }
@@ -342,7 +378,12 @@ AnsiString RemoveMTextCodes(std::string_view s) {
 
 class TDxfImporter {
 public:
-    explicit TDxfImporter(const TDxfInParams& p) : P(p) {}
+    explicit TDxfImporter(const TDxfInParams& p) : P(p) {
+        TEntityFigureOptions o;
+        o.TriangleEdgesByAnyFlag = true;
+        o.Counted = [this] { Tick(); };
+        FConverter = std::make_unique<TEntityFigures>(Mes, std::move(o));
+    }
     int32_t Run(std::vector<std::string>* log);
     TMesList Mes;
 
@@ -445,6 +486,11 @@ private:
     int32_t Rewrite();
 
     const TDxfInParams& P;
+    // The entities of the kinds on the one converter: read into their
+    // groups (FGroups) and handed to it as their typed records.
+    bool FTyped = GetDxfInTypedRecords();
+    TEntityGroups FGroups;
+    std::unique_ptr<TEntityFigures> FConverter;
     std::unique_ptr<TDxfStream> FStm;
     std::unique_ptr<TDovCanvas> FCvs;
     TPlotCtl* FPlot = nullptr;
@@ -1001,20 +1047,27 @@ bool TDxfImporter::Common(TDxfStmBase& s, TDovCanvas& c, const TDxfInRec& r, TEn
 bool TDxfImporter::Read3DFace(TDxfStmBase& s, TDovCanvas& c) {
     double p[4][3] = {};
     int32_t flags = 0;
+    FGroups.Begin("3DFACE");
     KEL_DXF_ENTITY_LOOP({
         const int32_t g = r.GrpCode;
         if (g >= 10 && g <= 13)
-            p[g - 10][0] = s.StrToFloat(r);
+            FGroups.Last(g, p[g - 10][0] = s.StrToFloat(r));
         else if (g >= 20 && g <= 23)
-            p[g - 20][1] = s.StrToFloat(r);
+            FGroups.Last(g, p[g - 20][1] = s.StrToFloat(r));
         else if (g >= 30 && g <= 33)
-            p[g - 30][2] = s.StrToFloat(r);
+            FGroups.Last(g, p[g - 30][2] = s.StrToFloat(r));
         else if (g == 70)
-            flags = s.StrToInt(r);
+            FGroups.Last(g, flags = s.StrToInt(r));
     })
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TFace3dFields>();
+        const TDwgPoint q[4] = {Pt(f.p[0]), Pt(f.p[1]), Pt(f.p[2]), Pt(f.p[3])};
+        FConverter->Face(c, q, f.invisible, false);
+        return true;
+    }
     c.InitArbitraryAxis();
     auto P3 = [&](int i) { return TPointX(p[i][1], p[i][0], p[i][2]); };
     auto line = [&](int a, int b) {
@@ -1064,17 +1117,18 @@ bool TDxfImporter::Read3DFace(TDxfStmBase& s, TDovCanvas& c) {
 // point with the direction's angle.
 bool TDxfImporter::ReadLine(TDxfStmBase& s, TDovCanvas& c, TLineKind kind) {
     double a[3] = {}, b[3] = {};
+    FGroups.Begin(kind == TLineKind::Line ? "LINE" : kind == TLineKind::Ray ? "RAY" : "XLINE");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
         case 20:
         case 30:
-            a[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, a[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 11:
         case 21:
         case 31:
-            b[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, b[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 39:
             if (kind == TLineKind::Line && std::fabs(s.StrToFloat(r)) > 0)
@@ -1087,6 +1141,16 @@ bool TDxfImporter::ReadLine(TDxfStmBase& s, TDovCanvas& c, TLineKind kind) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped && kind == TLineKind::Line) {
+        const auto f = FGroups.Record<dwgfile::fields::TLineFields>();
+        FConverter->Line(c, Pt(f.a), Pt(f.b));
+        return true;
+    }
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TRayFields>();
+        FConverter->ConstructionLine(c, Pt(f.p), Pt(f.v), kind == TLineKind::Ray);
+        return true;
+    }
     c.InitArbitraryAxis();
     Tick();
     if (kind == TLineKind::Line) {
@@ -1103,17 +1167,22 @@ bool TDxfImporter::ReadLine(TDxfStmBase& s, TDovCanvas& c, TLineKind kind) {
 
 bool TDxfImporter::ReadPoint(TDxfStmBase& s, TDovCanvas& c) {
     double a[3] = {};
+    FGroups.Begin("POINT");
     KEL_DXF_ENTITY_LOOP({
         if (r.GrpCode == 10)
-            a[0] = s.StrToFloat(r);
+            FGroups.Last(10, a[0] = s.StrToFloat(r));
         else if (r.GrpCode == 20)
-            a[1] = s.StrToFloat(r);
+            FGroups.Last(20, a[1] = s.StrToFloat(r));
         else if (r.GrpCode == 30)
-            a[2] = s.StrToFloat(r);
+            FGroups.Last(30, a[2] = s.StrToFloat(r));
     })
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        FConverter->Point(c, Pt(FGroups.Record<dwgfile::fields::TPointFields>().p));
+        return true;
+    }
     c.InitArbitraryAxis();
     Tick();
     c.PlotPointZ(a[1], a[0], a[2], 0);
@@ -1122,21 +1191,22 @@ bool TDxfImporter::ReadPoint(TDxfStmBase& s, TDovCanvas& c) {
 
 bool TDxfImporter::ReadArc(TDxfStmBase& s, TDovCanvas& c, bool circle) {
     double a[3] = {}, rad = 0, st = 0, en = 360;
+    FGroups.Begin(circle ? "CIRCLE" : "ARC");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
         case 20:
         case 30:
-            a[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, a[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 40:
-            rad = s.StrToFloat(r);
+            FGroups.Last(40, rad = s.StrToFloat(r));
             break;
         case 50:
-            st = s.StrToFloat(r);
+            FGroups.Last(50, st = s.StrToFloat(r));
             break;
         case 51:
-            en = s.StrToFloat(r);
+            FGroups.Last(51, en = s.StrToFloat(r));
             break;
         case 39: {
             const double t = s.StrToFloat(r);
@@ -1151,6 +1221,14 @@ bool TDxfImporter::ReadArc(TDxfStmBase& s, TDovCanvas& c, bool circle) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TCircleFields>();
+        if (circle)
+            FConverter->Circle(c, Pt(f.c), f.radius, 0);
+        else
+            FConverter->Arc(c, Pt(f.c), f.radius, f.start, f.end, 0);
+        return true;
+    }
     Tick();
     if (circle)
         c.PlotArcZ(a[1], a[0], a[2], rad, 0, kTwoPi, 0);

@@ -1,0 +1,81 @@
+#pragma once
+// The one conversion of entities into figures that both import routes use:
+// the DXF import (its entities read into the typed field records of
+// platform/dwgfile DwgRecords.h) and the DWG path (the values Dwgate gives,
+// DwgImport). One call a kind writes the figures of one entity through the
+// drawing canvas, after the caller set the entity's layer, line style,
+// colour and, for circles and arcs, its object axes on it. Points come in
+// the file's axes (x east, y north) and angles in radians counter-clockwise
+// from x; the drawing's axes (first axis north) and angles are made here.
+// What the two routes make differently is said by the options, each named
+// after what it does.
+#include "engine/drawing/BrelPoint.h"
+#include "platform/dwgate/Dwgate.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace kel {
+
+class TDovCanvas;
+class TMesList;
+
+struct TEntityFigureOptions {
+    // The points of a layer gather into one point-cloud figure, written by
+    // PlotPointClouds at the end; otherwise every point is a point figure.
+    bool PointClouds = false;
+    // A circle, arc or ellipse whose centre lies 1e15 or more off in x or y,
+    // or whose radius is that large, is left out and told.
+    bool LeaveOutHugeValues = false;
+    // A three-cornered 3D face shows its edges when any of its four edge
+    // flags is set; otherwise only the flags of its three edges count.
+    bool TriangleEdgesByAnyFlag = false;
+    // Called before each figure is written (a limit of figures counts them).
+    std::function<void()> Counted;
+    // A 3D face the caller merges into its surface (three or four corners).
+    std::function<void(int32_t n, const TDwgPoint* p)> MergeFace;
+};
+
+class TEntityFigures {
+public:
+    TEntityFigures(TMesList& messages, TEntityFigureOptions options);
+    ~TEntityFigures();
+    const TEntityFigureOptions& Options() const noexcept { return FOptions; }
+
+    // LINE: a 3D line in world coordinates.
+    void Line(TDovCanvas& c, const TDwgPoint& a, const TDwgPoint& b);
+    // POINT: a point figure, or a point of its layer's cloud.
+    void Point(TDovCanvas& c, const TDwgPoint& p);
+    // CIRCLE and ARC (from start to end counter-clockwise) in the canvas's
+    // object axes; mode is the figure's (0x10000 for a flagged entity).
+    void Circle(TDovCanvas& c, const TDwgPoint& centre, double radius, int32_t mode);
+    void Arc(TDovCanvas& c, const TDwgPoint& centre, double radius, double start, double end, int32_t mode);
+    // XLINE (both ways) and RAY (one way from its base point).
+    void ConstructionLine(TDovCanvas& c, const TDwgPoint& base, const TDwgPoint& dir, bool ray);
+    // 3DFACE: a polygon of its corners (merged when merge is asked), or its
+    // edges not flagged invisible as lines; three corners when the third
+    // and the fourth coincide.
+    void Face(TDovCanvas& c, const TDwgPoint (&p)[4], int32_t invisible, bool merge);
+
+    // Whether a centre and a radius are to be written (LeaveOutHugeValues).
+    bool ValueOk(const TDwgPoint& centre, double radius);
+    // The gathered point clouds, one figure a layer in the order the layers
+    // got their first point; emptied.
+    void PlotPointClouds(TDovCanvas& c);
+
+private:
+    void Count() {
+        if (FOptions.Counted)
+            FOptions.Counted();
+    }
+
+    TMesList& FMessages;
+    TEntityFigureOptions FOptions;
+    std::vector<std::pair<int32_t, std::vector<TPointXColor>>> FPointCloud;
+    std::map<int32_t, size_t> FPointLayer;
+};
+
+} // namespace kel

@@ -1,0 +1,274 @@
+// The one converter of entities into figures (EntityFigures) that the DXF
+// import and the DWG path share: what its options make of one entity, and
+// the DXF import's drawings through it (its entities read into typed field
+// records) against those of the import's own earlier mapping, figure by
+// figure, for every DXF other programs wrote and for drawings ezdxf wrote
+// with every kind the import reads.
+#include "engine/dxfimport/EntityFigures.h"
+#include "ImportedFigures.h"
+#include "cmake/KelTestTools.h"
+#include "engine/canvas/DovCanvas.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/DxfRecords.h"
+#include "engine/render/PlotSwitches.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+using dxftest::Described;
+using dxftest::Listed;
+using dxftest::Unmatched;
+
+// ---- one entity through the converter
+
+// A drawing in memory that one converter writes into; its figures' kinds.
+struct TConverted {
+    TMesList Mes;
+    TPlotCtl* Plot = NewPlotCtl();
+    TDovCanvas Canvas;
+    TEntityFigures Figures;
+    int Counted = 0;
+    explicit TConverted(TEntityFigureOptions o)
+        : Figures(Mes, [&] {
+              o.Counted = [this] { ++Counted; };
+              return o;
+          }()) {
+        Canvas.BeginWriteDataMem(Plot, "test");
+        Canvas.SetLayerNo(0);
+    }
+    ~TConverted() { DeletePlotCtl(Plot); }
+    std::map<std::string, int> Kinds() {
+        Canvas.EndWriteData();
+        std::map<std::string, int> k;
+        for (TBlock* b = Plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                ++k[FigureKindName(h)];
+        return k;
+    }
+};
+
+TEST(EntityFigures, EachOptionMakesWhatItNames) {
+    const TDwgPoint tri[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {2, 2, 0}};
+    const TDwgPoint quad[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    struct TCase {
+        const char* What;
+        TEntityFigureOptions Options;
+        void (*Convert)(TEntityFigures& f, TDovCanvas& c, const TDwgPoint (&tri)[4],
+                        const TDwgPoint (&quad)[4]);
+        std::map<std::string, int> Kinds;
+        std::vector<std::string> Messages;
+    };
+    auto opts = [](bool clouds, bool huge, bool anyFlag) {
+        TEntityFigureOptions o;
+        o.PointClouds = clouds;
+        o.LeaveOutHugeValues = huge;
+        o.TriangleEdgesByAnyFlag = anyFlag;
+        return o;
+    };
+    const TCase cases[] = {
+        // Three points on two layers: three point figures, or one cloud a layer.
+        {"points one by one",
+         opts(false, false, false),
+         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
+             f.Point(c, {1, 2, 3});
+             c.SetLayerNo(1);
+             f.Point(c, {2, 2, 3});
+             f.Point(c, {3, 2, 3});
+             f.PlotPointClouds(c);
+         },
+         {{"BREL_POINTZ", 3}},
+         {}},
+        {"points in clouds",
+         opts(true, false, false),
+         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
+             f.Point(c, {1, 2, 3});
+             c.SetLayerNo(1);
+             f.Point(c, {2, 2, 3});
+             f.Point(c, {3, 2, 3});
+             f.PlotPointClouds(c);
+         },
+         {{"BREL_POINTCLOUD", 2}},
+         {}},
+        // A circle 2e15 off and an arc of a radius of 1e16: kept, or left out and told.
+        {"huge values kept",
+         opts(false, false, false),
+         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
+             f.Circle(c, {2e15, 0, 0}, 1, 0);
+             f.Arc(c, {0, 0, 0}, 1e16, 0, 1, 0);
+         },
+         {{"BREL_CIRCLE", 2}},
+         {}},
+        {"huge values left out",
+         opts(false, true, false),
+         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
+             f.Circle(c, {2e15, 0, 0}, 1, 0);
+             f.Arc(c, {0, 0, 0}, 1e16, 0, 1, 0);
+         },
+         {},
+         {"座標が異常値の図形を削除しました", "半径が異常値の図形を削除しました"}},
+        // A triangle whose fourth edge alone is flagged: a polygon when only
+        // its three edges' flags count, its three edges when any flag does;
+        // a square so flagged shows its other three edges either way.
+        {"triangle, three flags",
+         opts(false, false, false),
+         [](TEntityFigures& f, TDovCanvas& c, auto& t, auto& q) {
+             f.Face(c, t, 8, false);
+             f.Face(c, q, 8, false);
+         },
+         {{"BREL_POLYGON", 1}, {"BREL_LINE", 3}},
+         {}},
+        {"triangle, any flag",
+         opts(false, false, true),
+         [](TEntityFigures& f, TDovCanvas& c, auto& t, auto& q) {
+             f.Face(c, t, 8, false);
+             f.Face(c, q, 8, false);
+         },
+         {{"BREL_LINE", 6}},
+         {}},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.What);
+        TConverted t(k.Options);
+        k.Convert(t.Figures, t.Canvas, tri, quad);
+        int figures = 0;
+        const auto kinds = t.Kinds();
+        for (const auto& [kind, n] : kinds)
+            figures += n;
+        EXPECT_EQ(kinds, k.Kinds);
+        EXPECT_EQ(t.Counted, figures) << "every figure written is counted";
+        std::vector<std::string> said;
+        for (const std::string& m : t.Mes.Lines())
+            said.push_back(m.substr(m.find(' ') + 1));
+        EXPECT_EQ(said.size(), k.Messages.size());
+        for (const std::string& m : k.Messages)
+            EXPECT_NE(std::find_if(said.begin(), said.end(),
+                                   [&](const std::string& s) { return s.find(m) != std::string::npos; }),
+                      said.end())
+                << m;
+    }
+}
+
+// A face to be merged goes to the caller's surface, not to the drawing.
+TEST(EntityFigures, AFaceToBeMergedGoesToTheSurface) {
+    int merged = 0;
+    TEntityFigureOptions o;
+    o.MergeFace = [&](int32_t n, const TDwgPoint*) { merged += n; };
+    TConverted t(o);
+    const TDwgPoint quad[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    t.Figures.Face(t.Canvas, quad, 0, true);
+    t.Figures.Face(t.Canvas, quad, 0, false);
+    EXPECT_EQ(merged, 4);
+    EXPECT_EQ(t.Kinds(), (std::map<std::string, int>{{"BREL_POLYGON", 1}}));
+}
+
+// ---- the DXF import through the converter against its earlier mapping
+
+class DxfImportConverter : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("kel_dxfconverter_" + std::to_string(::getpid()));
+    void SetUp() override {
+        brelUseSXF();
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        SetDxfInTypedRecords(true);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    struct TResult {
+        int32_t Code = 0;
+        std::vector<std::string> Log;
+        std::vector<dxftest::TFigure> Figures;
+        std::map<std::string, int> Kinds;
+    };
+    TResult Convert(const fs::path& in, bool typed) {
+        SetDxfInTypedRecords(typed);
+        // The import takes .dxf files only.
+        const fs::path dxf = dir / "in.dxf";
+        fs::copy_file(in, dxf, fs::copy_options::overwrite_existing);
+        const std::string out = (dir / (typed ? "typed.dov" : "own.dov")).string();
+        TDxfInParams p;
+        p.DxfFile = dxf.string();
+        p.DovFile = out;
+        p.SPDivCount = 10;
+        TResult r;
+        r.Code = DxfImport(p, &r.Log);
+        if (r.Code == kDxfInOk) {
+            r.Figures = Described(out);
+            r.Kinds = dxftest::Kinds(dxftest::Figures(out));
+        }
+        std::error_code ec;
+        fs::remove(out, ec);
+        return r;
+    }
+    // The file both ways: the same code, messages and figures. Returns the
+    // figures' count by kind.
+    std::map<std::string, int> BothWays(const fs::path& in) {
+        SCOPED_TRACE(in.string());
+        const TResult typed = Convert(in, true), own = Convert(in, false);
+        EXPECT_EQ(typed.Code, own.Code);
+        EXPECT_EQ(typed.Log, own.Log);
+        EXPECT_EQ(typed.Figures.size(), own.Figures.size());
+        const auto [onlyTyped, onlyOwn] = Unmatched(typed.Figures, own.Figures, 1e-9);
+        EXPECT_TRUE(onlyTyped.empty() && onlyOwn.empty())
+            << "through the converter only:\n"
+            << Listed(onlyTyped) << "the earlier mapping only:\n"
+            << Listed(onlyOwn);
+        return typed.Kinds;
+    }
+};
+
+TEST_F(DxfImportConverter, DxfFilesOfOtherProgramsGiveTheSameDrawingEitherWay) {
+    const fs::path root(KEL_SHARED_DATA_DIR);
+    KEL_NEED_SHARED(root / "dwg-drawings");
+    int files = 0;
+    std::map<std::string, int> kinds;
+    for (const auto& f : fs::recursive_directory_iterator(root)) {
+        std::string ext = f.path().extension().string();
+        for (char& ch : ext)
+            ch = char(std::tolower((unsigned char)ch));
+        if (ext != ".dxf" || !f.is_regular_file())
+            continue;
+        ++files;
+        for (const auto& [kind, n] : BothWays(f.path()))
+            kinds[kind] += n;
+    }
+    EXPECT_GE(files, 15);
+    for (const char* kind : {"BREL_LINE", "BREL_CIRCLE", "BREL_POLYLINE", "BREL_TEXT"})
+        EXPECT_GT(kinds[kind], 0) << kind;
+}
+
+TEST_F(DxfImportConverter, EzdxfDrawingsOfEveryKindGiveTheSameDrawingEitherWay) {
+    const std::string py = testtools::PythonWith("ezdxf");
+    if (py.empty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    for (const char* script : {"make_converter_drawings.py", "make_typed_kinds.py"}) {
+        const std::string cmd = py + " " + std::string(KEL_TEST_DATA_DIR) + "/" + script + " '" +
+                                (dir / "made").string() + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << script;
+    }
+    for (const std::string form : {"r2000", "r2000bin", "r12"})
+        for (const char* name : {"c.dxf", "x.dxf"}) {
+            SCOPED_TRACE(form + "/" + name);
+            const std::map<std::string, int> n = BothWays(dir / "made" / form / name);
+            // Lines, arcs, polygons and texts at least are made (compared).
+            for (const char* kind : {"BREL_LINE", "BREL_CIRCLE", "BREL_POLYGON"})
+                EXPECT_GT(n.count(kind) ? n.at(kind) : 0, 0) << kind;
+        }
+}
+
+} // namespace
+} // namespace kel
