@@ -347,22 +347,7 @@ void TKelDwgIn::MergeFace(int32_t n, const TDwgPoint* p) {
 }
 
 void TKelDwgIn::PlotPoints(const std::vector<TDwgPoint>& pts, bool closed, bool tinLayer) {
-    if (pts.size() < 2)
-        return;
-    if (closed && pts.size() == 3 && tinLayer && FIsUnionLuTIN) {
-        MergeFace(3, pts.data());
-        return;
-    }
-    std::vector<TPointX> q;
-    q.reserve(pts.size());
-    for (const TDwgPoint& p : pts)
-        q.emplace_back(p.Y, p.X, p.Z);
-    if (closed && AllCoincide(q.data(), int32_t(q.size())))
-        return;
-    if (closed)
-        FDovCanvas->PlotPolygonZ(int32_t(q.size()), q.data());
-    else
-        FDovCanvas->PlotPolyLineZ(int32_t(q.size()), q.data());
+    FFigures->Polyline(*FDovCanvas, pts, {}, closed, tinLayer && FIsUnionLuTIN);
 }
 
 void TKelDwgIn::Ellipse(TDwgHandle entity) {
@@ -375,27 +360,7 @@ void TKelDwgIn::Ellipse(TDwgHandle entity) {
 
 void TKelDwgIn::PlotEllipse(const TDwgPoint& c, const TDwgPoint& axis, double ratio, double start, double end,
                             int32_t mode) {
-    const bool full = std::fabs(start - end) >= 1e-8 && std::fabs(Normalize(start) - Normalize(end)) < 1e-8;
-    start = Normalize(start);
-    end = Normalize(end);
-    const double ax = std::fabs(axis.X) < 1e-8 ? 0 : axis.X, ay = std::fabs(axis.Y) < 1e-8 ? 0 : axis.Y;
-    const double r1 = std::hypot(ax, ay), r2 = r1 * ratio;
-    if (!ValueOk(c, r1) || !ValueOk(c, r2))
-        return;
-    const double u = Normalize(std::atan2(ay, ax));
-    if (std::fabs(r1 - r2) < 1e-8) {
-        const double d = kPi / 2 - u;
-        const double s1 = full ? 0 : Normalize(d - end), s2 = full ? kTwoPi : Normalize(d - start);
-        FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r1, s1, s2, mode);
-        return;
-    }
-    auto param = [&](double a) {
-        if (r1 < 1e-8 || r2 < 1e-8)
-            return 0.0;
-        return Normalize(std::atan2(std::sin(a) * r1 / r2, std::cos(a)));
-    };
-    const double s1 = full ? 0 : Normalize(-param(end)), s2 = full ? kTwoPi : Normalize(-param(start));
-    FDovCanvas->PlotEllipseZ(c.Y, c.X, c.Z, r1, r2, s1, s2, DrawingAngle(u), mode);
+    FFigures->Ellipse(*FDovCanvas, c, axis, ratio, start, end, mode);
 }
 
 void TKelDwgIn::Face(TDwgHandle entity, bool tinLayer) {
@@ -723,18 +688,7 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
             FGate.odaGet3dPolylineEntity(FOdaHandle, entity, pts, closed);
         std::vector<double> bulges;
         FGate.odaGetPolylineBulges(FOdaHandle, entity, bulges);
-        // Arcs between the points as the DXF import writes them.
-        if (bulges.size() == pts.size() && pts.size() >= 2) {
-            std::vector<TPointX> q;
-            q.reserve(pts.size());
-            for (const TDwgPoint& p : pts)
-                q.emplace_back(p.X, p.Y, p.Z);
-            if (!(closed && AllCoincide(q.data(), int32_t(q.size()))) &&
-                PlotBulgedPolyline(*FDovCanvas, q.data(), bulges.data(), int32_t(q.size()), closed, FMsgList,
-                                   [] {}))
-                return;
-        }
-        PlotPoints(pts, closed, tinLayer);
+        FFigures->Polyline(*FDovCanvas, pts, bulges, closed, tinLayer && FIsUnionLuTIN);
         return;
     }
     case dct3DFACE:

@@ -213,6 +213,7 @@ struct TEntityGroups {
             }
         E.body.emplace_back(code, v);
     }
+    void Add(int32_t code, double v) { E.body.emplace_back(code, v); }
     template <class F> F Record() const { return std::get<F>(dwgfile::RecordOfGroups(E)->value); }
 };
 
@@ -381,6 +382,8 @@ public:
     explicit TDxfImporter(const TDxfInParams& p) : P(p) {
         TEntityFigureOptions o;
         o.TriangleEdgesByAnyFlag = true;
+        o.DividedEllipses = true;
+        o.OuterBoundaryKeepsHeights = true;
         o.Counted = [this] { Tick(); };
         FConverter = std::make_unique<TEntityFigures>(Mes, std::move(o));
     }
@@ -490,6 +493,7 @@ private:
     // groups (FGroups) and handed to it as their typed records.
     bool FTyped = GetDxfInTypedRecords();
     TEntityGroups FGroups;
+    std::vector<TDwgPoint> FPoints;
     std::unique_ptr<TEntityFigures> FConverter;
     std::unique_ptr<TDxfStream> FStm;
     std::unique_ptr<TDovCanvas> FCvs;
@@ -1240,27 +1244,28 @@ bool TDxfImporter::ReadArc(TDxfStmBase& s, TDovCanvas& c, bool circle) {
 
 bool TDxfImporter::ReadEllipse(TDxfStmBase& s, TDovCanvas& c) {
     double cen[3] = {}, ax[2] = {1, 0}, ratio = 1, p1 = 0, p2 = kTwoPi;
+    FGroups.Begin("ELLIPSE");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
         case 20:
         case 30:
-            cen[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, cen[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 11:
-            ax[0] = s.StrToFloat(r);
+            FGroups.Last(11, ax[0] = s.StrToFloat(r));
             break;
         case 21:
-            ax[1] = s.StrToFloat(r);
+            FGroups.Last(21, ax[1] = s.StrToFloat(r));
             break;
         case 40:
-            ratio = s.StrToFloat(r);
+            FGroups.Last(40, ratio = s.StrToFloat(r));
             break;
         case 41:
-            p1 = s.StrToFloat(r);
+            FGroups.Last(41, p1 = s.StrToFloat(r));
             break;
         case 42:
-            p2 = s.StrToFloat(r);
+            FGroups.Last(42, p2 = s.StrToFloat(r));
             break;
         default:
             break;
@@ -1269,6 +1274,11 @@ bool TDxfImporter::ReadEllipse(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TEllipseFields>();
+        FConverter->Ellipse(c, Pt(f.c), Pt(f.major), f.ratio, f.start, f.end, 0);
+        return true;
+    }
     double ang = 0, r1 = 0;
     DirectionDistance(0, 0, ax[0], ax[1], ang, r1);
     const double r2 = r1 * ratio;
@@ -1414,6 +1424,22 @@ bool TDxfImporter::ReadLwPolyline(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        FGroups.Begin("LWPOLYLINE");
+        FGroups.Last(38, elev);
+        FGroups.Last(70, flags);
+        for (int32_t i = 0; i < FPts.Count(); ++i) {
+            FGroups.Add(10, FPts.Pnt()[i].dX);
+            FGroups.Add(20, FPts.Pnt()[i].dY);
+            FGroups.Add(42, FPts.Bulge()[i]);
+        }
+        const auto f = FGroups.Record<dwgfile::fields::TLwpolylineFields>();
+        FPoints.clear();
+        for (const auto& [x, y] : f.pts)
+            FPoints.push_back({x, y, f.elevation});
+        FConverter->Polyline(c, FPoints, f.bulges, (f.flags & 512) != 0, false);
+        return true;
+    }
     for (int32_t i = 0; i < FPts.Count(); ++i)
         FPts.Pnt()[i].dZ = elev;
     PolylineOut(c, flags & 1);

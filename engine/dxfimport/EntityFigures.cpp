@@ -2,6 +2,8 @@
 
 #include "core/values/ToleranceMath.h"
 #include "engine/canvas/DovCanvas.h"
+#include "engine/drawing/MakePolyline.h"
+#include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfRecords.h"
 #include "engine/dxfimport/ImportCommon.h"
 
@@ -134,6 +136,113 @@ void TEntityFigures::Face(TDovCanvas& c, const TDwgPoint (&p)[4], int32_t invisi
     if (AllCoincide(q, n))
         return;
     c.PlotPolygonZ(n, q);
+}
+
+void TEntityFigures::Ellipse(TDovCanvas& c, const TDwgPoint& centre, const TDwgPoint& axis, double ratio,
+                             double start, double end, int32_t mode) {
+    // Two parameters that differ but are one angle once normalised: the
+    // whole ellipse.
+    const bool whole =
+        std::fabs(start - end) >= 1e-8 && std::fabs(NormalizeRad(start) - NormalizeRad(end)) < 1e-8;
+    double p1 = whole ? 0 : NormalizeRad(start), p2 = whole ? kTwoPi : NormalizeRad(end);
+    if (FOptions.DividedEllipses) {
+        double ang = 0, r1 = 0;
+        DirectionDistance(0, 0, axis.X, axis.Y, ang, r1);
+        const double r2 = r1 * ratio;
+        if (c.IsRevOcsZ()) {
+            const double o1 = p1;
+            p1 = -p2;
+            p2 = -o1;
+        }
+        c.InitArbitraryAxis();
+        const bool full = std::fabs(p2 - p1 - kTwoPi) < 1e-8;
+        if (std::fabs(r1 - r2) < 1e-8) {
+            Count();
+            // A whole one is a circle as CIRCLE gives it: its two ends, each
+            // normalised, would be one angle.
+            if (full)
+                c.PlotArcZ(centre.Y, centre.X, centre.Z, r1, 0, kTwoPi, mode);
+            else
+                c.PlotArcZ(centre.Y, centre.X, centre.Z, r1, DrawingAngle(ang + p2), DrawingAngle(ang + p1),
+                           mode);
+            return;
+        }
+        if (!(r1 > 0) || !(std::fabs(r2) > 0) || !std::isfinite(r1 * r2))
+            return;
+        FMessages.Add("折れ線に変換します");
+        TMakePolyline pl;
+        pl.EllipseToPolyLine(centre.X, centre.Y, r1, std::fabs(r2), ang, p1, p2);
+        for (TPointX& q : pl.Points())
+            q.dZ = centre.Z;
+        pl.ExchangeXY();
+        if (pl.Count() < 2)
+            return;
+        Count();
+        const TPointX& f = pl.Points().front();
+        const TPointX& l = pl.Points().back();
+        // A whole ellipse is closed though rounding may part its ends.
+        if (full || (f.dX == l.dX && f.dY == l.dY)) {
+            if (std::fabs(f.dX - l.dX) <= 1e-9 * r1 && std::fabs(f.dY - l.dY) <= 1e-9 * r1)
+                pl.Points().pop_back();
+            c.PlotPolygon(pl);
+        } else
+            c.PlotPolyLine(pl);
+        return;
+    }
+    const double ax = std::fabs(axis.X) < 1e-8 ? 0 : axis.X, ay = std::fabs(axis.Y) < 1e-8 ? 0 : axis.Y;
+    const double r1 = std::hypot(ax, ay), r2 = r1 * ratio;
+    if (!ValueOk(centre, r1) || !ValueOk(centre, r2))
+        return;
+    const double u = NormalizeRad(std::atan2(ay, ax));
+    Count();
+    if (std::fabs(r1 - r2) < 1e-8) {
+        const double d = kPi / 2 - u;
+        c.PlotArcZ(centre.Y, centre.X, centre.Z, r1, whole ? 0 : NormalizeRad(d - p2),
+                   whole ? kTwoPi : NormalizeRad(d - p1), mode);
+        return;
+    }
+    auto param = [&](double a) {
+        if (r1 < 1e-8 || r2 < 1e-8)
+            return 0.0;
+        return NormalizeRad(std::atan2(std::sin(a) * r1 / r2, std::cos(a)));
+    };
+    const double s1 = whole ? 0 : NormalizeRad(-param(p2)), s2 = whole ? kTwoPi : NormalizeRad(-param(p1));
+    c.PlotEllipseZ(centre.Y, centre.X, centre.Z, r1, r2, s1, s2, DrawingAngle(u), mode);
+}
+
+void TEntityFigures::Polyline(TDovCanvas& c, const std::vector<TDwgPoint>& pts,
+                              const std::vector<double>& bulges, bool closed, bool mergeTriangle) {
+    const int32_t n = int32_t(pts.size());
+    if (n < 2)
+        return;
+    std::vector<TPointX> q;
+    q.reserve(pts.size());
+    for (const TDwgPoint& p : pts)
+        q.emplace_back(p.X, p.Y, p.Z);
+    // A closed polyline whose vertices all coincide encloses nothing.
+    const bool nothing = closed && AllCoincide(q.data(), n);
+    if (bulges.size() == pts.size() && !nothing &&
+        PlotBulgedPolyline(c, q.data(), bulges.data(), n, closed, FMessages, [this] { Count(); }))
+        return;
+    if (closed && n == 3 && mergeTriangle && FOptions.MergeFace) {
+        FOptions.MergeFace(3, pts.data());
+        return;
+    }
+    if (nothing)
+        return;
+    for (TPointX& p : q)
+        p = TPointX(p.dY, p.dX, p.dZ);
+    Count();
+    if (!closed) {
+        c.PlotPolyLineZ(n, q.data());
+        return;
+    }
+    const bool outer = FOptions.OuterBoundaryKeepsHeights && c.LayerNo() == LU_TIN_OUTER;
+    if (outer)
+        c.DisableCalcH = true;
+    c.PlotPolygonZ(n, q.data());
+    if (outer)
+        c.DisableCalcH = false;
 }
 
 } // namespace kel

@@ -33,6 +33,13 @@ struct TEntityFigureOptions {
     // A three-cornered 3D face shows its edges when any of its four edge
     // flags is set; otherwise only the flags of its three edges count.
     bool TriangleEdgesByAnyFlag = false;
+    // An ellipse that is not round is divided into a polyline (told), its
+    // range turned over when the canvas's object axes look from below;
+    // otherwise it is an ellipse figure.
+    bool DividedEllipses = false;
+    // A closed polyline on the system layer of the surface's outer boundary
+    // is written with the canvas's height calculation off.
+    bool OuterBoundaryKeepsHeights = false;
     // Called before each figure is written (a limit of figures counts them).
     std::function<void()> Counted;
     // A 3D face the caller merges into its surface (three or four corners).
@@ -59,6 +66,17 @@ public:
     // edges not flagged invisible as lines; three corners when the third
     // and the fourth coincide.
     void Face(TDovCanvas& c, const TDwgPoint (&p)[4], int32_t invisible, bool merge);
+
+    // ELLIPSE: centre, major axis, ratio of the minor axis and the range of
+    // its parameter; an arc when round. Mode as for circles.
+    void Ellipse(TDovCanvas& c, const TDwgPoint& centre, const TDwgPoint& axis, double ratio, double start,
+                 double end, int32_t mode);
+    // LWPOLYLINE and POLYLINE: bulges one a point (or none), arcs between the
+    // points as the bulges make them, the straight runs as 3D polylines, a
+    // closed one without arcs a polygon (a triangle merged when asked); in
+    // the canvas's object axes. Fewer than two points give nothing.
+    void Polyline(TDovCanvas& c, const std::vector<TDwgPoint>& pts, const std::vector<double>& bulges,
+                  bool closed, bool mergeTriangle);
 
     // Whether a centre and a radius are to be written (LeaveOutHugeValues).
     bool ValueOk(const TDwgPoint& centre, double radius);

@@ -71,11 +71,12 @@ TEST(EntityFigures, EachOptionMakesWhatItNames) {
         std::map<std::string, int> Kinds;
         std::vector<std::string> Messages;
     };
-    auto opts = [](bool clouds, bool huge, bool anyFlag) {
+    auto opts = [](bool clouds, bool huge, bool anyFlag, bool divided = false) {
         TEntityFigureOptions o;
         o.PointClouds = clouds;
         o.LeaveOutHugeValues = huge;
         o.TriangleEdgesByAnyFlag = anyFlag;
+        o.DividedEllipses = divided;
         return o;
     };
     const TCase cases[] = {
@@ -138,6 +139,24 @@ TEST(EntityFigures, EachOptionMakesWhatItNames) {
          },
          {{"BREL_LINE", 6}},
          {}},
+        // A whole ellipse of ratio 0.5 and a round one: an ellipse figure
+        // and an arc, or a polygon (told) and an arc.
+        {"ellipse figures",
+         opts(false, false, false, false),
+         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
+             f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 0.5, 0, 2 * 3.141592653589793, 0);
+             f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 1, 0, 1, 0);
+         },
+         {{"BREL_ELLIPSE", 1}, {"BREL_CIRCLE", 1}},
+         {}},
+        {"ellipses divided",
+         opts(false, false, false, true),
+         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
+             f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 0.5, 0, 2 * 3.141592653589793, 0);
+             f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 1, 0, 1, 0);
+         },
+         {{"BREL_POLYGON", 1}, {"BREL_CIRCLE", 1}},
+         {"折れ線に変換します"}},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.What);
