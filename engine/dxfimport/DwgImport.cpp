@@ -224,6 +224,8 @@ void TKelDwgIn::BeginDrawing(const std::string& title) {
     TEntityFigureOptions figures;
     figures.PointClouds = true;
     figures.LeaveOutHugeValues = true;
+    figures.SplineDivisions = FSPDivCount;
+    figures.SplineTolerance = FSimplyCapa;
     figures.MergeFace = [this](int32_t n, const TDwgPoint* p) { MergeFace(n, p); };
     FFigures = std::make_unique<TEntityFigures>(FMsgList, std::move(figures));
 }
@@ -462,32 +464,7 @@ void TKelDwgIn::Text(TDwgHandle entity) {
 void TKelDwgIn::Spline(TDwgHandle entity) {
     TDwgSpline sp;
     FGate.odaGetSplineEntity(FOdaHandle, entity, sp);
-    std::vector<TPointX> ctrl;
-    ctrl.reserve(sp.Ctrl.size());
-    for (const TDwgPoint& p : sp.Ctrl)
-        ctrl.emplace_back(p.X, p.Y, p.Z);
-    TMakePolyline pl;
-    if (!SplineToPolyline(ctrl, sp.Weights, sp.Knots, sp.Degree, FSPDivCount, FSimplyCapa, FMsgList.LineCount,
-                          FMsgList, pl))
-        return;
-    if (pl.Count() < 2)
-        return;
-    FMsgList.Add("折れ線に変換します");
-    pl.ExchangeXY();
-    const auto z =
-        std::find_if(ctrl.begin(), ctrl.end(), [](const TPointX& q) { return std::fabs(q.dZ) >= 1e-6; });
-    for (TPointX& q : pl.Points())
-        q.dZ = z == ctrl.end() ? 0 : z->dZ;
-    if (z != ctrl.end()) {
-        if (sp.Closed)
-            FDovCanvas->PlotPolygonZ(pl);
-        else
-            FDovCanvas->PlotPolyLineZ(pl);
-    } else if (sp.Closed) {
-        FDovCanvas->PlotPolygon(pl);
-    } else {
-        FDovCanvas->PlotPolyLine(pl);
-    }
+    FFigures->Spline(*FDovCanvas, sp, {});
 }
 
 void TKelDwgIn::Hatch(TDwgHandle entity) {

@@ -384,6 +384,8 @@ public:
         o.TriangleEdgesByAnyFlag = true;
         o.DividedEllipses = true;
         o.OuterBoundaryKeepsHeights = true;
+        o.SplineDivisions = (P.SPDivCount < 5 || P.SPDivCount > 20) ? 20 : P.SPDivCount;
+        o.SplineTolerance = P.SimplyCapa;
         o.Counted = [this] { Tick(); };
         FConverter = std::make_unique<TEntityFigures>(Mes, std::move(o));
     }
@@ -1538,41 +1540,46 @@ bool TDxfImporter::ReadSpline(TDxfStmBase& s, TDovCanvas& c) {
     std::vector<double> knots, weights;
     int32_t flags = 0, degree = 0, nKnots = -1, nCtrl = -1;
     const int64_t line = Mes.LineCount;
+    FGroups.Begin("SPLINE");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
             ctrl.push_back(TPointX(s.StrToFloat(r), 0, 0));
+            FGroups.Add(10, ctrl.back().dX);
             break;
         case 20:
             if (!ctrl.empty())
-                ctrl.back().dY = s.StrToFloat(r);
+                FGroups.Add(20, ctrl.back().dY = s.StrToFloat(r));
             break;
         case 30:
             if (!ctrl.empty())
-                ctrl.back().dZ = s.StrToFloat(r);
+                FGroups.Add(30, ctrl.back().dZ = s.StrToFloat(r));
             break;
         case 11:
             fit.push_back(TPointX(s.StrToFloat(r), 0, 0));
+            FGroups.Add(11, fit.back().dX);
             break;
         case 21:
             if (!fit.empty())
-                fit.back().dY = s.StrToFloat(r);
+                FGroups.Add(21, fit.back().dY = s.StrToFloat(r));
             break;
         case 31:
             if (!fit.empty())
-                fit.back().dZ = s.StrToFloat(r);
+                FGroups.Add(31, fit.back().dZ = s.StrToFloat(r));
             break;
         case 40:
             knots.push_back(s.StrToFloat(r));
+            FGroups.Add(40, knots.back());
             break;
         case 41:
             weights.push_back(s.StrToFloat(r));
+            FGroups.Add(41, weights.back());
             break;
         case 70:
-            flags = s.StrToInt(r);
+            FGroups.Last(70, flags = s.StrToInt(r));
             break;
         case 71:
-            degree = s.StrToInt(r);
+            FGroups.Last(71, degree = s.StrToInt(r));
             break;
         case 72:
             nKnots = s.StrToInt(r);
@@ -1589,6 +1596,21 @@ bool TDxfImporter::ReadSpline(TDxfStmBase& s, TDovCanvas& c) {
         return true;
     if (static_cast<int64_t>(ctrl.size()) != nCtrl || static_cast<int64_t>(knots.size()) != nKnots)
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TSplineFields>();
+        TDwgSpline sp;
+        sp.Degree = f.degree;
+        sp.Closed = f.closed;
+        for (const auto& q : f.control)
+            sp.Ctrl.push_back({q[0], q[1], q[2]});
+        sp.Knots = f.knots;
+        sp.Weights = f.weights;
+        FPoints.clear();
+        for (const auto& q : f.fit)
+            FPoints.push_back({q[0], q[1], q[2]});
+        FConverter->Spline(c, sp, FPoints);
+        return true;
+    }
     TMakePolyline pl;
     if (!SplineToPolyline(ctrl, std::move(weights), knots, degree, FSpDiv, P.SimplyCapa, line, Mes, pl))
         return true;

@@ -7,6 +7,7 @@
 #include "engine/dxfimport/DxfRecords.h"
 #include "engine/dxfimport/ImportCommon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -243,6 +244,39 @@ void TEntityFigures::Polyline(TDovCanvas& c, const std::vector<TDwgPoint>& pts,
     c.PlotPolygonZ(n, q.data());
     if (outer)
         c.DisableCalcH = false;
+}
+
+void TEntityFigures::Spline(TDovCanvas& c, const TDwgSpline& sp, const std::vector<TDwgPoint>& fit) {
+    std::vector<TPointX> ctrl;
+    ctrl.reserve(sp.Ctrl.size());
+    for (const TDwgPoint& p : sp.Ctrl)
+        ctrl.emplace_back(p.X, p.Y, p.Z);
+    TMakePolyline pl;
+    if (!SplineToPolyline(ctrl, sp.Weights, sp.Knots, sp.Degree, FOptions.SplineDivisions,
+                          FOptions.SplineTolerance, FMessages.LineCount, FMessages, pl))
+        return;
+    if (pl.Count() < 2)
+        return;
+    FMessages.Add("折れ線に変換します");
+    c.InitArbitraryAxis();
+    pl.ExchangeXY();
+    const auto raised = [](const TDwgPoint& q) { return std::fabs(q.Z) >= 1e-6; };
+    auto z = std::find_if(fit.begin(), fit.end(), raised);
+    const bool hasZ =
+        z != fit.end() || (z = std::find_if(sp.Ctrl.begin(), sp.Ctrl.end(), raised)) != sp.Ctrl.end();
+    for (TPointX& q : pl.Points())
+        q.dZ = hasZ ? z->Z : 0;
+    Count();
+    if (hasZ) {
+        if (sp.Closed)
+            c.PlotPolygonZ(pl);
+        else
+            c.PlotPolyLineZ(pl);
+    } else if (sp.Closed) {
+        c.PlotPolygon(pl);
+    } else {
+        c.PlotPolyLine(pl);
+    }
 }
 
 } // namespace kel

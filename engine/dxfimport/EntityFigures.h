@@ -40,6 +40,10 @@ struct TEntityFigureOptions {
     // A closed polyline on the system layer of the surface's outer boundary
     // is written with the canvas's height calculation off.
     bool OuterBoundaryKeepsHeights = false;
+    // How a spline is divided: points a knot span, and the tolerance the
+    // polyline is simplified with (none at 0 or below).
+    int32_t SplineDivisions = 20;
+    double SplineTolerance = 0;
     // Called before each figure is written (a limit of figures counts them).
     std::function<void()> Counted;
     // A 3D face the caller merges into its surface (three or four corners).
@@ -77,6 +81,12 @@ public:
     // the canvas's object axes. Fewer than two points give nothing.
     void Polyline(TDovCanvas& c, const std::vector<TDwgPoint>& pts, const std::vector<double>& bulges,
                   bool closed, bool mergeTriangle);
+
+    // SPLINE by its control points, knots and weights: a polyline (told),
+    // raised to the height of the first fit point, else of the first
+    // control point, off the plane, a polygon when closed. A mismatch of
+    // control points and knots writes nothing (told with the messages' line).
+    void Spline(TDovCanvas& c, const TDwgSpline& sp, const std::vector<TDwgPoint>& fit);
 
     // Whether a centre and a radius are to be written (LeaveOutHugeValues).
     bool ValueOk(const TDwgPoint& centre, double radius);
