@@ -418,47 +418,25 @@ void TKelDwgIn::Solid(TDwgHandle entity) {
 void TKelDwgIn::Text(TDwgHandle entity) {
     TDwgText t;
     FGate.odaGetTextEntity(FOdaHandle, entity, t);
-    const AnsiString text = ToAnsi(ReplaceDiameter(Utf16ToUtf8(t.Text)));
-    if (IsTextWithoutString(text.view())) {
-        FMsgList.Add(kTextWithoutString);
-        return;
-    }
-    if (!(t.HAlign == 0 && t.VAlign == 3))
-        FMsgList.Add("文字列は左下揃えとして扱います");
-    const std::string font = FromAnsi(FDovCanvas->TextInfo().ExistNo(FDovCanvas->TextNo)
-                                          ? FDovCanvas->TextInfo().GetFontName(FDovCanvas->TextNo)
-                                          : AnsiString());
-    const TDwaTextMetricParam m = GetTextMetric(font, 0, "");
-    // The base point moves across the writing direction by the font's base spacing.
-    const double d = std::fabs(t.Height * m.FontFact * m.BaseSpcH / 256.0);
-    const double x = t.Pos.X + d * std::sin(t.Angle), y = t.Pos.Y - d * std::cos(t.Angle);
-    FDovCanvas->StrBase = 10;
+    TEntityText x;
+    x.Text = ToAnsi(ReplaceDiameter(Utf16ToUtf8(t.Text)));
+    x.Pos = t.Pos;
+    x.Pos2 = t.Pos2;
+    x.Angle = t.Angle;
+    x.Height = t.Height;
+    x.Width = t.Width;
+    // Dwgate's vertical codes: 3 the base line, else the DXF code less one.
+    x.Horizontal = t.HAlign;
+    x.Vertical = t.VAlign == 3 ? 0 : t.VAlign + 1;
     bool shx = false;
     const std::string style = Utf16ToUtf8(FGate.odaGetTextStyle(FOdaHandle, entity));
     if (auto it = FTextStyleDict.Items.find(style); it != FTextStyleDict.Items.end())
         shx = it->second.IsShx;
-    if (!shx && std::fabs(t.Width - 1) < 1e-6) {
-        FDovCanvas->PlotTextZ(y, x, t.Pos.Z, DrawingAngle(t.Angle), t.Height, text.c_str());
-        return;
-    }
-    // Other styles keep their width as an SXF text.
-    TDwgPoint b1, b2;
-    FGate.odaGetTextEntityBounds(FOdaHandle, entity, b1, b2);
-    TText_Struct r{};
-    r.layer = FDovCanvas->TextLayerNo;
-    r.color = FDovCanvas->TextColor;
-    r.font = FDovCanvas->TextNo;
-    const std::string_view bytes = text.view();
-    const size_t n = AnsiPrefixLength(bytes, 256);
-    std::memcpy(r.str, bytes.data(), n);
-    r.text_x = y;
-    r.text_y = x;
-    r.height = t.Height * m.FontFact;
-    r.width = std::hypot(b2.X - b1.X, b2.Y - b1.Y);
-    r.angle = DrawingAngle(t.Angle) * 57.29577951308232;
-    r.b_pnt = 1;
-    r.direct = 1;
-    FDovCanvas->PlotSxfText(&r);
+    FFigures->Text(*FDovCanvas, x, !shx, [&] {
+        TDwgPoint b1, b2;
+        FGate.odaGetTextEntityBounds(FOdaHandle, entity, b1, b2);
+        return std::hypot(b2.X - b1.X, b2.Y - b1.Y);
+    });
 }
 
 void TKelDwgIn::Spline(TDwgHandle entity) {

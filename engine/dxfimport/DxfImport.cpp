@@ -214,6 +214,14 @@ struct TEntityGroups {
         E.body.emplace_back(code, v);
     }
     void Add(int32_t code, double v) { E.body.emplace_back(code, v); }
+    void Text(int32_t code, std::string v) {
+        for (dwgfile::TGroup& g : E.body)
+            if (g.code == code) {
+                g.value = std::move(v);
+                return;
+            }
+        E.body.emplace_back(code, std::move(v));
+    }
     template <class F> F Record() const { return std::get<F>(dwgfile::RecordOfGroups(E)->value); }
 };
 
@@ -384,6 +392,7 @@ public:
         o.TriangleEdgesByAnyFlag = true;
         o.DividedEllipses = true;
         o.OuterBoundaryKeepsHeights = true;
+        o.PlainTextsByAlignment = true;
         o.SplineDivisions = (P.SPDivCount < 5 || P.SPDivCount > 20) ? 20 : P.SPDivCount;
         o.SplineTolerance = P.SimplyCapa;
         o.Counted = [this] { Tick(); };
@@ -1663,6 +1672,7 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
     double p1[3] = {}, p2[3] = {}, h = 0, rot = 0;
     bool given[3] = {false, false, false};
     int32_t gen = 0, hj = 0, vj = 0;
+    FGroups.Begin("TEXT");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 1: {
@@ -1672,6 +1682,7 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
             std::string v = DecodeDxfText(AnsiString(r.lpData)).bytes();
             DropLineBreaks(v);
             text = std::string(CutAnsi(v, 259));
+            FGroups.Text(1, text);
             break;
         }
         case 7:
@@ -1680,19 +1691,19 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
         case 10:
         case 20:
         case 30:
-            p1[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, p1[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 11:
         case 21:
         case 31:
-            p2[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, p2[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             given[r.GrpCode / 10 - 1] = true;
             break;
         case 40:
-            h = s.StrToFloat(r);
+            FGroups.Last(40, h = s.StrToFloat(r));
             break;
         case 50:
-            rot = s.StrToFloat(r);
+            FGroups.Last(50, rot = s.StrToFloat(r));
             break;
         case 51:
             if (std::fabs(s.StrToFloat(r)) > 0)
@@ -1703,13 +1714,13 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
                 Mes.Add("厚さデータに未対応");
             break;
         case 71:
-            gen = s.StrToInt(r);
+            FGroups.Last(71, gen = s.StrToInt(r));
             break;
         case 72:
-            hj = s.StrToInt(r);
+            FGroups.Last(72, hj = s.StrToInt(r));
             break;
         case 73:
-            vj = s.StrToInt(r);
+            FGroups.Last(73, vj = s.StrToInt(r));
             break;
         default:
             break;
@@ -1718,6 +1729,21 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TTextFields>();
+        TEntityText t;
+        t.Text = AnsiString(f.text);
+        t.Pos = Pt(f.p);
+        t.Pos2 = f.aligned ? Pt(f.a) : t.Pos;
+        t.Angle = f.rotation;
+        t.Height = f.height;
+        t.Width = f.width;
+        t.Horizontal = f.horizontal;
+        t.Vertical = f.vertical;
+        t.Generation = f.generation;
+        FConverter->Text(c, t, true, {});
+        return true;
+    }
     if (IsTextWithoutString(text)) {
         Mes.Add(kTextWithoutString);
         return true;

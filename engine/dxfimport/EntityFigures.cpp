@@ -1,14 +1,21 @@
 #include "engine/dxfimport/EntityFigures.h"
 
+#include "core/base/PlotTextHelpers.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/canvas/DovCanvas.h"
+#include "engine/controls/TextMetric.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfRecords.h"
 #include "engine/dxfimport/ImportCommon.h"
+#include "engine/render/PlotSwitches.h"
+#include "platform/mathul/Mathul.h"
+#include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace kel {
@@ -277,6 +284,114 @@ void TEntityFigures::Spline(TDovCanvas& c, const TDwgSpline& sp, const std::vect
     } else {
         c.PlotPolyLine(pl);
     }
+}
+
+void TEntityFigures::Text(TDovCanvas& c, const TEntityText& t, bool trueType,
+                          const std::function<double()>& width) {
+    if (IsTextWithoutString(t.Text.view())) {
+        FMessages.Add(kTextWithoutString);
+        return;
+    }
+    if (FOptions.PlainTextsByAlignment) {
+        const int32_t hj = t.Horizontal, vj = t.Vertical;
+        // The canvas's base code: tens the horizontal place (1 left, 2
+        // centre, 3 right), units the vertical (0 bottom, 1 middle, 2 top).
+        int32_t code = 10;
+        if (vj == 0 || vj == 1)
+            code = 0;
+        else if (vj == 2)
+            code = 1;
+        else if (vj == 3)
+            code = 2;
+        TDwgPoint pos = t.Pos;
+        const TDwgPoint mid{(t.Pos.X + t.Pos2.X) / 2, (t.Pos.Y + t.Pos2.Y) / 2, (t.Pos.Z + t.Pos2.Z) / 2};
+        switch (hj) {
+        case 0:
+            if (vj == 0)
+                FMessages.Add("左揃えは左下として扱います");
+            code += 10;
+            pos = t.Pos2;
+            break;
+        case 1:
+            if (vj == 0)
+                FMessages.Add("中心は下中心として扱います");
+            code += 20;
+            pos = t.Pos2;
+            break;
+        case 2:
+            if (vj == 0)
+                FMessages.Add("右揃えは右下として扱います");
+            code += 30;
+            pos = t.Pos2;
+            break;
+        case 3:
+            FMessages.Add("両端揃えは下中心として扱います");
+            pos = mid;
+            code = 20;
+            break;
+        case 4:
+            pos = t.Pos2;
+            code = 21;
+            break;
+        case 5:
+            FMessages.Add("フィットは下中心として扱います");
+            pos = mid;
+            code = 20;
+            break;
+        default:
+            break;
+        }
+        double rot = t.Angle / kPi * 180, h = t.Height;
+        if (t.Generation & 2) {
+            FMessages.Add("左右反転は基準位置の左右反転として扱います");
+            code = FlipTextOriginV(code);
+        }
+        if (t.Generation & 4) {
+            FMessages.Add("上下反転は180度回転として扱います");
+            rot += 180;
+            code = FlipTextOriginV(code);
+        }
+        const double angle = NormalizeDeg(90 - rot) * (kPi / 180);
+        if (GetAdjustFontSize() && c.StrHeightMode != 1) {
+            h /= 0.86;
+            // Down across the text direction, by 0.14 of the height.
+            nubXY2Gbld(2, pos.X, pos.Y, rot * (kPi / 180), 0, -0.14 * h, &pos.X, &pos.Y);
+        }
+        c.StrBase = code;
+        Count();
+        c.PlotTextZ(pos.Y, pos.X, pos.Z, angle, h, t.Text.c_str());
+        return;
+    }
+    if (!(t.Horizontal == 0 && t.Vertical == 0))
+        FMessages.Add("文字列は左下揃えとして扱います");
+    const std::string font =
+        FromAnsi(c.TextInfo().ExistNo(c.TextNo) ? c.TextInfo().GetFontName(c.TextNo) : AnsiString());
+    const TDwaTextMetricParam m = GetTextMetric(font, 0, "");
+    // The base point moves across the writing direction by the font's base spacing.
+    const double d = std::fabs(t.Height * m.FontFact * m.BaseSpcH / 256.0);
+    const double x = t.Pos.X + d * std::sin(t.Angle), y = t.Pos.Y - d * std::cos(t.Angle);
+    c.StrBase = 10;
+    Count();
+    if (trueType && std::fabs(t.Width - 1) < 1e-6) {
+        c.PlotTextZ(y, x, t.Pos.Z, DrawingAngle(t.Angle), t.Height, t.Text.c_str());
+        return;
+    }
+    // Other styles keep their width as an SXF text.
+    TText_Struct r{};
+    r.layer = c.TextLayerNo;
+    r.color = c.TextColor;
+    r.font = c.TextNo;
+    const std::string_view bytes = t.Text.view();
+    const size_t n = AnsiPrefixLength(bytes, 256);
+    std::memcpy(r.str, bytes.data(), n);
+    r.text_x = y;
+    r.text_y = x;
+    r.height = t.Height * m.FontFact;
+    r.width = width ? width() : 0;
+    r.angle = DrawingAngle(t.Angle) * 57.29577951308232;
+    r.b_pnt = 1;
+    r.direct = 1;
+    c.PlotSxfText(&r);
 }
 
 } // namespace kel

@@ -11,6 +11,7 @@
 // after what it does.
 #include "engine/drawing/BrelPoint.h"
 #include "platform/dwgate/Dwgate.h"
+#include "platform/sys/AnsiString.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,18 @@ namespace kel {
 
 class TDovCanvas;
 class TMesList;
+
+// A single-line text (TEXT, and the texts the DWG path makes of others):
+// its text in the system code page, its first point, its alignment point
+// (the first when none), rotation, height and width factor, the DXF codes
+// of its horizontal (72) and vertical (73) alignment and of its mirroring
+// (71: 2 backwards, 4 upside down).
+struct TEntityText {
+    AnsiString Text;
+    TDwgPoint Pos, Pos2;
+    double Angle = 0, Height = 0, Width = 1;
+    int32_t Horizontal = 0, Vertical = 0, Generation = 0;
+};
 
 struct TEntityFigureOptions {
     // The points of a layer gather into one point-cloud figure, written by
@@ -40,6 +53,13 @@ struct TEntityFigureOptions {
     // A closed polyline on the system layer of the surface's outer boundary
     // is written with the canvas's height calculation off.
     bool OuterBoundaryKeepsHeights = false;
+    // Texts are plain texts of the canvas's font placed at their
+    // alignment, mirrorings told and made, their height and place set by
+    // the font adjustment when it is on; otherwise a text is set on its
+    // base line at its left end, moved by its font's base spacing, and
+    // one whose style is not TrueType or whose width factor is not 1 is an
+    // SXF text of its measured width.
+    bool PlainTextsByAlignment = false;
     // How a spline is divided: points a knot span, and the tolerance the
     // polyline is simplified with (none at 0 or below).
     int32_t SplineDivisions = 20;
@@ -87,6 +107,10 @@ public:
     // control point, off the plane, a polygon when closed. A mismatch of
     // control points and knots writes nothing (told with the messages' line).
     void Spline(TDovCanvas& c, const TDwgSpline& sp, const std::vector<TDwgPoint>& fit);
+
+    // TEXT: trueType says whether its style's font is a TrueType one, width
+    // measures its extent along the writing direction (SXF texts).
+    void Text(TDovCanvas& c, const TEntityText& t, bool trueType, const std::function<double()>& width);
 
     // Whether a centre and a radius are to be written (LeaveOutHugeValues).
     bool ValueOk(const TDwgPoint& centre, double radius);

@@ -204,6 +204,7 @@ protected:
     }
     void TearDown() override {
         SetDxfInTypedRecords(true);
+        SetAdjustFontSize(false);
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -279,14 +280,17 @@ TEST_F(DxfImportConverter, EzdxfDrawingsOfEveryKindGiveTheSameDrawingEitherWay) 
                                 (dir / "made").string() + "' > /dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << script;
     }
-    for (const std::string form : {"r2000", "r2000bin", "r12"})
-        for (const char* name : {"c.dxf", "x.dxf"}) {
-            SCOPED_TRACE(form + "/" + name);
-            const std::map<std::string, int> n = BothWays(dir / "made" / form / name);
-            // Lines, arcs, polygons and texts at least are made (compared).
-            for (const char* kind : {"BREL_LINE", "BREL_CIRCLE", "BREL_POLYGON"})
-                EXPECT_GT(n.count(kind) ? n.at(kind) : 0, 0) << kind;
-        }
+    // With the font adjustment off and on (texts moved and heightened).
+    for (const bool adjust : {false, true})
+        for (const std::string form : {"r2000", "r2000bin", "r12"})
+            for (const char* name : {"c.dxf", "x.dxf"}) {
+                SetAdjustFontSize(adjust);
+                SCOPED_TRACE(form + "/" + name + (adjust ? " adjusted" : ""));
+                const std::map<std::string, int> n = BothWays(dir / "made" / form / name);
+                // Lines, arcs, polygons and texts at least are made (compared).
+                for (const char* kind : {"BREL_LINE", "BREL_CIRCLE", "BREL_POLYGON"})
+                    EXPECT_GT(n.count(kind) ? n.at(kind) : 0, 0) << kind;
+            }
 }
 
 } // namespace

@@ -72,6 +72,11 @@ def kinds(doc, space, layer, new):
     t = space.add_text("フィット", dxfattribs=dict(layer=layer, height=1))
     t.set_pos((0, 45), (10, 45), align="FIT")
     space.add_text("%%c100 %%d %%p", dxfattribs=dict(layer=layer, height=1, insert=(0, 50)))
+    for flags in (2, 4, 6):
+        t = space.add_text("反転%d" % flags, dxfattribs=dict(layer=layer, height=1, text_generation_flag=flags,
+                                                          rotation=10))
+        t.set_pos((flags * 5, 55), align="MIDDLE_RIGHT")
+    space.add_text("高さ", dxfattribs=dict(layer=layer, height=1, insert=(0, 57, 4)))
     space.add_ellipse((4, 4), major_axis=(3, 1), ratio=0.4, start_param=0.3, end_param=4, dxfattribs=a) \
         if new else None
     if new:
