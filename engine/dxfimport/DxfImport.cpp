@@ -505,6 +505,7 @@ private:
     bool FTyped = GetDxfInTypedRecords();
     TEntityGroups FGroups;
     std::vector<TDwgPoint> FPoints;
+    std::vector<double> FBulges;
     std::unique_ptr<TEntityFigures> FConverter;
     std::unique_ptr<TDxfStream> FStm;
     std::unique_ptr<TDovCanvas> FCvs;
@@ -1351,6 +1352,18 @@ void TDxfImporter::PolylineOut(TDovCanvas& c, int32_t flags) {
     const int32_t n = FPts.Count();
     TPointX* p = FPts.Pnt();
     double* bu = FPts.Bulge();
+    if (FTyped) {
+        // A 3D polyline lies in world coordinates, a plane one in its
+        // object axes.
+        if (flags & 8)
+            c.InitArbitraryAxis();
+        FPoints.clear();
+        for (int32_t i = 0; i < n; ++i)
+            FPoints.push_back({p[i].dX, p[i].dY, p[i].dZ});
+        FBulges.assign(bu, bu + n);
+        FConverter->Polyline(c, FPoints, FBulges, closed, false);
+        return;
+    }
     // A closed polyline whose vertices all coincide encloses nothing: it is
     // left out, as the DWG import leaves it out.
     if (closed && AllCoincide(p, n))
