@@ -57,18 +57,6 @@ TDwgFontSource& FontSource() {
     return s;
 }
 
-double Normalize(double a) {
-    double r = std::fmod(a, kTwoPi);
-    if (r < 0)
-        r += kTwoPi;
-    return r;
-}
-
-// A DWG angle (counter-clockwise from X) as an angle of the drawing, in [0, 2π).
-double DrawingAngle(double a) {
-    return Normalize(kPi / 2 - a);
-}
-
 // Entity kinds by class name.
 enum TDwgConstType {
     dctUnknown,
@@ -116,10 +104,6 @@ TDwgConstType KindOf(const std::string& cls) {
         {"DIMENSION", dctDimension}};
     auto it = kinds.find(cls);
     return it == kinds.end() ? dctUnknown : it->second;
-}
-
-bool SamePoint(const TDwgPoint& a, const TDwgPoint& b) {
-    return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
 }
 
 std::string ReplaceDiameter(std::string t) {
@@ -398,21 +382,7 @@ void TKelDwgIn::PolyFaceMesh(TDwgHandle entity) {
 void TKelDwgIn::Solid(TDwgHandle entity) {
     std::vector<TDwgPoint> p;
     FGate.odaGetSolidEntity(FOdaHandle, entity, p);
-    if (p.size() != 4)
-        return;
-    TMakePolyline pl;
-    auto add = [&](const TDwgPoint& q) { pl.AddPoint(q.Y, q.X, q.Z); };
-    if (SamePoint(p[2], p[3])) {
-        add(p[0]);
-        add(p[1]);
-        add(p[2]);
-    } else {
-        add(p[0]);
-        add(p[1]);
-        add(p[3]);
-        add(p[2]);
-    }
-    FDovCanvas->PlotHatchSolid(pl);
+    FFigures->Solid(*FDovCanvas, p);
 }
 
 void TKelDwgIn::Text(TDwgHandle entity) {

@@ -394,4 +394,21 @@ void TEntityFigures::Text(TDovCanvas& c, const TEntityText& t, bool trueType,
     c.PlotSxfText(&r);
 }
 
+void TEntityFigures::Solid(TDovCanvas& c, const std::vector<TDwgPoint>& p) {
+    if (p.size() != 4)
+        return;
+    TMakePolyline pl;
+    auto add = [&](const TDwgPoint& q) { pl.AddPoint(q.Y, q.X, q.Z); };
+    add(p[0]);
+    add(p[1]);
+    if (SamePoint(p[2], p[3])) {
+        add(p[2]);
+    } else {
+        add(p[3]);
+        add(p[2]);
+    }
+    Count();
+    c.PlotHatchSolid(pl);
+}
+
 } // namespace kel

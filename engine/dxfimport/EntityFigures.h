@@ -112,6 +112,11 @@ public:
     // measures its extent along the writing direction (SXF texts).
     void Text(TDovCanvas& c, const TEntityText& t, bool trueType, const std::function<double()>& width);
 
+    // SOLID and TRACE (the DXF import does not convert them): a filled area
+    // of the corners in the order 1, 2, 4, 3, a triangle when the third
+    // and the fourth coincide; other than four corners give nothing.
+    void Solid(TDovCanvas& c, const std::vector<TDwgPoint>& p);
+
     // Whether a centre and a radius are to be written (LeaveOutHugeValues).
     bool ValueOk(const TDwgPoint& centre, double radius);
     // The gathered point clouds, one figure a layer in the order the layers
