@@ -395,6 +395,8 @@ public:
         o.PlainTextsByAlignment = true;
         o.SplineDivisions = (P.SPDivCount < 5 || P.SPDivCount > 20) ? 20 : P.SPDivCount;
         o.SplineTolerance = P.SimplyCapa;
+        if (P.Converter)
+            P.Converter(o);
         o.Counted = [this] { Tick(); };
         FConverter = std::make_unique<TEntityFigures>(Mes, std::move(o));
     }
@@ -2097,6 +2099,8 @@ bool TDxfImporter::ConvertBlock(TDxfInRecs& b, TPlotCtl* temp, int32_t i) {
         b.RecycleCurRec();
         b.ReadBlock = true;
         const bool ok = ReadEntities(b, c);
+        // Points gathered into clouds (a route's option) are the block's.
+        FConverter->PlotPointClouds(c);
         b.ReadBlock = false;
         return ok;
     }
@@ -2443,6 +2447,7 @@ int32_t TDxfImporter::Run(std::vector<std::string>* log) {
                     if (prog)
                         prog->SetReadSection("ENTITIES SECTION 読み込み中...");
                     ok = ReadEntities(s, *FCvs);
+                    FConverter->PlotPointClouds(*FCvs);
                 } else if (w == kwHEADER) {
                     if (prog)
                         prog->SetReadSection("HEADER SECTION 読み込み中...");

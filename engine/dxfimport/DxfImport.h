@@ -15,6 +15,7 @@
 namespace kel {
 
 struct TPlotCtl;
+struct TEntityFigureOptions;
 
 // Result codes.
 inline constexpr int32_t kDxfInOk = 0;
@@ -41,6 +42,9 @@ struct TDxfInParams {
     // nothing is written (measurements of the conversion alone).
     std::function<void(const TPlotCtl&)> Inspect;
     bool SkipSave = false;
+    // Called with the options of the converter of entities before the
+    // import starts (tests change what the route makes).
+    std::function<void(TEntityFigureOptions&)> Converter;
 };
 
 // Runs one import; the messages of the import go to log when given.

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -250,6 +251,32 @@ protected:
         return typed.Kinds;
     }
 };
+
+// The switch chooses the mapping: on, the import's entities go through
+// the converter (its options change the drawing: points gathered into
+// clouds); off, through the import's own mapping (the options change
+// nothing).
+TEST_F(DxfImportConverter, TheSwitchChoosesTheMapping) {
+    const fs::path dxf = dir / "p.dxf";
+    std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n"
+                          "0\nPOINT\n8\n0\n10\n1\n20\n2\n30\n3\n"
+                          "0\nPOINT\n8\n0\n10\n4\n20\n5\n30\n6\n"
+                          "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+                          "0\nENDSEC\n0\nEOF\n";
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "converter" : "own mapping");
+        SetDxfInTypedRecords(typed);
+        TDxfInParams p;
+        p.DxfFile = dxf.string();
+        p.DovFile = (dir / "p.dov").string();
+        p.Converter = [](TEntityFigureOptions& o) { o.PointClouds = true; };
+        std::vector<std::string> log;
+        ASSERT_EQ(DxfImport(p, &log), kDxfInOk);
+        const auto kinds = dxftest::Kinds(dxftest::Figures(p.DovFile));
+        EXPECT_EQ(kinds, typed ? (std::map<std::string, int>{{"BREL_LINE", 1}, {"BREL_POINTCLOUD", 1}})
+                               : (std::map<std::string, int>{{"BREL_LINE", 1}, {"BREL_POINTZ", 2}}));
+    }
+}
 
 TEST_F(DxfImportConverter, DxfFilesOfOtherProgramsGiveTheSameDrawingEitherWay) {
     const fs::path root(KEL_SHARED_DATA_DIR);
