@@ -341,7 +341,7 @@ void TEntityFigures::Text(TDovCanvas& c, const TEntityText& t, bool trueType,
         default:
             break;
         }
-        double rot = t.Angle / kPi * 180, h = t.Height;
+        double rot = t.Angle / (kPi / 180), h = t.Height;
         if (t.Generation & 2) {
             FMessages.Add("左右反転は基準位置の左右反転として扱います");
             code = FlipTextOriginV(code);

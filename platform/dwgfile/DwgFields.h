@@ -30,8 +30,10 @@ using bits::kSoftPtr;
 using kinds::TKind;
 
 constexpr double kPi = 3.14159265358979323846;
+// Degrees by the one factor the DXF readers of the engine multiply with, so
+// that a record made of a DXF's groups gives the angles they give, bit for bit.
 inline double Rad(double deg) {
-    return deg * kPi / 180;
+    return deg * (kPi / 180);
 }
 using readcommon::Deg;
 

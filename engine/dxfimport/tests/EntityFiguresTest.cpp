@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -214,6 +215,7 @@ protected:
         std::vector<std::string> Log;
         std::vector<dxftest::TFigure> Figures;
         std::map<std::string, int> Kinds;
+        std::string Bytes; // the drawing file
     };
     TResult Convert(const fs::path& in, bool typed) {
         SetDxfInTypedRecords(typed);
@@ -230,24 +232,31 @@ protected:
         if (r.Code == kDxfInOk) {
             r.Figures = Described(out);
             r.Kinds = dxftest::Kinds(dxftest::Figures(out));
+            std::ifstream f(out, std::ios::binary);
+            r.Bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         }
         std::error_code ec;
         fs::remove(out, ec);
         return r;
     }
-    // The file both ways: the same code, messages and figures. Returns the
+    // The file both ways: the same code, messages and figures (every number
+    // within 1e-12 of its own), and when asked the same drawing file byte
+    // for byte (a text's rotation in degrees, turned into radians by its
+    // typed record and back, may differ in its last bit). Returns the
     // figures' count by kind.
-    std::map<std::string, int> BothWays(const fs::path& in) {
+    std::map<std::string, int> BothWays(const fs::path& in, bool sameBytes = true) {
         SCOPED_TRACE(in.string());
         const TResult typed = Convert(in, true), own = Convert(in, false);
         EXPECT_EQ(typed.Code, own.Code);
         EXPECT_EQ(typed.Log, own.Log);
         EXPECT_EQ(typed.Figures.size(), own.Figures.size());
-        const auto [onlyTyped, onlyOwn] = Unmatched(typed.Figures, own.Figures, 1e-9);
+        const auto [onlyTyped, onlyOwn] = Unmatched(typed.Figures, own.Figures, 1e-12);
         EXPECT_TRUE(onlyTyped.empty() && onlyOwn.empty())
             << "through the converter only:\n"
             << Listed(onlyTyped) << "the earlier mapping only:\n"
             << Listed(onlyOwn);
+        if (sameBytes)
+            EXPECT_TRUE(typed.Bytes == own.Bytes) << "the drawing files differ";
         return typed.Kinds;
     }
 };
@@ -313,7 +322,7 @@ TEST_F(DxfImportConverter, EzdxfDrawingsOfEveryKindGiveTheSameDrawingEitherWay) 
             for (const char* name : {"c.dxf", "x.dxf"}) {
                 SetAdjustFontSize(adjust);
                 SCOPED_TRACE(form + "/" + name + (adjust ? " adjusted" : ""));
-                const std::map<std::string, int> n = BothWays(dir / "made" / form / name);
+                const std::map<std::string, int> n = BothWays(dir / "made" / form / name, false);
                 // Lines, arcs, polygons and texts at least are made (compared).
                 for (const char* kind : {"BREL_LINE", "BREL_CIRCLE", "BREL_POLYGON"})
                     EXPECT_GT(n.count(kind) ? n.at(kind) : 0, 0) << kind;

@@ -77,6 +77,9 @@ def kinds(doc, space, layer, new):
                                                           rotation=10))
         t.set_pos((flags * 5, 55), align="MIDDLE_RIGHT")
     space.add_text("高さ", dxfattribs=dict(layer=layer, height=1, insert=(0, 57, 4)))
+    for i, rot in enumerate((33.3, 77.77, 123.456, 271.1, -17.9, 359.99)):
+        space.add_text("角%d" % i, dxfattribs=dict(layer=layer, height=1.3, rotation=rot, insert=(i * 3, 58)))
+        space.add_arc((i * 3, 62), 1, rot, rot * 1.7, dxfattribs=a)
     space.add_ellipse((4, 4), major_axis=(3, 1), ratio=0.4, start_param=0.3, end_param=4, dxfattribs=a) \
         if new else None
     if new:
