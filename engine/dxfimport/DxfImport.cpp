@@ -205,13 +205,14 @@ struct TEntityGroups {
         E.type = type;
         E.body.clear();
     }
-    void Last(int32_t code, double v) {
+    double Last(int32_t code, double v) {
         for (dwgfile::TGroup& g : E.body)
             if (g.code == code) {
                 g.number = v;
-                return;
+                return v;
             }
         E.body.emplace_back(code, v);
+        return v;
     }
     void Add(int32_t code, double v) { E.body.emplace_back(code, v); }
     void Text(int32_t code, std::string v) {
@@ -1849,12 +1850,14 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
     bool dirGiven[2] = {false, false};
     int32_t attach = 1;
     const char* dirSuffix = "(「左から右」として描画します)";
+    FGroups.Begin("MTEXT");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 1:
         case 3:
             lastChunk = std::string(CutAnsi(DecodeDxfText(AnsiString(r.lpData)).view(), 259));
             text += lastChunk;
+            FGroups.E.body.emplace_back(r.GrpCode, lastChunk);
             break;
         case 7:
             c.TextNo = StyleNo(Name(r.lpData));
@@ -1862,30 +1865,30 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
         case 10:
         case 20:
         case 30:
-            ins[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, ins[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 11:
-            dir[0] = s.StrToFloat(r);
+            FGroups.Last(11, dir[0] = s.StrToFloat(r));
             dirGiven[0] = true;
             break;
         case 21:
-            dir[1] = s.StrToFloat(r);
+            FGroups.Last(21, dir[1] = s.StrToFloat(r));
             dirGiven[1] = true;
             break;
         case 40:
-            h = s.StrToFloat(r);
+            FGroups.Last(40, h = s.StrToFloat(r));
             break;
         case 71:
-            attach = s.StrToInt(r);
+            FGroups.Last(71, attach = s.StrToInt(r));
             break;
         case 41:
             Mes.Add("参照矩形による改行は未対応");
             break;
         case 44:
-            spacing = s.StrToFloat(r);
+            FGroups.Last(44, spacing = s.StrToFloat(r));
             break;
         case 50:
-            rotation = s.StrToFloat(r) * kDegToRad;
+            rotation = FGroups.Last(50, s.StrToFloat(r)) * kDegToRad;
             break;
         case 73:
             Mes.Add("行間隔スタイルは未対応");
@@ -1911,6 +1914,20 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e) || DxfTrim(lastChunk).empty())
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TMtextFields>();
+        TEntityParagraph t;
+        t.Text = AnsiString(f.text);
+        t.Pos = Pt(f.p);
+        t.Height = f.height;
+        t.SpacingFactor = f.spacingFactor;
+        t.Rotation = f.rotation;
+        t.Direction[0] = f.x[0];
+        t.Direction[1] = f.x[1];
+        t.Attachment = f.attachment;
+        FConverter->Paragraph(c, t);
+        return true;
+    }
     const AnsiString plain = RemoveMTextCodes(text);
     std::vector<std::string_view> lines;
     {

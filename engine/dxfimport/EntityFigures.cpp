@@ -6,6 +6,7 @@
 #include "engine/controls/TextMetric.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PlotCtl.h"
+#include "engine/dxfimport/DxfImportInternal.h"
 #include "engine/dxfimport/DxfRecords.h"
 #include "engine/dxfimport/ImportCommon.h"
 #include "engine/render/PlotSwitches.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string_view>
 
 namespace kel {
 
@@ -409,6 +411,60 @@ void TEntityFigures::Solid(TDovCanvas& c, const std::vector<TDwgPoint>& p) {
     }
     Count();
     c.PlotHatchSolid(pl);
+}
+
+void TEntityFigures::Paragraph(TDovCanvas& c, const TEntityParagraph& p) {
+    const AnsiString plain = RemoveMTextCodes(p.Text.view());
+    std::vector<std::string_view> lines;
+    {
+        const std::string_view v = plain.view();
+        size_t b = 0;
+        for (size_t i = 0; i <= v.size(); ++i) {
+            if (i == v.size()) {
+                lines.push_back(v.substr(b));
+                break;
+            }
+            if (v[i] == '\r' || v[i] == '\n') {
+                lines.push_back(v.substr(b, i - b));
+                if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n')
+                    ++i;
+                b = i + 1;
+            }
+        }
+    }
+    double a = p.Rotation;
+    if (p.Direction[0] != 0 || p.Direction[1] != 0) {
+        double d = 0;
+        DirectionDistance(0, 0, p.Direction[0], p.Direction[1], a, d);
+    }
+    // The canvas's base code of each attachment (1 top left ... 9 bottom right).
+    static constexpr int32_t kAttach[10] = {10, 12, 22, 32, 11, 21, 31, 10, 20, 30};
+    const int32_t code = p.Attachment >= 1 && p.Attachment <= 9 ? kAttach[p.Attachment] : 10;
+    const double h = p.Height, pitch = MTextLinePitch(h, p.SpacingFactor);
+    double wh = h;
+    double x = p.Pos.X, y = p.Pos.Y;
+    if (GetAdjustFontSize() && c.StrHeightMode != 1) {
+        // The written box reaches 0.14 of its height below the base line and
+        // the height above it: a box set by its bottom moves down by that
+        // much, one set by its top not at all.
+        wh = h / 0.86;
+        nubXY2Gbld(2, x, y, a, 0, -0.14 * wh * (1 - double(code % 10) / 2), &x, &y);
+    }
+    const double v = (static_cast<double>(lines.size()) - 1) * pitch;
+    if (code == 10 || code == 20 || code == 30)
+        nubXY2Gbld(2, x, y, a, 0, v, &x, &y);
+    else if (code == 11 || code == 21 || code == 31)
+        nubXY2Gbld(2, x, y, a, 0, v / 2, &x, &y);
+    c.StrBase = code;
+    const double w = NormalizeRad(kPi / 2 - a);
+    std::string one;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        double ox = 0, oy = 0;
+        nubXY2Gbld(2, 0, 0, w, 0, static_cast<double>(i) * pitch, &ox, &oy);
+        one.assign(lines[i]);
+        Count();
+        c.PlotTextZ(y + ox, x + oy, p.Pos.Z, w, wh, one.c_str());
+    }
 }
 
 } // namespace kel

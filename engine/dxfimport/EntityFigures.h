@@ -36,6 +36,18 @@ struct TEntityText {
     int32_t Horizontal = 0, Vertical = 0, Generation = 0;
 };
 
+// A paragraph text (MTEXT): its text with its format codes, in the system
+// code page; its insertion point, height, line spacing factor, attachment
+// (1 to 9 from the top left), and its direction (used when not 0) or else
+// its rotation.
+struct TEntityParagraph {
+    AnsiString Text;
+    TDwgPoint Pos;
+    double Height = 0, SpacingFactor = 1, Rotation = 0;
+    double Direction[2] = {0, 0};
+    int32_t Attachment = 1;
+};
+
 struct TEntityFigureOptions {
     // The points of a layer gather into one point-cloud figure, written by
     // PlotPointClouds at the end; otherwise every point is a point figure.
@@ -111,6 +123,12 @@ public:
     // TEXT: trueType says whether its style's font is a TrueType one, width
     // measures its extent along the writing direction (SXF texts).
     void Text(TDovCanvas& c, const TEntityText& t, bool trueType, const std::function<double()>& width);
+
+    // MTEXT: one plain text a line of its text without format codes, the
+    // lines a line pitch apart, set by the attachment, the font adjustment
+    // applied when it is on. (The DWG path's backend gives paragraph texts
+    // as single-line texts, laid out and measured as the DWG library does.)
+    void Paragraph(TDovCanvas& c, const TEntityParagraph& p);
 
     // SOLID and TRACE (the DXF import does not convert them): a filled area
     // of the corners in the order 1, 2, 4, 3, a triangle when the third
