@@ -1,8 +1,10 @@
 #pragma once
 // DXF import: a DXF file of any version, ASCII or binary, into a drawing
 // file (.dov) with its layers, line types, text styles, figures, texts and
-// expanded blocks. One importer object holds the working state of one
-// import; the 3D switch is a process-wide setting.
+// expanded blocks; the entities read into their typed field records and
+// made into figures by the converter the DWG path uses too
+// (EntityFigures.h), with this route's options. One importer object holds
+// the working state of one import; the 3D switch is a process-wide setting.
 #include "engine/dxfimport/BrelProgress.h"
 #include "platform/sys/AnsiString.h"
 #include "platform/sys/KelExport.h"
