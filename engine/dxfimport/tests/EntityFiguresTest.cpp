@@ -255,8 +255,9 @@ protected:
             << "through the converter only:\n"
             << Listed(onlyTyped) << "the earlier mapping only:\n"
             << Listed(onlyOwn);
-        if (sameBytes)
+        if (sameBytes) {
             EXPECT_TRUE(typed.Bytes == own.Bytes) << "the drawing files differ";
+        }
         return typed.Kinds;
     }
 };
