@@ -62,18 +62,47 @@ struct TConverted {
     }
 };
 
-TEST(EntityFigures, EachOptionMakesWhatItNames) {
+// The entities each pair of cases converts.
+using TEntities = void (*)(TEntityFigures& f, TDovCanvas& c);
+
+// Three points on two layers.
+void ThreePoints(TEntityFigures& f, TDovCanvas& c) {
+    f.Point(c, {1, 2, 3});
+    c.SetLayerNo(1);
+    f.Point(c, {2, 2, 3});
+    f.Point(c, {3, 2, 3});
+    f.PlotPointClouds(c);
+}
+
+// A circle 2e15 off and an arc of a radius of 1e16.
+void HugeCircles(TEntityFigures& f, TDovCanvas& c) {
+    f.Circle(c, {2e15, 0, 0}, 1, 0);
+    f.Arc(c, {0, 0, 0}, 1e16, 0, 1, 0);
+}
+
+// A triangle and a square whose fourth edge alone is flagged.
+void FlaggedFaces(TEntityFigures& f, TDovCanvas& c) {
     const TDwgPoint tri[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {2, 2, 0}};
     const TDwgPoint quad[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    f.Face(c, tri, 8, false);
+    f.Face(c, quad, 8, false);
+}
+
+// A whole ellipse of ratio 0.5 and a round part of one.
+void TwoEllipses(TEntityFigures& f, TDovCanvas& c) {
+    f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 0.5, 0, 2 * 3.141592653589793, 0);
+    f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 1, 0, 1, 0);
+}
+
+TEST(EntityFigures, EachOptionMakesWhatItNames) {
     struct TCase {
         const char* What;
         TEntityFigureOptions Options;
-        void (*Convert)(TEntityFigures& f, TDovCanvas& c, const TDwgPoint (&tri)[4],
-                        const TDwgPoint (&quad)[4]);
+        TEntities Convert;
         std::map<std::string, int> Kinds;
         std::vector<std::string> Messages;
     };
-    auto opts = [](bool clouds, bool huge, bool anyFlag, bool divided = false) {
+    auto opts = [](bool clouds, bool huge, bool anyFlag, bool divided) {
         TEntityFigureOptions o;
         o.PointClouds = clouds;
         o.LeaveOutHugeValues = huge;
@@ -82,88 +111,41 @@ TEST(EntityFigures, EachOptionMakesWhatItNames) {
         return o;
     };
     const TCase cases[] = {
-        // Three points on two layers: three point figures, or one cloud a layer.
-        {"points one by one",
-         opts(false, false, false),
-         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
-             f.Point(c, {1, 2, 3});
-             c.SetLayerNo(1);
-             f.Point(c, {2, 2, 3});
-             f.Point(c, {3, 2, 3});
-             f.PlotPointClouds(c);
-         },
-         {{"BREL_POINTZ", 3}},
-         {}},
-        {"points in clouds",
-         opts(true, false, false),
-         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
-             f.Point(c, {1, 2, 3});
-             c.SetLayerNo(1);
-             f.Point(c, {2, 2, 3});
-             f.Point(c, {3, 2, 3});
-             f.PlotPointClouds(c);
-         },
-         {{"BREL_POINTCLOUD", 2}},
-         {}},
-        // A circle 2e15 off and an arc of a radius of 1e16: kept, or left out and told.
-        {"huge values kept",
-         opts(false, false, false),
-         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
-             f.Circle(c, {2e15, 0, 0}, 1, 0);
-             f.Arc(c, {0, 0, 0}, 1e16, 0, 1, 0);
-         },
-         {{"BREL_CIRCLE", 2}},
-         {}},
+        // Three point figures, or one cloud a layer.
+        {"points one by one", opts(false, false, false, false), ThreePoints, {{"BREL_POINTZ", 3}}, {}},
+        {"points in clouds", opts(true, false, false, false), ThreePoints, {{"BREL_POINTCLOUD", 2}}, {}},
+        // Kept, or left out and told.
+        {"huge values kept", opts(false, false, false, false), HugeCircles, {{"BREL_CIRCLE", 2}}, {}},
         {"huge values left out",
-         opts(false, true, false),
-         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
-             f.Circle(c, {2e15, 0, 0}, 1, 0);
-             f.Arc(c, {0, 0, 0}, 1e16, 0, 1, 0);
-         },
+         opts(false, true, false, false),
+         HugeCircles,
          {},
          {"座標が異常値の図形を削除しました", "半径が異常値の図形を削除しました"}},
-        // A triangle whose fourth edge alone is flagged: a polygon when only
-        // its three edges' flags count, its three edges when any flag does;
-        // a square so flagged shows its other three edges either way.
+        // The triangle a polygon when only its three edges' flags count, its
+        // three edges when any flag does; the square shows its other three
+        // edges either way.
         {"triangle, three flags",
-         opts(false, false, false),
-         [](TEntityFigures& f, TDovCanvas& c, auto& t, auto& q) {
-             f.Face(c, t, 8, false);
-             f.Face(c, q, 8, false);
-         },
+         opts(false, false, false, false),
+         FlaggedFaces,
          {{"BREL_POLYGON", 1}, {"BREL_LINE", 3}},
          {}},
-        {"triangle, any flag",
-         opts(false, false, true),
-         [](TEntityFigures& f, TDovCanvas& c, auto& t, auto& q) {
-             f.Face(c, t, 8, false);
-             f.Face(c, q, 8, false);
-         },
-         {{"BREL_LINE", 6}},
-         {}},
-        // A whole ellipse of ratio 0.5 and a round one: an ellipse figure
-        // and an arc, or a polygon (told) and an arc.
+        {"triangle, any flag", opts(false, false, true, false), FlaggedFaces, {{"BREL_LINE", 6}}, {}},
+        // An ellipse figure and an arc, or a polygon (told) and an arc.
         {"ellipse figures",
          opts(false, false, false, false),
-         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
-             f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 0.5, 0, 2 * 3.141592653589793, 0);
-             f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 1, 0, 1, 0);
-         },
+         TwoEllipses,
          {{"BREL_ELLIPSE", 1}, {"BREL_CIRCLE", 1}},
          {}},
         {"ellipses divided",
          opts(false, false, false, true),
-         [](TEntityFigures& f, TDovCanvas& c, auto&, auto&) {
-             f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 0.5, 0, 2 * 3.141592653589793, 0);
-             f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 1, 0, 1, 0);
-         },
+         TwoEllipses,
          {{"BREL_POLYGON", 1}, {"BREL_CIRCLE", 1}},
          {"折れ線に変換します"}},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.What);
         TConverted t(k.Options);
-        k.Convert(t.Figures, t.Canvas, tri, quad);
+        k.Convert(t.Figures, t.Canvas);
         int figures = 0;
         const auto kinds = t.Kinds();
         for (const auto& [kind, n] : kinds)
