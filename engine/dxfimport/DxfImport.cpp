@@ -2127,6 +2127,7 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
     std::string name;
     double ins[3] = {}, sc[3] = {1, 1, 1}, rot = 0, colSp = 0, rowSp = 0;
     int32_t cols = 1, rows = 1;
+    FGroups.Begin("INSERT");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 2:
@@ -2135,27 +2136,27 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
         case 10:
         case 20:
         case 30:
-            ins[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, ins[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 41:
         case 42:
         case 43:
-            sc[r.GrpCode - 41] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, sc[r.GrpCode - 41] = s.StrToFloat(r));
             break;
         case 50:
-            rot = s.StrToFloat(r) * kDegToRad;
+            rot = FGroups.Last(50, s.StrToFloat(r)) * kDegToRad;
             break;
         case 70:
-            cols = s.StrToInt(r);
+            FGroups.Last(70, cols = s.StrToInt(r));
             break;
         case 71:
-            rows = s.StrToInt(r);
+            FGroups.Last(71, rows = s.StrToInt(r));
             break;
         case 44:
-            colSp = s.StrToFloat(r);
+            FGroups.Last(44, colSp = s.StrToFloat(r));
             break;
         case 45:
-            rowSp = s.StrToFloat(r);
+            FGroups.Last(45, rowSp = s.StrToFloat(r));
             break;
         case 1000:
             Mes.Add("複合図形(BLOCK)のハッチングは未対応");
@@ -2167,6 +2168,18 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        // The placement as its typed record gives it; the block's figures
+        // are then copied as this import holds blocks.
+        const auto f = FGroups.Record<dwgfile::fields::TInsertFields>();
+        std::copy(std::begin(f.p), std::end(f.p), ins);
+        std::copy(std::begin(f.s), std::end(f.s), sc);
+        rot = f.rotation;
+        cols = f.columns;
+        rows = f.rows;
+        colSp = f.columnSpacing;
+        rowSp = f.rowSpacing;
+    }
     const auto it = FBlockIndex.find(UpperKey(name));
     if (it != FBlockIndex.end() && cols > 0 && rows > 0) {
         const TBlockEntry& be = FBlockTable[static_cast<size_t>(it->second - 1)];
