@@ -9,6 +9,7 @@
 #include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfDwgate.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/EntityFigures.h"
 #include "engine/dxfimport/ImportCommon.h"
 #include "engine/dxfimport/ImportLog.h"
 #include "engine/raster/DibFormats.h"
@@ -54,18 +55,6 @@ constexpr double kTwoPi = 2 * kPi;
 TDwgFontSource& FontSource() {
     static TDwgFontSource s;
     return s;
-}
-
-double Normalize(double a) {
-    double r = std::fmod(a, kTwoPi);
-    if (r < 0)
-        r += kTwoPi;
-    return r;
-}
-
-// A DWG angle (counter-clockwise from X) as an angle of the drawing, in [0, 2π).
-double DrawingAngle(double a) {
-    return Normalize(kPi / 2 - a);
 }
 
 // Entity kinds by class name.
@@ -115,10 +104,6 @@ TDwgConstType KindOf(const std::string& cls) {
         {"DIMENSION", dctDimension}};
     auto it = kinds.find(cls);
     return it == kinds.end() ? dctUnknown : it->second;
-}
-
-bool SamePoint(const TDwgPoint& a, const TDwgPoint& b) {
-    return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
 }
 
 std::string ReplaceDiameter(std::string t) {
@@ -220,6 +205,13 @@ void TKelDwgIn::BeginDrawing(const std::string& title) {
         FTTFFontDict.emplace(FromAnsi(FDovCanvas->TextInfo().GetFontName(e.No)), e.No);
     FLineTypeDict.NewLinetypeDict("ByBlock", {}, 0);
     FLineTypeDict.NewLinetypeDict("ByLayer", {}, 256);
+    TEntityFigureOptions figures;
+    figures.PointClouds = true;
+    figures.LeaveOutHugeValues = true;
+    figures.SplineDivisions = FSPDivCount;
+    figures.SplineTolerance = FSimplyCapa;
+    figures.MergeFace = [this](int32_t n, const TDwgPoint* p) { MergeFace(n, p); };
+    FFigures = std::make_unique<TEntityFigures>(FMsgList, std::move(figures));
 }
 
 void TKelDwgIn::LineTypeRecord(TDwgHandle item) {
@@ -329,15 +321,7 @@ std::string TKelDwgIn::SetAttributes(TDwgHandle entity, bool text) {
 }
 
 bool TKelDwgIn::ValueOk(const TDwgPoint& c, double radius) {
-    if (std::fabs(c.X) >= 1e15 || std::fabs(c.Y) >= 1e15) {
-        FMsgList.Add("座標が異常値の図形を削除しました");
-        return false;
-    }
-    if (!(std::fabs(radius) < 1e15)) {
-        FMsgList.Add("半径が異常値の図形を削除しました");
-        return false;
-    }
-    return true;
+    return FFigures->ValueOk(c, radius);
 }
 
 void TKelDwgIn::MergeFace(int32_t n, const TDwgPoint* p) {
@@ -349,22 +333,7 @@ void TKelDwgIn::MergeFace(int32_t n, const TDwgPoint* p) {
 }
 
 void TKelDwgIn::PlotPoints(const std::vector<TDwgPoint>& pts, bool closed, bool tinLayer) {
-    if (pts.size() < 2)
-        return;
-    if (closed && pts.size() == 3 && tinLayer && FIsUnionLuTIN) {
-        MergeFace(3, pts.data());
-        return;
-    }
-    std::vector<TPointX> q;
-    q.reserve(pts.size());
-    for (const TDwgPoint& p : pts)
-        q.emplace_back(p.Y, p.X, p.Z);
-    if (closed && AllCoincide(q.data(), int32_t(q.size())))
-        return;
-    if (closed)
-        FDovCanvas->PlotPolygonZ(int32_t(q.size()), q.data());
-    else
-        FDovCanvas->PlotPolyLineZ(int32_t(q.size()), q.data());
+    FFigures->Polyline(*FDovCanvas, pts, {}, closed, tinLayer && FIsUnionLuTIN);
 }
 
 void TKelDwgIn::Ellipse(TDwgHandle entity) {
@@ -377,27 +346,7 @@ void TKelDwgIn::Ellipse(TDwgHandle entity) {
 
 void TKelDwgIn::PlotEllipse(const TDwgPoint& c, const TDwgPoint& axis, double ratio, double start, double end,
                             int32_t mode) {
-    const bool full = std::fabs(start - end) >= 1e-8 && std::fabs(Normalize(start) - Normalize(end)) < 1e-8;
-    start = Normalize(start);
-    end = Normalize(end);
-    const double ax = std::fabs(axis.X) < 1e-8 ? 0 : axis.X, ay = std::fabs(axis.Y) < 1e-8 ? 0 : axis.Y;
-    const double r1 = std::hypot(ax, ay), r2 = r1 * ratio;
-    if (!ValueOk(c, r1) || !ValueOk(c, r2))
-        return;
-    const double u = Normalize(std::atan2(ay, ax));
-    if (std::fabs(r1 - r2) < 1e-8) {
-        const double d = kPi / 2 - u;
-        const double s1 = full ? 0 : Normalize(d - end), s2 = full ? kTwoPi : Normalize(d - start);
-        FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r1, s1, s2, mode);
-        return;
-    }
-    auto param = [&](double a) {
-        if (r1 < 1e-8 || r2 < 1e-8)
-            return 0.0;
-        return Normalize(std::atan2(std::sin(a) * r1 / r2, std::cos(a)));
-    };
-    const double s1 = full ? 0 : Normalize(-param(end)), s2 = full ? kTwoPi : Normalize(-param(start));
-    FDovCanvas->PlotEllipseZ(c.Y, c.X, c.Z, r1, r2, s1, s2, DrawingAngle(u), mode);
+    FFigures->Ellipse(*FDovCanvas, c, axis, ratio, start, end, mode);
 }
 
 void TKelDwgIn::Face(TDwgHandle entity, bool tinLayer) {
@@ -405,27 +354,7 @@ void TKelDwgIn::Face(TDwgHandle entity, bool tinLayer) {
     int32_t invisible = 0;
     if (FGate.odaGet3dFaceEntity(FOdaHandle, entity, p, invisible) != 4)
         return;
-    const int32_t n = SamePoint(p[2], p[3]) ? 3 : 4;
-    const int32_t bits = invisible & (n == 3 ? 7 : 15);
-    if (bits != 0) {
-        for (int32_t i = 0; i < n; ++i)
-            if (!(bits & (1 << i))) {
-                const TDwgPoint& a = p[i];
-                const TDwgPoint& b = p[(i + 1) % n];
-                FDovCanvas->PlotLineZ(a.Y, a.X, a.Z, b.Y, b.X, b.Z);
-            }
-        return;
-    }
-    if (FIsUnion3DFace || (FIsUnionLuTIN && tinLayer)) {
-        MergeFace(n, p);
-        return;
-    }
-    TPointX q[4];
-    for (int32_t i = 0; i < n; ++i)
-        q[i] = TPointX(p[i].Y, p[i].X, p[i].Z);
-    if (AllCoincide(q, n))
-        return;
-    FDovCanvas->PlotPolygonZ(n, q);
+    FFigures->Face(*FDovCanvas, p, invisible, FIsUnion3DFace || (FIsUnionLuTIN && tinLayer));
 }
 
 void TKelDwgIn::PolyFaceMesh(TDwgHandle entity) {
@@ -453,98 +382,37 @@ void TKelDwgIn::PolyFaceMesh(TDwgHandle entity) {
 void TKelDwgIn::Solid(TDwgHandle entity) {
     std::vector<TDwgPoint> p;
     FGate.odaGetSolidEntity(FOdaHandle, entity, p);
-    if (p.size() != 4)
-        return;
-    TMakePolyline pl;
-    auto add = [&](const TDwgPoint& q) { pl.AddPoint(q.Y, q.X, q.Z); };
-    if (SamePoint(p[2], p[3])) {
-        add(p[0]);
-        add(p[1]);
-        add(p[2]);
-    } else {
-        add(p[0]);
-        add(p[1]);
-        add(p[3]);
-        add(p[2]);
-    }
-    FDovCanvas->PlotHatchSolid(pl);
+    FFigures->Solid(*FDovCanvas, p);
 }
 
 void TKelDwgIn::Text(TDwgHandle entity) {
     TDwgText t;
     FGate.odaGetTextEntity(FOdaHandle, entity, t);
-    const AnsiString text = ToAnsi(ReplaceDiameter(Utf16ToUtf8(t.Text)));
-    if (IsTextWithoutString(text.view())) {
-        FMsgList.Add(kTextWithoutString);
-        return;
-    }
-    if (!(t.HAlign == 0 && t.VAlign == 3))
-        FMsgList.Add("文字列は左下揃えとして扱います");
-    const std::string font = FromAnsi(FDovCanvas->TextInfo().ExistNo(FDovCanvas->TextNo)
-                                          ? FDovCanvas->TextInfo().GetFontName(FDovCanvas->TextNo)
-                                          : AnsiString());
-    const TDwaTextMetricParam m = GetTextMetric(font, 0, "");
-    // The base point moves across the writing direction by the font's base spacing.
-    const double d = std::fabs(t.Height * m.FontFact * m.BaseSpcH / 256.0);
-    const double x = t.Pos.X + d * std::sin(t.Angle), y = t.Pos.Y - d * std::cos(t.Angle);
-    FDovCanvas->StrBase = 10;
+    TEntityText x;
+    x.Text = ToAnsi(ReplaceDiameter(Utf16ToUtf8(t.Text)));
+    x.Pos = t.Pos;
+    x.Pos2 = t.Pos2;
+    x.Angle = t.Angle;
+    x.Height = t.Height;
+    x.Width = t.Width;
+    // Dwgate's vertical codes: 3 the base line, else the DXF code less one.
+    x.Horizontal = t.HAlign;
+    x.Vertical = t.VAlign == 3 ? 0 : t.VAlign + 1;
     bool shx = false;
     const std::string style = Utf16ToUtf8(FGate.odaGetTextStyle(FOdaHandle, entity));
     if (auto it = FTextStyleDict.Items.find(style); it != FTextStyleDict.Items.end())
         shx = it->second.IsShx;
-    if (!shx && std::fabs(t.Width - 1) < 1e-6) {
-        FDovCanvas->PlotTextZ(y, x, t.Pos.Z, DrawingAngle(t.Angle), t.Height, text.c_str());
-        return;
-    }
-    // Other styles keep their width as an SXF text.
-    TDwgPoint b1, b2;
-    FGate.odaGetTextEntityBounds(FOdaHandle, entity, b1, b2);
-    TText_Struct r{};
-    r.layer = FDovCanvas->TextLayerNo;
-    r.color = FDovCanvas->TextColor;
-    r.font = FDovCanvas->TextNo;
-    const std::string_view bytes = text.view();
-    const size_t n = AnsiPrefixLength(bytes, 256);
-    std::memcpy(r.str, bytes.data(), n);
-    r.text_x = y;
-    r.text_y = x;
-    r.height = t.Height * m.FontFact;
-    r.width = std::hypot(b2.X - b1.X, b2.Y - b1.Y);
-    r.angle = DrawingAngle(t.Angle) * 57.29577951308232;
-    r.b_pnt = 1;
-    r.direct = 1;
-    FDovCanvas->PlotSxfText(&r);
+    FFigures->Text(*FDovCanvas, x, !shx, [&] {
+        TDwgPoint b1, b2;
+        FGate.odaGetTextEntityBounds(FOdaHandle, entity, b1, b2);
+        return std::hypot(b2.X - b1.X, b2.Y - b1.Y);
+    });
 }
 
 void TKelDwgIn::Spline(TDwgHandle entity) {
     TDwgSpline sp;
     FGate.odaGetSplineEntity(FOdaHandle, entity, sp);
-    std::vector<TPointX> ctrl;
-    ctrl.reserve(sp.Ctrl.size());
-    for (const TDwgPoint& p : sp.Ctrl)
-        ctrl.emplace_back(p.X, p.Y, p.Z);
-    TMakePolyline pl;
-    if (!SplineToPolyline(ctrl, sp.Weights, sp.Knots, sp.Degree, FSPDivCount, FSimplyCapa, FMsgList.LineCount,
-                          FMsgList, pl))
-        return;
-    if (pl.Count() < 2)
-        return;
-    FMsgList.Add("折れ線に変換します");
-    pl.ExchangeXY();
-    const auto z =
-        std::find_if(ctrl.begin(), ctrl.end(), [](const TPointX& q) { return std::fabs(q.dZ) >= 1e-6; });
-    for (TPointX& q : pl.Points())
-        q.dZ = z == ctrl.end() ? 0 : z->dZ;
-    if (z != ctrl.end()) {
-        if (sp.Closed)
-            FDovCanvas->PlotPolygonZ(pl);
-        else
-            FDovCanvas->PlotPolyLineZ(pl);
-    } else if (sp.Closed) {
-        FDovCanvas->PlotPolygon(pl);
-    } else {
-        FDovCanvas->PlotPolyLine(pl);
-    }
+    FFigures->Spline(*FDovCanvas, sp, {});
 }
 
 void TKelDwgIn::Hatch(TDwgHandle entity) {
@@ -705,23 +573,13 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
     case dctPOINT: {
         TDwgPoint p;
         FGate.odaGetPointEntity(FOdaHandle, entity, p);
-        TPointXColor c;
-        c.Pnt.dX = p.Y;
-        c.Pnt.dY = p.X;
-        c.Pnt.dZ = p.Z;
-        c.nColor = FDovCanvas->Color;
-        c.bPlot = true;
-        const int32_t layerNo = FDovCanvas->LayerNo();
-        auto [it, fresh] = FPointLayer.emplace(layerNo, FPointCloud.size());
-        if (fresh)
-            FPointCloud.emplace_back(layerNo, std::vector<TPointXColor>());
-        FPointCloud[it->second].second.push_back(c);
+        FFigures->Point(*FDovCanvas, p);
         return;
     }
     case dctLINE: {
         TDwgPoint a, b;
         FGate.odaGetLineEntity(FOdaHandle, entity, a, b);
-        FDovCanvas->PlotLineZ(a.Y, a.X, a.Z, b.Y, b.X, b.Z);
+        FFigures->Line(*FDovCanvas, a, b);
         return;
     }
     case dctCIRCLE:
@@ -733,11 +591,10 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
             FGate.odaGetCircleEntity(FOdaHandle, entity, c, r, flag);
         else
             FGate.odaGetArcEntity(FOdaHandle, entity, c, r, start, end, flag);
-        if (!ValueOk(c, r))
-            return;
-        const double s1 = kind == dctCIRCLE ? 0 : DrawingAngle(end);
-        const double s2 = kind == dctCIRCLE ? kTwoPi : DrawingAngle(start);
-        FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r, s1, s2, flag != 0 ? 0x10000 : 0);
+        if (kind == dctCIRCLE)
+            FFigures->Circle(*FDovCanvas, c, r, flag != 0 ? 0x10000 : 0);
+        else
+            FFigures->Arc(*FDovCanvas, c, r, start, end, flag != 0 ? 0x10000 : 0);
         return;
     }
     case dctEllipse:
@@ -756,18 +613,7 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
             FGate.odaGet3dPolylineEntity(FOdaHandle, entity, pts, closed);
         std::vector<double> bulges;
         FGate.odaGetPolylineBulges(FOdaHandle, entity, bulges);
-        // Arcs between the points as the DXF import writes them.
-        if (bulges.size() == pts.size() && pts.size() >= 2) {
-            std::vector<TPointX> q;
-            q.reserve(pts.size());
-            for (const TDwgPoint& p : pts)
-                q.emplace_back(p.X, p.Y, p.Z);
-            if (!(closed && AllCoincide(q.data(), int32_t(q.size()))) &&
-                PlotBulgedPolyline(*FDovCanvas, q.data(), bulges.data(), int32_t(q.size()), closed, FMsgList,
-                                   [] {}))
-                return;
-        }
-        PlotPoints(pts, closed, tinLayer);
+        FFigures->Polyline(*FDovCanvas, pts, bulges, closed, tinLayer && FIsUnionLuTIN);
         return;
     }
     case dct3DFACE:
@@ -798,11 +644,7 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
             FGate.odaGetXLineEntity(FOdaHandle, entity, base, dir);
         else
             FGate.odaGetRayEntity(FOdaHandle, entity, base, dir);
-        const double a = std::atan2(dir.Y, dir.X);
-        if (kind == dctXLINE)
-            FDovCanvas->PlotLineTo(base.Y, base.X, DrawingAngle(a));
-        else
-            FDovCanvas->PlotLineHalf(base.Y, base.X, DrawingAngle(a));
+        FFigures->ConstructionLine(*FDovCanvas, base, dir, kind == dctRAY);
         return;
     }
     default:
@@ -903,8 +745,6 @@ int32_t TKelDwgIn::Execute() {
         FUnion3DFace = std::make_unique<TDwaUnion3DFace>(mesh.Tin(), mesh.VertexList());
         FUnion3DFace->SetUnitFlg(FUnitFlg);
     }
-    FPointCloud.clear();
-    FPointLayer.clear();
     if (FIProgress) {
         FIProgress->ProgressStart("進行状況 - " + FDwgFile);
         if (IBrelProgressItem* i = FIProgress->GetProgress(0)) {
@@ -1079,10 +919,7 @@ int32_t TKelDwgIn::Execute() {
                     FDovCanvas->PlotPolygonZ(3, q);
                 }
             }
-            for (auto& [layer, points] : FPointCloud) {
-                FDovCanvas->SetLayerNo(layer);
-                FDovCanvas->PlotPointCloudZ(points.data(), int32_t(points.size()));
-            }
+            FFigures->PlotPointClouds(*FDovCanvas);
             FMsgList.SetSection("UNIT");
             ProgressText("図面単位調整中...");
             ResetSub();

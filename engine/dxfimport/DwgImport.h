@@ -27,6 +27,7 @@ namespace kel {
 
 class TDovCanvas;
 class TDwaUnion3DFace;
+class TEntityFigures;
 class TLuxFile;
 class THalfEdgeTIN;
 class TVertexList;
@@ -121,10 +122,8 @@ private:
     std::unique_ptr<TLuxFile> FLuxFile;
     std::unique_ptr<TDwaUnion3DFace> FUnion3DFace;
     int64_t FFaces = 0;
-    // Points by layer, in the order the layers first got one; each list
-    // grows as its points come.
-    std::vector<std::pair<int32_t, std::vector<TPointXColor>>> FPointCloud;
-    std::map<int32_t, size_t> FPointLayer;
+    // The figures of the entities (the points gathered by layer).
+    std::unique_ptr<TEntityFigures> FFigures;
     // What every entity asks again, kept by what it was worked out from
     // (the tables give a name the same numbers every time once it is
     // known): the UTF-8 DXF names and the kinds of class names met so far,

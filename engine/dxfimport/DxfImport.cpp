@@ -12,8 +12,10 @@
 #include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfImportInternal.h"
 #include "engine/dxfimport/DxfRecords.h"
+#include "engine/dxfimport/EntityFigures.h"
 #include "engine/dxfimport/ImportCommon.h"
 #include "engine/render/PlotSwitches.h"
+#include "platform/dwgfile/DwgRecords.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
@@ -29,6 +31,7 @@
 #include <new>
 #include <numbers>
 #include <unordered_map>
+#include <variant>
 
 #include <unistd.h>
 
@@ -42,6 +45,7 @@ constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 std::atomic<bool> g3DSwitch{false};
 std::atomic<int64_t> gFigureLimit{50'000'000};
+std::atomic<bool> gTypedRecords{true};
 std::atomic<TDxfAutoScaleProc> gAutoScale{nullptr};
 
 // The 32 words of the keyword table.
@@ -191,6 +195,41 @@ double NormRad(double a) {
     return NormalizeRad(a);
 }
 
+// The groups of the entity being read, for its typed field record
+// (RecordOfGroups): each number as this import reads it; a later group of a
+// code that the entity gives once takes the place of an earlier one, as the
+// import's own reading takes the last.
+struct TEntityGroups {
+    dwgfile::TEntity E;
+    void Begin(const char* type) {
+        E.type = type;
+        E.body.clear();
+    }
+    double Last(int32_t code, double v) {
+        for (dwgfile::TGroup& g : E.body)
+            if (g.code == code) {
+                g.number = v;
+                return v;
+            }
+        E.body.emplace_back(code, v);
+        return v;
+    }
+    void Add(int32_t code, double v) { E.body.emplace_back(code, v); }
+    void Text(int32_t code, std::string v) {
+        for (dwgfile::TGroup& g : E.body)
+            if (g.code == code) {
+                g.value = std::move(v);
+                return;
+            }
+        E.body.emplace_back(code, std::move(v));
+    }
+    template <class F> F Record() const { return std::get<F>(dwgfile::RecordOfGroups(E)->value); }
+};
+
+TDwgPoint Pt(const double* p) {
+    return {p[0], p[1], p[2]};
+}
+
 // Thrown to end an import at once with a code (after its message was added).
 struct TDxfStop {
     int32_t Code;
@@ -232,6 +271,13 @@ void SetDxfInAutoScale(TDxfAutoScaleProc proc) noexcept {
 TDxfAutoScaleProc GetDxfInAutoScale() noexcept {
     return gAutoScale.load();
 }
+void SetDxfInTypedRecords(bool on) noexcept {
+    gTypedRecords = on;
+}
+bool GetDxfInTypedRecords() noexcept {
+    return gTypedRecords;
+}
+
 void SetDxfIn3DSwitch(bool on) noexcept {
     g3DSwitch = on;
 }
@@ -342,7 +388,19 @@ AnsiString RemoveMTextCodes(std::string_view s) {
 
 class TDxfImporter {
 public:
-    explicit TDxfImporter(const TDxfInParams& p) : P(p) {}
+    explicit TDxfImporter(const TDxfInParams& p) : P(p) {
+        TEntityFigureOptions o;
+        o.TriangleEdgesByAnyFlag = true;
+        o.DividedEllipses = true;
+        o.OuterBoundaryKeepsHeights = true;
+        o.PlainTextsByAlignment = true;
+        o.SplineDivisions = (P.SPDivCount < 5 || P.SPDivCount > 20) ? 20 : P.SPDivCount;
+        o.SplineTolerance = P.SimplyCapa;
+        if (P.Converter)
+            P.Converter(o);
+        o.Counted = [this] { Tick(); };
+        FConverter = std::make_unique<TEntityFigures>(Mes, std::move(o));
+    }
     int32_t Run(std::vector<std::string>* log);
     TMesList Mes;
 
@@ -445,6 +503,13 @@ private:
     int32_t Rewrite();
 
     const TDxfInParams& P;
+    // The entities of the kinds on the one converter: read into their
+    // groups (FGroups) and handed to it as their typed records.
+    bool FTyped = GetDxfInTypedRecords();
+    TEntityGroups FGroups;
+    std::vector<TDwgPoint> FPoints;
+    std::vector<double> FBulges;
+    std::unique_ptr<TEntityFigures> FConverter;
     std::unique_ptr<TDxfStream> FStm;
     std::unique_ptr<TDovCanvas> FCvs;
     TPlotCtl* FPlot = nullptr;
@@ -1001,20 +1066,27 @@ bool TDxfImporter::Common(TDxfStmBase& s, TDovCanvas& c, const TDxfInRec& r, TEn
 bool TDxfImporter::Read3DFace(TDxfStmBase& s, TDovCanvas& c) {
     double p[4][3] = {};
     int32_t flags = 0;
+    FGroups.Begin("3DFACE");
     KEL_DXF_ENTITY_LOOP({
         const int32_t g = r.GrpCode;
         if (g >= 10 && g <= 13)
-            p[g - 10][0] = s.StrToFloat(r);
+            FGroups.Last(g, p[g - 10][0] = s.StrToFloat(r));
         else if (g >= 20 && g <= 23)
-            p[g - 20][1] = s.StrToFloat(r);
+            FGroups.Last(g, p[g - 20][1] = s.StrToFloat(r));
         else if (g >= 30 && g <= 33)
-            p[g - 30][2] = s.StrToFloat(r);
+            FGroups.Last(g, p[g - 30][2] = s.StrToFloat(r));
         else if (g == 70)
-            flags = s.StrToInt(r);
+            FGroups.Last(g, flags = s.StrToInt(r));
     })
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TFace3dFields>();
+        const TDwgPoint q[4] = {Pt(f.p[0]), Pt(f.p[1]), Pt(f.p[2]), Pt(f.p[3])};
+        FConverter->Face(c, q, f.invisible, false);
+        return true;
+    }
     c.InitArbitraryAxis();
     auto P3 = [&](int i) { return TPointX(p[i][1], p[i][0], p[i][2]); };
     auto line = [&](int a, int b) {
@@ -1064,17 +1136,18 @@ bool TDxfImporter::Read3DFace(TDxfStmBase& s, TDovCanvas& c) {
 // point with the direction's angle.
 bool TDxfImporter::ReadLine(TDxfStmBase& s, TDovCanvas& c, TLineKind kind) {
     double a[3] = {}, b[3] = {};
+    FGroups.Begin(kind == TLineKind::Line ? "LINE" : kind == TLineKind::Ray ? "RAY" : "XLINE");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
         case 20:
         case 30:
-            a[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, a[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 11:
         case 21:
         case 31:
-            b[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, b[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 39:
             if (kind == TLineKind::Line && std::fabs(s.StrToFloat(r)) > 0)
@@ -1087,6 +1160,16 @@ bool TDxfImporter::ReadLine(TDxfStmBase& s, TDovCanvas& c, TLineKind kind) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped && kind == TLineKind::Line) {
+        const auto f = FGroups.Record<dwgfile::fields::TLineFields>();
+        FConverter->Line(c, Pt(f.a), Pt(f.b));
+        return true;
+    }
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TRayFields>();
+        FConverter->ConstructionLine(c, Pt(f.p), Pt(f.v), kind == TLineKind::Ray);
+        return true;
+    }
     c.InitArbitraryAxis();
     Tick();
     if (kind == TLineKind::Line) {
@@ -1103,17 +1186,22 @@ bool TDxfImporter::ReadLine(TDxfStmBase& s, TDovCanvas& c, TLineKind kind) {
 
 bool TDxfImporter::ReadPoint(TDxfStmBase& s, TDovCanvas& c) {
     double a[3] = {};
+    FGroups.Begin("POINT");
     KEL_DXF_ENTITY_LOOP({
         if (r.GrpCode == 10)
-            a[0] = s.StrToFloat(r);
+            FGroups.Last(10, a[0] = s.StrToFloat(r));
         else if (r.GrpCode == 20)
-            a[1] = s.StrToFloat(r);
+            FGroups.Last(20, a[1] = s.StrToFloat(r));
         else if (r.GrpCode == 30)
-            a[2] = s.StrToFloat(r);
+            FGroups.Last(30, a[2] = s.StrToFloat(r));
     })
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        FConverter->Point(c, Pt(FGroups.Record<dwgfile::fields::TPointFields>().p));
+        return true;
+    }
     c.InitArbitraryAxis();
     Tick();
     c.PlotPointZ(a[1], a[0], a[2], 0);
@@ -1122,21 +1210,22 @@ bool TDxfImporter::ReadPoint(TDxfStmBase& s, TDovCanvas& c) {
 
 bool TDxfImporter::ReadArc(TDxfStmBase& s, TDovCanvas& c, bool circle) {
     double a[3] = {}, rad = 0, st = 0, en = 360;
+    FGroups.Begin(circle ? "CIRCLE" : "ARC");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
         case 20:
         case 30:
-            a[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, a[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 40:
-            rad = s.StrToFloat(r);
+            FGroups.Last(40, rad = s.StrToFloat(r));
             break;
         case 50:
-            st = s.StrToFloat(r);
+            FGroups.Last(50, st = s.StrToFloat(r));
             break;
         case 51:
-            en = s.StrToFloat(r);
+            FGroups.Last(51, en = s.StrToFloat(r));
             break;
         case 39: {
             const double t = s.StrToFloat(r);
@@ -1151,6 +1240,14 @@ bool TDxfImporter::ReadArc(TDxfStmBase& s, TDovCanvas& c, bool circle) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TCircleFields>();
+        if (circle)
+            FConverter->Circle(c, Pt(f.c), f.radius, 0);
+        else
+            FConverter->Arc(c, Pt(f.c), f.radius, f.start, f.end, 0);
+        return true;
+    }
     Tick();
     if (circle)
         c.PlotArcZ(a[1], a[0], a[2], rad, 0, kTwoPi, 0);
@@ -1162,27 +1259,28 @@ bool TDxfImporter::ReadArc(TDxfStmBase& s, TDovCanvas& c, bool circle) {
 
 bool TDxfImporter::ReadEllipse(TDxfStmBase& s, TDovCanvas& c) {
     double cen[3] = {}, ax[2] = {1, 0}, ratio = 1, p1 = 0, p2 = kTwoPi;
+    FGroups.Begin("ELLIPSE");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
         case 20:
         case 30:
-            cen[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, cen[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 11:
-            ax[0] = s.StrToFloat(r);
+            FGroups.Last(11, ax[0] = s.StrToFloat(r));
             break;
         case 21:
-            ax[1] = s.StrToFloat(r);
+            FGroups.Last(21, ax[1] = s.StrToFloat(r));
             break;
         case 40:
-            ratio = s.StrToFloat(r);
+            FGroups.Last(40, ratio = s.StrToFloat(r));
             break;
         case 41:
-            p1 = s.StrToFloat(r);
+            FGroups.Last(41, p1 = s.StrToFloat(r));
             break;
         case 42:
-            p2 = s.StrToFloat(r);
+            FGroups.Last(42, p2 = s.StrToFloat(r));
             break;
         default:
             break;
@@ -1191,6 +1289,11 @@ bool TDxfImporter::ReadEllipse(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TEllipseFields>();
+        FConverter->Ellipse(c, Pt(f.c), Pt(f.major), f.ratio, f.start, f.end, 0);
+        return true;
+    }
     double ang = 0, r1 = 0;
     DirectionDistance(0, 0, ax[0], ax[1], ang, r1);
     const double r2 = r1 * ratio;
@@ -1252,6 +1355,18 @@ void TDxfImporter::PolylineOut(TDovCanvas& c, int32_t flags) {
     const int32_t n = FPts.Count();
     TPointX* p = FPts.Pnt();
     double* bu = FPts.Bulge();
+    if (FTyped) {
+        // A 3D polyline lies in world coordinates, a plane one in its
+        // object axes.
+        if (flags & 8)
+            c.InitArbitraryAxis();
+        FPoints.clear();
+        for (int32_t i = 0; i < n; ++i)
+            FPoints.push_back({p[i].dX, p[i].dY, p[i].dZ});
+        FBulges.assign(bu, bu + n);
+        FConverter->Polyline(c, FPoints, FBulges, closed, false);
+        return;
+    }
     // A closed polyline whose vertices all coincide encloses nothing: it is
     // left out, as the DWG import leaves it out.
     if (closed && AllCoincide(p, n))
@@ -1336,6 +1451,22 @@ bool TDxfImporter::ReadLwPolyline(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        FGroups.Begin("LWPOLYLINE");
+        FGroups.Last(38, elev);
+        FGroups.Last(70, flags);
+        for (int32_t i = 0; i < FPts.Count(); ++i) {
+            FGroups.Add(10, FPts.Pnt()[i].dX);
+            FGroups.Add(20, FPts.Pnt()[i].dY);
+            FGroups.Add(42, FPts.Bulge()[i]);
+        }
+        const auto f = FGroups.Record<dwgfile::fields::TLwpolylineFields>();
+        FPoints.clear();
+        for (const auto& [x, y] : f.pts)
+            FPoints.push_back({x, y, f.elevation});
+        FConverter->Polyline(c, FPoints, f.bulges, (f.flags & 512) != 0, false);
+        return true;
+    }
     for (int32_t i = 0; i < FPts.Count(); ++i)
         FPts.Pnt()[i].dZ = elev;
     PolylineOut(c, flags & 1);
@@ -1434,41 +1565,46 @@ bool TDxfImporter::ReadSpline(TDxfStmBase& s, TDovCanvas& c) {
     std::vector<double> knots, weights;
     int32_t flags = 0, degree = 0, nKnots = -1, nCtrl = -1;
     const int64_t line = Mes.LineCount;
+    FGroups.Begin("SPLINE");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
             ctrl.push_back(TPointX(s.StrToFloat(r), 0, 0));
+            FGroups.Add(10, ctrl.back().dX);
             break;
         case 20:
             if (!ctrl.empty())
-                ctrl.back().dY = s.StrToFloat(r);
+                FGroups.Add(20, ctrl.back().dY = s.StrToFloat(r));
             break;
         case 30:
             if (!ctrl.empty())
-                ctrl.back().dZ = s.StrToFloat(r);
+                FGroups.Add(30, ctrl.back().dZ = s.StrToFloat(r));
             break;
         case 11:
             fit.push_back(TPointX(s.StrToFloat(r), 0, 0));
+            FGroups.Add(11, fit.back().dX);
             break;
         case 21:
             if (!fit.empty())
-                fit.back().dY = s.StrToFloat(r);
+                FGroups.Add(21, fit.back().dY = s.StrToFloat(r));
             break;
         case 31:
             if (!fit.empty())
-                fit.back().dZ = s.StrToFloat(r);
+                FGroups.Add(31, fit.back().dZ = s.StrToFloat(r));
             break;
         case 40:
             knots.push_back(s.StrToFloat(r));
+            FGroups.Add(40, knots.back());
             break;
         case 41:
             weights.push_back(s.StrToFloat(r));
+            FGroups.Add(41, weights.back());
             break;
         case 70:
-            flags = s.StrToInt(r);
+            FGroups.Last(70, flags = s.StrToInt(r));
             break;
         case 71:
-            degree = s.StrToInt(r);
+            FGroups.Last(71, degree = s.StrToInt(r));
             break;
         case 72:
             nKnots = s.StrToInt(r);
@@ -1485,6 +1621,21 @@ bool TDxfImporter::ReadSpline(TDxfStmBase& s, TDovCanvas& c) {
         return true;
     if (static_cast<int64_t>(ctrl.size()) != nCtrl || static_cast<int64_t>(knots.size()) != nKnots)
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TSplineFields>();
+        TDwgSpline sp;
+        sp.Degree = f.degree;
+        sp.Closed = f.closed;
+        for (const auto& q : f.control)
+            sp.Ctrl.push_back({q[0], q[1], q[2]});
+        sp.Knots = f.knots;
+        sp.Weights = f.weights;
+        FPoints.clear();
+        for (const auto& q : f.fit)
+            FPoints.push_back({q[0], q[1], q[2]});
+        FConverter->Spline(c, sp, FPoints);
+        return true;
+    }
     TMakePolyline pl;
     if (!SplineToPolyline(ctrl, std::move(weights), knots, degree, FSpDiv, P.SimplyCapa, line, Mes, pl))
         return true;
@@ -1537,6 +1688,7 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
     double p1[3] = {}, p2[3] = {}, h = 0, rot = 0;
     bool given[3] = {false, false, false};
     int32_t gen = 0, hj = 0, vj = 0;
+    FGroups.Begin("TEXT");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 1: {
@@ -1546,6 +1698,7 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
             std::string v = DecodeDxfText(AnsiString(r.lpData)).bytes();
             DropLineBreaks(v);
             text = std::string(CutAnsi(v, 259));
+            FGroups.Text(1, text);
             break;
         }
         case 7:
@@ -1554,19 +1707,19 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
         case 10:
         case 20:
         case 30:
-            p1[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, p1[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 11:
         case 21:
         case 31:
-            p2[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, p2[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             given[r.GrpCode / 10 - 1] = true;
             break;
         case 40:
-            h = s.StrToFloat(r);
+            FGroups.Last(40, h = s.StrToFloat(r));
             break;
         case 50:
-            rot = s.StrToFloat(r);
+            FGroups.Last(50, rot = s.StrToFloat(r));
             break;
         case 51:
             if (std::fabs(s.StrToFloat(r)) > 0)
@@ -1577,13 +1730,13 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
                 Mes.Add("厚さデータに未対応");
             break;
         case 71:
-            gen = s.StrToInt(r);
+            FGroups.Last(71, gen = s.StrToInt(r));
             break;
         case 72:
-            hj = s.StrToInt(r);
+            FGroups.Last(72, hj = s.StrToInt(r));
             break;
         case 73:
-            vj = s.StrToInt(r);
+            FGroups.Last(73, vj = s.StrToInt(r));
             break;
         default:
             break;
@@ -1592,6 +1745,21 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TTextFields>();
+        TEntityText t;
+        t.Text = AnsiString(f.text);
+        t.Pos = Pt(f.p);
+        t.Pos2 = f.aligned ? Pt(f.a) : t.Pos;
+        t.Angle = f.rotation;
+        t.Height = f.height;
+        t.Width = f.width;
+        t.Horizontal = f.horizontal;
+        t.Vertical = f.vertical;
+        t.Generation = f.generation;
+        FConverter->Text(c, t, true, {});
+        return true;
+    }
     if (IsTextWithoutString(text)) {
         Mes.Add(kTextWithoutString);
         return true;
@@ -1682,12 +1850,14 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
     bool dirGiven[2] = {false, false};
     int32_t attach = 1;
     const char* dirSuffix = "(「左から右」として描画します)";
+    FGroups.Begin("MTEXT");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 1:
         case 3:
             lastChunk = std::string(CutAnsi(DecodeDxfText(AnsiString(r.lpData)).view(), 259));
             text += lastChunk;
+            FGroups.E.body.emplace_back(r.GrpCode, lastChunk);
             break;
         case 7:
             c.TextNo = StyleNo(Name(r.lpData));
@@ -1695,30 +1865,30 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
         case 10:
         case 20:
         case 30:
-            ins[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, ins[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 11:
-            dir[0] = s.StrToFloat(r);
+            FGroups.Last(11, dir[0] = s.StrToFloat(r));
             dirGiven[0] = true;
             break;
         case 21:
-            dir[1] = s.StrToFloat(r);
+            FGroups.Last(21, dir[1] = s.StrToFloat(r));
             dirGiven[1] = true;
             break;
         case 40:
-            h = s.StrToFloat(r);
+            FGroups.Last(40, h = s.StrToFloat(r));
             break;
         case 71:
-            attach = s.StrToInt(r);
+            FGroups.Last(71, attach = s.StrToInt(r));
             break;
         case 41:
             Mes.Add("参照矩形による改行は未対応");
             break;
         case 44:
-            spacing = s.StrToFloat(r);
+            FGroups.Last(44, spacing = s.StrToFloat(r));
             break;
         case 50:
-            rotation = s.StrToFloat(r) * kDegToRad;
+            rotation = FGroups.Last(50, s.StrToFloat(r)) * kDegToRad;
             break;
         case 73:
             Mes.Add("行間隔スタイルは未対応");
@@ -1744,6 +1914,20 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e) || DxfTrim(lastChunk).empty())
         return true;
+    if (FTyped) {
+        const auto f = FGroups.Record<dwgfile::fields::TMtextFields>();
+        TEntityParagraph t;
+        t.Text = AnsiString(f.text);
+        t.Pos = Pt(f.p);
+        t.Height = f.height;
+        t.SpacingFactor = f.spacingFactor;
+        t.Rotation = f.rotation;
+        t.Direction[0] = f.x[0];
+        t.Direction[1] = f.x[1];
+        t.Attachment = f.attachment;
+        FConverter->Paragraph(c, t);
+        return true;
+    }
     const AnsiString plain = RemoveMTextCodes(text);
     std::vector<std::string_view> lines;
     {
@@ -1932,6 +2116,8 @@ bool TDxfImporter::ConvertBlock(TDxfInRecs& b, TPlotCtl* temp, int32_t i) {
         b.RecycleCurRec();
         b.ReadBlock = true;
         const bool ok = ReadEntities(b, c);
+        // Points gathered into clouds (a route's option) are the block's.
+        FConverter->PlotPointClouds(c);
         b.ReadBlock = false;
         return ok;
     }
@@ -1941,6 +2127,7 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
     std::string name;
     double ins[3] = {}, sc[3] = {1, 1, 1}, rot = 0, colSp = 0, rowSp = 0;
     int32_t cols = 1, rows = 1;
+    FGroups.Begin("INSERT");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 2:
@@ -1949,27 +2136,27 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
         case 10:
         case 20:
         case 30:
-            ins[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, ins[r.GrpCode / 10 - 1] = s.StrToFloat(r));
             break;
         case 41:
         case 42:
         case 43:
-            sc[r.GrpCode - 41] = s.StrToFloat(r);
+            FGroups.Last(r.GrpCode, sc[r.GrpCode - 41] = s.StrToFloat(r));
             break;
         case 50:
-            rot = s.StrToFloat(r) * kDegToRad;
+            rot = FGroups.Last(50, s.StrToFloat(r)) * kDegToRad;
             break;
         case 70:
-            cols = s.StrToInt(r);
+            FGroups.Last(70, cols = s.StrToInt(r));
             break;
         case 71:
-            rows = s.StrToInt(r);
+            FGroups.Last(71, rows = s.StrToInt(r));
             break;
         case 44:
-            colSp = s.StrToFloat(r);
+            FGroups.Last(44, colSp = s.StrToFloat(r));
             break;
         case 45:
-            rowSp = s.StrToFloat(r);
+            FGroups.Last(45, rowSp = s.StrToFloat(r));
             break;
         case 1000:
             Mes.Add("複合図形(BLOCK)のハッチングは未対応");
@@ -1981,6 +2168,18 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
+    if (FTyped) {
+        // The placement as its typed record gives it; the block's figures
+        // are then copied as this import holds blocks.
+        const auto f = FGroups.Record<dwgfile::fields::TInsertFields>();
+        std::copy(std::begin(f.p), std::end(f.p), ins);
+        std::copy(std::begin(f.s), std::end(f.s), sc);
+        rot = f.rotation;
+        cols = f.columns;
+        rows = f.rows;
+        colSp = f.columnSpacing;
+        rowSp = f.rowSpacing;
+    }
     const auto it = FBlockIndex.find(UpperKey(name));
     if (it != FBlockIndex.end() && cols > 0 && rows > 0) {
         const TBlockEntry& be = FBlockTable[static_cast<size_t>(it->second - 1)];
@@ -2278,6 +2477,7 @@ int32_t TDxfImporter::Run(std::vector<std::string>* log) {
                     if (prog)
                         prog->SetReadSection("ENTITIES SECTION 読み込み中...");
                     ok = ReadEntities(s, *FCvs);
+                    FConverter->PlotPointClouds(*FCvs);
                 } else if (w == kwHEADER) {
                     if (prog)
                         prog->SetReadSection("HEADER SECTION 読み込み中...");

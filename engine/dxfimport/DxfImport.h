@@ -1,8 +1,10 @@
 #pragma once
 // DXF import: a DXF file of any version, ASCII or binary, into a drawing
 // file (.dov) with its layers, line types, text styles, figures, texts and
-// expanded blocks. One importer object holds the working state of one
-// import; the 3D switch is a process-wide setting.
+// expanded blocks; the entities read into their typed field records and
+// made into figures by the converter the DWG path uses too
+// (EntityFigures.h), with this route's options. One importer object holds
+// the working state of one import; the 3D switch is a process-wide setting.
 #include "engine/dxfimport/BrelProgress.h"
 #include "platform/sys/AnsiString.h"
 #include "platform/sys/KelExport.h"
@@ -15,6 +17,7 @@
 namespace kel {
 
 struct TPlotCtl;
+struct TEntityFigureOptions;
 
 // Result codes.
 inline constexpr int32_t kDxfInOk = 0;
@@ -41,6 +44,9 @@ struct TDxfInParams {
     // nothing is written (measurements of the conversion alone).
     std::function<void(const TPlotCtl&)> Inspect;
     bool SkipSave = false;
+    // Called with the options of the converter of entities before the
+    // import starts (tests change what the route makes).
+    std::function<void(TEntityFigureOptions&)> Converter;
 };
 
 // Runs one import; the messages of the import go to log when given.
@@ -57,6 +63,13 @@ int64_t GetDxfInFigureLimit() noexcept;
 using TDxfAutoScaleProc = bool (*)(TPlotCtl* plot, bool force, int32_t pitch);
 void SetDxfInAutoScale(TDxfAutoScaleProc proc) noexcept;
 TDxfAutoScaleProc GetDxfInAutoScale() noexcept;
+
+// The entities of the kinds on the one converter of both routes
+// (EntityFigures.h) are read into their typed field records and handed to
+// it; off (for comparison), they are mapped to figures by the import's own
+// earlier code. On unless set. Process-wide, for tests.
+void SetDxfInTypedRecords(bool on) noexcept;
+bool GetDxfInTypedRecords() noexcept;
 
 void SetDxfIn3DSwitch(bool on) noexcept;
 void GetDxfIn3DSwitch(bool& on) noexcept;

@@ -30,8 +30,10 @@ using bits::kSoftPtr;
 using kinds::TKind;
 
 constexpr double kPi = 3.14159265358979323846;
+// Degrees by the one factor the DXF readers of the engine multiply with, so
+// that a record made of a DXF's groups gives the angles they give, bit for bit.
 inline double Rad(double deg) {
-    return deg * kPi / 180;
+    return deg * (kPi / 180);
 }
 using readcommon::Deg;
 
@@ -991,11 +993,13 @@ struct TTextFields {
     void Take(const TGroups& g, const bits::TVersion& v) {
         g.P(10, p);
         aligned = g.Find(11) != nullptr;
+        // The alignment point at the text's height when its own is not given.
         if (aligned)
-            g.P(11, a);
+            g.P(11, a, p[2]);
         rotation = Rad(g.D(50));
         width = g.D(41, 1);
         height = g.D(40);
+        generation = g.I(71);
         horizontal = g.I(72);
         vertical = g.I(73);
         text = g.S(1);

@@ -1,0 +1,316 @@
+// The one converter of entities into figures (EntityFigures) that the DXF
+// import and the DWG path share: what its options make of one entity, and
+// the DXF import's drawings through it (its entities read into typed field
+// records) against those of the import's own earlier mapping, figure by
+// figure, for every DXF other programs wrote and for drawings ezdxf wrote
+// with every kind the import reads.
+#include "engine/dxfimport/EntityFigures.h"
+#include "ImportedFigures.h"
+#include "cmake/KelTestTools.h"
+#include "engine/canvas/DovCanvas.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/DxfRecords.h"
+#include "engine/render/PlotSwitches.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+using dxftest::Described;
+using dxftest::Listed;
+using dxftest::Unmatched;
+
+// ---- one entity through the converter
+
+// A drawing in memory that one converter writes into; its figures' kinds.
+struct TConverted {
+    TMesList Mes;
+    TPlotCtl* Plot = NewPlotCtl();
+    TDovCanvas Canvas;
+    TEntityFigures Figures;
+    int Counted = 0;
+    explicit TConverted(TEntityFigureOptions o)
+        : Figures(Mes, [&] {
+              o.Counted = [this] { ++Counted; };
+              return o;
+          }()) {
+        Canvas.BeginWriteDataMem(Plot, "test");
+        Canvas.SetLayerNo(0);
+    }
+    ~TConverted() { DeletePlotCtl(Plot); }
+    std::map<std::string, int> Kinds() {
+        Canvas.EndWriteData();
+        std::map<std::string, int> k;
+        for (TBlock* b = Plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                ++k[FigureKindName(h)];
+        return k;
+    }
+};
+
+// The entities each pair of cases converts.
+using TEntities = void (*)(TEntityFigures& f, TDovCanvas& c);
+
+// Three points on two layers.
+void ThreePoints(TEntityFigures& f, TDovCanvas& c) {
+    f.Point(c, {1, 2, 3});
+    c.SetLayerNo(1);
+    f.Point(c, {2, 2, 3});
+    f.Point(c, {3, 2, 3});
+    f.PlotPointClouds(c);
+}
+
+// A circle 2e15 off and an arc of a radius of 1e16.
+void HugeCircles(TEntityFigures& f, TDovCanvas& c) {
+    f.Circle(c, {2e15, 0, 0}, 1, 0);
+    f.Arc(c, {0, 0, 0}, 1e16, 0, 1, 0);
+}
+
+// A triangle and a square whose fourth edge alone is flagged.
+void FlaggedFaces(TEntityFigures& f, TDovCanvas& c) {
+    const TDwgPoint tri[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {2, 2, 0}};
+    const TDwgPoint quad[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    f.Face(c, tri, 8, false);
+    f.Face(c, quad, 8, false);
+}
+
+// A whole ellipse of ratio 0.5 and a round part of one.
+void TwoEllipses(TEntityFigures& f, TDovCanvas& c) {
+    f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 0.5, 0, 2 * 3.141592653589793, 0);
+    f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 1, 0, 1, 0);
+}
+
+TEST(EntityFigures, EachOptionMakesWhatItNames) {
+    struct TCase {
+        const char* What;
+        TEntityFigureOptions Options;
+        TEntities Convert;
+        std::map<std::string, int> Kinds;
+        std::vector<std::string> Messages;
+    };
+    auto opts = [](bool clouds, bool huge, bool anyFlag, bool divided) {
+        TEntityFigureOptions o;
+        o.PointClouds = clouds;
+        o.LeaveOutHugeValues = huge;
+        o.TriangleEdgesByAnyFlag = anyFlag;
+        o.DividedEllipses = divided;
+        return o;
+    };
+    const TCase cases[] = {
+        // Three point figures, or one cloud a layer.
+        {"points one by one", opts(false, false, false, false), ThreePoints, {{"BREL_POINTZ", 3}}, {}},
+        {"points in clouds", opts(true, false, false, false), ThreePoints, {{"BREL_POINTCLOUD", 2}}, {}},
+        // Kept, or left out and told.
+        {"huge values kept", opts(false, false, false, false), HugeCircles, {{"BREL_CIRCLE", 2}}, {}},
+        {"huge values left out",
+         opts(false, true, false, false),
+         HugeCircles,
+         {},
+         {"座標が異常値の図形を削除しました", "半径が異常値の図形を削除しました"}},
+        // The triangle a polygon when only its three edges' flags count, its
+        // three edges when any flag does; the square shows its other three
+        // edges either way.
+        {"triangle, three flags",
+         opts(false, false, false, false),
+         FlaggedFaces,
+         {{"BREL_POLYGON", 1}, {"BREL_LINE", 3}},
+         {}},
+        {"triangle, any flag", opts(false, false, true, false), FlaggedFaces, {{"BREL_LINE", 6}}, {}},
+        // An ellipse figure and an arc, or a polygon (told) and an arc.
+        {"ellipse figures",
+         opts(false, false, false, false),
+         TwoEllipses,
+         {{"BREL_ELLIPSE", 1}, {"BREL_CIRCLE", 1}},
+         {}},
+        {"ellipses divided",
+         opts(false, false, false, true),
+         TwoEllipses,
+         {{"BREL_POLYGON", 1}, {"BREL_CIRCLE", 1}},
+         {"折れ線に変換します"}},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.What);
+        TConverted t(k.Options);
+        k.Convert(t.Figures, t.Canvas);
+        int figures = 0;
+        const auto kinds = t.Kinds();
+        for (const auto& [kind, n] : kinds)
+            figures += n;
+        EXPECT_EQ(kinds, k.Kinds);
+        EXPECT_EQ(t.Counted, figures) << "every figure written is counted";
+        std::vector<std::string> said;
+        for (const std::string& m : t.Mes.Lines())
+            said.push_back(m.substr(m.find(' ') + 1));
+        EXPECT_EQ(said.size(), k.Messages.size());
+        for (const std::string& m : k.Messages)
+            EXPECT_NE(std::find_if(said.begin(), said.end(),
+                                   [&](const std::string& s) { return s.find(m) != std::string::npos; }),
+                      said.end())
+                << m;
+    }
+}
+
+// A face to be merged goes to the caller's surface, not to the drawing.
+TEST(EntityFigures, AFaceToBeMergedGoesToTheSurface) {
+    int merged = 0;
+    TEntityFigureOptions o;
+    o.MergeFace = [&](int32_t n, const TDwgPoint*) { merged += n; };
+    TConverted t(o);
+    const TDwgPoint quad[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    t.Figures.Face(t.Canvas, quad, 0, true);
+    t.Figures.Face(t.Canvas, quad, 0, false);
+    EXPECT_EQ(merged, 4);
+    EXPECT_EQ(t.Kinds(), (std::map<std::string, int>{{"BREL_POLYGON", 1}}));
+}
+
+// ---- the DXF import through the converter against its earlier mapping
+
+class DxfImportConverter : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("kel_dxfconverter_" + std::to_string(::getpid()));
+    void SetUp() override {
+        brelUseSXF();
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        SetDxfInTypedRecords(true);
+        SetAdjustFontSize(false);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    struct TResult {
+        int32_t Code = 0;
+        std::vector<std::string> Log;
+        std::vector<dxftest::TFigure> Figures;
+        std::map<std::string, int> Kinds;
+        std::string Bytes; // the drawing file
+    };
+    TResult Convert(const fs::path& in, bool typed) {
+        SetDxfInTypedRecords(typed);
+        // The import takes .dxf files only.
+        const fs::path dxf = dir / "in.dxf";
+        fs::copy_file(in, dxf, fs::copy_options::overwrite_existing);
+        const std::string out = (dir / (typed ? "typed.dov" : "own.dov")).string();
+        TDxfInParams p;
+        p.DxfFile = dxf.string();
+        p.DovFile = out;
+        p.SPDivCount = 10;
+        TResult r;
+        r.Code = DxfImport(p, &r.Log);
+        if (r.Code == kDxfInOk) {
+            r.Figures = Described(out);
+            r.Kinds = dxftest::Kinds(dxftest::Figures(out));
+            std::ifstream f(out, std::ios::binary);
+            r.Bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        }
+        std::error_code ec;
+        fs::remove(out, ec);
+        return r;
+    }
+    // The file both ways: the same code, messages and figures (every number
+    // within 1e-12 of its own), and when asked the same drawing file byte
+    // for byte (a text's rotation in degrees, turned into radians by its
+    // typed record and back, may differ in its last bit). Returns the
+    // figures' count by kind.
+    std::map<std::string, int> BothWays(const fs::path& in, bool sameBytes = true) {
+        SCOPED_TRACE(in.string());
+        const TResult typed = Convert(in, true), own = Convert(in, false);
+        EXPECT_EQ(typed.Code, own.Code);
+        EXPECT_EQ(typed.Log, own.Log);
+        EXPECT_EQ(typed.Figures.size(), own.Figures.size());
+        const auto [onlyTyped, onlyOwn] = Unmatched(typed.Figures, own.Figures, 1e-12);
+        EXPECT_TRUE(onlyTyped.empty() && onlyOwn.empty())
+            << "through the converter only:\n"
+            << Listed(onlyTyped) << "the earlier mapping only:\n"
+            << Listed(onlyOwn);
+        if (sameBytes) {
+            EXPECT_TRUE(typed.Bytes == own.Bytes) << "the drawing files differ";
+        }
+        return typed.Kinds;
+    }
+};
+
+// The switch chooses the mapping: on, the import's entities go through
+// the converter (its options change the drawing: points gathered into
+// clouds); off, through the import's own mapping (the options change
+// nothing).
+TEST_F(DxfImportConverter, TheSwitchChoosesTheMapping) {
+    const fs::path dxf = dir / "p.dxf";
+    std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n"
+                          "0\nPOINT\n8\n0\n10\n1\n20\n2\n30\n3\n"
+                          "0\nPOINT\n8\n0\n10\n4\n20\n5\n30\n6\n"
+                          "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+                          "0\nENDSEC\n0\nEOF\n";
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "converter" : "own mapping");
+        SetDxfInTypedRecords(typed);
+        TDxfInParams p;
+        p.DxfFile = dxf.string();
+        p.DovFile = (dir / "p.dov").string();
+        p.Converter = [](TEntityFigureOptions& o) { o.PointClouds = true; };
+        std::vector<std::string> log;
+        ASSERT_EQ(DxfImport(p, &log), kDxfInOk);
+        const auto kinds = dxftest::Kinds(dxftest::Figures(p.DovFile));
+        EXPECT_EQ(kinds, typed ? (std::map<std::string, int>{{"BREL_LINE", 1}, {"BREL_POINTCLOUD", 1}})
+                               : (std::map<std::string, int>{{"BREL_LINE", 1}, {"BREL_POINTZ", 2}}));
+    }
+}
+
+TEST_F(DxfImportConverter, DxfFilesOfOtherProgramsGiveTheSameDrawingEitherWay) {
+    const fs::path root(KEL_SHARED_DATA_DIR);
+    KEL_NEED_SHARED(root / "dwg-drawings");
+    int files = 0;
+    std::map<std::string, int> kinds;
+    for (const auto& f : fs::recursive_directory_iterator(root)) {
+        std::string ext = f.path().extension().string();
+        for (char& ch : ext)
+            ch = char(std::tolower((unsigned char)ch));
+        if (ext != ".dxf" || !f.is_regular_file())
+            continue;
+        ++files;
+        for (const auto& [kind, n] : BothWays(f.path()))
+            kinds[kind] += n;
+    }
+    EXPECT_GE(files, 15);
+    for (const char* kind : {"BREL_LINE", "BREL_CIRCLE", "BREL_POLYLINE", "BREL_TEXT"})
+        EXPECT_GT(kinds[kind], 0) << kind;
+}
+
+TEST_F(DxfImportConverter, EzdxfDrawingsOfEveryKindGiveTheSameDrawingEitherWay) {
+    const std::string py = testtools::PythonWith("ezdxf");
+    if (py.empty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    for (const char* script : {"make_converter_drawings.py", "make_typed_kinds.py"}) {
+        const std::string cmd = py + " " + std::string(KEL_TEST_DATA_DIR) + "/" + script + " '" +
+                                (dir / "made").string() + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << script;
+    }
+    // With the font adjustment off and on (texts moved and heightened).
+    for (const bool adjust : {false, true})
+        for (const std::string form : {"r2000", "r2000bin", "r12"})
+            for (const char* name : {"c.dxf", "x.dxf"}) {
+                SetAdjustFontSize(adjust);
+                SCOPED_TRACE(form + "/" + name + (adjust ? " adjusted" : ""));
+                const std::map<std::string, int> n = BothWays(dir / "made" / form / name, false);
+                // Lines, arcs, polygons and texts at least are made (compared).
+                for (const char* kind : {"BREL_LINE", "BREL_CIRCLE", "BREL_POLYGON"})
+                    EXPECT_GT(n.count(kind) ? n.at(kind) : 0, 0) << kind;
+            }
+}
+
+} // namespace
+} // namespace kel
