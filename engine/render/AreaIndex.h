@@ -244,6 +244,23 @@ bool TakeLayerFiguresOutOfRefill(TPlotCtl* plot, int32_t scale, std::initializer
 // rely on, where it cannot vouch for that: the caller refills.
 bool AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<THeader*>& figures);
 
+// The layers' figures, AOld, ended the drawing order as the last full
+// refill at this scale left them (the tail of one block's chain, after
+// which no block holds a figure, no other figure on the layers) and took
+// new records in place since: AFigures (plain figures of their own data
+// without sub-figures, on the layers) now end that chain instead, and the
+// figures of AOld beyond them are not freed yet. Their world rectangles
+// are renewed and every list's entries of AOld take those of AFigures in
+// order, nodes added or given back where the counts differ, then the
+// renewal of RenewTextSizeRects: the index taking AOld out and appending
+// AFigures (TakeLayerFiguresOutOfRefill, AppendFiguresToIndex) would
+// leave, in one walk. True when the rectangles and the index are then what
+// a full refill would leave; false, with nothing to rely on, where it cannot
+// vouch for that: the caller empties the index for a refill
+// (EmptyIndexForRefill) before it frees any figure of AOld.
+bool RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer_list<int> layers,
+                            const std::vector<THeader*>& AOld, const std::vector<THeader*>& AFigures);
+
 // A zeroed sub-figure appended to the parent's sub-figure chain (same block,
 // lpParentHeader the parent, no figure id).
 THeader* NewSubHeader(THeader* parent);

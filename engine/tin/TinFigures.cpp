@@ -243,7 +243,7 @@ bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeade
 }
 
 void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld, THeader* ABefore,
-                         std::vector<THeader*>& AList) {
+                         std::vector<THeader*>& AList, std::vector<THeader*>* ASpare) {
     AList.clear();
     TLuxFile& lux = *mIF->GetLux();
     TPlotCtl& plot = *mIF->GetPlotCtl();
@@ -291,9 +291,15 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
     (last ? last->lpNext : b0->lpTop) = nullptr;
     b0->lpLast = last;
     NoteChainEdit();
-    // Old figures beyond the new faces go.
-    for (size_t j = faces; j < AOld.size(); ++j)
-        FreeHeader(AOld[j]);
+    // Old figures beyond the new faces go (or to the caller).
+    if (ASpare)
+        ASpare->clear();
+    for (size_t j = faces; j < AOld.size(); ++j) {
+        if (ASpare)
+            ASpare->push_back(AOld[j]);
+        else
+            FreeHeader(AOld[j]);
+    }
 }
 
 bool PlotMeshesToDrawing(TLuxFile& Lux, TPlotCtl& PlotCtl) {
