@@ -213,8 +213,11 @@ public:
         FFreeTally = FTallyNext = nullptr;
         FTallyLeft = 0;
     }
-    // The last pool of the process gives the spare slabs back to the system:
-    // memory is kept only while point work is going on.
+    // After the last pool of the process the spare slabs and blocks stay
+    // for the next thinning (within their limits), their pages made, but
+    // free for the system to take back when memory runs short (a page taken
+    // comes back cleared at its next write; its records are written before
+    // they are read); nothing more is made ahead.
     ~TPointPool() {
         Clear();
         std::vector<TSlab> gone;
@@ -222,8 +225,13 @@ public:
         std::lock_guard<std::mutex> g(s.Lock);
         if (--s.LivePools == 0) {
             s.Wanted = false;
-            TakeAllKept(s, gone);
-            ReleaseBlocks(s);
+            for (TSlab& t : s.Ready)
+                (s.Slabs.size() < kSpareSlabs ? s.Slabs : gone).push_back(std::move(t));
+            s.Ready.clear();
+            for (const TSlab& t : s.Slabs)
+                ::madvise(t.Recs, kSlabBytes, MADV_FREE);
+            for (const auto& [p, n] : s.Blocks)
+                ::madvise(p, n, MADV_FREE);
         }
     }
     TPointPool(const TPointPool&) = delete;
@@ -238,8 +246,8 @@ public:
     // that fits best (at most twice as large) when there is one; ABytes
     // becomes its length. Its contents are unspecified.
     static void* TakeBlock(size_t& ABytes);
-    // A block of TakeBlock back: kept while pools are alive, within the
-    // limit, otherwise released.
+    // A block of TakeBlock back: kept within the limit (free for the system
+    // to take back while no pool is alive), otherwise released.
     static void GiveBlock(void* ABlock, size_t ABytes) noexcept;
 
 private:
@@ -437,10 +445,12 @@ void TPointPool::GiveBlock(void* ABlock, size_t ABytes) noexcept {
     {
         TSpares& s = Spares();
         std::lock_guard<std::mutex> g(s.Lock);
-        if (s.LivePools > 0 && s.BlockBytes + ABytes <= kSpareBlockBytes) {
+        if (s.BlockBytes + ABytes <= kSpareBlockBytes) {
             try {
                 s.Blocks.emplace_back(ABlock, ABytes);
                 s.BlockBytes += ABytes;
+                if (s.LivePools == 0)
+                    ::madvise(ABlock, ABytes, MADV_FREE);
                 return;
             } catch (...) {
             }
