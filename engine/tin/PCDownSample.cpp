@@ -229,7 +229,7 @@ public:
                 (s.Slabs.size() < kSpareSlabs ? s.Slabs : gone).push_back(std::move(t));
             s.Ready.clear();
             for (const TSlab& t : s.Slabs)
-                ::madvise(t.Recs, kRecBytes, MADV_FREE);
+                ::madvise(t.Recs, kSlabBytes, MADV_FREE);
             for (const auto& [p, n] : s.Blocks)
                 ::madvise(p, n, MADV_FREE);
         }
@@ -253,27 +253,31 @@ public:
 private:
     static constexpr size_t kSlabRecs = static_cast<size_t>(kSlabGranules) * kGranule;
     static constexpr size_t kRecBytes = kSlabRecs * sizeof(TCoordRec);
-    static_assert(kRecBytes == hugemap::kHuge, "a slab's records fill one huge page");
-    // A slab: its records in a mapping of one huge page, made in one call
-    // (not 512 page faults), and its link words beside them.
+    static constexpr size_t kSlabBytes = kRecBytes + kSlabGranules * sizeof(uint32_t);
+    static constexpr size_t kPopulateStep = size_t(256) << 10;
+    // A slab: its records and then its link words in one mapping whose
+    // pages are all made in one call, not one page fault each.
     struct TSlab {
         TCoordRec* Recs = nullptr;
         uint32_t* Links = nullptr;
         TSlab() {
-            Links = new uint32_t[kSlabGranules];
-            try {
-                void* p = hugemap::MapAligned(kRecBytes);
+            void* p = ::mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            // In pieces: the address space stays open to other threads between
+            // them. Where the system cannot, one write a page makes them.
+            auto* bytes = static_cast<unsigned char*>(p);
+            for (size_t at = 0; at < kSlabBytes; at += kPopulateStep) {
+                const size_t len = std::min(kPopulateStep, kSlabBytes - at);
 #ifdef MADV_POPULATE_WRITE
-                if (::madvise(p, kRecBytes, MADV_POPULATE_WRITE) != 0)
+                if (::madvise(bytes + at, len, MADV_POPULATE_WRITE) == 0)
+                    continue;
 #endif
-                    // Where the system cannot, one write a page makes them.
-                    for (size_t q = 0; q < kRecBytes; q += 4096)
-                        static_cast<volatile unsigned char*>(p)[q] = 0;
-                Recs = static_cast<TCoordRec*>(p);
-            } catch (...) {
-                delete[] Links;
-                throw;
+                for (size_t q = 0; q < len; q += 4096)
+                    static_cast<volatile unsigned char*>(bytes)[at + q] = 0;
             }
+            Recs = static_cast<TCoordRec*>(p);
+            Links = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(p) + kRecBytes);
         }
         TSlab(TSlab&& o) noexcept : Recs(o.Recs), Links(o.Links) {
             o.Recs = nullptr, o.Links = nullptr;
@@ -285,8 +289,7 @@ private:
         }
         ~TSlab() {
             if (Recs)
-                ::munmap(Recs, kRecBytes);
-            delete[] Links;
+                ::munmap(Recs, kSlabBytes);
         }
     };
     std::vector<TSlab> FSlabs;
