@@ -175,23 +175,6 @@ template <class Fn> bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
     return true;
 }
 
-// Calls fn(figure) for each top-level figure of a block in chain order.
-// The chain is a walk of dependent loads; figures made one after another
-// tend to lie at a steady distance from each other in memory, so the walk
-// asks for the figures that distance further on, well ahead (a guess that
-// costs nothing when wrong: a prefetch never faults).
-template <class Fn> void ForEachBlockFigure(TBlock* b, Fn&& fn) {
-    const char* prev = reinterpret_cast<const char*>(b->lpTop);
-    for (THeader* h = b->lpTop; h; h = h->lpNext) {
-        const char* at = reinterpret_cast<const char*>(h);
-        const ptrdiff_t step = at - prev;
-        prev = at;
-        __builtin_prefetch(at + 16 * step);
-        __builtin_prefetch(at + 32 * step);
-        fn(h);
-    }
-}
-
 // Passes of brelCalcRect so far that walked the drawing's chains, those
 // that found them as the calling thread's last walk of the drawing met
 // them, and of these the passes that left out the world-rectangle steps

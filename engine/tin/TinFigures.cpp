@@ -156,16 +156,20 @@ TBlock* TinTailOfBlock0(TPlotCtl* plot, THeader*& before, THeader*& first) {
     TBlock* b0 = plot ? FindBlockByNo(plot, 0) : nullptr;
     if (!b0)
         return nullptr;
-    for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+    bool elsewhere = false;
+    for (TBlock* b = plot->lpTopBlock; b && !elsewhere; b = b->lpNext)
         if (b != b0)
-            for (const THeader* h = b->lpTop; h; h = h->lpNext)
-                if (h->nLayer == LU_TIN)
-                    return nullptr;
-    first = b0->lpTop;
-    while (first && first->nLayer != LU_TIN) {
-        before = first;
-        first = first->lpNext;
-    }
+            ForEachBlockFigure(b, [&](const THeader* h) { return !(elsewhere = h->nLayer == LU_TIN); });
+    if (elsewhere)
+        return nullptr;
+    ForEachBlockFigure(b0, [&](THeader* h) {
+        if (h->nLayer == LU_TIN) {
+            first = h;
+            return false;
+        }
+        before = h;
+        return true;
+    });
     return b0;
 }
 
@@ -232,13 +236,15 @@ bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeade
     THeader* h = nullptr;
     if (!mIF || !mIF->GetLux() || !TinTailOfBlock0(mIF->GetPlotCtl(), ABefore, h))
         return false;
-    for (; h; h = h->lpNext) {
-        if (!IsFreshTinFigure(h)) {
-            AFigures.clear();
+    bool fresh = true;
+    ForEachChainFigure(h, [&](THeader* f) {
+        if (!(fresh = IsFreshTinFigure(f)))
             return false;
-        }
-        AFigures.push_back(h);
-    }
+        AFigures.push_back(f);
+        return true;
+    });
+    if (!fresh)
+        AFigures.clear();
     return !AFigures.empty();
 }
 
