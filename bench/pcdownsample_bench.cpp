@@ -420,17 +420,19 @@ BENCHMARK(BM_ThinToAveragesBesideFlatGridInChildren)
 // stage of 2 m tiles (the tile size of 0.5 m cells) takes every point one
 // by one with its class code, the second stage of 0.5 m cells told the
 // average thins the tiles (TPCDownSample::ThinCellsInto) and every
-// representative is read. Arg 0: the tiles handed over from memory, as
-// the point plot does; arg 1: the first stage flushed to its work files
-// and read back tile by tile (the path of a cloud that spilled, and what
-// the point plot did before for every cloud). The averages are checked
-// against the voxel grid's.
+// representative is read; both stages go at the end, as the point plot's
+// do. Arg 0: the tiles handed over from memory, as the point plot does;
+// arg 1: the first stage flushed to its work files and read back tile by
+// tile (the path of a cloud that spilled). Range 1: 0, cold: every run is
+// the process's first (the spare memory given back before it); 1, warm: the
+// runs after a first one, on the memory the earlier run left (nothing holds
+// it between the runs). The averages are checked against the voxel grid's.
 void BM_ThinTwoStagesAsThePointPlot(benchmark::State& state) {
-    const bool throughFiles = state.range(0) != 0;
+    const bool throughFiles = state.range(0) != 0, warm = state.range(1) != 0;
     const auto& pts = Points1e7();
     const std::string code = "2";
     bool checked = false;
-    for (auto _ : state) {
+    const auto run = [&](bool check) {
         TPCDownSample first("corridor.las"), second("corridor.las");
         second.SetSize(0, 0.5);
         second.SetMode(0, 0);
@@ -447,26 +449,40 @@ void BM_ThinTwoStagesAsThePointPlot(benchmark::State& state) {
         for (int i = 0; i < second.CellCount(); ++i)
             sum += second.Cell(i).CoordData().PosZ;
         benchmark::DoNotOptimize(sum);
+        if (!check)
+            return true;
         state.PauseTiming();
         state.counters["cells"] = static_cast<double>(second.CellCount());
         state.counters["work_files"] = static_cast<double>(first.FilesWritten());
-        if (!checked) {
-            TVoxelGrid grid;
-            for (const TXyz& p : pts)
-                AddToVoxel(grid[VoxelOf(p)], p);
-            checked = SameAverages(second, grid, 1e-9);
-            if (!checked) {
-                state.SkipWithError("the averages differ from the voxel grid's");
-                break;
-            }
-        }
+        TVoxelGrid grid;
+        for (const TXyz& p : pts)
+            AddToVoxel(grid[VoxelOf(p)], p);
+        const bool same = SameAverages(second, grid, 1e-9);
         state.ResumeTiming();
+        return same;
+    };
+    TPCDownSample::ReleaseSpareMemory();
+    if (warm)
+        run(false);
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            TPCDownSample::ReleaseSpareMemory();
+            state.ResumeTiming();
+        }
+        if (!run(!checked)) {
+            state.SkipWithError("the averages differ from the voxel grid's");
+            break;
+        }
+        checked = true;
     }
+    TPCDownSample::ReleaseSpareMemory();
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pts.size()));
 }
 BENCHMARK(BM_ThinTwoStagesAsThePointPlot)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -542,10 +558,12 @@ KEL_BENCH_RATIO("thinning in memory to the averages, warm, beside a voxel grid o
                 "BM_ThinInMemoryToAverages/1", "BM_ReferenceVoxelSums");
 KEL_BENCH_RATIO("thinning in memory to the averages, warm, beside a flat grid of sums over the known extent",
                 "BM_ThinInMemoryToAverages/1", "BM_ReferenceFlatVoxelSums");
-KEL_BENCH_RATIO(
-    "thinning to the averages in two stages as the point plot makes it, beside a voxel grid of sums",
-    "BM_ThinTwoStagesAsThePointPlot/0", "BM_ReferenceVoxelSums");
+KEL_BENCH_RATIO("thinning to the averages in two stages as the point plot makes it, the process's first run, "
+                "beside a voxel grid of sums",
+                "BM_ThinTwoStagesAsThePointPlot/0/0", "BM_ReferenceVoxelSums");
+KEL_BENCH_RATIO("the same, later runs, beside a voxel grid of sums", "BM_ThinTwoStagesAsThePointPlot/0/1",
+                "BM_ReferenceVoxelSums");
 KEL_BENCH_RATIO("the same through the first stage's work files, beside a voxel grid of sums",
-                "BM_ThinTwoStagesAsThePointPlot/1", "BM_ReferenceVoxelSums");
+                "BM_ThinTwoStagesAsThePointPlot/1/0", "BM_ReferenceVoxelSums");
 KEL_BENCH_RATIO("thinning in memory to the averages with every point kept, warm, beside a flat grid of sums",
                 "BM_ThinInMemoryKeptPoints/1", "BM_ReferenceFlatVoxelSums");

@@ -12,9 +12,12 @@
 #include "engine/drawing/BrelFigure.h"
 #include "plot/Plotan.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -552,5 +555,33 @@ bool LayerShownByShowBits(const TPlotCtl& p, int32_t layer) noexcept;
 
 // Tries lpCurBlock, then lpLastBlock, then the chain from lpTopBlock.
 TBlock* FindBlockByNo(const TPlotCtl* p, int32_t no) noexcept;
+
+// Calls fn(figure) for each figure of a chain from first on, in chain
+// order, while fn returns true (an fn returning nothing sees them all).
+// The chain is a walk of dependent loads; figures made one after another
+// tend to lie at a steady distance from each other in memory, so the walk
+// asks for the figures that distance further on, well ahead (a guess that
+// costs nothing when wrong: a prefetch never faults).
+template <class Fn> void ForEachChainFigure(THeader* first, Fn&& fn) {
+    // In addresses as numbers: the guess may point anywhere.
+    uintptr_t prev = reinterpret_cast<uintptr_t>(first);
+    for (THeader* h = first; h; h = h->lpNext) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(h), step = at - prev;
+        prev = at;
+        __builtin_prefetch(reinterpret_cast<const void*>(at + 16 * step));
+        __builtin_prefetch(reinterpret_cast<const void*>(at + 32 * step));
+        if constexpr (std::is_same_v<decltype(fn(h)), bool>) {
+            if (!fn(h))
+                return;
+        } else {
+            fn(h);
+        }
+    }
+}
+
+// The same for each top-level figure of a block.
+template <class Fn> void ForEachBlockFigure(TBlock* b, Fn&& fn) {
+    ForEachChainFigure(b->lpTop, std::forward<Fn>(fn));
+}
 
 } // namespace kel

@@ -337,6 +337,22 @@ bool TEditWindow::TakeLayerFiguresOutOfIndex(std::initializer_list<int> layers) 
     return false;
 }
 
+bool TEditWindow::RenewLayerTailInIndex(std::initializer_list<int> layers, const std::vector<THeader*>& old,
+                                        const std::vector<THeader*>& figures) {
+    if (!FPlot)
+        return false;
+    if (!FRectPassDue && FreedFigureCount() == FRectPassFreed && FRectPassAdded.empty() &&
+        RenewLayerTailInRefill(FPlot, FView.vScale(), layers, old, figures)) {
+        FRectPassRenew = true;
+        if (FRectPassDefer == 0)
+            RenewEditedRects();
+        return true;
+    }
+    EmptyIndexForRefill(FPlot, layers);
+    UpdateDRect();
+    return false;
+}
+
 TEditWindow::TRectPassScope::~TRectPassScope() {
     if (--FWindow.FRectPassDefer > 0)
         return;

@@ -478,6 +478,15 @@ public:
     // (true; UpdateEditedDRect may then stand in for the full pass), else
     // the index is emptied for a full refill (false).
     bool TakeLayerFiguresOutOfIndex(std::initializer_list<int> layers);
+    // The layers' figures that ended the drawing, old, took new records in
+    // place and are now figures (the same chain's tail; the records of old
+    // beyond them not freed yet): their entries are renewed in the area
+    // index where it is the last refill's (true; UpdateEditedDRect may then
+    // stand in for the full pass), else the index is emptied for a full
+    // refill (false). Either way the index then lists none of old beyond
+    // figures: the caller frees those and calls FiguresLeftIndex.
+    bool RenewLayerTailInIndex(std::initializer_list<int> layers, const std::vector<THeader*>& old,
+                               const std::vector<THeader*>& figures);
     void AutoZoom() override { FView.AutoZoom(); }
     // Scale and centre so that the drawing fits the paper less its margins
     // (scale 1000 and centre (0, 0) for an empty drawing), then the fit.

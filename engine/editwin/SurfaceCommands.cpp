@@ -1,6 +1,7 @@
 #include "engine/editwin/SurfaceCommands.h"
 
 #include "engine/drawing/BrelColor.h"
+#include "engine/drawing/BrelFigure.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/render/AreaIndex.h"
@@ -165,8 +166,9 @@ bool MakeTinCommand(TEditWindow& w) {
         // for the new faces: where they are the figures the faces make (the
         // same plan, in order), they only take the new heights and numbers,
         // as in the height adjustment; where they are the fresh tail of
-        // block 0 they leave the area index and take the new faces in place
-        // (the new figures' records are theirs); otherwise they go before
+        // block 0 they take the new faces in place (the new figures' records
+        // are theirs) and so do their entries in the area index, those left
+        // over freed after the index let them go; otherwise they go before
         // the new ones are made. Either way the drawing is that of a removal
         // and a build.
         const bool wait = WindowHasTinData(w) &&
@@ -180,13 +182,14 @@ bool MakeTinCommand(TEditWindow& w) {
             cb.Figures = [&w] {
                 if (RenewTinPlotHeights(&w))
                     return;
-                std::vector<THeader*> old, renewed;
+                std::vector<THeader*> old, renewed, spare;
                 THeader* before = nullptr;
                 if (CollectTinTail(&w, old, before)) {
-                    w.TakeLayerFiguresOutOfIndex({LU_TIN});
-                    RenewTinPlotFigures(&w, old, before, renewed);
+                    RenewTinPlotFigures(&w, old, before, renewed, &spare);
+                    w.RenewLayerTailInIndex({LU_TIN}, old, renewed);
+                    for (THeader* h : spare)
+                        FreeHeader(h);
                     w.FiguresLeftIndex();
-                    w.RegisterFigures(renewed);
                     return;
                 }
                 RemoveSurfaceFigures(w);

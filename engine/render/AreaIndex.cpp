@@ -1159,10 +1159,21 @@ struct TRefillRecord {
     // The renewal of RenewTextSizeRects found no figure of the record to
     // renew (their kinds, sub-figures and blocks stand with the record).
     bool NothingToRenew = false;
+    // The fold over the figures before position PrefixAt, while known
+    // (SIZE_MAX: not known): where figures after it are taken out or
+    // renewed, the fold of the rest starts from it.
+    size_t PrefixAt = SIZE_MAX;
+    TDRect PrefixExtent{};
+    bool PrefixFirst = true;
     void KeepExtent(const TDRect& ext, bool first) {
         std::memcpy(static_cast<void*>(Extent), ext, sizeof(TDRect));
         ExtentFirst = first;
         ExtentKnown = true;
+    }
+    void KeepPrefix(size_t at, const TDRect& ext, bool first) {
+        PrefixAt = at;
+        std::memcpy(static_cast<void*>(PrefixExtent), ext, sizeof(TDRect));
+        PrefixFirst = first;
     }
     void Clear() {
         Plot = nullptr;
@@ -1170,6 +1181,7 @@ struct TRefillRecord {
         Blocks.clear();
         ExtentKnown = false;
         NothingToRenew = false;
+        PrefixAt = SIZE_MAX;
     }
     // The chains are the remembered ones: each block's first figure, each
     // figure's next (checked on the pool).
@@ -1326,6 +1338,12 @@ bool NeedsNoRenewal(const TPlotCtl* plot, const THeader* h) noexcept {
     return true;
 }
 
+// A world rectangle kept in a list.
+struct TDRectFlat {
+    double v[4];
+};
+static_assert(sizeof(TDRectFlat) == sizeof(TDRect));
+
 // The figure a node's entry stands for in the drawing's chains.
 const THeader* TopFigure(const THeader* h) noexcept {
     while (h->lpParentHeader)
@@ -1409,7 +1427,8 @@ bool kel::TakeLayerFiguresOutOfRefill(TPlotCtl* plot, int32_t scale, std::initia
         size_t tail = figs.size();
         while (tail > 0 && onLayers(figs[tail - 1]))
             --tail;
-        if (std::none_of(figs.begin(), figs.begin() + std::ptrdiff_t(tail), onLayers))
+        const bool cut = std::none_of(figs.begin(), figs.begin() + std::ptrdiff_t(tail), onLayers);
+        if (cut)
             CutLayerTails(plot, onLayers);
         else
             RemoveLayerFiguresFromIndex(plot, layers);
@@ -1424,8 +1443,14 @@ bool kel::TakeLayerFiguresOutOfRefill(TPlotCtl* plot, int32_t scale, std::initia
                     figs[to++] = figs[k];
         }
         figs.resize(to);
-        // A fold cannot take figures out again.
-        gRefill.ExtentKnown = false;
+        // A fold cannot take figures out again; where they were the figures
+        // after the known fold of the ones before, that fold is the rest's.
+        if (cut && gRefill.PrefixAt == tail) {
+            gRefill.KeepExtent(gRefill.PrefixExtent, gRefill.PrefixFirst);
+        } else {
+            gRefill.ExtentKnown = false;
+            gRefill.PrefixAt = SIZE_MAX;
+        }
         RefillTakesChanges();
         return true;
     });
@@ -1454,6 +1479,7 @@ bool kel::AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<
             if (blocks[bk].second != figs.size())
                 return false;
         // The record with them must be the chains as they stand.
+        const size_t before = figs.size();
         figs.insert(figs.end(), figures.begin(), figures.end());
         for (size_t bk = at + 1; bk < blocks.size(); ++bk)
             blocks[bk].second = figs.size();
@@ -1481,7 +1507,11 @@ bool kel::AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<
                     gRefill.NothingToRenew = false;
                     break;
                 }
-        // They come last in the refill's fold.
+        // They come last in the refill's fold, after the fold of the others.
+        if (gRefill.ExtentKnown)
+            gRefill.KeepPrefix(before, gRefill.Extent, gRefill.ExtentFirst);
+        else
+            gRefill.PrefixAt = SIZE_MAX;
         if (gRefill.ExtentKnown && b->nPlotMode == 0)
             for (const THeader* h : figures)
                 FoldFigure(gRefill.Extent, h, gRefill.ExtentFirst);
@@ -1491,6 +1521,233 @@ bool kel::AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<
             gRefill.Clear();
             return false;
         }
+        return true;
+    });
+}
+
+bool kel::RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer_list<int> layers,
+                                 const std::vector<THeader*>& old, const std::vector<THeader*>& figures) {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (old.empty() || figures.empty())
+            return false;
+        std::lock_guard<std::mutex> lock(gRefillMutex);
+        TGrid g;
+        if (!RefillStands(plot, scale, g))
+            return false;
+        std::vector<THeader*>& figs = gRefill.Figures;
+        std::vector<std::pair<TBlock*, size_t>>& blocks = gRefill.Blocks;
+        // The old figures end the record, in one block's chain after which
+        // no block holds a figure.
+        if (old.size() > figs.size())
+            return false;
+        const size_t at = figs.size() - old.size();
+        if (!std::equal(old.begin(), old.end(), figs.begin() + std::ptrdiff_t(at)))
+            return false;
+        TBlock* const b = figures.front()->lpParent;
+        size_t bk = blocks.size();
+        for (size_t k = 0; k < blocks.size(); ++k)
+            if (blocks[k].first == b)
+                bk = k;
+        if (bk == blocks.size() || blocks[bk].second > at)
+            return false;
+        for (size_t k = bk + 1; k < blocks.size(); ++k)
+            if (blocks[k].second != figs.size())
+                return false;
+        const auto onLayers = [&](const THeader* h) {
+            return std::find(layers.begin(), layers.end(), int(h->nLayer)) != layers.end();
+        };
+        // From here on the record is the chains with the new figures; it is
+        // dropped wherever the renewal cannot go on.
+        figs.resize(at);
+        figs.insert(figs.end(), figures.begin(), figures.end());
+        for (size_t k = bk + 1; k < blocks.size(); ++k)
+            blocks[k].second = figs.size();
+        const auto refuse = [&] {
+            gRefill.Clear();
+            return false;
+        };
+        // The chains before the new figures as the record has them (each
+        // block's first figure, each figure's next), none of their figures
+        // on the layers (so that in every list the old figures' entries
+        // follow all others): one look at each figure, on the pool.
+        {
+            size_t k = 0;
+            for (const TBlock* blk = plot->lpTopBlock; blk; blk = blk->lpNext, ++k) {
+                if (k >= blocks.size() || blocks[k].first != blk)
+                    return refuse();
+                const size_t end = k + 1 < blocks.size() ? blocks[k + 1].second : figs.size();
+                if (blk->lpTop != (blocks[k].second < end ? figs[blocks[k].second] : nullptr))
+                    return refuse();
+            }
+            if (k != blocks.size())
+                return refuse();
+        }
+        std::vector<uint8_t> lastOfBlock(at, 0);
+        for (size_t k = 0; k < blocks.size(); ++k) {
+            const size_t end = k + 1 < blocks.size() ? blocks[k + 1].second : figs.size();
+            if (end > blocks[k].second && end <= at)
+                lastOfBlock[end - 1] = 1;
+        }
+        std::atomic<bool> fine{true};
+        ParallelForRuns(static_cast<int64_t>(at), kFigureRun, [&](int64_t start, int64_t end) {
+            for (int64_t k = start; k < end; ++k) {
+                if (k + 8 < end)
+                    __builtin_prefetch(figs[size_t(k) + 8]);
+                const THeader* h = figs[size_t(k)];
+                if (h->lpNext != (lastOfBlock[size_t(k)] ? nullptr : figs[size_t(k) + 1]) || onLayers(h)) {
+                    fine.store(false, std::memory_order_relaxed);
+                    return;
+                }
+            }
+        });
+        if (!fine.load())
+            return refuse();
+        // Each new figure, on the pool: its link, its kind (a plain figure
+        // of its own data, entered in the cells of its rectangle or outside
+        // them), its world rectangle as the refill renews it, its cells.
+        const size_t count = figures.size();
+        static thread_local std::vector<TRegStep> stepList;
+        static thread_local std::vector<TDRectFlat> rectList;
+        std::vector<TRegStep>& steps = stepList;
+        std::vector<TDRectFlat>& rects = rectList;
+        steps.resize(count);
+        rects.resize(count);
+        std::atomic<bool> renew{false};
+        NoteWorldChange();
+        ParallelForRuns(static_cast<int64_t>(count), kFigureRun, [&](int64_t start, int64_t end) {
+            for (int64_t k = start; k < end; ++k) {
+                if (k + 8 < end)
+                    PrefetchHeader(figures[size_t(k) + 8]);
+                THeader* h = figures[size_t(k)];
+                const THeader* next = size_t(k) + 1 < count ? figures[size_t(k) + 1] : nullptr;
+                if (h->lpNext != next || h->lpParent != b || h->lpSubHeader || h->nType == BREL_DIBDATA ||
+                    !onLayers(h) || !OwnDataFigure(h) || !PlainCellFigure(plot, h)) {
+                    fine.store(false, std::memory_order_relaxed);
+                    return;
+                }
+                UpdateOneDRect(plot, scale, h);
+                if (!NeedsNoRenewal(plot, h))
+                    renew.store(true, std::memory_order_relaxed);
+                std::memcpy(&rects[size_t(k)], h->dRect, sizeof(TDRectFlat));
+                int32_t i0, j0, i1, j1;
+                if (CellRangeIn(g, h->dRect, i0, j0, i1, j1))
+                    steps[size_t(k)] = {h,           TRegStep::Cells, 0,          uint8_t(i0),
+                                        uint8_t(j0), uint8_t(i1),     uint8_t(j1)};
+                else
+                    steps[size_t(k)] = {h, TRegStep::Outside, 0, 0, 0, 0, 0};
+            }
+        });
+        if (!fine.load() || b->lpLast != figures.back())
+            return refuse();
+        if (renew.load())
+            gRefill.NothingToRenew = false;
+        // The refill's fold: that of the figures before the new ones (known,
+        // or made here and kept), then theirs in order.
+        if (gRefill.PrefixAt != at) {
+            TDRect ext{};
+            bool first = true;
+            for (size_t k = 0; k < blocks.size(); ++k) {
+                if (blocks[k].first->nPlotMode != 0)
+                    continue;
+                const size_t end = std::min(at, k + 1 < blocks.size() ? blocks[k + 1].second : figs.size());
+                for (size_t i = blocks[k].second; i < end; ++i) {
+                    if (i + 16 < end)
+                        PrefetchHeader(figs[i + 16]);
+                    FoldFigure(ext, figs[i], first);
+                }
+            }
+            gRefill.KeepPrefix(at, ext, first);
+        }
+        {
+            TDRect ext;
+            std::memcpy(static_cast<void*>(ext), gRefill.PrefixExtent, sizeof(TDRect));
+            bool first = gRefill.PrefixFirst;
+            if (b->nPlotMode == 0)
+                for (const TDRectFlat& r : rects) {
+                    TDRect d;
+                    std::memcpy(static_cast<void*>(d), &r, sizeof(TDRect));
+                    WidenExtent(ext, d, first);
+                }
+            gRefill.KeepExtent(ext, first);
+        }
+        // The entries of the new figures by list, in drawing order.
+        const int32_t n = g.n;
+        static thread_local std::vector<uint32_t> startList;
+        static thread_local std::vector<THeader*> headList;
+        std::vector<uint32_t>& cellStart = startList;
+        std::vector<THeader*>& heads = headList;
+        cellStart.assign(size_t(n) * size_t(n) + 1, 0);
+        std::vector<THeader*> outside;
+        for (const TRegStep& st : steps) {
+            if (st.kind != TRegStep::Cells)
+                continue;
+            for (int32_t i = st.i0; i <= st.i1; ++i)
+                for (int32_t j = st.j0; j <= st.j1; ++j)
+                    ++cellStart[size_t(i) * size_t(n) + size_t(j) + 1];
+        }
+        for (size_t c = 1; c < cellStart.size(); ++c)
+            cellStart[c] += cellStart[c - 1];
+        heads.resize(cellStart.back());
+        {
+            std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+            for (const TRegStep& st : steps) {
+                if (st.kind != TRegStep::Cells) {
+                    outside.push_back(st.h);
+                    continue;
+                }
+                for (int32_t i = st.i0; i <= st.i1; ++i)
+                    for (int32_t j = st.j0; j <= st.j1; ++j)
+                        heads[fill[size_t(i) * size_t(n) + size_t(j)]++] = st.h;
+            }
+        }
+        // Each list keeps its entries up to the first of an old figure; the
+        // entries from there take the new figures in order, with nodes from
+        // the store for more, the rest given back.
+        TAreaNodeStore& store = plot->AreaHed->Nodes;
+        const auto renewList = [&](THeaderArea& list, THeader* const* from, THeader* const* to) {
+            THeaderCtl* prev = nullptr;
+            THeaderCtl* c = list.lpHedCtl;
+            while (c && !onLayers(TopFigure(c->lpHead))) {
+                if (c->lpNext && c->lpNext->lpNext)
+                    __builtin_prefetch(c->lpNext->lpNext->lpHead);
+                prev = c;
+                c = c->lpNext;
+            }
+            for (; c && from != to; from++) {
+                c->lpHead = *from;
+                prev = c;
+                c = c->lpNext;
+            }
+            if (c) {
+                (prev ? prev->lpNext : list.lpHedCtl) = nullptr;
+                list.lpLast = prev;
+                while (c) {
+                    THeaderCtl* next = c->lpNext;
+                    store.Give(c);
+                    c = next;
+                }
+                return;
+            }
+            for (; from != to; ++from)
+                LinkNode(list, store.Take(), *from);
+        };
+        TAreaHedArray& cells = *plot->AreaHed;
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t j = 0; j < n; ++j) {
+                const size_t c = size_t(i) * size_t(n) + size_t(j);
+                renewList(cells[size_t(i)][size_t(j)], heads.data() + cellStart[c],
+                          heads.data() + cellStart[c + 1]);
+            }
+        renewList(plot->outHed, outside.data(), outside.data() + outside.size());
+        renewList(plot->mmHed, nullptr, nullptr);
+        if (plot->DibDataList)
+            plot->DibDataList->erase(std::remove_if(plot->DibDataList->begin(), plot->DibDataList->end(),
+                                                    [&](const THeader* h) { return onLayers(TopFigure(h)); }),
+                                     plot->DibDataList->end());
+        NoteIndexEdit();
+        RefillTakesChanges();
+        if (!RenewTextSizeRectsLocked(plot, scale, g))
+            return refuse();
         return true;
     });
 }
@@ -1564,17 +1821,34 @@ bool RenewTextSizeRectsLocked(TPlotCtl* plot, int32_t scale, const TGrid& g) {
         if (renewed.load() || !last.ExtentKnown) {
             TDRect ext{};
             bool first = true;
+            // The fold before the known position is renewed with it.
+            const size_t at = last.PrefixAt;
+            bool kept = false;
+            const auto keepAt = [&](size_t k) {
+                if (k == at && !kept) {
+                    last.KeepPrefix(at, ext, first);
+                    kept = true;
+                }
+            };
             for (size_t bk = 0; bk < last.Blocks.size(); ++bk) {
                 const TBlock* b = last.Blocks[bk].first;
+                const size_t begin = last.Blocks[bk].second;
                 const size_t end = bk + 1 < last.Blocks.size() ? last.Blocks[bk + 1].second : figs.size();
-                if (b->nPlotMode != 0)
+                if (b->nPlotMode != 0) {
+                    if (at >= begin && at < end)
+                        keepAt(at);
                     continue;
-                for (size_t k = last.Blocks[bk].second; k < end; ++k) {
+                }
+                for (size_t k = begin; k < end; ++k) {
                     if (k + 16 < end)
                         PrefetchHeader(figs[k + 16]);
+                    keepAt(k);
                     FoldFigure(ext, figs[k], first);
                 }
             }
+            keepAt(figs.size());
+            if (!kept)
+                last.PrefixAt = SIZE_MAX;
             last.KeepExtent(ext, first);
         }
         const TDRect& ext = last.Extent;
@@ -1681,13 +1955,26 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
         TDRect ext{};
         bool first = true;
         size_t index = 0;
-        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        // The fold before the last run of figures of one layer in a block
+        // (such as a surface's figures, renewed as a whole) is kept.
+        TDRect runExt{};
+        bool runFirst = true;
+        size_t runAt = 0;
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
+            int32_t layer = -1;
             for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
                 if (index >= done.size() || !done[index])
                     UpdateOneDRect(plot, scale, h);
+                if (int32_t(h->nLayer) != layer) {
+                    layer = h->nLayer;
+                    runAt = index;
+                    std::memcpy(static_cast<void*>(runExt), ext, sizeof(TDRect));
+                    runFirst = first;
+                }
                 if (b->nPlotMode == 0)
                     FoldFigure(ext, h, first);
             }
+        }
         const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
         // Every list is emptied and all nodes go back to the store at once: the
         // refill takes them again in its blocks.
@@ -1727,6 +2014,7 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             gRefill.Figures.swap(all);
             gRefill.Blocks.swap(blocks);
             gRefill.KeepExtent(ext, first);
+            gRefill.KeepPrefix(runAt, runExt, runFirst);
             gRefill.NothingToRenew = nothingToRenew;
         } else if (gRefill.Plot == plot) {
             gRefill.Clear();

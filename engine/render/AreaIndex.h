@@ -175,23 +175,6 @@ template <class Fn> bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
     return true;
 }
 
-// Calls fn(figure) for each top-level figure of a block in chain order.
-// The chain is a walk of dependent loads; figures made one after another
-// tend to lie at a steady distance from each other in memory, so the walk
-// asks for the figures that distance further on, well ahead (a guess that
-// costs nothing when wrong: a prefetch never faults).
-template <class Fn> void ForEachBlockFigure(TBlock* b, Fn&& fn) {
-    const char* prev = reinterpret_cast<const char*>(b->lpTop);
-    for (THeader* h = b->lpTop; h; h = h->lpNext) {
-        const char* at = reinterpret_cast<const char*>(h);
-        const ptrdiff_t step = at - prev;
-        prev = at;
-        __builtin_prefetch(at + 16 * step);
-        __builtin_prefetch(at + 32 * step);
-        fn(h);
-    }
-}
-
 // Passes of brelCalcRect so far that walked the drawing's chains, those
 // that found them as the calling thread's last walk of the drawing met
 // them, and of these the passes that left out the world-rectangle steps
@@ -243,6 +226,23 @@ bool TakeLayerFiguresOutOfRefill(TPlotCtl* plot, int32_t scale, std::initializer
 // (brelUpdateDRect from range flag 0) would leave; false, with nothing to
 // rely on, where it cannot vouch for that: the caller refills.
 bool AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<THeader*>& figures);
+
+// The layers' figures, AOld, ended the drawing order as the last full
+// refill at this scale left them (the tail of one block's chain, after
+// which no block holds a figure, no other figure on the layers) and took
+// new records in place since: AFigures (plain figures of their own data
+// without sub-figures, on the layers) now end that chain instead, and the
+// figures of AOld beyond them are not freed yet. Their world rectangles
+// are renewed and every list's entries of AOld take those of AFigures in
+// order, nodes added or given back where the counts differ, then the
+// renewal of RenewTextSizeRects: the index taking AOld out and appending
+// AFigures (TakeLayerFiguresOutOfRefill, AppendFiguresToIndex) would
+// leave, in one walk. True when the rectangles and the index are then what
+// a full refill would leave; false, with nothing to rely on, where it cannot
+// vouch for that: the caller empties the index for a refill
+// (EmptyIndexForRefill) before it frees any figure of AOld.
+bool RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer_list<int> layers,
+                            const std::vector<THeader*>& AOld, const std::vector<THeader*>& AFigures);
 
 // A zeroed sub-figure appended to the parent's sub-figure chain (same block,
 // lpParentHeader the parent, no figure id).

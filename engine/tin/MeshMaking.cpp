@@ -332,12 +332,12 @@ void CollectSurfaceSources(TPlotCtl& PlotCtl, const std::array<const TMakeMeshLa
     AFigures.clear();
     for (TBlock* b = PlotCtl.lpTopBlock; b; b = b->lpNext) {
         const bool read = ReadBlock(b);
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+        ForEachBlockFigure(b, [&](THeader* h) {
             AddAreaPolygon(PlotCtl, h, AAreas);
             const TMakeMeshLayerInfo* li = h->nLayer < 4096 ? LayerInfos[h->nLayer] : nullptr;
             if (read && li && li->FValid)
                 AFigures.push_back(h);
-        }
+        });
     }
 }
 

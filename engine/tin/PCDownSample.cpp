@@ -213,8 +213,12 @@ public:
         FFreeTally = FTallyNext = nullptr;
         FTallyLeft = 0;
     }
-    // The last pool of the process gives the spare slabs back to the system:
-    // memory is kept only while point work is going on.
+    // After the last pool of the process the spare slabs and blocks stay
+    // for the next thinning (within their limits), their pages made, but
+    // free for the system to take back when memory runs short (a page taken
+    // comes back cleared at its next write; its records are written before
+    // they are read); nothing more is made ahead. The slabs are handed over
+    // on the module's thread, where there is one, not on the caller's.
     ~TPointPool() {
         Clear();
         std::vector<TSlab> gone;
@@ -222,8 +226,21 @@ public:
         std::lock_guard<std::mutex> g(s.Lock);
         if (--s.LivePools == 0) {
             s.Wanted = false;
-            TakeAllKept(s, gone);
-            ReleaseBlocks(s);
+            for (TSlab& t : s.Ready)
+                (KeptSlabs(s) < kSpareSlabs ? s.Slabs : gone).push_back(std::move(t));
+            s.Ready.clear();
+            for (const auto& [p, n] : s.Blocks)
+                ::madvise(p, n, MADV_FREE);
+            if (s.MakerStarted) {
+                s.Advise = true;
+                s.Wake.notify_one();
+            } else {
+                for (TSlab& t : s.Slabs) {
+                    ::madvise(t.Recs, kSlabBytes, MADV_FREE);
+                    s.Lazy.push_back(std::move(t));
+                }
+                s.Slabs.clear();
+            }
         }
     }
     TPointPool(const TPointPool&) = delete;
@@ -238,8 +255,8 @@ public:
     // that fits best (at most twice as large) when there is one; ABytes
     // becomes its length. Its contents are unspecified.
     static void* TakeBlock(size_t& ABytes);
-    // A block of TakeBlock back: kept while pools are alive, within the
-    // limit, otherwise released.
+    // A block of TakeBlock back: kept within the limit (free for the system
+    // to take back while no pool is alive), otherwise released.
     static void GiveBlock(void* ABlock, size_t ABytes) noexcept;
 
 private:
@@ -305,6 +322,12 @@ private:
         std::condition_variable Wake;
         std::vector<TSlab> Slabs;
         std::vector<TSlab> Ready; // fresh slabs made ahead
+        // Spare slabs whose pages the system may take back (kept while no
+        // pool is alive), those still to be handed over, and the count of
+        // releases (a slab being handed over when one comes is freed).
+        std::vector<TSlab> Lazy;
+        bool Advise = false;
+        uint64_t Releases = 0;
         // Large blocks of emptied down-samplers (their cell stores and
         // representatives), start and length, kept as the slabs are.
         std::vector<std::pair<void*, size_t>> Blocks;
@@ -319,14 +342,44 @@ private:
         static TSpares* s = new TSpares; // lives on past static destruction (its thread too)
         return *s;
     }
+    static size_t KeptSlabs(const TSpares& s) {
+        return s.Slabs.size() + s.Lazy.size();
+    }
     static bool MakerHasWork(const TSpares& s) {
-        return s.Wanted && s.LivePools > 0 && s.Ready.size() + static_cast<size_t>(s.Making) < kReadySlabs;
+        return (s.Wanted && s.LivePools > 0 &&
+                s.Ready.size() + static_cast<size_t>(s.Making) < kReadySlabs) ||
+               (s.Advise && s.LivePools == 0);
     }
     static void MakeAhead() {
         TSpares& s = Spares();
         std::unique_lock<std::mutex> lk(s.Lock);
         for (;;) {
             s.Wake.wait(lk, [&] { return MakerHasWork(s); });
+            if (s.Advise && s.LivePools == 0) {
+                // One spare slab at a time to the system's discretion, out of
+                // the lists meanwhile, while no pool is alive.
+                if (s.Slabs.empty()) {
+                    s.Advise = false;
+                    continue;
+                }
+                std::optional<TSlab> t(std::move(s.Slabs.back()));
+                s.Slabs.pop_back();
+                const uint64_t releases = s.Releases;
+                lk.unlock();
+                ::madvise(t->Recs, kSlabBytes, MADV_FREE);
+                lk.lock();
+                if (releases == s.Releases && KeptSlabs(s) < kSpareSlabs) {
+                    s.Lazy.push_back(std::move(*t));
+                } else {
+                    lk.unlock();
+                    t.reset();
+                    lk.lock();
+                }
+                continue;
+            }
+            if (!(s.Wanted && s.LivePools > 0 &&
+                  s.Ready.size() + static_cast<size_t>(s.Making) < kReadySlabs))
+                continue;
             ++s.Making;
             lk.unlock();
             std::optional<TSlab> made;
@@ -353,11 +406,12 @@ private:
         TSpares& s = Spares();
         {
             std::lock_guard<std::mutex> g(s.Lock);
-            if (!s.Slabs.empty()) {
-                TSlab t = std::move(s.Slabs.back());
-                s.Slabs.pop_back();
-                return t;
-            }
+            for (std::vector<TSlab>* kept : {&s.Slabs, &s.Lazy})
+                if (!kept->empty()) {
+                    TSlab t = std::move(kept->back());
+                    kept->pop_back();
+                    return t;
+                }
             s.Wanted = true;
             if (!s.MakerStarted) {
                 try {
@@ -384,7 +438,7 @@ private:
         std::vector<TSlab> rest; // freed outside the lock
         {
             std::lock_guard<std::mutex> g(s.Lock);
-            while (!ASlabs.empty() && s.Slabs.size() < kSpareSlabs) {
+            while (!ASlabs.empty() && KeptSlabs(s) < kSpareSlabs) {
                 s.Slabs.push_back(std::move(ASlabs.back()));
                 ASlabs.pop_back();
             }
@@ -394,9 +448,12 @@ private:
     // Takes out the kept slabs, to be freed by the caller outside the lock.
     static void TakeAllKept(TSpares& s, std::vector<TSlab>& AGone) {
         AGone.swap(s.Slabs);
-        for (TSlab& t : s.Ready)
-            AGone.push_back(std::move(t));
-        s.Ready.clear();
+        for (std::vector<TSlab>* kept : {&s.Ready, &s.Lazy}) {
+            for (TSlab& t : *kept)
+                AGone.push_back(std::move(t));
+            kept->clear();
+        }
+        s.Advise = false;
     }
     // Gives the kept blocks back to the system (the caller holds the lock;
     // unmapping needs no clearing of pages).
@@ -437,10 +494,12 @@ void TPointPool::GiveBlock(void* ABlock, size_t ABytes) noexcept {
     {
         TSpares& s = Spares();
         std::lock_guard<std::mutex> g(s.Lock);
-        if (s.LivePools > 0 && s.BlockBytes + ABytes <= kSpareBlockBytes) {
+        if (s.BlockBytes + ABytes <= kSpareBlockBytes) {
             try {
                 s.Blocks.emplace_back(ABlock, ABytes);
                 s.BlockBytes += ABytes;
+                if (s.LivePools == 0)
+                    ::madvise(ABlock, ABytes, MADV_FREE);
                 return;
             } catch (...) {
             }
@@ -452,7 +511,7 @@ void TPointPool::GiveBlock(void* ABlock, size_t ABytes) noexcept {
 size_t TPointPool::SpareSlabCount() {
     TSpares& s = Spares();
     std::lock_guard<std::mutex> g(s.Lock);
-    return s.Slabs.size() + s.Ready.size();
+    return KeptSlabs(s) + s.Ready.size();
 }
 
 size_t TPointPool::SpareBlockBytes() {
@@ -465,6 +524,7 @@ void TPointPool::ReleaseSpares() {
     std::vector<TSlab> gone;
     TSpares& s = Spares();
     std::lock_guard<std::mutex> g(s.Lock);
+    ++s.Releases;
     TakeAllKept(s, gone);
     ReleaseBlocks(s);
 }

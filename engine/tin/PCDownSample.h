@@ -214,12 +214,13 @@ public:
     // Points held in memory in file mode before the fullest cell spills.
     static constexpr int64_t DefaultMemoryLimit = 67108864;
     // The point memory of finished down-samplers (and of one after its
-    // Totalize) is kept, up to 512 MiB, while another down-sampler of the
-    // process is alive, for its points then need no fresh pages from the
-    // system; fresh memory is made ahead (a few MiB) on a thread of the
-    // module once a down-sampler has needed some. The last down-sampler to
-    // go gives it all back. The bytes kept now, and a call that gives them
-    // back at once (with the blocks kept for cells and representatives).
+    // Totalize) is kept, up to 512 MiB, with the blocks of their cells and
+    // representatives, for the points of the next then need no fresh pages
+    // from the system; fresh memory is made ahead (a few MiB) on a thread of
+    // the module once a down-sampler has needed some. After the last
+    // down-sampler goes the memory stays kept for the next thinning, but the
+    // system may take its pages back when memory runs short. The bytes kept
+    // now, and a call that gives them back at once.
     static int64_t SpareMemoryBytes();
     static void ReleaseSpareMemory();
 

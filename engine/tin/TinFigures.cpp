@@ -156,16 +156,20 @@ TBlock* TinTailOfBlock0(TPlotCtl* plot, THeader*& before, THeader*& first) {
     TBlock* b0 = plot ? FindBlockByNo(plot, 0) : nullptr;
     if (!b0)
         return nullptr;
-    for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+    bool elsewhere = false;
+    for (TBlock* b = plot->lpTopBlock; b && !elsewhere; b = b->lpNext)
         if (b != b0)
-            for (const THeader* h = b->lpTop; h; h = h->lpNext)
-                if (h->nLayer == LU_TIN)
-                    return nullptr;
-    first = b0->lpTop;
-    while (first && first->nLayer != LU_TIN) {
-        before = first;
-        first = first->lpNext;
-    }
+            ForEachBlockFigure(b, [&](const THeader* h) { return !(elsewhere = h->nLayer == LU_TIN); });
+    if (elsewhere)
+        return nullptr;
+    ForEachBlockFigure(b0, [&](THeader* h) {
+        if (h->nLayer == LU_TIN) {
+            first = h;
+            return false;
+        }
+        before = h;
+        return true;
+    });
     return b0;
 }
 
@@ -232,18 +236,20 @@ bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeade
     THeader* h = nullptr;
     if (!mIF || !mIF->GetLux() || !TinTailOfBlock0(mIF->GetPlotCtl(), ABefore, h))
         return false;
-    for (; h; h = h->lpNext) {
-        if (!IsFreshTinFigure(h)) {
-            AFigures.clear();
+    bool fresh = true;
+    ForEachChainFigure(h, [&](THeader* f) {
+        if (!(fresh = IsFreshTinFigure(f)))
             return false;
-        }
-        AFigures.push_back(h);
-    }
+        AFigures.push_back(f);
+        return true;
+    });
+    if (!fresh)
+        AFigures.clear();
     return !AFigures.empty();
 }
 
 void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld, THeader* ABefore,
-                         std::vector<THeader*>& AList) {
+                         std::vector<THeader*>& AList, std::vector<THeader*>* ASpare) {
     AList.clear();
     TLuxFile& lux = *mIF->GetLux();
     TPlotCtl& plot = *mIF->GetPlotCtl();
@@ -291,9 +297,15 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
     (last ? last->lpNext : b0->lpTop) = nullptr;
     b0->lpLast = last;
     NoteChainEdit();
-    // Old figures beyond the new faces go.
-    for (size_t j = faces; j < AOld.size(); ++j)
-        FreeHeader(AOld[j]);
+    // Old figures beyond the new faces go (or to the caller).
+    if (ASpare)
+        ASpare->clear();
+    for (size_t j = faces; j < AOld.size(); ++j) {
+        if (ASpare)
+            ASpare->push_back(AOld[j]);
+        else
+            FreeHeader(AOld[j]);
+    }
 }
 
 bool PlotMeshesToDrawing(TLuxFile& Lux, TPlotCtl& PlotCtl) {

@@ -42,14 +42,15 @@ bool RenewTinPlotHeights(IBrelInterface* mIF);
 // a new figure gets (its plan and heights aside), with the figure before
 // them (null: none); false (AFigures empty) otherwise. Nothing is changed.
 bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeader*& ABefore);
-// The figures of CollectTinTail (taken out of the area index by the
-// caller) become those MakeTinPlotHeaders would append after their removal:
-// in face order each takes a face's corners and the drawing's next number,
-// zeroed otherwise as a new figure; figures for faces beyond them are
-// added, those beyond the faces freed. AList: the figures standing, in
-// order, for the caller to register.
+// The figures of CollectTinTail become those MakeTinPlotHeaders would
+// append after their removal: in face order each takes a face's corners
+// and the drawing's next number, zeroed otherwise as a new figure; figures
+// for faces beyond them are added, those beyond the faces leave the chain
+// and are freed, or with ASpare handed to the caller to free (for an area
+// index that still lists them). AList: the figures standing, in order, for
+// the caller to register or to renew in the index in place of AOld.
 void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld, THeader* ABefore,
-                         std::vector<THeader*>& AList);
+                         std::vector<THeader*>& AList, std::vector<THeader*>* ASpare = nullptr);
 bool PlotMeshesToDrawing(TLuxFile& Lux, TPlotCtl& PlotCtl);
 void ClearTinPlotHeaders(IBrelInterface* mIF);
 void ClearTinPlotHeaders(TPlotCtl& PlotCtl);

@@ -279,7 +279,10 @@ TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
 // in place: the drawing it leaves (figures, numbers, rectangles, the area
 // index) is that of removing the old figures and building afresh, with as
 // many faces as before, fewer (points merged within the tolerance) or more
-// (parted again), and with the block's current figure among the old ones.
+// (parted again), with a point past the drawing's edge, and with the
+// block's current figure among the old ones. The area index's entries take
+// the new faces in place, or where the surface's extent shrinks within the
+// drawing's (the grid changes) the index is refilled.
 // Undo brings back the drawing before the rebuild, redo the rebuilt one
 // (figure by figure; the figures they make again take new numbers).
 TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAndABuild) {
@@ -312,6 +315,9 @@ TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAnd
         const char* name;
         std::function<void()> move;
         int faces; // the face count against the last one: -1 fewer, 1 more, 0 either
+        // Whether the area index is refilled (its grid changes with the
+        // drawing's extent) rather than renewed in place.
+        bool refill;
     };
     const std::vector<TCase> cases = {
         {"every point moved",
@@ -321,22 +327,24 @@ TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAnd
                  points[k]->dY -= 0.02 * (k % 5);
              }
          },
-         0},
+         0, true},
         {"two points merge",
          [&] {
              *points[700] = *points[701];
              points[700]->dX += 0.0004;
              points[700]->dZ += 1;
          },
-         -1},
-        {"they part again", [&] { points[700]->dX += 2.5; }, 1},
+         -1, false},
+        {"they part again", [&] { points[700]->dX += 2.5; }, 1, false},
+        // The point's own figure widens the drawing before the rebuild.
+        {"a point past the drawing's edge", [&] { points[0]->dX -= 75; }, 0, false},
         {"current figure on a surface figure",
          [&] {
              p_->lpTopBlock->lpCurrent = lastSurfaceFigure();
              for (TPointX* q : points)
                  q->dY += 0.125;
          },
-         0},
+         0, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,8 +354,10 @@ TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAnd
         const std::string before = DrawingDump(p_, false);
         const uint32_t ids = p_->ID_Current;
         const uint64_t edits = ChainEditCount();
+        const uint64_t refills = GetRectPassStats().Refills;
         ASSERT_TRUE(MakeTinCommand(*Win));
         EXPECT_GT(ChainEditCount(), edits) << "the relinked surface figures are not told to the next redraw";
+        EXPECT_EQ(GetRectPassStats().Refills - refills, c.refill ? 1u : 0u) << "refills of the area index";
         if (c.faces != 0) {
             EXPECT_EQ((Faces() > facesBefore) - (Faces() < facesBefore), c.faces);
         }

@@ -1505,6 +1505,153 @@ TEST_F(TextSizeRects, AppendedAndTakenOutFiguresLeaveTheRefill) {
     }
 }
 
+// The layer's figures ending the drawing take new records in place (as many,
+// fewer, more, the drawing's extent kept), and their entries are renewed
+// in place: the rectangles and lists are those of a refill, and the figures
+// left over are no longer listed. Declined, with the index emptied for the
+// refill: a figure of the layer before the others, old figures that are not
+// the last refill's, another scale, a new figure of a kind entered otherwise,
+// new figures that move the grid.
+TEST_F(TextSizeRects, LayerTailRenewedInPlaceLeavesTheRefill) {
+    AddLayer(9, true);
+    const auto triangle = [&](double x, double y) {
+        return Add(BREL_POLYGON, NewPolyLine({{x, y, 0}, {x + 30, y + 5, 0}, {x + 10, y + 25, 0}, {x, y, 0}}),
+                   0, 9);
+    };
+    // Figures over the whole sheet first, so that the triangles keep the grid.
+    for (int k = 0; k < 40; ++k)
+        Make(k % 2 ? BREL_LINE : BREL_POINTZ, 300.0 * k, 7000.0 - 150.0 * k);
+    const auto tail = [&] {
+        std::vector<THeader*> v;
+        for (THeader* h = Block(0)->lpTop; h; h = h->lpNext)
+            if (h->nLayer == 9)
+                v.push_back(h);
+        return v;
+    };
+    for (int k = 0; k < 30; ++k)
+        triangle(200.0 * k + 40, 3000.0 + 60.0 * k);
+    const auto listed = [&](const THeader* h) {
+        const auto in = [&](const THeaderArea& a) {
+            for (const THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext)
+                if (c->lpHead == h)
+                    return true;
+            return false;
+        };
+        for (auto& col : *p_->AreaHed)
+            for (auto& c : col)
+                if (in(c))
+                    return true;
+        return in(p_->outHed) || in(p_->mmHed);
+    };
+    // The old figures take new corners in place (shifted by dx, dy), the
+    // last `drop` of them leave the chain, `add` new ones follow.
+    struct TRenewal {
+        std::vector<THeader*> old, now, left;
+    };
+    const auto renew = [&](double dx, double dy, size_t drop, int add) {
+        TRenewal r;
+        r.old = tail();
+        TBlock* b = Block(0);
+        for (size_t k = 0; k + drop < r.old.size(); ++k) {
+            TPointX* q = static_cast<TPolyLine*>(r.old[k]->lpData)->lpPoint;
+            for (int i = 0; i < 4; ++i)
+                q[i].dX += dx, q[i].dY += dy;
+            r.now.push_back(r.old[k]);
+        }
+        r.left.assign(r.old.end() - std::ptrdiff_t(drop), r.old.end());
+        THeader* last = r.now.empty() ? nullptr : r.now.back();
+        if (!r.left.empty()) {
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->lpNext == r.left.front())
+                    last = h;
+            last->lpNext = nullptr;
+            b->lpLast = last;
+        }
+        for (int k = 0; k < add; ++k)
+            r.now.push_back(triangle(300.0 * k + 90, 3100.0 + 50.0 * k));
+        NoteChainEdit();
+        return r;
+    };
+    const auto done = [&](TRenewal& r) {
+        for (THeader* h : r.left) {
+            EXPECT_FALSE(listed(h)) << "a figure left over is still listed";
+            FreeHeader(h);
+        }
+    };
+    const auto same = [&](const char* what) {
+        brelCalcRect(&ctl_, p_);
+        const TState fast = State();
+        Refill();
+        EXPECT_EQ(fast, State()) << what;
+    };
+    const struct {
+        const char* what;
+        double dx, dy;
+        size_t drop;
+        int add;
+    } cases[] = {
+        {"as many, moved", 3.5, -2.25, 0, 0},
+        {"fewer", -1.5, 4, 7, 0},
+        {"more", 0.75, 0.5, 0, 9},
+        {"fewer and new ones", 2, 1, 12, 3},
+    };
+    for (const auto& c : cases) {
+        Refill();
+        ASSERT_TRUE(RenewTextSizeRects(p_, 500)) << c.what;
+        TRenewal r = renew(c.dx, c.dy, c.drop, c.add);
+        ASSERT_TRUE(RenewLayerTailInRefill(p_, 500, {9}, r.old, r.now)) << c.what;
+        done(r);
+        ASSERT_TRUE(RenewTextSizeRects(p_, 500)) << c.what << ": the pass after it";
+        same(c.what);
+    }
+    // Declined before the lists are touched, or (the grid) after: then the
+    // lists hold no figure left over already.
+    const struct {
+        const char* what;
+        std::function<bool(TRenewal&)> run;
+        bool renewedLists;
+    } declined[] = {
+        {"a figure of the layer before the others",
+         [&](TRenewal& r) {
+             Block(0)->lpTop->nLayer = 9;
+             const bool renewed = RenewLayerTailInRefill(p_, 500, {9}, r.old, r.now);
+             Block(0)->lpTop->nLayer = 0;
+             return renewed;
+         },
+         false},
+        {"not the last refill's figures",
+         [&](TRenewal& r) {
+             std::vector<THeader*> some(r.old.begin() + 1, r.old.end());
+             return RenewLayerTailInRefill(p_, 500, {9}, some, r.now);
+         },
+         false},
+        {"another scale", [&](TRenewal& r) { return RenewLayerTailInRefill(p_, 1000, {9}, r.old, r.now); },
+         false},
+        {"a new figure entered otherwise",
+         [&](TRenewal& r) {
+             THeader* h = Add(BREL_POLYLINE, NewPolyLine({{400, 1500, 0}, {9000, 6500, 0}}), 0, 9);
+             r.now.push_back(h);
+             return RenewLayerTailInRefill(p_, 500, {9}, r.old, r.now);
+         },
+         false},
+        {"the grid moves",
+         [&](TRenewal& r) {
+             r.now.push_back(triangle(90000, 90000));
+             return RenewLayerTailInRefill(p_, 500, {9}, r.old, r.now);
+         },
+         true},
+    };
+    for (const auto& c : declined) {
+        Refill();
+        TRenewal r = renew(1, 1, 2, 1);
+        EXPECT_FALSE(c.run(r)) << c.what;
+        if (!c.renewedLists)
+            EmptyIndexForRefill(p_, {9});
+        done(r);
+        Refill();
+    }
+}
+
 // A text on the edge of the extent moves the grid as it grows or shrinks:
 // the refill lays another grid, and the renewal declines.
 TEST_F(TextSizeRects, TextOnTheEdgeOfTheExtentMovesTheGrid) {

@@ -933,10 +933,11 @@ TEST(PCDownSample, ToldCellsKeepNoPoints) {
     EXPECT_EQ(avg.Count(), 0);
 }
 
-// The point memory of a finished down-sampler is kept for the next one
-// while another is alive and still holds the old points: a cloud grouped on
-// it gives exactly the cells of the same cloud on fresh memory; the memory
-// kept is bounded, given back on request and when the last one goes.
+// The point memory of a finished down-sampler is kept for the next one,
+// while another is alive and after the last one went, and still holds the
+// old points: a cloud grouped on it gives exactly the cells of the same
+// cloud on fresh memory; the memory kept is bounded and given back on
+// request.
 TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
     TPCDownSample::ReleaseSpareMemory();
     EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
@@ -946,7 +947,10 @@ TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
         for (int i = 0; i < 300000; ++i)
             alone.Process(i * 1e-4, 0, 0, 1, 2, 3, "2", false, true, nullptr, 0);
     }
-    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0) << "the last down-sampler keeps nothing";
+    EXPECT_GT(TPCDownSample::SpareMemoryBytes(), 0)
+        << "the last down-sampler keeps its points' memory for the next thinning";
+    TPCDownSample::ReleaseSpareMemory();
+    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
     auto holder = std::make_unique<TPCDownSample>("holder.las");
     auto group = [](uint64_t seed, int n) {
         auto ds = std::make_unique<TPCDownSample>("spare.las");
@@ -998,14 +1002,22 @@ TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
     again.first.reset();
     EXPECT_GT(TPCDownSample::SpareMemoryBytes(), 0);
     holder.reset();
+    const int64_t left = TPCDownSample::SpareMemoryBytes();
+    EXPECT_GT(left, 0);
+    EXPECT_LE(left, int64_t(1024) << 20);
+    // A grouping after the last down-sampler went, on what it left.
+    auto later = group(1, 400000);
+    EXPECT_TRUE(same(fresh.second, later.second));
+    later.first.reset();
+    TPCDownSample::ReleaseSpareMemory();
     EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
 }
 
 // The cell store and the representatives of a finished thinning to the
-// averages are kept for the next one while another down-sampler is alive:
-// the same points thinned on them give bit for bit the cells and averages
-// they gave on fresh memory, also after other points went over it; the
-// blocks go back on request and with the last down-sampler.
+// averages are kept for the next one, while another down-sampler is alive
+// and after the last one went: the same points thinned on them give bit for
+// bit the cells and averages they gave on fresh memory, also after other
+// points went over it; the blocks go back on request.
 TEST(PCDownSample, KeptCellAndRepresentativeBlocksGiveTheSameAverages) {
     TPCDownSample::ReleaseSpareMemory();
     auto holder = std::make_unique<TPCDownSample>("holder.las");
@@ -1045,7 +1057,16 @@ TEST(PCDownSample, KeptCellAndRepresentativeBlocksGiveTheSameAverages) {
     thin(3);
     EXPECT_GT(TPCDownSample::SpareMemoryBytes(), 0);
     holder.reset();
-    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0) << "the last down-sampler keeps nothing";
+    EXPECT_GT(TPCDownSample::SpareMemoryBytes(), 0)
+        << "the last down-sampler keeps them for the next thinning";
+    const auto later = thin(1);
+    ASSERT_EQ(later.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        ASSERT_EQ(later[i].first, fresh[i].first) << i;
+        ExpectSame(later[i].second, fresh[i].second, "cell " + std::to_string(i));
+    }
+    TPCDownSample::ReleaseSpareMemory();
+    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
 }
 
 // A cell's representative, read before any totalling (from many threads at
