@@ -62,8 +62,10 @@ struct TItem {
     std::shared_ptr<const dwgfile::TEntityRecord> Record;
     bool Typed() const { return Record != nullptr; }
     template <class F> const F* As() const { return Record ? std::get_if<F>(&Record->value) : nullptr; }
-    // POLYLINE: its VERTEX records, each a list of records.
+    // POLYLINE: its VERTEX records, each a list of records; of a typed
+    // polyline, their typed records instead.
     std::vector<std::vector<TTag>> Vertices;
+    std::vector<std::shared_ptr<const dwgfile::TEntityRecord>> VertexRecords;
     // An entity of a block that could not be placed: not converted.
     bool Unplaced = false;
     // An insert made of a dimension or a table: the kind it was (a literal).
@@ -344,6 +346,81 @@ void PlaceHatch(std::vector<TTag>& t, const TPlace& p) {
     }
 }
 
+// The same of a hatch's record: the vertices of polyline paths, the ends
+// of lines, the centres of arcs and ellipses and the control and fit points
+// of splines placed as points, an ellipse's major axis and a spline's end
+// tangents as vectors, an arc's radius scaled and its angles turned (and
+// mirrored, running the other way round, by a mirroring placement); a
+// mirror reverses an ellipse's direction and a polyline path's bulges.
+void PlaceHatch(dwgfile::fields::THatchFields& f, const TPlace& p) {
+    const bool mirror = p.Sx * p.Sy < 0;
+    const double pi = 180 * kDegree;
+    auto point = [&](double& x, double& y) {
+        double z = 0;
+        p.Position(x, y, z);
+    };
+    auto vector = [&](double& x, double& y) {
+        double z = 0;
+        p.Vector(x, y, z);
+    };
+    f.elevation = p.At.Z + (f.elevation - p.Base.Z) * p.Sz;
+    for (auto& path : f.paths) {
+        for (auto& [x, y] : path.pts)
+            point(x, y);
+        if (mirror)
+            for (double& b : path.bulge)
+                b = -b;
+        for (auto& e : path.edges)
+            switch (e.type) {
+            case 1:
+                point(e.a[0], e.a[1]);
+                point(e.b[0], e.b[1]);
+                break;
+            case 2: {
+                point(e.a[0], e.a[1]);
+                e.radius *= std::fabs(p.Sx);
+                const bool forward = e.ccw;
+                double a = forward ? e.start : -e.start, b = forward ? e.end : -e.end;
+                bool dir = forward;
+                if (p.Sx < 0 && p.Sy < 0) {
+                    a += pi;
+                    b += pi;
+                } else if (p.Sx < 0) {
+                    a = pi - a;
+                    b = pi - b;
+                    dir = !dir;
+                } else if (p.Sy < 0) {
+                    a = -a;
+                    b = -b;
+                    dir = !dir;
+                }
+                a += p.RotDeg * kDegree;
+                b += p.RotDeg * kDegree;
+                e.start = dir ? a : -a;
+                e.end = dir ? b : -b;
+                e.ccw = dir;
+                break;
+            }
+            case 3:
+                point(e.a[0], e.a[1]);
+                vector(e.b[0], e.b[1]);
+                if (mirror)
+                    e.ccw = !e.ccw;
+                break;
+            case 4:
+                for (auto& [x, y] : e.points)
+                    point(x, y);
+                for (auto& [x, y] : e.fit)
+                    point(x, y);
+                vector(e.startTangent[0], e.startTangent[1]);
+                vector(e.endTangent[0], e.endTangent[1]);
+                break;
+            default:
+                break;
+            }
+    }
+}
+
 // A typed record of a block placed: its points as points, its directions
 // (an ellipse's major axis, a ray's) as vectors, a circle's radius scaled
 // and an arc's angles turned, the arc mirrored (running the other way
@@ -412,14 +489,55 @@ void PlaceRecord(dwgfile::TEntityRecord& r, const TPlace& world) {
                 if (p.Sx * p.Sy < 0)
                     for (double& b : f.bulges)
                         b = -b;
+            } else if constexpr (std::is_same_v<F, TImageFields>) {
+                // Its corner; the pixel vectors without the translation.
+                point(world, f.p);
+                world.Vector(f.u[0], f.u[1], f.u[2]);
+                world.Vector(f.v[0], f.v[1], f.v[2]);
+            } else if constexpr (std::is_same_v<F, THatchFields>) {
+                PlaceHatch(f, world);
             }
         },
         r.value);
 }
 
+// A polyline of a block placed (the placement as it acts in the object
+// coordinates of the reversed extrusion when the polyline lies in them):
+// a 2D polyline's elevation rises with it; the vertices are placed as
+// points, their bulges reversed by a mirror; face records stay.
+void PlacePolyline(TItem& e, const TPlace& world) {
+    using namespace dwgfile::fields;
+    const auto* head = e.As<TPolyline2dFields>();
+    const bool reversed = head && head->n[0] == 0 && head->n[1] == 0 && head->n[2] < 0;
+    const TPlace p = reversed ? Reversed(world) : world;
+    if (head) {
+        auto placed = std::make_shared<dwgfile::TEntityRecord>(*e.Record);
+        auto& f = std::get<TPolyline2dFields>(placed->value);
+        double x = 0, y = 0;
+        p.Position(x, y, f.elevation);
+        e.Record = std::move(placed);
+    }
+    const bool mirror = p.Sx * p.Sy < 0;
+    for (auto& v : e.VertexRecords) {
+        auto placed = std::make_shared<dwgfile::TEntityRecord>(*v);
+        if (auto* q = std::get_if<TVertex2dFields>(&placed->value)) {
+            p.Position(q->p[0], q->p[1], q->p[2]);
+            if (mirror)
+                q->bulge = -q->bulge;
+        } else if (auto* q3 = std::get_if<TVertexFields>(&placed->value)) {
+            p.Position(q3->p[0], q3->p[1], q3->p[2]);
+        }
+        v = std::move(placed);
+    }
+}
+
 // An entity of a block placed into its parent's coordinates.
 void Place(TItem& e, const TPlace& world) {
     if (e.Typed()) {
+        if (e.Name == "POLYLINE") {
+            PlacePolyline(e, world);
+            return;
+        }
         auto placed = std::make_shared<dwgfile::TEntityRecord>(*e.Record);
         PlaceRecord(*placed, world);
         e.Record = std::move(placed);
@@ -720,18 +838,26 @@ void Explode(TDxfDrawing& d);
 // taken from their groups as a DWG entity's groups are.
 void TypeItems(const TDxfDrawing&, std::vector<TItem>& items) {
     dwgfile::TEntity groups;
-    for (TItem& x : items) {
-        if (!dwgfile::HasTypedRecord(x.Name))
-            continue;
-        groups.type = x.Name;
+    auto record = [&](const std::string& type, const std::vector<TTag>& tags) {
+        groups.type = type;
         groups.body.clear();
-        groups.body.reserve(x.Tags.size());
-        for (const TTag& t : x.Tags)
+        groups.body.reserve(tags.size());
+        for (const TTag& t : tags)
             if (KindOf(t.Code) == TValueKind::Text)
                 groups.body.emplace_back(t.Code, t.Text);
             else
                 groups.body.emplace_back(t.Code, t.Num);
-        x.Record = dwgfile::RecordOfGroups(groups);
+        return dwgfile::RecordOfGroups(groups);
+    };
+    for (TItem& x : items) {
+        if (!dwgfile::HasTypedRecord(x.Name))
+            continue;
+        x.Record = record(x.Name, x.Tags);
+        // A polyline's vertices (their groups no longer needed).
+        x.VertexRecords.reserve(x.Vertices.size());
+        for (const std::vector<TTag>& v : x.Vertices)
+            x.VertexRecords.push_back(record("VERTEX", v));
+        x.Vertices.clear();
     }
 }
 
@@ -934,6 +1060,65 @@ void AddPoint(TItem& x, int32_t code, const TDwgPoint& p) {
     x.Tags.push_back(TTag{code + 20, p.Z, {}});
 }
 
+// The same of an entity taken as its typed record, the items made taking
+// records too: an attribute a text of its record (a definition showing its
+// tag; a DWG's attribute of several lines, which its groups gave without
+// alignment, on its base line), a dimension an insert of its block of
+// parts at its block's place, a table an insert of its block at its point
+// turned along its direction, a trace a solid, a leader the lines between
+// its points.
+void ExplodeRecord(TItem& x, bool inBlock, std::vector<TItem>& out) {
+    using namespace dwgfile::fields;
+    const std::string_view n = x.Name;
+    auto insertOf = [&](const char* kind, const TInsertFields& at) {
+        TItem ins = Derived(x, "INSERT");
+        ins.ExplodedFrom = kind;
+        ins.Tags.push_back(TTag{2, 0, x.Text(2)});
+        ins.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{at});
+        out.push_back(std::move(ins));
+    };
+    if (const auto* t = x.As<TTextFields>(); t && t->kind != dwgfile::kinds::TKind::Text) {
+        if ((t->kind == dwgfile::kinds::TKind::Attdef && inBlock) || (t->attributeFlags & 1))
+            return;
+        TTextFields f = *t;
+        if (f.kind == dwgfile::kinds::TKind::Attdef)
+            f.text = f.tag;
+        if (f.multiline)
+            f.vertical = 0;
+        f.kind = dwgfile::kinds::TKind::Text;
+        x.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{std::move(f)});
+        x.Name = "TEXT";
+        out.push_back(std::move(x));
+    } else if (x.As<TDimensionFields>()) {
+        // Without its block (none named, or one the drawing lacks) it is
+        // told as missing when the file opens.
+        insertOf(n == "DIMENSION"       ? "DIMENSION"
+                 : n == "ARC_DIMENSION" ? "ARC_DIMENSION"
+                                        : "LARGE_RADIAL_DIMENSION",
+                 TInsertFields{});
+    } else if (const auto* tb = x.As<TInsertFields>(); tb && n == "ACAD_TABLE") {
+        TInsertFields at;
+        std::copy(tb->p, tb->p + 3, at.p);
+        const double dx = tb->direction[0], dy = tb->direction[1];
+        if ((dy != 0 || dx < 0) && std::isfinite(dx) && std::isfinite(dy))
+            at.rotation = std::atan2(dy, dx);
+        insertOf("ACAD_TABLE", at);
+    } else if (const auto* l = x.As<TLeaderFields>()) {
+        for (size_t i = 0; i + 1 < l->points.size(); ++i) {
+            TLineFields f;
+            std::copy(l->points[i].begin(), l->points[i].end(), f.a);
+            std::copy(l->points[i + 1].begin(), l->points[i + 1].end(), f.b);
+            TItem line = Derived(x, "LINE");
+            line.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{f});
+            out.push_back(std::move(line));
+        }
+    } else {
+        if (n == "TRACE")
+            x.Name = "SOLID";
+        out.push_back(std::move(x));
+    }
+}
+
 // The entities an entity is drawn as once exploded: attributes as texts,
 // a dimension (arc and large radial ones too) as an insert of its block of
 // parts, a table as an insert of its block, a leader as its lines, a
@@ -947,6 +1132,10 @@ void Explode(std::vector<TItem>& items, bool inBlock) {
     for (TItem& x : items) {
         // A view compares a name with a literal by its length first.
         const std::string_view n = x.Name;
+        if (x.Typed()) {
+            ExplodeRecord(x, inBlock, out);
+            continue;
+        }
         if (n == "SEQEND" || (n == "ATTDEF" && inBlock) ||
             ((n == "ATTRIB" || n == "ATTDEF") && (int32_t(x.Num(70)) & 1))) {
             continue;
@@ -1066,7 +1255,8 @@ TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
         x.Tags.push_back(TTag{7, 0, e.textStyle});
     if (typed) {
         x.Record = e.record ? e.record : dwgfile::RecordOfGroups(e);
-        if (name == "INSERT") // the block's name
+        if (name == "INSERT" || name == "ACAD_TABLE" || name == "DIMENSION" || name == "ARC_DIMENSION" ||
+            name == "LARGE_RADIAL_DIMENSION") // the block's name
             for (const dwgfile::TGroup& g : e.body)
                 if (g.code == 2) {
                     x.Tags.push_back(TTag{2, 0, g.Text()});
@@ -1100,10 +1290,18 @@ void AddDwgEntity(const dwgfile::TEntity& e, std::vector<TItem>& out,
         out.push_back(std::move(x));
     } else {
         TItem x = ItemOf(e, e.type);
-        x.Vertices.reserve(e.children.size());
-        for (const dwgfile::TEntity& v : e.children) {
-            x.Vertices.emplace_back();
-            AddGroups(x.Vertices.back(), v.body);
+        if (x.Typed()) {
+            // A polyline's vertices as their records (of a release before
+            // R13, of their groups).
+            x.VertexRecords.reserve(e.children.size());
+            for (const dwgfile::TEntity& v : e.children)
+                x.VertexRecords.push_back(v.record ? v.record : dwgfile::RecordOfGroups(v));
+        } else {
+            x.Vertices.reserve(e.children.size());
+            for (const dwgfile::TEntity& v : e.children) {
+                x.Vertices.emplace_back();
+                AddGroups(x.Vertices.back(), v.body);
+            }
         }
         out.push_back(std::move(x));
     }
@@ -1275,6 +1473,14 @@ public:
         const TItem& x = E(h, e);
         if (x.Unplaced)
             return u"";
+        if (x.Name == "POLYLINE" && x.Typed()) {
+            using namespace dwgfile::fields;
+            if (const auto* r = As<TPolylineFields>(x))
+                return r->pface ? u"AcDbPolyFaceMesh" : u"AcDb3dPolyline";
+            if (As<TMeshFields>(x))
+                return u"POLYLINE"; // polygon meshes are not converted
+            return u"AcDb2dPolyline";
+        }
         if (x.Name == "POLYLINE") {
             const int32_t flags = int32_t(x.Num(70));
             if (flags & 64)
@@ -1386,8 +1592,14 @@ public:
     void odaGet2dPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
                                 bool& closed) override {
         const TItem& x = E(h, e);
-        const double z = x.Num(30);
         Vertices(x, p, false);
+        if (const auto* r = As<dwgfile::fields::TPolyline2dFields>(x)) {
+            for (TDwgPoint& q : p)
+                q.Z = r->elevation;
+            closed = (r->flags & 1) != 0;
+            return;
+        }
+        const double z = x.Num(30);
         for (TDwgPoint& q : p)
             q.Z = z;
         closed = (int32_t(x.Num(70)) & 1) != 0;
@@ -1396,6 +1608,12 @@ public:
                                 bool& closed) override {
         const TItem& x = E(h, e);
         Vertices(x, p, false);
+        if (x.Typed()) {
+            const auto* r = As<dwgfile::fields::TPolylineFields>(x);
+            const auto* r2 = As<dwgfile::fields::TPolyline2dFields>(x);
+            closed = r ? (r->closed & 1) != 0 : r2 && (r2->flags & 1) != 0;
+            return;
+        }
         closed = (int32_t(x.Num(70)) & 1) != 0;
     }
     TDwgPoint odaGetExtrusion(TDwgHandle h, TDwgHandle e) override {
@@ -1425,6 +1643,11 @@ public:
                 else if (t.Code == 42 && !b.empty())
                     b.back() = t.Num;
         } else if (x.Name == "POLYLINE") {
+            for (const auto& v : x.VertexRecords)
+                if (IsVertex(VertexFlags(*v), false)) {
+                    const auto* q = std::get_if<dwgfile::fields::TVertex2dFields>(&v->value);
+                    b.push_back(q ? q->bulge : 0);
+                }
             for (const std::vector<TTag>& t : x.Vertices)
                 if (IsVertex(int32_t(NumOf(t, 70)), false))
                     b.push_back(NumOf(t, 42));
@@ -1437,6 +1660,13 @@ public:
         const TItem& x = E(h, e);
         Vertices(x, v, true);
         f.clear();
+        for (const auto& r : x.VertexRecords)
+            if (const auto* q = std::get_if<dwgfile::fields::TFaceFields>(&r->value)) {
+                TOdaFace face;
+                for (int i = 0; i < 4; ++i)
+                    face.I[i] = q->index[i];
+                f.push_back(face);
+            }
         for (const std::vector<TTag>& t : x.Vertices) {
             const int32_t flags = int32_t(NumOf(t, 70));
             if ((flags & 128) && !(flags & 64)) {
@@ -1636,6 +1866,13 @@ public:
         const TItem& x = E(h, e);
         auto it = d.ImageFiles.find(x.Text(340));
         file = it == d.ImageFiles.end() ? std::u16string() : Utf8ToUtf16(it->second);
+        if (const auto* r = As<dwgfile::fields::TImageFields>(x)) {
+            // The pixel vectors times the size in pixels.
+            o = P(r->p);
+            u = {r->u[0] * r->size[0], r->u[1] * r->size[0], r->u[2] * r->size[0]};
+            v = {r->v[0] * r->size[1], r->v[1] * r->size[1], r->v[2] * r->size[1]};
+            return;
+        }
         o = x.Point(10);
         // Group 11 and 12 are one pixel's vectors, 13 the size in pixels.
         const double w = x.Num(13), hh = x.Num(23);
@@ -1674,9 +1911,67 @@ private:
         TDwgPoint Centre, Axis;
         double Radius = 0, Ratio = 1, Start = 0, End = 0;
     };
+    // The points of a boundary path of edges, a point not repeating the one
+    // before, at the hatch's elevation.
+    struct TChain {
+        double Z = 0;
+        std::vector<TDwgPoint> Points;
+        void Push(double px, double py) {
+            if (Points.empty() || std::hypot(Points.back().X - px, Points.back().Y - py) > 1e-9)
+                Points.push_back({px, py, Z});
+        }
+        // An arc of a circle or ellipse (centre, major axis, ratio) every 5
+        // degrees of its parameter, clockwise when its flag says so (its
+        // parameters then counted clockwise).
+        void Sweep(double cx, double cy, double ax, double ay, double ratio, double s, double e, bool ccw) {
+            if (!ccw) {
+                s = -s;
+                e = -e;
+            }
+            double span = ccw ? e - s : s - e;
+            while (span <= 0)
+                span += 2 * 3.14159265358979323846;
+            const int steps = std::max(2, int(std::ceil(span / (5 * kDegree))));
+            const double bx = -ay * ratio, by = ax * ratio;
+            for (int k = 0; k <= steps; ++k) {
+                const double a = s + (ccw ? span : -span) * k / steps;
+                Push(cx + ax * std::cos(a) + bx * std::sin(a), cy + ay * std::cos(a) + by * std::sin(a));
+            }
+        }
+        // A spline edge by its control points (weights one each, or none),
+        // knots and degree; false when it is no valid spline.
+        bool Spline(int32_t degree, const std::vector<TOdaPoint>& ctrl, const std::vector<double>& weights,
+                    const std::vector<double>& knots) {
+            TOdaHatchEdge e;
+            e.Type = 4;
+            e.Degree = degree;
+            e.ControlCount = int32_t(ctrl.size());
+            e.Controls = ctrl.data();
+            e.Weights = weights.size() == ctrl.size() && !weights.empty() ? weights.data() : nullptr;
+            e.KnotCount = int32_t(knots.size());
+            e.Knots = knots.data();
+            const std::vector<TOdaPoint> pts = OdaSplineEdgePoints(e, 8);
+            for (const TOdaPoint& q : pts)
+                Push(q.X, q.Y);
+            return !pts.empty();
+        }
+        // The path closed (its last point left out when it repeats the
+        // first): a polyline of three points or more.
+        void Close(THatchBoundary& b) {
+            if (Points.size() > 1 &&
+                std::hypot(Points.back().X - Points.front().X, Points.back().Y - Points.front().Y) <= 1e-9)
+                Points.pop_back();
+            if (Points.size() >= 3) {
+                b.Points = std::move(Points);
+                b.Type = kDwgHatchPolyline;
+            }
+        }
+    };
     // The hatch's outer boundary: its first path marked external, else its
     // first path that converts.
     static THatchBoundary Boundary(const TItem& x) {
+        if (const auto* r = As<dwgfile::fields::THatchFields>(x))
+            return Boundary(*r);
         const std::vector<TTag>& t = x.Tags;
         size_t i = 0;
         double z = 0;
@@ -1738,30 +2033,8 @@ private:
         const TTag* n = next(93);
         if (!n || n->Num < 1)
             return b;
-        std::vector<TDwgPoint> chain;
-        auto push = [&](double px, double py) {
-            if (chain.empty() || std::hypot(chain.back().X - px, chain.back().Y - py) > 1e-9)
-                chain.push_back({px, py, z});
-        };
-        // An arc of a circle or ellipse (centre, major axis, ratio) every 5
-        // degrees of its parameter, clockwise when its flag says so (its
-        // parameters then counted clockwise).
-        auto sweep = [&](double cx, double cy, double ax, double ay, double ratio, double s, double e,
-                         bool ccw) {
-            if (!ccw) {
-                s = -s;
-                e = -e;
-            }
-            double span = ccw ? e - s : s - e;
-            while (span <= 0)
-                span += 2 * 3.14159265358979323846;
-            const int steps = std::max(2, int(std::ceil(span / (5 * kDegree))));
-            const double bx = -ay * ratio, by = ax * ratio;
-            for (int k = 0; k <= steps; ++k) {
-                const double a = s + (ccw ? span : -span) * k / steps;
-                push(cx + ax * std::cos(a) + bx * std::sin(a), cy + ay * std::cos(a) + by * std::sin(a));
-            }
-        };
+        TChain chain{z};
+        auto push = [&](double px, double py) { chain.Push(px, py); };
         for (int64_t k = 0; k < int64_t(n->Num); ++k) {
             const TTag* kind = next(72);
             if (!kind)
@@ -1812,19 +2085,8 @@ private:
                 }
                 for (int32_t c : {12, 22, 13, 23})
                     next(c);
-                TOdaHatchEdge e;
-                e.Type = 4;
-                e.Degree = int32_t(deg->Num);
-                e.ControlCount = int32_t(ctrl.size());
-                e.Controls = ctrl.data();
-                e.Weights = weights.size() == ctrl.size() && !weights.empty() ? weights.data() : nullptr;
-                e.KnotCount = int32_t(knots.size());
-                e.Knots = knots.data();
-                const std::vector<TOdaPoint> pts = OdaSplineEdgePoints(e, 8);
-                if (pts.empty())
+                if (!chain.Spline(int32_t(deg->Num), ctrl, weights, knots))
                     return THatchBoundary();
-                for (const TOdaPoint& q : pts)
-                    push(q.X, q.Y);
                 continue;
             }
             const TTag *p10 = next(10), *p20 = next(20);
@@ -1860,23 +2122,92 @@ private:
                 }
                 const bool forward = !ccw || ccw->Num != 0;
                 if (ell)
-                    sweep(p10->Num, p20->Num, p11->Num, p21->Num, r->Num, st->Num * kDegree,
-                          en->Num * kDegree, forward);
+                    chain.Sweep(p10->Num, p20->Num, p11->Num, p21->Num, r->Num, st->Num * kDegree,
+                                en->Num * kDegree, forward);
                 else
-                    sweep(p10->Num, p20->Num, r->Num, 0, 1, st->Num * kDegree, en->Num * kDegree, forward);
+                    chain.Sweep(p10->Num, p20->Num, r->Num, 0, 1, st->Num * kDegree, en->Num * kDegree,
+                                forward);
                 break;
             }
             default:
                 return THatchBoundary();
             }
         }
-        if (chain.size() > 1 &&
-            std::hypot(chain.back().X - chain.front().X, chain.back().Y - chain.front().Y) <= 1e-9)
-            chain.pop_back();
-        if (chain.size() >= 3) {
-            b.Points = std::move(chain);
-            b.Type = kDwgHatchPolyline;
+        chain.Close(b);
+        return b;
+    }
+    // The hatch's outer boundary of its record, as Boundary finds it.
+    static THatchBoundary Boundary(const dwgfile::fields::THatchFields& f) {
+        if (f.pathCount < 1)
+            return {};
+        THatchBoundary first;
+        for (const auto& path : f.paths) {
+            THatchBoundary b = Path(path, f.elevation);
+            if (b.Type == 0)
+                continue;
+            if (path.flags & 1)
+                return b;
+            if (first.Type == 0)
+                first = std::move(b);
         }
+        return first;
+    }
+    // One boundary path of a record, as Path makes it of the groups.
+    static THatchBoundary Path(const dwgfile::fields::THatchFields::TPath& path, double z) {
+        THatchBoundary b;
+        if (path.flags & 2) {
+            for (size_t k = 0; k < path.pts.size(); ++k) {
+                b.Points.push_back({path.pts[k].first, path.pts[k].second, z});
+                if (path.bulges)
+                    b.Bulges.push_back(k < path.bulge.size() ? path.bulge[k] : 0);
+            }
+            b.Type = kDwgHatchPolyline;
+            return b;
+        }
+        if (path.edges.empty())
+            return b;
+        TChain chain{z};
+        for (const auto& e : path.edges) {
+            switch (e.type) {
+            case 1:
+                chain.Push(e.a[0], e.a[1]);
+                break;
+            case 2:
+            case 3: {
+                const bool ell = e.type == 3;
+                if (path.edges.size() == 1) {
+                    // A single arc or elliptic arc making the whole boundary.
+                    b.Centre = {e.a[0], e.a[1], z};
+                    b.Radius = e.radius;
+                    b.Start = e.start;
+                    b.End = e.end;
+                    if (ell) {
+                        b.Axis = {e.b[0], e.b[1], 0};
+                        b.Ratio = e.radius;
+                    }
+                    b.Type = ell ? kDwgHatchEllipse : kDwgHatchCircle;
+                    return b;
+                }
+                if (ell)
+                    chain.Sweep(e.a[0], e.a[1], e.b[0], e.b[1], e.radius, e.start, e.end, e.ccw);
+                else
+                    chain.Sweep(e.a[0], e.a[1], e.radius, 0, 1, e.start, e.end, e.ccw);
+                break;
+            }
+            case 4: {
+                std::vector<TOdaPoint> ctrl;
+                ctrl.reserve(e.points.size());
+                for (const auto& [x, y] : e.points)
+                    ctrl.push_back({x, y, z});
+                if (!chain.Spline(e.degree, ctrl, e.rational ? e.weights : std::vector<double>(), e.knots))
+                    return THatchBoundary();
+                break;
+            }
+            default:
+                return THatchBoundary();
+            }
+        }
+        chain.Close(b);
         return b;
     }
     // Spline frame points and face records are no vertices; a mesh's
@@ -1885,8 +2216,25 @@ private:
         return meshOnly ? (flags & 128) && (flags & 64)
                         : !((flags & 16) != 0 || ((flags & 128) && !(flags & 64)));
     }
+    // A vertex record's flags as a DXF gives them (a face record's 128).
+    static int32_t VertexFlags(const dwgfile::TEntityRecord& r) {
+        using namespace dwgfile::fields;
+        if (const auto* v = std::get_if<TVertex2dFields>(&r.value))
+            return v->flags;
+        if (const auto* v = std::get_if<TVertexFields>(&r.value))
+            return v->DxfFlags();
+        return std::holds_alternative<TFaceFields>(r.value) ? 128 : 0;
+    }
     static void Vertices(const TItem& x, std::vector<TDwgPoint>& p, bool meshOnly) {
         p.clear();
+        for (const auto& r : x.VertexRecords)
+            if (IsVertex(VertexFlags(*r), meshOnly)) {
+                using namespace dwgfile::fields;
+                if (const auto* v = std::get_if<TVertex2dFields>(&r->value))
+                    p.push_back(P(v->p));
+                else if (const auto* v3 = std::get_if<TVertexFields>(&r->value))
+                    p.push_back(P(v3->p));
+            }
         for (const std::vector<TTag>& t : x.Vertices)
             if (IsVertex(int32_t(NumOf(t, 70)), meshOnly))
                 p.push_back({NumOf(t, 10), NumOf(t, 20), NumOf(t, 30)});

@@ -29,12 +29,13 @@ std::unique_ptr<IDwgate> NewDxfDwgate();
 
 // Entities of the kinds with a typed field record (platform/dwgfile
 // DwgRecords.h: lines, points, circles and arcs, ellipses, rays and
-// construction lines, faces, solids and traces, light polylines, texts
-// (not attributes), block inserts and arrays, splines, paragraph texts)
-// are taken as their
-// records, a DXF's made of its groups, a DWG's as its bits were read,
-// and placed by inserts as records. Off (for comparison), they are taken
-// as their DXF groups as the other kinds are. On unless set.
+// construction lines, faces, solids and traces, light and other polylines
+// with their vertices, texts and attributes, block inserts, arrays and
+// tables, splines, paragraph texts, dimensions, leaders, images, hatches)
+// are taken as their records, a DXF's made of its groups, a DWG's as its
+// bits were read, exploded into records and placed by inserts as records.
+// Off (for comparison), they are taken as their DXF groups as the other
+// kinds are. On unless set.
 void SetDxfDwgateTypedRecords(bool on) noexcept;
 bool GetDxfDwgateTypedRecords() noexcept;
 

@@ -3,8 +3,9 @@
 // groups): every drawing gives, figure by figure, the drawing the earlier
 // way (every entity as its DXF groups) gives: the DWG and DXF files other
 // programs wrote, and DXFs written by ezdxf (text, binary, R12) with every
-// such kind in model space and in blocks inserted scaled, mirrored,
-// turned, in arrays and nested.
+// such kind (polylines, hatches, dimensions, leaders, images and
+// attributes among them) in model space and in blocks inserted scaled,
+// mirrored, turned, in arrays and nested.
 #include "ImportedFigures.h"
 #include "cmake/KelTestTools.h"
 #include "engine/dxfimport/DwgImport.h"
@@ -85,7 +86,7 @@ protected:
 TEST_F(TypedRecords, FilesOfOtherProgramsGiveTheSameFiguresAsTheirGroups) {
     const fs::path root(KEL_SHARED_DATA_DIR);
     KEL_NEED_SHARED(root / "dwg-drawings");
-    std::map<std::string, int> files;
+    std::map<std::string, int> files, kinds;
     size_t figures = 0;
     for (const char* folder : {"dwg", "dwg-drawings"})
         for (const auto& f : fs::recursive_directory_iterator(root / folder)) {
@@ -93,12 +94,17 @@ TEST_F(TypedRecords, FilesOfOtherProgramsGiveTheSameFiguresAsTheirGroups) {
             if (ext != ".dwg" && ext != ".dxf")
                 continue;
             ++files[ext];
-            for (const auto& [kind, n] : BothWays(f.path()))
+            for (const auto& [kind, n] : BothWays(f.path())) {
                 figures += size_t(n);
+                kinds[kind] += n;
+            }
         }
     EXPECT_GE(files[".dwg"], 20);
     EXPECT_GE(files[".dxf"], 15);
     EXPECT_GT(figures, 1000u);
+    // Hatches (in blocks too) and the dimensions' and tables' blocks among them.
+    EXPECT_GT(kinds["BREL_HATCHSOLID"], 100);
+    EXPECT_GT(kinds["BREL_SXFTEXT"] + kinds["BREL_TEXT"], 200);
 }
 
 TEST_F(TypedRecords, EzdxfDrawingsOfEveryKindGiveTheSameFiguresAsTheirGroups) {
@@ -128,6 +134,29 @@ TEST_F(TypedRecords, EzdxfDrawingsOfEveryKindGiveTheSameFiguresAsTheirGroups) {
         EXPECT_EQ(n["BREL_POINTCLOUD"], 3);
         EXPECT_EQ(n["BREL_TEXT"] + n["BREL_SXFTEXT"], 12 * (r12 ? 3 : 3 + 3));
         EXPECT_EQ(n["BREL_HATCHSOLID"], 12 * 3);
+    }
+    for (const std::string form : {"r2000", "r2000bin", "r12"}) {
+        SCOPED_TRACE(form + " y");
+        // The other kinds, again at the block's eleven placements: of the
+        // polylines the 2D ones' three arcs, the open runs (2D, reversed,
+        // 3D) and the closed ones and faces (2D, 3D, the polyface mesh's
+        // two faces, ...); the attribute definition of model space and the
+        // four shown attributes of the two inserts (the hidden ones left
+        // out, the block's definitions too); from R2000 the hatches and the
+        // dimensions' arrowheads as filled areas, the dimensions' texts, the
+        // image, the leaders' three lines among the lines.
+        const bool r12 = form == "r12";
+        std::map<std::string, int> n = BothWays(dir / form / "y.dxf");
+        // The arcs of the polylines (and from R2000 the dimensions' eight),
+        // the circles of the attribute block's thirteen inserts (two in
+        // model space, one in the block).
+        EXPECT_EQ(n["BREL_CIRCLE"], 12 * (r12 ? 3 : 3 + 8) + 13);
+        EXPECT_EQ(n["BREL_POLYLINE"], 12 * 3);
+        EXPECT_EQ(n["BREL_POLYGON"], 12 * 5);
+        EXPECT_EQ(n["BREL_TEXT"] + n["BREL_SXFTEXT"], 5 + (r12 ? 0 : 12 * 9));
+        EXPECT_EQ(n["BREL_DIBDATA"], r12 ? 0 : 12);
+        EXPECT_EQ(n["BREL_HATCHSOLID"] + n["BREL_ELLIPSE"], r12 ? 0 : 12 * 17);
+        EXPECT_GE(n["BREL_LINE"], r12 ? 0 : 12 * 3);
     }
 }
 
