@@ -1963,14 +1963,20 @@ struct THatchFields {
                 return num(i++);
             return def;
         };
+        // A count's value: none when not positive, at most what 32 bits hold.
+        auto count = [&](int code) {
+            const double v = take(code);
+            return v >= 1 ? uint32_t(std::min(v, 4294967295.0)) : 0u;
+        };
         for (++i; i < body.size() && body[i].code == 92;) {
             TPath p;
             p.flags = int32_t(num(i++));
             if (p.flags & 2) {
                 p.bulges = take(72) != 0;
                 p.closed = take(73, 1) != 0;
-                p.count = uint32_t(take(93));
-                for (uint32_t k = 0; k < p.count && i + 1 < body.size(); ++k) {
+                p.count = count(93);
+                // As many points as the groups give (a count is no bound).
+                for (uint32_t k = 0; k < p.count && i + 1 < body.size() && body[i].code == 10; ++k) {
                     const double x = take(10), y = take(20);
                     p.pts.push_back({x, y});
                     if (p.bulges)
@@ -1979,24 +1985,26 @@ struct THatchFields {
                 p.count = uint32_t(p.pts.size());
                 p.bulge.resize(p.bulges ? p.count : 0);
             } else {
-                p.count = uint32_t(take(93));
+                p.count = count(93);
                 for (uint32_t k = 0; k < p.count && i < body.size() && body[i].code == 72; ++k) {
                     TEdge e;
-                    e.type = uint8_t(num(i++));
+                    e.type = uint8_t(int32_t(num(i++)));
                     if (e.type == 4) {
                         e.degree = int32_t(take(94, 3));
                         e.rational = take(73) != 0;
                         e.periodic = take(74) != 0;
-                        e.knotCount = uint32_t(take(95));
-                        e.pointCount = uint32_t(take(96));
-                        for (uint32_t q = 0; q < e.knotCount; ++q)
+                        e.knotCount = count(95);
+                        e.pointCount = count(96);
+                        for (uint32_t q = 0; q < e.knotCount && i < body.size() && body[i].code == 40; ++q)
                             e.knots.push_back(take(40));
-                        for (uint32_t q = 0; q < e.pointCount; ++q) {
+                        for (uint32_t q = 0; q < e.pointCount && i < body.size() && body[i].code == 10; ++q) {
                             const double x = take(10), y = take(20);
                             e.points.push_back({x, y});
                             if (e.rational)
                                 e.weights.push_back(take(42, 1));
                         }
+                        e.knotCount = uint32_t(e.knots.size());
+                        e.pointCount = uint32_t(e.points.size());
                         // A fit-point count (97) is told from the path's
                         // count of source objects (97 too) by what follows
                         // it: fit points, tangents, the path's count, or
@@ -2005,7 +2013,7 @@ struct THatchFields {
                         const bool fit = i + 1 < body.size() && body[i].code == 97 &&
                                          (body[i + 1].code == 11 || body[i + 1].code == 12 ||
                                           body[i + 1].code == 97 || (more && body[i + 1].code == 72));
-                        e.fitCount = fit ? uint32_t(num(i++)) : 0;
+                        e.fitCount = fit ? count(97) : 0;
                         for (uint32_t q = 0; q < e.fitCount && i < body.size() && body[i].code == 11; ++q) {
                             const double x = take(11), y = take(21);
                             e.fit.push_back({x, y});

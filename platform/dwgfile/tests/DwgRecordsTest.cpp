@@ -505,6 +505,35 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     EXPECT_EQ(fe.fit[0].second, 6);
     EXPECT_EQ(fe.endTangent[1], 1);
 
+    // Counts are no bound: a path and an edge hold the points and knots
+    // their groups give.
+    const auto huge = RecordOfGroups(Ent("HATCH", {{91, 2.0},
+                                                   {92, 2.0},
+                                                   {72, 0.0},
+                                                   {73, 1.0},
+                                                   {93, 2e9},
+                                                   {10, 1.0},
+                                                   {20, 2.0},
+                                                   {97, 0.0},
+                                                   {92, 1.0},
+                                                   {93, 1.0},
+                                                   {72, 4.0},
+                                                   {94, 3.0},
+                                                   {95, 1e12},
+                                                   {96, 3e9},
+                                                   {40, 0.0},
+                                                   {10, 1.0},
+                                                   {20, 1.0}}));
+    const auto& hh = std::get<THatchFields>(huge->value);
+    ASSERT_EQ(hh.paths.size(), 2u);
+    EXPECT_EQ(hh.paths[0].pts.size(), 1u);
+    EXPECT_EQ(hh.paths[0].count, 1u);
+    ASSERT_EQ(hh.paths[1].edges.size(), 1u);
+    EXPECT_EQ(hh.paths[1].edges[0].knotCount, 1u);
+    EXPECT_EQ(hh.paths[1].edges[0].pointCount, 1u);
+    const auto none = RecordOfGroups(Ent("HATCH", {{91, 1.0}, {92, 2.0}, {72, 0.0}, {93, -5.0}, {10, 1.0}, {20, 2.0}}));
+    EXPECT_TRUE(std::get<THatchFields>(none->value).paths.at(0).pts.empty());
+
     // Kinds without a record give none.
     EXPECT_FALSE(HasTypedRecord("WIPEOUT"));
     EXPECT_EQ(RecordOfGroups(Ent("WIPEOUT", {{10, 1.0}})), nullptr);
