@@ -4,8 +4,7 @@
 // releases 2000, 2004 and 2018 (argument 0, 1, 2; the last two paged and
 // compressed) and as DXF: each DWG read by our reader alone and converted
 // through the DWG import (brelDwgIn), the DXF converted by the DXF import
-// (brelDxfIn2); the DWG 2018 also with its entities taken as DXF groups
-// rather than typed records. Counters: MB/s of the file read. Then a drawing
+// (brelDxfIn2). Counters: MB/s of the file read. Then a drawing
 // of the CAD program both ways, as it saved them.
 #include "BenchFolder.h"
 #include "Ratio.h"

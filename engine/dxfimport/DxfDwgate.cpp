@@ -49,9 +49,9 @@ TValueKind KindOf(int32_t c) {
 struct TItem {
     std::string Name;
     std::vector<TTag> Tags;
-    // Its geometry (the records hold its attributes: layer, line type,
-    // colour, weight, text style, the block it names); none of a kind
-    // without a record, which is not converted.
+    // Its typed record: its geometry (the records above then hold its
+    // attributes: layer, line type, colour, weight, text style, the block
+    // it names); none of a kind without one, which is not converted.
     // Shared with the reader's entity (or the other placements of a block's
     // entity) until placed.
     std::shared_ptr<const dwgfile::TEntityRecord> Record;
