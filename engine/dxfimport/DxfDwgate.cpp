@@ -598,8 +598,8 @@ void TypeItems(const TDxfDrawing&, std::vector<TItem>& items) {
         // attributes (layer, line type, text style, colours, weight, space),
         // the block it names and an image's definition.
         std::erase_if(x.Tags, [](const TTag& t) {
-            return !(t.Code == 2 || t.Code == 6 || t.Code == 7 || t.Code == 8 || t.Code == 62 || t.Code == 67 ||
-                     t.Code == 340 || t.Code == 370 || t.Code == 420);
+            return !(t.Code == 2 || t.Code == 6 || t.Code == 7 || t.Code == 8 || t.Code == 62 ||
+                     t.Code == 67 || t.Code == 340 || t.Code == 370 || t.Code == 420);
         });
     }
 }

@@ -1158,7 +1158,9 @@ struct TVertexFields {
     }
     // The flags as a DXF gives them (the kind's added).
     int DxfFlags() const {
-        return kind == TKind::Vertex3d ? (flags | 32) : kind == TKind::VertexMesh ? (flags | 64) : (flags | 192);
+        return kind == TKind::Vertex3d     ? (flags | 32)
+               : kind == TKind::VertexMesh ? (flags | 64)
+                                           : (flags | 192);
     }
     void Put(TEntity& e) const {
         Put3(e, 10, p);
@@ -1452,8 +1454,8 @@ struct TDimensionFields {
     // lines, 3 diameter, 4 radius, 5 angular by three points, 6 ordinate),
     // its text, places and angles.
     void TakeAny(const TGroups& g, std::string_view type) {
-        static constexpr TKind kByFlags[] = {TKind::DimLinear, TKind::DimAligned,  TKind::DimAng2Ln,
-                                             TKind::DimDiameter, TKind::DimRadius, TKind::DimAng3Pt,
+        static constexpr TKind kByFlags[] = {TKind::DimLinear,   TKind::DimAligned, TKind::DimAng2Ln,
+                                             TKind::DimDiameter, TKind::DimRadius,  TKind::DimAng3Pt,
                                              TKind::DimOrdinate, TKind::DimOrdinate};
         kind = type == "ARC_DIMENSION"            ? TKind::ArcDimension
                : type == "LARGE_RADIAL_DIMENSION" ? TKind::LargeRadialDimension

@@ -16,8 +16,8 @@ bool HasTypedRecord(std::string_view t) {
            t == "XLINE" || t == "3DFACE" || t == "SOLID" || t == "TRACE" || t == "LWPOLYLINE" ||
            t == "TEXT" || t == "INSERT" || t == "MINSERT" || t == "SPLINE" || t == "MTEXT" || t == "ATTRIB" ||
            t == "ATTDEF" || t == "ACAD_TABLE" || t == "DIMENSION" || t == "ARC_DIMENSION" ||
-           t == "LARGE_RADIAL_DIMENSION" || t == "LEADER" || t == "IMAGE" || t == "HATCH" || t == "POLYLINE" ||
-           t == "VERTEX";
+           t == "LARGE_RADIAL_DIMENSION" || t == "LEADER" || t == "IMAGE" || t == "HATCH" ||
+           t == "POLYLINE" || t == "VERTEX";
 }
 
 std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e) {

@@ -161,8 +161,8 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                     }
                 }
             } else if constexpr (std::is_same_v<F, TPolyline2dFields>) {
-                v.insert(v.end(), {double(f.flags & ~(8 | 16 | 64)), double(f.curve), f.startWidth, f.endWidth,
-                                   f.thickness, f.elevation});
+                v.insert(v.end(), {double(f.flags & ~(8 | 16 | 64)), double(f.curve), f.startWidth,
+                                   f.endWidth, f.thickness, f.elevation});
                 Add(v, f.n, 3);
             } else if constexpr (std::is_same_v<F, TPolylineFields>) {
                 v.push_back(f.pface);
@@ -242,9 +242,9 @@ TEST(DwgRecords, TheRecordOfADwgEntityIsTheRecordOfItsGroups) {
                     check(e);
         }
     EXPECT_GE(files, 10);
-    for (const char* kind : {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "TEXT", "INSERT", "SPLINE", "ATTDEF",
-                             "DIMENSION", "ARC_DIMENSION", "ACAD_TABLE", "LEADER", "IMAGE", "HATCH", "POLYLINE",
-                             "VERTEX"})
+    for (const char* kind :
+         {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "TEXT", "INSERT", "SPLINE", "ATTDEF", "DIMENSION",
+          "ARC_DIMENSION", "ACAD_TABLE", "LEADER", "IMAGE", "HATCH", "POLYLINE", "VERTEX"})
         EXPECT_GT(checked[kind], 0) << kind;
 }
 
@@ -323,12 +323,9 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     EXPECT_FALSE(std::get<TTextFields>(RecordOfGroups(Ent("TEXT", {{10, 1.0}}))->value).aligned);
     // An attribute's vertical alignment is its 74 (its 73 the field
     // length); its tag, flags and a definition's prompt.
-    const auto attrib = RecordOfGroups(Ent("ATTRIB", {{10, 1.0},
-                                                      {1, std::string("12")},
-                                                      {2, std::string("NO")},
-                                                      {70, 1.0},
-                                                      {73, 8.0},
-                                                      {74, 2.0}}));
+    const auto attrib = RecordOfGroups(
+        Ent("ATTRIB",
+            {{10, 1.0}, {1, std::string("12")}, {2, std::string("NO")}, {70, 1.0}, {73, 8.0}, {74, 2.0}}));
     const auto& at = std::get<TTextFields>(attrib->value);
     EXPECT_EQ(at.kind, TKind::Attrib);
     EXPECT_EQ(at.vertical, 2);
@@ -433,8 +430,9 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
         EXPECT_EQ(std::get<TDimensionFields>(RecordOfGroups(Ent("DIMENSION", groups))->value).kind, kind);
     EXPECT_EQ(std::get<TDimensionFields>(RecordOfGroups(Ent("ARC_DIMENSION", {{70, 5.0}}))->value).kind,
               TKind::ArcDimension);
-    const auto dim = RecordOfGroups(Ent(
-        "DIMENSION", {{70, 5.0}, {11, 1.0}, {21, 2.0}, {31, 3.0}, {15, 4.0}, {1, std::string("<>")}, {53, 90.0}}));
+    const auto dim = RecordOfGroups(
+        Ent("DIMENSION",
+            {{70, 5.0}, {11, 1.0}, {21, 2.0}, {31, 3.0}, {15, 4.0}, {1, std::string("<>")}, {53, 90.0}}));
     const auto& dm = std::get<TDimensionFields>(dim->value);
     EXPECT_EQ(dm.mid[1], 2);
     EXPECT_EQ(dm.elevation, 3);
@@ -480,14 +478,19 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     // of source objects (both 97); an arc edge without its direction
     // counterclockwise.
     auto spline = [](std::vector<TGroup> tail) {
-        std::vector<TGroup> g = {{10, 0.0}, {20, 0.0}, {30, 1.5}, {91, 1.0}, {92, 1.0}, {93, 2.0},
-                                 {72, 4.0}, {94, 1.0}, {73, 0.0}, {74, 0.0}, {95, 4.0}, {96, 2.0},
-                                 {40, 0.0}, {40, 0.0}, {40, 1.0}, {40, 1.0}, {10, 0.0}, {20, 0.0},
-                                 {10, 1.0}, {20, 1.0}};
+        std::vector<TGroup> g = {{10, 0.0}, {20, 0.0}, {30, 1.5}, {91, 1.0}, {92, 1.0}, {93, 2.0}, {72, 4.0},
+                                 {94, 1.0}, {73, 0.0}, {74, 0.0}, {95, 4.0}, {96, 2.0}, {40, 0.0}, {40, 0.0},
+                                 {40, 1.0}, {40, 1.0}, {10, 0.0}, {20, 0.0}, {10, 1.0}, {20, 1.0}};
         g.insert(g.end(), tail.begin(), tail.end());
         return RecordOfGroups(Ent("HATCH", std::move(g)));
     };
-    const auto noFit = spline({{72, 2.0}, {10, 0.0}, {20, 0.0}, {40, 1.0}, {50, 0.0}, {51, 90.0}, {97, 1.0},
+    const auto noFit = spline({{72, 2.0},
+                               {10, 0.0},
+                               {20, 0.0},
+                               {40, 1.0},
+                               {50, 0.0},
+                               {51, 90.0},
+                               {97, 1.0},
                                {330, std::string("1F")}});
     const auto& h = std::get<THatchFields>(noFit->value);
     EXPECT_EQ(h.elevation, 1.5);
@@ -498,8 +501,8 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     EXPECT_DOUBLE_EQ(h.paths[0].edges[1].end, kPi / 2);
     const auto last = spline({{97, 1.0}, {330, std::string("1F")}});
     EXPECT_TRUE(std::get<THatchFields>(last->value).paths[0].edges[0].fit.empty());
-    const auto fit = spline({{97, 1.0}, {11, 5.0}, {21, 6.0}, {12, 1.0}, {22, 0.0}, {13, 0.0}, {23, 1.0},
-                             {97, 0.0}});
+    const auto fit =
+        spline({{97, 1.0}, {11, 5.0}, {21, 6.0}, {12, 1.0}, {22, 0.0}, {13, 0.0}, {23, 1.0}, {97, 0.0}});
     const auto& fe = std::get<THatchFields>(fit->value).paths[0].edges[0];
     ASSERT_EQ(fe.fit.size(), 1u);
     EXPECT_EQ(fe.fit[0].second, 6);
@@ -531,16 +534,27 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     ASSERT_EQ(hh.paths[1].edges.size(), 1u);
     EXPECT_EQ(hh.paths[1].edges[0].knotCount, 1u);
     EXPECT_EQ(hh.paths[1].edges[0].pointCount, 1u);
-    const auto none = RecordOfGroups(Ent("HATCH", {{91, 1.0}, {92, 2.0}, {72, 0.0}, {93, -5.0}, {10, 1.0}, {20, 2.0}}));
+    const auto none =
+        RecordOfGroups(Ent("HATCH", {{91, 1.0}, {92, 2.0}, {72, 0.0}, {93, -5.0}, {10, 1.0}, {20, 2.0}}));
     EXPECT_TRUE(std::get<THatchFields>(none->value).paths.at(0).pts.empty());
 
     // Kinds without a record give none.
     EXPECT_FALSE(HasTypedRecord("WIPEOUT"));
     EXPECT_EQ(RecordOfGroups(Ent("WIPEOUT", {{10, 1.0}})), nullptr);
-    for (const char* t : {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "RAY", "XLINE", "3DFACE", "SOLID", "TRACE",
-                          "LWPOLYLINE", "TEXT", "INSERT", "MINSERT", "SPLINE", "MTEXT", "ATTRIB", "ATTDEF",
-                          "ACAD_TABLE", "DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "LEADER", "IMAGE",
-                          "HATCH", "POLYLINE", "VERTEX"})
+    for (const char* t : {"LINE",          "POINT",
+                          "CIRCLE",        "ARC",
+                          "ELLIPSE",       "RAY",
+                          "XLINE",         "3DFACE",
+                          "SOLID",         "TRACE",
+                          "LWPOLYLINE",    "TEXT",
+                          "INSERT",        "MINSERT",
+                          "SPLINE",        "MTEXT",
+                          "ATTRIB",        "ATTDEF",
+                          "ACAD_TABLE",    "DIMENSION",
+                          "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
+                          "LEADER",        "IMAGE",
+                          "HATCH",         "POLYLINE",
+                          "VERTEX"})
         EXPECT_NE(RecordOfGroups(Ent(t, {})), nullptr) << t;
 }
 
@@ -571,12 +585,12 @@ TEST(DwgRecords, ReadWithoutTheirGroupsTheKindsKeepTheirRecords) {
             // or a table's block, a dimension's block and style, an
             // image's file.
             const std::string_view t = a.type;
-            const std::vector<int> codes = t == "INSERT" || t == "MINSERT" || t == "ACAD_TABLE" ? std::vector{5, 2}
-                                           : t == "DIMENSION" || t == "ARC_DIMENSION" ||
-                                                   t == "LARGE_RADIAL_DIMENSION"
-                                               ? std::vector{5, 2, 3}
-                                           : t == "IMAGE" ? std::vector{5, 1}
-                                                          : std::vector{5};
+            const std::vector<int> codes =
+                t == "INSERT" || t == "MINSERT" || t == "ACAD_TABLE" ? std::vector{5, 2}
+                : t == "DIMENSION" || t == "ARC_DIMENSION" || t == "LARGE_RADIAL_DIMENSION"
+                    ? std::vector{5, 2, 3}
+                : t == "IMAGE" ? std::vector{5, 1}
+                               : std::vector{5};
             ASSERT_EQ(b.body.size(), codes.size()) << a.type;
             for (size_t k = 0; k < b.body.size(); ++k) {
                 EXPECT_EQ(b.body[k].code, codes[k]);
