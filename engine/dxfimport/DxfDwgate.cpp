@@ -45,13 +45,31 @@ TValueKind KindOf(int32_t c) {
     return TValueKind::Text;
 }
 
-// An entity, a table entry or an object: its name and its records.
+// A name of a table entry an entity refers to (layer, line type, text
+// style), held once by the drawing: as UTF-8 and as UTF-16, and whether it
+// is the line type by block.
+struct TName {
+    std::string Utf8;
+    std::u16string Wide;
+    bool ByBlock = false;
+};
+const TName kLayer0{"0", u"0"}, kByLayer{"ByLayer", u"ByLayer"}, kStandard{"Standard", u"Standard"};
+
+// An entity, a table entry or an object: its name and its records (a table
+// entry's; an entity's while a DXF is read), an entity's attributes.
 struct TItem {
     std::string Name;
     std::vector<TTag> Tags;
-    // Its typed record: its geometry (the records above then hold its
-    // attributes: layer, line type, colour, weight, text style, the block
-    // it names); none of a kind without one, which is not converted.
+    // Its layer, line type and text style (of the drawing's names), colour
+    // number (0 by block, 256 by layer) and line weight; the block it
+    // places (an insert, a dimension, a table); an image's definition.
+    const TName* Layer = &kLayer0;
+    const TName* Ltype = &kByLayer;
+    const TName* Style = &kStandard;
+    int32_t Color = 256, LWeight = -1;
+    std::string Block, Image;
+    // Its typed record: its geometry; none of a kind without one, which is
+    // not converted.
     // Shared with the reader's entity (or the other placements of a block's
     // entity) until placed.
     std::shared_ptr<const dwgfile::TEntityRecord> Record;
@@ -82,12 +100,39 @@ struct TItem {
     }
 };
 
+// A name as UTF-16: ASCII widened as it stands, anything else decoded.
+std::u16string Wide(std::string_view s) {
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(s.begin(), s.end());
+    return Utf8ToUtf16(s);
+}
+
 struct TBlockDef {
     TDwgPoint Base;
     std::vector<TItem> Items;
 };
 
 struct TDxfDrawing {
+    // The names entities refer to, each held once (their places stay).
+    std::map<std::string, TName, std::less<>> Names;
+    const TName* Last = nullptr;
+    const TName* Intern(std::string_view n) {
+        if (Last && Last->Utf8 == n)
+            return Last;
+        auto it = Names.find(n);
+        if (it == Names.end()) {
+            TName x;
+            x.Utf8 = std::string(n);
+            x.Wide = Wide(n);
+            std::string up(n);
+            for (char& c : up)
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 'a' + 'A');
+            x.ByBlock = up == "BYBLOCK";
+            it = Names.emplace(x.Utf8, std::move(x)).first;
+        }
+        return Last = &it->second;
+    }
     std::map<std::string, TBlockDef> Blocks;
     std::vector<TDwgLayerRecord> Layers;
     std::vector<TItem> Linetypes, Styles, Entities;
@@ -388,9 +433,9 @@ void Place(TItem& e, const TPlace& world) {
 // budget, so that what an expansion costs is bounded by it.
 void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>& out, int64_t& budget,
                 std::vector<const TBlockDef*>& open) {
-    auto it = d.Blocks.find(ins.Text(2));
+    auto it = d.Blocks.find(ins.Block);
     if (it == d.Blocks.end()) {
-        ++d.MissingBlocks[{ins.ExplodedFrom ? ins.ExplodedFrom : "INSERT", ins.Text(2)}];
+        ++d.MissingBlocks[{ins.ExplodedFrom ? ins.ExplodedFrom : "INSERT", ins.Block}];
         return;
     }
     if (depth >= kMaxBlockDepth)
@@ -443,27 +488,31 @@ void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>&
                     throw EDwgateError("ブロック展開の図形数が制限を超えました");
                 out.push_back(e);
                 TItem& placed = out.back();
-                if (placed.Text(8) == "0" || !placed.Find(8)) {
-                    // Entities on layer 0 take the insert's layer.
-                    bool set = false;
-                    for (TTag& t : placed.Tags)
-                        if (t.Code == 8) {
-                            t.Text = ins.Text(8, "0");
-                            set = true;
-                        }
-                    if (!set)
-                        placed.Tags.push_back(TTag{8, 0, ins.Text(8, "0")});
-                }
-                // Colour and line type by block take the insert's.
-                for (TTag& t : placed.Tags)
-                    if (t.Code == 62 && t.Num == 0)
-                        t.Num = ins.Num(62, 256);
-                    else if (t.Code == 6 && Upper(t.Text) == "BYBLOCK")
-                        t.Text = ins.Text(6, "ByLayer");
+                // Entities on layer 0 take the insert's layer; colour and
+                // line type by block the insert's.
+                if (placed.Layer->Utf8 == "0")
+                    placed.Layer = ins.Layer;
+                if (placed.Color == 0)
+                    placed.Color = ins.Color;
+                if (placed.Ltype->ByBlock)
+                    placed.Ltype = ins.Ltype;
                 if (!placed.Unplaced)
                     Place(placed, p);
             }
         }
+}
+
+// A new item of the kind with the attributes (layer, line type, colour,
+// weight, text style) of an item.
+TItem Derived(const TItem& from, const std::string& name) {
+    TItem x;
+    x.Name = name;
+    x.Layer = from.Layer;
+    x.Ltype = from.Ltype;
+    x.Style = from.Style;
+    x.Color = from.Color;
+    x.LWeight = from.LWeight;
+    return x;
 }
 
 // The face of a text style: a TrueType style's face, else its font file.
@@ -504,7 +553,7 @@ void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& 
     // from the first line's top to the last line's base line.
     const double box = h + (n - 1) * pitch;
     const double first = row == 0 ? -h : row == 1 ? box / 2 - h : box - h;
-    const std::string face = StyleFace(d, m.Text(7, "Standard"));
+    const std::string face = StyleFace(d, m.Style->Utf8);
     const TDwgPoint o{r->p[0], r->p[1], r->p[2]};
     const double ca = std::cos(a), sa = std::sin(a);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -513,12 +562,7 @@ void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& 
         double w = 0, th = 0;
         TextExtentOfFont(face, 0, lines[i], h, w, th);
         const double x = -w * col / 2, y = first - pitch * double(i);
-        TItem t;
-        t.Name = "TEXT";
-        for (const TTag& g : m.Tags)
-            if (g.Code == 8 || g.Code == 6 || g.Code == 7 || g.Code == 62 || g.Code == 67 || g.Code == 370 ||
-                g.Code == 420)
-                t.Tags.push_back(g);
+        TItem t = Derived(m, "TEXT");
         // Left on its base line.
         dwgfile::fields::TTextFields f;
         f.p[0] = o.X + x * ca - y * sa;
@@ -573,7 +617,7 @@ void Explode(TDxfDrawing& d);
 
 // The typed records of the entities of a DXF of the kinds that have them,
 // taken from their groups as a DWG entity's groups are.
-void TypeItems(const TDxfDrawing&, std::vector<TItem>& items) {
+void TypeItems(TDxfDrawing& d, std::vector<TItem>& items) {
     dwgfile::TEntity groups;
     auto record = [&](const std::string& type, const std::vector<TTag>& tags) {
         groups.type = type;
@@ -587,20 +631,53 @@ void TypeItems(const TDxfDrawing&, std::vector<TItem>& items) {
         return dwgfile::RecordOfGroups(groups);
     };
     for (TItem& x : items) {
-        if (!dwgfile::HasTypedRecord(x.Name))
-            continue;
-        x.Record = record(x.Name, x.Tags);
-        x.VertexRecords.reserve(x.Vertices.size());
-        for (const std::vector<TTag>& v : x.Vertices)
-            x.VertexRecords.push_back(record("VERTEX", v));
-        x.Vertices.clear();
-        // Of its groups what a DWG entity gives beside its record: its
-        // attributes (layer, line type, text style, colours, weight, space),
-        // the block it names and an image's definition.
-        std::erase_if(x.Tags, [](const TTag& t) {
-            return !(t.Code == 2 || t.Code == 6 || t.Code == 7 || t.Code == 8 || t.Code == 62 ||
-                     t.Code == 67 || t.Code == 340 || t.Code == 370 || t.Code == 420);
-        });
+        // Its attributes (the first group of each), then its record; its
+        // groups are no longer needed.
+        bool seen[7] = {};
+        for (const TTag& t : x.Tags) {
+            const int k = t.Code == 8     ? 0
+                          : t.Code == 6   ? 1
+                          : t.Code == 7   ? 2
+                          : t.Code == 62  ? 3
+                          : t.Code == 370 ? 4
+                          : t.Code == 2   ? 5
+                          : t.Code == 340 ? 6
+                                          : -1;
+            if (k < 0 || seen[k])
+                continue;
+            seen[k] = true;
+            switch (k) {
+            case 0:
+                x.Layer = d.Intern(t.Text);
+                break;
+            case 1:
+                x.Ltype = d.Intern(t.Text);
+                break;
+            case 2:
+                x.Style = d.Intern(t.Text);
+                break;
+            case 3:
+                x.Color = int32_t(t.Num);
+                break;
+            case 4:
+                x.LWeight = int32_t(t.Num);
+                break;
+            case 5:
+                x.Block = t.Text;
+                break;
+            default:
+                x.Image = t.Text;
+                break;
+            }
+        }
+        if (dwgfile::HasTypedRecord(x.Name)) {
+            x.Record = record(x.Name, x.Tags);
+            x.VertexRecords.reserve(x.Vertices.size());
+            for (const std::vector<TTag>& v : x.Vertices)
+                x.VertexRecords.push_back(record("VERTEX", v));
+        }
+        x.Vertices = {};
+        x.Tags = {};
     }
 }
 
@@ -785,17 +862,6 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
 
 // ---- what the DWG library explodes before the conversion
 
-// A new item of the kind with the attributes (layer, line type, colour,
-// weight, text style) of an item.
-TItem Derived(const TItem& from, const std::string& name) {
-    TItem x;
-    x.Name = name;
-    for (const TTag& t : from.Tags)
-        if (t.Code == 8 || t.Code == 6 || t.Code == 62 || t.Code == 370 || t.Code == 7)
-            x.Tags.push_back(t);
-    return x;
-}
-
 // The entities an entity is drawn as once exploded, made of its record and
 // taking records too: an attribute a text of its record (a definition
 // showing its tag; a DWG's attribute of several lines on its base line), a
@@ -812,7 +878,7 @@ void ExplodeRecord(TItem& x, bool inBlock, std::vector<TItem>& out) {
     auto insertOf = [&](const char* kind, const TInsertFields& at) {
         TItem ins = Derived(x, "INSERT");
         ins.ExplodedFrom = kind;
-        ins.Tags.push_back(TTag{2, 0, x.Text(2)});
+        ins.Block = x.Block;
         ins.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{at});
         out.push_back(std::move(ins));
     };
@@ -877,28 +943,20 @@ void Explode(TDxfDrawing& d) {
         Explode(b.Items, true);
 }
 
-// A name as UTF-16: ASCII widened as it stands, anything else decoded.
-std::u16string Wide(std::string_view s) {
-    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::u16string(s.begin(), s.end());
-    return Utf8ToUtf16(s);
-}
-
 // ---- a DWG drawing read by the DWG reader
 
 // An entity of a kind with a typed record takes the record it was read
 // into (one of a release before R13, which gives groups alone, the record
 // of its groups) and its attributes; any other its attributes alone.
-TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
+TItem ItemOf(TDxfDrawing& d, const dwgfile::TEntity& e, const std::string& name) {
     TItem x;
     x.Name = name;
-    x.Tags.reserve(6);
-    x.Tags.push_back(TTag{8, 0, e.layer});
-    x.Tags.push_back(TTag{6, 0, e.ltype});
-    x.Tags.push_back(TTag{62, double(e.color <= 256 ? e.color : 256), {}});
-    x.Tags.push_back(TTag{370, double(e.lweight), {}});
+    x.Layer = d.Intern(e.layer);
+    x.Ltype = d.Intern(e.ltype);
+    x.Color = int32_t(e.color <= 256 ? e.color : 256);
+    x.LWeight = e.lweight;
     if (const std::string_view n = name; n == "TEXT" || n == "MTEXT" || n == "ATTRIB" || n == "ATTDEF")
-        x.Tags.push_back(TTag{7, 0, e.textStyle});
+        x.Style = d.Intern(e.textStyle);
     if (!dwgfile::HasTypedRecord(name))
         return x; // not converted
     x.Record = e.record ? e.record : dwgfile::RecordOfGroups(e);
@@ -906,7 +964,7 @@ TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
         name == "LARGE_RADIAL_DIMENSION") // the block's name
         for (const dwgfile::TGroup& g : e.body)
             if (g.code == 2) {
-                x.Tags.push_back(TTag{2, 0, g.Text()});
+                x.Block = g.Text();
                 break;
             }
     return x;
@@ -915,25 +973,23 @@ TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
 // The items of an entity as a DXF file lists them: an insert followed by its
 // attributes (an array insert is an INSERT with rows and columns), a
 // polyline with its vertices, an image naming its definition.
-void AddDwgEntity(const dwgfile::TEntity& e, std::vector<TItem>& out,
-                  std::map<std::string, std::string>& images) {
+void AddDwgEntity(TDxfDrawing& d, const dwgfile::TEntity& e, std::vector<TItem>& out) {
     const std::string_view type = e.type;
     if (type == "INSERT" || type == "MINSERT") {
-        out.push_back(ItemOf(e, "INSERT"));
+        out.push_back(ItemOf(d, e, "INSERT"));
         for (const dwgfile::TEntity& a : e.children)
-            out.push_back(ItemOf(a, a.type));
+            out.push_back(ItemOf(d, a, a.type));
     } else if (type == "IMAGE") {
-        TItem x = ItemOf(e, "IMAGE");
-        std::string key = "#";
+        // Its file under a key of its own.
+        TItem x = ItemOf(d, e, "IMAGE");
+        x.Image = "#" + std::to_string(d.ImageFiles.size());
+        std::string& file = d.ImageFiles[x.Image];
         for (const dwgfile::TGroup& g : e.body)
-            if (g.code == 5)
-                key += g.Text();
-            else if (g.code == 1)
-                images[key] = g.Text();
-        x.Tags.push_back(TTag{340, 0, key});
+            if (g.code == 1)
+                file = g.Text();
         out.push_back(std::move(x));
     } else {
-        TItem x = ItemOf(e, e.type);
+        TItem x = ItemOf(d, e, e.type);
         // A polyline's vertices as their records (of a release before R13,
         // of their groups).
         if (x.Typed()) {
@@ -983,11 +1039,13 @@ std::unique_ptr<TDxfDrawing> FromDwg(const dwgfile::TReadDrawing& r) {
         if (!fresh)
             continue;
         it->second.Base = {b.base[0], b.base[1], b.base[2]};
+        it->second.Items.reserve(b.entities.size());
         for (const dwgfile::TEntity& e : b.entities)
-            AddDwgEntity(e, it->second.Items, d->ImageFiles);
+            AddDwgEntity(*d, e, it->second.Items);
     }
+    d->Entities.reserve(w.model.size());
     for (const dwgfile::TEntity& e : w.model)
-        AddDwgEntity(e, d->Entities, d->ImageFiles);
+        AddDwgEntity(*d, e, d->Entities);
     Explode(*d);
     ParagraphsToTexts(*d);
     ExpandInserts(*d);
@@ -1128,15 +1186,11 @@ public:
             throw EDwgateError("invalid layer");
         return d.Layers[l - 1];
     }
-    std::u16string odaGetLayer(TDwgHandle h, TDwgHandle e) override { return Wide(E(h, e).Text(8, "0")); }
-    int32_t odaGetColorNo(TDwgHandle h, TDwgHandle e) override { return int32_t(E(h, e).Num(62, 256)); }
-    std::u16string odaGetLinetype(TDwgHandle h, TDwgHandle e) override {
-        return Wide(E(h, e).Text(6, "ByLayer"));
-    }
-    int32_t odaGetLineWeight(TDwgHandle h, TDwgHandle e) override { return int32_t(E(h, e).Num(370, -1)); }
-    std::u16string odaGetTextStyle(TDwgHandle h, TDwgHandle e) override {
-        return Wide(E(h, e).Text(7, "Standard"));
-    }
+    std::u16string odaGetLayer(TDwgHandle h, TDwgHandle e) override { return E(h, e).Layer->Wide; }
+    int32_t odaGetColorNo(TDwgHandle h, TDwgHandle e) override { return E(h, e).Color; }
+    std::u16string odaGetLinetype(TDwgHandle h, TDwgHandle e) override { return E(h, e).Ltype->Wide; }
+    int32_t odaGetLineWeight(TDwgHandle h, TDwgHandle e) override { return E(h, e).LWeight; }
+    std::u16string odaGetTextStyle(TDwgHandle h, TDwgHandle e) override { return E(h, e).Style->Wide; }
     void odaGetLineEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& a, TDwgPoint& b) override {
         const TItem& x = E(h, e);
         const auto* r = As<dwgfile::fields::TLineFields>(x);
@@ -1299,8 +1353,7 @@ public:
         TDwgText t;
         odaGetTextEntity(h, e, t);
         double w = 0, th = 0;
-        TextExtentOfFont(StyleFace(D(h), E(h, e).Text(7, "Standard")), 0, Utf16ToUtf8(t.Text), t.Height, w,
-                         th);
+        TextExtentOfFont(StyleFace(D(h), E(h, e).Style->Utf8), 0, Utf16ToUtf8(t.Text), t.Height, w, th);
         const double len = w * t.Width;
         a = t.Pos;
         b = {t.Pos.X + len * std::cos(t.Angle), t.Pos.Y + len * std::sin(t.Angle), t.Pos.Z};
@@ -1364,7 +1417,7 @@ public:
                             TDwgPoint& v) override {
         const TDxfDrawing& d = D(h);
         const TItem& x = E(h, e);
-        auto it = d.ImageFiles.find(x.Text(340));
+        auto it = d.ImageFiles.find(x.Image);
         file = it == d.ImageFiles.end() ? std::u16string() : Utf8ToUtf16(it->second);
         if (const auto* r = As<dwgfile::fields::TImageFields>(x)) {
             // The pixel vectors times the size in pixels.

@@ -736,7 +736,10 @@ private:
             const TRef* def = Find(r.refs[0]);
             e.body.insert(e.body.begin(), TGroup{1, def ? def->name : std::string()});
         }
-        e.body.insert(e.body.begin(), TGroup{5, Hex(r.handle)});
+        // Read without their groups, the kinds with a record go without
+        // their handle too.
+        if (typedGroups_ || !e.record)
+            e.body.insert(e.body.begin(), TGroup{5, Hex(r.handle)});
         if (depth > 0)
             return;
         // Vertices of a polyline, attributes of an insert.

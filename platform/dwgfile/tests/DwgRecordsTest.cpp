@@ -559,8 +559,8 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
 }
 
 // Read without the groups of the kinds with a record, a drawing's entities
-// of those kinds carry their record and their handle alone; every other
-// entity, and every record, is as read with them.
+// of those kinds carry their record alone (and the names of what they refer
+// to); every other entity, and every record, is as read with them.
 TEST(DwgRecords, ReadWithoutTheirGroupsTheKindsKeepTheirRecords) {
     const fs::path root(KEL_SHARED_DATA_DIR);
     KEL_NEED_SHARED(root / "dwg-drawings");
@@ -581,25 +581,27 @@ TEST(DwgRecords, ReadWithoutTheirGroupsTheKindsKeepTheirRecords) {
             }
             ++typed;
             ASSERT_TRUE(a.record && b.record) << a.type;
-            // The handle, and the names of what it refers to: an insert's
-            // or a table's block, a dimension's block and style, an
-            // image's file.
+            // The names of what it refers to (no handle): an insert's or a
+            // table's block, a dimension's block and style, an image's
+            // file; read with its groups, the handle first, then these.
             const std::string_view t = a.type;
             const std::vector<int> codes =
-                t == "INSERT" || t == "MINSERT" || t == "ACAD_TABLE" ? std::vector{5, 2}
+                t == "INSERT" || t == "MINSERT" || t == "ACAD_TABLE" ? std::vector{2}
                 : t == "DIMENSION" || t == "ARC_DIMENSION" || t == "LARGE_RADIAL_DIMENSION"
-                    ? std::vector{5, 2, 3}
-                : t == "IMAGE" ? std::vector{5, 1}
-                               : std::vector{5};
+                    ? std::vector{2, 3}
+                : t == "IMAGE" ? std::vector{1}
+                               : std::vector<int>{};
             ASSERT_EQ(b.body.size(), codes.size()) << a.type;
+            ASSERT_GT(a.body.size(), codes.size());
+            EXPECT_EQ(a.body[0].code, 5);
             for (size_t k = 0; k < b.body.size(); ++k) {
                 EXPECT_EQ(b.body[k].code, codes[k]);
-                EXPECT_EQ(b.body[k].Text(), a.body[k].Text());
+                EXPECT_EQ(b.body[k].Text(), a.body[k + 1].Text());
             }
             ASSERT_EQ(a.children.size(), b.children.size());
             for (size_t k = 0; k < a.children.size(); ++k) {
                 ASSERT_TRUE(a.children[k].record && b.children[k].record) << a.children[k].type;
-                EXPECT_EQ(b.children[k].body.size(), 1u);
+                EXPECT_TRUE(b.children[k].body.empty());
                 EXPECT_EQ(Numbers(*a.children[k].record), Numbers(*b.children[k].record));
             }
             EXPECT_EQ(Numbers(*a.record), Numbers(*b.record)) << a.type;
