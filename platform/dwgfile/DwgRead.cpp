@@ -551,10 +551,18 @@ private:
 
     // The fields of a kind read and given as groups.
     // The kinds with a typed record keep it (and their groups when asked).
+    // Taken as the record alone, the fields of a kind without references
+    // move into it (the caller needs none of them then).
     template <class F> F Read(TEntity& e, TBits& b, F f) const {
         f.Data(b);
         if constexpr (std::is_constructible_v<TEntityRecord::TValue, F>) {
             if (HasTypedRecord(e.type)) { // not the attributes of a text's fields
+                if constexpr (!requires { f.Refs(b); }) {
+                    if (!typedGroups_) {
+                        e.record = std::make_shared<const TEntityRecord>(TEntityRecord{std::move(f)});
+                        return F{};
+                    }
+                }
                 e.record = std::make_shared<const TEntityRecord>(TEntityRecord{f});
                 if (!typedGroups_)
                     return f;
