@@ -374,15 +374,25 @@ private:
             Fail("オブジェクト " + Hex(handle) + " がファイルの外に及びます");
         if (DwgCrc(b_ + at, i - at + size, 0xC0C1) != RS(i + size))
             Fail("オブジェクト " + Hex(handle) + " のCRCが一致しません");
-        const std::string where = "オブジェクト " + Hex(handle);
+        // Where a failure is (formatted here, without a text of its own for
+        // every object).
+        char whereText[64] = "オブジェクト ";
+        {
+            const size_t n = std::strlen(whereText);
+            char* e = std::to_chars(whereText + n, whereText + sizeof whereText - 1, handle, 16).ptr;
+            *e = 0;
+            for (char* c = whereText + n; c < e; ++c)
+                *c = char(std::toupper((unsigned char)*c));
+        }
+        const std::string_view where = whereText;
         if (handleBits > uint64_t(size) * 8)
-            Fail(where + " のハンドルの大きさが不正です");
-        TBits b(b_ + i, size, where.c_str());
+            Fail(std::string(where) + " のハンドルの大きさが不正です");
+        TBits b(b_ + i, size, whereText);
         b.v = TVersion{rel_};
         b.whole = !r2000_;
         b.self = handle;
         b.codePage = out_.codePage;
-        TBits strings(b_ + i, size, where.c_str());
+        TBits strings(b_ + i, size, whereText);
         TRef r;
         fields::TObjectStart start;
         start.Type(b);
@@ -393,13 +403,13 @@ private:
         size_t dataEnd = dataBits;
         if (r2007_) {
             if (dataBits > size_t(size) * 8)
-                Fail(where + " の大きさが不正です");
+                Fail(std::string(where) + " の大きさが不正です");
             dataEnd = StringStream(b, strings, dataBits);
         }
         start.Handle(b);
         r.handle = start.handle;
         if (r.handle != handle)
-            Fail(where + " のハンドルがオブジェクトマップと一致しません");
+            Fail(std::string(where) + " のハンドルがオブジェクトマップと一致しません");
         start.ExtendedData(b);
         // The kind by its type number, or by the DXF name of its class.
         const TObjectKind* kind = nullptr;
@@ -423,7 +433,7 @@ private:
         r.dxf = classDxf;
         // The common data, then the handles first: they follow the data
         // part (before AC1015 from the size the common data gives).
-        TBits h(b_ + i, size, where.c_str());
+        TBits h(b_ + i, size, whereText);
         h.v = b.v;
         h.self = handle;
         if (entity) {
