@@ -15,6 +15,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -113,12 +114,14 @@ struct TBlockDef {
 };
 
 struct TDxfDrawing {
-    // The names entities refer to, each held once (their places stay).
+    // The names entities refer to, each held once (their places stay); the
+    // last of each use (layer, line type, text style) looked up first.
     std::map<std::string, TName, std::less<>> Names;
-    const TName* Last = nullptr;
-    const TName* Intern(std::string_view n) {
-        if (Last && Last->Utf8 == n)
-            return Last;
+    const TName* Last[3] = {};
+    const TName* Intern(std::string_view n, int use = 0) {
+        const TName*& last = Last[use];
+        if (last && last->Utf8 == n)
+            return last;
         auto it = Names.find(n);
         if (it == Names.end()) {
             TName x;
@@ -131,7 +134,7 @@ struct TDxfDrawing {
             x.ByBlock = up == "BYBLOCK";
             it = Names.emplace(x.Utf8, std::move(x)).first;
         }
-        return Last = &it->second;
+        return last = &it->second;
     }
     std::map<std::string, TBlockDef> Blocks;
     std::vector<TDwgLayerRecord> Layers;
@@ -651,10 +654,10 @@ void TypeItems(TDxfDrawing& d, std::vector<TItem>& items) {
                 x.Layer = d.Intern(t.Text);
                 break;
             case 1:
-                x.Ltype = d.Intern(t.Text);
+                x.Ltype = d.Intern(t.Text, 1);
                 break;
             case 2:
-                x.Style = d.Intern(t.Text);
+                x.Style = d.Intern(t.Text, 2);
                 break;
             case 3:
                 x.Color = int32_t(t.Num);
@@ -924,16 +927,37 @@ void ExplodeRecord(TItem& x, bool inBlock, std::vector<TItem>& out) {
     }
 }
 
+// Whether an entity explodes into others (or none), rather than staying
+// itself.
+bool Explodes(const TItem& x) {
+    using namespace dwgfile::fields;
+    if (!x.Typed())
+        return x.Name == "SEQEND";
+    const auto* t = x.As<TTextFields>();
+    return (t && t->kind != dwgfile::kinds::TKind::Text) || x.As<TDimensionFields>() ||
+           x.As<TLeaderFields>() || (x.Name == "ACAD_TABLE" && x.As<TInsertFields>());
+}
+
 // Every entity exploded; the closing SEQEND of attributes goes; entities of
-// the kinds without a record stay (told as not converted).
+// the kinds without a record stay (told as not converted). The entities
+// before the first that explodes stay where they are.
 void Explode(std::vector<TItem>& items, bool inBlock) {
+    size_t i = 0;
+    for (; i < items.size() && !Explodes(items[i]); ++i)
+        if (items[i].Typed() && items[i].Name == "TRACE")
+            items[i].Name = "SOLID";
+    if (i == items.size())
+        return;
     std::vector<TItem> out;
     out.reserve(items.size());
-    for (TItem& x : items)
+    std::move(items.begin(), items.begin() + std::ptrdiff_t(i), std::back_inserter(out));
+    for (; i < items.size(); ++i) {
+        TItem& x = items[i];
         if (x.Typed())
             ExplodeRecord(x, inBlock, out);
         else if (x.Name != "SEQEND")
             out.push_back(std::move(x));
+    }
     items = std::move(out);
 }
 
@@ -951,12 +975,12 @@ void Explode(TDxfDrawing& d) {
 TItem ItemOf(TDxfDrawing& d, const dwgfile::TEntity& e, const std::string& name) {
     TItem x;
     x.Name = name;
-    x.Layer = d.Intern(e.layer);
-    x.Ltype = d.Intern(e.ltype);
+    x.Layer = d.Intern(e.layer, 0);
+    x.Ltype = d.Intern(e.ltype, 1);
     x.Color = int32_t(e.color <= 256 ? e.color : 256);
     x.LWeight = e.lweight;
     if (const std::string_view n = name; n == "TEXT" || n == "MTEXT" || n == "ATTRIB" || n == "ATTDEF")
-        x.Style = d.Intern(e.textStyle);
+        x.Style = d.Intern(e.textStyle, 2);
     if (!dwgfile::HasTypedRecord(name))
         return x; // not converted
     x.Record = e.record ? e.record : dwgfile::RecordOfGroups(e);
