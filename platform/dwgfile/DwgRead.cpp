@@ -193,7 +193,8 @@ private:
     std::map<int, std::string> classes_; // class number to DXF name
     std::map<int, bool> classEntity_;    // class number: an entity
     std::unordered_map<uint64_t, TRef> objects_;
-    std::vector<uint64_t> order_; // handles in map order
+    std::vector<uint64_t> blockRecords_; // the block records among them
+    std::vector<uint64_t> order_;        // handles in map order
 
     uint32_t RL(size_t at) const { return readcommon::RL(b_, n_, at); }
     uint16_t RS(size_t at) const { return readcommon::RS(b_, n_, at); }
@@ -472,7 +473,9 @@ private:
             b.Limit(dataEnd);
             ObjectData(r, b, h);
         }
-        objects_.emplace(handle, std::move(r));
+        const bool block = r.kind == TKind::BlockHeader;
+        if (objects_.emplace(handle, std::move(r)).second && block)
+            blockRecords_.push_back(handle);
     }
 
     // The common part of a table record: its name.
@@ -780,7 +783,7 @@ private:
     // inserts and dimensions that refer to one by its handle name it alone.
     // Names already unique stay.
     void AnonymousNames() {
-        std::vector<uint64_t> records;
+        std::vector<uint64_t> records = blockRecords_;
         std::set<std::string> taken;
         auto upper = [](std::string s) {
             for (char& c : s)
@@ -788,12 +791,11 @@ private:
             return s;
         };
         std::map<std::string, int> uses;
-        for (const auto& [h, r] : objects_)
-            if (r.kind == TKind::BlockHeader) {
-                records.push_back(h);
-                taken.insert(upper(r.name));
-                ++uses[upper(r.name)];
-            }
+        for (const uint64_t h : records) {
+            const TRef& r = objects_.at(h);
+            taken.insert(upper(r.name));
+            ++uses[upper(r.name)];
+        }
         std::sort(records.begin(), records.end());
         int next = 1;
         for (const uint64_t h : records) {
@@ -890,7 +892,9 @@ private:
                     ++out_.skipped[r.ent.type.empty() ? "UNKNOWN" : r.ent.type];
                 continue;
             }
-            TEntity e = std::move(objects_.at(h).ent);
+            // Completed where it lies (its reference does not read it),
+            // then moved once.
+            TEntity& e = objects_.at(h).ent;
             Complete(e, r, owned, 0);
             into->push_back(std::move(e));
         }
