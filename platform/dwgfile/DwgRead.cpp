@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -79,6 +80,15 @@ namespace {
 
 // ---- records of the objects
 
+// What a layer, text style or line type record holds (apart, so that the
+// record of every other object stays small).
+struct TTableData {
+    TLayer layerRec;
+    TLayerState layerState;
+    TStyle style;
+    TLType ltypeRec;
+};
+
 struct TRef {
     int type = 0;
     TKind kind = TKind::Unknown;
@@ -94,11 +104,25 @@ struct TRef {
     std::string name;
     double base[3] = {0, 0, 0};
     bool anonymous = false;
-    TLayer layerRec;
-    TLayerState layerState;
-    TStyle style;
-    TLType ltypeRec;
-    std::string dxf; // the DXF name of a class object
+    std::unique_ptr<TTableData> table; // of a layer, text style or line type
+    std::string dxf;                   // the DXF name of a class object
+    TTableData& Table() {
+        if (!table)
+            table = std::make_unique<TTableData>();
+        return *table;
+    }
+    // The name of a layer, text style or line type record, else the record's.
+    const std::string& EntryName() const {
+        static const std::string none;
+        if (kind == TKind::Layer || kind == TKind::Style || kind == TKind::Ltype) {
+            if (!table)
+                return none;
+            return kind == TKind::Layer   ? table->layerRec.name
+                   : kind == TKind::Style ? table->style.name
+                                          : table->ltypeRec.name;
+        }
+        return name;
+    }
 };
 
 class TReader {
@@ -501,43 +525,43 @@ private:
             break;
         }
         case TKind::Layer: {
-            r.layerRec.name = EntryName(b);
+            r.Table().layerRec.name = EntryName(b);
             fields::TLayerFields f;
             f.Data(b);
             if (r2000_) {
-                r.layerState.frozen = f.flags & 1;
-                r.layerState.lweight = Weight(unsigned(f.flags >> 5) & 31);
+                r.Table().layerState.frozen = f.flags & 1;
+                r.Table().layerState.lweight = Weight(unsigned(f.flags >> 5) & 31);
             } else {
-                r.layerState.frozen = f.frozen;
+                r.Table().layerState.frozen = f.frozen;
             }
-            r.layerRec.off = f.colour < 0;
-            r.layerRec.color = uint32_t(std::abs(f.colour));
+            r.Table().layerRec.off = f.colour < 0;
+            r.Table().layerRec.color = uint32_t(std::abs(f.colour));
             // From AC1018 a colour value: a direct colour is taken.
             if (r2004_ && (f.colourValue >> 24) == 0xC2)
-                r.layerRec.color = DirectColour(f.colourValue);
+                r.Table().layerRec.color = DirectColour(f.colourValue);
             EntryRefs(h);
             f.Refs(h);
             r.refs.push_back(f.ltype);
             break;
         }
         case TKind::Style: {
-            r.style.name = EntryName(b);
+            r.Table().style.name = EntryName(b);
             fields::TStyleFields f;
             f.Data(b);
-            r.style.height = f.height;
-            r.style.width = f.width;
-            r.style.oblique = f.oblique;
-            r.style.font = std::move(f.font);
-            r.style.bigFont = std::move(f.bigFont);
+            r.Table().style.height = f.height;
+            r.Table().style.width = f.width;
+            r.Table().style.oblique = f.oblique;
+            r.Table().style.font = std::move(f.font);
+            r.Table().style.bigFont = std::move(f.bigFont);
             break;
         }
         case TKind::Ltype: {
-            r.ltypeRec.name = EntryName(b);
+            r.Table().ltypeRec.name = EntryName(b);
             fields::TLtypeFields f;
             f.Data(b);
-            r.ltypeRec.description = std::move(f.description);
+            r.Table().ltypeRec.description = std::move(f.description);
             for (const auto& dash : f.dashes)
-                r.ltypeRec.lengths.push_back(dash.length);
+                r.Table().ltypeRec.lengths.push_back(dash.length);
             break;
         }
         case TKind::Dimstyle:
@@ -720,10 +744,7 @@ private:
         const TRef* r = Find(h);
         if (!r || r->kind != kind)
             return {};
-        return kind == TKind::Layer   ? r->layerRec.name
-               : kind == TKind::Style ? r->style.name
-               : kind == TKind::Ltype ? r->ltypeRec.name
-                                      : r->name;
+        return r->EntryName();
     }
 
     // The entity's table references as names; its children added.
@@ -847,25 +868,29 @@ private:
                 break;
             }
             case TKind::Layer: {
-                TLayer l = r.layerRec;
+                if (!r.table)
+                    break;
+                TLayer l = r.table->layerRec;
                 const std::string lt = r.refs.empty() ? std::string() : NameOf(r.refs[0], TKind::Ltype);
                 l.ltype = lt.empty() ? "Continuous" : lt;
                 d.layers.push_back(std::move(l));
-                out_.layerStates.push_back(r.layerState);
+                out_.layerStates.push_back(r.table->layerState);
                 break;
             }
             case TKind::Style:
                 // Shape files of line types have no name and are no text style.
-                if (!r.style.name.empty())
-                    d.styles.push_back(r.style);
+                if (r.table && !r.table->style.name.empty())
+                    d.styles.push_back(r.table->style);
                 break;
             case TKind::Ltype: {
-                const std::string& name = r.ltypeRec.name;
+                if (!r.table)
+                    break;
+                const std::string& name = r.table->ltypeRec.name;
                 std::string up = name;
                 for (char& c : up)
                     c = char(std::toupper((unsigned char)c));
                 if (up != "BYLAYER" && up != "BYBLOCK")
-                    d.ltypes.push_back(r.ltypeRec);
+                    d.ltypes.push_back(r.table->ltypeRec);
                 break;
             }
             default:
