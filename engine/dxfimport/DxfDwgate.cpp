@@ -466,16 +466,22 @@ void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>&
     const TDwgPoint at{r->p[0], r->p[1], r->p[2]};
     if (double(rows) * double(cols) > double(kMaxExpanded)) // checked before anything is copied
         throw EDwgateError("ブロック展開の図形数が制限を超えました");
-    std::vector<TItem> local;
+    // The block's entities, its nested inserts expanded (a block without
+    // any taken as it is).
+    const bool nested =
+        std::any_of(b.Items.begin(), b.Items.end(), [](const TItem& e) { return e.Name == "INSERT"; });
+    std::vector<TItem> expanded;
     for (const TItem& e : b.Items) {
         if (e.Name == "INSERT") {
-            ExpandInto(d, e, depth + 1, local, budget, open);
+            ExpandInto(d, e, depth + 1, expanded, budget, open);
         } else {
             if (--budget < 0)
                 throw EDwgateError("ブロック展開の図形数が制限を超えました");
-            local.push_back(e);
+            if (nested)
+                expanded.push_back(e);
         }
     }
+    const std::vector<TItem>& local = nested ? expanded : b.Items;
     if (local.empty())
         return;
     if (double(local.size()) * double(rows) * double(cols) > double(budget) + double(local.size()))

@@ -898,7 +898,7 @@ private:
             }
         }
         for (const uint64_t h : handles) {
-            const TRef& r = objects_.at(h);
+            TRef& r = objects_.at(h);
             if (!r.entity || r.kind == TKind::Block || r.kind == TKind::Endblk || r.kind == TKind::Seqend ||
                 r.kind == TKind::Attrib || kinds::IsVertex(r.kind))
                 continue;
@@ -919,7 +919,7 @@ private:
             }
             // Completed where it lies (its reference does not read it),
             // then moved once.
-            TEntity& e = objects_.at(h).ent;
+            TEntity& e = r.ent;
             Complete(e, r, owned, 0);
             into->push_back(std::move(e));
         }
