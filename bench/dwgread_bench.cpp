@@ -4,8 +4,7 @@
 // releases 2000, 2004 and 2018 (argument 0, 1, 2; the last two paged and
 // compressed) and as DXF: each DWG read by our reader alone and converted
 // through the DWG import (brelDwgIn), the DXF converted by the DXF import
-// (brelDxfIn2); the DWG 2018 also with its entities taken as DXF groups
-// rather than typed records. Counters: MB/s of the file read. Then a drawing
+// (brelDxfIn2). Counters: MB/s of the file read. Then a drawing
 // of the CAD program both ways, as it saved them.
 #include "BenchFolder.h"
 #include "Ratio.h"
@@ -217,23 +216,6 @@ KEL_BENCH_RATIO(
     "BM_DwgIn_Dwg/0", "BM_DxfIn2_Dxf");
 KEL_BENCH_RATIO("the same, DWG 2004 (paged)", "BM_DwgIn_Dwg/1", "BM_DxfIn2_Dxf");
 KEL_BENCH_RATIO("the same, DWG 2018 (paged)", "BM_DwgIn_Dwg/2", "BM_DxfIn2_Dxf");
-
-// The DWG 2018 through the DWG import with every entity taken as its DXF
-// groups, the way before the entities came as typed records.
-void BM_DwgIn_DwgAsGroups(benchmark::State& state) {
-    const TFiles& f = Files();
-    const std::u16string in = Utf8ToUtf16(f.Dwg[2]), out = Utf8ToUtf16(f.Dov);
-    SetDxfDwgateTypedRecords(false);
-    for (auto _ : state)
-        if (brelDwgIn(in.c_str(), out.c_str(), 0, 20, nullptr, 0.01) != 0)
-            state.SkipWithError("brelDwgIn failed");
-    SetDxfDwgateTypedRecords(true);
-    Rate(state, f.DwgMB[2]);
-}
-BENCHMARK(BM_DwgIn_DwgAsGroups)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-KEL_BENCH_RATIO("the DWG 2018 through the DWG import, entities as typed records over as DXF groups",
-                "BM_DwgIn_Dwg/2", "BM_DwgIn_DwgAsGroups");
 
 // A drawing of the CAD program (about 3 800 figures: blocks, dimensions,
 // splines, a hatch, a polyline of thousands of arcs) as it saved it: its

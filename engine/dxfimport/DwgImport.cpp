@@ -361,13 +361,14 @@ void TKelDwgIn::PolyFaceMesh(TDwgHandle entity) {
     std::vector<TDwgPoint> v;
     std::vector<TOdaFace> faces;
     FGate.odaGetPolyFaceMeshEntity(FOdaHandle, entity, v, faces);
-    const auto valid = [&](int32_t i) { return i >= 1 && size_t(i) <= v.size(); };
+    const auto valid = [&](int64_t i) { return i >= 1 && uint64_t(i) <= v.size(); };
     for (const TOdaFace& fc : faces) {
         const int32_t n = fc.I[3] != 0 && fc.I[3] != fc.I[0] ? 4 : 3;
         TDwgPoint p[4];
         bool ok = true;
         for (int32_t i = 0; i < n && ok; ++i) {
-            const int32_t k = std::abs(fc.I[i]);
+            // Its sign marks a hidden edge (taken wide: the least number has no negation).
+            const int64_t k = std::abs(int64_t(fc.I[i]));
             ok = valid(k);
             if (ok)
                 p[i] = v[size_t(k - 1)];

@@ -12,10 +12,10 @@
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -46,24 +46,40 @@ TValueKind KindOf(int32_t c) {
     return TValueKind::Text;
 }
 
-// The entities of the kinds with a typed record are taken as their
-// records; off, as their groups (the earlier way, which the tests compare
-// with).
-std::atomic<bool> gTypedRecords{true};
+// A name of a table entry an entity refers to (layer, line type, text
+// style), held once by the drawing: as UTF-8 and as UTF-16, and whether it
+// is the line type by block.
+struct TName {
+    std::string Utf8;
+    std::u16string Wide;
+    bool ByBlock = false;
+};
+const TName kLayer0{"0", u"0"}, kByLayer{"ByLayer", u"ByLayer"}, kStandard{"Standard", u"Standard"};
 
-// An entity, a table entry or an object: its name and its records.
+// An entity, a table entry or an object: its name and its records (a table
+// entry's; an entity's while a DXF is read), an entity's attributes.
 struct TItem {
     std::string Name;
     std::vector<TTag> Tags;
-    // An entity of a kind with a typed record: its geometry (the records
-    // then hold its attributes: layer, line type, colour, weight).
+    // Its layer, line type and text style (of the drawing's names), colour
+    // number (0 by block, 256 by layer) and line weight; the block it
+    // places (an insert, a dimension, a table); an image's definition.
+    const TName* Layer = &kLayer0;
+    const TName* Ltype = &kByLayer;
+    const TName* Style = &kStandard;
+    int32_t Color = 256, LWeight = -1;
+    std::string Block, Image;
+    // Its typed record: its geometry; none of a kind without one, which is
+    // not converted.
     // Shared with the reader's entity (or the other placements of a block's
     // entity) until placed.
     std::shared_ptr<const dwgfile::TEntityRecord> Record;
     bool Typed() const { return Record != nullptr; }
     template <class F> const F* As() const { return Record ? std::get_if<F>(&Record->value) : nullptr; }
-    // POLYLINE: its VERTEX records, each a list of records.
+    // POLYLINE: its vertices' typed records (a DXF's read as lists of
+    // records first).
     std::vector<std::vector<TTag>> Vertices;
+    std::vector<std::shared_ptr<const dwgfile::TEntityRecord>> VertexRecords;
     // An entity of a block that could not be placed: not converted.
     bool Unplaced = false;
     // An insert made of a dimension or a table: the kind it was (a literal).
@@ -79,30 +95,17 @@ struct TItem {
         const TTag* t = Find(code);
         return t ? t->Num : def;
     }
-    // The number of the code, added with def when the entity has none.
-    double& NumRef(int32_t code, double def = 0) {
-        for (TTag& t : Tags)
-            if (t.Code == code)
-                return t.Num;
-        TTag t;
-        t.Code = code;
-        t.Num = def;
-        Tags.push_back(t);
-        return Tags.back().Num;
-    }
     std::string Text(int32_t code, const std::string& def = {}) const {
         const TTag* t = Find(code);
         return t ? t->Text : def;
     }
-    // The point of group codes c, c + 10, c + 20.
-    TDwgPoint Point(int32_t c) const { return {Num(c), Num(c + 10), Num(c + 20)}; }
 };
 
-double NumOf(const std::vector<TTag>& tags, int32_t code, double def = 0) {
-    for (const TTag& t : tags)
-        if (t.Code == code)
-            return t.Num;
-    return def;
+// A name as UTF-16: ASCII widened as it stands, anything else decoded.
+std::u16string Wide(std::string_view s) {
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(s.begin(), s.end());
+    return Utf8ToUtf16(s);
 }
 
 struct TBlockDef {
@@ -111,6 +114,28 @@ struct TBlockDef {
 };
 
 struct TDxfDrawing {
+    // The names entities refer to, each held once (their places stay); the
+    // last of each use (layer, line type, text style) looked up first.
+    std::map<std::string, TName, std::less<>> Names;
+    const TName* Last[3] = {};
+    const TName* Intern(std::string_view n, int use = 0) {
+        const TName*& last = Last[use];
+        if (last && last->Utf8 == n)
+            return last;
+        auto it = Names.find(n);
+        if (it == Names.end()) {
+            TName x;
+            x.Utf8 = std::string(n);
+            x.Wide = Wide(n);
+            std::string up(n);
+            for (char& c : up)
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 'a' + 'A');
+            x.ByBlock = up == "BYBLOCK";
+            it = Names.emplace(x.Utf8, std::move(x)).first;
+        }
+        return last = &it->second;
+    }
     std::map<std::string, TBlockDef> Blocks;
     std::vector<TDwgLayerRecord> Layers;
     std::vector<TItem> Linetypes, Styles, Entities;
@@ -188,49 +213,6 @@ struct TPlace {
     }
 };
 
-// Places the points of a record list (x at code c from 10 to 18, then y at
-// c + 10 and z at c + 20 when present; a missing z is the elevation), the
-// vectors among them without the translation; lengths (40) scaled and
-// angles (50, 51) turned when asked.
-void PlaceTags(std::vector<TTag>& t, const TPlace& p, bool (*isVector)(int32_t code), bool scaleLengths,
-               bool rotateAngles, double elevation) {
-    for (size_t i = 0; i < t.size(); ++i) {
-        const int32_t c = t[i].Code;
-        if (c >= 10 && c <= 18) {
-            // x at i; y and z follow as c + 10 and c + 20 when present.
-            TTag* y = i + 1 < t.size() && t[i + 1].Code == c + 10 ? &t[i + 1] : nullptr;
-            TTag* z = y && i + 2 < t.size() && t[i + 2].Code == c + 20 ? &t[i + 2] : nullptr;
-            double X = t[i].Num, Y = y ? y->Num : 0, Z = z ? z->Num : elevation;
-            if (isVector(c))
-                p.Vector(X, Y, Z);
-            else
-                p.Position(X, Y, Z);
-            t[i].Num = X;
-            if (y)
-                y->Num = Y;
-            if (z)
-                z->Num = Z;
-        } else if (scaleLengths && c == 40) {
-            t[i].Num *= std::fabs(p.Sx);
-        } else if (rotateAngles && (c == 50 || c == 51)) {
-            t[i].Num += p.RotDeg;
-        }
-    }
-}
-
-bool NoVector(int32_t) {
-    return false;
-}
-bool Vector11(int32_t c) {
-    return c == 11;
-}
-bool ImageVectors(int32_t c) {
-    return c == 11 || c == 12;
-}
-bool SplineTangents(int32_t c) {
-    return c == 12 || c == 13;
-}
-
 // The placement as it acts in the object coordinate system of the
 // extrusion (0, 0, -1), whose X and Z axes are the world's reversed: the
 // same scales about the base and at the point of both with X and Z
@@ -246,101 +228,78 @@ TPlace Reversed(const TPlace& p) {
     return q;
 }
 
-// A hatch of a block placed: the points of its boundary paths (vertices,
-// edge ends, centres, control and fit points) and its seed points as
-// points, an ellipse edge's major axis and a spline edge's end tangents as
-// vectors, an arc edge's radius scaled and its angles turned; a placement
-// that mirrors reverses an arc's and an ellipse's direction (the angles of
-// a clockwise arc are counted clockwise) and a polyline path's bulges. The
-// elevation takes the placement's height.
-void PlaceHatch(std::vector<TTag>& t, const TPlace& p) {
+// A hatch of a block placed: the vertices of polyline paths, the ends
+// of lines, the centres of arcs and ellipses and the control and fit points
+// of splines placed as points, an ellipse's major axis and a spline's end
+// tangents as vectors, an arc's radius scaled and its angles turned (and
+// mirrored, running the other way round, by a mirroring placement); a
+// mirror reverses an ellipse's direction and a polyline path's bulges.
+void PlaceHatch(dwgfile::fields::THatchFields& f, const TPlace& p) {
     const bool mirror = p.Sx * p.Sy < 0;
-    auto point = [&](size_t i, bool vector) {
-        if (i + 1 >= t.size() || t[i + 1].Code != t[i].Code + 10)
-            return;
-        double x = t[i].Num, y = t[i + 1].Num, z = 0;
-        if (vector)
-            p.Vector(x, y, z);
-        else
-            p.Position(x, y, z);
-        t[i].Num = x;
-        t[i + 1].Num = y;
+    const double pi = 180 * kDegree;
+    auto point = [&](double& x, double& y) {
+        double z = 0;
+        p.Position(x, y, z);
     };
-    bool paths = false, polyline = false;
-    int32_t edge = 0; // the kind of the edge being read (1 line, 2 arc, 3 ellipse, 4 spline)
-    for (size_t i = 0; i < t.size(); ++i) {
-        TTag& g = t[i];
-        if (!paths) {
-            // Before the paths: the elevation point, whose X and Y are 0.
-            if (g.Code == 30)
-                g.Num = p.At.Z + (g.Num - p.Base.Z) * p.Sz;
-            paths = g.Code == 91;
-            continue;
-        }
-        switch (g.Code) {
-        case 92:
-            polyline = (int32_t(g.Num) & 2) != 0;
-            edge = 0;
-            break;
-        case 75: // the paths end; seed points follow
-            polyline = false;
-            edge = 0;
-            break;
-        case 72:
-            if (!polyline)
-                edge = int32_t(g.Num);
-            break;
-        case 10:
-            point(i, false);
-            break;
-        case 11:
-            point(i, edge == 3);
-            break;
-        case 12:
-        case 13:
-            point(i, edge == 4);
-            break;
-        case 40:
-            if (edge == 2)
-                g.Num *= std::fabs(p.Sx);
-            break;
-        case 42:
-            if (polyline && mirror)
-                g.Num = -g.Num;
-            break;
-        case 50: {
-            TTag* end = i + 1 < t.size() && t[i + 1].Code == 51 ? &t[i + 1] : nullptr;
-            TTag* ccw = end && i + 2 < t.size() && t[i + 2].Code == 73 ? &t[i + 2] : nullptr;
-            const bool forward = !ccw || ccw->Num != 0;
-            if (edge == 2 && end) {
-                double a = forward ? g.Num : -g.Num, b = forward ? end->Num : -end->Num;
+    auto vector = [&](double& x, double& y) {
+        double z = 0;
+        p.Vector(x, y, z);
+    };
+    f.elevation = p.At.Z + (f.elevation - p.Base.Z) * p.Sz;
+    for (auto& path : f.paths) {
+        for (auto& [x, y] : path.pts)
+            point(x, y);
+        if (mirror)
+            for (double& b : path.bulge)
+                b = -b;
+        for (auto& e : path.edges)
+            switch (e.type) {
+            case 1:
+                point(e.a[0], e.a[1]);
+                point(e.b[0], e.b[1]);
+                break;
+            case 2: {
+                point(e.a[0], e.a[1]);
+                e.radius *= std::fabs(p.Sx);
+                const bool forward = e.ccw;
+                double a = forward ? e.start : -e.start, b = forward ? e.end : -e.end;
                 bool dir = forward;
                 if (p.Sx < 0 && p.Sy < 0) {
-                    a += 180;
-                    b += 180;
+                    a += pi;
+                    b += pi;
                 } else if (p.Sx < 0) {
-                    a = 180 - a;
-                    b = 180 - b;
+                    a = pi - a;
+                    b = pi - b;
                     dir = !dir;
                 } else if (p.Sy < 0) {
                     a = -a;
                     b = -b;
                     dir = !dir;
                 }
-                a += p.RotDeg;
-                b += p.RotDeg;
-                g.Num = dir ? a : -a;
-                end->Num = dir ? b : -b;
-                if (ccw)
-                    ccw->Num = dir ? 1 : 0;
-            } else if (edge == 3 && ccw && mirror) {
-                ccw->Num = forward ? 0 : 1;
+                a += p.RotDeg * kDegree;
+                b += p.RotDeg * kDegree;
+                e.start = dir ? a : -a;
+                e.end = dir ? b : -b;
+                e.ccw = dir;
+                break;
             }
-            break;
-        }
-        default:
-            break;
-        }
+            case 3:
+                point(e.a[0], e.a[1]);
+                vector(e.b[0], e.b[1]);
+                if (mirror)
+                    e.ccw = !e.ccw;
+                break;
+            case 4:
+                for (auto& [x, y] : e.points)
+                    point(x, y);
+                for (auto& [x, y] : e.fit)
+                    point(x, y);
+                vector(e.startTangent[0], e.startTangent[1]);
+                vector(e.endTangent[0], e.endTangent[1]);
+                break;
+            default:
+                break;
+            }
     }
 }
 
@@ -412,92 +371,62 @@ void PlaceRecord(dwgfile::TEntityRecord& r, const TPlace& world) {
                 if (p.Sx * p.Sy < 0)
                     for (double& b : f.bulges)
                         b = -b;
+            } else if constexpr (std::is_same_v<F, TImageFields>) {
+                // Its corner; the pixel vectors without the translation.
+                point(world, f.p);
+                world.Vector(f.u[0], f.u[1], f.u[2]);
+                world.Vector(f.v[0], f.v[1], f.v[2]);
+            } else if constexpr (std::is_same_v<F, THatchFields>) {
+                PlaceHatch(f, world);
             }
         },
         r.value);
 }
 
-// An entity of a block placed into its parent's coordinates.
-void Place(TItem& e, const TPlace& world) {
-    if (e.Typed()) {
+// A polyline of a block placed (the placement as it acts in the object
+// coordinates of the reversed extrusion when the polyline lies in them):
+// a 2D polyline's elevation rises with it; the vertices are placed as
+// points, their bulges reversed by a mirror; face records stay.
+void PlacePolyline(TItem& e, const TPlace& world) {
+    using namespace dwgfile::fields;
+    const auto* head = e.As<TPolyline2dFields>();
+    const bool reversed = head && head->n[0] == 0 && head->n[1] == 0 && head->n[2] < 0;
+    const TPlace p = reversed ? Reversed(world) : world;
+    if (head) {
         auto placed = std::make_shared<dwgfile::TEntityRecord>(*e.Record);
-        PlaceRecord(*placed, world);
+        auto& f = std::get<TPolyline2dFields>(placed->value);
+        double x = 0, y = 0;
+        p.Position(x, y, f.elevation);
         e.Record = std::move(placed);
+    }
+    const bool mirror = p.Sx * p.Sy < 0;
+    for (auto& v : e.VertexRecords) {
+        auto placed = std::make_shared<dwgfile::TEntityRecord>(*v);
+        if (auto* q = std::get_if<TVertex2dFields>(&placed->value)) {
+            p.Position(q->p[0], q->p[1], q->p[2]);
+            if (mirror)
+                q->bulge = -q->bulge;
+        } else if (auto* q3 = std::get_if<TVertexFields>(&placed->value)) {
+            p.Position(q3->p[0], q3->p[1], q3->p[2]);
+        }
+        v = std::move(placed);
+    }
+}
+
+// An entity of a block placed into its parent's coordinates; one of a
+// kind without a record is not converted.
+void Place(TItem& e, const TPlace& world) {
+    if (!e.Typed()) {
+        e.Unplaced = true;
         return;
     }
-    const std::string& n = e.Name;
-    // Circles, arcs and plane polylines of the reversed extrusion lie in its
-    // object coordinates (other extrusions are placed as they are).
-    const bool reversed = (n == "CIRCLE" || n == "ARC" || n == "LWPOLYLINE" || n == "POLYLINE") &&
-                          e.Num(210) == 0 && e.Num(220) == 0 && e.Num(230, 1) < 0;
-    const TPlace p = reversed ? Reversed(world) : world;
-    if (n == "LINE" || n == "POINT" || n == "3DFACE" || n == "SOLID") {
-        PlaceTags(e.Tags, p, NoVector, false, false, 0);
-    } else if (n == "SPLINE") {
-        PlaceTags(e.Tags, p, SplineTangents, false, false, 0);
-    } else if (n == "CIRCLE" || n == "ARC") {
-        PlaceTags(e.Tags, p, NoVector, true, false, 0);
-        if (n == "ARC") {
-            // The angles turned, and mirrored (the arc then runs the other
-            // way round) when the placement mirrors.
-            e.NumRef(50);
-            e.NumRef(51, 360); // both present before either is referred to
-            double& s = e.NumRef(50);
-            double& t = e.NumRef(51);
-            const double a = s, b = t;
-            if (p.Sx < 0 && p.Sy < 0)
-                s = a + 180, t = b + 180;
-            else if (p.Sx < 0)
-                s = 180 - b, t = 180 - a;
-            else if (p.Sy < 0)
-                s = -b, t = -a;
-            s += p.RotDeg;
-            t += p.RotDeg;
-        }
-    } else if (n == "TEXT") {
-        e.NumRef(50); // a text without its rotation turns too
-        PlaceTags(e.Tags, p, NoVector, false, true, 0);
-        for (TTag& t : e.Tags)
-            if (t.Code == 40)
-                t.Num *= std::fabs(p.Sy);
-    } else if (n == "HATCH") {
-        PlaceHatch(e.Tags, p);
-    } else if (n == "ELLIPSE" || n == "XLINE" || n == "RAY") {
-        PlaceTags(e.Tags, p, Vector11, false, false, 0);
-    } else if (n == "IMAGE") {
-        // The size in pixels (13) is no point: it stays.
-        std::vector<TTag> size;
-        for (auto it = e.Tags.begin(); it != e.Tags.end();)
-            if (it->Code == 13 || it->Code == 23 || it->Code == 33) {
-                size.push_back(*it);
-                it = e.Tags.erase(it);
-            } else {
-                ++it;
-            }
-        PlaceTags(e.Tags, p, ImageVectors, false, false, 0);
-        e.Tags.insert(e.Tags.end(), size.begin(), size.end());
-    } else if (n == "LWPOLYLINE") {
-        // The elevation (0 when not given) rises with the placement.
-        const double elev = e.NumRef(38);
-        PlaceTags(e.Tags, p, NoVector, false, false, elev);
-        for (TTag& t : e.Tags)
-            if (t.Code == 38)
-                t.Num = p.At.Z + (t.Num - p.Base.Z) * p.Sz;
-            else if (t.Code == 42 && p.Sx * p.Sy < 0)
-                t.Num = -t.Num; // a mirrored arc turns the other way
-    } else if (n == "POLYLINE") {
-        PlaceTags(e.Tags, p, NoVector, false, false, 0);
-        for (std::vector<TTag>& v : e.Vertices) {
-            const bool face = (int32_t(NumOf(v, 70)) & 192) == 128;
-            if (!face)
-                PlaceTags(v, p, NoVector, false, false, 0);
-            for (TTag& t : v)
-                if (t.Code == 42 && p.Sx * p.Sy < 0)
-                    t.Num = -t.Num;
-        }
-    } else {
-        e.Unplaced = true;
+    if (e.Name == "POLYLINE") {
+        PlacePolyline(e, world);
+        return;
     }
+    auto placed = std::make_shared<dwgfile::TEntityRecord>(*e.Record);
+    PlaceRecord(*placed, world);
+    e.Record = std::move(placed);
 }
 
 // The entities of a block placed by an INSERT, its nested inserts
@@ -507,9 +436,9 @@ void Place(TItem& e, const TPlace& world) {
 // budget, so that what an expansion costs is bounded by it.
 void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>& out, int64_t& budget,
                 std::vector<const TBlockDef*>& open) {
-    auto it = d.Blocks.find(ins.Text(2));
+    auto it = d.Blocks.find(ins.Block);
     if (it == d.Blocks.end()) {
-        ++d.MissingBlocks[{ins.ExplodedFrom ? ins.ExplodedFrom : "INSERT", ins.Text(2)}];
+        ++d.MissingBlocks[{ins.ExplodedFrom ? ins.ExplodedFrom : "INSERT", ins.Block}];
         return;
     }
     if (depth >= kMaxBlockDepth)
@@ -523,48 +452,36 @@ void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>&
     const TScopeRestore close([&] { open.pop_back(); });
     TPlace p;
     p.Base = b.Base;
-    int64_t cols = 1, rows = 1;
-    double dc = 0, dr = 0;
-    TDwgPoint at;
-    if (const auto* r = ins.As<dwgfile::fields::TInsertFields>()) {
-        p.Sx = r->s[0];
-        p.Sy = r->s[1];
-        p.Sz = r->s[2];
-        p.RotDeg = r->rotation / kDegree;
-        p.Cos = std::cos(r->rotation);
-        p.Sin = std::sin(r->rotation);
-        cols = r->columns;
-        rows = r->rows;
-        dc = r->columnSpacing;
-        dr = r->rowSpacing;
-        at = {r->p[0], r->p[1], r->p[2]};
-    } else {
-        p.Sx = ins.Num(41, 1);
-        p.Sy = ins.Num(42, 1);
-        p.Sz = ins.Num(43, 1);
-        p.RotDeg = ins.Num(50);
-        p.Cos = std::cos(p.RotDeg * kDegree);
-        p.Sin = std::sin(p.RotDeg * kDegree);
-        cols = int64_t(ins.Num(70, 1));
-        rows = int64_t(ins.Num(71, 1));
-        dc = ins.Num(44);
-        dr = ins.Num(45);
-        at = ins.Point(10);
-    }
-    cols = std::max<int64_t>(1, cols);
-    rows = std::max<int64_t>(1, rows);
+    const auto* r = ins.As<dwgfile::fields::TInsertFields>();
+    if (!r)
+        return;
+    p.Sx = r->s[0];
+    p.Sy = r->s[1];
+    p.Sz = r->s[2];
+    p.RotDeg = r->rotation / kDegree;
+    p.Cos = std::cos(r->rotation);
+    p.Sin = std::sin(r->rotation);
+    const int64_t cols = std::max<int64_t>(1, r->columns), rows = std::max<int64_t>(1, r->rows);
+    const double dc = r->columnSpacing, dr = r->rowSpacing;
+    const TDwgPoint at{r->p[0], r->p[1], r->p[2]};
     if (double(rows) * double(cols) > double(kMaxExpanded)) // checked before anything is copied
         throw EDwgateError("ブロック展開の図形数が制限を超えました");
-    std::vector<TItem> local;
+    // The block's entities, its nested inserts expanded (a block without
+    // any taken as it is).
+    const bool nested =
+        std::any_of(b.Items.begin(), b.Items.end(), [](const TItem& e) { return e.Name == "INSERT"; });
+    std::vector<TItem> expanded;
     for (const TItem& e : b.Items) {
         if (e.Name == "INSERT") {
-            ExpandInto(d, e, depth + 1, local, budget, open);
+            ExpandInto(d, e, depth + 1, expanded, budget, open);
         } else {
             if (--budget < 0)
                 throw EDwgateError("ブロック展開の図形数が制限を超えました");
-            local.push_back(e);
+            if (nested)
+                expanded.push_back(e);
         }
     }
+    const std::vector<TItem>& local = nested ? expanded : b.Items;
     if (local.empty())
         return;
     if (double(local.size()) * double(rows) * double(cols) > double(budget) + double(local.size()))
@@ -580,27 +497,31 @@ void ExpandInto(TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>&
                     throw EDwgateError("ブロック展開の図形数が制限を超えました");
                 out.push_back(e);
                 TItem& placed = out.back();
-                if (placed.Text(8) == "0" || !placed.Find(8)) {
-                    // Entities on layer 0 take the insert's layer.
-                    bool set = false;
-                    for (TTag& t : placed.Tags)
-                        if (t.Code == 8) {
-                            t.Text = ins.Text(8, "0");
-                            set = true;
-                        }
-                    if (!set)
-                        placed.Tags.push_back(TTag{8, 0, ins.Text(8, "0")});
-                }
-                // Colour and line type by block take the insert's.
-                for (TTag& t : placed.Tags)
-                    if (t.Code == 62 && t.Num == 0)
-                        t.Num = ins.Num(62, 256);
-                    else if (t.Code == 6 && Upper(t.Text) == "BYBLOCK")
-                        t.Text = ins.Text(6, "ByLayer");
+                // Entities on layer 0 take the insert's layer; colour and
+                // line type by block the insert's.
+                if (placed.Layer->Utf8 == "0")
+                    placed.Layer = ins.Layer;
+                if (placed.Color == 0)
+                    placed.Color = ins.Color;
+                if (placed.Ltype->ByBlock)
+                    placed.Ltype = ins.Ltype;
                 if (!placed.Unplaced)
                     Place(placed, p);
             }
         }
+}
+
+// A new item of the kind with the attributes (layer, line type, colour,
+// weight, text style) of an item.
+TItem Derived(const TItem& from, const std::string& name) {
+    TItem x;
+    x.Name = name;
+    x.Layer = from.Layer;
+    x.Ltype = from.Ltype;
+    x.Style = from.Style;
+    x.Color = from.Color;
+    x.LWeight = from.LWeight;
+    return x;
 }
 
 // The face of a text style: a TrueType style's face, else its font file.
@@ -617,43 +538,32 @@ std::string StyleFace(const TDxfDrawing& d, const std::string& style) {
 // and written from its left end on its base line.
 void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& out) {
     // Its text, height, direction (else rotation), attachment, line
-    // spacing and point: of its record, else of its groups.
+    // spacing and point of its record.
     const auto* r = m.As<dwgfile::fields::TMtextFields>();
-    std::string raw;
-    if (r)
-        raw = r->text;
-    else
-        for (const TTag& t : m.Tags)
-            if (t.Code == 3 || t.Code == 1)
-                raw += t.Text;
-    const std::string plain = FromAnsi(RemoveMTextCodes(ToAnsi(raw).view()));
+    if (!r)
+        return;
+    const std::string plain = FromAnsi(RemoveMTextCodes(ToAnsi(r->text).view()));
     std::vector<std::string> lines{std::string()};
     for (size_t i = 0; i < plain.size(); ++i)
         if (plain[i] == '\n')
             lines.emplace_back();
         else if (plain[i] != '\r')
             lines.back() += plain[i];
-    const double h = r ? r->height : m.Num(40);
+    const double h = r->height;
     if (!(h > 0) || !std::isfinite(h))
         return;
-    double a = 0;
-    if (r)
-        a = r->x[0] != 0 || r->x[1] != 0 ? std::atan2(r->x[1], r->x[0]) : r->rotation;
-    else if (m.Find(11) && m.Find(21) && (m.Num(11) != 0 || m.Num(21) != 0))
-        a = std::atan2(m.Num(21), m.Num(11));
-    else
-        a = m.Num(50) * kDegree;
-    const int32_t attach = r ? r->attachment : int32_t(m.Num(71, 1));
+    const double a = r->x[0] != 0 || r->x[1] != 0 ? std::atan2(r->x[1], r->x[0]) : r->rotation;
+    const int32_t attach = r->attachment;
     const int col = attach >= 1 && attach <= 9 ? (attach - 1) % 3 : 0;
     const int row = attach >= 1 && attach <= 9 ? (attach - 1) / 3 : 0;
     const double n = double(lines.size());
-    const double pitch = MTextLinePitch(h, r ? r->spacingFactor : m.Num(44, 1));
+    const double pitch = MTextLinePitch(h, r->spacingFactor);
     // The first line's base line below the insertion point: the box runs
     // from the first line's top to the last line's base line.
     const double box = h + (n - 1) * pitch;
     const double first = row == 0 ? -h : row == 1 ? box / 2 - h : box - h;
-    const std::string face = StyleFace(d, m.Text(7, "Standard"));
-    const TDwgPoint o = r ? TDwgPoint{r->p[0], r->p[1], r->p[2]} : m.Point(10);
+    const std::string face = StyleFace(d, m.Style->Utf8);
+    const TDwgPoint o{r->p[0], r->p[1], r->p[2]};
     const double ca = std::cos(a), sa = std::sin(a);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].find_first_not_of(' ') == std::string::npos)
@@ -661,18 +571,16 @@ void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& 
         double w = 0, th = 0;
         TextExtentOfFont(face, 0, lines[i], h, w, th);
         const double x = -w * col / 2, y = first - pitch * double(i);
-        TItem t;
-        t.Name = "TEXT";
-        for (const TTag& g : m.Tags)
-            if (g.Code == 8 || g.Code == 6 || g.Code == 7 || g.Code == 62 || g.Code == 67 || g.Code == 370 ||
-                g.Code == 420)
-                t.Tags.push_back(g);
-        t.Tags.push_back(TTag{10, o.X + x * ca - y * sa, {}});
-        t.Tags.push_back(TTag{20, o.Y + x * sa + y * ca, {}});
-        t.Tags.push_back(TTag{30, o.Z, {}});
-        t.Tags.push_back(TTag{40, h, {}});
-        t.Tags.push_back(TTag{50, a / kDegree, {}});
-        t.Tags.push_back(TTag{1, 0, lines[i]});
+        TItem t = Derived(m, "TEXT");
+        // Left on its base line.
+        dwgfile::fields::TTextFields f;
+        f.p[0] = o.X + x * ca - y * sa;
+        f.p[1] = o.Y + x * sa + y * ca;
+        f.p[2] = o.Z;
+        f.height = h;
+        f.rotation = a;
+        f.text = lines[i];
+        t.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{std::move(f)});
         out.push_back(std::move(t));
     }
 }
@@ -718,20 +626,67 @@ void Explode(TDxfDrawing& d);
 
 // The typed records of the entities of a DXF of the kinds that have them,
 // taken from their groups as a DWG entity's groups are.
-void TypeItems(const TDxfDrawing&, std::vector<TItem>& items) {
+void TypeItems(TDxfDrawing& d, std::vector<TItem>& items) {
     dwgfile::TEntity groups;
-    for (TItem& x : items) {
-        if (!dwgfile::HasTypedRecord(x.Name))
-            continue;
-        groups.type = x.Name;
+    auto record = [&](const std::string& type, const std::vector<TTag>& tags) {
+        groups.type = type;
         groups.body.clear();
-        groups.body.reserve(x.Tags.size());
-        for (const TTag& t : x.Tags)
+        groups.body.reserve(tags.size());
+        for (const TTag& t : tags)
             if (KindOf(t.Code) == TValueKind::Text)
                 groups.body.emplace_back(t.Code, t.Text);
             else
                 groups.body.emplace_back(t.Code, t.Num);
-        x.Record = dwgfile::RecordOfGroups(groups);
+        return dwgfile::RecordOfGroups(groups);
+    };
+    for (TItem& x : items) {
+        // Its attributes (the first group of each), then its record; its
+        // groups are no longer needed.
+        bool seen[7] = {};
+        for (const TTag& t : x.Tags) {
+            const int k = t.Code == 8     ? 0
+                          : t.Code == 6   ? 1
+                          : t.Code == 7   ? 2
+                          : t.Code == 62  ? 3
+                          : t.Code == 370 ? 4
+                          : t.Code == 2   ? 5
+                          : t.Code == 340 ? 6
+                                          : -1;
+            if (k < 0 || seen[k])
+                continue;
+            seen[k] = true;
+            switch (k) {
+            case 0:
+                x.Layer = d.Intern(t.Text);
+                break;
+            case 1:
+                x.Ltype = d.Intern(t.Text, 1);
+                break;
+            case 2:
+                x.Style = d.Intern(t.Text, 2);
+                break;
+            case 3:
+                x.Color = int32_t(t.Num);
+                break;
+            case 4:
+                x.LWeight = int32_t(t.Num);
+                break;
+            case 5:
+                x.Block = t.Text;
+                break;
+            default:
+                x.Image = t.Text;
+                break;
+            }
+        }
+        if (dwgfile::HasTypedRecord(x.Name)) {
+            x.Record = record(x.Name, x.Tags);
+            x.VertexRecords.reserve(x.Vertices.size());
+            for (const std::vector<TTag>& v : x.Vertices)
+                x.VertexRecords.push_back(record("VERTEX", v));
+        }
+        x.Vertices = {};
+        x.Tags = {};
     }
 }
 
@@ -905,11 +860,9 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
         throw EKelError("DXF: 不正なファイル構造 (" +
                         (s.ReadError().empty() ? std::string("EOF がありません") : s.ReadError()) + ")");
     endImageDef();
-    if (gTypedRecords) {
-        TypeItems(*d, d->Entities);
-        for (auto& [name, b] : d->Blocks)
-            TypeItems(*d, b.Items);
-    }
+    TypeItems(*d, d->Entities);
+    for (auto& [name, b] : d->Blocks)
+        TypeItems(*d, b.Items);
     Explode(*d);
     ParagraphsToTexts(*d);
     ExpandInserts(*d);
@@ -918,97 +871,98 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
 
 // ---- what the DWG library explodes before the conversion
 
-// A new item of the kind with the attributes (layer, line type, colour,
-// weight, text style) of an item.
-TItem Derived(const TItem& from, const std::string& name) {
-    TItem x;
-    x.Name = name;
-    for (const TTag& t : from.Tags)
-        if (t.Code == 8 || t.Code == 6 || t.Code == 62 || t.Code == 370 || t.Code == 7)
-            x.Tags.push_back(t);
-    return x;
-}
-void AddPoint(TItem& x, int32_t code, const TDwgPoint& p) {
-    x.Tags.push_back(TTag{code, p.X, {}});
-    x.Tags.push_back(TTag{code + 10, p.Y, {}});
-    x.Tags.push_back(TTag{code + 20, p.Z, {}});
-}
-
-// The entities an entity is drawn as once exploded: attributes as texts,
-// a dimension (arc and large radial ones too) as an insert of its block of
-// parts, a table as an insert of its block, a leader as its lines, a
-// trace as a solid (paragraph texts are laid out as texts afterwards); the closing SEQEND of
-// attributes goes, and so do attribute definitions in a block (only their
+// The entities an entity is drawn as once exploded, made of its record and
+// taking records too: an attribute a text of its record (a definition
+// showing its tag; a DWG's attribute of several lines on its base line), a
+// dimension (arc and large radial ones too) an insert of its block of parts
+// at its block's place, a table an insert of its block at its point turned
+// along its direction, a trace a solid, a leader the lines between its
+// points (paragraph texts are laid out as texts afterwards); hidden
+// attributes go, and so do attribute definitions in a block (only their
 // inserts' attributes are drawn). Both the DXF and the DWG drawings take
 // these steps, so that the same content converts alike.
+void ExplodeRecord(TItem& x, bool inBlock, std::vector<TItem>& out) {
+    using namespace dwgfile::fields;
+    const std::string_view n = x.Name;
+    auto insertOf = [&](const char* kind, const TInsertFields& at) {
+        TItem ins = Derived(x, "INSERT");
+        ins.ExplodedFrom = kind;
+        ins.Block = x.Block;
+        ins.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{at});
+        out.push_back(std::move(ins));
+    };
+    if (const auto* t = x.As<TTextFields>(); t && t->kind != dwgfile::kinds::TKind::Text) {
+        if ((t->kind == dwgfile::kinds::TKind::Attdef && inBlock) || (t->attributeFlags & 1))
+            return;
+        TTextFields f = *t;
+        if (f.kind == dwgfile::kinds::TKind::Attdef)
+            f.text = f.tag;
+        if (f.multiline)
+            f.vertical = 0;
+        f.kind = dwgfile::kinds::TKind::Text;
+        x.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{std::move(f)});
+        x.Name = "TEXT";
+        out.push_back(std::move(x));
+    } else if (x.As<TDimensionFields>()) {
+        // Without its block (none named, or one the drawing lacks) it is
+        // told as missing when the file opens.
+        insertOf(n == "DIMENSION"       ? "DIMENSION"
+                 : n == "ARC_DIMENSION" ? "ARC_DIMENSION"
+                                        : "LARGE_RADIAL_DIMENSION",
+                 TInsertFields{});
+    } else if (const auto* tb = x.As<TInsertFields>(); tb && n == "ACAD_TABLE") {
+        TInsertFields at;
+        std::copy(tb->p, tb->p + 3, at.p);
+        const double dx = tb->direction[0], dy = tb->direction[1];
+        if ((dy != 0 || dx < 0) && std::isfinite(dx) && std::isfinite(dy))
+            at.rotation = std::atan2(dy, dx);
+        insertOf("ACAD_TABLE", at);
+    } else if (const auto* l = x.As<TLeaderFields>()) {
+        for (size_t i = 0; i + 1 < l->points.size(); ++i) {
+            TLineFields f;
+            std::copy(l->points[i].begin(), l->points[i].end(), f.a);
+            std::copy(l->points[i + 1].begin(), l->points[i + 1].end(), f.b);
+            TItem line = Derived(x, "LINE");
+            line.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{f});
+            out.push_back(std::move(line));
+        }
+    } else {
+        if (n == "TRACE")
+            x.Name = "SOLID";
+        out.push_back(std::move(x));
+    }
+}
+
+// Whether an entity explodes into others (or none), rather than staying
+// itself.
+bool Explodes(const TItem& x) {
+    using namespace dwgfile::fields;
+    if (!x.Typed())
+        return x.Name == "SEQEND";
+    const auto* t = x.As<TTextFields>();
+    return (t && t->kind != dwgfile::kinds::TKind::Text) || x.As<TDimensionFields>() ||
+           x.As<TLeaderFields>() || (x.Name == "ACAD_TABLE" && x.As<TInsertFields>());
+}
+
+// Every entity exploded; the closing SEQEND of attributes goes; entities of
+// the kinds without a record stay (told as not converted). The entities
+// before the first that explodes stay where they are.
 void Explode(std::vector<TItem>& items, bool inBlock) {
+    size_t i = 0;
+    for (; i < items.size() && !Explodes(items[i]); ++i)
+        if (items[i].Typed() && items[i].Name == "TRACE")
+            items[i].Name = "SOLID";
+    if (i == items.size())
+        return;
     std::vector<TItem> out;
     out.reserve(items.size());
-    for (TItem& x : items) {
-        // A view compares a name with a literal by its length first.
-        const std::string_view n = x.Name;
-        if (n == "SEQEND" || (n == "ATTDEF" && inBlock) ||
-            ((n == "ATTRIB" || n == "ATTDEF") && (int32_t(x.Num(70)) & 1))) {
-            continue;
-        } else if (n == "ATTRIB" || n == "ATTDEF") {
-            // The vertical alignment is 74 here, 73 in a text; a definition shows its tag.
-            std::vector<TTag> tags;
-            const std::string tag = x.Text(2);
-            for (TTag& t : x.Tags)
-                if (t.Code == 73)
-                    continue;
-                else if (t.Code == 74)
-                    tags.push_back(TTag{73, t.Num, {}});
-                else if (t.Code == 1 && n == "ATTDEF")
-                    tags.push_back(TTag{1, 0, tag});
-                else
-                    tags.push_back(std::move(t));
-            x.Tags = std::move(tags);
-            x.Name = "TEXT";
+    std::move(items.begin(), items.begin() + std::ptrdiff_t(i), std::back_inserter(out));
+    for (; i < items.size(); ++i) {
+        TItem& x = items[i];
+        if (x.Typed())
+            ExplodeRecord(x, inBlock, out);
+        else if (x.Name != "SEQEND")
             out.push_back(std::move(x));
-        } else if (n == "DIMENSION" || n == "ARC_DIMENSION" || n == "LARGE_RADIAL_DIMENSION") {
-            // Without its block (none named, or one the drawing lacks) it
-            // is told as missing when the file opens.
-            TItem ins = Derived(x, "INSERT");
-            ins.ExplodedFrom = n == "DIMENSION"       ? "DIMENSION"
-                               : n == "ARC_DIMENSION" ? "ARC_DIMENSION"
-                                                      : "LARGE_RADIAL_DIMENSION";
-            ins.Tags.push_back(TTag{2, 0, x.Text(2)});
-            AddPoint(ins, 10, {});
-            out.push_back(std::move(ins));
-        } else if (n == "ACAD_TABLE") {
-            // A table is drawn by its block, placed at the table's point
-            // along its direction.
-            TItem ins = Derived(x, "INSERT");
-            ins.ExplodedFrom = "ACAD_TABLE";
-            ins.Tags.push_back(TTag{2, 0, x.Text(2)});
-            AddPoint(ins, 10, x.Point(10));
-            const double dx = x.Num(11, 1), dy = x.Num(21);
-            if ((dy != 0 || dx < 0) && std::isfinite(dx) && std::isfinite(dy))
-                ins.Tags.push_back(TTag{50, std::atan2(dy, dx) / kDegree, {}});
-            out.push_back(std::move(ins));
-        } else if (n == "TRACE") {
-            x.Name = "SOLID";
-            out.push_back(std::move(x));
-        } else if (n == "LEADER") {
-            std::vector<TDwgPoint> p;
-            for (size_t i = 0; i < x.Tags.size(); ++i)
-                if (x.Tags[i].Code == 10) {
-                    p.push_back({x.Tags[i].Num, 0, 0});
-                    if (i + 1 < x.Tags.size() && x.Tags[i + 1].Code == 20)
-                        p.back().Y = x.Tags[i + 1].Num;
-                    if (i + 2 < x.Tags.size() && x.Tags[i + 2].Code == 30)
-                        p.back().Z = x.Tags[i + 2].Num;
-                }
-            for (size_t i = 0; i + 1 < p.size(); ++i) {
-                TItem line = Derived(x, "LINE");
-                AddPoint(line, 10, p[i]);
-                AddPoint(line, 11, p[i + 1]);
-                out.push_back(std::move(line));
-            }
-        } else {
-            out.push_back(std::move(x));
-        }
     }
     items = std::move(out);
 }
@@ -1019,91 +973,59 @@ void Explode(TDxfDrawing& d) {
         Explode(b.Items, true);
 }
 
-// A name as UTF-16: ASCII widened as it stands, anything else decoded.
-std::u16string Wide(std::string_view s) {
-    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::u16string(s.begin(), s.end());
-    return Utf8ToUtf16(s);
-}
-
 // ---- a DWG drawing read by the DWG reader
-
-double Number(const std::string& v) {
-    double x = 0;
-    std::from_chars(v.data(), v.data() + v.size(), x);
-    return x;
-}
-
-void AddGroups(std::vector<TTag>& tags, const std::vector<dwgfile::TGroup>& body) {
-    tags.reserve(tags.size() + body.size());
-    for (const dwgfile::TGroup& g : body) {
-        TTag t;
-        t.Code = g.code;
-        const TValueKind kind = KindOf(g.code);
-        if (kind == TValueKind::Text) {
-            t.Text = g.Text();
-        } else {
-            const double v = g.numeric ? g.number : Number(g.value);
-            t.Num = kind == TValueKind::Int ? std::trunc(v) : v;
-        }
-        tags.push_back(std::move(t));
-    }
-}
 
 // An entity of a kind with a typed record takes the record it was read
 // into (one of a release before R13, which gives groups alone, the record
-// of its groups) and its attributes; any other its groups.
-TItem ItemOf(const dwgfile::TEntity& e, const std::string& name) {
+// of its groups) and its attributes; any other its attributes alone.
+TItem ItemOf(TDxfDrawing& d, const dwgfile::TEntity& e, const std::string& name) {
     TItem x;
     x.Name = name;
-    const bool typed = gTypedRecords && dwgfile::HasTypedRecord(name);
-    x.Tags.reserve(typed ? 5 : e.body.size() + 5);
-    x.Tags.push_back(TTag{8, 0, e.layer});
-    x.Tags.push_back(TTag{6, 0, e.ltype});
-    x.Tags.push_back(TTag{62, double(e.color <= 256 ? e.color : 256), {}});
-    x.Tags.push_back(TTag{370, double(e.lweight), {}});
+    x.Layer = d.Intern(e.layer, 0);
+    x.Ltype = d.Intern(e.ltype, 1);
+    x.Color = int32_t(e.color <= 256 ? e.color : 256);
+    x.LWeight = e.lweight;
     if (const std::string_view n = name; n == "TEXT" || n == "MTEXT" || n == "ATTRIB" || n == "ATTDEF")
-        x.Tags.push_back(TTag{7, 0, e.textStyle});
-    if (typed) {
-        x.Record = e.record ? e.record : dwgfile::RecordOfGroups(e);
-        if (name == "INSERT") // the block's name
-            for (const dwgfile::TGroup& g : e.body)
-                if (g.code == 2) {
-                    x.Tags.push_back(TTag{2, 0, g.Text()});
-                    break;
-                }
-        return x;
-    }
-    AddGroups(x.Tags, e.body);
+        x.Style = d.Intern(e.textStyle, 2);
+    if (!dwgfile::HasTypedRecord(name))
+        return x; // not converted
+    x.Record = e.record ? e.record : dwgfile::RecordOfGroups(e);
+    if (name == "INSERT" || name == "ACAD_TABLE" || name == "DIMENSION" || name == "ARC_DIMENSION" ||
+        name == "LARGE_RADIAL_DIMENSION") // the block's name
+        for (const dwgfile::TGroup& g : e.body)
+            if (g.code == 2) {
+                x.Block = g.Text();
+                break;
+            }
     return x;
 }
 
 // The items of an entity as a DXF file lists them: an insert followed by its
 // attributes (an array insert is an INSERT with rows and columns), a
 // polyline with its vertices, an image naming its definition.
-void AddDwgEntity(const dwgfile::TEntity& e, std::vector<TItem>& out,
-                  std::map<std::string, std::string>& images) {
+void AddDwgEntity(TDxfDrawing& d, const dwgfile::TEntity& e, std::vector<TItem>& out) {
     const std::string_view type = e.type;
     if (type == "INSERT" || type == "MINSERT") {
-        out.push_back(ItemOf(e, "INSERT"));
+        out.push_back(ItemOf(d, e, "INSERT"));
         for (const dwgfile::TEntity& a : e.children)
-            out.push_back(ItemOf(a, a.type));
+            out.push_back(ItemOf(d, a, a.type));
     } else if (type == "IMAGE") {
-        TItem x = ItemOf(e, "IMAGE");
-        std::string key = "#";
+        // Its file under a key of its own.
+        TItem x = ItemOf(d, e, "IMAGE");
+        x.Image = "#" + std::to_string(d.ImageFiles.size());
+        std::string& file = d.ImageFiles[x.Image];
         for (const dwgfile::TGroup& g : e.body)
-            if (g.code == 5)
-                key += g.Text();
-            else if (g.code == 1)
-                images[key] = g.Text();
-        x.Tags.push_back(TTag{340, 0, key});
+            if (g.code == 1)
+                file = g.Text();
         out.push_back(std::move(x));
     } else {
-        TItem x = ItemOf(e, e.type);
-        x.Vertices.reserve(e.children.size());
-        for (const dwgfile::TEntity& v : e.children) {
-            x.Vertices.emplace_back();
-            AddGroups(x.Vertices.back(), v.body);
+        TItem x = ItemOf(d, e, e.type);
+        // A polyline's vertices as their records (of a release before R13,
+        // of their groups).
+        if (x.Typed()) {
+            x.VertexRecords.reserve(e.children.size());
+            for (const dwgfile::TEntity& v : e.children)
+                x.VertexRecords.push_back(v.record ? v.record : dwgfile::RecordOfGroups(v));
         }
         out.push_back(std::move(x));
     }
@@ -1147,11 +1069,13 @@ std::unique_ptr<TDxfDrawing> FromDwg(const dwgfile::TReadDrawing& r) {
         if (!fresh)
             continue;
         it->second.Base = {b.base[0], b.base[1], b.base[2]};
+        it->second.Items.reserve(b.entities.size());
         for (const dwgfile::TEntity& e : b.entities)
-            AddDwgEntity(e, it->second.Items, d->ImageFiles);
+            AddDwgEntity(*d, e, it->second.Items);
     }
+    d->Entities.reserve(w.model.size());
     for (const dwgfile::TEntity& e : w.model)
-        AddDwgEntity(e, d->Entities, d->ImageFiles);
+        AddDwgEntity(*d, e, d->Entities);
     Explode(*d);
     ParagraphsToTexts(*d);
     ExpandInserts(*d);
@@ -1181,8 +1105,8 @@ public:
                 d = Parse(file);
                 TellMissingBlocks(*d);
             } else {
-                // Taken as typed records, those kinds need no groups.
-                const dwgfile::TReadDrawing r = dwgfile::ReadDwgFile(file, {.typedGroups = !gTypedRecords});
+                // Taken as typed records, the entities need no groups.
+                const dwgfile::TReadDrawing r = dwgfile::ReadDwgFile(file, {.typedGroups = false});
                 d = FromDwg(r);
                 TellMissingBlocks(*d);
                 if (FWarn) {
@@ -1276,16 +1200,13 @@ public:
         if (x.Unplaced)
             return u"";
         if (x.Name == "POLYLINE") {
-            const int32_t flags = int32_t(x.Num(70));
-            if (flags & 64)
-                return u"AcDbPolyFaceMesh";
-            if (flags & 16)
+            using namespace dwgfile::fields;
+            if (const auto* r = As<TPolylineFields>(x))
+                return r->pface ? u"AcDbPolyFaceMesh" : u"AcDb3dPolyline";
+            if (As<TMeshFields>(x))
                 return u"POLYLINE"; // polygon meshes are not converted
-            return flags & 8 ? u"AcDb3dPolyline" : u"AcDb2dPolyline";
+            return u"AcDb2dPolyline";
         }
-        // A visible attribute is a single-line text.
-        if (x.Name == "ATTRIB")
-            return (int32_t(x.Num(70)) & 1) ? u"ATTRIB" : u"AcDbText";
         return IDwgate::odaGetClassName(h, e);
     }
 
@@ -1295,121 +1216,95 @@ public:
             throw EDwgateError("invalid layer");
         return d.Layers[l - 1];
     }
-    std::u16string odaGetLayer(TDwgHandle h, TDwgHandle e) override { return Wide(E(h, e).Text(8, "0")); }
-    int32_t odaGetColorNo(TDwgHandle h, TDwgHandle e) override { return int32_t(E(h, e).Num(62, 256)); }
-    std::u16string odaGetLinetype(TDwgHandle h, TDwgHandle e) override {
-        return Wide(E(h, e).Text(6, "ByLayer"));
-    }
-    int32_t odaGetLineWeight(TDwgHandle h, TDwgHandle e) override { return int32_t(E(h, e).Num(370, -1)); }
-    std::u16string odaGetTextStyle(TDwgHandle h, TDwgHandle e) override {
-        return Wide(E(h, e).Text(7, "Standard"));
-    }
+    std::u16string odaGetLayer(TDwgHandle h, TDwgHandle e) override { return E(h, e).Layer->Wide; }
+    int32_t odaGetColorNo(TDwgHandle h, TDwgHandle e) override { return E(h, e).Color; }
+    std::u16string odaGetLinetype(TDwgHandle h, TDwgHandle e) override { return E(h, e).Ltype->Wide; }
+    int32_t odaGetLineWeight(TDwgHandle h, TDwgHandle e) override { return E(h, e).LWeight; }
+    std::u16string odaGetTextStyle(TDwgHandle h, TDwgHandle e) override { return E(h, e).Style->Wide; }
     void odaGetLineEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& a, TDwgPoint& b) override {
         const TItem& x = E(h, e);
-        if (const auto* r = As<dwgfile::fields::TLineFields>(x)) {
-            a = P(r->a);
-            b = P(r->b);
-            return;
-        }
-        a = x.Point(10);
-        b = x.Point(11);
+        const auto* r = As<dwgfile::fields::TLineFields>(x);
+        a = r ? P(r->a) : TDwgPoint{};
+        b = r ? P(r->b) : TDwgPoint{};
     }
     void odaGetPointEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& p) override {
         const TItem& x = E(h, e);
         const auto* r = As<dwgfile::fields::TPointFields>(x);
-        p = r ? P(r->p) : x.Point(10);
+        p = r ? P(r->p) : TDwgPoint{};
     }
     void odaGetCircleEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, double& r, int32_t& f) override {
         const TItem& x = E(h, e);
         f = 0;
-        if (const auto* rec = As<dwgfile::fields::TCircleFields>(x)) {
-            c = P(rec->c);
-            r = rec->radius;
-            return;
-        }
-        c = x.Point(10);
-        r = x.Num(40);
+        const auto* rec = As<dwgfile::fields::TCircleFields>(x);
+        c = rec ? P(rec->c) : TDwgPoint{};
+        r = rec ? rec->radius : 0;
     }
     void odaGetArcEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, double& r, double& s, double& en,
                          int32_t& f) override {
         const TItem& x = E(h, e);
         f = 0;
-        if (const auto* rec = As<dwgfile::fields::TCircleFields>(x)) {
-            c = P(rec->c);
-            r = rec->radius;
-            s = rec->start;
-            en = rec->end;
-            return;
-        }
-        c = x.Point(10);
-        r = x.Num(40);
-        s = x.Num(50) * kDegree;
-        en = x.Num(51, 360) * kDegree;
+        const auto* rec = As<dwgfile::fields::TCircleFields>(x);
+        const dwgfile::fields::TCircleFields none;
+        const auto& q = rec ? *rec : none;
+        c = P(q.c);
+        r = q.radius;
+        s = q.start;
+        en = q.end;
     }
     void odaGetEllipseEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, TDwgPoint& axis, double& ratio,
                              double& s, double& en, int32_t& f) override {
         const TItem& x = E(h, e);
         f = 0;
-        if (const auto* r = As<dwgfile::fields::TEllipseFields>(x)) {
-            c = P(r->c);
-            axis = P(r->major);
-            ratio = r->ratio;
-            s = r->start;
-            en = r->end;
-            return;
-        }
-        c = x.Point(10);
-        axis = x.Point(11);
-        ratio = x.Num(40, 1);
-        s = x.Num(41, 0);
-        en = x.Num(42, 2 * 3.14159265358979323846);
+        const auto* r = As<dwgfile::fields::TEllipseFields>(x);
+        const dwgfile::fields::TEllipseFields none;
+        const auto& q = r ? *r : none;
+        c = P(q.c);
+        axis = P(q.major);
+        ratio = q.ratio;
+        s = q.start;
+        en = q.end;
     }
     void odaGetLwPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
                                 bool& closed) override {
         const TItem& x = E(h, e);
         p.clear();
+        closed = false;
         if (const auto* r = As<dwgfile::fields::TLwpolylineFields>(x)) {
             p.reserve(r->pts.size());
             for (const auto& [px, py] : r->pts)
                 p.push_back({px, py, r->elevation});
             closed = (r->flags & 512) != 0;
-            return;
         }
-        const double z = x.Num(38);
-        for (const TTag& t : x.Tags)
-            if (t.Code == 10)
-                p.push_back({t.Num, 0, z});
-            else if (t.Code == 20 && !p.empty())
-                p.back().Y = t.Num;
-        closed = (int32_t(x.Num(70)) & 1) != 0;
     }
     void odaGet2dPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
                                 bool& closed) override {
         const TItem& x = E(h, e);
-        const double z = x.Num(30);
         Vertices(x, p, false);
+        const auto* r = As<dwgfile::fields::TPolyline2dFields>(x);
         for (TDwgPoint& q : p)
-            q.Z = z;
-        closed = (int32_t(x.Num(70)) & 1) != 0;
+            q.Z = r ? r->elevation : 0;
+        closed = r && (r->flags & 1) != 0;
     }
     void odaGet3dPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
                                 bool& closed) override {
         const TItem& x = E(h, e);
         Vertices(x, p, false);
-        closed = (int32_t(x.Num(70)) & 1) != 0;
+        const auto* r = As<dwgfile::fields::TPolylineFields>(x);
+        const auto* r2 = As<dwgfile::fields::TPolyline2dFields>(x);
+        closed = r ? (r->closed & 1) != 0 : r2 && (r2->flags & 1) != 0;
     }
     TDwgPoint odaGetExtrusion(TDwgHandle h, TDwgHandle e) override {
         const TItem& x = E(h, e);
-        if (x.Typed())
-            return std::visit(
-                [](const auto& f) -> TDwgPoint {
-                    if constexpr (requires { f.n; })
-                        return P(f.n);
-                    else
-                        return {0, 0, 1};
-                },
-                x.Record->value);
-        return {x.Num(210), x.Num(220), x.Num(230, 1)};
+        if (!x.Typed())
+            return {0, 0, 1};
+        return std::visit(
+            [](const auto& f) -> TDwgPoint {
+                if constexpr (requires { f.n; })
+                    return P(f.n);
+                else
+                    return {0, 0, 1};
+            },
+            x.Record->value);
     }
     void odaGetPolylineBulges(TDwgHandle h, TDwgHandle e, std::vector<double>& b) override {
         const TItem& x = E(h, e);
@@ -1418,16 +1313,12 @@ public:
             // One a point (those the file leaves out 0).
             b = r->bulges;
             b.resize(b.empty() ? 0 : r->pts.size());
-        } else if (x.Name == "LWPOLYLINE") {
-            for (const TTag& t : x.Tags)
-                if (t.Code == 10)
-                    b.push_back(0);
-                else if (t.Code == 42 && !b.empty())
-                    b.back() = t.Num;
         } else if (x.Name == "POLYLINE") {
-            for (const std::vector<TTag>& t : x.Vertices)
-                if (IsVertex(int32_t(NumOf(t, 70)), false))
-                    b.push_back(NumOf(t, 42));
+            for (const auto& v : x.VertexRecords)
+                if (IsVertex(VertexFlags(*v), false)) {
+                    const auto* q = std::get_if<dwgfile::fields::TVertex2dFields>(&v->value);
+                    b.push_back(q ? q->bulge : 0);
+                }
         }
         if (std::all_of(b.begin(), b.end(), [](double v) { return v == 0; }))
             b.clear();
@@ -1437,82 +1328,52 @@ public:
         const TItem& x = E(h, e);
         Vertices(x, v, true);
         f.clear();
-        for (const std::vector<TTag>& t : x.Vertices) {
-            const int32_t flags = int32_t(NumOf(t, 70));
-            if ((flags & 128) && !(flags & 64)) {
+        for (const auto& r : x.VertexRecords)
+            if (const auto* q = std::get_if<dwgfile::fields::TFaceFields>(&r->value)) {
                 TOdaFace face;
                 for (int i = 0; i < 4; ++i)
-                    face.I[i] = int32_t(NumOf(t, 71 + i));
+                    face.I[i] = q->index[i];
                 f.push_back(face);
             }
-        }
     }
     int32_t odaGet3dFaceEntity(TDwgHandle h, TDwgHandle e, TDwgPoint (&p)[4], int32_t& invisible) override {
         const TItem& x = E(h, e);
-        if (const auto* r = As<dwgfile::fields::TFace3dFields>(x)) {
-            for (int i = 0; i < 4; ++i)
-                p[i] = P(r->p[i]);
-            invisible = r->invisible;
-            return 4;
-        }
+        const auto* r = As<dwgfile::fields::TFace3dFields>(x);
+        const dwgfile::fields::TFace3dFields none;
         for (int i = 0; i < 4; ++i)
-            p[i] = x.Point(10 + i);
-        invisible = int32_t(x.Num(70));
+            p[i] = P((r ? r : &none)->p[i]);
+        invisible = (r ? r : &none)->invisible;
         return 4;
     }
     void odaGetSolidEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p) override {
         const TItem& x = E(h, e);
         p.clear();
-        if (const auto* r = As<dwgfile::fields::TSolidFields>(x)) {
+        if (const auto* r = As<dwgfile::fields::TSolidFields>(x))
             for (const auto& q : r->p)
                 p.push_back(P(q));
-            return;
-        }
-        for (int i = 0; i < 4; ++i)
-            p.push_back(x.Point(10 + i));
-        // A SOLID given with three corners repeats the third.
-        if (!x.Find(13))
-            p[3] = p[2];
     }
     void odaGetXLineEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& base, TDwgPoint& dir) override {
         const TItem& x = E(h, e);
-        if (const auto* r = As<dwgfile::fields::TRayFields>(x)) {
-            base = P(r->p);
-            dir = P(r->v);
-            return;
-        }
-        base = x.Point(10);
-        dir = x.Point(11);
+        const auto* r = As<dwgfile::fields::TRayFields>(x);
+        base = r ? P(r->p) : TDwgPoint{};
+        dir = r ? P(r->v) : TDwgPoint{};
     }
     void odaGetRayEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& base, TDwgPoint& dir) override {
         odaGetXLineEntity(h, e, base, dir);
     }
     void odaGetTextEntity(TDwgHandle h, TDwgHandle e, TDwgText& t) override {
-        const TItem& x = E(h, e);
-        if (const auto* r = As<dwgfile::fields::TTextFields>(x)) {
-            t.Pos = P(r->p);
-            t.Pos2 = r->aligned ? P(r->a) : t.Pos;
-            t.Angle = r->rotation;
-            t.Height = r->height;
-            t.Width = r->width;
-            t.HAlign = r->horizontal;
-            t.VAlign = r->vertical == 0 ? 3 : r->vertical - 1;
-            std::string text = r->text;
-            DropLineBreaks(text);
-            t.Text = Utf8ToUtf16(text);
-            return;
-        }
-        t.Pos = x.Point(10);
-        t.Pos2 = x.Find(11) ? x.Point(11) : t.Pos;
-        t.Angle = x.Num(50) * kDegree;
-        t.Height = x.Num(40);
-        t.Width = x.Num(41, 1);
-        // Left on the base line is horizontal 0 with vertical 3; an
-        // attribute keeps its vertical code in group 74.
-        t.HAlign = int32_t(x.Num(72));
-        const int32_t v = int32_t(x.Num(x.Name == "ATTRIB" ? 74 : 73));
-        t.VAlign = v == 0 ? 3 : v - 1;
-        std::string text = x.Text(1);
+        const auto* r = As<dwgfile::fields::TTextFields>(E(h, e));
+        const dwgfile::fields::TTextFields none;
+        const auto& q = r ? *r : none;
+        t.Pos = P(q.p);
+        t.Pos2 = q.aligned ? P(q.a) : t.Pos;
+        t.Angle = q.rotation;
+        t.Height = q.height;
+        t.Width = q.width;
+        // Left on the base line is horizontal 0 with vertical 3.
+        t.HAlign = q.horizontal;
+        t.VAlign = q.vertical == 0 ? 3 : q.vertical - 1;
+        std::string text = q.text;
         DropLineBreaks(text);
         t.Text = Utf8ToUtf16(text);
     }
@@ -1522,8 +1383,7 @@ public:
         TDwgText t;
         odaGetTextEntity(h, e, t);
         double w = 0, th = 0;
-        TextExtentOfFont(StyleFace(D(h), E(h, e).Text(7, "Standard")), 0, Utf16ToUtf8(t.Text), t.Height, w,
-                         th);
+        TextExtentOfFont(StyleFace(D(h), E(h, e).Style->Utf8), 0, Utf16ToUtf8(t.Text), t.Height, w, th);
         const double len = w * t.Width;
         a = t.Pos;
         b = {t.Pos.X + len * std::cos(t.Angle), t.Pos.Y + len * std::sin(t.Angle), t.Pos.Z};
@@ -1558,53 +1418,6 @@ public:
             sp.Knots = std::move(knots);
             return;
         }
-        sp.Degree = int32_t(x.Num(71));
-        sp.Closed = (int32_t(x.Num(70)) & 1) != 0;
-        for (const TTag& t : x.Tags)
-            switch (t.Code) {
-            case 10:
-                sp.Ctrl.push_back({t.Num, 0, 0});
-                break;
-            case 20:
-                if (!sp.Ctrl.empty())
-                    sp.Ctrl.back().Y = t.Num;
-                break;
-            case 30:
-                if (!sp.Ctrl.empty())
-                    sp.Ctrl.back().Z = t.Num;
-                break;
-            case 40:
-                sp.Knots.push_back(t.Num);
-                break;
-            case 41:
-                sp.Weights.push_back(t.Num);
-                break;
-            default:
-                break;
-            }
-        if (!sp.Ctrl.empty() || !x.Find(11))
-            return;
-        // A spline given by its fit points alone: the curve through them.
-        std::vector<TPointX> fit, ctrl;
-        for (size_t i = 0; i < x.Tags.size(); ++i)
-            if (x.Tags[i].Code == 11) {
-                TPointX q(x.Tags[i].Num, 0, 0);
-                if (i + 1 < x.Tags.size() && x.Tags[i + 1].Code == 21)
-                    q.dY = x.Tags[i + 1].Num;
-                if (i + 2 < x.Tags.size() && x.Tags[i + 2].Code == 31)
-                    q.dZ = x.Tags[i + 2].Num;
-                fit.push_back(q);
-            }
-        const TDwgPoint a = x.Point(12), b = x.Point(13);
-        std::vector<double> knots;
-        if (!FitPointSpline(std::move(fit), TPointX(a.X, a.Y, a.Z), TPointX(b.X, b.Y, b.Z), ctrl, knots,
-                            KnotSpacingOfFlags(int32_t(x.Num(70))), x.Num(44)))
-            return;
-        sp.Degree = 3;
-        sp.Weights.clear();
-        for (const TPointX& q : ctrl)
-            sp.Ctrl.push_back({q.dX, q.dY, q.dZ});
-        sp.Knots = std::move(knots);
     }
     int32_t odaGetHatchEntityType(TDwgHandle h, TDwgHandle e) override { return Boundary(E(h, e)).Type; }
     void odaGetHatchEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
@@ -1634,14 +1447,16 @@ public:
                             TDwgPoint& v) override {
         const TDxfDrawing& d = D(h);
         const TItem& x = E(h, e);
-        auto it = d.ImageFiles.find(x.Text(340));
+        auto it = d.ImageFiles.find(x.Image);
         file = it == d.ImageFiles.end() ? std::u16string() : Utf8ToUtf16(it->second);
-        o = x.Point(10);
-        // Group 11 and 12 are one pixel's vectors, 13 the size in pixels.
-        const double w = x.Num(13), hh = x.Num(23);
-        const TDwgPoint pu = x.Point(11), pv = x.Point(12);
-        u = {pu.X * w, pu.Y * w, pu.Z * w};
-        v = {pv.X * hh, pv.Y * hh, pv.Z * hh};
+        if (const auto* r = As<dwgfile::fields::TImageFields>(x)) {
+            // The pixel vectors times the size in pixels.
+            o = P(r->p);
+            u = {r->u[0] * r->size[0], r->u[1] * r->size[0], r->u[2] * r->size[0]};
+            v = {r->v[0] * r->size[1], r->v[1] * r->size[1], r->v[2] * r->size[1]};
+            return;
+        }
+        o = u = v = TDwgPoint{};
     }
 
     int32_t pdfCreateDoc(TPdfDoc& doc, const std::string& file,
@@ -1674,80 +1489,19 @@ private:
         TDwgPoint Centre, Axis;
         double Radius = 0, Ratio = 1, Start = 0, End = 0;
     };
-    // The hatch's outer boundary: its first path marked external, else its
-    // first path that converts.
-    static THatchBoundary Boundary(const TItem& x) {
-        const std::vector<TTag>& t = x.Tags;
-        size_t i = 0;
-        double z = 0;
-        for (; i < t.size() && t[i].Code != 91; ++i)
-            if (t[i].Code == 30)
-                z = t[i].Num;
-        if (i >= t.size() || t[i].Num < 1)
-            return {};
-        const int64_t count = int64_t(t[i].Num);
-        ++i;
-        THatchBoundary first;
-        for (int64_t k = 0; k < count && i < t.size() && t[i].Code == 92; ++k) {
-            const bool external = (int32_t(t[i].Num) & 1) != 0;
-            THatchBoundary b = Path(t, i, z);
-            // The path's remaining records (its source objects) are passed over.
-            while (i < t.size() && t[i].Code != 92 && t[i].Code != 75)
-                ++i;
-            if (b.Type == 0)
-                continue;
-            if (external)
-                return b;
-            if (first.Type == 0)
-                first = std::move(b);
+    // The points of a boundary path of edges, a point not repeating the one
+    // before, at the hatch's elevation.
+    struct TChain {
+        double Z = 0;
+        std::vector<TDwgPoint> Points;
+        void Push(double px, double py) {
+            if (Points.empty() || std::hypot(Points.back().X - px, Points.back().Y - py) > 1e-9)
+                Points.push_back({px, py, Z});
         }
-        return first;
-    }
-    // One boundary path from its flags record (92) on.
-    static THatchBoundary Path(const std::vector<TTag>& t, size_t& i, double z) {
-        THatchBoundary b;
-        auto next = [&](int32_t code) -> const TTag* {
-            // The next record of a path, which must have the given code.
-            if (i < t.size() && t[i].Code == code)
-                return &t[i++];
-            return nullptr;
-        };
-        const TTag* flags = next(92);
-        if (!flags)
-            return b;
-        if (int32_t(flags->Num) & 2) {
-            const TTag* hasBulge = next(72);
-            next(73);
-            const TTag* n = next(93);
-            if (!hasBulge || !n || n->Num < 0)
-                return b;
-            for (int64_t k = 0; k < int64_t(n->Num); ++k) {
-                const TTag* px = next(10);
-                const TTag* py = next(20);
-                if (!px || !py)
-                    return THatchBoundary();
-                b.Points.push_back({px->Num, py->Num, z});
-                if (hasBulge->Num != 0) {
-                    const TTag* bu = next(42);
-                    b.Bulges.push_back(bu ? bu->Num : 0);
-                }
-            }
-            b.Type = kDwgHatchPolyline;
-            return b;
-        }
-        const TTag* n = next(93);
-        if (!n || n->Num < 1)
-            return b;
-        std::vector<TDwgPoint> chain;
-        auto push = [&](double px, double py) {
-            if (chain.empty() || std::hypot(chain.back().X - px, chain.back().Y - py) > 1e-9)
-                chain.push_back({px, py, z});
-        };
         // An arc of a circle or ellipse (centre, major axis, ratio) every 5
         // degrees of its parameter, clockwise when its flag says so (its
         // parameters then counted clockwise).
-        auto sweep = [&](double cx, double cy, double ax, double ay, double ratio, double s, double e,
-                         bool ccw) {
+        void Sweep(double cx, double cy, double ax, double ay, double ratio, double s, double e, bool ccw) {
             if (!ccw) {
                 s = -s;
                 e = -e;
@@ -1759,124 +1513,116 @@ private:
             const double bx = -ay * ratio, by = ax * ratio;
             for (int k = 0; k <= steps; ++k) {
                 const double a = s + (ccw ? span : -span) * k / steps;
-                push(cx + ax * std::cos(a) + bx * std::sin(a), cy + ay * std::cos(a) + by * std::sin(a));
+                Push(cx + ax * std::cos(a) + bx * std::sin(a), cy + ay * std::cos(a) + by * std::sin(a));
             }
-        };
-        for (int64_t k = 0; k < int64_t(n->Num); ++k) {
-            const TTag* kind = next(72);
-            if (!kind)
-                return THatchBoundary();
-            const int32_t type = int32_t(kind->Num);
-            if (type == 4) {
-                // A spline: degree, rational and periodic flags, knots, control points (with weights).
-                const TTag* deg = next(94);
-                const TTag* rational = next(73);
-                next(74);
-                const TTag* nk = next(95);
-                const TTag* nc = next(96);
-                if (!deg || !rational || !nk || !nc || nk->Num < 0 || nc->Num < 0 ||
-                    nk->Num + nc->Num > double(t.size() - i))
-                    return THatchBoundary();
-                std::vector<double> knots, weights;
-                std::vector<TOdaPoint> ctrl;
-                for (int64_t m = 0; m < int64_t(nk->Num); ++m) {
-                    const TTag* kv = next(40);
-                    if (!kv)
-                        return THatchBoundary();
-                    knots.push_back(kv->Num);
-                }
-                for (int64_t m = 0; m < int64_t(nc->Num); ++m) {
-                    const TTag *px = next(10), *py = next(20);
-                    if (!px || !py)
-                        return THatchBoundary();
-                    ctrl.push_back({px->Num, py->Num, z});
-                    if (rational->Num != 0) {
-                        const TTag* wv = next(42);
-                        weights.push_back(wv ? wv->Num : 1.0);
-                    }
-                }
-                // Fit points and end tangents of later releases are not
-                // needed. Their count (97) is told from the path's count of
-                // source objects (97 too) by what follows it: fit points, the
-                // next edge, or the path's own count.
-                if (i < t.size() && t[i].Code == 97) {
-                    const bool more = k + 1 < int64_t(n->Num);
-                    const bool fit =
-                        i + 1 < t.size() && (t[i + 1].Code == 11 || t[i + 1].Code == 12 ||
-                                             t[i + 1].Code == 97 || (more && t[i + 1].Code == 72));
-                    if (fit) {
-                        ++i;
-                        while (i < t.size() && (t[i].Code == 11 || t[i].Code == 21))
-                            ++i;
-                    }
-                }
-                for (int32_t c : {12, 22, 13, 23})
-                    next(c);
-                TOdaHatchEdge e;
-                e.Type = 4;
-                e.Degree = int32_t(deg->Num);
-                e.ControlCount = int32_t(ctrl.size());
-                e.Controls = ctrl.data();
-                e.Weights = weights.size() == ctrl.size() && !weights.empty() ? weights.data() : nullptr;
-                e.KnotCount = int32_t(knots.size());
-                e.Knots = knots.data();
-                const std::vector<TOdaPoint> pts = OdaSplineEdgePoints(e, 8);
-                if (pts.empty())
-                    return THatchBoundary();
-                for (const TOdaPoint& q : pts)
-                    push(q.X, q.Y);
+        }
+        // A spline edge by its control points (weights one each, or none),
+        // knots and degree; false when it is no valid spline.
+        bool Spline(int32_t degree, const std::vector<TOdaPoint>& ctrl, const std::vector<double>& weights,
+                    const std::vector<double>& knots) {
+            TOdaHatchEdge e;
+            e.Type = 4;
+            e.Degree = degree;
+            e.ControlCount = int32_t(ctrl.size());
+            e.Controls = ctrl.data();
+            e.Weights = weights.size() == ctrl.size() && !weights.empty() ? weights.data() : nullptr;
+            e.KnotCount = int32_t(knots.size());
+            e.Knots = knots.data();
+            const std::vector<TOdaPoint> pts = OdaSplineEdgePoints(e, 8);
+            for (const TOdaPoint& q : pts)
+                Push(q.X, q.Y);
+            return !pts.empty();
+        }
+        // The path closed (its last point left out when it repeats the
+        // first): a polyline of three points or more.
+        void Close(THatchBoundary& b) {
+            if (Points.size() > 1 &&
+                std::hypot(Points.back().X - Points.front().X, Points.back().Y - Points.front().Y) <= 1e-9)
+                Points.pop_back();
+            if (Points.size() >= 3) {
+                b.Points = std::move(Points);
+                b.Type = kDwgHatchPolyline;
+            }
+        }
+    };
+    // The hatch's outer boundary: its first path marked external, else its
+    // first path that converts.
+    static THatchBoundary Boundary(const TItem& x) {
+        const auto* r = As<dwgfile::fields::THatchFields>(x);
+        return r ? Boundary(*r) : THatchBoundary();
+    }
+    static THatchBoundary Boundary(const dwgfile::fields::THatchFields& f) {
+        if (f.pathCount < 1)
+            return {};
+        THatchBoundary first;
+        for (const auto& path : f.paths) {
+            THatchBoundary b = Path(path, f.elevation);
+            if (b.Type == 0)
                 continue;
+            if (path.flags & 1)
+                return b;
+            if (first.Type == 0)
+                first = std::move(b);
+        }
+        return first;
+    }
+    // One boundary path: a polyline, else a chain of its edges (a single
+    // arc or elliptic arc as itself).
+    static THatchBoundary Path(const dwgfile::fields::THatchFields::TPath& path, double z) {
+        THatchBoundary b;
+        if (path.flags & 2) {
+            for (size_t k = 0; k < path.pts.size(); ++k) {
+                b.Points.push_back({path.pts[k].first, path.pts[k].second, z});
+                if (path.bulges)
+                    b.Bulges.push_back(k < path.bulge.size() ? path.bulge[k] : 0);
             }
-            const TTag *p10 = next(10), *p20 = next(20);
-            if (!p10 || !p20)
-                return THatchBoundary();
-            switch (type) {
-            case 1: // a line: its start
-                if (!next(11) || !next(21))
-                    return THatchBoundary();
-                push(p10->Num, p20->Num);
+            b.Type = kDwgHatchPolyline;
+            return b;
+        }
+        if (path.edges.empty())
+            return b;
+        TChain chain{z, {}};
+        for (const auto& e : path.edges) {
+            switch (e.type) {
+            case 1:
+                chain.Push(e.a[0], e.a[1]);
                 break;
             case 2:
             case 3: {
-                const bool ell = type == 3;
-                const TTag *p11 = ell ? next(11) : nullptr, *p21 = ell ? next(21) : nullptr;
-                const TTag* r = next(40);
-                const TTag *st = next(50), *en = next(51);
-                const TTag* ccw = next(73);
-                if (!r || !st || !en || (ell && (!p11 || !p21)))
-                    return THatchBoundary();
-                if (n->Num == 1) {
+                const bool ell = e.type == 3;
+                if (path.edges.size() == 1) {
                     // A single arc or elliptic arc making the whole boundary.
-                    b.Centre = {p10->Num, p20->Num, z};
-                    b.Radius = r->Num;
-                    b.Start = st->Num * kDegree;
-                    b.End = en->Num * kDegree;
+                    b.Centre = {e.a[0], e.a[1], z};
+                    b.Radius = e.radius;
+                    b.Start = e.start;
+                    b.End = e.end;
                     if (ell) {
-                        b.Axis = {p11->Num, p21->Num, 0};
-                        b.Ratio = r->Num;
+                        b.Axis = {e.b[0], e.b[1], 0};
+                        b.Ratio = e.radius;
                     }
                     b.Type = ell ? kDwgHatchEllipse : kDwgHatchCircle;
                     return b;
                 }
-                const bool forward = !ccw || ccw->Num != 0;
                 if (ell)
-                    sweep(p10->Num, p20->Num, p11->Num, p21->Num, r->Num, st->Num * kDegree,
-                          en->Num * kDegree, forward);
+                    chain.Sweep(e.a[0], e.a[1], e.b[0], e.b[1], e.radius, e.start, e.end, e.ccw);
                 else
-                    sweep(p10->Num, p20->Num, r->Num, 0, 1, st->Num * kDegree, en->Num * kDegree, forward);
+                    chain.Sweep(e.a[0], e.a[1], e.radius, 0, 1, e.start, e.end, e.ccw);
+                break;
+            }
+            case 4: {
+                std::vector<TOdaPoint> ctrl;
+                ctrl.reserve(e.points.size());
+                for (const auto& [x, y] : e.points)
+                    ctrl.push_back({x, y, z});
+                if (!chain.Spline(e.degree, ctrl, e.rational ? e.weights : std::vector<double>(), e.knots))
+                    return THatchBoundary();
                 break;
             }
             default:
                 return THatchBoundary();
             }
         }
-        if (chain.size() > 1 &&
-            std::hypot(chain.back().X - chain.front().X, chain.back().Y - chain.front().Y) <= 1e-9)
-            chain.pop_back();
-        if (chain.size() >= 3) {
-            b.Points = std::move(chain);
-            b.Type = kDwgHatchPolyline;
-        }
+        chain.Close(b);
         return b;
     }
     // Spline frame points and face records are no vertices; a mesh's
@@ -1885,11 +1631,25 @@ private:
         return meshOnly ? (flags & 128) && (flags & 64)
                         : !((flags & 16) != 0 || ((flags & 128) && !(flags & 64)));
     }
+    // A vertex record's flags as a DXF gives them (a face record's 128).
+    static int32_t VertexFlags(const dwgfile::TEntityRecord& r) {
+        using namespace dwgfile::fields;
+        if (const auto* v = std::get_if<TVertex2dFields>(&r.value))
+            return v->flags;
+        if (const auto* v = std::get_if<TVertexFields>(&r.value))
+            return v->DxfFlags();
+        return std::holds_alternative<TFaceFields>(r.value) ? 128 : 0;
+    }
     static void Vertices(const TItem& x, std::vector<TDwgPoint>& p, bool meshOnly) {
         p.clear();
-        for (const std::vector<TTag>& t : x.Vertices)
-            if (IsVertex(int32_t(NumOf(t, 70)), meshOnly))
-                p.push_back({NumOf(t, 10), NumOf(t, 20), NumOf(t, 30)});
+        for (const auto& r : x.VertexRecords)
+            if (IsVertex(VertexFlags(*r), meshOnly)) {
+                using namespace dwgfile::fields;
+                if (const auto* v = std::get_if<TVertex2dFields>(&r->value))
+                    p.push_back(P(v->p));
+                else if (const auto* v3 = std::get_if<TVertexFields>(&r->value))
+                    p.push_back(P(v3->p));
+            }
     }
     template <class F> static const F* As(const TItem& x) { return x.template As<F>(); }
     static TDwgPoint P(const double* q) { return {q[0], q[1], q[2]}; }
@@ -1930,13 +1690,6 @@ private:
 
 std::unique_ptr<IDwgate> NewDxfDwgate() {
     return std::make_unique<TDxfDwgate>();
-}
-
-void SetDxfDwgateTypedRecords(bool on) noexcept {
-    gTypedRecords = on;
-}
-bool GetDxfDwgateTypedRecords() noexcept {
-    return gTypedRecords;
 }
 
 } // namespace kel

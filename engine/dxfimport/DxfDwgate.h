@@ -3,10 +3,11 @@
 // file, or a DWG file of a release our reader reads (platform/dwgfile
 // DwgRead.h, the releases before R13 through DwgOld.h), opens as
 // a drawing whose layer table and model-space entities the DWG import walks.
-// Both readers give the entities of the kinds with a typed field record
-// (platform/dwgfile DwgRecords.h) as those records, a DXF's made of its
-// groups, a DWG's as read from its bits; the other kinds as their DXF
-// groups (a DWG's as the reader lists them). What the DWG library explodes is
+// Both readers give every entity the conversion draws as its typed field
+// record (platform/dwgfile DwgRecords.h), a DXF's made of its groups, a
+// DWG's as read from its bits without building groups; the entities are
+// exploded into records and placed by inserts as records; those of other
+// kinds come with their attributes alone and are not converted. What the DWG library explodes is
 // exploded for both alike: attributes and paragraph texts become texts, dimensions (arc ones too) and tables
 // inserts of their blocks, leaders lines, traces solids; a spline given by its fit points alone is the curve
 // through them. Texts of a DXF before AC1021 are in its $DWGCODEPAGE, with \U+XXXX escapes, as the DWG reader
@@ -26,16 +27,5 @@
 namespace kel {
 
 std::unique_ptr<IDwgate> NewDxfDwgate();
-
-// Entities of the kinds with a typed field record (platform/dwgfile
-// DwgRecords.h: lines, points, circles and arcs, ellipses, rays and
-// construction lines, faces, solids and traces, light polylines, texts
-// (not attributes), block inserts and arrays, splines, paragraph texts)
-// are taken as their
-// records, a DXF's made of its groups, a DWG's as its bits were read,
-// and placed by inserts as records. Off (for comparison), they are taken
-// as their DXF groups as the other kinds are. On unless set.
-void SetDxfDwgateTypedRecords(bool on) noexcept;
-bool GetDxfDwgateTypedRecords() noexcept;
 
 } // namespace kel

@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kel::dwgfile::fields {
@@ -1153,6 +1154,18 @@ struct TVertexFields {
         d.RC(flags);
         d.BD3(p);
     }
+    // A DXF's vertex (its kind set): the flags without the kind's.
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        const int k = kind == TKind::Vertex3d ? 32 : kind == TKind::VertexMesh ? 64 : 192;
+        flags = uint8_t(g.I(70) & ~k);
+    }
+    // The flags as a DXF gives them (the kind's added).
+    int DxfFlags() const {
+        return kind == TKind::Vertex3d     ? (flags | 32)
+               : kind == TKind::VertexMesh ? (flags | 64)
+                                           : (flags | 192);
+    }
     void Put(TEntity& e) const {
         Put3(e, 10, p);
         PutI(e, 70,
@@ -1169,6 +1182,10 @@ struct TFaceFields {
     template <class S> void Data(S& d) {
         for (int& k : index)
             d.BS(k);
+    }
+    void Take(const TGroups& g) {
+        for (int k = 0; k < 4; ++k)
+            index[k] = g.I(71 + k);
     }
     void Put(TEntity& e) const {
         PutI(e, 70, 128);
@@ -1195,6 +1212,13 @@ struct TVertex2dFields {
             d.BD(endWidth);
         }
         d.BD(bulge);
+    }
+    void Take(const TGroups& g) {
+        g.P(10, p);
+        startWidth = g.D(40);
+        endWidth = g.D(41);
+        bulge = g.D(42);
+        flags = uint8_t(g.I(70));
     }
     void Put(TEntity& e) const {
         Put3(e, 10, p);
@@ -1223,6 +1247,16 @@ struct TPolyline2dFields {
         d.BD(elevation);
         d.BE(n);
     }
+    // A DXF's 2D polyline: its elevation the height of its point.
+    void Take(const TGroups& g) {
+        flags = g.I(70);
+        curve = g.I(75);
+        startWidth = g.D(40);
+        endWidth = g.D(41);
+        thickness = g.D(39);
+        elevation = g.D(30);
+        g.Normal(n);
+    }
     void Put(TEntity& e) const {
         PutI(e, 70, flags & ~(8 | 16 | 64));
         if (curve)
@@ -1247,6 +1281,12 @@ struct TMeshFields {
         d.BS(curve);
         d.BS(m);
         d.BS(nCount);
+    }
+    void Take(const TGroups& g) {
+        flags = g.I(70) & ~16;
+        curve = g.I(75);
+        m = g.I(71);
+        nCount = g.I(72);
     }
     void Put(TEntity& e) const {
         PutI(e, 70, 16 | (flags & ~(8 | 64)));
@@ -1277,6 +1317,17 @@ struct TPolylineFields {
         }
         if (d.v.R2004())
             d.BLCount(owned, 0);
+    }
+    // A DXF's 3D polyline or polyface mesh (pface set).
+    void Take(const TGroups& g) {
+        const int flags = g.I(70);
+        if (pface) {
+            vertices = g.I(71);
+            faces = g.I(72);
+        } else {
+            closed = flags & 1 ? 1 : 0;
+            spline = flags & 4 ? 1 : 0;
+        }
     }
     void Put(TEntity& e) const {
         if (pface) {
@@ -1401,6 +1452,41 @@ struct TDimensionFields {
         textRotation = Rad(g.D(53));
         measurement = std::hypot(p14[0] - p13[0], p14[1] - p13[1], p14[2] - p13[2]);
         angle = Rad(g.D(50));
+    }
+    // A DXF's dimension of any kind (for reading): the kind by the entity's
+    // type, else by its flags (70: 0 rotated, 1 aligned, 2 angular by two
+    // lines, 3 diameter, 4 radius, 5 angular by three points, 6 ordinate),
+    // its text, places and angles.
+    void TakeAny(const TGroups& g, std::string_view type) {
+        static constexpr TKind kByFlags[] = {TKind::DimLinear,   TKind::DimAligned, TKind::DimAng2Ln,
+                                             TKind::DimDiameter, TKind::DimRadius,  TKind::DimAng3Pt,
+                                             TKind::DimOrdinate, TKind::DimOrdinate};
+        kind = type == "ARC_DIMENSION"            ? TKind::ArcDimension
+               : type == "LARGE_RADIAL_DIMENSION" ? TKind::LargeRadialDimension
+                                                  : kByFlags[g.I(70) & 7];
+        double p11[3];
+        g.Normal(n);
+        g.P(11, p11);
+        mid[0] = p11[0];
+        mid[1] = p11[1];
+        elevation = p11[2];
+        g.P(10, p10);
+        g.P(13, p13);
+        g.P(14, p14);
+        g.P(15, p15);
+        p12[0] = g.D(12);
+        p12[1] = g.D(22);
+        p16[0] = g.D(16);
+        p16[1] = g.D(26);
+        text = g.S(1);
+        textRotation = Rad(g.D(53));
+        horizontal = Rad(g.D(51));
+        oblique = Rad(g.D(52));
+        angle = Rad(g.D(50));
+        measurement = g.D(42);
+        attachment = g.I(71, 5);
+        spacingStyle = g.I(72, 1);
+        spacingFactor = g.D(41, 1);
     }
     void Put(TEntity& e) const {
         const double m[3] = {mid[0], mid[1], elevation};
@@ -1551,6 +1637,29 @@ struct TLeaderFields {
         d.BD(boxWidth);
         d.B(hookOnX);
         d.B(arrowhead);
+    }
+    // A DXF's leader: its points (10, 20, 30 each) and what Put gives.
+    void Take(const TGroups& g) {
+        for (const auto& gr : g.Entity().body) {
+            const int c = gr.code;
+            if (c == 10)
+                points.push_back({gr.Number(), 0, 0});
+            else if ((c == 20 || c == 30) && !points.empty())
+                points.back()[size_t(c / 10 - 1)] = gr.Number();
+        }
+        count = uint32_t(points.size());
+        arrowhead = g.I(71, 1) != 0;
+        pathType = g.I(72);
+        annotationType = g.I(73, 3);
+        hookOnX = g.I(74) != 0;
+        boxHeight = g.D(40);
+        boxWidth = g.D(41);
+        g.Normal(normal);
+        xdir[0] = g.D(211, 1);
+        xdir[1] = g.D(221);
+        xdir[2] = g.D(231);
+        g.P(212, blockOffset);
+        g.P(213, annotOffset);
     }
     void Put(TEntity& e) const {
         PutI(e, 71, arrowhead ? 1 : 0);
@@ -1860,14 +1969,20 @@ struct THatchFields {
                 return num(i++);
             return def;
         };
+        // A count's value: none when not positive, at most what 32 bits hold.
+        auto count = [&](int code) {
+            const double v = take(code);
+            return v >= 1 ? uint32_t(std::min(v, 4294967295.0)) : 0u;
+        };
         for (++i; i < body.size() && body[i].code == 92;) {
             TPath p;
             p.flags = int32_t(num(i++));
             if (p.flags & 2) {
                 p.bulges = take(72) != 0;
                 p.closed = take(73, 1) != 0;
-                p.count = uint32_t(take(93));
-                for (uint32_t k = 0; k < p.count && i + 1 < body.size(); ++k) {
+                p.count = count(93);
+                // As many points as the groups give (a count is no bound).
+                for (uint32_t k = 0; k < p.count && i + 1 < body.size() && body[i].code == 10; ++k) {
                     const double x = take(10), y = take(20);
                     p.pts.push_back({x, y});
                     if (p.bulges)
@@ -1876,26 +1991,36 @@ struct THatchFields {
                 p.count = uint32_t(p.pts.size());
                 p.bulge.resize(p.bulges ? p.count : 0);
             } else {
-                p.count = uint32_t(take(93));
+                p.count = count(93);
                 for (uint32_t k = 0; k < p.count && i < body.size() && body[i].code == 72; ++k) {
                     TEdge e;
-                    e.type = uint8_t(num(i++));
+                    e.type = uint8_t(int32_t(num(i++)));
                     if (e.type == 4) {
                         e.degree = int32_t(take(94, 3));
                         e.rational = take(73) != 0;
                         e.periodic = take(74) != 0;
-                        e.knotCount = uint32_t(take(95));
-                        e.pointCount = uint32_t(take(96));
-                        for (uint32_t q = 0; q < e.knotCount; ++q)
+                        e.knotCount = count(95);
+                        e.pointCount = count(96);
+                        for (uint32_t q = 0; q < e.knotCount && i < body.size() && body[i].code == 40; ++q)
                             e.knots.push_back(take(40));
-                        for (uint32_t q = 0; q < e.pointCount; ++q) {
+                        for (uint32_t q = 0; q < e.pointCount && i < body.size() && body[i].code == 10; ++q) {
                             const double x = take(10), y = take(20);
                             e.points.push_back({x, y});
                             if (e.rational)
                                 e.weights.push_back(take(42, 1));
                         }
-                        e.fitCount = uint32_t(take(97));
-                        for (uint32_t q = 0; q < e.fitCount; ++q) {
+                        e.knotCount = uint32_t(e.knots.size());
+                        e.pointCount = uint32_t(e.points.size());
+                        // A fit-point count (97) is told from the path's
+                        // count of source objects (97 too) by what follows
+                        // it: fit points, tangents, the path's count, or
+                        // the next edge.
+                        const bool more = k + 1 < p.count;
+                        const bool fit = i + 1 < body.size() && body[i].code == 97 &&
+                                         (body[i + 1].code == 11 || body[i + 1].code == 12 ||
+                                          body[i + 1].code == 97 || (more && body[i + 1].code == 72));
+                        e.fitCount = fit ? count(97) : 0;
+                        for (uint32_t q = 0; q < e.fitCount && i < body.size() && body[i].code == 11; ++q) {
                             const double x = take(11), y = take(21);
                             e.fit.push_back({x, y});
                         }
@@ -1917,7 +2042,7 @@ struct THatchFields {
                             e.radius = take(40);
                             e.start = Rad(take(50));
                             e.end = Rad(take(51));
-                            e.ccw = take(73) != 0;
+                            e.ccw = take(73, 1) != 0;
                         }
                     }
                     // Groups of the edge not known are passed over.

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -79,6 +80,15 @@ namespace {
 
 // ---- records of the objects
 
+// What a layer, text style or line type record holds (apart, so that the
+// record of every other object stays small).
+struct TTableData {
+    TLayer layerRec;
+    TLayerState layerState;
+    TStyle style;
+    TLType ltypeRec;
+};
+
 struct TRef {
     int type = 0;
     TKind kind = TKind::Unknown;
@@ -94,11 +104,25 @@ struct TRef {
     std::string name;
     double base[3] = {0, 0, 0};
     bool anonymous = false;
-    TLayer layerRec;
-    TLayerState layerState;
-    TStyle style;
-    TLType ltypeRec;
-    std::string dxf; // the DXF name of a class object
+    std::unique_ptr<TTableData> table; // of a layer, text style or line type
+    std::string dxf;                   // the DXF name of a class object
+    TTableData& Table() {
+        if (!table)
+            table = std::make_unique<TTableData>();
+        return *table;
+    }
+    // The name of a layer, text style or line type record, else the record's.
+    const std::string& EntryName() const {
+        static const std::string none;
+        if (kind == TKind::Layer || kind == TKind::Style || kind == TKind::Ltype) {
+            if (!table)
+                return none;
+            return kind == TKind::Layer   ? table->layerRec.name
+                   : kind == TKind::Style ? table->style.name
+                                          : table->ltypeRec.name;
+        }
+        return name;
+    }
 };
 
 class TReader {
@@ -193,7 +217,8 @@ private:
     std::map<int, std::string> classes_; // class number to DXF name
     std::map<int, bool> classEntity_;    // class number: an entity
     std::unordered_map<uint64_t, TRef> objects_;
-    std::vector<uint64_t> order_; // handles in map order
+    std::vector<uint64_t> blockRecords_; // the block records among them
+    std::vector<uint64_t> order_;        // handles in map order
 
     uint32_t RL(size_t at) const { return readcommon::RL(b_, n_, at); }
     uint16_t RS(size_t at) const { return readcommon::RS(b_, n_, at); }
@@ -374,15 +399,25 @@ private:
             Fail("オブジェクト " + Hex(handle) + " がファイルの外に及びます");
         if (DwgCrc(b_ + at, i - at + size, 0xC0C1) != RS(i + size))
             Fail("オブジェクト " + Hex(handle) + " のCRCが一致しません");
-        const std::string where = "オブジェクト " + Hex(handle);
+        // Where a failure is (formatted here, without a text of its own for
+        // every object).
+        char whereText[64] = "オブジェクト ";
+        {
+            const size_t n = std::strlen(whereText);
+            char* e = std::to_chars(whereText + n, whereText + sizeof whereText - 1, handle, 16).ptr;
+            *e = 0;
+            for (char* c = whereText + n; c < e; ++c)
+                *c = char(std::toupper((unsigned char)*c));
+        }
+        const std::string_view where = whereText;
         if (handleBits > uint64_t(size) * 8)
-            Fail(where + " のハンドルの大きさが不正です");
-        TBits b(b_ + i, size, where.c_str());
+            Fail(std::string(where) + " のハンドルの大きさが不正です");
+        TBits b(b_ + i, size, whereText);
         b.v = TVersion{rel_};
         b.whole = !r2000_;
         b.self = handle;
         b.codePage = out_.codePage;
-        TBits strings(b_ + i, size, where.c_str());
+        TBits strings(b_ + i, size, whereText);
         TRef r;
         fields::TObjectStart start;
         start.Type(b);
@@ -393,13 +428,13 @@ private:
         size_t dataEnd = dataBits;
         if (r2007_) {
             if (dataBits > size_t(size) * 8)
-                Fail(where + " の大きさが不正です");
+                Fail(std::string(where) + " の大きさが不正です");
             dataEnd = StringStream(b, strings, dataBits);
         }
         start.Handle(b);
         r.handle = start.handle;
         if (r.handle != handle)
-            Fail(where + " のハンドルがオブジェクトマップと一致しません");
+            Fail(std::string(where) + " のハンドルがオブジェクトマップと一致しません");
         start.ExtendedData(b);
         // The kind by its type number, or by the DXF name of its class.
         const TObjectKind* kind = nullptr;
@@ -423,7 +458,7 @@ private:
         r.dxf = classDxf;
         // The common data, then the handles first: they follow the data
         // part (before AC1015 from the size the common data gives).
-        TBits h(b_ + i, size, where.c_str());
+        TBits h(b_ + i, size, whereText);
         h.v = b.v;
         h.self = handle;
         if (entity) {
@@ -462,7 +497,9 @@ private:
             b.Limit(dataEnd);
             ObjectData(r, b, h);
         }
-        objects_.emplace(handle, std::move(r));
+        const bool block = r.kind == TKind::BlockHeader;
+        if (objects_.emplace(handle, std::move(r)).second && block)
+            blockRecords_.push_back(handle);
     }
 
     // The common part of a table record: its name.
@@ -488,43 +525,43 @@ private:
             break;
         }
         case TKind::Layer: {
-            r.layerRec.name = EntryName(b);
+            r.Table().layerRec.name = EntryName(b);
             fields::TLayerFields f;
             f.Data(b);
             if (r2000_) {
-                r.layerState.frozen = f.flags & 1;
-                r.layerState.lweight = Weight(unsigned(f.flags >> 5) & 31);
+                r.Table().layerState.frozen = f.flags & 1;
+                r.Table().layerState.lweight = Weight(unsigned(f.flags >> 5) & 31);
             } else {
-                r.layerState.frozen = f.frozen;
+                r.Table().layerState.frozen = f.frozen;
             }
-            r.layerRec.off = f.colour < 0;
-            r.layerRec.color = uint32_t(std::abs(f.colour));
+            r.Table().layerRec.off = f.colour < 0;
+            r.Table().layerRec.color = uint32_t(std::abs(f.colour));
             // From AC1018 a colour value: a direct colour is taken.
             if (r2004_ && (f.colourValue >> 24) == 0xC2)
-                r.layerRec.color = DirectColour(f.colourValue);
+                r.Table().layerRec.color = DirectColour(f.colourValue);
             EntryRefs(h);
             f.Refs(h);
             r.refs.push_back(f.ltype);
             break;
         }
         case TKind::Style: {
-            r.style.name = EntryName(b);
+            r.Table().style.name = EntryName(b);
             fields::TStyleFields f;
             f.Data(b);
-            r.style.height = f.height;
-            r.style.width = f.width;
-            r.style.oblique = f.oblique;
-            r.style.font = std::move(f.font);
-            r.style.bigFont = std::move(f.bigFont);
+            r.Table().style.height = f.height;
+            r.Table().style.width = f.width;
+            r.Table().style.oblique = f.oblique;
+            r.Table().style.font = std::move(f.font);
+            r.Table().style.bigFont = std::move(f.bigFont);
             break;
         }
         case TKind::Ltype: {
-            r.ltypeRec.name = EntryName(b);
+            r.Table().ltypeRec.name = EntryName(b);
             fields::TLtypeFields f;
             f.Data(b);
-            r.ltypeRec.description = std::move(f.description);
+            r.Table().ltypeRec.description = std::move(f.description);
             for (const auto& dash : f.dashes)
-                r.ltypeRec.lengths.push_back(dash.length);
+                r.Table().ltypeRec.lengths.push_back(dash.length);
             break;
         }
         case TKind::Dimstyle:
@@ -551,10 +588,18 @@ private:
 
     // The fields of a kind read and given as groups.
     // The kinds with a typed record keep it (and their groups when asked).
+    // Taken as the record alone, the fields of a kind without references
+    // move into it (the caller needs none of them then).
     template <class F> F Read(TEntity& e, TBits& b, F f) const {
         f.Data(b);
         if constexpr (std::is_constructible_v<TEntityRecord::TValue, F>) {
             if (HasTypedRecord(e.type)) { // not the attributes of a text's fields
+                if constexpr (!requires { f.Refs(b); }) {
+                    if (!typedGroups_) {
+                        e.record = std::make_shared<const TEntityRecord>(TEntityRecord{std::move(f)});
+                        return F{};
+                    }
+                }
                 e.record = std::make_shared<const TEntityRecord>(TEntityRecord{f});
                 if (!typedGroups_)
                     return f;
@@ -699,10 +744,7 @@ private:
         const TRef* r = Find(h);
         if (!r || r->kind != kind)
             return {};
-        return kind == TKind::Layer   ? r->layerRec.name
-               : kind == TKind::Style ? r->style.name
-               : kind == TKind::Ltype ? r->ltypeRec.name
-                                      : r->name;
+        return r->EntryName();
     }
 
     // The entity's table references as names; its children added.
@@ -736,7 +778,10 @@ private:
             const TRef* def = Find(r.refs[0]);
             e.body.insert(e.body.begin(), TGroup{1, def ? def->name : std::string()});
         }
-        e.body.insert(e.body.begin(), TGroup{5, Hex(r.handle)});
+        // Read without their groups, the kinds with a record go without
+        // their handle too.
+        if (typedGroups_ || !e.record)
+            e.body.insert(e.body.begin(), TGroup{5, Hex(r.handle)});
         if (depth > 0)
             return;
         // Vertices of a polyline, attributes of an insert.
@@ -759,7 +804,7 @@ private:
     // inserts and dimensions that refer to one by its handle name it alone.
     // Names already unique stay.
     void AnonymousNames() {
-        std::vector<uint64_t> records;
+        std::vector<uint64_t> records = blockRecords_;
         std::set<std::string> taken;
         auto upper = [](std::string s) {
             for (char& c : s)
@@ -767,12 +812,11 @@ private:
             return s;
         };
         std::map<std::string, int> uses;
-        for (const auto& [h, r] : objects_)
-            if (r.kind == TKind::BlockHeader) {
-                records.push_back(h);
-                taken.insert(upper(r.name));
-                ++uses[upper(r.name)];
-            }
+        for (const uint64_t h : records) {
+            const TRef& r = objects_.at(h);
+            taken.insert(upper(r.name));
+            ++uses[upper(r.name)];
+        }
         std::sort(records.begin(), records.end());
         int next = 1;
         for (const uint64_t h : records) {
@@ -824,25 +868,29 @@ private:
                 break;
             }
             case TKind::Layer: {
-                TLayer l = r.layerRec;
+                if (!r.table)
+                    break;
+                TLayer l = r.table->layerRec;
                 const std::string lt = r.refs.empty() ? std::string() : NameOf(r.refs[0], TKind::Ltype);
                 l.ltype = lt.empty() ? "Continuous" : lt;
                 d.layers.push_back(std::move(l));
-                out_.layerStates.push_back(r.layerState);
+                out_.layerStates.push_back(r.table->layerState);
                 break;
             }
             case TKind::Style:
                 // Shape files of line types have no name and are no text style.
-                if (!r.style.name.empty())
-                    d.styles.push_back(r.style);
+                if (r.table && !r.table->style.name.empty())
+                    d.styles.push_back(r.table->style);
                 break;
             case TKind::Ltype: {
-                const std::string& name = r.ltypeRec.name;
+                if (!r.table)
+                    break;
+                const std::string& name = r.table->ltypeRec.name;
                 std::string up = name;
                 for (char& c : up)
                     c = char(std::toupper((unsigned char)c));
                 if (up != "BYLAYER" && up != "BYBLOCK")
-                    d.ltypes.push_back(r.ltypeRec);
+                    d.ltypes.push_back(r.table->ltypeRec);
                 break;
             }
             default:
@@ -850,7 +898,7 @@ private:
             }
         }
         for (const uint64_t h : handles) {
-            const TRef& r = objects_.at(h);
+            TRef& r = objects_.at(h);
             if (!r.entity || r.kind == TKind::Block || r.kind == TKind::Endblk || r.kind == TKind::Seqend ||
                 r.kind == TKind::Attrib || kinds::IsVertex(r.kind))
                 continue;
@@ -869,7 +917,9 @@ private:
                     ++out_.skipped[r.ent.type.empty() ? "UNKNOWN" : r.ent.type];
                 continue;
             }
-            TEntity e = std::move(objects_.at(h).ent);
+            // Completed where it lies (its reference does not read it),
+            // then moved once.
+            TEntity& e = r.ent;
             Complete(e, r, owned, 0);
             into->push_back(std::move(e));
         }

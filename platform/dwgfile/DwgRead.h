@@ -48,7 +48,8 @@ struct TLayerState {
 // order of the file; an INSERT names its block (2), a DIMENSION its block
 // of parts (2); the ATTRIBs of an INSERT are its children, the VERTEX
 // records of a POLYLINE its children. An IMAGE names its file (1). Every
-// entity has its handle (5, upper-case hexadecimal).
+// entity has its handle (5, upper-case hexadecimal), but for those read as
+// their record alone (TReadOptions).
 struct TReadDrawing {
     std::string release; // "AC1015" ...
     int codePage = 0;    // the file header's code page number (30 ANSI_1252, 38 ANSI_932 ...)
@@ -75,8 +76,9 @@ bool DwgReleaseRead(std::string_view release);
 
 struct TReadOptions {
     // The entities of the kinds with a typed record (DwgRecords.h; from
-    // R13 on they carry it) given as groups too; off, the record and their
-    // handle (5) alone.
+    // R13 on they carry it) given as groups too; off, the record alone
+    // (beside it the names of what it refers to: an insert's or a table's
+    // block, a dimension's block and style, an image's file).
     bool typedGroups = true;
 };
 

@@ -14,7 +14,10 @@ template <class F> std::shared_ptr<const TEntityRecord> Taken(const TEntity& e, 
 bool HasTypedRecord(std::string_view t) {
     return t == "LINE" || t == "POINT" || t == "CIRCLE" || t == "ARC" || t == "ELLIPSE" || t == "RAY" ||
            t == "XLINE" || t == "3DFACE" || t == "SOLID" || t == "TRACE" || t == "LWPOLYLINE" ||
-           t == "TEXT" || t == "INSERT" || t == "MINSERT" || t == "SPLINE" || t == "MTEXT";
+           t == "TEXT" || t == "INSERT" || t == "MINSERT" || t == "SPLINE" || t == "MTEXT" || t == "ATTRIB" ||
+           t == "ATTDEF" || t == "ACAD_TABLE" || t == "DIMENSION" || t == "ARC_DIMENSION" ||
+           t == "LARGE_RADIAL_DIMENSION" || t == "LEADER" || t == "IMAGE" || t == "HATCH" ||
+           t == "POLYLINE" || t == "VERTEX";
 }
 
 std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e) {
@@ -42,10 +45,68 @@ std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e) {
         return Taken(e, TSplineFields{});
     if (t == "MTEXT")
         return Taken(e, TMtextFields{});
-    if (t == "TEXT") {
-        TTextFields f;
-        f.Take(fields::TGroups(e), bits::TVersion{1015});
+    if (t == "TEXT" || t == "ATTRIB" || t == "ATTDEF") {
+        const TGroups g(e);
+        TTextFields f{.kind = t == "TEXT" ? TKind::Text : t == "ATTRIB" ? TKind::Attrib : TKind::Attdef};
+        f.Take(g, bits::TVersion{1015});
+        if (f.kind != TKind::Text) {
+            // An attribute's vertical alignment is its 74 (73 its field length).
+            f.vertical = g.I(74);
+            f.tag = g.S(2);
+            f.attributeFlags = uint8_t(g.I(70));
+            f.fieldLength = g.I(73);
+            if (f.kind == TKind::Attdef)
+                f.prompt = g.S(3);
+        }
         return std::make_shared<const TEntityRecord>(TEntityRecord{std::move(f)});
+    }
+    if (t == "ACAD_TABLE") {
+        // Placed as an insert of its block along its direction (11).
+        const TGroups g(e);
+        TInsertFields f{.kind = TKind::Table};
+        f.Take(g);
+        f.columns = f.rows = 1;
+        f.columnSpacing = f.rowSpacing = 0;
+        f.hasDirection = g.Find(11) != nullptr;
+        if (f.hasDirection)
+            g.P(11, f.direction);
+        return std::make_shared<const TEntityRecord>(TEntityRecord{f});
+    }
+    if (t == "DIMENSION" || t == "ARC_DIMENSION" || t == "LARGE_RADIAL_DIMENSION") {
+        TDimensionFields f;
+        f.TakeAny(TGroups(e), t);
+        return std::make_shared<const TEntityRecord>(TEntityRecord{std::move(f)});
+    }
+    if (t == "LEADER")
+        return Taken(e, TLeaderFields{});
+    if (t == "IMAGE")
+        return Taken(e, TImageFields{});
+    if (t == "HATCH")
+        return Taken(e, THatchFields{});
+    if (t == "POLYLINE") {
+        // A polyface mesh (64), a polygon mesh (16), a 3D polyline (8), else 2D.
+        const int flags = TGroups(e).I(70);
+        if (flags & 64)
+            return Taken(e, TPolylineFields{.pface = true});
+        if (flags & 16)
+            return Taken(e, TMeshFields{});
+        if (flags & 8)
+            return Taken(e, TPolylineFields{});
+        return Taken(e, TPolyline2dFields{});
+    }
+    if (t == "VERTEX") {
+        // A face record (128 without 64), a vertex of a polyface mesh (both),
+        // of a polygon mesh (64), of a 3D polyline (32), else of a 2D one.
+        const int flags = TGroups(e).I(70);
+        if ((flags & 128) && !(flags & 64))
+            return Taken(e, TFaceFields{});
+        if (flags & 128)
+            return Taken(e, TVertexFields{.kind = TKind::VertexPface});
+        if (flags & 64)
+            return Taken(e, TVertexFields{.kind = TKind::VertexMesh});
+        if (flags & 32)
+            return Taken(e, TVertexFields{.kind = TKind::Vertex3d});
+        return Taken(e, TVertex2dFields{});
     }
     return nullptr;
 }

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace kel {
 namespace {
@@ -236,6 +237,25 @@ TEST_F(DwgKinds, MergedFacesBecomeTheMeshFileAndTheTinLayer) {
     ASSERT_GE(lux.MeshList().Count(), 1);
     EXPECT_EQ(lux.MeshList().GetItems(0).VertexCount(), 6);
     EXPECT_EQ(lux.MeshList().GetAttr(0).Name, "ExistingGround");
+}
+
+// A polyface mesh's faces of vertex numbers out of range (0, past the
+// last, the least 32-bit number, whose negation overflows) are left out
+// and told; a number's sign (a hidden edge) does not matter.
+TEST_F(DwgKinds, PolyfaceFacesOfBadVertexNumbersAreLeftOut) {
+    gate.Layers = {{u"F", u"Continuous", 0, 3, -1}};
+    gate.EntityNames = {u"POLYLINE"};
+    gate.Ents.resize(1);
+    TEnt& m = gate.Ents[0];
+    m.Layer = u"F";
+    m.Class = u"AcDbPolyFaceMesh";
+    m.Pts = {{0, 0, 0}, {10, 0, 0}, {10, 10, 1}, {0, 10, 1}};
+    const int32_t least = std::numeric_limits<int32_t>::min();
+    m.Faces = {
+        {{1, 2, -3, 0}}, {{1, least, 3, 0}}, {{0, 2, 3, 0}}, {{1, 2, 5, 0}}, {{least, least, least, least}}};
+    Run();
+    EXPECT_EQ(Of(BREL_POLYGON).size(), 1u);
+    EXPECT_TRUE(Logged("頂点番号が不正な面を削除しました"));
 }
 
 TEST_F(DwgKinds, EllipsesTextsAndConstructionLines) {

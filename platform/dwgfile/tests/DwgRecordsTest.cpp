@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                 v.insert(v.end(), {f.rotation, f.height, f.width, double(f.horizontal), double(f.vertical),
                                    double(f.text.size())});
                 Add(v, f.n, 3);
+                // An attribute's tag and flags (one of several lines has none).
+                if (f.kind != TKind::Text && !f.multiline)
+                    v.insert(v.end(), {double(f.tag.size()), double(f.attributeFlags)});
             } else if constexpr (std::is_same_v<F, TInsertFields>) {
                 Add(v, f.p, 3);
                 Add(v, f.s, 3);
@@ -96,6 +100,86 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                     v.insert(v.end(), f.bulges.begin(), f.bulges.end());
                 v.insert(v.end(), {f.elevation, double(f.flags & 512)});
                 Add(v, f.n, 3);
+            } else if constexpr (std::is_same_v<F, TDimensionFields>) {
+                v.insert(v.end(), {double(f.kind), f.mid[0], f.mid[1], f.elevation, f.textRotation,
+                                   double(f.text.size())});
+                Add(v, f.n, 3);
+                if (f.kind == TKind::DimLinear || f.kind == TKind::DimAligned) {
+                    Add(v, f.p10, 3);
+                    Add(v, f.p13, 3);
+                    Add(v, f.p14, 3);
+                    if (f.kind == TKind::DimLinear)
+                        v.push_back(f.angle);
+                } else if (f.kind != TKind::ArcDimension && f.kind != TKind::LargeRadialDimension) {
+                    for (const int code : f.Points())
+                        if (code != 16)
+                            Add(v, f.Point(code), 3);
+                }
+            } else if constexpr (std::is_same_v<F, TLeaderFields>) {
+                for (const auto& q : f.points)
+                    Add(v, q.data(), 3);
+                v.insert(v.end(), {double(f.arrowhead), double(f.pathType), double(f.annotationType),
+                                   double(f.hookOnX), f.boxHeight, f.boxWidth});
+                Add(v, f.normal, 3);
+                Add(v, f.xdir, 3);
+                Add(v, f.blockOffset, 3);
+                Add(v, f.annotOffset, 3);
+            } else if constexpr (std::is_same_v<F, TImageFields>) {
+                Add(v, f.p, 3);
+                Add(v, f.u, 3);
+                Add(v, f.v, 3);
+                Add(v, f.size, 2);
+            } else if constexpr (std::is_same_v<F, THatchFields>) {
+                v.insert(v.end(), {f.elevation, double(f.pathCount)});
+                Add(v, f.n, 3);
+                for (const auto& p : f.paths) {
+                    v.insert(v.end(), {double(p.flags), double(p.count)});
+                    for (const auto& [x, y] : p.pts)
+                        v.insert(v.end(), {x, y});
+                    v.insert(v.end(), p.bulge.begin(), p.bulge.end());
+                    for (const auto& e : p.edges) {
+                        v.push_back(e.type);
+                        if (e.type == 4) {
+                            v.insert(v.end(), {double(e.degree), double(e.rational), double(e.periodic)});
+                            v.insert(v.end(), e.knots.begin(), e.knots.end());
+                            for (const auto& [x, y] : e.points)
+                                v.insert(v.end(), {x, y});
+                            v.insert(v.end(), e.weights.begin(), e.weights.end());
+                            for (const auto& [x, y] : e.fit)
+                                v.insert(v.end(), {x, y});
+                            if (!e.fit.empty()) {
+                                Add(v, e.startTangent, 2);
+                                Add(v, e.endTangent, 2);
+                            }
+                            continue;
+                        }
+                        Add(v, e.a, 2);
+                        if (e.type != 2)
+                            Add(v, e.b, 2);
+                        if (e.type != 1)
+                            v.insert(v.end(), {e.radius, e.start, e.end, double(e.ccw)});
+                    }
+                }
+            } else if constexpr (std::is_same_v<F, TPolyline2dFields>) {
+                v.insert(v.end(), {double(f.flags & ~(8 | 16 | 64)), double(f.curve), f.startWidth,
+                                   f.endWidth, f.thickness, f.elevation});
+                Add(v, f.n, 3);
+            } else if constexpr (std::is_same_v<F, TPolylineFields>) {
+                v.push_back(f.pface);
+                if (f.pface)
+                    v.insert(v.end(), {double(f.vertices), double(f.faces)});
+                else
+                    v.insert(v.end(), {double(f.closed & 1), double(f.spline != 0)});
+            } else if constexpr (std::is_same_v<F, TMeshFields>) {
+                v.insert(v.end(), {double(f.flags & ~(8 | 16 | 64)), double(f.m), double(f.nCount)});
+            } else if constexpr (std::is_same_v<F, TVertex2dFields>) {
+                Add(v, f.p, 3);
+                v.insert(v.end(), {double(f.flags), f.startWidth, f.endWidth, f.bulge});
+            } else if constexpr (std::is_same_v<F, TVertexFields>) {
+                Add(v, f.p, 3);
+                v.insert(v.end(), {double(f.kind), double(f.DxfFlags())});
+            } else if constexpr (std::is_same_v<F, TFaceFields>) {
+                v.insert(v.end(), f.index, f.index + 4);
             }
         },
         r.value);
@@ -131,7 +215,10 @@ TEST(DwgRecords, TheRecordOfADwgEntityIsTheRecordOfItsGroups) {
             }
             ++files;
             SCOPED_TRACE(f.path().string());
-            auto check = [&](const TEntity& e) {
+            std::function<void(const TEntity&)> check = [&](const TEntity& e) {
+                // An insert's attributes, a polyline's vertices.
+                for (const TEntity& c : e.children)
+                    check(c);
                 if (!HasTypedRecord(e.type))
                     return;
                 const auto fromGroups = RecordOfGroups(e);
@@ -155,7 +242,9 @@ TEST(DwgRecords, TheRecordOfADwgEntityIsTheRecordOfItsGroups) {
                     check(e);
         }
     EXPECT_GE(files, 10);
-    for (const char* kind : {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "TEXT", "INSERT", "SPLINE"})
+    for (const char* kind :
+         {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "TEXT", "INSERT", "SPLINE", "ATTDEF", "DIMENSION",
+          "ARC_DIMENSION", "ACAD_TABLE", "LEADER", "IMAGE", "HATCH", "POLYLINE", "VERTEX"})
         EXPECT_GT(checked[kind], 0) << kind;
 }
 
@@ -232,7 +321,20 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     EXPECT_EQ(t.horizontal, 2);
     EXPECT_EQ(t.vertical, 1);
     EXPECT_FALSE(std::get<TTextFields>(RecordOfGroups(Ent("TEXT", {{10, 1.0}}))->value).aligned);
-    EXPECT_FALSE(HasTypedRecord("ATTRIB"));
+    // An attribute's vertical alignment is its 74 (its 73 the field
+    // length); its tag, flags and a definition's prompt.
+    const auto attrib = RecordOfGroups(
+        Ent("ATTRIB",
+            {{10, 1.0}, {1, std::string("12")}, {2, std::string("NO")}, {70, 1.0}, {73, 8.0}, {74, 2.0}}));
+    const auto& at = std::get<TTextFields>(attrib->value);
+    EXPECT_EQ(at.kind, TKind::Attrib);
+    EXPECT_EQ(at.vertical, 2);
+    EXPECT_EQ(at.fieldLength, 8);
+    EXPECT_EQ(at.tag, "NO");
+    EXPECT_EQ(at.attributeFlags, 1);
+    const auto def = RecordOfGroups(Ent("ATTDEF", {{2, std::string("T")}, {3, std::string("名前?")}}));
+    EXPECT_EQ(std::get<TTextFields>(def->value).kind, TKind::Attdef);
+    EXPECT_EQ(std::get<TTextFields>(def->value).prompt, "名前?");
 
     // An insert: its scales 1 unless given, its rotation in radians, the
     // columns and rows of an array.
@@ -257,7 +359,16 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     const auto& one = std::get<TInsertFields>(plain->value);
     EXPECT_EQ(one.columns, 1);
     EXPECT_EQ(one.rows, 1);
-    EXPECT_FALSE(HasTypedRecord("ACAD_TABLE"));
+    // A table: one placement, along its direction when it gives one.
+    const auto table = RecordOfGroups(
+        Ent("ACAD_TABLE", {{2, std::string("*T1")}, {10, 3.0}, {11, 0.0}, {21, 1.0}, {70, 4.0}, {71, 5.0}}));
+    const auto& tb = std::get<TInsertFields>(table->value);
+    EXPECT_EQ(tb.kind, TKind::Table);
+    EXPECT_TRUE(tb.hasDirection);
+    EXPECT_EQ(tb.direction[1], 1);
+    EXPECT_EQ(tb.columns, 1);
+    EXPECT_EQ(tb.rows, 1);
+    EXPECT_FALSE(std::get<TInsertFields>(RecordOfGroups(Ent("ACAD_TABLE", {}))->value).hasDirection);
 
     // A spline by its control points, even with fit points; by its fit
     // points alone, with their tangents and spacing.
@@ -309,17 +420,147 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     EXPECT_EQ(std::get<TMtextFields>(along->value).x[1], 2);
     EXPECT_EQ(std::get<TMtextFields>(along->value).rotation, 0);
 
+    // A dimension's kind by its type, else by its flags' low bits.
+    const std::pair<std::vector<TGroup>, TKind> dims[] = {
+        {{{70, 32.0}}, TKind::DimLinear},       {{{70, 33.0}}, TKind::DimAligned},
+        {{{70, 2.0}}, TKind::DimAng2Ln},        {{{70, 3.0}}, TKind::DimDiameter},
+        {{{70, 4.0}}, TKind::DimRadius},        {{{70, 5.0}}, TKind::DimAng3Pt},
+        {{{70, 6.0 + 64}}, TKind::DimOrdinate}, {{}, TKind::DimLinear}};
+    for (const auto& [groups, kind] : dims)
+        EXPECT_EQ(std::get<TDimensionFields>(RecordOfGroups(Ent("DIMENSION", groups))->value).kind, kind);
+    EXPECT_EQ(std::get<TDimensionFields>(RecordOfGroups(Ent("ARC_DIMENSION", {{70, 5.0}}))->value).kind,
+              TKind::ArcDimension);
+    const auto dim = RecordOfGroups(
+        Ent("DIMENSION",
+            {{70, 5.0}, {11, 1.0}, {21, 2.0}, {31, 3.0}, {15, 4.0}, {1, std::string("<>")}, {53, 90.0}}));
+    const auto& dm = std::get<TDimensionFields>(dim->value);
+    EXPECT_EQ(dm.mid[1], 2);
+    EXPECT_EQ(dm.elevation, 3);
+    EXPECT_EQ(dm.p15[0], 4);
+    EXPECT_DOUBLE_EQ(dm.textRotation, kPi / 2);
+
+    // A leader's points, each of 10, 20, 30.
+    const auto leader = RecordOfGroups(
+        Ent("LEADER", {{76, 2.0}, {10, 1.0}, {20, 2.0}, {10, 3.0}, {20, 4.0}, {30, 5.0}, {74, 1.0}}));
+    const auto& ld = std::get<TLeaderFields>(leader->value);
+    ASSERT_EQ(ld.points.size(), 2u);
+    EXPECT_EQ(ld.points[1][2], 5);
+    EXPECT_EQ(ld.points[0][2], 0);
+    EXPECT_TRUE(ld.hookOnX);
+
+    // A polyline's kind and a vertex's by their flags.
+    const std::pair<double, size_t> polylines[] = {
+        {0, TEntityRecord::TValue(TPolyline2dFields{}).index()},
+        {1, TEntityRecord::TValue(TPolyline2dFields{}).index()},
+        {8 + 1, TEntityRecord::TValue(TPolylineFields{}).index()},
+        {16, TEntityRecord::TValue(TMeshFields{}).index()},
+        {64 + 8, TEntityRecord::TValue(TPolylineFields{}).index()}};
+    for (const auto& [flags, index] : polylines)
+        EXPECT_EQ(RecordOfGroups(Ent("POLYLINE", {{70, flags}}))->value.index(), index) << flags;
+    EXPECT_TRUE(std::get<TPolylineFields>(RecordOfGroups(Ent("POLYLINE", {{70, 64.0}}))->value).pface);
+    EXPECT_EQ(std::get<TPolylineFields>(RecordOfGroups(Ent("POLYLINE", {{70, 9.0}}))->value).closed, 1);
+    const auto p2 = RecordOfGroups(Ent("POLYLINE", {{10, 0.0}, {20, 0.0}, {30, 2.5}, {70, 1.0}}));
+    EXPECT_EQ(std::get<TPolyline2dFields>(p2->value).elevation, 2.5);
+    const std::pair<double, TKind> vertices[] = {
+        {32, TKind::Vertex3d}, {64, TKind::VertexMesh}, {192, TKind::VertexPface}};
+    for (const auto& [flags, kind] : vertices) {
+        const auto v = RecordOfGroups(Ent("VERTEX", {{10, 1.0}, {70, flags}}));
+        EXPECT_EQ(std::get<TVertexFields>(v->value).kind, kind);
+        EXPECT_EQ(std::get<TVertexFields>(v->value).DxfFlags(), int(flags));
+    }
+    const auto faceRecord = RecordOfGroups(Ent("VERTEX", {{70, 128.0}, {71, 1.0}, {72, -2.0}, {73, 3.0}}));
+    EXPECT_EQ(std::get<TFaceFields>(faceRecord->value).index[1], -2);
+    const auto v2 = RecordOfGroups(Ent("VERTEX", {{10, 1.0}, {42, 0.5}, {41, 2.0}, {70, 1.0}}));
+    EXPECT_EQ(std::get<TVertex2dFields>(v2->value).bulge, 0.5);
+    EXPECT_EQ(std::get<TVertex2dFields>(v2->value).endWidth, 2);
+
+    // A hatch: a spline edge's fit-point count told from its path's count
+    // of source objects (both 97); an arc edge without its direction
+    // counterclockwise.
+    auto spline = [](std::vector<TGroup> tail) {
+        std::vector<TGroup> g = {{10, 0.0}, {20, 0.0}, {30, 1.5}, {91, 1.0}, {92, 1.0}, {93, 2.0}, {72, 4.0},
+                                 {94, 1.0}, {73, 0.0}, {74, 0.0}, {95, 4.0}, {96, 2.0}, {40, 0.0}, {40, 0.0},
+                                 {40, 1.0}, {40, 1.0}, {10, 0.0}, {20, 0.0}, {10, 1.0}, {20, 1.0}};
+        g.insert(g.end(), tail.begin(), tail.end());
+        return RecordOfGroups(Ent("HATCH", std::move(g)));
+    };
+    const auto noFit = spline({{72, 2.0},
+                               {10, 0.0},
+                               {20, 0.0},
+                               {40, 1.0},
+                               {50, 0.0},
+                               {51, 90.0},
+                               {97, 1.0},
+                               {330, std::string("1F")}});
+    const auto& h = std::get<THatchFields>(noFit->value);
+    EXPECT_EQ(h.elevation, 1.5);
+    ASSERT_EQ(h.paths.size(), 1u);
+    ASSERT_EQ(h.paths[0].edges.size(), 2u);
+    EXPECT_TRUE(h.paths[0].edges[0].fit.empty());
+    EXPECT_TRUE(h.paths[0].edges[1].ccw);
+    EXPECT_DOUBLE_EQ(h.paths[0].edges[1].end, kPi / 2);
+    const auto last = spline({{97, 1.0}, {330, std::string("1F")}});
+    EXPECT_TRUE(std::get<THatchFields>(last->value).paths[0].edges[0].fit.empty());
+    const auto fit =
+        spline({{97, 1.0}, {11, 5.0}, {21, 6.0}, {12, 1.0}, {22, 0.0}, {13, 0.0}, {23, 1.0}, {97, 0.0}});
+    const auto& fe = std::get<THatchFields>(fit->value).paths[0].edges[0];
+    ASSERT_EQ(fe.fit.size(), 1u);
+    EXPECT_EQ(fe.fit[0].second, 6);
+    EXPECT_EQ(fe.endTangent[1], 1);
+
+    // Counts are no bound: a path and an edge hold the points and knots
+    // their groups give.
+    const auto huge = RecordOfGroups(Ent("HATCH", {{91, 2.0},
+                                                   {92, 2.0},
+                                                   {72, 0.0},
+                                                   {73, 1.0},
+                                                   {93, 2e9},
+                                                   {10, 1.0},
+                                                   {20, 2.0},
+                                                   {97, 0.0},
+                                                   {92, 1.0},
+                                                   {93, 1.0},
+                                                   {72, 4.0},
+                                                   {94, 3.0},
+                                                   {95, 1e12},
+                                                   {96, 3e9},
+                                                   {40, 0.0},
+                                                   {10, 1.0},
+                                                   {20, 1.0}}));
+    const auto& hh = std::get<THatchFields>(huge->value);
+    ASSERT_EQ(hh.paths.size(), 2u);
+    EXPECT_EQ(hh.paths[0].pts.size(), 1u);
+    EXPECT_EQ(hh.paths[0].count, 1u);
+    ASSERT_EQ(hh.paths[1].edges.size(), 1u);
+    EXPECT_EQ(hh.paths[1].edges[0].knotCount, 1u);
+    EXPECT_EQ(hh.paths[1].edges[0].pointCount, 1u);
+    const auto none =
+        RecordOfGroups(Ent("HATCH", {{91, 1.0}, {92, 2.0}, {72, 0.0}, {93, -5.0}, {10, 1.0}, {20, 2.0}}));
+    EXPECT_TRUE(std::get<THatchFields>(none->value).paths.at(0).pts.empty());
+
     // Kinds without a record give none.
-    EXPECT_FALSE(HasTypedRecord("HATCH"));
-    EXPECT_EQ(RecordOfGroups(Ent("HATCH", {{10, 1.0}})), nullptr);
-    for (const char* t : {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "RAY", "XLINE", "3DFACE", "SOLID",
-                          "TRACE", "LWPOLYLINE", "TEXT", "INSERT", "MINSERT", "SPLINE", "MTEXT"})
+    EXPECT_FALSE(HasTypedRecord("WIPEOUT"));
+    EXPECT_EQ(RecordOfGroups(Ent("WIPEOUT", {{10, 1.0}})), nullptr);
+    for (const char* t : {"LINE",          "POINT",
+                          "CIRCLE",        "ARC",
+                          "ELLIPSE",       "RAY",
+                          "XLINE",         "3DFACE",
+                          "SOLID",         "TRACE",
+                          "LWPOLYLINE",    "TEXT",
+                          "INSERT",        "MINSERT",
+                          "SPLINE",        "MTEXT",
+                          "ATTRIB",        "ATTDEF",
+                          "ACAD_TABLE",    "DIMENSION",
+                          "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION",
+                          "LEADER",        "IMAGE",
+                          "HATCH",         "POLYLINE",
+                          "VERTEX"})
         EXPECT_NE(RecordOfGroups(Ent(t, {})), nullptr) << t;
 }
 
 // Read without the groups of the kinds with a record, a drawing's entities
-// of those kinds carry their record and their handle alone; every other
-// entity, and every record, is as read with them.
+// of those kinds carry their record alone (and the names of what they refer
+// to); every other entity, and every record, is as read with them.
 TEST(DwgRecords, ReadWithoutTheirGroupsTheKindsKeepTheirRecords) {
     const fs::path root(KEL_SHARED_DATA_DIR);
     KEL_NEED_SHARED(root / "dwg-drawings");
@@ -340,14 +581,29 @@ TEST(DwgRecords, ReadWithoutTheirGroupsTheKindsKeepTheirRecords) {
             }
             ++typed;
             ASSERT_TRUE(a.record && b.record) << a.type;
-            // The handle, and an insert's block.
-            const bool insert = a.type == "INSERT" || a.type == "MINSERT";
-            ASSERT_EQ(b.body.size(), insert ? 2u : 1u) << a.type;
+            // The names of what it refers to (no handle): an insert's or a
+            // table's block, a dimension's block and style, an image's
+            // file; read with its groups, the handle first, then these.
+            const std::string_view t = a.type;
+            const std::vector<int> codes =
+                t == "INSERT" || t == "MINSERT" || t == "ACAD_TABLE" ? std::vector{2}
+                : t == "DIMENSION" || t == "ARC_DIMENSION" || t == "LARGE_RADIAL_DIMENSION"
+                    ? std::vector{2, 3}
+                : t == "IMAGE" ? std::vector{1}
+                               : std::vector<int>{};
+            ASSERT_EQ(b.body.size(), codes.size()) << a.type;
+            ASSERT_GT(a.body.size(), codes.size());
+            EXPECT_EQ(a.body[0].code, 5);
             for (size_t k = 0; k < b.body.size(); ++k) {
-                EXPECT_EQ(b.body[k].code, k == 0 ? 5 : 2);
-                EXPECT_EQ(b.body[k].Text(), a.body[k].Text());
+                EXPECT_EQ(b.body[k].code, codes[k]);
+                EXPECT_EQ(b.body[k].Text(), a.body[k + 1].Text());
             }
-            EXPECT_EQ(a.children.size(), b.children.size());
+            ASSERT_EQ(a.children.size(), b.children.size());
+            for (size_t k = 0; k < a.children.size(); ++k) {
+                ASSERT_TRUE(a.children[k].record && b.children[k].record) << a.children[k].type;
+                EXPECT_TRUE(b.children[k].body.empty());
+                EXPECT_EQ(Numbers(*a.children[k].record), Numbers(*b.children[k].record));
+            }
             EXPECT_EQ(Numbers(*a.record), Numbers(*b.record)) << a.type;
             EXPECT_EQ(a.layer, b.layer);
             EXPECT_EQ(a.color, b.color);
