@@ -286,7 +286,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KEL_FUZZ_CHECK(d.Count() == 0 && !d.Root());
         return 0;
     }
-    KEL_FUZZ_CHECK(d.MakeSurfDatas() == tree.MakeSurfDatas());
+    // A surface value that is no number (a bulking factor) raises the
+    // engine's conversion error, for both reads alike.
+    int made[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+        try {
+            made[k] = (k == 0 ? d : tree).MakeSurfDatas() ? 1 : 0;
+        } catch (const kel::EConvertError&) {
+            made[k] = -1;
+        }
+    KEL_FUZZ_CHECK(made[0] == made[1]);
+    if (made[0] < 0)
+        return 0;
     KEL_FUZZ_CHECK(SameSurfaces(d, tree));
     KEL_FUZZ_CHECK(d.SurfaceCheckedCount() <= d.Count());
     for (int i = 0; i < d.Count(); ++i) {
