@@ -542,6 +542,7 @@ void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder
 
 void TXMLDocument::LoadData() {
     FDocSource = xdsNone;
+    FTextFiltered = false;
     FXMLStrRead = -1;
     // Validation is the one parse option this DOM cannot offer.
     if (FParseOptions & poValidateOnParse)
