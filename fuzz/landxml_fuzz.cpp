@@ -5,6 +5,9 @@
 // whose first byte is 3 is also imported into a drawing (LandXMLDov.h).
 // Documents are also read through the element binding's typed feature
 // values (LandXMLBinding.h).
+// The surfaces' lists are read from the text as the document loads
+// (LandXMLLists.h); each document is read again wholly into the tree, and
+// both reads must give the same surfaces, points bit for bit, and logs.
 // Properties: a document is refused with nothing held or taken with faces
 // whose points all resolve within a point list sorted by id, and its
 // surfaces written again read back with the same counts; the binding's
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -124,6 +128,38 @@ void BindingValues(std::string_view Body) {
     }
 }
 
+// Two reads of one document hold the same surfaces.
+bool SameSurfaces(kel::landxml::TLandXMLData& a, kel::landxml::TLandXMLData& b) {
+    if (a.Count() != b.Count() || a.LogList() != b.LogList())
+        return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        const auto &s = a.GetSurfaceData(i), &t = b.GetSurfaceData(i);
+        const auto &p = s.TIN.PointList.FList, &q = t.TIN.PointList.FList;
+        if (p.size() != q.size() || s.TIN.FaceList.size() != t.TIN.FaceList.size() ||
+            s.Feature_AreaPnts.size() != t.Feature_AreaPnts.size())
+            return false;
+        for (size_t k = 0; k < p.size(); ++k)
+            if (p[k].ID != q[k].ID || p[k].CadColor != q[k].CadColor ||
+                std::memcmp(&p[k].xyz, &q[k].xyz, sizeof p[k].xyz) != 0)
+                return false;
+        for (size_t k = 0; k < s.TIN.FaceList.size(); ++k)
+            if (std::memcmp(s.TIN.FaceList[k].FDATA.PointID, t.TIN.FaceList[k].FDATA.PointID,
+                            sizeof s.TIN.FaceList[k].FDATA.PointID) != 0 ||
+                std::memcmp(s.TIN.FaceList[k].FDATA.PointIdx, t.TIN.FaceList[k].FDATA.PointIdx,
+                            sizeof s.TIN.FaceList[k].FDATA.PointIdx) != 0)
+                return false;
+        for (size_t k = 0; k < s.Feature_AreaPnts.size(); ++k) {
+            const auto &u = s.Feature_AreaPnts[k].FList, &v = t.Feature_AreaPnts[k].FList;
+            if (u.size() != v.size())
+                return false;
+            for (size_t j = 0; j < u.size(); ++j)
+                if (std::memcmp(&u[j].xyz, &v[j].xyz, sizeof u[j].xyz) != 0)
+                    return false;
+        }
+    }
+    return true;
+}
+
 // The import writes a drawing that loads, or nothing at all.
 void ImportChecked(kel::landxml::TLandXMLData& d) {
     namespace fs = std::filesystem;
@@ -157,6 +193,17 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
 </DataPoints></SourceData><Definition surfType="grid"><Pnts><P id="1">0 0 0</P><P id="2">1 0 0</P><P id="3">1 1 0</P>
 <P id="4">0 1 0</P><P id="5">0 0 0</P></Pnts><Faces><F>1 2 3 4</F><F i="1">5 2 3</F><F>5 3 9</F></Faces></Definition>
 <Feature name="AreaPnts"><Property label="areaList" value="1 2 3 4"/></Feature></Surface></Surfaces></LandXML>)");
+    // The forms the text reader of the lists takes and those it leaves to
+    // the tree.
+    out.push_back(
+        std::string(1, '\0') +
+        "<?xml version=\"1.0\"?>\r\n<lx:LandXML xmlns:lx=\"urn:x\"><lx:Surfaces>"
+        "<lx:Surface name='a'><lx:Definition surfType='TIN'><lx:Pnts>\r\n<lx:P id = '1' name='#FF00FFZ'>"
+        "0 0 1</lx:P >\r\n<lx:P id='2'>1e1 0 2</lx:P><lx:P id='3'/><lx:P id='4'>0\t10 3 x</lx:P>"
+        "</lx:Pnts><lx:Faces><lx:F i='0'>1 2 4</lx:F><lx:F i='x'>1 2 3</lx:F></lx:Faces><lx:Faces>"
+        "<!-- c --><lx:F>2 4 1</lx:F></lx:Faces></lx:Definition></lx:Surface><lx:Surface name='b'>"
+        "<lx:Definition><lx:Pnts><lx:P id='1'><![CDATA[0 0 0]]></lx:P><lx:P id='2'>5&#32;5 5</lx:P>"
+        "</lx:Pnts></lx:Definition></lx:Surface></lx:Surfaces></lx:LandXML>");
     out.push_back(std::string(1, '\0') + R"(<?xml version="1.0"?>
 <LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2"><Alignments><Alignment name="a" length="10" staStart="0">
 <CoordGeom/><CrossSects><CrossSect sta="20"/><CrossSect sta="5"/><CrossSect sta="5.0000000000001"/></CrossSects>
@@ -230,12 +277,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     BindingValues(body);
-    kel::landxml::TLandXMLData d;
-    if (!d.LoadFromXML(body)) {
+    kel::landxml::TLandXMLData d, tree;
+    d.GeoFormColor = tree.GeoFormColor = data[0] % 2 == 0;
+    tree.ListsFromText = false;
+    const bool loaded = d.LoadFromXML(body);
+    KEL_FUZZ_CHECK(loaded == tree.LoadFromXML(body));
+    if (!loaded) {
         KEL_FUZZ_CHECK(d.Count() == 0 && !d.Root());
         return 0;
     }
-    d.MakeSurfDatas();
+    // A surface value that is no number (a bulking factor) raises the
+    // engine's conversion error, for both reads alike.
+    int made[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+        try {
+            made[k] = (k == 0 ? d : tree).MakeSurfDatas() ? 1 : 0;
+        } catch (const kel::EConvertError&) {
+            made[k] = -1;
+        }
+    KEL_FUZZ_CHECK(made[0] == made[1]);
+    if (made[0] < 0)
+        return 0;
+    KEL_FUZZ_CHECK(SameSurfaces(d, tree));
     KEL_FUZZ_CHECK(d.SurfaceCheckedCount() <= d.Count());
     for (int i = 0; i < d.Count(); ++i) {
         const auto& s = d.GetSurfaceData(i);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace kel {
 
@@ -401,6 +402,30 @@ void TXMLDocument::SetActive(bool value) {
 }
 
 void TXMLDocument::ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>& holder, char* own) {
+    FTextFiltered = false;
+    if (FTextFilter) {
+        // The filter reads the text before the parser (in place) changes it.
+        TParserBlock whole(own);
+        std::string shorter;
+        if (FTextFilter(text, shorter)) {
+            auto filtered = std::make_shared<TDomHolder>();
+            // The shorter text is parsed without the filter, which is back
+            // however the parse ends.
+            struct TPutBack {
+                TTextFilter& To;
+                TTextFilter Kept;
+                ~TPutBack() { To = std::move(Kept); }
+            } putBack{FTextFilter, std::exchange(FTextFilter, nullptr)};
+            try {
+                ParseUtf8(shorter, filtered);
+                holder = std::move(filtered);
+                FTextFiltered = true;
+                return;
+            } catch (const EKelError&) {
+            }
+        }
+        own = whole.release();
+    }
     // The parser takes bytes as they come; a document that is not UTF-8
     // (a Shift_JIS file without its declaration) must not reach the tree,
     // or every save would write bytes that are not UTF-8 either. The bytes
@@ -517,6 +542,7 @@ void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder
 
 void TXMLDocument::LoadData() {
     FDocSource = xdsNone;
+    FTextFiltered = false;
     FXMLStrRead = -1;
     // Validation is the one parse option this DOM cannot offer.
     if (FParseOptions & poValidateOnParse)

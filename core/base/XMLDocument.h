@@ -202,6 +202,16 @@ public:
     TNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     TNodeChangeEvent BeforeNodeChange, AfterNodeChange;
 
+    // A filter of the text a load parses (UTF-8, after any conversion of its
+    // encoding): it may give a shorter text to parse instead, with parts it
+    // has read itself left out, and says whether it did. A shorter text that
+    // does not parse is dropped and the whole text parsed, so that a bad
+    // document fails with its own error; TextFiltered tells which of the two
+    // the loaded document holds.
+    using TTextFilter = std::function<bool(std::string_view Text, std::string& Shorter)>;
+    void SetTextFilter(TTextFilter Filter) { FTextFilter = std::move(Filter); }
+    bool TextFiltered() const { return FTextFiltered; }
+
     std::string NSPrefixBase() const { return FNSPrefixBase; }
     void SetNSPrefixBase(std::string_view value) { FNSPrefixBase = value; }
     TXMLDocumentSource DocSource() const { return FDocSource; }
@@ -245,6 +255,8 @@ private:
     int FModified = 0;
     int FXMLStrRead = -1;
     TXMLDocumentSource FDocSource = xdsNone;
+    TTextFilter FTextFilter;
+    bool FTextFiltered = false;
 };
 
 IXMLDocumentPtr CreateXMLDocumentFromFile(std::string_view fileName);

@@ -10,10 +10,12 @@ constexpr uint32_t kMinLength = TLazDecoder::kMinLength;
 constexpr uint32_t kBitShift = TLazDecoder::kBitShift, kBitMaxCount = 1u << kBitShift;
 constexpr uint32_t kSymShift = TLazDecoder::kSymShift, kSymMaxCount = 1u << kSymShift;
 
-// Models from this many symbols decode through the slice table; its
-// slices, per symbol, so most slices lie inside one symbol's interval.
-// Decoding gives the same symbols with any table: only its speed changes.
-constexpr uint32_t kTableFrom = 16, kSlicesPerSymbol = 2;
+// Models of more than this many symbols decode through the slice table
+// (one division beats a search of more than two steps, each a multiply);
+// its slices, per symbol, so most slices lie inside one symbol's interval
+// and the search after the division rarely takes a step. Decoding gives the
+// same symbols with any table: only its speed changes.
+constexpr uint32_t kTableFrom = 4, kSlicesPerSymbol = 8;
 
 [[noreturn]] void CutStream() {
     throw EReadError("LAZの圧縮データが途中で終わっています");
@@ -74,18 +76,18 @@ void TLazSymbolModel::Update() {
     const uint32_t scale = 0x80000000u / TotalCount;
     uint32_t sum = 0, s = 0;
     for (uint32_t k = 0; k < Symbols; ++k) {
-        Distribution[k] = (scale * sum) >> (31 - kSymShift);
+        Distribution[k] = uint16_t((scale * sum) >> (31 - kSymShift));
         sum += SymbolCount[k];
         if (TableSize) {
             const uint32_t w = Distribution[k] >> TableShift;
             while (s < w)
-                Table[++s] = k - 1;
+                Table[++s] = uint16_t(k - 1);
         }
     }
     if (TableSize) {
         Table[0] = 0;
         while (s <= TableSize)
-            Table[++s] = Symbols - 1;
+            Table[++s] = uint16_t(Symbols - 1);
     }
     UpdateCycle = (5 * UpdateCycle) >> 2;
     const uint32_t maxCycle = (Symbols + 6) << 3;

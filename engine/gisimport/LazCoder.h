@@ -31,12 +31,14 @@ public:
     uint32_t Symbols = 0, LastSymbol = 0, TotalCount = 0, UpdateCycle = 0, SymbolsUntilUpdate = 0;
     // Where each symbol's interval starts, scaled to 2^15; one more entry
     // (unused) so the decoder loads the next start without a bounds branch.
-    std::vector<uint32_t> Distribution;
+    // Sixteen bits an entry, as the table's: the hot models of a point
+    // stay in the nearest cache.
+    std::vector<uint16_t> Distribution;
     std::vector<uint32_t> SymbolCount;
-    // Models of more than 16 symbols: where each slice of the interval
+    // Models of more than 4 symbols: where each slice of the interval
     // starts, so decoding searches only inside one slice.
     uint32_t TableShift = 0, TableSize = 0;
-    std::vector<uint32_t> Table;
+    std::vector<uint16_t> Table;
 };
 
 // Decodes from a byte range. Reading past its end yields zero bytes, up to
@@ -140,21 +142,21 @@ inline uint32_t TLazDecoder::DecodeBit(TLazBitModel& M) {
 }
 
 // The symbol is the last whose distribution start lies at or below the
-// value scaled to the model's range. Models of more than 16 symbols look up
+// value scaled to the model's range. Models of more than 4 symbols look up
 // the slice of the scaled value, which bounds the symbol to a few
 // candidates; smaller ones search all symbols on the unscaled value (no
 // division). Both searches choose each half without a branch: the symbols
 // are data, and a mispredicted branch costs more than the step.
 inline uint32_t TLazDecoder::DecodeSymbol(TLazSymbolModel& M) {
-    const uint32_t* dist = M.Distribution.data();
+    const uint16_t* dist = M.Distribution.data();
     const uint32_t len = FLength >> kSymShift;
     uint32_t sym, cnt;
     if (M.TableSize) {
         const uint32_t dv = FValue / len;
         const uint32_t t = std::min(dv >> M.TableShift, M.TableSize);
-        const uint32_t* tab = M.Table.data();
+        const uint16_t* tab = M.Table.data();
         sym = tab[t];
-        cnt = tab[t + 1] + 1 - sym;
+        cnt = uint32_t(tab[t + 1]) + 1 - sym;
         while (cnt > 1) {
             const uint32_t half = cnt >> 1;
             sym += dist[sym + half] <= dv ? half : 0;
@@ -165,12 +167,12 @@ inline uint32_t TLazDecoder::DecodeSymbol(TLazSymbolModel& M) {
         cnt = M.Symbols;
         while (cnt > 1) {
             const uint32_t half = cnt >> 1;
-            sym += len * dist[sym + half] <= FValue ? half : 0;
+            sym += len * uint32_t(dist[sym + half]) <= FValue ? half : 0;
             cnt -= half;
         }
     }
-    const uint32_t x = dist[sym] * len;
-    const uint32_t next = dist[sym + 1] * len;
+    const uint32_t x = uint32_t(dist[sym]) * len;
+    const uint32_t next = uint32_t(dist[sym + 1]) * len;
     const uint32_t y = sym != M.LastSymbol ? next : FLength;
     FValue -= x;
     FLength = y - x;

@@ -83,25 +83,6 @@ std::string Format(const char* fmt, int a, int b) {
     return buf;
 }
 
-// The colour of a point name "#RRGGBBZ"; 256 for any other text.
-int32_t GeoFormColorOf(std::string_view Name) {
-    if (Name.size() != 8 || Name.front() != '#' || Name.back() != 'Z')
-        return 256;
-    uint32_t rgb = 0;
-    for (size_t i = 1; i < 7; ++i) {
-        char c = Name[i];
-        int d = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-        if (d < 0)
-            return 256;
-        rgb = rgb * 16 + uint32_t(d);
-    }
-    const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    return brelRGBToColorNo(r | (g << 8) | (b << 16));
-}
-
 // The colour of a "Colors" property value: four numbers separated by single
 // spaces, the first three red, green and blue; 256 otherwise.
 int32_t PropertyColorOf(std::string_view Value) {
@@ -282,50 +263,51 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
     const bool unitFactor = LengthFactor == 1;
     int pCount = 0;
     if (pnts) {
-        for (pugi::xml_node p = pnts.first_child(); p; p = p.next_sibling())
-            if (p.type() == pugi::node_element && HasLocalName(p, "P"))
-                ++pCount;
+        // The list read from the text with the document, else from the tree.
+        std::vector<TLXMLPointWords> fromTree;
+        const std::vector<TLXMLPointWords>* read = Lists ? Lists->PointsOf(pnts) : nullptr;
+        if (!read) {
+            ReadPntsElement(pnts, fromTree);
+            read = &fromTree;
+        }
+        pCount = static_cast<int>(read->size());
         PointList.FList.reserve(size_t(pCount));
         if (!noMergePoint)
             merger.Reserve(size_t(pCount));
-        ForEachChildNamed(pnts, "P", [&](const pugi::xml_node& p) {
-            // The first three words, read where they lie, in the length unit
-            // and rounded to eight decimals (in metres a short decimal is
-            // its own rounding).
-            double c[3] = {0, 0, 0};
-            unsigned shortWords = 0;
-            const char* t = p.child_value();
-            const int k = ReadDoubleWords(t, t + std::strlen(t), c, 3, shortWords);
+        for (const TLXMLPointWords& w : *read) {
+            // The first three words in the length unit, rounded to eight
+            // decimals (in metres a short decimal is its own rounding).
+            double c[3] = {w.C[0], w.C[1], w.C[2]};
+            const int k = w.Words;
             for (int j = 0; j < k; ++j) {
                 c[j] *= LengthFactor;
-                if (!unitFactor || !((shortWords >> j) & 1))
+                if (!unitFactor || !((w.Short >> j) & 1))
                     RoundDecimal(c[j], 8, 1);
             }
             const TPointX xyz(c[0], c[1], c[2]);
-            int32_t id = 0;
-            ParseInt32(p.attribute("id").value(), id);
+            const int32_t id = w.ID;
             // A point without its plan position is left out; its faces do
             // not resolve and go with the unresolved ones.
             if (k < 2) {
                 if (LogList)
                     LogList->push_back("TLXMLTIN.MakeTINData(座標のない点:" + std::to_string(id) + ")");
-                return;
+                continue;
             }
             if (!noMergePoint) {
                 int32_t keptId = 0;
                 if (merger.Find(xyz, keptId)) {
                     merged[id] = keptId;
-                    return;
+                    continue;
                 }
             }
             TLXMLPoint_Rec r;
             r.ID = id;
             r.xyz = xyz;
-            r.CadColor = GeoFormColor ? GeoFormColorOf(p.attribute("name").value()) : 256;
+            r.CadColor = GeoFormColor ? w.NameColor : 256;
             PointList.FList.push_back(r);
             if (!noMergePoint)
                 merger.Add();
-        });
+        }
     }
     PointList.Sort();
     if (LogList) {
@@ -394,16 +376,15 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
     // memory.
     FaceList.reserve(2 * size_t(PointList.Count()) + 8);
     ForEachChildNamed(def, "Faces", [&](const pugi::xml_node& faces) {
-        int fCount = 0;
-        ForEachChildNamed(faces, "F", [&](const pugi::xml_node& f) {
-            ++fCount;
-            int32_t inv = 0;
-            // An invisible face; a mark that is no number counts as set.
-            if (pugi::xml_attribute i = f.attribute("i"); i && (!ParseInt32(i.value(), inv) || inv != 0))
-                return;
-            int32_t id[4] = {0, 0, 0, 0};
-            const char* t = f.child_value();
-            ReadInt32Words(t, t + std::strlen(t), id, 4);
+        TLXMLFacesRead fromTree;
+        const TLXMLFacesRead* read = Lists ? Lists->FacesOf(faces) : nullptr;
+        if (!read) {
+            ReadFacesElement(faces, fromTree);
+            read = &fromTree;
+        }
+        const int fCount = read->Elements;
+        for (const TLXMLFaceWords& w : read->Faces) {
+            int32_t id[4] = {w.ID[0], w.ID[1], w.ID[2], w.ID[3]};
             if (!merged.empty())
                 for (auto& v : id)
                     if (auto it = merged.find(v); it != merged.end())
@@ -411,7 +392,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             addFace(id[0], id[1], id[2]);
             if (!isTin)
                 addFace(id[0], id[2], id[3]);
-        });
+        }
         if (LogList) {
             const int n = static_cast<int>(FaceList.size());
             std::string line = Format("TLXMLTIN.MakeTINData(面登録:%d→%d)", fCount, n);
@@ -481,7 +462,7 @@ bool TLandXMLSurfaceData::MakeSurfData(const pugi::xml_node& Surface, double Len
     MakeBoundaryLine3D(BoundaryLine3D, Surface, LengthFactor);
     MakeDataPoints3D(DataPoints3D, Surface, LengthFactor);
     const bool result = IsTIN() || IsSRC();
-    ImportAreaPnts(Feature_AreaPnts, Surface, LengthFactor, LogList);
+    ImportAreaPnts(Feature_AreaPnts, Surface, LengthFactor, LogList, TIN.Lists);
     return result;
 }
 
@@ -509,6 +490,7 @@ double LinearUnitFactor(const pugi::xml_node& Units) {
 void TLandXMLData::Clear() {
     FFileName.clear();
     FDoc.reset();
+    FLists.Clear();
     FSurfaceDataList.clear();
     FLogList.clear();
     FLengthFactor = 1.0;
@@ -537,9 +519,24 @@ void TLandXMLData::SetLengthFactor() {
 bool TLandXMLData::LoadDocument(const std::function<void(IXMLDocument&)>& Load) {
     try {
         auto doc = TXMLDocument::Create();
+        // The surfaces' point and face lists are read from the text as it
+        // is loaded, without elements of the tree for them.
+        if (ListsFromText)
+            doc->SetTextFilter(
+                [this](std::string_view Text, std::string& Shorter) { return FLists.Filter(Text, Shorter); });
         Load(*doc);
-        doc->SetEncoding("UTF-8");
         FDoc = doc;
+        if (!doc->TextFiltered())
+            FLists.Clear();
+        else if (!FLists.Attach(Root())) {
+            // Lists that are not where the surface model reads them: the
+            // whole document is read into the tree.
+            FLists.Clear();
+            doc->SetTextFilter(nullptr);
+            Load(*doc);
+        }
+        doc->SetTextFilter(nullptr);
+        doc->SetEncoding("UTF-8");
         if (!Root() || LocalNameOf(Root()) != "LandXML")
             throw EXMLDocError("LandXML: no LandXML root element");
         SetLengthFactor();
@@ -646,7 +643,11 @@ bool TLandXMLData::MakeSurfDatas() {
             FLogList.push_back("<Surface name=\"" + AttrText(s, "name") + "\" desc=\"" + AttrText(s, "desc") +
                                "\">");
             data.LogList = &FLogList;
-            const TScopeRestore takeBack([&data] { data.LogList = nullptr; });
+            data.TIN.Lists = &FLists;
+            const TScopeRestore takeBack([&data] {
+                data.LogList = nullptr;
+                data.TIN.Lists = nullptr;
+            });
             data.TIN.GeoFormColor = GeoFormColor;
             data.noMergePoint = noMergePoint;
             data.Clear();

@@ -6,6 +6,7 @@
 #include "core/base/XMLDocument.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/landxml/LandXMLInfo.h"
+#include "engine/landxml/LandXMLLists.h"
 
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,9 @@ struct TLXMLTIN {
     bool GeoFormColor = false;
     bool noMergePoint = false;
     TLogList* LogList = nullptr; // borrowed while data are built
+    // Borrowed while data are built: the lists read with the document from
+    // its text, which the tree holds empty.
+    const TLXMLListReader* Lists = nullptr;
     void Clear() {
         PointList.FList.clear();
         FaceList.clear();
@@ -153,6 +157,10 @@ public:
     bool NoCheckLoop = false;
     bool PlotOuter = false;
     bool noMergePoint = false;
+    // The surfaces' point and face lists read from the text as the document
+    // loads (TLXMLListReader), the tree holding them empty; false: into the
+    // tree with every other element. Either gives the same surfaces.
+    bool ListsFromText = true;
 
 private:
     bool LoadDocument(const std::function<void(IXMLDocument&)>& Load);
@@ -164,6 +172,7 @@ private:
     TPointX FLimitPoint1, FLimitPoint2;
     TLogList FLogList;
     double FLengthFactor = 1.0;
+    TLXMLListReader FLists;
 };
 
 // The linear-unit factor of a Units element (empty node: 1).

@@ -216,19 +216,27 @@ bool MakeReWallLine3D(TLXMLPointListGrp& G, const pugi::xml_node& Surface, doubl
     return !G.empty();
 }
 
-bool ImportAreaPnts(TLXMLPointListGrp& G, const pugi::xml_node& Surface, double Factor, TLogList* Log) {
+bool ImportAreaPnts(TLXMLPointListGrp& G, const pugi::xml_node& Surface, double Factor, TLogList* Log,
+                    const TLXMLListReader* Lists) {
     // The points are indexed only for a surface with area lines.
     const std::vector<std::string> lines = SurfaceAreaPnts(Surface);
     if (lines.empty())
         return !G.empty();
-    std::unordered_map<int32_t, std::string_view> texts;
+    std::vector<TLXMLPointWords> fromTree;
+    const std::vector<TLXMLPointWords>* read = &fromTree;
     if (pugi::xml_node def = FirstChildNamed(Surface, "Definition"))
-        if (pugi::xml_node pnts = FirstChildNamed(def, "Pnts"))
-            ForEachChildNamed(pnts, "P", [&](const pugi::xml_node& p) {
-                int32_t id = 0;
-                if (ParseInt32(p.attribute("id").value(), id))
-                    texts.emplace(id, p.child_value());
-            });
+        if (pugi::xml_node pnts = FirstChildNamed(def, "Pnts")) {
+            read = Lists ? Lists->PointsOf(pnts) : nullptr;
+            if (!read) {
+                ReadPntsElement(pnts, fromTree);
+                read = &fromTree;
+            }
+        }
+    // The first P of each id that reads as a number.
+    std::unordered_map<int32_t, const TLXMLPointWords*> texts;
+    for (const TLXMLPointWords& w : *read)
+        if (w.IdRead)
+            texts.emplace(w.ID, &w);
     for (const std::string& line : lines) {
         TLXMLPointList l;
         bool ok = true;
@@ -243,10 +251,12 @@ bool ImportAreaPnts(TLXMLPointListGrp& G, const pugi::xml_node& Surface, double 
                 ok = false;
                 break;
             }
-            TLXMLPointList one;
-            ParsePntList3D(it->second, Factor, one);
-            if (!one.FList.empty())
-                l.FList.push_back(one.FList.front());
+            // As the first point of its text read as a coordinate list.
+            if (const TLXMLPointWords& w = *it->second; w.Words == 3) {
+                TLXMLPoint_Rec r;
+                r.xyz = TPointX(w.C[0] * Factor, w.C[1] * Factor, w.C[2] * Factor);
+                l.FList.push_back(r);
+            }
             s = i + 1;
         }
         if (!ok) {

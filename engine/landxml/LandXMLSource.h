@@ -17,8 +17,10 @@ bool MakeBoundaryLine3D(TLXMLPointListGrp& G, const pugi::xml_node& Surface, dou
 bool MakeDataPoints3D(TLXMLPointListGrp& G, const pugi::xml_node& Surface, double Factor);
 // Appends one list per area-point line: the points of the P ids it names. A
 // line that is not ids separated by single spaces, or names an id without a
-// P, is skipped with a log line.
-bool ImportAreaPnts(TLXMLPointListGrp& G, const pugi::xml_node& Surface, double Factor, TLogList* Log);
+// P, is skipped with a log line. A point is the first three words of its
+// P; Lists gives the points read from the text (null: from the tree).
+bool ImportAreaPnts(TLXMLPointListGrp& G, const pugi::xml_node& Surface, double Factor, TLogList* Log,
+                    const TLXMLListReader* Lists = nullptr);
 
 // Coordinate texts: every value times the factor; values that are no
 // numbers read as 0.

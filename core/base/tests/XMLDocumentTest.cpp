@@ -10,6 +10,8 @@
 #include <fstream>
 #include <random>
 
+#include <unistd.h>
+
 using namespace kel;
 
 namespace {
@@ -787,4 +789,73 @@ TEST(XMLDocumentFuzz, EntityDocumentsTruncatedAndMutated) {
         }
         exercise(m);
     }
+}
+
+// A text filter's shorter text is parsed when it parses; when it does not,
+// the whole text is, so that a bad document fails with its own message;
+// file, memory and Shift_JIS loads all hand the filter their UTF-8 text.
+TEST(XMLDocument, TextFilterGivesTheShorterTextOrTheWholeOne) {
+    namespace fs = std::filesystem;
+    const struct Case {
+        const char* what;
+        std::string text;
+        const char* shorter;  // the filter's text; null: it declines
+        bool filtered;        // the document holds the shorter text
+        const char* rootName; // of the tree held; null: the load fails
+    } cases[] = {
+        {"shorter text parsed", "<a><b>1 2 3</b></a>", "<a><b/></a>", true, "a"},
+        {"filter declines", "<a><b>1 2 3</b></a>", nullptr, false, "a"},
+        {"shorter text bad, whole text good", "<a><b>1 2 3</b></a>", "<a><b></a>", false, "a"},
+        {"both bad", "<a><b>1 2 3</c></a>", "<a><b></c></a>", false, nullptr},
+        {"whole text bad, shorter good", "<a><b>1 2 3</c></a>", "<a/>", true, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string seen;
+        auto doc = TXMLDocument::Create();
+        doc->SetTextFilter([&](std::string_view t, std::string& s) {
+            seen = t;
+            if (!c.shorter)
+                return false;
+            s = c.shorter;
+            return true;
+        });
+        std::string message, plain;
+        try {
+            doc->LoadFromXML(c.text);
+        } catch (const EKelError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(seen, c.text);
+        if (!c.rootName) {
+            auto bare = TXMLDocument::Create();
+            try {
+                bare->LoadFromXML(c.text);
+            } catch (const EKelError& e) {
+                plain = e.what();
+            }
+            EXPECT_FALSE(message.empty());
+            EXPECT_EQ(message, plain);
+            continue;
+        }
+        ASSERT_TRUE(message.empty()) << message;
+        EXPECT_EQ(doc->TextFiltered(), c.filtered);
+        EXPECT_STREQ(doc->DOMDocument()->doc.document_element().name(), c.rootName);
+        EXPECT_EQ(bool(doc->DOMDocument()->doc.document_element().first_child().first_child()), !c.filtered);
+    }
+    // A file and a Shift_JIS text: the filter sees UTF-8.
+    const fs::path file = fs::temp_directory_path() / ("xmlfilter_" + std::to_string(::getpid()) + ".xml");
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<a><b>地盤</b></a>";
+    std::ofstream(file, std::ios::binary) << ConvertEncoding(utf8, "UTF-8", "CP932");
+    std::string seen;
+    auto doc = TXMLDocument::Create();
+    doc->SetTextFilter([&](std::string_view t, std::string& s) {
+        seen = t;
+        s = "<a/>";
+        return true;
+    });
+    doc->LoadFromFile(file.string());
+    EXPECT_EQ(seen, utf8);
+    EXPECT_TRUE(doc->TextFiltered());
+    fs::remove(file);
 }

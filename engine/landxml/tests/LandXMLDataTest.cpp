@@ -519,10 +519,16 @@ TEST(LandXMLData, DamagedSurfacesReadAsTheReferenceReader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.surfType) + " " + c.units);
-        Loaded l(Doc(c.units, DamagedSurface(c.surfType, c.seed)));
+        const std::string xml = Doc(c.units, DamagedSurface(c.surfType, c.seed));
+        Loaded l(xml);
         ASSERT_TRUE(l.made);
         const auto& tin = l.d.GetSurfaceData(0).TIN;
-        const pugi::xml_node surface = FirstChildNamed(FirstChildNamed(l.d.Root(), "Surfaces"), "Surface");
+        // The reference reads a tree of its own: the data's tree holds the
+        // lists read from the text empty.
+        pugi::xml_document tree;
+        ASSERT_TRUE(tree.load_string(xml.c_str()));
+        const pugi::xml_node surface =
+            FirstChildNamed(FirstChildNamed(tree.document_element(), "Surfaces"), "Surface");
         const RefTIN ref = ReadReference(surface, l.d.LengthFactor());
         ASSERT_GT(ref.pts.size(), 1000u);
         ASSERT_LT(ref.pts.size(), 1450u) << "the fixture merges points";
