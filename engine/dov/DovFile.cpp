@@ -456,12 +456,7 @@ TDiskSetBlock DiskBlockOf(const TBlock& b) {
 THeader* AppendNewFigure(TBlock* b) {
     THeader* h = NewHeader();
     h->bPlot = true;
-    h->lpParent = b;
-    if (b->lpLast)
-        b->lpLast->lpNext = h;
-    else
-        b->lpTop = h;
-    b->lpLast = h;
+    LinkAtChainEnd(b, h);
     NoteChainEdit();
     return h;
 }

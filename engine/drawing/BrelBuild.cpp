@@ -211,14 +211,9 @@ bool SetCurrentBlockNo(TPlotCtl* p, int32_t no) {
 THeader* LinkHeaderToBlock(TPlotCtl* p, TBlock* b, THeader* h) noexcept {
     if (!b || !h)
         return nullptr;
-    h->lpNext = nullptr;
-    h->lpParent = b;
-    if (!b->lpTop) {
-        b->lpTop = b->lpLast = b->lpCurrent = h;
-    } else {
-        b->lpLast->lpNext = h;
-        b->lpLast = h;
-    }
+    if (!b->lpTop)
+        b->lpCurrent = h;
+    LinkAtChainEnd(b, h);
     NoteChainEdit();
     if (p)
         h->HeaderID = p->ID_Current++;

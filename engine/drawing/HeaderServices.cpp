@@ -11,13 +11,7 @@ bool IsSystemLayerNo(int32_t no) noexcept {
 THeader* AppendHeaderToBlock(TPlotCtl* plot, TBlock* block, THeader* header) noexcept {
     if (!block || !header)
         return nullptr;
-    header->lpNext = nullptr;
-    header->lpParent = block;
-    if (block->lpLast)
-        block->lpLast->lpNext = header;
-    else
-        block->lpTop = header;
-    block->lpLast = header;
+    LinkAtChainEnd(block, header);
     NoteChainEdit();
     if (plot)
         header->HeaderID = plot->ID_Current++;

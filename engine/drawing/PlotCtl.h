@@ -584,4 +584,17 @@ template <class Fn> void ForEachBlockFigure(TBlock* b, Fn&& fn) {
     ForEachChainFigure(b->lpTop, std::forward<Fn>(fn));
 }
 
+// Links h at the end of b's chain, b its parent and nothing after it. The
+// one link every append makes; the caller notes the chain edit
+// (NoteChainEdit), once for a run of appends.
+inline void LinkAtChainEnd(TBlock* b, THeader* h) noexcept {
+    h->lpNext = nullptr;
+    h->lpParent = b;
+    if (b->lpLast)
+        b->lpLast->lpNext = h;
+    else
+        b->lpTop = h;
+    b->lpLast = h;
+}
+
 } // namespace kel

@@ -92,13 +92,7 @@ bool AppendHeadersToBlock0(TPlotCtl& APlot, std::vector<THeader*>& AList) {
         // Each figure gets the drawing's next number: undo and selection
         // tell figures apart by it.
         h->HeaderID = APlot.ID_Current++;
-        h->lpParent = b;
-        h->lpNext = nullptr;
-        if (b->lpLast)
-            b->lpLast->lpNext = h;
-        else
-            b->lpTop = h;
-        b->lpLast = h;
+        LinkAtChainEnd(b, h);
     }
     NoteChainEdit();
     return true;
