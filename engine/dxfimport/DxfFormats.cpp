@@ -77,7 +77,7 @@ void RegisterDxfImportFormats() {
         dwg.ConvertGate = FormatSwitches({fsAllowDwg});
         dwg.Read = [](const TFormatReadArgs& a) {
             TDwgInOptions o;
-            o.Millimetres = (a.Unit & 1) != 0;
+            o.Millimetres = a.Unit == kReadInMillimetres;
             o.UnionFaces = a.MakeTin;
             o.UnionLuTin = a.HeightMode;
             o.SpDivCount = a.SpDivCount;

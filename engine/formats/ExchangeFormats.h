@@ -112,15 +112,18 @@ inline constexpr int32_t kReaderOk = 0, kReaderBadInputName = 0x1000000, kReader
 
 // One call of a record's reader, from the open command or the conversion
 // dialog.
+// The reading units of the open dialog's unit list, by item.
+inline constexpr int32_t kReadInMetres = 0, kReadInMillimetres = 1;
+
 struct TFormatReadArgs {
     std::string Source; // the file read (UTF-8)
     // The drawing written; empty: the reader names it (beside the source,
     // through its own save dialog where it has one) and shows its errors
     // itself.
     std::string Dest;
-    int32_t Unit = 0;        // reading unit: the dialog's item index (0 metres, 1 millimetres)
-    bool HeightMode = false; // the window edits heights: the DWG reader merges the surface's figures too
-    bool MakeTin = false;    // the DWG reader merges 3D faces into a surface (the dialog's TIN box)
+    int32_t Unit = kReadInMetres; // reading unit: the dialog's item (kReadInMetres, kReadInMillimetres)
+    bool HeightMode = false;      // the window edits heights: the DWG reader merges the surface's figures too
+    bool MakeTin = false;         // the DWG reader merges 3D faces into a surface (the dialog's TIN box)
     int32_t SpDivCount = 20;
     double Tolerance = -1;   // spline tidying tolerance; -1 off
     std::string Title;       // the title of raster drawings

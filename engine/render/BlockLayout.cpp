@@ -287,10 +287,7 @@ void MakeMoveFigInfo(TMgrCtrl*, TPlotCtl* plot, int64_t param, TMoveFigInfo& inf
     // 1. The previous table; the record is cleared but keeps its entry
     // array (zeroed) and its find list.
     TMoveFigInfo prev{};
-    struct TFreePrev {
-        TMoveFigInfo& info;
-        ~TFreePrev() { FreeMoveFigInfo(info); }
-    } freePrev{prev};
+    const TScopeRestore freePrev([&prev] { FreeMoveFigInfo(prev); });
     TFigInfoBucketList* const list = info.FindList;
     TFigInfo* entries = info.lpFigInfo;
     int32_t prevCount = 0;

@@ -2,6 +2,7 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/Registry.h"
+#include "core/base/ScopedSetter.h"
 #include "engine/controls/FormState.h"
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
@@ -275,10 +276,7 @@ void TDxfInForm2::BtnConvClick() {
         if (!run.Has(foConvertProgress))
             return read(args);
         IBrelProgress* p = brelCreateProgress(this);
-        struct TFree {
-            IBrelProgress* P;
-            ~TFree() { delete dynamic_cast<QObject*>(P); }
-        } free{p};
+        const TScopeRestore freeProgress([p] { delete dynamic_cast<QObject*>(p); });
         args.Progress = p;
         return read(args);
     };
