@@ -121,11 +121,59 @@ std::string_view DxfTrim(std::string_view s) {
     return s;
 }
 
+namespace {
+
+// The usual number of a DXF file, [-]digits[.digits] of at most 19 digits
+// whose digits make a whole number up to 2^53 and with at most 22 after
+// the point: that number over a power of ten, both exact, so that the one
+// division rounds as from_chars does. False for any other text.
+bool PlainDecimal(std::string_view s, double& v) noexcept {
+    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    if (end - p > 20)
+        return false;
+    uint64_t m = 0;
+    const char* const intStart = p;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+        m = m * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == intStart)
+        return false;
+    size_t fraction = 0;
+    if (p < end) {
+        if (*p != '.')
+            return false;
+        const char* const fracStart = ++p;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+            m = m * 10 + static_cast<unsigned>(*p++ - '0');
+        fraction = static_cast<size_t>(p - fracStart);
+        if (p != end || fraction == 0)
+            return false;
+    }
+    // At most 20 characters after the sign, one of them a point when there
+    // are 20: 19 digits, no overflow.
+    if (p - intStart == 20 && fraction == 0)
+        return false;
+    if (m > (uint64_t(1) << 53) || fraction > 22)
+        return false;
+    const double r = static_cast<double>(m) / kPow10[fraction];
+    v = negative ? -r : r;
+    return true;
+}
+
+} // namespace
+
 bool DxfParseDouble(std::string_view s, double& v) noexcept {
     if (!s.empty() && s[0] == '+')
         s.remove_prefix(1);
     if (s.empty())
         return false;
+    if (PlainDecimal(s, v))
+        return true;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
 }
