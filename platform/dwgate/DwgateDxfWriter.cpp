@@ -2246,17 +2246,19 @@ void DimensionGroups(const TDrawing& d, const TEntity& e, std::vector<dwgfile::T
     if (!m.aligned)
         g.emplace_back(50, NumValue(Deg(m.angle)));
 }
-void ToDwgInto(const TDrawing& d, const TEntity& e, const std::string& target, dwgfile::TEntity& r);
+void ToDwgInto(const TDrawing& d, const TEntity& e, const std::string& target, dwgfile::TEntity& r,
+               bool groups = true);
 // The entities the DWG encoder gets for one entity, from out[n] on (n
 // counting them; entities already there are filled anew, keeping their
-// room): most go as they are; a kind it does not take goes as the entities
-// kept for it; a block reference with attributes goes without them, its
-// visible attributes following it as texts.
+// room; without groups only a dimension's body is filled): most go as
+// they are; a kind it does not take goes as the entities kept for it; a
+// block reference with attributes goes without them, its visible
+// attributes following it as texts.
 void ToDwgAll(const TDrawing& d, const TEntity& e, const std::string& target,
-              std::vector<dwgfile::TEntity>& out, size_t& n) {
+              std::vector<dwgfile::TEntity>& out, size_t& n, bool groups = true) {
     if (e.dwgOwn) {
         for (const auto& x : e.dwgAs)
-            ToDwgAll(d, x, target, out, n);
+            ToDwgAll(d, x, target, out, n, groups);
         return;
     }
     auto next = [&]() -> dwgfile::TEntity& {
@@ -2270,19 +2272,20 @@ void ToDwgAll(const TDrawing& d, const TEntity& e, const std::string& target,
         ins.body.erase(
             std::remove_if(ins.body.begin(), ins.body.end(), [](const TGroup& g) { return g.code == 66; }),
             ins.body.end());
-        ToDwgInto(d, ins, target, next());
+        ToDwgInto(d, ins, target, next(), groups);
         for (const auto& a : e.children)
-            ToDwgAll(d, a, target, out, n);
+            ToDwgAll(d, a, target, out, n, groups);
         return;
     }
-    ToDwgInto(d, e, target, next());
+    ToDwgInto(d, e, target, next(), groups);
 }
 void ToDwgAll(const TDrawing& d, const TEntity& e, const std::string& target,
               std::vector<dwgfile::TEntity>& out) {
     size_t n = out.size();
     ToDwgAll(d, e, target, out, n);
 }
-void ToDwgInto(const TDrawing& d, const TEntity& e, const std::string& target, dwgfile::TEntity& r) {
+void ToDwgInto(const TDrawing& d, const TEntity& e, const std::string& target, dwgfile::TEntity& r,
+               bool groups) {
     r.type = e.type;
     r.layer = e.attrs.layer;
     r.ltype = e.attrs.ltype;
@@ -2292,6 +2295,11 @@ void ToDwgInto(const TDrawing& d, const TEntity& e, const std::string& target, d
     r.color = e.attrs.color;
     r.record.reset();
     r.body.clear();
+    r.children.resize(e.children.size());
+    for (size_t i = 0; i < e.children.size(); ++i)
+        ToDwgInto(d, e.children[i], target, r.children[i], groups);
+    if (!groups && e.dim < 0)
+        return;
     r.body.reserve(e.body.size());
     for (const auto& g : e.body)
         if (g.code == 100 || g.r2010)
@@ -2311,9 +2319,6 @@ void ToDwgInto(const TDrawing& d, const TEntity& e, const std::string& target, d
         r.body.emplace_back(13, NumValue(w));
         r.body.emplace_back(23, NumValue(hgt));
     }
-    r.children.resize(e.children.size());
-    for (size_t i = 0; i < e.children.size(); ++i)
-        ToDwgInto(d, e.children[i], target, r.children[i]);
 }
 dwgfile::TDrawing ToDwg(const TDrawing& d, const std::string& target) {
     dwgfile::TDrawing r;
@@ -2353,9 +2358,9 @@ dwgfile::TDrawing ToDwg(const TDrawing& d, const std::string& target) {
         block(b);
     // The model space converted as it is written, an entity at a time.
     r.modelItems = d.model.size();
-    r.modelSource = [&d, &target](size_t item, std::vector<dwgfile::TEntity>& out) {
+    r.modelSource = [&d, &target](size_t item, std::vector<dwgfile::TEntity>& out, bool groups) {
         size_t n = 0;
-        ToDwgAll(d, d.model[item], target, out, n);
+        ToDwgAll(d, d.model[item], target, out, n, groups);
         out.resize(n);
     };
     r.haveExtents = d.haveExt;

@@ -242,7 +242,7 @@ private:
         NeedDimStyle("Standard");
         // The model space's entities are walked here and when written: here
         // the handles each takes and where its images are kept.
-        EachModelEntity([&](const TEntity& e, size_t i) {
+        EachModelEntity(false, [&](const TEntity& e, size_t i) {
             NeedFor(e);
             modelHandles_.push_back(uint32_t(HandlesOf(e)));
             if (std::string_view(e.type) == "IMAGE")
@@ -380,11 +380,12 @@ private:
                         image(b.handles[i]);
     }
     // The model space's entities in order, each with its place among them:
-    // the drawing's own, or those of its source item by item.
+    // the drawing's own, or those of its source item by item (with their
+    // groups or only what the tables and handles need).
     std::vector<uint32_t> modelHandles_; // the handles each takes
     std::vector<size_t> modelImages_;    // the places of the images
     std::vector<TEntity> sourceOut_;
-    template <class F> void EachModelEntity(F&& f) {
+    template <class F> void EachModelEntity(bool groups, F&& f) {
         if (!d_.modelSource) {
             for (size_t i = 0; i < d_.model.size(); ++i)
                 f(d_.model[i], i);
@@ -392,7 +393,7 @@ private:
         }
         size_t i = 0;
         for (size_t item = 0; item < d_.modelItems; ++item) {
-            d_.modelSource(item, sourceOut_);
+            d_.modelSource(item, sourceOut_, groups);
             for (const TEntity& e : sourceOut_)
                 f(e, i++);
         }
@@ -868,7 +869,7 @@ private:
         const TBlockOut& model = blocks_[0];
         const size_t count = model.handles.size();
         size_t walked = 0;
-        EachModelEntity([&](const TEntity& e, size_t i) {
+        EachModelEntity(true, [&](const TEntity& e, size_t i) {
             if (i >= count || HandlesOf(e) != modelHandles_[i])
                 throw EKelError("DWG: モデル空間の図形が書く間に変わりました");
             const uint64_t prev = i ? model.handles[i - 1] : 0;

@@ -124,8 +124,9 @@ const char* const kReleases[] = {"AC1014", "AC1015", "AC1018", "AC1021", "AC1024
 // The model space from a source gives the very bytes of the same entities in
 // the drawing's list, in every release: items of none, one and three
 // entities (the entities of the call before left in place for their room,
-// a polyline's vertices among them). A source that gives other entities
-// the second time it is asked is refused.
+// a polyline's vertices among them), their groups left out on the first
+// walk but a dimension's. A source that gives other entities the second
+// time it is asked is refused.
 TEST(DwgFile, ModelFromASourceGivesTheBytesOfTheList) {
     std::vector<TExpect> want;
     const TDrawing listed = EveryKind(want);
@@ -141,11 +142,18 @@ TEST(DwgFile, ModelFromASourceGivesTheBytesOfTheList) {
     sourced.model.clear();
     sourced.modelItems = starts.size() - 1;
     int asked = 0;
-    sourced.modelSource = [&](size_t item, std::vector<TEntity>& out) {
+    sourced.modelSource = [&](size_t item, std::vector<TEntity>& out, bool groups) {
         ++asked;
         out.resize(starts[item + 1] - starts[item]);
         std::copy(listed.model.begin() + ptrdiff_t(starts[item]),
                   listed.model.begin() + ptrdiff_t(starts[item + 1]), out.begin());
+        // Without groups, only a dimension keeps its own.
+        for (TEntity& e : out)
+            if (!groups && e.type != "DIMENSION") {
+                e.body.clear();
+                for (TEntity& c : e.children)
+                    c.body.clear();
+            }
     };
     for (const char* release : kReleases) {
         asked = 0;
@@ -156,8 +164,8 @@ TEST(DwgFile, ModelFromASourceGivesTheBytesOfTheList) {
     for (int change = 0; change < 3; ++change) {
         int walk = 0;
         TDrawing changing = sourced;
-        changing.modelSource = [&](size_t item, std::vector<TEntity>& out) {
-            sourced.modelSource(item, out);
+        changing.modelSource = [&](size_t item, std::vector<TEntity>& out, bool groups) {
+            sourced.modelSource(item, out, groups);
             walk += item == 0 ? 1 : 0;
             if (walk < 2)
                 return;
