@@ -318,21 +318,12 @@ bool TDxfStream::Eof() {
     return !FRecycleCurRec && (FNulEnd || FPos >= FSize);
 }
 
-bool TDxfStream::Fail(const char* why) {
-    FReadError = why;
-    return false;
-}
+namespace {
 
-bool TDxfStream::NextLine(std::string_view& line) {
-    if (FNulEnd || FPos >= FSize) {
-        line = {};
-        return true;
-    }
-    const char* p = FData + FPos;
-    const char* end = FData + FSize;
-    const char* q = p;
-    // Eight bytes at a time up to the first byte below 14 (a line ends at
-    // CR, LF or NUL): the lowest byte the test marks is the first such one.
+// The first byte from q on that ends a line (CR, LF or NUL), or end: eight
+// bytes at a time up to the first byte below 14, the lowest byte the test
+// marks being the first such one.
+inline const char* LineEnd(const char* q, const char* end) noexcept {
     while (end - q >= 8) {
         std::uint64_t v;
         std::memcpy(&v, q, 8);
@@ -350,6 +341,24 @@ bool TDxfStream::NextLine(std::string_view& line) {
         else
             break;
     }
+    return q;
+}
+
+} // namespace
+
+bool TDxfStream::Fail(const char* why) {
+    FReadError = why;
+    return false;
+}
+
+bool TDxfStream::NextLine(std::string_view& line) {
+    if (FNulEnd || FPos >= FSize) {
+        line = {};
+        return true;
+    }
+    const char* p = FData + FPos;
+    const char* end = FData + FSize;
+    const char* q = LineEnd(p, end);
     if (q - p > kDxfMaxLine)
         return false;
     line = std::string_view(p, static_cast<size_t>(q - p));
@@ -441,23 +450,45 @@ bool PlainCodeLine(const char* p, const char* end, int32_t& code, const char*& n
 
 } // namespace
 
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void CodeIsNoInteger(std::string_view c, int64_t line) {
+    throw EConvertError("'" + FromAnsi(c) + "' は有効な整数ではありません (" + std::to_string(line) +
+                        "行目)");
+}
+
+} // namespace
+
 bool TDxfStream::ReadAscii(TDxfInRec& rec) {
-    std::string_view codeLine, value;
+    std::string_view value;
     int32_t plainCode = 0;
     const char* next = nullptr;
     const bool plain = !FNulEnd && PlainCodeLine(FData + FPos, FData + FSize, plainCode, next);
-    if (plain)
-        FPos = static_cast<size_t>(next - FData);
-    if ((!plain && !NextLine(codeLine)) || !NextLine(value))
-        return Fail("1 MiB を超える行があります");
-    rec.LineCount = FLineCount + 1;
-    FLineCount += 2;
     int64_t code = plainCode;
-    if (!plain) {
-        const std::string_view c = DxfTrim(codeLine);
-        if (!DxfParseInt(c, code) || code < INT32_MIN || code > INT32_MAX)
-            throw EConvertError("'" + FromAnsi(c) + "' は有効な整数ではありません (" +
-                                std::to_string(rec.LineCount) + "行目)");
+    // The usual record, a plain code line and a value line ending in CR LF
+    // or LF within the file, read here at once; any other the general way.
+    const char* const end = FData + FSize;
+    const char* q = plain ? LineEnd(next, end) : nullptr;
+    if (plain && q < end && *q != 0 && q - next <= kDxfMaxLine) {
+        value = std::string_view(next, static_cast<size_t>(q - next));
+        if (*q == '\r' && q + 1 < end && q[1] == '\n')
+            ++q;
+        FPos = static_cast<size_t>(q + 1 - FData);
+        rec.LineCount = FLineCount + 1;
+        FLineCount += 2;
+    } else {
+        std::string_view codeLine;
+        if (plain)
+            FPos = static_cast<size_t>(next - FData);
+        if ((!plain && !NextLine(codeLine)) || !NextLine(value))
+            return Fail("1 MiB を超える行があります");
+        rec.LineCount = FLineCount + 1;
+        FLineCount += 2;
+        if (!plain) {
+            const std::string_view c = DxfTrim(codeLine);
+            if (!DxfParseInt(c, code) || code < INT32_MIN || code > INT32_MAX)
+                CodeIsNoInteger(c, rec.LineCount);
+        }
     }
     rec.GrpCode = static_cast<int32_t>(code);
     rec.HasNum = false;

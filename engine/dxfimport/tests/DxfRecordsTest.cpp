@@ -77,6 +77,36 @@ TEST(DxfStream, CodeLinesAndValuesOfEveryShape) {
         }
 }
 
+// The last value line of a file ends in every way a line ends, or with the
+// file: its value, then the end of the records (a NUL ends them too); a
+// value line of the longest length taken reads, one byte more is a broken
+// file.
+TEST(DxfStream, LastValueLineEndsOfEveryKind) {
+    const struct {
+        std::string Tail;
+        const char* Value;
+    } cases[] = {{"EOF\n", "EOF"}, {"EOF\r\n", "EOF"}, {"EOF\r", "EOF"},
+                 {"EOF", "EOF"},   {"EOF ", "EOF"},    {std::string("EOF\0tail\n", 9), "EOF"},
+                 {"", ""},         {"\n", ""}};
+    for (const auto& c : cases) {
+        const std::string in = "0\n" + c.Tail;
+        TDxfStream s(in.data(), in.size());
+        TDxfInRec r;
+        ASSERT_TRUE(s.ReadOneRecord(r)) << in;
+        EXPECT_EQ(r.GrpCode, 0) << in;
+        EXPECT_EQ(r.lpData, c.Value) << in;
+        EXPECT_TRUE(s.Eof()) << in;
+    }
+    for (const int64_t extra : {0, 1}) {
+        const std::string in = "1\n" + std::string(size_t(kDxfMaxLine + extra), 'x') + "\n0\nEOF\n";
+        TDxfStream s(in.data(), in.size());
+        TDxfInRec r;
+        EXPECT_EQ(s.ReadOneRecord(r), extra == 0);
+        EXPECT_EQ(r.lpData.size(), extra == 0 ? size_t(kDxfMaxLine) : 0u);
+        EXPECT_EQ(s.ReadError(), extra == 0 ? "" : "1 MiB を超える行があります");
+    }
+}
+
 TEST(DxfStream, RecycleReturnsTheSameRecordOnce) {
     const std::string in = "0\nLINE\n8\nA\n10\n1.5\n";
     TDxfStream s(in.data(), in.size());
