@@ -201,14 +201,24 @@ void TDxfStmBase::ClearInvalidShapeFlg() {
     FErrList.clear();
 }
 
+namespace {
+
+[[gnu::cold, gnu::noinline]] void NoNumber(std::vector<std::string>& errors, std::string_view text) {
+    errors.push_back("数字ではないデータ(\"" + FromAnsi(text) + "\")が含まれる為、図形を破棄します");
+}
+
+} // namespace
+
 double TDxfStmBase::StrToFloat(const TDxfInRec& rec) {
     if (rec.HasNum)
         return rec.Num;
+    // The usual plain decimal at once, any other number through the whole
+    // parse.
     double v = 0;
-    if (DxfParseDouble(rec.lpData, v))
+    if (PlainDecimal(rec.lpData, v) || DxfParseDouble(rec.lpData, v))
         return v;
     FValidShape = false;
-    FErrList.push_back("数字ではないデータ(\"" + FromAnsi(rec.lpData) + "\")が含まれる為、図形を破棄します");
+    NoNumber(FErrList, rec.lpData);
     return 0;
 }
 
