@@ -121,11 +121,59 @@ std::string_view DxfTrim(std::string_view s) {
     return s;
 }
 
+namespace {
+
+// The usual number of a DXF file, [-]digits[.digits] of at most 19 digits
+// whose digits make a whole number up to 2^53 and with at most 22 after
+// the point: that number over a power of ten, both exact, so that the one
+// division rounds as from_chars does. False for any other text.
+bool PlainDecimal(std::string_view s, double& v) noexcept {
+    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    if (end - p > 20)
+        return false;
+    uint64_t m = 0;
+    const char* const intStart = p;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+        m = m * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == intStart)
+        return false;
+    size_t fraction = 0;
+    if (p < end) {
+        if (*p != '.')
+            return false;
+        const char* const fracStart = ++p;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+            m = m * 10 + static_cast<unsigned>(*p++ - '0');
+        fraction = static_cast<size_t>(p - fracStart);
+        if (p != end || fraction == 0)
+            return false;
+    }
+    // At most 20 characters after the sign, one of them a point when there
+    // are 20: 19 digits, no overflow.
+    if (p - intStart == 20 && fraction == 0)
+        return false;
+    if (m > (uint64_t(1) << 53) || fraction > 22)
+        return false;
+    const double r = static_cast<double>(m) / kPow10[fraction];
+    v = negative ? -r : r;
+    return true;
+}
+
+} // namespace
+
 bool DxfParseDouble(std::string_view s, double& v) noexcept {
     if (!s.empty() && s[0] == '+')
         s.remove_prefix(1);
     if (s.empty())
         return false;
+    if (PlainDecimal(s, v))
+        return true;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
 }
@@ -153,14 +201,24 @@ void TDxfStmBase::ClearInvalidShapeFlg() {
     FErrList.clear();
 }
 
+namespace {
+
+[[gnu::cold, gnu::noinline]] void NoNumber(std::vector<std::string>& errors, std::string_view text) {
+    errors.push_back("数字ではないデータ(\"" + FromAnsi(text) + "\")が含まれる為、図形を破棄します");
+}
+
+} // namespace
+
 double TDxfStmBase::StrToFloat(const TDxfInRec& rec) {
     if (rec.HasNum)
         return rec.Num;
+    // The usual plain decimal at once, any other number through the whole
+    // parse.
     double v = 0;
-    if (DxfParseDouble(rec.lpData, v))
+    if (PlainDecimal(rec.lpData, v) || DxfParseDouble(rec.lpData, v))
         return v;
     FValidShape = false;
-    FErrList.push_back("数字ではないデータ(\"" + FromAnsi(rec.lpData) + "\")が含まれる為、図形を破棄します");
+    NoNumber(FErrList, rec.lpData);
     return 0;
 }
 
@@ -270,21 +328,12 @@ bool TDxfStream::Eof() {
     return !FRecycleCurRec && (FNulEnd || FPos >= FSize);
 }
 
-bool TDxfStream::Fail(const char* why) {
-    FReadError = why;
-    return false;
-}
+namespace {
 
-bool TDxfStream::NextLine(std::string_view& line) {
-    if (FNulEnd || FPos >= FSize) {
-        line = {};
-        return true;
-    }
-    const char* p = FData + FPos;
-    const char* end = FData + FSize;
-    const char* q = p;
-    // Eight bytes at a time up to the first byte below 14 (a line ends at
-    // CR, LF or NUL): the lowest byte the test marks is the first such one.
+// The first byte from q on that ends a line (CR, LF or NUL), or end: eight
+// bytes at a time up to the first byte below 14, the lowest byte the test
+// marks being the first such one.
+inline const char* LineEnd(const char* q, const char* end) noexcept {
     while (end - q >= 8) {
         std::uint64_t v;
         std::memcpy(&v, q, 8);
@@ -302,6 +351,24 @@ bool TDxfStream::NextLine(std::string_view& line) {
         else
             break;
     }
+    return q;
+}
+
+} // namespace
+
+bool TDxfStream::Fail(const char* why) {
+    FReadError = why;
+    return false;
+}
+
+bool TDxfStream::NextLine(std::string_view& line) {
+    if (FNulEnd || FPos >= FSize) {
+        line = {};
+        return true;
+    }
+    const char* p = FData + FPos;
+    const char* end = FData + FSize;
+    const char* q = LineEnd(p, end);
     if (q - p > kDxfMaxLine)
         return false;
     line = std::string_view(p, static_cast<size_t>(q - p));
@@ -393,23 +460,45 @@ bool PlainCodeLine(const char* p, const char* end, int32_t& code, const char*& n
 
 } // namespace
 
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void CodeIsNoInteger(std::string_view c, int64_t line) {
+    throw EConvertError("'" + FromAnsi(c) + "' は有効な整数ではありません (" + std::to_string(line) +
+                        "行目)");
+}
+
+} // namespace
+
 bool TDxfStream::ReadAscii(TDxfInRec& rec) {
-    std::string_view codeLine, value;
+    std::string_view value;
     int32_t plainCode = 0;
     const char* next = nullptr;
     const bool plain = !FNulEnd && PlainCodeLine(FData + FPos, FData + FSize, plainCode, next);
-    if (plain)
-        FPos = static_cast<size_t>(next - FData);
-    if ((!plain && !NextLine(codeLine)) || !NextLine(value))
-        return Fail("1 MiB を超える行があります");
-    rec.LineCount = FLineCount + 1;
-    FLineCount += 2;
     int64_t code = plainCode;
-    if (!plain) {
-        const std::string_view c = DxfTrim(codeLine);
-        if (!DxfParseInt(c, code) || code < INT32_MIN || code > INT32_MAX)
-            throw EConvertError("'" + FromAnsi(c) + "' は有効な整数ではありません (" +
-                                std::to_string(rec.LineCount) + "行目)");
+    // The usual record, a plain code line and a value line ending in CR LF
+    // or LF within the file, read here at once; any other the general way.
+    const char* const end = FData + FSize;
+    const char* q = plain ? LineEnd(next, end) : nullptr;
+    if (plain && q < end && *q != 0 && q - next <= kDxfMaxLine) {
+        value = std::string_view(next, static_cast<size_t>(q - next));
+        if (*q == '\r' && q + 1 < end && q[1] == '\n')
+            ++q;
+        FPos = static_cast<size_t>(q + 1 - FData);
+        rec.LineCount = FLineCount + 1;
+        FLineCount += 2;
+    } else {
+        std::string_view codeLine;
+        if (plain)
+            FPos = static_cast<size_t>(next - FData);
+        if ((!plain && !NextLine(codeLine)) || !NextLine(value))
+            return Fail("1 MiB を超える行があります");
+        rec.LineCount = FLineCount + 1;
+        FLineCount += 2;
+        if (!plain) {
+            const std::string_view c = DxfTrim(codeLine);
+            if (!DxfParseInt(c, code) || code < INT32_MIN || code > INT32_MAX)
+                CodeIsNoInteger(c, rec.LineCount);
+        }
     }
     rec.GrpCode = static_cast<int32_t>(code);
     rec.HasNum = false;

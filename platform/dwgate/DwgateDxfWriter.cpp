@@ -2246,33 +2246,46 @@ void DimensionGroups(const TDrawing& d, const TEntity& e, std::vector<dwgfile::T
     if (!m.aligned)
         g.emplace_back(50, NumValue(Deg(m.angle)));
 }
-dwgfile::TEntity ToDwg(const TDrawing& d, const TEntity& e, const std::string& target);
-// The entities the DWG encoder gets for one entity: most go as they are; a
-// kind it does not take goes as the entities kept for it; a block
-// reference with attributes goes without them, its visible attributes
-// following it as texts.
+void ToDwgInto(const TDrawing& d, const TEntity& e, const std::string& target, dwgfile::TEntity& r,
+               bool groups = true);
+// The entities the DWG encoder gets for one entity, from out[n] on (n
+// counting them; entities already there are filled anew, keeping their
+// room; without groups only a dimension's body is filled): most go as
+// they are; a kind it does not take goes as the entities kept for it; a
+// block reference with attributes goes without them, its visible
+// attributes following it as texts.
 void ToDwgAll(const TDrawing& d, const TEntity& e, const std::string& target,
-              std::vector<dwgfile::TEntity>& out) {
+              std::vector<dwgfile::TEntity>& out, size_t& n, bool groups = true) {
     if (e.dwgOwn) {
         for (const auto& x : e.dwgAs)
-            ToDwgAll(d, x, target, out);
+            ToDwgAll(d, x, target, out, n, groups);
         return;
     }
+    auto next = [&]() -> dwgfile::TEntity& {
+        if (n == out.size())
+            out.emplace_back();
+        return out[n++];
+    };
     if (e.type == "INSERT" && !e.children.empty()) {
         TEntity ins = e;
         ins.children.clear();
         ins.body.erase(
             std::remove_if(ins.body.begin(), ins.body.end(), [](const TGroup& g) { return g.code == 66; }),
             ins.body.end());
-        out.push_back(ToDwg(d, ins, target));
+        ToDwgInto(d, ins, target, next(), groups);
         for (const auto& a : e.children)
-            ToDwgAll(d, a, target, out);
+            ToDwgAll(d, a, target, out, n, groups);
         return;
     }
-    out.push_back(ToDwg(d, e, target));
+    ToDwgInto(d, e, target, next(), groups);
 }
-dwgfile::TEntity ToDwg(const TDrawing& d, const TEntity& e, const std::string& target) {
-    dwgfile::TEntity r;
+void ToDwgAll(const TDrawing& d, const TEntity& e, const std::string& target,
+              std::vector<dwgfile::TEntity>& out) {
+    size_t n = out.size();
+    ToDwgAll(d, e, target, out, n);
+}
+void ToDwgInto(const TDrawing& d, const TEntity& e, const std::string& target, dwgfile::TEntity& r,
+               bool groups) {
     r.type = e.type;
     r.layer = e.attrs.layer;
     r.ltype = e.attrs.ltype;
@@ -2280,6 +2293,13 @@ dwgfile::TEntity ToDwg(const TDrawing& d, const TEntity& e, const std::string& t
     r.ltscale = e.attrs.ltscale;
     r.lweight = e.attrs.lweight;
     r.color = e.attrs.color;
+    r.record.reset();
+    r.body.clear();
+    r.children.resize(e.children.size());
+    for (size_t i = 0; i < e.children.size(); ++i)
+        ToDwgInto(d, e.children[i], target, r.children[i], groups);
+    if (!groups && e.dim < 0)
+        return;
     r.body.reserve(e.body.size());
     for (const auto& g : e.body)
         if (g.code == 100 || g.r2010)
@@ -2287,7 +2307,7 @@ dwgfile::TEntity ToDwg(const TDrawing& d, const TEntity& e, const std::string& t
         else if (g.numeric)
             r.body.emplace_back(g.code, g.number);
         else
-            r.body.push_back({g.code, g.value});
+            r.body.emplace_back(g.code, g.value);
     if (e.dim >= 0)
         DimensionGroups(d, e, r.body);
     if (e.image >= 0) {
@@ -2295,13 +2315,10 @@ dwgfile::TEntity ToDwg(const TDrawing& d, const TEntity& e, const std::string& t
         auto [w, hgt] = TiffSize(Folder(target) + file);
         if (w == 0 || hgt == 0)
             w = hgt = 1;
-        r.body.push_back({1, file});
+        r.body.emplace_back(1, file);
         r.body.emplace_back(13, NumValue(w));
         r.body.emplace_back(23, NumValue(hgt));
     }
-    for (const auto& c : e.children)
-        r.children.push_back(ToDwg(d, c, target));
-    return r;
 }
 dwgfile::TDrawing ToDwg(const TDrawing& d, const std::string& target) {
     dwgfile::TDrawing r;
@@ -2339,9 +2356,13 @@ dwgfile::TDrawing ToDwg(const TDrawing& d, const std::string& target) {
         block(b);
     for (const auto& b : DimensionBlocks(d))
         block(b);
-    r.model.reserve(d.model.size());
-    for (const auto& e : d.model)
-        ToDwgAll(d, e, target, r.model);
+    // The model space converted as it is written, an entity at a time.
+    r.modelItems = d.model.size();
+    r.modelSource = [&d, &target](size_t item, std::vector<dwgfile::TEntity>& out, bool groups) {
+        size_t n = 0;
+        ToDwgAll(d, d.model[item], target, out, n, groups);
+        out.resize(n);
+    };
     r.haveExtents = d.haveExt;
     const V3 lo = d.extMin, hi = d.extMax;
     r.extMin[0] = lo.x;

@@ -10,8 +10,8 @@ namespace kel::dwgfile {
 namespace {
 
 // The CRC's tables: t[0] of one byte, t[k] of a byte followed by k zero
-// bytes, so that four bytes are taken at a time.
-using TCrcTables = std::array<std::array<uint16_t, 256>, 4>;
+// bytes, so that eight bytes are taken at a time.
+using TCrcTables = std::array<std::array<uint16_t, 256>, 8>;
 const TCrcTables& CrcTables() {
     static const TCrcTables t = [] {
         TCrcTables r{};
@@ -34,6 +34,11 @@ const TCrcTables& CrcTables() {
 uint16_t DwgCrc(const uint8_t* data, size_t size, uint16_t seed) {
     const TCrcTables& t = CrcTables();
     size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const unsigned x = seed ^ (unsigned(data[i]) | unsigned(data[i + 1]) << 8);
+        seed = uint16_t(t[7][x & 0xFF] ^ t[6][x >> 8] ^ t[5][data[i + 2]] ^ t[4][data[i + 3]] ^
+                        t[3][data[i + 4]] ^ t[2][data[i + 5]] ^ t[1][data[i + 6]] ^ t[0][data[i + 7]]);
+    }
     for (; i + 4 <= size; i += 4) {
         const unsigned x = seed ^ (unsigned(data[i]) | unsigned(data[i + 1]) << 8);
         seed = uint16_t(t[3][x & 0xFF] ^ t[2][x >> 8] ^ t[1][data[i + 2]] ^ t[0][data[i + 3]]);

@@ -174,8 +174,8 @@ private:
     struct TImageObjects {
         uint64_t def = 0, reactor = 0;
     };
-    std::map<const TEntity*, TImageObjects> images_;
-    std::vector<uint64_t> imageDefs_; // in the order of the images
+    std::map<uint64_t, TImageObjects> images_; // by the image's handle
+    std::vector<uint64_t> imageDefs_;          // in the order of the images
     uint64_t hImageDict_ = 0;
     double zero3_[3] = {0, 0, 0};
 
@@ -240,8 +240,14 @@ private:
         NeedLayer("0");
         NeedStyle("Standard");
         NeedDimStyle("Standard");
-        for (const auto& e : d_.model)
+        // The model space's entities are walked here and when written: here
+        // the handles each takes and where its images are kept.
+        EachModelEntity(false, [&](const TEntity& e, size_t i) {
             NeedFor(e);
+            modelHandles_.push_back(uint32_t(HandlesOf(e)));
+            if (std::string_view(e.type) == "IMAGE")
+                modelImages_.push_back(i);
+        });
         for (const auto& b : d_.blocks)
             for (const auto& e : b.entities)
                 NeedFor(e);
@@ -332,7 +338,7 @@ private:
         styleIx_.Build(styleH_);
         dimStyleIx_.Build(dimStyleH_);
         static const std::string kModel = "*Model_Space", kPaper = "*Paper_Space";
-        blocks_.push_back({kModel, &d_.model, zero3_, 0, 0, 0, {}});
+        blocks_.push_back({kModel, nullptr, zero3_, 0, 0, 0, {}});
         blocks_.push_back({kPaper, nullptr, zero3_, 0, 0, 0, {}});
         for (const auto& b : d_.blocks)
             blocks_.push_back({b.name, &b.entities, b.base, 0, 0, 0, {}});
@@ -343,6 +349,11 @@ private:
             b.block = New();
             b.endblk = New();
         }
+        blocks_[0].handles.reserve(modelHandles_.size());
+        for (const uint32_t n : modelHandles_) {
+            blocks_[0].handles.push_back(next_);
+            next_ += n;
+        }
         for (auto& b : blocks_) {
             if (!b.entities)
                 continue;
@@ -352,17 +363,40 @@ private:
             }
         }
         // Each image has its definition and the definition's reactor.
+        auto image = [&](uint64_t h) {
+            if (!hImageDict_)
+                hImageDict_ = New();
+            TImageObjects& o = images_[h];
+            o.def = New();
+            o.reactor = New();
+            imageDefs_.push_back(o.def);
+        };
+        for (const size_t i : modelImages_)
+            image(blocks_[0].handles[i]);
         for (const auto& b : blocks_)
             if (b.entities)
-                for (const auto& e : *b.entities)
-                    if (std::string_view(e.type) == "IMAGE") {
-                        if (!hImageDict_)
-                            hImageDict_ = New();
-                        TImageObjects& o = images_[&e];
-                        o.def = New();
-                        o.reactor = New();
-                        imageDefs_.push_back(o.def);
-                    }
+                for (size_t i = 0; i < b.entities->size(); ++i)
+                    if (std::string_view((*b.entities)[i].type) == "IMAGE")
+                        image(b.handles[i]);
+    }
+    // The model space's entities in order, each with its place among them:
+    // the drawing's own, or those of its source item by item (with their
+    // groups or only what the tables and handles need).
+    std::vector<uint32_t> modelHandles_; // the handles each takes
+    std::vector<size_t> modelImages_;    // the places of the images
+    std::vector<TEntity> sourceOut_;
+    template <class F> void EachModelEntity(bool groups, F&& f) {
+        if (!d_.modelSource) {
+            for (size_t i = 0; i < d_.model.size(); ++i)
+                f(d_.model[i], i);
+            return;
+        }
+        size_t i = 0;
+        for (size_t item = 0; item < d_.modelItems; ++item) {
+            d_.modelSource(item, sourceOut_, groups);
+            for (const TEntity& e : sourceOut_)
+                f(e, i++);
+        }
     }
 
     // ---- objects
@@ -831,6 +865,20 @@ private:
     }
 
     void WriteEntities() {
+        // A source that gives other entities the second time is refused.
+        const TBlockOut& model = blocks_[0];
+        const size_t count = model.handles.size();
+        size_t walked = 0;
+        EachModelEntity(true, [&](const TEntity& e, size_t i) {
+            if (i >= count || HandlesOf(e) != modelHandles_[i])
+                throw EKelError("DWG: モデル空間の図形が書く間に変わりました");
+            const uint64_t prev = i ? model.handles[i - 1] : 0;
+            const uint64_t next = i + 1 < count ? model.handles[i + 1] : 0;
+            One(e, model.handles[i], model.record, prev, next);
+            walked = i + 1;
+        });
+        if (walked != count)
+            throw EKelError("DWG: モデル空間の図形が書く間に変わりました");
         for (const auto& b : blocks_) {
             if (!b.entities)
                 continue;
@@ -972,7 +1020,7 @@ private:
     // A raster image: the entity, its definition (the file) in the image
     // dictionary and the definition's reactor owned by the entity.
     void Image(const TEntity& e, const TGroups& g, uint64_t h, uint64_t owner, uint64_t prev, uint64_t next) {
-        const TImageObjects o = images_.at(&e);
+        const TImageObjects o = images_.at(h);
         fields::TImageFields f;
         f.Take(g);
         f.definition = o.def;
@@ -989,7 +1037,14 @@ private:
             o.reactor, TKind::ImageDefReactor, h, {h}, [&](TBits& b) { b.BL(2); }, [](TBits&) {});
     }
 
+    // The objects' bytes open with the start mark of the paged files'
+    // objects section, so that objects written in the order of their
+    // handles are that section as they stand. Their room is taken at once
+    // for a generous size per entity (untouched room costs no memory).
+    static constexpr std::string_view kObjectsStart{"\xCA\x0D\0\0", 4};
     void WriteObjects() {
+        objectBytes_.reserve(kObjectsStart.size() + 0x10000 + 128 * next_); // next_: the objects' count
+        objectBytes_ = kObjectsStart;
         WriteTables();
         WriteBlocks();
         WriteEntities();
@@ -1349,13 +1404,37 @@ private:
     // From AC1018: the sections in pages. The objects section starts with
     // a mark; the object map gives places from the section's start.
     std::string AssemblePaged() {
-        std::string objects("\xCA\x0D\0\0", 4);
         std::vector<std::pair<uint64_t, uint64_t>> at;
         at.reserve(objects_.size());
-        objects.reserve(objects.size() + objectBytes_.size());
-        for (const auto& o : objects_) {
-            at.push_back({o.handle, objects.size()});
-            objects.append(objectBytes_, o.at, o.size);
+        // The objects' bytes become the section in place: the objects at
+        // its end that lie one after another in the order of their handles
+        // (all but the few written before their turn) stay where they are,
+        // and the bytes before them are those of the rest, put in order.
+        size_t first = objects_.size(), tail = objectBytes_.size();
+        while (first > 0 && objects_[first - 1].at + objects_[first - 1].size == tail)
+            tail = objects_[--first].at;
+        size_t before = 0;
+        for (size_t i = 0; i < first; ++i)
+            before += objects_[i].size;
+        std::string objects;
+        if (before == tail - kObjectsStart.size()) {
+            std::string head;
+            head.reserve(before);
+            for (size_t i = 0; i < first; ++i) {
+                at.push_back({objects_[i].handle, kObjectsStart.size() + head.size()});
+                head.append(objectBytes_, objects_[i].at, objects_[i].size);
+            }
+            objectBytes_.replace(kObjectsStart.size(), head.size(), head);
+            for (size_t i = first; i < objects_.size(); ++i)
+                at.push_back({objects_[i].handle, objects_[i].at});
+            objects = std::move(objectBytes_);
+        } else {
+            objects = kObjectsStart;
+            objects.reserve(objectBytes_.size());
+            for (const auto& o : objects_) {
+                at.push_back({o.handle, objects.size()});
+                objects.append(objectBytes_, o.at, o.size);
+            }
         }
         std::vector<TPagedSection> sections;
         sections.push_back({"AcDb:Header", HeaderVariables()});

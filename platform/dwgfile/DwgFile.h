@@ -12,6 +12,7 @@
 #include "platform/sys/KelError.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,18 @@ struct TDrawing {
     std::vector<TDimStyle> dimStyles;
     std::vector<TBlock> blocks;
     std::vector<TEntity> model;
+    // The model space's entities may come from a source instead, one item
+    // of it at a time, so that a drawing of another shape is converted as
+    // it is written and never held whole: modelItems items, each given by
+    // modelSource(item, out, groups) as the entities of out (resized to
+    // their count; the entities there from the call before are to be reused
+    // for their room). The writer asks for every item twice, in order:
+    // first for the tables and handles the entities take, when groups is
+    // false and their bodies may be left empty (but a DIMENSION's, which
+    // names its style), then for the entities whole. model is then left
+    // empty.
+    size_t modelItems = 0;
+    std::function<void(size_t item, std::vector<TEntity>& out, bool groups)> modelSource;
     bool haveExtents = false;
     double extMin[3] = {0, 0, 0}, extMax[3] = {0, 0, 0};
 };

@@ -362,6 +362,13 @@ std::string WritePagedDwg(const std::string& acadVer, uint16_t codePage,
     std::vector<TPage> pages;
     std::vector<std::vector<TPageRef>> refs(sections.size());
     std::string out(0x100, '\0');
+    // Room for the pages at once: packed they are hardly larger than plain,
+    // and room left untouched costs no memory.
+    size_t room = 0x10000;
+    for (const auto& section : sections)
+        room +=
+            section.bytes.size() + section.bytes.size() / 0x100 + 0x80 * (section.bytes.size() / 0x1000 + 1);
+    out.reserve(room);
     uint32_t nextPage = 1;
     for (size_t s = 0; s < sections.size(); ++s) {
         const std::string& bytes = sections[s].bytes;

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -72,6 +77,36 @@ TEST(DxfStream, CodeLinesAndValuesOfEveryShape) {
         }
 }
 
+// The last value line of a file ends in every way a line ends, or with the
+// file: its value, then the end of the records (a NUL ends them too); a
+// value line of the longest length taken reads, one byte more is a broken
+// file.
+TEST(DxfStream, LastValueLineEndsOfEveryKind) {
+    const struct {
+        std::string Tail;
+        const char* Value;
+    } cases[] = {{"EOF\n", "EOF"}, {"EOF\r\n", "EOF"}, {"EOF\r", "EOF"},
+                 {"EOF", "EOF"},   {"EOF ", "EOF"},    {std::string("EOF\0tail\n", 9), "EOF"},
+                 {"", ""},         {"\n", ""}};
+    for (const auto& c : cases) {
+        const std::string in = "0\n" + c.Tail;
+        TDxfStream s(in.data(), in.size());
+        TDxfInRec r;
+        ASSERT_TRUE(s.ReadOneRecord(r)) << in;
+        EXPECT_EQ(r.GrpCode, 0) << in;
+        EXPECT_EQ(r.lpData, c.Value) << in;
+        EXPECT_TRUE(s.Eof()) << in;
+    }
+    for (const int64_t extra : {0, 1}) {
+        const std::string in = "1\n" + std::string(size_t(kDxfMaxLine + extra), 'x') + "\n0\nEOF\n";
+        TDxfStream s(in.data(), in.size());
+        TDxfInRec r;
+        EXPECT_EQ(s.ReadOneRecord(r), extra == 0);
+        EXPECT_EQ(r.lpData.size(), extra == 0 ? size_t(kDxfMaxLine) : 0u);
+        EXPECT_EQ(s.ReadError(), extra == 0 ? "" : "1 MiB を超える行があります");
+    }
+}
+
 TEST(DxfStream, RecycleReturnsTheSameRecordOnce) {
     const std::string in = "0\nLINE\n8\nA\n10\n1.5\n";
     TDxfStream s(in.data(), in.size());
@@ -125,6 +160,90 @@ TEST(DxfStream, NumbersAreReadWithoutTheLocale) {
             ASSERT_EQ(s.ErrList().size(), 1u);
             EXPECT_EQ(s.ErrList()[0],
                       std::string("数字ではないデータ(\"") + c.text + "\")が含まれる為、図形を破棄します");
+        }
+    }
+}
+
+// Every number text reads to the very double from_chars gives (the same
+// bits, the sign of zero too), and a text from_chars refuses or leaves
+// unread is refused: plain decimals at the limits of the exact quick path
+// (2^53, 22 digits after the point, 19 and 20 digits), on both sides of
+// them, and texts of every other shape; then decimals of every length
+// written from random doubles.
+TEST(DxfParseDouble, GivesTheBitsOfFromChars) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.0",
+                                      "-0.000",
+                                      "1",
+                                      "-1",
+                                      "1.25",
+                                      "0.75",
+                                      "1234.5",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "900719925474099.3",
+                                      "-9007199254740992.0",
+                                      "1.0000000000000000000001",
+                                      "0.0000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "1234567890123456789",
+                                      "12345678901234567890",
+                                      "1234567890.123456789",
+                                      "0.1",
+                                      "0.2",
+                                      "0.3",
+                                      "2.675",
+                                      "1e5",
+                                      "1E-3",
+                                      "1.",
+                                      ".5",
+                                      "-.5",
+                                      "-",
+                                      ".",
+                                      "1..2",
+                                      "1.2.3",
+                                      "12a",
+                                      "1-2",
+                                      "--1",
+                                      "-+1",
+                                      "+-1",
+                                      "00000000000000000000001",
+                                      "0000000000000000001.5",
+                                      "1.5e",
+                                      "inf",
+                                      "1,5",
+                                      "１２"};
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        double d;
+        const uint64_t bits = rng();
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d))
+            continue;
+        // Their shortest texts, and fixed ones of a few digits as writers give them.
+        char b[64];
+        texts.emplace_back(b, std::to_chars(b, b + sizeof b, d).ptr);
+        const double small = double(int64_t(rng() % 2000001) - 1000000) / double(1 + rng() % 10000);
+        for (int digits : {0, 1, 3, 6, 10, 15, 17})
+            texts.emplace_back(b,
+                               std::to_chars(b, b + sizeof b, small, std::chars_format::fixed, digits).ptr);
+    }
+    for (const std::string& t : texts) {
+        std::string_view s = t;
+        if (!s.empty() && s[0] == '+')
+            s.remove_prefix(1);
+        double want = 0;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), want);
+        const bool wantOk =
+            !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(want);
+        double got = 0;
+        ASSERT_EQ(DxfParseDouble(t, got), wantOk) << t;
+        if (wantOk) {
+            uint64_t a, b;
+            std::memcpy(&a, &got, 8);
+            std::memcpy(&b, &want, 8);
+            ASSERT_EQ(a, b) << t;
         }
     }
 }

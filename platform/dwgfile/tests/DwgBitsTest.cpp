@@ -225,9 +225,9 @@ TEST(DwgBitWriter, EveryCodeLandsWhereOneBitAtATimePutsIt) {
     }
 }
 
-// The CRC taken four bytes at a time is the CRC of its definition, one bit
-// after another (polynomial 0xA001, reflected), for every length around the
-// steps of four and from any seed.
+// The CRC taken eight and four bytes at a time is the CRC of its definition,
+// one bit after another (polynomial 0xA001, reflected), for every length
+// around the steps of eight and four and from any seed.
 TEST(DwgCrc, IsTheCrcOfOneBitAtATime) {
     auto plain = [](const std::string& s, uint16_t crc) {
         for (const char ch : s) {

@@ -121,6 +121,71 @@ TEST(DwgFile, ReleasesAskedForMapToReleasesWritten) {
 
 // The releases written; both readers read every one of them.
 const char* const kReleases[] = {"AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"};
+// The model space from a source gives the very bytes of the same entities in
+// the drawing's list, in every release: items of none, one and three
+// entities (the entities of the call before left in place for their room,
+// a polyline's vertices among them), their groups left out on the first
+// walk but a dimension's. A source that gives other entities the second
+// time it is asked is refused.
+TEST(DwgFile, ModelFromASourceGivesTheBytesOfTheList) {
+    std::vector<TExpect> want;
+    const TDrawing listed = EveryKind(want);
+    ASSERT_GT(listed.model.size(), 6u);
+    // Item k holds the entities [starts[k], starts[k + 1]).
+    std::vector<size_t> starts;
+    for (size_t at = 0, k = 0; at < listed.model.size(); ++k) {
+        starts.push_back(at);
+        at = std::min(listed.model.size(), at + size_t(k % 3 == 0 ? 1 : k % 3 == 1 ? 0 : 3));
+    }
+    starts.push_back(listed.model.size());
+    TDrawing sourced = listed;
+    sourced.model.clear();
+    sourced.modelItems = starts.size() - 1;
+    int asked = 0;
+    sourced.modelSource = [&](size_t item, std::vector<TEntity>& out, bool groups) {
+        ++asked;
+        out.resize(starts[item + 1] - starts[item]);
+        std::copy(listed.model.begin() + ptrdiff_t(starts[item]),
+                  listed.model.begin() + ptrdiff_t(starts[item + 1]), out.begin());
+        // Without groups, only a dimension keeps its own.
+        for (TEntity& e : out)
+            if (!groups && e.type != "DIMENSION") {
+                e.body.clear();
+                for (TEntity& c : e.children)
+                    c.body.clear();
+            }
+    };
+    for (const char* release : kReleases) {
+        asked = 0;
+        EXPECT_EQ(WriteDwg(sourced, release), WriteDwg(listed, release)) << release;
+        EXPECT_EQ(asked, 2 * int(sourced.modelItems)) << release;
+    }
+    // The second walk: one entity fewer, one more, a line for the polyline.
+    for (int change = 0; change < 3; ++change) {
+        int walk = 0;
+        TDrawing changing = sourced;
+        changing.modelSource = [&](size_t item, std::vector<TEntity>& out, bool groups) {
+            sourced.modelSource(item, out, groups);
+            walk += item == 0 ? 1 : 0;
+            if (walk < 2)
+                return;
+            if (change == 0 && item == 0)
+                out.clear();
+            else if (change == 1 && item == 0)
+                out.push_back(listed.model[0]);
+            for (TEntity& e : out)
+                if (change == 2 && e.type == "POLYLINE")
+                    e = listed.model[0];
+        };
+        try {
+            WriteDwg(changing, "AC1032");
+            ADD_FAILURE() << "change " << change;
+        } catch (const EKelError& e) {
+            EXPECT_STREQ(e.what(), "DWG: モデル空間の図形が書く間に変わりました") << change;
+        }
+    }
+}
+
 // A drawing saved in every release (files named by the prefix and the
 // release, in the order of kReleases) and each reader's listings of them.
 std::map<std::string, std::vector<json>> ListedInEveryRelease(const TDrawing& d, const std::string& prefix,
