@@ -63,7 +63,7 @@ TMgrPointX* MgrPoints(TPointX* p) {
 // line is wide, measured in extent mode or too short to gain.
 //
 // at(i) gives point i; array, when given, holds them (asked from memory
-// ahead of the walk). pass(i, dx, dy, fx, fy), asked at a point i that lies
+// ahead of the walk). pass(p, dx, dy, fx, fy), asked at a point p that lies
 // in the pixel (fx, fy) of the kept point (dx, dy its device position), gives
 // how many of the next points cannot have left that pixel: they are passed
 // over without being made or converted (never the last one).
@@ -101,7 +101,7 @@ bool ThinPointsPassing(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, in
         }
         if (fx != lx || fy != ly || !(std::fabs(dx) < 1e9 && std::fabs(dy) < 1e9))
             continue;
-        const double skip = std::min(pass(i, dx, dy, fx, fy), double(count - 2 - i));
+        const double skip = std::min(pass(p, dx, dy, fx, fy), double(count - 2 - i));
         if (skip >= 1)
             i += int32_t(skip);
     }
@@ -120,7 +120,7 @@ bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t c
     // Products with the inverse steps instead of quotients: a count one
     // too high can only come of a last-bit difference, far inside margin.
     const double perX = skip ? 1 / stepX : 0, perY = skip ? 1 / stepY : 0;
-    return ThinPointsPassing(ctx, at, array, count, out, [&](int32_t, double dx, double dy, double fx, double fy) {
+    return ThinPointsPassing(ctx, at, array, count, out, [&](const TMgrPointX&, double dx, double dy, double fx, double fy) {
         if (!skip)
             return 0.0;
         const double m = margin + 1e-12 * (std::fabs(dx) + std::fabs(dy));
@@ -331,18 +331,20 @@ bool TrueCurveWanted(TPlotCtl* plot, THeader* h, int32_t nN, int32_t mode) {
     return nN < 1 || (mode & 0x10000) != 0 || (l && (l->LWMode & 0x700) != 0);
 }
 
-// How many points of a due division after point i cannot have left the
-// pixel of the kept point that point i lies in. A device coordinate of the
-// point at angle t is u0 + a cos t + b sin t (the circle through the view's
-// transform); from point i (angle t) to point i + j it moves by j v +- j^2 k
-// / 2, v = Step (b cos t - a sin t) its change per step at t and k = Step^2
-// (|a| + |b|) a bound of the change of that per step. So j steps stay short
-// of an edge r ahead (v towards it) while j v + j^2 k / 2 < r, that is for j
-// below (sqrt(v^2 + 2 k r) - v) / k, and the next pixel change is found in
-// about one point made instead of one per Step of arc.
+// How many points of a due division after a point cannot have left the
+// pixel of the kept point that it lies in. A device coordinate of the point
+// at angle t is u0 + a cos t + b sin t (the circle through the view's
+// transform); from the point at t to the one j steps on it moves by j v +-
+// j^2 k / 2, v = Step (b cos t - a sin t) its change per step at t and k =
+// Step^2 (|a| + |b|) a bound of the change of that per step. So j steps stay
+// short of an edge r ahead (v towards it) while j v + j^2 k / 2 < r, that is
+// for j below (sqrt(v^2 + 2 k r) - v) / k, and the next pixel change is
+// found in about one point made instead of one per Step of arc. The cosine
+// and sine are taken from the point itself (x - cx, y - cy over r): their
+// rounding moves v far less than the margin covers.
 class TArcPass {
 public:
-    TArcPass(const TMgrCtrl* ctx, const TArcDivision& d) {
+    TArcPass(const TMgrCtrl* ctx, const TArcDivision& d) : FCx(d.Cx), FCy(d.Cy) {
         double x0 = 0, y0 = 0, xa = 0, ya = 0, xb = 0, yb = 0;
         mgr::Forward(ctx, d.Cx, d.Cy, x0, y0);
         mgr::Forward(ctx, d.Cx + d.R, d.Cy, xa, ya);
@@ -351,47 +353,61 @@ public:
         const double h = d.Step, r = std::fabs(d.R);
         const double scale = (std::fabs(a[0]) + std::fabs(b[0]) + std::fabs(a[1]) + std::fabs(b[1])) / r;
         // Rounding of the points' angles, of the points and of their
-        // conversion (and of a, b themselves), far below this.
+        // conversion (and of a, b and the cosine and sine), far below this.
         FMargin = 1e-6 + 1e-12 * ((std::fabs(d.Cx) + std::fabs(d.Cy) + r) * scale +
                                   (std::fabs(x0) + std::fabs(y0) + r * scale) *
                                       (1 + std::fabs(d.A1) + std::fabs(d.A2)));
         for (int u = 0; u < 2; ++u) {
-            FA[u] = h * a[u];
-            FB[u] = h * b[u];
+            // Per unit of x - cx and y - cy (a cosine and sine times R).
+            FA[u] = h * a[u] / d.R;
+            FB[u] = h * b[u] / d.R;
             FK[u] = h * h * (std::fabs(a[u]) + std::fabs(b[u])) * (1 + 1e-9);
         }
         FOn = d.Count > 2 && r > 0 && std::isfinite(FMargin) && std::isfinite(FK[0]) && std::isfinite(FK[1]) &&
               std::isfinite(FA[0] + FB[0] + FA[1] + FB[1]) && h != 0;
     }
 
-    // For point i of the given cosine and sine, at device (dx, dy) in pixel
-    // (fx, fy).
-    double operator()(double cosine, double sine, double dx, double dy, double fx, double fy) const {
+    // For the point p at device (dx, dy) in pixel (fx, fy).
+    double operator()(const TMgrPointX& p, double dx, double dy, double fx, double fy) const {
         if (!FOn)
             return 0;
         const double m = FMargin + 1e-12 * (std::fabs(dx) + std::fabs(dy));
+        const double ex = p.X - FCx, ey = p.Y - FCy;
         const double at[2] = {dx, dy}, floor[2] = {fx, fy};
         double j = std::numeric_limits<double>::infinity();
         for (int u = 0; u < 2; ++u) {
-            const double v = FB[u] * cosine - FA[u] * sine;
+            const double v = FB[u] * ex - FA[u] * ey, k = FK[u];
             const double ahead = floor[u] + 1 - at[u] - m, behind = at[u] - floor[u] - m;
             if (!(ahead > 0 && behind > 0))
                 return 0;
-            j = std::min(j, std::min(Reach(v, FK[u], ahead), Reach(-v, FK[u], behind)));
+            // The edge the point moves towards, then the other one unless
+            // that cannot come first: its reach is above |v| / k.
+            const bool up = v >= 0;
+            const double toward = Reach(up ? v : -v, k, up ? ahead : behind);
+            j = std::min(j, toward);
+            if (toward * k > std::fabs(v))
+                j = std::min(j, Reach(up ? -v : v, k, up ? behind : ahead));
         }
         return j;
     }
 
 private:
-    // The steps below which j v + j^2 k / 2 stays under r (r > 0, k >= 0),
-    // v taken a little towards the edge; each form free of cancellation.
+    // Steps (at least as few as those) below which j v + j^2 k / 2 stays
+    // under r (r > 0, k >= 0), v taken a little towards the edge; each form
+    // free of cancellation. Moving towards the edge with k r <= 2 w^2,
+    // j = 2 r w / (2 w^2 + r k) keeps j w + j^2 k / 2 below j w + j r k /
+    // (2 w) = r (as j < r / w), at least 0.8 of the reach, without a root.
     static double Reach(double v, double k, double r) {
-        const double w = v + std::fabs(v) * 1e-9, s = std::sqrt(w * w + 2 * k * r);
+        const double w = v + std::fabs(v) * 1e-9;
+        if (w > 0 && k * r <= 2 * w * w)
+            return 2 * r * w / (2 * w * w + r * k);
+        const double s = std::sqrt(w * w + 2 * k * r);
         if (w > 0)
             return 2 * r / (w + s);
         return k > 0 ? (s - w) / k : std::numeric_limits<double>::infinity();
     }
 
+    double FCx, FCy;
     double FA[2] = {}, FB[2] = {}, FK[2] = {}, FMargin = 0;
     bool FOn = false;
 };
@@ -406,18 +422,11 @@ bool PlotArcDivision(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TArcDivisi
     SelectHeaderPen(ctx, plot, h);
     try {
         thread_local std::vector<TMgrPointX> thin;
-        double cosine = 0, sine = 0; // of the point made last (one sincos with the point's)
-        const auto at = [&d, &cosine, &sine](int32_t i) {
+        const auto at = [&d](int32_t i) {
             const TPointX q = d.Point(i);
-            const double t = d.Angle(i);
-            cosine = std::cos(t);
-            sine = std::sin(t);
             return TMgrPointX{q.dX, q.dY, q.dZ};
         };
-        const TArcPass arc(ctx, d);
-        const auto pass = [&arc, &cosine, &sine](int32_t, double dx, double dy, double fx, double fy) {
-            return arc(cosine, sine, dx, dy, fx, fy);
-        };
+        const TArcPass pass(ctx, d);
         const TMgrPointX* pts = nullptr;
         int32_t count = d.Count;
         if (ThinPointsPassing(ctx, at, nullptr, count, thin, pass)) {
