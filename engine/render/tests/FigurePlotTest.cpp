@@ -42,12 +42,18 @@ protected:
         mgrSetV0Point(&ctl, 0, 0, v.x0, v.y0, v.angle);
     }
 
-    // The records of one figure plotted alone.
-    std::vector<gdi::TGdiRecord> Plot(const TView& v, THeader* h) {
+    // The records of one figure plotted alone (in a window of the device,
+    // its segments clipped to it, when one is given).
+    std::vector<gdi::TGdiRecord> Plot(const TView& v, THeader* h, const gdi::TGdiRect* window = nullptr) {
         gdi::TRecordingDevice dev(kW, kH, gdi::EGdiDeviceKind::Memory, 96);
         TMgrCtrl ctl{};
         Setup(ctl, &dev, v);
+        TMgrRect saved{};
+        mgrGetClipRect(&saved);
+        if (window)
+            mgrSetClipRect(window->left, window->top, window->right, window->bottom);
         brelOnePlotStd(&ctl, p_, h, nullptr);
+        mgrSetClipRect(saved.left, saved.top, saved.right, saved.bottom);
         return dev.Records();
     }
 
@@ -180,7 +186,8 @@ TEST_F(CircleDivisionPlot, DueDivisionGivesTheDeviceWhatItsKeptListGives) {
 // every one of those points, made and drawn as a polyline, gives (a
 // polyline's thin path looks at each point). Arcs of few and of many points
 // a pixel, around the view's edges, with ends and quarter-turns on pixel
-// edges (centres and radii of whole pixels), solid and dashed.
+// edges (centres and radii of whole pixels), solid and dashed, drawn whole
+// and through a window that cuts many of them.
 TEST_F(CircleDivisionPlot, DueDivisionPassesOverOnlyPointsThatStayInTheKeptPixel) {
     const TView views[] = {
         {"mathematical 1:1000", 0, 1000, 0, 0, 0},
@@ -191,7 +198,7 @@ TEST_F(CircleDivisionPlot, DueDivisionPassesOverOnlyPointsThatStayInTheKeptPixel
     };
     std::mt19937 rng(23);
     std::uniform_real_distribution<double> unit(0, 1);
-    int compared = 0;
+    int compared = 0, cut = 0;
     for (const TView& v : views) {
         // One pixel in the world at this scale (96 dpi paper).
         const double pixel = 25.4 / 96 * v.scale / 1000;
@@ -227,9 +234,20 @@ TEST_F(CircleDivisionPlot, DueDivisionPassesOverOnlyPointsThatStayInTheKeptPixel
             const auto fromDue = Plot(v, circle), fromPolyline = Plot(v, poly);
             ExpectSameRecords(fromDue, fromPolyline, what);
             compared += fromDue.empty() ? 0 : 1;
+            const gdi::TGdiRect window{kW / 5, kH / 4, kW / 2, kH * 2 / 3};
+            const auto partDue = Plot(v, circle, &window), partPolyline = Plot(v, poly, &window);
+            ExpectSameRecords(partDue, partPolyline, what + " in the window");
+            const auto ink = [](const std::vector<gdi::TGdiRecord>& r) {
+                size_t n = 0;
+                for (const gdi::TGdiRecord& e : r)
+                    n += e.points.size();
+                return n;
+            };
+            cut += ink(partDue) > 0 && ink(partDue) < ink(fromDue) ? 1 : 0;
         }
     }
     EXPECT_GT(compared, 200); // most circles leave ink in the view
+    EXPECT_GT(cut, 10);       // and some only part of it in the window
 }
 
 } // namespace
