@@ -120,7 +120,7 @@ bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t c
     // Products with the inverse steps instead of quotients: a count one
     // too high can only come of a last-bit difference, far inside margin.
     const double perX = skip ? 1 / stepX : 0, perY = skip ? 1 / stepY : 0;
-    return ThinPointsPassing(ctx, at, array, count, out, [&](const TMgrPointX&, double dx, double dy, double fx, double fy) {
+    const auto pass = [&](const TMgrPointX&, double dx, double dy, double fx, double fy) {
         if (!skip)
             return 0.0;
         const double m = margin + 1e-12 * (std::fabs(dx) + std::fabs(dy));
@@ -128,7 +128,8 @@ bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t c
         if (!(roomX > 0 && roomY > 0))
             return 0.0;
         return std::min(roomX * perX, roomY * perY);
-    });
+    };
+    return ThinPointsPassing(ctx, at, array, count, out, pass);
 }
 
 bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out,
@@ -363,8 +364,8 @@ public:
             FB[u] = h * b[u] / d.R;
             FK[u] = h * h * (std::fabs(a[u]) + std::fabs(b[u])) * (1 + 1e-9);
         }
-        FOn = d.Count > 2 && r > 0 && std::isfinite(FMargin) && std::isfinite(FK[0]) && std::isfinite(FK[1]) &&
-              std::isfinite(FA[0] + FB[0] + FA[1] + FB[1]) && h != 0;
+        FOn = d.Count > 2 && r > 0 && std::isfinite(FMargin) && std::isfinite(FK[0]) &&
+              std::isfinite(FK[1]) && std::isfinite(FA[0] + FB[0] + FA[1] + FB[1]) && h != 0;
     }
 
     // For the point p at device (dx, dy) in pixel (fx, fy).
