@@ -37,6 +37,11 @@ struct TPenSlots {
     std::array<TGdiRef<TGdiPen>, kPenCacheSize> pens;
     std::uint64_t clock = 0;
     std::size_t last = 0; // the slot found or filled last
+    // Open select guards of the thread, and the pens put out of the slots
+    // meanwhile (a guard may have lent one to its device without a
+    // reference).
+    int open = 0;
+    std::vector<TGdiRef<TGdiPen>> retired;
 
     TPenSlots() { colors.fill(kEmpty); }
     TGdiPen* Find(gdi::TColorRef color) {
@@ -62,6 +67,7 @@ struct TPenSlots {
         for (std::size_t i = 1; i < kPenCacheSize && used[at]; ++i)
             if (used[i] < used[at])
                 at = i;
+        Retire(pens[at]);
         pens[at] = std::move(pen);
         colors[at] = color;
         used[at] = ++clock;
@@ -71,8 +77,14 @@ struct TPenSlots {
         colors.fill(kEmpty);
         used.fill(0);
         for (auto& p : pens)
-            p = {};
+            Retire(p);
         last = 0;
+    }
+    void Retire(TGdiRef<TGdiPen>& pen) {
+        if (open > 0 && pen)
+            retired.push_back(std::move(pen));
+        else
+            pen.reset();
     }
 };
 
@@ -126,32 +138,63 @@ int PenStyleOfKind(std::int32_t kind) noexcept {
     }
 }
 
-TGdiRef<TGdiPen> ContextPen(const TMgrCtrl* c) {
+namespace {
+
+// A kept object with a reference of the caller's own.
+template <class T> TGdiRef<T> Owned(T* obj, TGdiRef<T>& made) {
+    return made ? std::move(made) : TGdiRef<T>::Share(obj);
+}
+
+} // namespace
+
+TGdiPen* KeptContextPen(const TMgrCtrl* c, TGdiRef<TGdiPen>& made) {
     const gdi::TColorRef color = c->lColor & 0xFFFFFF;
-    if (c->nLineWidth != 1 && !Wide(c))
-        return TGdiPen::Create(gdi::PS_SOLID, c->nLineWidth, color);
+    if (c->nLineWidth != 1 && !Wide(c)) {
+        made = TGdiPen::Create(gdi::PS_SOLID, c->nLineWidth, color);
+        return made.get();
+    }
     if (const TStandard* s = FindStandard(color))
-        return s->pens[0];
+        return s->pens[0].get();
     if (TGdiPen* p = CachedPen(color))
-        return TGdiRef<TGdiPen>::Share(p);
+        return p;
     auto pen = TGdiPen::Create(gdi::PS_SOLID, 1, color);
-    Caches().pens.Add(pen, color);
-    return pen;
+    TGdiPen* p = pen.get();
+    Caches().pens.Add(std::move(pen), color);
+    return p;
+}
+
+TGdiRef<TGdiPen> ContextPen(const TMgrCtrl* c) {
+    TGdiRef<TGdiPen> made;
+    TGdiPen* p = KeptContextPen(c, made);
+    return Owned(p, made);
+}
+
+gdi::TGdiBrush* KeptSolidBrush(gdi::TColorRef color, TGdiRef<TGdiBrush>& made) {
+    if (const TStandard* s = FindStandard(color))
+        return s->brush.get();
+    made = TGdiBrush::CreateSolid(color & 0xFFFFFF);
+    return made.get();
 }
 
 TGdiRef<TGdiBrush> SolidBrush(gdi::TColorRef color) {
-    if (const TStandard* s = FindStandard(color))
-        return s->brush;
-    return TGdiBrush::CreateSolid(color & 0xFFFFFF);
+    TGdiRef<TGdiBrush> made;
+    gdi::TGdiBrush* b = KeptSolidBrush(color, made);
+    return Owned(b, made);
 }
 
-TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force) {
+gdi::TGdiBrush* KeptContextBrush(const TMgrCtrl* c, std::int32_t force, TGdiRef<TGdiBrush>& made) {
     if (force < 0x10000) {
         const bool mm = (c->nLineType & 0x500) != 0;
         if (!mm || (c->nLineType & 0x200))
-            return TGdiRef<TGdiBrush>::Share(gdi::StockHollowBrush());
+            return gdi::StockHollowBrush();
     }
-    return SolidBrush(c->lColor);
+    return KeptSolidBrush(c->lColor, made);
+}
+
+TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force) {
+    TGdiRef<TGdiBrush> made;
+    gdi::TGdiBrush* b = KeptContextBrush(c, force, made);
+    return Owned(b, made);
 }
 
 void ResetObjectCaches() {
@@ -159,35 +202,48 @@ void ResetObjectCaches() {
     Caches().fonts.clear();
 }
 
+TSelectGuard::TOpen::TOpen() {
+    ++Caches().pens.open;
+}
+
+TSelectGuard::TOpen::~TOpen() {
+    TPenSlots& pens = Caches().pens;
+    if (--pens.open == 0)
+        pens.retired.clear();
+}
+
+// The objects are found (and made) before anything is lent, so that a
+// failure leaves the device as it was.
 TSelectGuard::TSelectGuard(const TMgrCtrl* c, bool withBrush, std::int32_t brushForce) : FDc(c->vphDC) {
     if (!FDc)
         return;
+    TGdiPen* pen = KeptContextPen(c, FPen);
+    gdi::TGdiBrush* brush = withBrush ? KeptContextBrush(c, brushForce, FBrush) : nullptr;
     FlushSegmentRun(); // waiting segments are in the pen they were drawn with
-    FPen = ContextPen(c);
-    FOldPen = FDc->SelectObject(FPen.get());
-    if (withBrush)
-        SelectBrush(ContextBrush(c, brushForce));
+    FOldPen = FDc->LendObject(pen);
+    if (brush)
+        FOldBrush = FDc->LendObject(brush);
 }
 
-TSelectGuard::TSelectGuard(gdi::TGdiDevice* dc, TGdiRef<TGdiPen> pen, TGdiRef<TGdiBrush> brush) : FDc(dc) {
+TSelectGuard::TSelectGuard(gdi::TGdiDevice* dc, TGdiRef<TGdiPen> pen, TGdiRef<TGdiBrush> brush)
+    : FDc(dc), FPen(std::move(pen)), FBrush(std::move(brush)) {
     if (!FDc)
         return;
     FlushSegmentRun();
-    FPen = std::move(pen);
     if (FPen)
-        FOldPen = FDc->SelectObject(FPen.get());
-    if (brush)
-        SelectBrush(std::move(brush));
+        FOldPen = FDc->LendObject(FPen.get());
+    if (FBrush)
+        FOldBrush = FDc->LendObject(FBrush.get());
 }
 
 void TSelectGuard::SelectBrush(TGdiRef<TGdiBrush> brush) {
     if (!FDc || !brush)
         return;
     FlushSegmentRun();
-    auto old = FDc->SelectObject(brush.get());
+    auto old = FDc->LendObject(brush.get());
     if (!FOldBrush)
         FOldBrush = std::move(old);
-    FBrush = std::move(brush);
+    FBrush = std::move(brush); // a brush lent before is no longer selected
 }
 
 TSelectGuard::~TSelectGuard() noexcept(false) {
@@ -209,9 +265,9 @@ TSelectGuard::~TSelectGuard() noexcept(false) {
 
 void TSelectGuard::Restore() noexcept {
     if (FOldBrush)
-        FDc->SelectObject(FOldBrush.get());
+        FDc->EndLoan(std::move(FOldBrush));
     if (FOldPen)
-        FDc->SelectObject(FOldPen.get());
+        FDc->EndLoan(std::move(FOldPen));
 }
 
 } // namespace kel::mgr
