@@ -37,10 +37,10 @@ struct TPenSlots {
     std::array<TGdiRef<TGdiPen>, kPenCacheSize> pens;
     std::uint64_t clock = 0;
     std::size_t last = 0; // the slot found or filled last
-    // Open select guards of the thread, and the pens put out of the slots
-    // meanwhile (a guard may have lent one to its device without a
-    // reference).
-    int open = 0;
+    // Kept pens lent to devices by the thread's select guards (with no
+    // reference of the devices'), and the pens put out of the slots
+    // meanwhile.
+    int lent = 0;
     std::vector<TGdiRef<TGdiPen>> retired;
 
     TPenSlots() { colors.fill(kEmpty); }
@@ -60,18 +60,25 @@ struct TPenSlots {
         last = hit;
         return pens[hit].get();
     }
-    void Add(TGdiRef<TGdiPen> pen, gdi::TColorRef color) {
+    // A one-pixel pen of the colour in a slot of its own: the pen that
+    // leaves the slot is made over when nothing else holds it and none is
+    // lent.
+    TGdiPen* Add(gdi::TColorRef color) {
         // The first empty slot, else the least recently used (stamps of
         // used slots differ).
         std::size_t at = 0;
         for (std::size_t i = 1; i < kPenCacheSize && used[at]; ++i)
             if (used[i] < used[at])
                 at = i;
-        Retire(pens[at]);
-        pens[at] = std::move(pen);
+        if (lent > 0)
+            Retire(pens[at]);
+        colors[at] = kEmpty; // an empty slot should the pen not be made
+        used[at] = 0;
+        pens[at] = TGdiPen::Remake(std::move(pens[at]), gdi::PS_SOLID, 1, color);
         colors[at] = color;
         used[at] = ++clock;
         last = at;
+        return pens[at].get();
     }
     void Clear() {
         colors.fill(kEmpty);
@@ -81,10 +88,14 @@ struct TPenSlots {
         last = 0;
     }
     void Retire(TGdiRef<TGdiPen>& pen) {
-        if (open > 0 && pen)
+        if (lent > 0 && pen)
             retired.push_back(std::move(pen));
         else
             pen.reset();
+    }
+    void EndLoan() noexcept {
+        if (--lent == 0)
+            retired.clear();
     }
 };
 
@@ -157,10 +168,7 @@ TGdiPen* KeptContextPen(const TMgrCtrl* c, TGdiRef<TGdiPen>& made) {
         return s->pens[0].get();
     if (TGdiPen* p = CachedPen(color))
         return p;
-    auto pen = TGdiPen::Create(gdi::PS_SOLID, 1, color);
-    TGdiPen* p = pen.get();
-    Caches().pens.Add(std::move(pen), color);
-    return p;
+    return Caches().pens.Add(color);
 }
 
 TGdiRef<TGdiPen> ContextPen(const TMgrCtrl* c) {
@@ -202,16 +210,6 @@ void ResetObjectCaches() {
     Caches().fonts.clear();
 }
 
-TSelectGuard::TOpen::TOpen() {
-    ++Caches().pens.open;
-}
-
-TSelectGuard::TOpen::~TOpen() {
-    TPenSlots& pens = Caches().pens;
-    if (--pens.open == 0)
-        pens.retired.clear();
-}
-
 // The objects are found (and made) before anything is lent, so that a
 // failure leaves the device as it was.
 TSelectGuard::TSelectGuard(const TMgrCtrl* c, bool withBrush, std::int32_t brushForce) : FDc(c->vphDC) {
@@ -221,6 +219,11 @@ TSelectGuard::TSelectGuard(const TMgrCtrl* c, bool withBrush, std::int32_t brush
     gdi::TGdiBrush* brush = withBrush ? KeptContextBrush(c, brushForce, FBrush) : nullptr;
     FlushSegmentRun(); // waiting segments are in the pen they were drawn with
     FOldPen = FDc->LendObject(pen);
+    // A kept pen lives on while it is lent, though it leave the slots.
+    if (!FPen) {
+        ++Caches().pens.lent;
+        FLentSlotPen = true;
+    }
     if (brush)
         FOldBrush = FDc->LendObject(brush);
 }
@@ -268,6 +271,10 @@ void TSelectGuard::Restore() noexcept {
         FDc->EndLoan(std::move(FOldBrush));
     if (FOldPen)
         FDc->EndLoan(std::move(FOldPen));
+    if (FLentSlotPen) {
+        FLentSlotPen = false;
+        Caches().pens.EndLoan();
+    }
 }
 
 } // namespace kel::mgr

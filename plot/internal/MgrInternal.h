@@ -130,8 +130,8 @@ TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force = 0);
 TGdiRef<TGdiBrush> SolidBrush(gdi::TColorRef color);
 // The same objects without a reference where a cache keeps them: the
 // object, with `made` holding the reference to one made for the call (nil
-// when a cache keeps it). A kept object lives at least while a
-// TSelectGuard of the calling thread is open.
+// when a cache keeps it). A kept object lives until the caches change
+// (a pen lent by a TSelectGuard, until the guard ends).
 TGdiPen* KeptContextPen(const TMgrCtrl* c, TGdiRef<TGdiPen>& made);
 gdi::TGdiBrush* KeptContextBrush(const TMgrCtrl* c, std::int32_t force, TGdiRef<TGdiBrush>& made);
 gdi::TGdiBrush* KeptSolidBrush(gdi::TColorRef color, TGdiRef<TGdiBrush>& made);
@@ -154,22 +154,14 @@ public:
     void SelectBrush(TGdiRef<TGdiBrush> brush);
 
 private:
-    // Counts the thread's open guards: a pen that leaves the cache while one
-    // is open (and may be lent to a device) is freed when the last closes.
-    struct TOpen {
-        TOpen();
-        ~TOpen();
-        TOpen(const TOpen&) = delete;
-        TOpen& operator=(const TOpen&) = delete;
-    };
     void Restore() noexcept;
-    TOpen FOpen; // first: closes after the objects are put back and dropped
     int FUncaught = std::uncaught_exceptions();
     gdi::TGdiDevice* FDc = nullptr;
     TGdiRef<TGdiPen> FPen;     // made for the guard (nil: a cache keeps it)
     TGdiRef<TGdiBrush> FBrush; // the same
     TGdiRef<gdi::TGdiObject> FOldPen;
     TGdiRef<gdi::TGdiObject> FOldBrush;
+    bool FLentSlotPen = false; // a pen the caches keep is lent
 };
 
 // ---- line patterns

@@ -188,6 +188,33 @@ TEST_F(ObjectsTest, LentPenOutlivesItsPlaceInTheCache) {
     EXPECT_EQ(gdi::TGdiPen::LiveCount(), livePens);
 }
 
+// A drawing whose every figure has a colour of its own: the pen that leaves
+// the cache is made over for the new colour when nothing holds it (no pen
+// made or freed), and one held elsewhere keeps its colour.
+TEST_F(ObjectsTest, PenLeavingTheCacheIsMadeOverWhenNothingHoldsIt) {
+    mgr::ResetObjectCaches();
+    const int livePens = gdi::TGdiPen::LiveCount();
+    const auto draw = [&](std::uint32_t c) {
+        mgrSetColor(&ctl, c);
+        mgrLine(&ctl, 1, 1, 20, 20);
+        EXPECT_EQ(dev.Records().back().penColor, c);
+    };
+    draw(0x300000u);
+    auto held = gdi::TGdiRef<gdi::TGdiPen>::Share(GetMgrStockPen(0, 0x300000u));
+    for (std::uint32_t c = 1; c < 32; ++c)
+        draw(0x300000u + c);
+    EXPECT_EQ(gdi::TGdiPen::LiveCount(), livePens + 32);
+    for (std::uint32_t c = 32; c < 200; ++c) {
+        draw(0x300000u + c);
+        EXPECT_EQ(gdi::TGdiPen::LiveCount(), livePens + 33) << c;
+        EXPECT_EQ(GetMgrStockPen(0, 0x300000u + c - 32), nullptr) << c;
+    }
+    EXPECT_EQ(held->Color(), 0x300000u);
+    EXPECT_EQ(held->RefCount(), 1);
+    for (std::uint32_t c = 200 - 32; c < 200; ++c)
+        EXPECT_EQ(GetMgrStockPen(0, 0x300000u + c)->Color(), 0x300000u + c);
+}
+
 TEST_F(ObjectsTest, WidePenForWidthThreeIsNotCachedAndIsFreed) {
     const int before = gdi::TGdiPen::LiveCount();
     mgrSetPen(&ctl, 3, 0x0000FF);
