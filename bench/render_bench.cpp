@@ -134,6 +134,30 @@ void BM_PlotOnePercentWindow(benchmark::State& st) {
     st.counters["skipped_steps"] = double(after.StepsSkipped - before.StepsSkipped);
 }
 
+// The arcs in and around the 1 % window alone, each plotted on its own onto
+// one image at the window's view: the part of its plot that arcs take.
+void BM_WindowArcsAlone(benchmark::State& st) {
+    App();
+    TBig& b = Big();
+    std::vector<THeader*> arcs;
+    for (TBlock* blk = b.plot->lpTopBlock; blk; blk = blk->lpNext)
+        for (THeader* h = blk->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_CIRCLE) {
+                const auto* c = static_cast<const TCircle*>(h->lpData);
+                if (c->dX > 3950 && c->dX < 5050 && c->dY > 3950 && c->dY < 5400)
+                    arcs.push_back(h);
+            }
+    gdi::TQtImageDevice dev(kW, kH);
+    TMgrCtrl ctl{};
+    FitCtrl(ctl, &dev, 4000, 4000, 1000);
+    const gdi::TGdiRect frame{0, 0, kW, kH};
+    for (auto _ : st)
+        for (THeader* h : arcs)
+            brelOnePlotStd(&ctl, b.plot, h, &frame);
+    dev.End();
+    st.counters["arcs"] = double(arcs.size());
+}
+
 // What a window plot costs besides the plot: the fresh image it is drawn
 // on (allocated, filled, ended), as PlotWindowImage makes it.
 void BM_FreshWindowImage(benchmark::State& st) {
@@ -315,6 +339,7 @@ BENCHMARK(BM_AlternatingWithReference)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_PlotFullView)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_WindowArcsAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_FreshWindowImage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindowAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_RectanglesAndIndex)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -3,6 +3,8 @@
 #include "platform/sys/CBoundary.h"
 #include "plot/internal/MgrInternal.h"
 
+#include <limits>
+
 namespace kel::mgr {
 
 double DeviceDir(const TMgrCtrl* c, double theta) noexcept {
@@ -70,13 +72,13 @@ namespace {
 // The walk of one segment with a pattern of two or more entries; Thin:
 // neither wide nor given stroke ends, so that each piece is a plain device
 // line.
+// L is the segment's length, std::hypot(x2 - x1, y2 - y1).
 template <bool Thin>
-void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2,
+void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, double L,
                  const TStrokeRec* rec) {
     // The distance as DirectionDistance gives it; the direction only once a
     // point inside the segment or a stroke direction needs it.
     const double ddx = x2 - x1, ddy = y2 - y1;
-    const double L = std::hypot(ddx, ddy);
     if (!(L >= 1e-6) || !std::isfinite(L))
         return;
     const int cnt = std::min(p.nCnt, 10);
@@ -230,9 +232,9 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
     p.dBlank = 0;
 }
 
-} // namespace
-
-void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec) {
+// WalkDashes of a segment whose length L the caller has measured already.
+void WalkDashesOfLength(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, double L,
+                        const TStrokeRec* rec) {
     if (p.nCnt <= 1) {
         if (rec) {
             const TGdiPoint a = DevicePoint(c, x1, y1), b = DevicePoint(c, x2, y2);
@@ -243,9 +245,17 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         return;
     }
     if (!rec && !Wide(c))
-        WalkPattern<true>(c, p, x1, y1, x2, y2, nullptr);
+        WalkPattern<true>(c, p, x1, y1, x2, y2, L, nullptr);
     else
-        WalkPattern<false>(c, p, x1, y1, x2, y2, rec);
+        WalkPattern<false>(c, p, x1, y1, x2, y2, L, rec);
+}
+
+} // namespace
+
+void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec) {
+    // The length only matters to a pattern.
+    const double L = p.nCnt <= 1 ? 0.0 : std::hypot(x2 - x1, y2 - y1);
+    WalkDashesOfLength(c, p, x1, y1, x2, y2, L, rec);
 }
 
 std::vector<TGdiPoint> DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts, int count) {
@@ -401,16 +411,23 @@ void MitredPolyline(TMgrCtrl* c, TLINEPTN& p, const std::vector<TMgrPointX>& P, 
 }
 
 // Walks the points kept by the half-pixel tolerance: keep(point) for each
-// after the first; gives their length.
-template <class Keep> double WalkReduced(const TMgrCtrl* c, const TMgrPointX* pts, int n, Keep&& keep) {
+// after the first, and measured(k, d) with the length d of each segment
+// (pts[k - 1], pts[k]) measured on the way (those from a kept point);
+// gives their length.
+template <class Keep, class Measured>
+double WalkReduced(const TMgrCtrl* c, const TMgrPointX* pts, int n, Keep&& keep, Measured&& measured) {
     TMgrPointX last = pts[0];
+    int lastAt = 0;
     double length = 0;
     const double tol = c->Margin[6];
     for (int k = 1; k < n; ++k) {
         const double d = std::hypot(pts[k].X - last.X, pts[k].Y - last.Y);
+        if (lastAt == k - 1)
+            measured(k, d);
         if (d >= tol) {
             keep(pts[k]);
             last = pts[k];
+            lastAt = k;
             length += d;
         }
     }
@@ -422,13 +439,25 @@ std::vector<TMgrPointX> Reduced(const TMgrCtrl* c, const TMgrPointX* pts, int n,
     std::vector<TMgrPointX> r;
     r.reserve(static_cast<std::size_t>(n));
     r.push_back(pts[0]);
-    length = WalkReduced(c, pts, n, [&](const TMgrPointX& p) { r.push_back(p); });
+    length = WalkReduced(
+        c, pts, n, [&](const TMgrPointX& p) { r.push_back(p); }, [](int, double) {});
     return r;
 }
 
-// Their length alone.
-double ReducedLength(const TMgrCtrl* c, const TMgrPointX* pts, int n) {
-    return WalkReduced(c, pts, n, [](const TMgrPointX&) {});
+// Their length alone; with the length of each segment (pts[k - 1], pts[k])
+// in segments[k - 1], as std::hypot gives it, for the dash walk.
+double ReducedLength(const TMgrCtrl* c, const TMgrPointX* pts, int n, std::vector<double>& segments) {
+    segments.assign(static_cast<std::size_t>(n - 1), std::numeric_limits<double>::quiet_NaN());
+    const double length = WalkReduced(
+        c, pts, n, [](const TMgrPointX&) {},
+        [&](int k, double d) { segments[static_cast<std::size_t>(k - 1)] = d; });
+    // The segments from a point left out, measured apart.
+    for (int k = 1; k < n; ++k) {
+        double& d = segments[static_cast<std::size_t>(k - 1)];
+        if (std::isnan(d))
+            d = std::hypot(pts[k].X - pts[k - 1].X, pts[k].Y - pts[k - 1].Y);
+    }
+    return length;
 }
 
 void ThinSolidPolyline(TMgrCtrl* c, const TMgrPointX* pts, int n) {
@@ -480,7 +509,7 @@ std::int32_t mgrLine(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) 
             ctl->nLinePtnCnt = saved;
             return -1;
         }
-        WalkDashes(ctl, p, x1, y1, x2, y2, nullptr);
+        WalkDashesOfLength(ctl, p, x1, y1, x2, y2, len, nullptr);
         return -1;
     });
 }
@@ -560,12 +589,15 @@ std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
             return -1;
         }
         if (!Wide(ctl)) {
-            const double length = ReducedLength(ctl, pts, count);
+            // One buffer per thread, as for the device points.
+            thread_local std::vector<double> segments;
+            const double length = ReducedLength(ctl, pts, count, segments);
             if (!(length / total < 10000))
                 ThinSolidPolyline(ctl, pts, count);
             else
                 for (std::int32_t k = 1; k < count; ++k)
-                    WalkDashes(ctl, p, pts[k - 1].X, pts[k - 1].Y, pts[k].X, pts[k].Y, nullptr);
+                    WalkDashesOfLength(ctl, p, pts[k - 1].X, pts[k - 1].Y, pts[k].X, pts[k].Y,
+                                       segments[static_cast<std::size_t>(k - 1)], nullptr);
             return -1;
         }
         double length = 0;

@@ -37,6 +37,11 @@ struct TPenSlots {
     std::array<TGdiRef<TGdiPen>, kPenCacheSize> pens;
     std::uint64_t clock = 0;
     std::size_t last = 0; // the slot found or filled last
+    // Kept pens lent to devices by the thread's select guards (with no
+    // reference of the devices'), and the pens put out of the slots
+    // meanwhile.
+    int lent = 0;
+    std::vector<TGdiRef<TGdiPen>> retired;
 
     TPenSlots() { colors.fill(kEmpty); }
     TGdiPen* Find(gdi::TColorRef color) {
@@ -55,24 +60,42 @@ struct TPenSlots {
         last = hit;
         return pens[hit].get();
     }
-    void Add(TGdiRef<TGdiPen> pen, gdi::TColorRef color) {
+    // A one-pixel pen of the colour in a slot of its own: the pen that
+    // leaves the slot is made over when nothing else holds it and none is
+    // lent.
+    TGdiPen* Add(gdi::TColorRef color) {
         // The first empty slot, else the least recently used (stamps of
         // used slots differ).
         std::size_t at = 0;
         for (std::size_t i = 1; i < kPenCacheSize && used[at]; ++i)
             if (used[i] < used[at])
                 at = i;
-        pens[at] = std::move(pen);
+        if (lent > 0)
+            Retire(pens[at]);
+        colors[at] = kEmpty; // an empty slot should the pen not be made
+        used[at] = 0;
+        pens[at] = TGdiPen::Remake(std::move(pens[at]), gdi::PS_SOLID, 1, color);
         colors[at] = color;
         used[at] = ++clock;
         last = at;
+        return pens[at].get();
     }
     void Clear() {
         colors.fill(kEmpty);
         used.fill(0);
         for (auto& p : pens)
-            p = {};
+            Retire(p);
         last = 0;
+    }
+    void Retire(TGdiRef<TGdiPen>& pen) {
+        if (lent > 0 && pen)
+            retired.push_back(std::move(pen));
+        else
+            pen.reset();
+    }
+    void EndLoan() noexcept {
+        if (--lent == 0)
+            retired.clear();
     }
 };
 
@@ -126,32 +149,60 @@ int PenStyleOfKind(std::int32_t kind) noexcept {
     }
 }
 
-TGdiRef<TGdiPen> ContextPen(const TMgrCtrl* c) {
+namespace {
+
+// A kept object with a reference of the caller's own.
+template <class T> TGdiRef<T> Owned(T* obj, TGdiRef<T>& made) {
+    return made ? std::move(made) : TGdiRef<T>::Share(obj);
+}
+
+} // namespace
+
+TGdiPen* KeptContextPen(const TMgrCtrl* c, TGdiRef<TGdiPen>& made) {
     const gdi::TColorRef color = c->lColor & 0xFFFFFF;
-    if (c->nLineWidth != 1 && !Wide(c))
-        return TGdiPen::Create(gdi::PS_SOLID, c->nLineWidth, color);
+    if (c->nLineWidth != 1 && !Wide(c)) {
+        made = TGdiPen::Create(gdi::PS_SOLID, c->nLineWidth, color);
+        return made.get();
+    }
     if (const TStandard* s = FindStandard(color))
-        return s->pens[0];
+        return s->pens[0].get();
     if (TGdiPen* p = CachedPen(color))
-        return TGdiRef<TGdiPen>::Share(p);
-    auto pen = TGdiPen::Create(gdi::PS_SOLID, 1, color);
-    Caches().pens.Add(pen, color);
-    return pen;
+        return p;
+    return Caches().pens.Add(color);
+}
+
+TGdiRef<TGdiPen> ContextPen(const TMgrCtrl* c) {
+    TGdiRef<TGdiPen> made;
+    TGdiPen* p = KeptContextPen(c, made);
+    return Owned(p, made);
+}
+
+gdi::TGdiBrush* KeptSolidBrush(gdi::TColorRef color, TGdiRef<TGdiBrush>& made) {
+    if (const TStandard* s = FindStandard(color))
+        return s->brush.get();
+    made = TGdiBrush::CreateSolid(color & 0xFFFFFF);
+    return made.get();
 }
 
 TGdiRef<TGdiBrush> SolidBrush(gdi::TColorRef color) {
-    if (const TStandard* s = FindStandard(color))
-        return s->brush;
-    return TGdiBrush::CreateSolid(color & 0xFFFFFF);
+    TGdiRef<TGdiBrush> made;
+    gdi::TGdiBrush* b = KeptSolidBrush(color, made);
+    return Owned(b, made);
 }
 
-TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force) {
+gdi::TGdiBrush* KeptContextBrush(const TMgrCtrl* c, std::int32_t force, TGdiRef<TGdiBrush>& made) {
     if (force < 0x10000) {
         const bool mm = (c->nLineType & 0x500) != 0;
         if (!mm || (c->nLineType & 0x200))
-            return TGdiRef<TGdiBrush>::Share(gdi::StockHollowBrush());
+            return gdi::StockHollowBrush();
     }
-    return SolidBrush(c->lColor);
+    return KeptSolidBrush(c->lColor, made);
+}
+
+TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force) {
+    TGdiRef<TGdiBrush> made;
+    gdi::TGdiBrush* b = KeptContextBrush(c, force, made);
+    return Owned(b, made);
 }
 
 void ResetObjectCaches() {
@@ -159,35 +210,43 @@ void ResetObjectCaches() {
     Caches().fonts.clear();
 }
 
+// The objects are found (and made) before anything is lent, so that a
+// failure leaves the device as it was.
 TSelectGuard::TSelectGuard(const TMgrCtrl* c, bool withBrush, std::int32_t brushForce) : FDc(c->vphDC) {
     if (!FDc)
         return;
+    TGdiPen* pen = KeptContextPen(c, FPen);
+    gdi::TGdiBrush* brush = withBrush ? KeptContextBrush(c, brushForce, FBrush) : nullptr;
     FlushSegmentRun(); // waiting segments are in the pen they were drawn with
-    FPen = ContextPen(c);
-    FOldPen = FDc->SelectObject(FPen.get());
-    if (withBrush)
-        SelectBrush(ContextBrush(c, brushForce));
+    FOldPen = FDc->LendObject(pen);
+    // A kept pen lives on while it is lent, though it leave the slots.
+    if (!FPen) {
+        ++Caches().pens.lent;
+        FLentSlotPen = true;
+    }
+    if (brush)
+        FOldBrush = FDc->LendObject(brush);
 }
 
-TSelectGuard::TSelectGuard(gdi::TGdiDevice* dc, TGdiRef<TGdiPen> pen, TGdiRef<TGdiBrush> brush) : FDc(dc) {
+TSelectGuard::TSelectGuard(gdi::TGdiDevice* dc, TGdiRef<TGdiPen> pen, TGdiRef<TGdiBrush> brush)
+    : FDc(dc), FPen(std::move(pen)), FBrush(std::move(brush)) {
     if (!FDc)
         return;
     FlushSegmentRun();
-    FPen = std::move(pen);
     if (FPen)
-        FOldPen = FDc->SelectObject(FPen.get());
-    if (brush)
-        SelectBrush(std::move(brush));
+        FOldPen = FDc->LendObject(FPen.get());
+    if (FBrush)
+        FOldBrush = FDc->LendObject(FBrush.get());
 }
 
 void TSelectGuard::SelectBrush(TGdiRef<TGdiBrush> brush) {
     if (!FDc || !brush)
         return;
     FlushSegmentRun();
-    auto old = FDc->SelectObject(brush.get());
+    auto old = FDc->LendObject(brush.get());
     if (!FOldBrush)
         FOldBrush = std::move(old);
-    FBrush = std::move(brush);
+    FBrush = std::move(brush); // a brush lent before is no longer selected
 }
 
 TSelectGuard::~TSelectGuard() noexcept(false) {
@@ -209,9 +268,13 @@ TSelectGuard::~TSelectGuard() noexcept(false) {
 
 void TSelectGuard::Restore() noexcept {
     if (FOldBrush)
-        FDc->SelectObject(FOldBrush.get());
+        FDc->EndLoan(std::move(FOldBrush));
     if (FOldPen)
-        FDc->SelectObject(FOldPen.get());
+        FDc->EndLoan(std::move(FOldPen));
+    if (FLentSlotPen) {
+        FLentSlotPen = false;
+        Caches().pens.EndLoan();
+    }
 }
 
 } // namespace kel::mgr

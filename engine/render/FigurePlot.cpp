@@ -21,6 +21,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -61,14 +62,14 @@ TMgrPointX* MgrPoints(TPointX* p) {
 // always stay; a dash pattern shifts by less than a pixel). False when the
 // line is wide, measured in extent mode or too short to gain.
 //
-// stepX, stepY (when above 0) bound the device distance in X and in Y
-// between neighbouring points: the points that cannot have left the pixel
-// of the kept point are then passed over without being made or converted.
 // at(i) gives point i; array, when given, holds them (asked from memory
-// ahead of the walk).
-template <class At>
-bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t count,
-                std::vector<TMgrPointX>& out, double stepX, double stepY, double margin) {
+// ahead of the walk). pass(p, dx, dy, fx, fy), asked at a point p that lies
+// in the pixel (fx, fy) of the kept point (dx, dy its device position), gives
+// how many of the next points cannot have left that pixel: they are passed
+// over without being made or converted (never the last one).
+template <class At, class Pass>
+bool ThinPointsPassing(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t count,
+                       std::vector<TMgrPointX>& out, Pass&& pass) {
     if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
         return false;
     // A copy of the context that nothing else can reach, so that the
@@ -78,10 +79,6 @@ bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t c
     TMgrPointX* kept = out.data();
     size_t n = 0;
     double lx = 0, ly = 0;
-    const bool skip = stepX > 0 && stepY > 0;
-    // Products with the inverse steps instead of quotients: a count one
-    // too high can only come of a last-bit difference, far inside margin.
-    const double perX = skip ? 1 / stepX : 0, perY = skip ? 1 / stepY : 0;
     // Long point arrays are asked from memory some lines ahead of the walk.
     const char* fetched = reinterpret_cast<const char*>(array);
     const char* const end = reinterpret_cast<const char*>(array + (array ? count : 0));
@@ -102,20 +99,37 @@ bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t c
             lx = fx;
             ly = fy;
         }
-        if (!skip || fx != lx || fy != ly || !(std::fabs(dx) < 1e9 && std::fabs(dy) < 1e9))
+        if (fx != lx || fy != ly || !(std::fabs(dx) < 1e9 && std::fabs(dy) < 1e9))
             continue;
-        // The next points that stay within the distance to this pixel's
-        // edges are passed over (never the last one).
-        const double m = margin + 1e-12 * (std::fabs(dx) + std::fabs(dy));
-        const double roomX = std::min(dx - fx, fx + 1 - dx) - m, roomY = std::min(dy - fy, fy + 1 - dy) - m;
-        if (!(roomX > 0 && roomY > 0))
-            continue;
-        const double pass = std::min(std::min(roomX * perX, roomY * perY), double(count - 2 - i));
-        if (pass >= 1)
-            i += int32_t(pass);
+        const double skip = std::min(pass(p, dx, dy, fx, fy), double(count - 2 - i));
+        if (skip >= 1)
+            i += int32_t(skip);
     }
     out.resize(n);
     return n < size_t(count);
+}
+
+// stepX, stepY (when above 0) bound the device distance in X and in Y
+// between neighbouring points: the next points that stay within that
+// distance times their count of the pixel's edges (less margin) are passed
+// over.
+template <class At>
+bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t count,
+                std::vector<TMgrPointX>& out, double stepX, double stepY, double margin) {
+    const bool skip = stepX > 0 && stepY > 0;
+    // Products with the inverse steps instead of quotients: a count one
+    // too high can only come of a last-bit difference, far inside margin.
+    const double perX = skip ? 1 / stepX : 0, perY = skip ? 1 / stepY : 0;
+    const auto pass = [&](const TMgrPointX&, double dx, double dy, double fx, double fy) {
+        if (!skip)
+            return 0.0;
+        const double m = margin + 1e-12 * (std::fabs(dx) + std::fabs(dy));
+        const double roomX = std::min(dx - fx, fx + 1 - dx) - m, roomY = std::min(dy - fy, fy + 1 - dy) - m;
+        if (!(roomX > 0 && roomY > 0))
+            return 0.0;
+        return std::min(roomX * perX, roomY * perY);
+    };
+    return ThinPointsPassing(ctx, at, array, count, out, pass);
 }
 
 bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out,
@@ -318,6 +332,87 @@ bool TrueCurveWanted(TPlotCtl* plot, THeader* h, int32_t nN, int32_t mode) {
     return nN < 1 || (mode & 0x10000) != 0 || (l && (l->LWMode & 0x700) != 0);
 }
 
+// How many points of a due division after a point cannot have left the
+// pixel of the kept point that it lies in. A device coordinate of the point
+// at angle t is u0 + a cos t + b sin t (the circle through the view's
+// transform); from the point at t to the one j steps on it moves by j v +-
+// j^2 k / 2, v = Step (b cos t - a sin t) its change per step at t and k =
+// Step^2 (|a| + |b|) a bound of the change of that per step. So j steps stay
+// short of an edge r ahead (v towards it) while j v + j^2 k / 2 < r, that is
+// for j below (sqrt(v^2 + 2 k r) - v) / k, and the next pixel change is
+// found in about one point made instead of one per Step of arc. The cosine
+// and sine are taken from the point itself (x - cx, y - cy over r): their
+// rounding moves v far less than the margin covers.
+class TArcPass {
+public:
+    TArcPass(const TMgrCtrl* ctx, const TArcDivision& d) : FCx(d.Cx), FCy(d.Cy) {
+        double x0 = 0, y0 = 0, xa = 0, ya = 0, xb = 0, yb = 0;
+        mgr::Forward(ctx, d.Cx, d.Cy, x0, y0);
+        mgr::Forward(ctx, d.Cx + d.R, d.Cy, xa, ya);
+        mgr::Forward(ctx, d.Cx, d.Cy + d.R, xb, yb);
+        const double a[2] = {xa - x0, ya - y0}, b[2] = {xb - x0, yb - y0};
+        const double h = d.Step, r = std::fabs(d.R);
+        const double scale = (std::fabs(a[0]) + std::fabs(b[0]) + std::fabs(a[1]) + std::fabs(b[1])) / r;
+        // Rounding of the points' angles, of the points and of their
+        // conversion (and of a, b and the cosine and sine), far below this.
+        FMargin = 1e-6 + 1e-12 * ((std::fabs(d.Cx) + std::fabs(d.Cy) + r) * scale +
+                                  (std::fabs(x0) + std::fabs(y0) + r * scale) *
+                                      (1 + std::fabs(d.A1) + std::fabs(d.A2)));
+        for (int u = 0; u < 2; ++u) {
+            // Per unit of x - cx and y - cy (a cosine and sine times R).
+            FA[u] = h * a[u] / d.R;
+            FB[u] = h * b[u] / d.R;
+            FK[u] = h * h * (std::fabs(a[u]) + std::fabs(b[u])) * (1 + 1e-9);
+        }
+        FOn = d.Count > 2 && r > 0 && std::isfinite(FMargin) && std::isfinite(FK[0]) &&
+              std::isfinite(FK[1]) && std::isfinite(FA[0] + FB[0] + FA[1] + FB[1]) && h != 0;
+    }
+
+    // For the point p at device (dx, dy) in pixel (fx, fy).
+    double operator()(const TMgrPointX& p, double dx, double dy, double fx, double fy) const {
+        if (!FOn)
+            return 0;
+        const double m = FMargin + 1e-12 * (std::fabs(dx) + std::fabs(dy));
+        const double ex = p.X - FCx, ey = p.Y - FCy;
+        const double at[2] = {dx, dy}, floor[2] = {fx, fy};
+        double j = std::numeric_limits<double>::infinity();
+        for (int u = 0; u < 2; ++u) {
+            const double v = FB[u] * ex - FA[u] * ey, k = FK[u];
+            const double ahead = floor[u] + 1 - at[u] - m, behind = at[u] - floor[u] - m;
+            if (!(ahead > 0 && behind > 0))
+                return 0;
+            // The edge the point moves towards, then the other one unless
+            // that cannot come first: its reach is above |v| / k.
+            const bool up = v >= 0;
+            const double toward = Reach(up ? v : -v, k, up ? ahead : behind);
+            j = std::min(j, toward);
+            if (toward * k > std::fabs(v))
+                j = std::min(j, Reach(up ? -v : v, k, up ? behind : ahead));
+        }
+        return j;
+    }
+
+private:
+    // Steps (at least as few as those) below which j v + j^2 k / 2 stays
+    // under r (r > 0, k >= 0), v taken a little towards the edge; each form
+    // free of cancellation. Moving towards the edge with k r <= 2 w^2,
+    // j = 2 r w / (2 w^2 + r k) keeps j w + j^2 k / 2 below j w + j r k /
+    // (2 w) = r (as j < r / w), at least 0.8 of the reach, without a root.
+    static double Reach(double v, double k, double r) {
+        const double w = v + std::fabs(v) * 1e-9;
+        if (w > 0 && k * r <= 2 * w * w)
+            return 2 * r * w / (2 * w * w + r * k);
+        const double s = std::sqrt(w * w + 2 * k * r);
+        if (w > 0)
+            return 2 * r / (w + s);
+        return k > 0 ? (s - w) / k : std::numeric_limits<double>::infinity();
+    }
+
+    double FCx, FCy;
+    double FA[2] = {}, FB[2] = {}, FK[2] = {}, FMargin = 0;
+    bool FOn = false;
+};
+
 // A circle's due division drawn as PlotPlotPoly draws the list it would
 // make: the points the thin path keeps are made one by one, the others
 // (wide and patterned lines, extent mode) into a list of this thread that
@@ -332,13 +427,10 @@ bool PlotArcDivision(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TArcDivisi
             const TPointX q = d.Point(i);
             return TMgrPointX{q.dX, q.dY, q.dZ};
         };
+        const TArcPass pass(ctx, d);
         const TMgrPointX* pts = nullptr;
         int32_t count = d.Count;
-        double stepX = 0, stepY = 0, margin = 0;
-        CircleDivisionSteps(
-            ctx, *static_cast<const TCircle*>(h->lpData), count, [&d](int32_t i) { return d.Point(i); },
-            stepX, stepY, margin);
-        if (ThinPoints(ctx, at, nullptr, count, thin, stepX, stepY, margin)) {
+        if (ThinPointsPassing(ctx, at, nullptr, count, thin, pass)) {
             pts = thin.data();
             count = int32_t(thin.size());
         } else {

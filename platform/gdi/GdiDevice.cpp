@@ -10,9 +10,7 @@
 namespace kel::gdi {
 
 TGdiDevice::TGdiDevice(EGdiDeviceKind kind)
-    : FKind(kind), FPen(TGdiRef<TGdiPen>::Share(StockBlackPen())),
-      FBrush(TGdiRef<TGdiBrush>::Share(StockWhiteBrush())),
-      FFont(TGdiRef<TGdiFont>::Share(StockSystemFont())) {}
+    : FKind(kind), FPen(StockBlackPen()), FBrush(StockWhiteBrush()), FFont(StockSystemFont()) {}
 
 TGdiDevice::~TGdiDevice() = default;
 
@@ -27,7 +25,7 @@ std::unique_ptr<TGdiDevice> TGdiDevice::MakeBand(int top, int bottom) {
     if (!band)
         return nullptr;
     band->FPos = FPos;
-    band->FPen = FPen;
+    band->FPen = FPen; // the band holds references of its own, lent or not
     band->FBrush = FBrush;
     band->FFont = FFont;
     band->FFillMode = FFillMode;
@@ -52,18 +50,18 @@ TGdiRef<TGdiObject> TGdiDevice::SelectObject(TGdiObject* obj) {
         return {};
     switch (obj->Kind()) {
     case EGdiObjectKind::Pen: {
-        TGdiRef<TGdiObject> prev(std::move(FPen));
-        FPen = TGdiRef<TGdiPen>::Share(static_cast<TGdiPen*>(obj));
+        TGdiRef<TGdiObject> prev = FPen.Take();
+        FPen.Select(TGdiRef<TGdiPen>::Share(static_cast<TGdiPen*>(obj)));
         return prev;
     }
     case EGdiObjectKind::Brush: {
-        TGdiRef<TGdiObject> prev(std::move(FBrush));
-        FBrush = TGdiRef<TGdiBrush>::Share(static_cast<TGdiBrush*>(obj));
+        TGdiRef<TGdiObject> prev = FBrush.Take();
+        FBrush.Select(TGdiRef<TGdiBrush>::Share(static_cast<TGdiBrush*>(obj)));
         return prev;
     }
     case EGdiObjectKind::Font: {
-        TGdiRef<TGdiObject> prev(std::move(FFont));
-        FFont = TGdiRef<TGdiFont>::Share(static_cast<TGdiFont*>(obj));
+        TGdiRef<TGdiObject> prev = FFont.Take();
+        FFont.Select(TGdiRef<TGdiFont>::Share(static_cast<TGdiFont*>(obj)));
         return prev;
     }
     case EGdiObjectKind::Region:
@@ -71,6 +69,47 @@ TGdiRef<TGdiObject> TGdiDevice::SelectObject(TGdiObject* obj) {
         return {};
     }
     return {};
+}
+
+TGdiRef<TGdiObject> TGdiDevice::LendObject(TGdiObject* obj) noexcept {
+    if (!obj)
+        return {};
+    TGdiRef<TGdiObject> prev;
+    switch (obj->Kind()) {
+    case EGdiObjectKind::Pen:
+        prev = FPen.Take();
+        FPen.Lend(static_cast<TGdiPen*>(obj));
+        break;
+    case EGdiObjectKind::Brush:
+        prev = FBrush.Take();
+        FBrush.Lend(static_cast<TGdiBrush*>(obj));
+        break;
+    case EGdiObjectKind::Font:
+        prev = FFont.Take();
+        FFont.Lend(static_cast<TGdiFont*>(obj));
+        break;
+    case EGdiObjectKind::Region:
+        break;
+    }
+    return prev;
+}
+
+void TGdiDevice::EndLoan(TGdiRef<TGdiObject> previous) noexcept {
+    if (!previous)
+        return;
+    switch (previous->Kind()) {
+    case EGdiObjectKind::Pen:
+        FPen.Select(Cast<TGdiPen>(std::move(previous)));
+        break;
+    case EGdiObjectKind::Brush:
+        FBrush.Select(Cast<TGdiBrush>(std::move(previous)));
+        break;
+    case EGdiObjectKind::Font:
+        FFont.Select(Cast<TGdiFont>(std::move(previous)));
+        break;
+    case EGdiObjectKind::Region:
+        break;
+    }
 }
 
 int TGdiDevice::SetPolyFillMode(int mode) {
@@ -231,7 +270,7 @@ int TGdiDevice::FrameRect(const TGdiRect& rc, TGdiBrush* brush) {
 }
 
 bool TGdiDevice::PaintRgn(TGdiRegion* rgn) {
-    return FillRgn(rgn, FBrush.get());
+    return FillRgn(rgn, FBrush.Object);
 }
 
 bool TGdiDevice::FillRgn(TGdiRegion* rgn, TGdiBrush* brush) {

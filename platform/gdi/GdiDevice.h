@@ -69,9 +69,18 @@ public:
     // selected before (with a reference for the caller), or nil for a nil or
     // region object (select regions with SelectClipRgn).
     TGdiRef<TGdiObject> SelectObject(TGdiObject* obj);
-    TGdiPen* CurrentPen() const noexcept { return FPen.get(); }
-    TGdiBrush* CurrentBrush() const noexcept { return FBrush.get(); }
-    TGdiFont* CurrentFont() const noexcept { return FFont.get(); }
+    // Selects a pen, brush or font that the caller keeps alive until it
+    // ends the loan: the device takes no reference of its own, so that a
+    // figure drawn in a pen kept elsewhere costs no count changes. Returns
+    // the object selected before, with a reference, for EndLoan; nil for a
+    // nil or region object (nothing changes then).
+    TGdiRef<TGdiObject> LendObject(TGdiObject* obj) noexcept;
+    // Selects again the object LendObject returned (as SelectObject would,
+    // without a count change); a nil object leaves the selection alone.
+    void EndLoan(TGdiRef<TGdiObject> previous) noexcept;
+    TGdiPen* CurrentPen() const noexcept { return FPen.Object; }
+    TGdiBrush* CurrentBrush() const noexcept { return FBrush.Object; }
+    TGdiFont* CurrentFont() const noexcept { return FFont.Object; }
 
     // ---- modes and colours; each returns the previous value
     int SetPolyFillMode(int mode);
@@ -198,11 +207,41 @@ protected:
     virtual void DoDrawBitmap(int /*x*/, int /*y*/, const TBitmap& /*bmp*/, const std::uint8_t* /*mask*/) {}
 
 private:
+    // A selected object: the one the primitives use and the device's own
+    // reference to it (nil while the object is lent).
+    template <class T> struct TSelected {
+        T* Object = nullptr;
+        TGdiRef<T> Held;
+        explicit TSelected(T* obj) : Object(obj), Held(TGdiRef<T>::Share(obj)) {}
+        TSelected(const TSelected& o) : Object(o.Object), Held(TGdiRef<T>::Share(o.Object)) {}
+        TSelected& operator=(const TSelected& o) {
+            Held = TGdiRef<T>::Share(o.Object);
+            Object = o.Object;
+            return *this;
+        }
+        // The object selected, with a reference for the caller (the
+        // device's own when it holds one), and none left held.
+        TGdiRef<TGdiObject> Take() noexcept {
+            return Held ? TGdiRef<TGdiObject>(std::move(Held)) : TGdiRef<TGdiObject>::Share(Object);
+        }
+        void Select(TGdiRef<T> obj) noexcept {
+            Object = obj.get();
+            Held = std::move(obj);
+        }
+        void Lend(T* obj) noexcept {
+            Object = obj;
+            Held.reset();
+        }
+    };
+    template <class T> static TGdiRef<T> Cast(TGdiRef<TGdiObject> obj) noexcept {
+        return TGdiRef<T>::Adopt(static_cast<T*>(obj.Detach()));
+    }
+
     EGdiDeviceKind FKind;
     TGdiPoint FPos{0, 0};
-    TGdiRef<TGdiPen> FPen;
-    TGdiRef<TGdiBrush> FBrush;
-    TGdiRef<TGdiFont> FFont;
+    TSelected<TGdiPen> FPen;
+    TSelected<TGdiBrush> FBrush;
+    TSelected<TGdiFont> FFont;
     TGdiRef<TGdiRegion> FClip;
     int FFillMode = ALTERNATE;
     int FBkMode = OPAQUE;

@@ -67,9 +67,14 @@ void TGdiObject::Release() noexcept {
 
 // ---- pens, brushes, fonts ------------------------------------------------
 
-TGdiPen::TGdiPen(int style, int width, TColorRef color)
-    : FStyle(style), FWidth(width < 0 ? 0 : width), FColor(color & 0xFFFFFF) {
+TGdiPen::TGdiPen(int style, int width, TColorRef color) {
+    Set(style, width, color);
     gLivePens.Add(1);
+}
+void TGdiPen::Set(int style, int width, TColorRef color) noexcept {
+    FStyle = style < PS_SOLID || style > PS_NULL ? PS_SOLID : style;
+    FWidth = width < 0 ? 0 : width;
+    FColor = color & 0xFFFFFF;
 }
 TGdiPen::~TGdiPen() {
     gLivePens.Add(-1);
@@ -79,9 +84,15 @@ int TGdiPen::LiveCount() noexcept {
 }
 
 TGdiRef<TGdiPen> TGdiPen::Create(int style, int width, TColorRef color) {
-    if (style < PS_SOLID || style > PS_NULL)
-        style = PS_SOLID;
     return TGdiRef<TGdiPen>::Adopt(new TGdiPen(style, width, color));
+}
+
+TGdiRef<TGdiPen> TGdiPen::Remake(TGdiRef<TGdiPen> pen, int style, int width, TColorRef color) {
+    if (pen && pen->Unshared()) { // stock pens are never unshared
+        pen->Set(style, width, color);
+        return pen;
+    }
+    return Create(style, width, color);
 }
 
 TGdiBrush::TGdiBrush(bool hollow, TColorRef color) : FHollow(hollow), FColor(color & 0xFFFFFF) {

@@ -161,6 +161,10 @@ public:
 
 protected:
     TGdiObject() = default;
+    // True when the caller's reference is the only one: then no other
+    // thread can see the object, and everything others did with it before
+    // dropping theirs is seen here.
+    bool Unshared() const noexcept { return FRefCount.load(std::memory_order_acquire) == 1; }
 
 private:
     // A count this high marks a permanent object (no thread writes it).
@@ -213,6 +217,11 @@ private:
 class TGdiPen final : public TGdiObject {
 public:
     static TGdiRef<TGdiPen> Create(int style, int width, TColorRef color);
+    // A pen as Create makes it: `pen` itself, changed, when the reference
+    // handed in is its only one (a cache's pen that nothing else holds, so
+    // that a cache of pens of ever new colours does not make and free one
+    // each time), else a new pen.
+    static TGdiRef<TGdiPen> Remake(TGdiRef<TGdiPen> pen, int style, int width, TColorRef color);
     EGdiObjectKind Kind() const noexcept override { return EGdiObjectKind::Pen; }
     int Style() const noexcept { return FStyle; }
     int Width() const noexcept { return FWidth; }
@@ -223,6 +232,7 @@ public:
 
 private:
     TGdiPen(int style, int width, TColorRef color);
+    void Set(int style, int width, TColorRef color) noexcept;
     int FStyle;
     int FWidth;
     TColorRef FColor;

@@ -128,11 +128,20 @@ TGdiRef<TGdiPen> ContextPen(const TMgrCtrl* c);
 TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force = 0);
 // Solid brush of a colour (the standard one when there is one).
 TGdiRef<TGdiBrush> SolidBrush(gdi::TColorRef color);
+// The same objects without a reference where a cache keeps them: the
+// object, with `made` holding the reference to one made for the call (nil
+// when a cache keeps it). A kept object lives until the caches change
+// (a pen lent by a TSelectGuard, until the guard ends).
+TGdiPen* KeptContextPen(const TMgrCtrl* c, TGdiRef<TGdiPen>& made);
+gdi::TGdiBrush* KeptContextBrush(const TMgrCtrl* c, std::int32_t force, TGdiRef<TGdiBrush>& made);
+gdi::TGdiBrush* KeptSolidBrush(gdi::TColorRef color, TGdiRef<TGdiBrush>& made);
 // Empties the pen and font caches (tests start from a known state).
 void ResetObjectCaches();
 
 // Selects a pen (and optionally a brush) into the context's device and puts
-// the previous objects back when it goes out of scope.
+// the previous objects back when it goes out of scope. The objects are
+// lent to the device (a figure costs no count changes): the guard holds
+// those made for it, the caches keep the others.
 class TSelectGuard {
 public:
     TSelectGuard(const TMgrCtrl* c, bool withBrush, std::int32_t brushForce = 0);
@@ -148,10 +157,11 @@ private:
     void Restore() noexcept;
     int FUncaught = std::uncaught_exceptions();
     gdi::TGdiDevice* FDc = nullptr;
-    TGdiRef<TGdiPen> FPen;
-    TGdiRef<TGdiBrush> FBrush;
+    TGdiRef<TGdiPen> FPen;     // made for the guard (nil: a cache keeps it)
+    TGdiRef<TGdiBrush> FBrush; // the same
     TGdiRef<gdi::TGdiObject> FOldPen;
     TGdiRef<gdi::TGdiObject> FOldBrush;
+    bool FLentSlotPen = false; // a pen the caches keep is lent
 };
 
 // ---- line patterns

@@ -1,4 +1,5 @@
 #include "PlotFixture.h"
+#include "plot/PlotanDraw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -105,6 +106,113 @@ TEST_F(ObjectsTest, KeptPensFollowTheMostRecentlyUsedColours) {
         EXPECT_NE(GetMgrStockPen(0, c), nullptr);
     EXPECT_EQ(GetMgrStockPen(0, 0x200000u), nullptr);
     EXPECT_EQ(GetMgrStockPen(0, drawn)->Color(), drawn);
+}
+
+// Figures one after another, each in the pen and brush of its own context
+// whatever the figure before drew with: the same colour again, a standard
+// and a kept colour in turn, wide pens of one width in different colours
+// (each made and freed, the next perhaps where the last one lay), a filled
+// figure between lines. After each the device has its earlier pen and
+// brush back, and a kept pen is held by the cache alone.
+TEST_F(ObjectsTest, EachFigureDrawsInItsOwnPen) {
+    mgr::ResetObjectCaches();
+    struct TFigure {
+        std::int32_t width;
+        std::uint32_t color;
+        bool filled;
+    };
+    const TFigure figures[] = {
+        {1, 0x0000FF, false}, {1, 0x0000FF, false}, {1, 0x123456, false}, {1, 0x123456, false},
+        {1, 0x0000FF, false}, {1, 0x654321, false}, {3, 0x654321, false}, {3, 0x112233, false},
+        {3, 0x112233, false}, {1, 0x112233, false}, {1, 0x00FF00, true},  {1, 0x00FF00, false},
+        {1, 0x123456, true},  {1, 0xFF0000, false}, {2, 0xFF0000, false}, {1, 0x123456, false},
+    };
+    const int livePens = gdi::TGdiPen::LiveCount();
+    int k = 0;
+    for (const TFigure& f : figures) {
+        mgrSetPen(&ctl, f.width, f.color);
+        const std::size_t from = dev.Records().size();
+        const double y = 10 + 5 * k;
+        if (f.filled) {
+            const TMgrPointX ring[] = {{10, y, 0}, {30, y, 0}, {30, y + 3, 0}};
+            mgrPolygon_Fill(&ctl, 3, ring);
+        } else {
+            mgrLine(&ctl, 10, y, 60, y + 2);
+        }
+        ASSERT_GT(dev.Records().size(), from) << k;
+        for (std::size_t r = from; r < dev.Records().size(); ++r) {
+            const gdi::TGdiRecord& rec = dev.Records()[r];
+            EXPECT_EQ(rec.penColor, f.color) << k;
+            EXPECT_EQ(rec.penWidth, f.width) << k;
+            if (f.filled) {
+                EXPECT_FALSE(rec.brushHollow) << k;
+                EXPECT_EQ(rec.brushColor, f.color) << k;
+            }
+        }
+        EXPECT_EQ(dev.CurrentPen(), gdi::StockBlackPen()) << k;
+        EXPECT_EQ(dev.CurrentBrush(), gdi::StockWhiteBrush()) << k;
+        if (gdi::TGdiPen* kept = GetMgrStockPen(0, f.color)) {
+            EXPECT_EQ(kept->RefCount(), 1) << k;
+        }
+        ++k;
+    }
+    // The three kept colours; the wide pens are gone.
+    EXPECT_EQ(gdi::TGdiPen::LiveCount(), livePens + 3);
+}
+
+// A pen lent to the device lives on while its guard is open, though the
+// figures drawn meanwhile put it out of the cache (many other colours, and
+// then the caches emptied); it goes when the guard closes.
+TEST_F(ObjectsTest, LentPenOutlivesItsPlaceInTheCache) {
+    mgr::ResetObjectCaches();
+    const int livePens = gdi::TGdiPen::LiveCount();
+    mgrSetColor(&ctl, 0x0A0B0C);
+    {
+        mgr::TSelectGuard outer(&ctl, true);
+        const gdi::TGdiPen* lent = dev.CurrentPen();
+        ASSERT_EQ(lent, GetMgrStockPen(0, 0x0A0B0C));
+        for (std::uint32_t c = 0; c < 40; ++c) {
+            mgrSetColor(&ctl, 0x200000u + c);
+            mgrLine(&ctl, 1, 1, 20, 20);
+            EXPECT_EQ(dev.Records().back().penColor, 0x200000u + c);
+        }
+        EXPECT_EQ(GetMgrStockPen(0, 0x0A0B0C), nullptr);
+        mgr::ResetObjectCaches();
+        EXPECT_EQ(dev.CurrentPen(), lent);
+        mgr::GdiSegment(&dev, 2, 2, 9, 9);
+        EXPECT_EQ(dev.Records().back().penColor, 0x0A0B0Cu);
+        // The 40 pens made live on until the guard closes.
+        EXPECT_EQ(gdi::TGdiPen::LiveCount(), livePens + 41);
+    }
+    EXPECT_EQ(dev.CurrentPen(), gdi::StockBlackPen());
+    EXPECT_EQ(gdi::TGdiPen::LiveCount(), livePens);
+}
+
+// A drawing whose every figure has a colour of its own: the pen that leaves
+// the cache is made over for the new colour when nothing holds it (no pen
+// made or freed), and one held elsewhere keeps its colour.
+TEST_F(ObjectsTest, PenLeavingTheCacheIsMadeOverWhenNothingHoldsIt) {
+    mgr::ResetObjectCaches();
+    const int livePens = gdi::TGdiPen::LiveCount();
+    const auto draw = [&](std::uint32_t c) {
+        mgrSetColor(&ctl, c);
+        mgrLine(&ctl, 1, 1, 20, 20);
+        EXPECT_EQ(dev.Records().back().penColor, c);
+    };
+    draw(0x300000u);
+    auto held = gdi::TGdiRef<gdi::TGdiPen>::Share(GetMgrStockPen(0, 0x300000u));
+    for (std::uint32_t c = 1; c < 32; ++c)
+        draw(0x300000u + c);
+    EXPECT_EQ(gdi::TGdiPen::LiveCount(), livePens + 32);
+    for (std::uint32_t c = 32; c < 200; ++c) {
+        draw(0x300000u + c);
+        EXPECT_EQ(gdi::TGdiPen::LiveCount(), livePens + 33) << c;
+        EXPECT_EQ(GetMgrStockPen(0, 0x300000u + c - 32), nullptr) << c;
+    }
+    EXPECT_EQ(held->Color(), 0x300000u);
+    EXPECT_EQ(held->RefCount(), 1);
+    for (std::uint32_t c = 200 - 32; c < 200; ++c)
+        EXPECT_EQ(GetMgrStockPen(0, 0x300000u + c)->Color(), 0x300000u + c);
 }
 
 TEST_F(ObjectsTest, WidePenForWidthThreeIsNotCachedAndIsFreed) {

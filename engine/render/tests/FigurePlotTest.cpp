@@ -42,12 +42,18 @@ protected:
         mgrSetV0Point(&ctl, 0, 0, v.x0, v.y0, v.angle);
     }
 
-    // The records of one figure plotted alone.
-    std::vector<gdi::TGdiRecord> Plot(const TView& v, THeader* h) {
+    // The records of one figure plotted alone (in a window of the device,
+    // its segments clipped to it, when one is given).
+    std::vector<gdi::TGdiRecord> Plot(const TView& v, THeader* h, const gdi::TGdiRect* window = nullptr) {
         gdi::TRecordingDevice dev(kW, kH, gdi::EGdiDeviceKind::Memory, 96);
         TMgrCtrl ctl{};
         Setup(ctl, &dev, v);
+        TMgrRect saved{};
+        mgrGetClipRect(&saved);
+        if (window)
+            mgrSetClipRect(window->left, window->top, window->right, window->bottom);
         brelOnePlotStd(&ctl, p_, h, nullptr);
+        mgrSetClipRect(saved.left, saved.top, saved.right, saved.bottom);
         return dev.Records();
     }
 
@@ -173,6 +179,75 @@ TEST_F(CircleDivisionPlot, DueDivisionGivesTheDeviceWhatItsKeptListGives) {
         }
     }
     EXPECT_GT(compared, 150); // most circles leave ink in the view
+}
+
+// A circle whose division is due passes over the points that its device
+// motion cannot carry out of the kept point's pixel: the device gets what
+// every one of those points, made and drawn as a polyline, gives (a
+// polyline's thin path looks at each point). Arcs of few and of many points
+// a pixel, around the view's edges, with ends and quarter-turns on pixel
+// edges (centres and radii of whole pixels), solid and dashed, drawn whole
+// and through a window that cuts many of them.
+TEST_F(CircleDivisionPlot, DueDivisionPassesOverOnlyPointsThatStayInTheKeptPixel) {
+    const TView views[] = {
+        {"mathematical 1:1000", 0, 1000, 0, 0, 0},
+        {"surveying 1:500 turned", 1, 500, 0.7, 120, -80},
+        {"mathematical 1:250 turned", 0, 250, -2.1, 30, 40},
+        {"far coordinates 1:2000", 1, 2000, 0.3, -95000, 148000},
+        {"coarse 1:50000", 1, 50000, 0, 0, 0},
+    };
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int compared = 0, cut = 0;
+    for (const TView& v : views) {
+        // One pixel in the world at this scale (96 dpi paper).
+        const double pixel = 25.4 / 96 * v.scale / 1000;
+        const double span = 0.3 * v.scale;
+        for (int k = 0; k < 60; ++k) {
+            const bool onEdges = k % 4 == 3 && v.angle == 0;
+            double r = std::pow(10.0, -1.5 + 4.5 * unit(rng)) * v.scale / 1000;
+            double cx = v.x0 + span * unit(rng), cy = v.y0 + span * unit(rng);
+            double s1 = 2 * std::numbers::pi * unit(rng);
+            double s2 = k % 3 == 0 ? 0 : s1 + 0.05 + 6 * unit(rng);
+            if (onEdges) {
+                r = std::max(1.0, std::round(r / pixel)) * pixel;
+                cx = std::round(cx / pixel) * pixel;
+                cy = std::round(cy / pixel) * pixel;
+                s1 = std::numbers::pi / 2 * double(k % 7);
+                s2 = s1 + std::numbers::pi / 2 * double(1 + k % 3);
+            }
+            if (s2 > 2 * std::numbers::pi)
+                s2 -= 2 * std::numbers::pi;
+            THeader* circle = AddCircle(cx, cy, r, 0, s1, s2);
+            circle->nAttr = int16_t(k % 2); // solid, dashed
+            circle->nColor = 1 + k % 7;
+            auto* c = static_cast<TCircle*>(circle->lpData);
+            ASSERT_TRUE(DivideCircleToPlotPoly(c));
+            const std::vector<TPointX> pts(c->PlotPoly.lpPoint, c->PlotPoly.lpPoint + c->PlotPoly.nN);
+            BrelFreeMem(c->PlotPoly.lpPoint);
+            MarkDivisionDue(c->PlotPoly);
+            THeader* poly = AddPolyline(pts);
+            poly->nAttr = circle->nAttr;
+            poly->nColor = circle->nColor;
+            const std::string what = std::string(v.name) + " circle " + std::to_string(k) + " r " +
+                                     std::to_string(r) + " points " + std::to_string(pts.size());
+            const auto fromDue = Plot(v, circle), fromPolyline = Plot(v, poly);
+            ExpectSameRecords(fromDue, fromPolyline, what);
+            compared += fromDue.empty() ? 0 : 1;
+            const gdi::TGdiRect window{kW / 5, kH / 4, kW / 2, kH * 2 / 3};
+            const auto partDue = Plot(v, circle, &window), partPolyline = Plot(v, poly, &window);
+            ExpectSameRecords(partDue, partPolyline, what + " in the window");
+            const auto ink = [](const std::vector<gdi::TGdiRecord>& r) {
+                size_t n = 0;
+                for (const gdi::TGdiRecord& e : r)
+                    n += e.points.size();
+                return n;
+            };
+            cut += ink(partDue) > 0 && ink(partDue) < ink(fromDue) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(compared, 200); // most circles leave ink in the view
+    EXPECT_GT(cut, 10);       // and some only part of it in the window
 }
 
 } // namespace

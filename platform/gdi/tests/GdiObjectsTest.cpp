@@ -66,6 +66,36 @@ TEST(GdiObjects, PenClampsBadArguments) {
     EXPECT_EQ(p->Color(), 0x123456u); // only the colour bits count
 }
 
+// A pen is made over in place only through its one reference: a pen held
+// twice, a stock pen and none give a new pen, and the others keep theirs.
+TEST(GdiObjects, PenIsMadeOverOnlyWhenNothingElseHoldsIt) {
+    const int before = TGdiPen::LiveCount();
+    auto alone = TGdiPen::Create(PS_DASH, 3, 0x123456);
+    TGdiPen* at = alone.get();
+    auto remade = TGdiPen::Remake(std::move(alone), 99, -4, 0xFF654321);
+    EXPECT_EQ(remade.get(), at);
+    EXPECT_EQ(remade->Style(), PS_SOLID); // clamped as Create clamps
+    EXPECT_EQ(remade->Width(), 0);
+    EXPECT_EQ(remade->Color(), 0x654321u);
+    EXPECT_EQ(remade->RefCount(), 1);
+    EXPECT_EQ(TGdiPen::LiveCount(), before + 1);
+
+    TGdiRef<TGdiPen> other = remade;
+    auto fresh = TGdiPen::Remake(std::move(remade), PS_DOT, 1, 0x0000FF);
+    EXPECT_NE(fresh.get(), at);
+    EXPECT_EQ(fresh->Style(), PS_DOT);
+    EXPECT_EQ(fresh->Color(), 0x0000FFu);
+    EXPECT_EQ(other->Color(), 0x654321u);
+    EXPECT_EQ(other->RefCount(), 1);
+    EXPECT_EQ(TGdiPen::LiveCount(), before + 2);
+
+    auto fromStock = TGdiPen::Remake(TGdiRef<TGdiPen>::Share(StockBlackPen()), PS_SOLID, 1, 0x00FF00);
+    EXPECT_NE(fromStock.get(), StockBlackPen());
+    EXPECT_EQ(StockBlackPen()->Color(), 0u);
+    auto fromNone = TGdiPen::Remake({}, PS_SOLID, 2, 0x00FF00);
+    EXPECT_EQ(fromNone->Width(), 2);
+}
+
 TEST(GdiObjects, SameLogFontComparesEveryFieldAndFaceIgnoringCase) {
     TLogFontA a{};
     a.lfHeight = -12;

@@ -303,6 +303,24 @@ TEST(QtImageBands, BandsPutBackTheirRowsAndReportInkBeyondTheirFigure) {
         band->RestoreBandRows();
         EXPECT_EQ(testing::DifferingRows(dev.Image(), before), "") << c.name;
     }
+    // A band made while a pen is lent to the device holds it itself: it
+    // draws with it after the loan has ended and the lender dropped it.
+    {
+        TQtImageDevice dev(kW, kH);
+        auto pen = TGdiPen::Create(PS_SOLID, 1, 0x0000FF);
+        auto prev = dev.LendObject(pen.get());
+        auto band = dev.MakeBand(100, 200);
+        ASSERT_NE(band, nullptr);
+        EXPECT_EQ(pen->RefCount(), 2);
+        dev.EndLoan(std::move(prev));
+        pen.reset();
+        EXPECT_EQ(band->CurrentPen()->Color(), 0x0000FFu);
+        band->MoveToEx(0, 150, nullptr);
+        band->LineTo(kW, 150);
+        band->Flush();
+        EXPECT_EQ(dev.Image().pixel(10, 150) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(dev.CurrentPen(), StockBlackPen());
+    }
     // Devices that draw elsewhere than their own image are not split.
     QImage img(50, 50, QImage::Format_RGB32);
     QPainter p(&img);

@@ -58,6 +58,67 @@ TEST(RecordingDevice, SelectedObjectOutlivesItsCreator) {
     EXPECT_EQ(TGdiPen::LiveCount(), before);
 }
 
+// A lent pen, brush or font is drawn with as a selected one, without a
+// count change; whatever is selected meanwhile gets and keeps a reference
+// of its own, and ending the loan selects the previous object again.
+TEST(RecordingDevice, LentObjectsAreSelectedWithoutAReference) {
+    struct TCase {
+        const char* name;
+        TGdiRef<TGdiObject> lent, meanwhile;
+        TGdiObject* (*current)(const TGdiDevice&);
+        TGdiObject* stock;
+    };
+    TLogFontA lf{};
+    lf.lfHeight = -12;
+    TCase cases[] = {
+        {"pen", TGdiPen::Create(PS_DASH, 1, 0x102030), TGdiPen::Create(PS_SOLID, 2, 0x405060),
+         [](const TGdiDevice& d) -> TGdiObject* { return d.CurrentPen(); }, StockBlackPen()},
+        {"brush", TGdiBrush::CreateSolid(0x0000FF), TGdiBrush::CreateSolid(0x00FF00),
+         [](const TGdiDevice& d) -> TGdiObject* { return d.CurrentBrush(); }, StockWhiteBrush()},
+        {"font", TGdiFont::Create(lf), TGdiFont::Create(lf),
+         [](const TGdiDevice& d) -> TGdiObject* { return d.CurrentFont(); }, StockSystemFont()},
+    };
+    for (TCase& c : cases) {
+        TRecordingDevice dev(10, 10);
+        // Lent and given back.
+        TGdiRef<TGdiObject> prev = dev.LendObject(c.lent.get());
+        EXPECT_EQ(prev.get(), c.stock) << c.name;
+        EXPECT_EQ(c.current(dev), c.lent.get()) << c.name;
+        EXPECT_EQ(c.lent->RefCount(), 1) << c.name;
+        dev.EndLoan(std::move(prev));
+        EXPECT_EQ(c.current(dev), c.stock) << c.name;
+        EXPECT_EQ(c.lent->RefCount(), 1) << c.name;
+        // Selected over during the loan: the lent object comes back with a
+        // reference, the one selected then is dropped when the loan ends.
+        prev = dev.LendObject(c.lent.get());
+        TGdiRef<TGdiObject> back = dev.SelectObject(c.meanwhile.get());
+        EXPECT_EQ(back.get(), c.lent.get()) << c.name;
+        EXPECT_EQ(c.lent->RefCount(), 2) << c.name;
+        EXPECT_EQ(c.meanwhile->RefCount(), 2) << c.name;
+        back.reset();
+        dev.EndLoan(std::move(prev));
+        EXPECT_EQ(c.current(dev), c.stock) << c.name;
+        EXPECT_EQ(c.lent->RefCount(), 1) << c.name;
+        EXPECT_EQ(c.meanwhile->RefCount(), 1) << c.name;
+        // A nil object changes nothing.
+        EXPECT_FALSE(dev.LendObject(nullptr)) << c.name;
+        dev.EndLoan({});
+        EXPECT_EQ(c.current(dev), c.stock) << c.name;
+    }
+    // The lent pen is the one a primitive draws with.
+    TRecordingDevice dev(10, 10);
+    auto pen = TGdiPen::Create(PS_DOT, 1, 0x00FF00);
+    auto prev = dev.LendObject(pen.get());
+    dev.LineTo(3, 3);
+    dev.EndLoan(std::move(prev));
+    dev.LineTo(5, 5);
+    const auto lines = dev.Find(EGdiOp::LineTo);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->penColor, 0x00FF00u);
+    EXPECT_EQ(lines[0]->penStyle, PS_DOT);
+    EXPECT_EQ(lines[1]->penColor, 0u);
+}
+
 TEST(RecordingDevice, ClipRegionLimitsPixels) {
     TRecordingDevice dev(100, 100);
     auto clip = TGdiRegion::CreateRect(0, 0, 10, 10);
