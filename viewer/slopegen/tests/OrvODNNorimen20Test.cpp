@@ -552,7 +552,7 @@ TEST_F(NorimenFileTest, FaceListLinksOfEveryReachAreReadBack) {
         int line;
         bool attach, next;
         int to; // -1 none
-    } cases[] = {{0, false, true, 5}, {1, true, true, 7}, {3, true, false, 3}, {6, false, false, 1},
+    } cases[] = {{0, false, true, 5},  {1, true, true, 7}, {3, true, false, 3}, {6, false, false, 1},
                  {7, false, true, -1}, {4, true, true, 2}, {2, false, true, 6}};
     for (const Case& c : cases) {
         TaoStdFaceList& f = c.attach ? area.Items(c.line).AttachFace() : area.Items(c.line).Face();
@@ -590,7 +590,8 @@ TEST_F(NorimenFileTest, FaceListLinksOfEveryReachAreReadBack) {
     TOrvODNnorimenList c;
     TMemoryStream in(bad.Bytes());
     EXPECT_FALSE(c.TryLoadFromStream(in));
-    EXPECT_NE(c.LastError().find("face link to line 20 outside the area"), std::string::npos) << c.LastError();
+    EXPECT_NE(c.LastError().find("face link to line 20 outside the area"), std::string::npos)
+        << c.LastError();
     area.Items(6).AttachFace().FNext = area.Items(4).Face().FNext = area.Items(5).Face().FPrev = nullptr;
 }
 
