@@ -12,8 +12,6 @@
 #include "engine/dxfimport/EntityFigures.h"
 #include "engine/dxfimport/ImportCommon.h"
 #include "engine/dxfimport/ImportLog.h"
-#include "engine/raster/DibFormats.h"
-#include "engine/rasterdrawing/RasterDrawing.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/SurfaceList.h"
@@ -210,6 +208,10 @@ void TKelDwgIn::BeginDrawing(const std::string& title) {
     figures.LeaveOutHugeValues = true;
     figures.SplineDivisions = FSPDivCount;
     figures.SplineTolerance = FSimplyCapa;
+    figures.FilledHatches = true;
+    figures.PlacedImages = true;
+    figures.DrawingFile = FDwgFile;
+    figures.MergedMeshFaces = true;
     figures.MergeFace = [this](int32_t n, const TDwgPoint* p) { MergeFace(n, p); };
     FFigures = std::make_unique<TEntityFigures>(FMsgList, std::move(figures));
 }
@@ -320,10 +322,6 @@ std::string TKelDwgIn::SetAttributes(TDwgHandle entity, bool text) {
     return a.Name;
 }
 
-bool TKelDwgIn::ValueOk(const TDwgPoint& c, double radius) {
-    return FFigures->ValueOk(c, radius);
-}
-
 void TKelDwgIn::MergeFace(int32_t n, const TDwgPoint* p) {
     TPointX q[4];
     for (int32_t i = 0; i < n; ++i)
@@ -332,21 +330,12 @@ void TKelDwgIn::MergeFace(int32_t n, const TDwgPoint* p) {
         ++FFaces;
 }
 
-void TKelDwgIn::PlotPoints(const std::vector<TDwgPoint>& pts, bool closed, bool tinLayer) {
-    FFigures->Polyline(*FDovCanvas, pts, {}, closed, tinLayer && FIsUnionLuTIN);
-}
-
 void TKelDwgIn::Ellipse(TDwgHandle entity) {
     TDwgPoint c, axis;
     double ratio = 1, start = 0, end = kTwoPi;
     int32_t flag = 0;
     FGate.odaGetEllipseEntity(FOdaHandle, entity, c, axis, ratio, start, end, flag);
-    PlotEllipse(c, axis, ratio, start, end, flag != 0 ? 0x10000 : 0);
-}
-
-void TKelDwgIn::PlotEllipse(const TDwgPoint& c, const TDwgPoint& axis, double ratio, double start, double end,
-                            int32_t mode) {
-    FFigures->Ellipse(*FDovCanvas, c, axis, ratio, start, end, mode);
+    FFigures->Ellipse(*FDovCanvas, c, axis, ratio, start, end, flag != 0 ? 0x10000 : 0);
 }
 
 void TKelDwgIn::Face(TDwgHandle entity, bool tinLayer) {
@@ -361,23 +350,7 @@ void TKelDwgIn::PolyFaceMesh(TDwgHandle entity) {
     std::vector<TDwgPoint> v;
     std::vector<TOdaFace> faces;
     FGate.odaGetPolyFaceMeshEntity(FOdaHandle, entity, v, faces);
-    const auto valid = [&](int64_t i) { return i >= 1 && uint64_t(i) <= v.size(); };
-    for (const TOdaFace& fc : faces) {
-        const int32_t n = fc.I[3] != 0 && fc.I[3] != fc.I[0] ? 4 : 3;
-        TDwgPoint p[4];
-        bool ok = true;
-        for (int32_t i = 0; i < n && ok; ++i) {
-            // Its sign marks a hidden edge (taken wide: the least number has no negation).
-            const int64_t k = std::abs(int64_t(fc.I[i]));
-            ok = valid(k);
-            if (ok)
-                p[i] = v[size_t(k - 1)];
-        }
-        if (ok)
-            MergeFace(n, p);
-        else
-            FMsgList.Add("頂点番号が不正な面を削除しました");
-    }
+    FFigures->PolyfaceMesh(v, faces);
 }
 
 void TKelDwgIn::Solid(TDwgHandle entity) {
@@ -417,114 +390,22 @@ void TKelDwgIn::Spline(TDwgHandle entity) {
 }
 
 void TKelDwgIn::Hatch(TDwgHandle entity) {
-    switch (FGate.odaGetHatchEntityType(FOdaHandle, entity)) {
-    case kDwgHatchPolyline: {
-        std::vector<TDwgPoint> p;
-        std::vector<double> bulge;
-        FGate.odaGetHatchEntity(FOdaHandle, entity, p, bulge);
-        const bool noBulge = std::all_of(bulge.begin(), bulge.end(), [](double b) { return b == 0; });
-        if (p.size() == 2 && bulge.size() == 2) {
-            // Two points and two bulges: the filled circle through the first arc.
-            const double dx = p[1].X - p[0].X, dy = p[1].Y - p[0].Y;
-            const double len = std::hypot(dx, dy), d = std::atan2(dy, dx);
-            const double t = 2 * std::atan(bulge[0]);
-            const double r = std::fabs(len / 2 / std::sin(t));
-            const double a = d + kPi / 2 - t, sr = bulge[0] >= 0 ? r : -r;
-            const TDwgPoint c{p[0].X + sr * std::cos(a), p[0].Y + sr * std::sin(a), p[0].Z};
-            if (!std::isfinite(r) || !ValueOk(c, r))
-                return;
-            FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r, 0, kTwoPi, 0x20000);
-        } else if (p.size() >= 3 && noBulge) {
-            TMakePolyline pl;
-            for (const TDwgPoint& q : p)
-                pl.AddPoint(q.Y, q.X, q.Z);
-            FDovCanvas->PlotHatchSolid(pl);
-        }
-        return;
-    }
-    case kDwgHatchCircle: {
-        TDwgPoint c;
-        double r = 0, start = 0, end = kTwoPi;
-        FGate.odaGetHatchEntityArc(FOdaHandle, entity, c, r, start, end);
-        if (ValueOk(c, r))
-            FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r, 0, kTwoPi, 0x20000);
-        return;
-    }
-    case kDwgHatchEllipse: {
-        TDwgPoint c, axis;
-        double ratio = 1, start = 0, end = kTwoPi;
-        FGate.odaGetHatchEntityEllipse(FOdaHandle, entity, c, axis, ratio, start, end);
-        PlotEllipse(c, axis, ratio, 0, kTwoPi, 0x20000);
-        return;
-    }
-    default:
-        return;
-    }
-}
-
-std::string TKelDwgIn::ResolveRaster(const std::u16string& stored) const {
-    std::string name = Utf16ToUtf8(stored);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.empty())
-        return {};
-    const fs::path folder = fs::path(FDwgFile).parent_path();
-    fs::path p(name);
-    // A drive-letter name ("C:/...") is absolute on the drawing's machine only.
-    const bool drive = name.size() >= 2 && name[1] == ':';
-    std::vector<fs::path> tries;
-    if (!drive)
-        tries.push_back(p.is_absolute() ? p : folder / p);
-    tries.push_back(folder / p.filename()); // the image beside the drawing
-    std::error_code ec;
-    for (const fs::path& t : tries)
-        if (fs::is_regular_file(t, ec)) {
-            const fs::path r = fs::weakly_canonical(t, ec);
-            return (ec ? t : r).string();
-        }
-    return {};
+    TEntityHatch h;
+    h.Boundary = FGate.odaGetHatchEntityType(FOdaHandle, entity);
+    double start = 0, end = kTwoPi;
+    if (h.Boundary == kDwgHatchPolyline)
+        FGate.odaGetHatchEntity(FOdaHandle, entity, h.Points, h.Bulges);
+    else if (h.Boundary == kDwgHatchCircle)
+        FGate.odaGetHatchEntityArc(FOdaHandle, entity, h.Centre, h.Radius, start, end);
+    else if (h.Boundary == kDwgHatchEllipse)
+        FGate.odaGetHatchEntityEllipse(FOdaHandle, entity, h.Centre, h.Axis, h.Ratio, start, end);
+    FFigures->Hatch(*FDovCanvas, h);
 }
 
 void TKelDwgIn::Raster(TDwgHandle entity) {
-    std::u16string stored;
-    TDwgPoint o, u, v;
-    FGate.odaGetRasterEntity(FOdaHandle, entity, stored, o, u, v);
-    const std::string file = ResolveRaster(stored);
-    if (file.empty()) {
-        const std::string shown = Utf16ToUtf8(stored);
-        const fs::path p(shown);
-        FMsgList.Add((p.is_absolute() ? p : fs::path(FDwgFile).parent_path() / p).string() +
-                     "が見つかりません");
-        return;
-    }
-    ImportDebugLog("raster image of " + FDwgFile + ": " + file);
-    const TKelDibFileformat* format = FindDibFileFormat(file);
-    try {
-        if (!format)
-            throw EKelError("no image format");
-        TKelDibz raster;
-        format->MakeReader()->LoadFromFile(file, raster.OrgDib());
-        const int32_t w = raster.OrgDib().Width(), h = raster.OrgDib().Height();
-        // k: half a pixel, taken along U and along V from the pixel
-        // corners to the pixel centres.
-        const double lu = std::hypot(u.X, u.Y), lv = std::hypot(v.X, v.Y);
-        const double k = w == 0 ? 0 : lu / w / 2;
-        const double ux = lu > 0 ? k * u.X / lu : 0, uy = lu > 0 ? k * u.Y / lu : 0;
-        const double vx = lv > 0 ? k * v.X / lv : 0, vy = lv > 0 ? k * v.Y / lv : 0;
-        const double x0 = o.X + v.X + ux - vx, y0 = o.Y + v.Y + uy - vy;
-        const double x1 = o.X + u.X - ux + vx, y1 = o.Y + u.Y - uy + vy;
-        *raster.GetPixPos(0) = {0, 0};
-        *raster.GetPixPos(1) = {w - 1, h - 1};
-        *raster.GetRealPos(0) = {y0, x0};
-        *raster.GetRealPos(1) = {y1, x1};
-        raster.SetPosFlg(true);
-        raster.CalcParam();
-        raster.SetOrgFileName(file);
-        PlotDibz(*FDovCanvas, raster);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        FMsgList.Add(file + "は対応していないファイル形式です");
-    }
+    TEntityImage image;
+    FGate.odaGetRasterEntity(FOdaHandle, entity, image.Stored, image.Origin, image.U, image.V);
+    FFigures->Image(*FDovCanvas, image);
 }
 
 void TKelDwgIn::Entity(TDwgHandle entity) {

@@ -83,17 +83,9 @@ private:
     // The entity's layer, line style and colour on the canvas; texts set
     // the text attributes. Returns the layer name.
     std::string SetAttributes(TDwgHandle entity, bool text);
-    bool ValueOk(const TDwgPoint& centre, double radius);
-    void PlotPoints(const std::vector<TDwgPoint>& pts, bool closed, bool tinLayer);
     void Ellipse(TDwgHandle entity);
-    void PlotEllipse(const TDwgPoint& c, const TDwgPoint& axis, double ratio, double start, double end,
-                     int32_t mode);
     void Spline(TDwgHandle entity);
     void Hatch(TDwgHandle entity);
-    // The image file of a raster: the stored name against the drawing's
-    // folder, else its file name beside the drawing; regular files only
-    // (empty: none).
-    std::string ResolveRaster(const std::u16string& stored) const;
     void Raster(TDwgHandle entity);
     void Face(TDwgHandle entity, bool tinLayer);
     void PolyFaceMesh(TDwgHandle entity);

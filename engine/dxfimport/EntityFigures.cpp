@@ -9,20 +9,28 @@
 #include "engine/dxfimport/DxfImportInternal.h"
 #include "engine/dxfimport/DxfRecords.h"
 #include "engine/dxfimport/ImportCommon.h"
+#include "engine/dxfimport/ImportLog.h"
+#include "engine/raster/DibFormats.h"
+#include "engine/rasterdrawing/RasterDrawing.h"
 #include "engine/render/PlotSwitches.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 #include "plot/PlotanDraw.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <new>
 #include <numbers>
 #include <string_view>
 
 namespace kel {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -411,6 +419,143 @@ void TEntityFigures::Solid(TDovCanvas& c, const std::vector<TDwgPoint>& p) {
     }
     Count();
     c.PlotHatchSolid(pl);
+}
+
+bool TEntityFigures::Hatch(TDovCanvas& c, const TEntityHatch& h) {
+    if (!FOptions.FilledHatches)
+        return false;
+    const auto disc = [&](const TDwgPoint& centre, double r) {
+        Count();
+        c.PlotArcZ(centre.Y, centre.X, centre.Z, r, 0, kTwoPi, 0x20000);
+    };
+    switch (h.Boundary) {
+    case kDwgHatchPolyline: {
+        const std::vector<TDwgPoint>& p = h.Points;
+        const std::vector<double>& bulge = h.Bulges;
+        const bool noBulge = std::all_of(bulge.begin(), bulge.end(), [](double b) { return b == 0; });
+        if (p.size() == 2 && bulge.size() == 2) {
+            // Two points and two bulges: the filled circle through the first arc.
+            const double dx = p[1].X - p[0].X, dy = p[1].Y - p[0].Y;
+            const double len = std::hypot(dx, dy), d = std::atan2(dy, dx);
+            const double t = 2 * std::atan(bulge[0]);
+            const double r = std::fabs(len / 2 / std::sin(t));
+            const double a = d + kPi / 2 - t, sr = bulge[0] >= 0 ? r : -r;
+            const TDwgPoint centre{p[0].X + sr * std::cos(a), p[0].Y + sr * std::sin(a), p[0].Z};
+            if (std::isfinite(r) && ValueOk(centre, r))
+                disc(centre, r);
+        } else if (p.size() >= 3 && noBulge) {
+            TMakePolyline pl;
+            for (const TDwgPoint& q : p)
+                pl.AddPoint(q.Y, q.X, q.Z);
+            Count();
+            c.PlotHatchSolid(pl);
+        }
+        return true;
+    }
+    case kDwgHatchCircle:
+        if (ValueOk(h.Centre, h.Radius))
+            disc(h.Centre, h.Radius);
+        return true;
+    case kDwgHatchEllipse:
+        Ellipse(c, h.Centre, h.Axis, h.Ratio, 0, kTwoPi, 0x20000);
+        return true;
+    default:
+        return true;
+    }
+}
+
+std::string TEntityFigures::ImageFile(const std::u16string& stored) const {
+    std::string name = Utf16ToUtf8(stored);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.empty())
+        return {};
+    const fs::path folder = fs::path(FOptions.DrawingFile).parent_path();
+    fs::path p(name);
+    // A drive-letter name ("C:/...") is absolute on the drawing's machine only.
+    const bool drive = name.size() >= 2 && name[1] == ':';
+    std::vector<fs::path> tries;
+    if (!drive)
+        tries.push_back(p.is_absolute() ? p : folder / p);
+    tries.push_back(folder / p.filename()); // the image beside the drawing
+    std::error_code ec;
+    for (const fs::path& t : tries)
+        if (fs::is_regular_file(t, ec)) {
+            const fs::path r = fs::weakly_canonical(t, ec);
+            return (ec ? t : r).string();
+        }
+    return {};
+}
+
+bool TEntityFigures::Image(TDovCanvas& c, const TEntityImage& image) {
+    if (!FOptions.PlacedImages)
+        return false;
+    const std::string file = ImageFile(image.Stored);
+    if (file.empty()) {
+        const fs::path p(Utf16ToUtf8(image.Stored));
+        FMessages.Add((p.is_absolute() ? p : fs::path(FOptions.DrawingFile).parent_path() / p).string() +
+                      "が見つかりません");
+        return true;
+    }
+    ImportDebugLog("raster image of " + FOptions.DrawingFile + ": " + file);
+    // A file of no image format, one that does not read or one without
+    // pixels is told; a failure to write the raster is not one of these.
+    TKelDibz raster;
+    try {
+        const TKelDibFileformat* format = FindDibFileFormat(file);
+        if (!format)
+            throw EKelError("no image format");
+        format->MakeReader()->LoadFromFile(file, raster.OrgDib());
+        if (raster.OrgDib().Empty())
+            throw EKelError("no pixels");
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        FMessages.Add(file + "は対応していないファイル形式です");
+        return true;
+    }
+    const int32_t w = raster.OrgDib().Width(), h = raster.OrgDib().Height();
+    const TDwgPoint &o = image.Origin, &u = image.U, &v = image.V;
+    // k: half a pixel, taken along U and along V from the pixel corners to
+    // the pixel centres.
+    const double lu = std::hypot(u.X, u.Y), lv = std::hypot(v.X, v.Y);
+    const double k = w == 0 ? 0 : lu / w / 2;
+    const double ux = lu > 0 ? k * u.X / lu : 0, uy = lu > 0 ? k * u.Y / lu : 0;
+    const double vx = lv > 0 ? k * v.X / lv : 0, vy = lv > 0 ? k * v.Y / lv : 0;
+    const double x0 = o.X + v.X + ux - vx, y0 = o.Y + v.Y + uy - vy;
+    const double x1 = o.X + u.X - ux + vx, y1 = o.Y + u.Y - uy + vy;
+    *raster.GetPixPos(0) = {0, 0};
+    *raster.GetPixPos(1) = {w - 1, h - 1};
+    *raster.GetRealPos(0) = {y0, x0};
+    *raster.GetRealPos(1) = {y1, x1};
+    raster.SetPosFlg(true);
+    raster.CalcParam();
+    raster.SetOrgFileName(file);
+    Count();
+    PlotDibz(c, raster);
+    return true;
+}
+
+bool TEntityFigures::PolyfaceMesh(const std::vector<TDwgPoint>& v, const std::vector<TOdaFace>& faces) {
+    if (!FOptions.MergedMeshFaces)
+        return false;
+    const auto valid = [&](int64_t i) { return i >= 1 && uint64_t(i) <= v.size(); };
+    for (const TOdaFace& fc : faces) {
+        const int32_t n = fc.I[3] != 0 && fc.I[3] != fc.I[0] ? 4 : 3;
+        TDwgPoint p[4];
+        bool ok = true;
+        for (int32_t i = 0; i < n && ok; ++i) {
+            // Its sign marks a hidden edge (taken wide: the least number has no negation).
+            const int64_t k = std::abs(int64_t(fc.I[i]));
+            ok = valid(k);
+            if (ok)
+                p[i] = v[size_t(k - 1)];
+        }
+        if (ok && FOptions.MergeFace)
+            FOptions.MergeFace(n, p);
+        else if (!ok)
+            FMessages.Add("頂点番号が不正な面を削除しました");
+    }
+    return true;
 }
 
 void TEntityFigures::Paragraph(TDovCanvas& c, const TEntityParagraph& p) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,27 @@ struct TEntityParagraph {
     int32_t Attachment = 1;
 };
 
+// A hatch's outer boundary (its first path marked external, else its
+// first path) as one of the kinds the DWG path converts: Boundary is
+// kDwgHatchPolyline (Points, with one bulge a point or none),
+// kDwgHatchCircle (Centre, Radius) or kDwgHatchEllipse (Centre, Axis,
+// Ratio); any other boundary converts nothing.
+struct TEntityHatch {
+    int32_t Boundary = 0;
+    std::vector<TDwgPoint> Points;
+    std::vector<double> Bulges;
+    TDwgPoint Centre, Axis;
+    double Radius = 0, Ratio = 1;
+};
+
+// An image (IMAGE): the file name the drawing stores, its insertion point
+// (its lower left corner) and the vectors of its whole width (U) and
+// height (V).
+struct TEntityImage {
+    std::u16string Stored;
+    TDwgPoint Origin, U, V;
+};
+
 struct TEntityFigureOptions {
     // The points of a layer gather into one point-cloud figure, written by
     // PlotPointClouds at the end; otherwise every point is a point figure.
@@ -76,6 +98,19 @@ struct TEntityFigureOptions {
     // polyline is simplified with (none at 0 or below).
     int32_t SplineDivisions = 20;
     double SplineTolerance = 0;
+    // A hatch, solid or patterned alike, is the filled area of its outer
+    // boundary (its pattern lines are not drawn), a circle's or an
+    // ellipse's whole; otherwise hatches are not converted.
+    bool FilledHatches = false;
+    // An image is its raster file placed by its corners, the stored name
+    // looked up against the folder of DrawingFile; otherwise images are not
+    // converted.
+    bool PlacedImages = false;
+    std::string DrawingFile;
+    // A polyface mesh's faces go to MergeFace (faces of vertex numbers out
+    // of range left out and told); otherwise polyface meshes are not
+    // converted.
+    bool MergedMeshFaces = false;
     // Called before each figure is written (a limit of figures counts them).
     std::function<void()> Counted;
     // A 3D face the caller merges into its surface (three or four corners).
@@ -134,6 +169,27 @@ public:
     // of the corners in the order 1, 2, 4, 3, a triangle when the third
     // and the fourth coincide; other than four corners give nothing.
     void Solid(TDovCanvas& c, const std::vector<TDwgPoint>& p);
+
+    // HATCH (FilledHatches): a filled area of a polyline boundary of three
+    // points or more without bulges; a filled circle of a polyline of two
+    // points and two bulges (the circle its first arc lies on), of a circle
+    // or an ellipse (whole, as ellipses are made); other boundaries give
+    // nothing. Huge values are left out as for circles. Returns whether
+    // hatches are converted.
+    bool Hatch(TDovCanvas& c, const TEntityHatch& h);
+    // IMAGE (PlacedImages): a raster figure of the image's file, its pixel
+    // centres placed by the corners; a file not found or of no readable
+    // format is told. Returns whether images are converted.
+    bool Image(TDovCanvas& c, const TEntityImage& image);
+    // The image file of a stored name: against the folder of DrawingFile,
+    // else its file name beside the drawing; regular files only (empty:
+    // none).
+    std::string ImageFile(const std::u16string& stored) const;
+    // A polyface mesh (MergedMeshFaces): its vertices and its faces of
+    // vertex numbers from 1 (a negative number hides its edge), three
+    // corners when the fourth is 0 or the first. Returns whether polyface
+    // meshes are converted.
+    bool PolyfaceMesh(const std::vector<TDwgPoint>& vertices, const std::vector<TOdaFace>& faces);
 
     // Whether a centre and a radius are to be written (LeaveOutHugeValues).
     bool ValueOk(const TDwgPoint& centre, double radius);

@@ -12,7 +12,11 @@
 #include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/DxfRecords.h"
+#include "engine/raster/DibFormats.h"
+#include "engine/raster/KelDib.h"
 #include "engine/render/PlotSwitches.h"
+#include "engine/render/RasterFigure.h"
+#include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +100,36 @@ void TwoEllipses(TEntityFigures& f, TDovCanvas& c) {
     f.Ellipse(c, {1, 2, 0}, {2, 1, 0}, 1, 0, 1, 0);
 }
 
+// Hatches of every boundary kind: a ring of straight edges, a polyline of
+// two half circles, a circle, an ellipse, a ring with an arc and a
+// boundary of another kind (both not converted), a circle 2e15 off.
+void Hatches(TEntityFigures& f, TDovCanvas& c) {
+    TEntityHatch h;
+    h.Boundary = kDwgHatchPolyline;
+    h.Points = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}};
+    f.Hatch(c, h);
+    h.Points = {{0, 0, 0}, {2, 0, 0}};
+    h.Bulges = {1, 1};
+    f.Hatch(c, h);
+    h.Points = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}};
+    h.Bulges = {0, 0.5, 0};
+    f.Hatch(c, h);
+    h = {};
+    h.Boundary = kDwgHatchCircle;
+    h.Centre = {1, 1, 0};
+    h.Radius = 2;
+    f.Hatch(c, h);
+    h.Centre = {2e15, 0, 0};
+    f.Hatch(c, h);
+    h.Boundary = kDwgHatchEllipse;
+    h.Centre = {1, 1, 0};
+    h.Axis = {6, 0, 0};
+    h.Ratio = 0.5;
+    f.Hatch(c, h);
+    h.Boundary = 2;
+    f.Hatch(c, h);
+}
+
 TEST(EntityFigures, EachOptionMakesWhatItNames) {
     struct TCase {
         const char* What;
@@ -108,6 +144,12 @@ TEST(EntityFigures, EachOptionMakesWhatItNames) {
         o.LeaveOutHugeValues = huge;
         o.TriangleEdgesByAnyFlag = anyFlag;
         o.DividedEllipses = divided;
+        return o;
+    };
+    auto hatches = [](bool filled, bool huge) {
+        TEntityFigureOptions o;
+        o.FilledHatches = filled;
+        o.LeaveOutHugeValues = huge;
         return o;
     };
     const TCase cases[] = {
@@ -141,6 +183,19 @@ TEST(EntityFigures, EachOptionMakesWhatItNames) {
          TwoEllipses,
          {{"BREL_POLYGON", 1}, {"BREL_CIRCLE", 1}},
          {"折れ線に変換します"}},
+        // Nothing, or the filled ring, two filled circles and an ellipse
+        // (the huge one left out and told, or a third circle).
+        {"hatches not converted", hatches(false, false), Hatches, {}, {}},
+        {"hatches filled",
+         hatches(true, true),
+         Hatches,
+         {{"BREL_HATCHSOLID", 1}, {"BREL_CIRCLE", 2}, {"BREL_ELLIPSE", 1}},
+         {"座標が異常値の図形を削除しました"}},
+        {"hatches filled, huge values kept",
+         hatches(true, false),
+         Hatches,
+         {{"BREL_HATCHSOLID", 1}, {"BREL_CIRCLE", 3}, {"BREL_ELLIPSE", 1}},
+         {}},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.What);
@@ -175,6 +230,110 @@ TEST(EntityFigures, AFaceToBeMergedGoesToTheSurface) {
     t.Figures.Face(t.Canvas, quad, 0, false);
     EXPECT_EQ(merged, 4);
     EXPECT_EQ(t.Kinds(), (std::map<std::string, int>{{"BREL_POLYGON", 1}}));
+}
+
+// Images (on a drawing file: rasters are not held in memory): nothing when
+// they are not converted; else the raster beside the drawing, stored with
+// another machine's folder, placed, and the missing file, a file of no image format and one that does not
+// read told.
+TEST(EntityFigures, AnImageIsItsRasterPlacedByItsCorners) {
+    const fs::path dir = fs::temp_directory_path() / ("kel_entityimages_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        TKelDib dib;
+        CreateDIB(dib, 4, 2, 24);
+        LibBmpInfo().MakeWriter()->SaveToFile((dir / "photo.bmp").string(), dib);
+    }
+    std::ofstream(dir / "photo.xyz") << "no image format knows this";
+    std::ofstream(dir / "broken.bmp") << "BM but nothing more";
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "not converted");
+        const std::string dov = (dir / "images.dov").string();
+        TMesList mes;
+        int counted = 0;
+        TEntityFigureOptions o;
+        o.PlacedImages = placed;
+        o.DrawingFile = (dir / "drawing.dwg").string();
+        o.Counted = [&] { ++counted; };
+        TEntityFigures f(mes, o);
+        {
+            TDovCanvas c;
+            c.BeginWriteData(Utf8ToUtf16(dov), u"images");
+            TEntityImage image;
+            image.Origin = {100, 200, 0};
+            image.U = {8, 0, 0}; // 4 pixels of 2 across
+            image.V = {0, 4, 0}; // 2 pixels of 2 up
+            for (const char16_t* name :
+                 {u"C:\\maps\\photo.bmp", u"missing.bmp", u"photo.xyz", u"broken.bmp"}) {
+                image.Stored = name;
+                EXPECT_EQ(f.Image(c, image), placed);
+            }
+            c.EndWriteData();
+        }
+        const std::multiset<std::string> figures = dxftest::Figures(dov);
+        EXPECT_EQ(dxftest::Kinds(figures), placed ? (std::map<std::string, int>{{"BREL_DIBDATA", 1}})
+                                                  : (std::map<std::string, int>{}));
+        EXPECT_EQ(counted, placed ? 1 : 0);
+        const std::vector<std::string> told = {
+            (dir / "missing.bmp").string() + "が見つかりません",
+            (dir / "photo.xyz").string() + "は対応していないファイル形式です",
+            (dir / "broken.bmp").string() + "は対応していないファイル形式です"};
+        const std::vector<std::string> said = mes.Lines();
+        EXPECT_EQ(said.size(), placed ? told.size() : 0u);
+        if (placed)
+            for (const std::string& m : told)
+                EXPECT_NE(std::find_if(said.begin(), said.end(),
+                                       [&](const std::string& s) { return s.find(m) != std::string::npos; }),
+                          said.end())
+                    << m;
+        int dibs = 0;
+        dxftest::EachFigure(dov, [&](TPlotCtl&, THeader* h) {
+            if (h->nType != BREL_DIBDATA)
+                return;
+            ++dibs;
+            const std::unique_ptr<TKelDibz> d = FigureDibz(h);
+            // Its placement by the centres of the corner pixels is
+            // checked through the DWG path (DwgKinds).
+            ASSERT_TRUE(d);
+            EXPECT_TRUE(d->PosFlg());
+        });
+        EXPECT_EQ(dibs, placed ? 1 : 0);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// A polyface mesh's faces go to the surface when meshes are merged (a face
+// of a vertex number out of range left out and told), else nothing.
+TEST(EntityFigures, PolyfaceMeshFacesGoToTheSurface) {
+    const std::vector<TDwgPoint> v = {{0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {0, 2, 1}};
+    std::vector<TOdaFace> faces(4);
+    faces[0].I[0] = 1, faces[0].I[1] = 2, faces[0].I[2] = 3;                     // a triangle
+    faces[1].I[0] = 1, faces[1].I[1] = -2, faces[1].I[2] = 3, faces[1].I[3] = 4; // a hidden edge
+    faces[2].I[0] = 1, faces[2].I[1] = 2, faces[2].I[2] = 3, faces[2].I[3] = 1;  // the first again
+    faces[3].I[0] = 1, faces[3].I[1] = 5, faces[3].I[2] = 3;                     // out of range
+    for (const bool merged : {false, true}) {
+        SCOPED_TRACE(merged ? "merged" : "not converted");
+        std::vector<std::vector<TDwgPoint>> got;
+        TEntityFigureOptions o;
+        o.MergedMeshFaces = merged;
+        o.MergeFace = [&](int32_t n, const TDwgPoint* p) { got.emplace_back(p, p + n); };
+        TConverted t(o);
+        EXPECT_EQ(t.Figures.PolyfaceMesh(v, faces), merged);
+        const std::vector<std::vector<TDwgPoint>> want =
+            merged ? std::vector<std::vector<TDwgPoint>>{{v[0], v[1], v[2]}, v, {v[0], v[1], v[2]}}
+                   : std::vector<std::vector<TDwgPoint>>{};
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].size(), want[i].size()) << i;
+            for (size_t j = 0; j < got[i].size(); ++j)
+                EXPECT_TRUE(got[i][j].X == want[i][j].X && got[i][j].Y == want[i][j].Y &&
+                            got[i][j].Z == want[i][j].Z)
+                    << i << "/" << j;
+        }
+        EXPECT_EQ(t.Mes.Lines().size(), merged ? 1u : 0u);
+        EXPECT_TRUE(t.Kinds().empty()) << "no figure of the drawing";
+    }
 }
 
 // ---- the DXF import through the converter against its earlier mapping
