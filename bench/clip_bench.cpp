@@ -12,6 +12,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <iterator>
 #include <map>
@@ -363,6 +364,185 @@ void BM_GrowthFactors(benchmark::State& state) {
 }
 BENCHMARK(BM_GrowthFactors)->Iterations(1);
 
+// Input families at growing sizes, each operation through the default
+// facade call and through GEOS on the same rings:
+//   0  the stars above (waves of 10 m and 3 m, 5 mm of noise);
+//   1  overlapping random stars: outlines of a few random waves of up to
+//      8 m, radii random by up to three vertex spacings, the second ring of
+//      other waves and 5 m away, so that the outlines cross where the waves
+//      do;
+//   2  random stars drawn along each other: one outline, the second ring
+//      with its own random radii and a spacing or so away, so that the two
+//      cross about everywhere, as a road outline drawn along a parcel does;
+//   3  long thin road-like strips: a gently curved road 900 m long and 10 m
+//      wide, sides random by up to three vertex spacings, and a serpentine
+//      road over it whose long straight legs cross it 156 times;
+//   4  the road drawn twice, the second a spacing or so away, so that their
+//      sides cross all along.
+// Each family has an intersection, union and difference row per size, and
+// BM_FamilyGrowth prints the growth per x10 of size of ours and GEOS's.
+constexpr int64_t kFamilySizes[] = {20000, 200000, 1000000, 2000000};
+constexpr int kFamilies = 5;
+const char* const kFamilyNames[kFamilies] = {"the bench's stars", "random stars",
+                                              "random stars along each other", "road strips",
+                                              "road strips along each other"};
+
+TMakePolyline RandomStar(int n, double cx, double cy, unsigned outline, unsigned seed) {
+    std::mt19937_64 base(outline), g(seed);
+    std::uniform_real_distribution<double> u(-1, 1), phase(0, 2 * M_PI);
+    double amp[6], freq[6], ph[6];
+    for (int j = 0; j < 6; ++j) {
+        amp[j] = 8.0 / (j + 1) * (1 + u(base)) / 2;
+        freq[j] = 3 + std::floor(57 * (1 + u(base)) / 2);
+        ph[j] = phase(base);
+    }
+    const double spacing = 2 * M_PI * 100 / n;
+    TMakePolyline p;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * (k + 0.45 * (1 + u(g))) / n;
+        double r = 100 + 3 * spacing * u(g);
+        for (int j = 0; j < 6; ++j)
+            r += amp[j] * std::sin(freq[j] * t + ph[j]);
+        p.AddPoint(cx + r * std::cos(t), cy + r * std::sin(t), 0);
+    }
+    return p;
+}
+
+// A road 900 m long and 10 m wide along y = 20 sin(3 pi x / 900): its two
+// sides of n / 2 vertices each, every vertex moved at random by up to three
+// vertex spacings across the road and a half along it, the right side out
+// and the left back; (dx, dy) moves the whole road.
+TMakePolyline Road(int n, double x0, double y0, unsigned seed) {
+    std::mt19937_64 g(seed);
+    std::uniform_real_distribution<double> u(-1, 1);
+    const int side = n / 2;
+    const double spacing = 900.0 / (side - 1);
+    TMakePolyline p;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 0; k < side; ++k) {
+            const double x = spacing * ((pass == 0 ? k : side - 1 - k) + 0.25 * u(g));
+            const double y = 20 * std::sin(3 * M_PI * x / 900) + (pass == 0 ? -5 : 5) + 3 * spacing * u(g);
+            p.AddPoint(x0 + x, y0 + y, 0);
+        }
+    return p;
+}
+
+// A serpentine road 8 m wide over the road above: 40 turns of 11.25 m
+// radius (on its centre line) at y = +-100 drawn with all n vertices but
+// the legs', which are single long sides, each crossing the road.
+TMakePolyline Serpentine(int n, double x0, double y0) {
+    constexpr int turns = 40;
+    const int turn = std::max(2, n / (2 * turns)); // vertices a turn a side
+    const double run = 900.0 / turns, rc = run / 2;
+    TMakePolyline p;
+    for (int pass = 0; pass < 2; ++pass) {
+        const double off = pass == 0 ? 4 : -4;
+        for (int t0 = 0; t0 < turns; ++t0) {
+            // Turn t round (t + 1) * run, over the top for even t, the legs
+            // between turns at x = (t + 1/2) * run +- 4.
+            const int t = pass == 0 ? t0 : turns - 1 - t0;
+            const double xe = (t + 1) * run, dir = t % 2 == 0 ? 1 : -1, ye = 100 * dir;
+            const double rs = rc - dir * off;
+            for (int k = 0; k < turn; ++k) {
+                const double a = M_PI * (pass == 0 ? k : turn - 1 - k) / (turn - 1);
+                p.AddPoint(x0 + xe - std::cos(a) * rs, y0 + ye + dir * std::sin(a) * rs, 0);
+            }
+        }
+    }
+    return p;
+}
+
+// The two rings of family f at size n.
+void FamilyRings(int f, int n, TMakePolyline& a, TMakePolyline& b) {
+    const double starSpacing = 2 * M_PI * 100 / n, roadSpacing = 900.0 / (n / 2 - 1);
+    switch (f) {
+    case 0:
+        a = Star(n, kCx, kCy, 1);
+        b = Star(n, kCx + 7, kCy + 3, 2);
+        break;
+    case 1:
+        a = RandomStar(n, kCx, kCy, 7, 1);
+        b = RandomStar(n, kCx + 4, kCy - 3, 8, 2);
+        break;
+    case 2:
+        a = RandomStar(n, kCx, kCy, 7, 1);
+        b = RandomStar(n, kCx + 1.3 * starSpacing, kCy + 0.6 * starSpacing, 7, 2);
+        break;
+    case 3:
+        a = Road(n, kCx - 450, kCy, 1);
+        b = Serpentine(n, kCx - 450, kCy);
+        break;
+    default:
+        a = Road(n, kCx - 450, kCy, 1);
+        b = Road(n, kCx - 450 + 0.37 * roadSpacing, kCy + 1.1 * roadSpacing, 2);
+        break;
+    }
+}
+
+std::string FamilyKey(const char* who, int64_t f, int64_t op) {
+    return std::string(who) + "/" + std::to_string(f) + "/" + std::to_string(op);
+}
+
+void BM_FamilyFacade(benchmark::State& state) {
+    const int f = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(2));
+    TMakePolyline a, b;
+    FamilyRings(f, n, a, b);
+    RunFacade(state, {&a}, b, true, czNone, OpOf(state.range(1)),
+              &Fastest()[FamilyKey("facade", f, state.range(1))][n]);
+}
+
+void BM_FamilyGeos(benchmark::State& state) {
+    const int f = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(2));
+    TMakePolyline a, b;
+    FamilyRings(f, n, a, b);
+    TGeos g;
+    RunGeos(state, g, g.Polygon(a), g.Polygon(b), OpOf(state.range(1)),
+            &Fastest()[FamilyKey("geos", f, state.range(1))][n]);
+}
+
+// Ours and GEOS's one after the other for each family, operation and size,
+// so that a change of the machine's load falls on both.
+[[maybe_unused]] const bool kFamilyRuns = [] {
+    for (int64_t f = 0; f < kFamilies; ++f)
+        for (int64_t op = 0; op < 3; ++op)
+            for (const int64_t n : kFamilySizes)
+                for (auto [name, fn] : {std::pair{"BM_FamilyFacade", &BM_FamilyFacade},
+                                        std::pair{"BM_FamilyGeos", &BM_FamilyGeos}})
+                    benchmark::RegisterBenchmark(name, fn)
+                        ->Args({f, op, n})
+                        ->Unit(benchmark::kMillisecond)
+                        ->Repetitions(3);
+    return true;
+}();
+
+// The growth per x10 of size (2x10^4 to 2x10^5 and 2x10^5 to 2x10^6) of
+// ours and GEOS's for each family and operation, from the fastest runs, and
+// ours over GEOS's.
+void BM_FamilyGrowth(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    auto& fastest = Fastest();
+    const char* ops[] = {"intersection", "union", "difference"};
+    for (int f = 0; f < kFamilies; ++f)
+        for (int op = 0; op < 3; ++op)
+            for (const auto& [lo, hi] : {std::pair<int64_t, int64_t>{20000, 200000}, {200000, 2000000}}) {
+                double growth[2] = {0, 0};
+                int i = 0;
+                for (const char* who : {"facade", "geos"}) {
+                    const auto& t = fastest[FamilyKey(who, f, op)];
+                    if (t.count(lo) && t.count(hi) && t.at(lo) > 0)
+                        growth[i] = t.at(hi) / t.at(lo);
+                    ++i;
+                }
+                if (growth[0] > 0 && growth[1] > 0)
+                    std::printf("growth %s, %s, %lld to %lld vertices: ours x%.2f, GEOS x%.2f, ours over "
+                                "GEOS's %.3f\n",
+                                kFamilyNames[f], ops[op], static_cast<long long>(lo),
+                                static_cast<long long>(hi), growth[0], growth[1], growth[0] / growth[1]);
+            }
+}
+BENCHMARK(BM_FamilyGrowth)->Iterations(1);
+
 // A star with a hole (a star of half the vertices at half the size)
 // against a star, through the default facade call and through GEOS.
 TMakePolyline Hole(int n) {
@@ -445,5 +625,17 @@ KEL_BENCH_RATIO("union of many squares, the engine beside GEOS", "BM_UnionEngine
         kelbench::AddRatio("intersection of two " + std::to_string(n) +
                                "-vertex polygons, the default call beside GEOS (growth rows)",
                            "BM_GrowthFacade/" + std::to_string(n), "BM_GrowthGeos/" + std::to_string(n));
+    return true;
+}();
+[[maybe_unused]] const bool kFamilyRatios = [] {
+    const char* ops[] = {"intersection", "union", "difference"};
+    for (int f = 0; f < kFamilies; ++f)
+        for (int op = 0; op < 3; ++op)
+            for (const int64_t n : kFamilySizes) {
+                const std::string args = std::to_string(f) + "/" + std::to_string(op) + "/" + std::to_string(n);
+                kelbench::AddRatio(std::string(kFamilyNames[f]) + ", " + ops[op] + " of two " +
+                                       std::to_string(n) + "-vertex rings, the default call beside GEOS",
+                                   "BM_FamilyFacade/" + args, "BM_FamilyGeos/" + args);
+            }
     return true;
 }();
