@@ -367,27 +367,35 @@ BENCHMARK(BM_GrowthFactors)->Iterations(1);
 // Input families at growing sizes, each operation through the default
 // facade call and through GEOS on the same rings:
 //   0  the stars above (waves of 10 m and 3 m, 5 mm of noise);
-//   1  overlapping random stars: outlines of a few random waves of up to
-//      8 m, radii random by up to three vertex spacings, the second ring of
-//      other waves and 5 m away, so that the outlines cross where the waves
-//      do;
-//   2  random stars drawn along each other: one outline, the second ring
+//   1  overlapping random stars: smooth outlines of six random waves of up
+//      to 8 m round 100 m, the second ring of other waves and 5 m away, so
+//      that the outlines cross where the waves do;
+//   2  the same with radii random by up to three vertex spacings besides;
+//   3  random stars drawn along each other: one outline, the second ring
 //      with its own random radii and a spacing or so away, so that the two
 //      cross about everywhere, as a road outline drawn along a parcel does;
-//   3  long thin road-like strips: a gently curved road 900 m long and 10 m
+//   4  long thin road-like strips: a gently curved road 900 m long and 10 m
 //      wide, sides random by up to three vertex spacings, and a serpentine
 //      road over it whose long straight legs cross it 156 times;
-//   4  the road drawn twice, the second a spacing or so away, so that their
+//   5  the road drawn twice, the second a spacing or so away, so that their
 //      sides cross all along.
 // Each family has an intersection, union and difference row per size, and
 // BM_FamilyGrowth prints the growth per x10 of size of ours and GEOS's.
+// Families 3 and 5 stop at 2x10^5 vertices: from 10^6 on, among their
+// million crossings a corner falls on the other ring's side on the grid,
+// which the facade's own overlay leaves to the clipping library, and that
+// takes minutes.
 constexpr int64_t kFamilySizes[] = {20000, 200000, 1000000, 2000000};
-constexpr int kFamilies = 5;
-const char* const kFamilyNames[kFamilies] = {"the bench's stars", "random stars",
-                                              "random stars along each other", "road strips",
+constexpr int kFamilies = 6;
+const char* const kFamilyNames[kFamilies] = {"the bench's stars",
+                                              "random stars",
+                                              "random stars with random radii",
+                                              "random stars along each other",
+                                              "road strips",
                                               "road strips along each other"};
+constexpr int64_t kFamilyLargest[kFamilies] = {2000000, 2000000, 2000000, 200000, 2000000, 200000};
 
-TMakePolyline RandomStar(int n, double cx, double cy, unsigned outline, unsigned seed) {
+TMakePolyline RandomStar(int n, double cx, double cy, unsigned outline, unsigned seed, double noise = 3) {
     std::mt19937_64 base(outline), g(seed);
     std::uniform_real_distribution<double> u(-1, 1), phase(0, 2 * M_PI);
     double amp[6], freq[6], ph[6];
@@ -400,7 +408,7 @@ TMakePolyline RandomStar(int n, double cx, double cy, unsigned outline, unsigned
     TMakePolyline p;
     for (int k = 0; k < n; ++k) {
         const double t = 2 * M_PI * (k + 0.45 * (1 + u(g))) / n;
-        double r = 100 + 3 * spacing * u(g);
+        double r = 100 + noise * spacing * u(g);
         for (int j = 0; j < 6; ++j)
             r += amp[j] * std::sin(freq[j] * t + ph[j]);
         p.AddPoint(cx + r * std::cos(t), cy + r * std::sin(t), 0);
@@ -410,8 +418,8 @@ TMakePolyline RandomStar(int n, double cx, double cy, unsigned outline, unsigned
 
 // A road 900 m long and 10 m wide along y = 20 sin(3 pi x / 900): its two
 // sides of n / 2 vertices each, every vertex moved at random by up to three
-// vertex spacings across the road and a half along it, the right side out
-// and the left back; (dx, dy) moves the whole road.
+// vertex spacings (1 m at most) across the road and a quarter along it, the
+// right side out and the left back; (x0, y0) moves the whole road.
 TMakePolyline Road(int n, double x0, double y0, unsigned seed) {
     std::mt19937_64 g(seed);
     std::uniform_real_distribution<double> u(-1, 1);
@@ -421,7 +429,7 @@ TMakePolyline Road(int n, double x0, double y0, unsigned seed) {
     for (int pass = 0; pass < 2; ++pass)
         for (int k = 0; k < side; ++k) {
             const double x = spacing * ((pass == 0 ? k : side - 1 - k) + 0.25 * u(g));
-            const double y = 20 * std::sin(3 * M_PI * x / 900) + (pass == 0 ? -5 : 5) + 3 * spacing * u(g);
+            const double y = 20 * std::sin(3 * M_PI * x / 900) + (pass == 0 ? -5 : 5) + std::min(3 * spacing, 1.0) * u(g);
             p.AddPoint(x0 + x, y0 + y, 0);
         }
     return p;
@@ -461,14 +469,18 @@ void FamilyRings(int f, int n, TMakePolyline& a, TMakePolyline& b) {
         b = Star(n, kCx + 7, kCy + 3, 2);
         break;
     case 1:
-        a = RandomStar(n, kCx, kCy, 7, 1);
-        b = RandomStar(n, kCx + 4, kCy - 3, 8, 2);
+        a = RandomStar(n, kCx, kCy, 7, 1, 0);
+        b = RandomStar(n, kCx + 4, kCy - 3, 8, 2, 0);
         break;
     case 2:
         a = RandomStar(n, kCx, kCy, 7, 1);
-        b = RandomStar(n, kCx + 1.3 * starSpacing, kCy + 0.6 * starSpacing, 7, 2);
+        b = RandomStar(n, kCx + 4, kCy - 3, 8, 2);
         break;
     case 3:
+        a = RandomStar(n, kCx, kCy, 7, 1);
+        b = RandomStar(n, kCx + 1.3 * starSpacing, kCy + 0.6 * starSpacing, 7, 2);
+        break;
+    case 4:
         a = Road(n, kCx - 450, kCy, 1);
         b = Serpentine(n, kCx - 450, kCy);
         break;
@@ -505,13 +517,16 @@ void BM_FamilyGeos(benchmark::State& state) {
 [[maybe_unused]] const bool kFamilyRuns = [] {
     for (int64_t f = 0; f < kFamilies; ++f)
         for (int64_t op = 0; op < 3; ++op)
-            for (const int64_t n : kFamilySizes)
+            for (const int64_t n : kFamilySizes) {
+                if (n > kFamilyLargest[f])
+                    continue;
                 for (auto [name, fn] : {std::pair{"BM_FamilyFacade", &BM_FamilyFacade},
                                         std::pair{"BM_FamilyGeos", &BM_FamilyGeos}})
                     benchmark::RegisterBenchmark(name, fn)
                         ->Args({f, op, n})
                         ->Unit(benchmark::kMillisecond)
                         ->Repetitions(3);
+            }
     return true;
 }();
 

@@ -136,7 +136,7 @@ TOwnOverlay BoundaryRings(const CL::Paths& paths, TFillRule fill, TRingSet& set)
         for (const auto& r : rings)
             all.Add(std::vector<TGridPt>(r));
         TOwnOverlay state = TOwnOverlay::Done;
-        TSideSweep(all.p, nullptr, &all.next).Run([&](size_t i, size_t j, uint64_t) {
+        TSideSweep(all.p, nullptr, &all.next).Run([&](size_t i, size_t j) {
             if (!SidesMeetBy(
                     all.p, [&all](size_t k) { return all.next[k]; }, i, j))
                 return true;
@@ -164,6 +164,40 @@ struct TCross {
     bool intoB;
 };
 
+// The crossings in the order of the side-by-side strip scan (the sweep's
+// ScanOrder), which decides where the traced rings start and their order.
+void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cross) {
+    const TSideSweep::TScanOrder o = sweep.ScanOrder();
+    struct TRank {
+        uint64_t x;
+        size_t side;
+        bool operator<(const TRank& r) const { return x < r.x || (x == r.x && side < r.side); }
+    };
+    struct TKey {
+        uint64_t strip;
+        TRank lo, hi;
+        uint32_t at;
+    };
+    std::vector<TKey> keys(cross.size());
+    for (size_t c = 0; c < cross.size(); ++c) {
+        const size_t s = cross[c].sa, t = nA + cross[c].sb;
+        const TSideSweep::TSide a = sweep.Side(s), b = sweep.Side(t);
+        const TRank ra{o.CoarseX(a.x0), s}, rb{o.CoarseX(b.x0), t};
+        keys[c] = {o.Strip(std::max(a.y0, b.y0)), std::min(ra, rb), std::max(ra, rb), static_cast<uint32_t>(c)};
+    }
+    std::sort(keys.begin(), keys.end(), [](const TKey& u, const TKey& v) {
+        if (u.strip != v.strip)
+            return u.strip < v.strip;
+        if (u.lo < v.lo || v.lo < u.lo)
+            return u.lo < v.lo;
+        return u.hi < v.hi;
+    });
+    std::vector<TCross> sorted(cross.size());
+    for (size_t c = 0; c < keys.size(); ++c)
+        sorted[c] = cross[keys[c].at];
+    cross.swap(sorted);
+}
+
 // The crossings of the subject's sides (set 0) with the clip's (set 1),
 // each once, found by the side sweep, which also checks that the sides of
 // each set meet only as neighbours. NotSimple where a ring meets itself,
@@ -175,7 +209,8 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], std::vector<TCross>& cross) 
     const size_t nA = pa.size();
     bool simple = true, special = false;
     TSideSweep sweep(pa, &pb, &na, &nb);
-    sweep.Run([&](size_t s, size_t t, uint64_t strip) {
+    // Inlined into both of the sweep's loops: it runs for every pair.
+    sweep.Run([&](size_t s, size_t t) __attribute__((always_inline)) {
         if ((s < nA) == (t < nA)) {
             const size_t off = s < nA ? 0 : nA;
             const TRingSet& r = set[off ? 1 : 0];
@@ -207,9 +242,6 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], std::vector<TCross>& cross) 
         }
         if (!((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)))
             return true;
-        // Once for a pair: in the lowest strip both reach.
-        if (sweep.StripOf(std::max(std::min(a.y, b.y), std::min(c.y, d.y))) != strip)
-            return true;
         // Along a-b: t = o3 / (o3 - o4); along c-d: u = o1 / (o1 - o2).
         int64_t numA = o3, denA = o3 - o4, numB = o1, denB = o1 - o2;
         if (denA < 0) {
@@ -230,6 +262,8 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], std::vector<TCross>& cross) 
         return TOwnOverlay::NotSimple;
     if (special)
         return TOwnOverlay::Cannot;
+    if (sweep.Chained())
+        OrderCrossings(sweep, nA, cross);
     return TOwnOverlay::Done;
 }
 

@@ -34,7 +34,7 @@ template <class Path> bool RingIsSimpleOf(const Path& path) {
     std::vector<TGridPt> p;
     if (!RingCornersOf(path, p))
         return false;
-    return TSideSweep(p).Run([&](size_t i, size_t j, uint64_t) { return !SidesMeet(p, i, j); });
+    return TSideSweep(p).Run([&](size_t i, size_t j) { return !SidesMeet(p, i, j); });
 }
 } // namespace
 
