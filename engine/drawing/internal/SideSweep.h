@@ -239,11 +239,8 @@ public:
         FChained = 16 * chains <= sides;
         if (!FChained)
             return RunSides(visit);
-        chains = 0;
-        WalkChains(FA, FNextA, 0, count);
-        if (FB)
-            WalkChains(*FB, FNextB, FNA, count);
-        BuildChains(chains);
+        // Room for twice the chains the stretches promise.
+        BuildChains(2 * chains * (Sides() / std::max<size_t>(sides, 1) + 1) + 16);
         const size_t n = FChains.size();
         if (n < 2)
             return true;
@@ -393,8 +390,8 @@ private:
     // The direction of a step in one coordinate: -1, 0 or 1.
     static int Sign(int64_t d) { return (d > 0) - (d < 0); }
 
-    // The chains of each set of rings, in side order (chains of them
-    // counted before).
+    // The chains of each set of rings, in side order, room for about so
+    // many made first.
     void BuildChains(size_t chains) {
         FChains.clear();
         FChains.reserve(chains);
