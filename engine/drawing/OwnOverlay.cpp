@@ -277,36 +277,35 @@ struct TWalk {
     std::vector<uint8_t> crossed;
 };
 
-// The walk of set w (0 the subject, 1 the clip).
+// The walk of set w (0 the subject, 1 the clip): the crossings sorted by
+// side and by where along it (two crossings never share a point of a side:
+// that would be a corner on a side), then merged into the corners.
 void BuildWalk(const TRingSet& set, int w, const std::vector<TCross>& cross, TWalk& walk) {
     const size_t nc = cross.size(), n = set.p.size();
-    std::vector<uint32_t> start(n + 1, 0), list(nc);
-    for (const TCross& c : cross)
-        ++start[(w == 0 ? c.sa : c.sb) + 1];
-    for (size_t k = 0; k < n; ++k)
-        start[k + 1] += start[k];
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    auto sideOf = [&](const TCross& c) { return w == 0 ? c.sa : c.sb; };
+    std::vector<uint32_t> list(nc);
     for (size_t c = 0; c < nc; ++c)
-        list[fill[w == 0 ? cross[c].sa : cross[c].sb]++] = static_cast<uint32_t>(c);
+        list[c] = static_cast<uint32_t>(c);
+    std::sort(list.begin(), list.end(), [&](uint32_t p, uint32_t q) {
+        const TCross &u = cross[p], &v = cross[q];
+        if (sideOf(u) != sideOf(v))
+            return sideOf(u) < sideOf(v);
+        const int64_t nu = w == 0 ? u.numA : u.numB, nv = w == 0 ? v.numA : v.numB;
+        return I128(nu) * v.den < I128(nv) * u.den;
+    });
     walk.steps.reserve(n + nc);
     walk.at.resize(nc);
     walk.crossed.assign(set.Rings(), 0);
+    size_t next = 0; // the first crossing of list not yet walked
     for (size_t k = 0; k < n; ++k) {
         if (k == set.first[set.ring[k]])
             walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
         walk.steps.push_back(static_cast<int32_t>(k));
-        auto b = list.begin() + start[k], e = list.begin() + start[k + 1];
-        if (e - b > 1)
-            std::sort(b, e, [&](uint32_t p, uint32_t q) {
-                const TCross &u = cross[p], &v = cross[q];
-                const int64_t nu = w == 0 ? u.numA : u.numB, nv = w == 0 ? v.numA : v.numB;
-                return I128(nu) * v.den < I128(nv) * u.den;
-            });
-        if (b != e)
+        if (next < nc && sideOf(cross[list[next]]) == k)
             walk.crossed[set.ring[k]] = 1;
-        for (auto it = b; it != e; ++it) {
-            walk.at[*it] = static_cast<uint32_t>(walk.steps.size());
-            walk.steps.push_back(-1 - static_cast<int32_t>(*it));
+        for (; next < nc && sideOf(cross[list[next]]) == k; ++next) {
+            walk.at[list[next]] = static_cast<uint32_t>(walk.steps.size());
+            walk.steps.push_back(-1 - static_cast<int32_t>(list[next]));
         }
     }
     walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
@@ -322,20 +321,14 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
     std::vector<uint8_t> used(nc, 0);
-    for (size_t c0 = 0; c0 < nc; ++c0) {
-        if (used[c0] || cross[c0].intoB != startInto)
-            continue;
-        CL::Path path;
-        auto emit = [&path](int64_t x, int64_t y) {
-            const CL::IntPoint q(x, y);
-            if (path.empty() || !(path.back() == q))
-                path.push_back(q);
-        };
+    // The ring from crossing c0: point(x, y) for its crossings and corners
+    // in turn; false when it does not close.
+    auto walkRing = [&](size_t c0, auto&& point) {
         size_t c = c0;
         int w = 0;
         for (size_t guard = 0; guard <= 2 * (nA + nB + nc); ++guard) {
             used[c] = 1;
-            emit(cross[c].x, cross[c].y);
+            point(cross[c].x, cross[c].y);
             const bool back = w == 1 && clipBack;
             size_t k = walk[w].at[c];
             // The stretch of the walk of the ring this crossing is on.
@@ -349,14 +342,28 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
                     break;
                 }
                 const TGridPt& q = set[w].p[static_cast<size_t>(v)];
-                emit(q.x, q.y);
+                point(q.x, q.y);
             }
             w = 1 - w;
             if (c == c0)
                 break;
         }
-        if (c != c0)
+        return c == c0;
+    };
+    for (size_t c0 = 0; c0 < nc; ++c0) {
+        if (used[c0] || cross[c0].intoB != startInto)
+            continue;
+        // Counted first, so that the ring is written once.
+        size_t points = 0;
+        if (!walkRing(c0, [&points](int64_t, int64_t) { ++points; }))
             return false;
+        CL::Path path;
+        path.reserve(points);
+        walkRing(c0, [&path](int64_t x, int64_t y) {
+            const CL::IntPoint q(x, y);
+            if (path.empty() || !(path.back() == q))
+                path.push_back(q);
+        });
         while (path.size() > 1 && path.front() == path.back())
             path.pop_back();
         if (path.size() >= 3)

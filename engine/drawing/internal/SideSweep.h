@@ -61,25 +61,30 @@ template <class Next> bool SidesMeetBy(const std::vector<TGridPt>& p, Next next,
 }
 
 // The pairs of sides whose ranges overlap, among the sides of one or two
-// rings (or sets of rings). The sides are taken in monotone chains: runs of
-// sides along a ring that never turn back in X nor in Y, whose range is that
-// of their end corners. Two sides of one chain never meet but as neighbours
-// at their shared corner (each corner of a chain lies between its
-// neighbours in both X and Y), so only sides of two chains are paired. The
-// chains go into horizontal strips a few chains high (a chain into every
-// strip its Y range reaches), each strip sorted by least X (coarsened where
-// strip and X do not fit one key, which keeps the scan sound); within a
-// strip each chain is paired with the later ones whose X range may reach it
-// and whose Y range overlaps its own, once for a pair (in the lowest strip
-// both reach), and the sides of two paired chains by halving the longer run
-// of sides while the ranges of the two runs overlap. A long smooth ring thus
-// costs a few chains; a ring that zigzags at every corner, about a side a
-// chain. visit(s, t) gets each pair of overlapping sides of two chains once
-// (side numbers: the second ring's after the first's; either order) and
-// returns false to stop.
+// rings (or sets of rings), found in one of two ways.
 //
-// ScanOrder gives the order in which the side-by-side strip scan this one
-// replaced met the pairs, for callers whose result follows that order.
+// Rings whose sides run on in one direction for many corners (smooth
+// outlines) are taken in monotone chains: runs of sides along a ring that
+// never turn back in X nor in Y, whose range is that of their end corners.
+// Two sides of one chain never meet but as neighbours at their shared corner
+// (each corner of a chain lies between its neighbours in both X and Y), so
+// only sides of two chains are paired. The chains go into horizontal strips
+// a few chains high (a chain into every strip its Y range reaches), each
+// strip sorted by least X (coarsened where strip and X do not fit one key,
+// which keeps the scan sound); within a strip each chain is paired with the
+// later ones whose X range may reach it and whose Y range overlaps its own,
+// once for a pair (in the lowest strip both reach), and the sides of two
+// paired chains by halving the longer run of sides while the ranges of the
+// two runs overlap. A long smooth ring thus costs a few chains.
+//
+// Rings that turn at about every corner (chains of fewer than sixteen sides
+// on average, judged from stretches of each set) are scanned side by side
+// in the same strips, the sides taking the place of the chains.
+//
+// visit(s, t) gets each such pair once (side numbers: the second ring's
+// after the first's; either order) and returns false to stop. ScanOrder is
+// the order of the side-by-side scan: its visits come in it, and callers
+// whose result follows that order sort what chained visits found by it.
 class TSideSweep {
 public:
     struct TSide {
