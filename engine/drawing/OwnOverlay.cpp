@@ -203,7 +203,7 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
 // each set meet only as neighbours. NotSimple where a ring meets itself,
 // Cannot where rings of one set meet or a corner of one set lies on the
 // other (a special position).
-TOwnOverlay FindCrossings(const TRingSet (&set)[2], std::vector<TCross>& cross) {
+TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, std::vector<TCross>& cross) {
     const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
     const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
     const size_t nA = pa.size();
@@ -257,7 +257,7 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], std::vector<TCross>& cross) 
         const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
         cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, o4 > 0});
         return true;
-    });
+    }, way);
     if (!simple)
         return TOwnOverlay::NotSimple;
     if (special)
@@ -432,7 +432,7 @@ void OrientRings(CL::Paths& sol, size_t walked, bool twoRings, TClipType type, i
 } // namespace
 
 TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
-                          CL::Paths& sol) {
+                          CL::Paths& sol, TSideSweep::TWay way) {
     sol.clear();
     TRingSet set[2];
     for (int w = 0; w < 2; ++w)
@@ -445,7 +445,7 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     if (!box.FitsOverlay())
         return TOwnOverlay::Cannot;
     std::vector<TCross> cross;
-    if (const TOwnOverlay found = FindCrossings(set, cross); found != TOwnOverlay::Done)
+    if (const TOwnOverlay found = FindCrossings(set, way, cross); found != TOwnOverlay::Done)
         return found;
     TWalk walk[2];
     for (int w = 0; w < 2; ++w)

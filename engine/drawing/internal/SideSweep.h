@@ -230,7 +230,11 @@ public:
     // Whether the last Run paired chains (else sides, in ScanOrder).
     bool Chained() const { return FChained; }
 
-    template <class Visit> bool Run(Visit visit) {
+    // Which way Run pairs: as the rings suit, or in chains or side by side
+    // whatever they are like (the results are the same).
+    enum class TWay { Suited, Chains, Sides };
+
+    template <class Visit> bool Run(Visit visit, TWay way = TWay::Suited) {
         // Chains of sixteen sides or more on average pay their way; else
         // the sides are scanned one by one. Stretches spread over each set
         // tell.
@@ -241,7 +245,7 @@ public:
             if (FB)
                 sides += WalkChains(*FB, FNextB, FNA, count, FB->size() * k / kSamples, kSampleSides);
         }
-        FChained = 16 * chains <= sides;
+        FChained = way == TWay::Suited ? 16 * chains <= sides : way == TWay::Chains;
         if (!FChained)
             return RunSides(visit);
         // Room for twice the chains the stretches promise.

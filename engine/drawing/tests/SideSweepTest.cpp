@@ -4,9 +4,12 @@
 // serpentine of long straight legs, runs along the axes) it visits every two
 // sides that meet once and only pairs whose ranges overlap, and the
 // crossings come in the order of the side-by-side strip scan, which decides
-// where the facade's result rings start. The facade's results on the same
-// families agree with GEOS's overlay in area and are valid polygons to it.
+// where the facade's result rings start. The own overlay gives the same
+// rings to the last point with the crossings searched either way, and the
+// facade's results on the same families agree with GEOS's overlay in area
+// and are valid polygons to it.
 #include "engine/drawing/KelClip.h"
+#include "engine/drawing/internal/OwnOverlay.h"
 #include "engine/drawing/internal/SideSweep.h"
 
 #include <geos_c.h>
@@ -378,4 +381,48 @@ TEST(SideSweep, FamiliesThroughTheFacadeAgreeWithGeos) {
         GEOSGeom_destroy_r(h, gb);
     }
     GEOS_finish_r(h);
+}
+
+namespace {
+ClipperLib::Path Path(const std::vector<TGridPt>& p) {
+    ClipperLib::Path q;
+    for (const TGridPt& v : p)
+        q.emplace_back(v.x, v.y);
+    return q;
+}
+} // namespace
+
+// The own overlay's results with the crossings searched in chains and side
+// by side (the scan the chains replaced) are the same to the last point: the
+// rings, their order, where each starts, for each operation and fill rule,
+// on the families and on rings with holes.
+TEST(SideSweep, OverlayIsTheSameInChainsAndSideBySide) {
+    using TWay = TSideSweep::TWay;
+    std::vector<std::pair<std::string, std::pair<ClipperLib::Paths, ClipperLib::Paths>>> pairs;
+    for (const TCase& k : Cases())
+        pairs.push_back({k.name, {{Path(Grid(k.a))}, {Path(Grid(k.b))}}});
+    // A smooth star with a smaller one inside as its hole, against a random
+    // star.
+    TPts hole = WaveStar(1500, 0, 0, 9, 3, 0);
+    for (auto& [x, y] : hole) {
+        x *= 0.5;
+        y *= 0.5;
+    }
+    std::reverse(hole.begin(), hole.end());
+    pairs.push_back({"ring with a hole",
+                     {{Path(Grid(WaveStar(3000, 0, 0, 7, 1, 0))), Path(Grid(hole))},
+                      {Path(Grid(WaveStar(3000, 4, -3, 8, 2, 3)))}}});
+    int done = 0;
+    for (const auto& [name, p] : pairs)
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference})
+            for (TFillRule fill : {frNonZero, frEvenOdd}) {
+                SCOPED_TRACE(testing::Message() << name << " " << type << " " << fill);
+                ClipperLib::Paths chains, sides;
+                const TOwnOverlay a = RunOwnOverlay(p.first, p.second, type, fill, chains, TWay::Chains);
+                const TOwnOverlay b = RunOwnOverlay(p.first, p.second, type, fill, sides, TWay::Sides);
+                EXPECT_EQ(a, b);
+                EXPECT_EQ(chains, sides);
+                done += a == TOwnOverlay::Done;
+            }
+    EXPECT_GT(done, 60);
 }
