@@ -388,11 +388,11 @@ BENCHMARK(BM_GrowthFactors)->Iterations(1);
 constexpr int64_t kFamilySizes[] = {20000, 200000, 1000000, 2000000};
 constexpr int kFamilies = 6;
 const char* const kFamilyNames[kFamilies] = {"the bench's stars",
-                                              "random stars",
-                                              "random stars with random radii",
-                                              "random stars along each other",
-                                              "road strips",
-                                              "road strips along each other"};
+                                             "random stars",
+                                             "random stars with random radii",
+                                             "random stars along each other",
+                                             "road strips",
+                                             "road strips along each other"};
 constexpr int64_t kFamilyLargest[kFamilies] = {2000000, 2000000, 2000000, 200000, 2000000, 200000};
 
 TMakePolyline RandomStar(int n, double cx, double cy, unsigned outline, unsigned seed, double noise = 3) {
@@ -429,7 +429,8 @@ TMakePolyline Road(int n, double x0, double y0, unsigned seed) {
     for (int pass = 0; pass < 2; ++pass)
         for (int k = 0; k < side; ++k) {
             const double x = spacing * ((pass == 0 ? k : side - 1 - k) + 0.25 * u(g));
-            const double y = 20 * std::sin(3 * M_PI * x / 900) + (pass == 0 ? -5 : 5) + std::min(3 * spacing, 1.0) * u(g);
+            const double y =
+                20 * std::sin(3 * M_PI * x / 900) + (pass == 0 ? -5 : 5) + std::min(3 * spacing, 1.0) * u(g);
             p.AddPoint(x0 + x, y0 + y, 0);
         }
     return p;
@@ -647,7 +648,8 @@ KEL_BENCH_RATIO("union of many squares, the engine beside GEOS", "BM_UnionEngine
     for (int f = 0; f < kFamilies; ++f)
         for (int op = 0; op < 3; ++op)
             for (const int64_t n : kFamilySizes) {
-                const std::string args = std::to_string(f) + "/" + std::to_string(op) + "/" + std::to_string(n);
+                const std::string args =
+                    std::to_string(f) + "/" + std::to_string(op) + "/" + std::to_string(n);
                 kelbench::AddRatio(std::string(kFamilyNames[f]) + ", " + ops[op] + " of two " +
                                        std::to_string(n) + "-vertex rings, the default call beside GEOS",
                                    "BM_FamilyFacade/" + args, "BM_FamilyGeos/" + args);

@@ -183,7 +183,8 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
         const size_t s = cross[c].sa, t = nA + cross[c].sb;
         const TSideSweep::TSide a = sweep.Side(s), b = sweep.Side(t);
         const TRank ra{o.CoarseX(a.x0), s}, rb{o.CoarseX(b.x0), t};
-        keys[c] = {o.Strip(std::max(a.y0, b.y0)), std::min(ra, rb), std::max(ra, rb), static_cast<uint32_t>(c)};
+        keys[c] = {o.Strip(std::max(a.y0, b.y0)), std::min(ra, rb), std::max(ra, rb),
+                   static_cast<uint32_t>(c)};
     }
     std::sort(keys.begin(), keys.end(), [](const TKey& u, const TKey& v) {
         if (u.strip != v.strip)
@@ -210,7 +211,7 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, std::v
     bool simple = true, special = false;
     TSideSweep sweep(pa, &pb, &na, &nb);
     // Inlined into both of the sweep's loops: it runs for every pair.
-    sweep.Run([&](size_t s, size_t t) __attribute__((always_inline)) {
+    auto visit = [&](size_t s, size_t t) __attribute__((always_inline)) {
         if ((s < nA) == (t < nA)) {
             const size_t off = s < nA ? 0 : nA;
             const TRingSet& r = set[off ? 1 : 0];
@@ -257,7 +258,8 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, std::v
         const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
         cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, o4 > 0});
         return true;
-    }, way);
+    };
+    sweep.Run(visit, way);
     if (!simple)
         return TOwnOverlay::NotSimple;
     if (special)

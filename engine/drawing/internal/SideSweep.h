@@ -163,7 +163,8 @@ public:
                 break;
             ++o.shift;
         }
-        o.coarse = std::max(0, BitsOf(spanY >> o.shift) + BitsOf(static_cast<uint64_t>(o.maxX - o.minX)) - 64);
+        o.coarse =
+            std::max(0, BitsOf(spanY >> o.shift) + BitsOf(static_cast<uint64_t>(o.maxX - o.minX)) - 64);
         return o;
     }
 
@@ -205,7 +206,8 @@ public:
                 break;
             ++o.shift;
         }
-        o.coarse = std::max(0, BitsOf(spanY >> o.shift) + BitsOf(static_cast<uint64_t>(o.maxX - o.minX)) - 64);
+        o.coarse =
+            std::max(0, BitsOf(spanY >> o.shift) + BitsOf(static_cast<uint64_t>(o.maxX - o.minX)) - 64);
         return o;
     }
 
@@ -367,9 +369,10 @@ private:
         const size_t m = e.size();
         for (size_t st = 0; st < strips; ++st)
             if (start[st + 1] - start[st] > 1)
-                std::sort(e.begin() + start[st], e.begin() + start[st + 1], [](const TEntry& a, const TEntry& b) {
-                    return a.key < b.key || (a.key == b.key && a.side < b.side);
-                });
+                std::sort(e.begin() + start[st], e.begin() + start[st + 1],
+                          [](const TEntry& a, const TEntry& b) {
+                              return a.key < b.key || (a.key == b.key && a.side < b.side);
+                          });
         const uint64_t xMask = (uint64_t(1) << stripAt) - 1;
         for (size_t k = 0; k < m; ++k) {
             const TEntry s = e[k];

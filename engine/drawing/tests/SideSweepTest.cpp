@@ -8,9 +8,9 @@
 // rings to the last point with the crossings searched either way, and the
 // facade's results on the same families agree with GEOS's overlay in area
 // and are valid polygons to it.
+#include "engine/drawing/internal/SideSweep.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/internal/OwnOverlay.h"
-#include "engine/drawing/internal/SideSweep.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -67,7 +67,8 @@ TPts Road(int n, double dx, double dy, unsigned seed) {
     for (int pass = 0; pass < 2; ++pass)
         for (int k = 0; k < side; ++k) {
             const double x = spacing * ((pass == 0 ? k : side - 1 - k) + 0.25 * u(g));
-            const double y = 20 * std::sin(3 * M_PI * x / 900) + (pass == 0 ? -5 : 5) + std::min(3 * spacing, 1.0) * u(g);
+            const double y =
+                20 * std::sin(3 * M_PI * x / 900) + (pass == 0 ? -5 : 5) + std::min(3 * spacing, 1.0) * u(g);
             p.emplace_back(dx + x, dy + y);
         }
     return p;
@@ -138,9 +139,10 @@ std::vector<TCase> Cases() {
         c.push_back({"stars along each other" + at, WaveStar(n, 0, 0, 7, 1, 3),
                      WaveStar(n, 1.3 * spacing, 0.6 * spacing, 7, 2, 3)});
         c.push_back({"road and serpentine" + at, Road(n, 0, 0, 1), Serpentine(n)});
+        c.push_back({"roads along each other" + at, Road(n, 0, 0, 1),
+                     Road(n, 0.37 * roadSpacing, 1.1 * roadSpacing, 2)});
         c.push_back(
-            {"roads along each other" + at, Road(n, 0, 0, 1), Road(n, 0.37 * roadSpacing, 1.1 * roadSpacing, 2)});
-        c.push_back({"smooth star and random star" + at, WaveStar(n, 0, 0, 7, 1, 0), WaveStar(n, 4, -3, 8, 2, 3)});
+            {"smooth star and random star" + at, WaveStar(n, 0, 0, 7, 1, 0), WaveStar(n, 4, -3, 8, 2, 3)});
     }
     c.push_back({"combs", Comb(30, 0), Comb(30, 1)});
     return c;
@@ -212,17 +214,16 @@ TEST(SideSweep, VisitsEveryMeetingPairOnceInTheScanOrder) {
         // than neighbours at their corner) are among the visits.
         size_t meeting = 0, missed = 0;
         const size_t n = sweep.Sides();
-        auto next = [&](size_t i) {
-            return i < nA ? (i + 1 == nA ? 0 : i + 1) : (i + 1 == n ? nA : i + 1);
-        };
+        auto next = [&](size_t i) { return i < nA ? (i + 1 == nA ? 0 : i + 1) : (i + 1 == n ? nA : i + 1); };
         std::vector<TGridPt> all(a);
         all.insert(all.end(), b.begin(), b.end());
         for (size_t i = 0; i < n; ++i)
             for (size_t j = i + 1; j < n; ++j) {
                 if (!BoxesOverlap(sweep.Side(i), sweep.Side(j)))
                     continue;
-                const bool meet = (i < nA) == (j < nA) ? SidesMeetBy(all, next, i, j)
-                                                       : SegmentsMeet(all[i], all[next(i)], all[j], all[next(j)]);
+                const bool meet = (i < nA) == (j < nA)
+                                      ? SidesMeetBy(all, next, i, j)
+                                      : SegmentsMeet(all[i], all[next(i)], all[j], all[next(j)]);
                 if (!meet)
                     continue;
                 ++meeting;
@@ -242,12 +243,12 @@ TEST(SideSweep, VisitsEveryMeetingPairOnceInTheScanOrder) {
             const TSideSweep::TScanOrder o = sweep.ScanOrder();
             auto rank = [&](size_t i) { return std::make_pair(o.CoarseX(sweep.Side(i).x0), i); };
             std::sort(crossings.begin(), crossings.end(), [&](const auto& u, const auto& v) {
-                const auto ku = std::make_tuple(o.Strip(std::max(sweep.Side(u.first).y0, sweep.Side(u.second).y0)),
-                                                std::min(rank(u.first), rank(u.second)),
-                                                std::max(rank(u.first), rank(u.second)));
-                const auto kv = std::make_tuple(o.Strip(std::max(sweep.Side(v.first).y0, sweep.Side(v.second).y0)),
-                                                std::min(rank(v.first), rank(v.second)),
-                                                std::max(rank(v.first), rank(v.second)));
+                const auto ku = std::make_tuple(
+                    o.Strip(std::max(sweep.Side(u.first).y0, sweep.Side(u.second).y0)),
+                    std::min(rank(u.first), rank(u.second)), std::max(rank(u.first), rank(u.second)));
+                const auto kv = std::make_tuple(
+                    o.Strip(std::max(sweep.Side(v.first).y0, sweep.Side(v.second).y0)),
+                    std::min(rank(v.first), rank(v.second)), std::max(rank(v.first), rank(v.second)));
                 return ku < kv;
             });
         }
@@ -263,8 +264,8 @@ TEST(SideSweep, VisitsEveryMeetingPairOnceInTheScanOrder) {
 // one before and goes on in its direction, and the sides that meet are
 // found: that corner on the side, and a bow tie's crossing.
 TEST(SideSweep, RingsOfASetAreChainedApart) {
-    const std::vector<TGridPt> p = {{0, 0},   {10, 0},  {10, 10}, {0, 10},  {0, 5},   {-1, -5},
-                                    {-5, -5}, {-5, 5},  {40, 0},  {50, 10}, {50, 0},  {40, 10}};
+    const std::vector<TGridPt> p = {{0, 0},   {10, 0}, {10, 10}, {0, 10},  {0, 5},  {-1, -5},
+                                    {-5, -5}, {-5, 5}, {40, 0},  {50, 10}, {50, 0}, {40, 10}};
     const std::vector<uint32_t> next = {1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8};
     std::set<std::pair<size_t, size_t>> met;
     TSideSweep(p, nullptr, &next).Run([&](size_t i, size_t j) {
@@ -334,7 +335,8 @@ TEST(SideSweep, FamiliesThroughTheFacadeAgreeWithGeos) {
                 (a2 > 0 ? outer : holes).push_back(&out[i]);
                 const auto& q = out[i].Points();
                 for (size_t j = 0; j < q.size(); ++j)
-                    perimeter += std::hypot(q[(j + 1) % q.size()].dX - q[j].dX, q[(j + 1) % q.size()].dY - q[j].dY);
+                    perimeter +=
+                        std::hypot(q[(j + 1) % q.size()].dX - q[j].dX, q[(j + 1) % q.size()].dY - q[j].dY);
             }
             ASSERT_FALSE(outer.empty());
             // Each hole goes with the smallest outer ring round its first
@@ -351,7 +353,8 @@ TEST(SideSweep, FamiliesThroughTheFacadeAgreeWithGeos) {
                 size_t best = outer.size();
                 for (size_t o = 0; o < outer.size(); ++o)
                     if (GEOSPreparedIntersects_r(h, prepared[o], pt) &&
-                        (best == outer.size() || std::fabs(Area2(*outer[o])) < std::fabs(Area2(*outer[best]))))
+                        (best == outer.size() ||
+                         std::fabs(Area2(*outer[o])) < std::fabs(Area2(*outer[best]))))
                         best = o;
                 GEOSGeom_destroy_r(h, pt);
                 ASSERT_LT(best, outer.size());
