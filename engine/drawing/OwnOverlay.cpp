@@ -281,20 +281,38 @@ struct TWalk {
 
 // The walk of set w (0 the subject, 1 the clip): the crossings sorted by
 // side and by where along it (two crossings never share a point of a side:
-// that would be a corner on a side), then merged into the corners.
+// that would be a corner on a side), then merged into the corners. Many
+// crossings are put in order by side with one count over the sides, few
+// are sorted.
 void BuildWalk(const TRingSet& set, int w, const std::vector<TCross>& cross, TWalk& walk) {
     const size_t nc = cross.size(), n = set.p.size();
     auto sideOf = [&](const TCross& c) { return w == 0 ? c.sa : c.sb; };
-    std::vector<uint32_t> list(nc);
-    for (size_t c = 0; c < nc; ++c)
-        list[c] = static_cast<uint32_t>(c);
-    std::sort(list.begin(), list.end(), [&](uint32_t p, uint32_t q) {
+    auto along = [&](uint32_t p, uint32_t q) {
         const TCross &u = cross[p], &v = cross[q];
-        if (sideOf(u) != sideOf(v))
-            return sideOf(u) < sideOf(v);
         const int64_t nu = w == 0 ? u.numA : u.numB, nv = w == 0 ? v.numA : v.numB;
         return I128(nu) * v.den < I128(nv) * u.den;
-    });
+    };
+    std::vector<uint32_t> list(nc);
+    if (16 * nc >= n) {
+        std::vector<uint32_t> start(n + 1, 0);
+        for (const TCross& c : cross)
+            ++start[sideOf(c) + 1];
+        for (size_t k = 0; k < n; ++k)
+            start[k + 1] += start[k];
+        for (size_t c = 0; c < nc; ++c)
+            list[start[sideOf(cross[c])]++] = static_cast<uint32_t>(c);
+        // start[k] is now where side k + 1's crossings begin.
+        for (size_t k = 0, b = 0; k < n; b = start[k++])
+            if (start[k] - b > 1)
+                std::sort(list.begin() + static_cast<std::ptrdiff_t>(b),
+                          list.begin() + static_cast<std::ptrdiff_t>(start[k]), along);
+    } else {
+        for (size_t c = 0; c < nc; ++c)
+            list[c] = static_cast<uint32_t>(c);
+        std::sort(list.begin(), list.end(), [&](uint32_t p, uint32_t q) {
+            return sideOf(cross[p]) != sideOf(cross[q]) ? sideOf(cross[p]) < sideOf(cross[q]) : along(p, q);
+        });
+    }
     walk.steps.reserve(n + nc);
     walk.at.resize(nc);
     walk.crossed.assign(set.Rings(), 0);

@@ -100,15 +100,15 @@ public:
 
     size_t Sides() const { return FNA + (FB ? FB->size() : 0); }
     // The corners of side i.
-    const TGridPt& From(size_t i) const { return i < FNA ? FA[i] : (*FB)[i - FNA]; }
-    const TGridPt& To(size_t i) const {
+    [[gnu::always_inline]] const TGridPt& From(size_t i) const { return i < FNA ? FA[i] : (*FB)[i - FNA]; }
+    [[gnu::always_inline]] const TGridPt& To(size_t i) const {
         if (i < FNA)
             return FA[FNextA ? (*FNextA)[i] : (i + 1 == FNA ? 0 : i + 1)];
         const size_t k = i - FNA, n = FB->size();
         return (*FB)[FNextB ? (*FNextB)[k] : (k + 1 == n ? 0 : k + 1)];
     }
     // The range of side i, from its corners.
-    TSide Side(size_t i) const {
+    [[gnu::always_inline]] TSide Side(size_t i) const {
         const TGridPt &u = From(i), &v = To(i);
         return {std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y), std::max(u.y, v.y)};
     }
