@@ -239,7 +239,11 @@ public:
     template <class Visit> bool Run(Visit visit, TWay way = TWay::Suited) {
         // Chains of sixteen sides or more on average pay their way; else
         // the sides are scanned one by one. Stretches spread over each set
-        // tell.
+        // tell; a few sides are scanned at once.
+        if (way == TWay::Sides || (way == TWay::Suited && Sides() < kSampled)) {
+            FChained = false;
+            return RunSides(visit);
+        }
         size_t chains = 0, sides = 0;
         auto count = [&chains](size_t, size_t) { ++chains; };
         for (size_t k = 0; k < kSamples; ++k) {
@@ -424,6 +428,8 @@ private:
     // The stretches of sides of each set that decide between chains and
     // sides: so many, so long.
     static constexpr size_t kSamples = 32, kSampleSides = 256;
+    // Below so many sides the sides are scanned without asking.
+    static constexpr size_t kSampled = 4096;
 
     // Returns the sides walked: those from from on, count of them at most
     // (a chain starts at from).

@@ -267,16 +267,21 @@ TEST(SideSweep, RingsOfASetAreChainedApart) {
     const std::vector<TGridPt> p = {{0, 0},   {10, 0}, {10, 10}, {0, 10},  {0, 5},  {-1, -5},
                                     {-5, -5}, {-5, 5}, {40, 0},  {50, 10}, {50, 0}, {40, 10}};
     const std::vector<uint32_t> next = {1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8};
-    std::set<std::pair<size_t, size_t>> met;
-    TSideSweep(p, nullptr, &next).Run([&](size_t i, size_t j) {
-        if (SidesMeetBy(
-                p, [&](size_t k) { return next[k]; }, i, j))
-            met.insert(std::minmax(i, j));
-        return true;
-    });
-    // Side 3 (0,10)-(0,0) with sides 4 and 7 at (0,5); the bow tie's sides
-    // 8 (40,0)-(50,10) and 10 (50,0)-(40,10).
-    EXPECT_EQ(met, (std::set<std::pair<size_t, size_t>>{{3, 4}, {3, 7}, {8, 10}}));
+    for (TSideSweep::TWay way : {TSideSweep::TWay::Chains, TSideSweep::TWay::Sides}) {
+        std::set<std::pair<size_t, size_t>> met;
+        TSideSweep(p, nullptr, &next)
+            .Run(
+                [&](size_t i, size_t j) {
+                    if (SidesMeetBy(
+                            p, [&](size_t k) { return next[k]; }, i, j))
+                        met.insert(std::minmax(i, j));
+                    return true;
+                },
+                way);
+        // Side 3 (0,10)-(0,0) with sides 4 and 7 at (0,5); the bow tie's
+        // sides 8 (40,0)-(50,10) and 10 (50,0)-(40,10).
+        EXPECT_EQ(met, (std::set<std::pair<size_t, size_t>>{{3, 4}, {3, 7}, {8, 10}}));
+    }
 }
 
 namespace {
