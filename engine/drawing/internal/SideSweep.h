@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kel::clipping {
@@ -123,85 +124,56 @@ public:
         uint64_t Strip(int64_t y) const { return static_cast<uint64_t>(y - minY) >> shift; }
         uint64_t CoarseX(int64_t x) const { return static_cast<uint64_t>(x - minX) >> coarse; }
     };
+    // After a Run in chains it is read from the chains: a chain's range is
+    // that of its sides, its Y extent their sum, and the strips its sides
+    // reach beyond their first add up to those the chain reaches beyond its
+    // first (Y runs one way along a chain).
     TScanOrder ScanOrder() const {
-        if (FChained && !FChains.empty())
-            return ScanOrderOfChains();
         const size_t n = Sides();
+        const bool chained = FChained && !FChains.empty();
         TScanOrder o;
-        const TSide first = Side(0);
-        o.minX = first.x0;
-        o.maxX = first.x1;
-        o.minY = first.y0;
-        o.maxY = first.y1;
+        o.minX = o.minY = std::numeric_limits<int64_t>::max();
+        o.maxX = o.maxY = std::numeric_limits<int64_t>::min();
         // The sum of the Y extents, exact in 128 bits; below 2^64 it is
         // what adding them up one by one in long double gives.
         unsigned __int128 sum = 0;
-        ForEachSide([&](const TGridPt& u, const TGridPt& v) {
-            o.minX = std::min(o.minX, std::min(u.x, v.x));
-            o.maxX = std::max(o.maxX, std::max(u.x, v.x));
-            o.minY = std::min(o.minY, std::min(u.y, v.y));
-            o.maxY = std::max(o.maxY, std::max(u.y, v.y));
-            sum += static_cast<uint64_t>(u.y < v.y ? v.y - u.y : u.y - v.y);
-        });
-        long double extent = 0;
-        if (sum >> 64 == 0)
-            extent = static_cast<long double>(static_cast<uint64_t>(sum));
-        else
-            ForEachSide([&](const TGridPt& u, const TGridPt& v) {
-                extent += static_cast<long double>(u.y < v.y ? v.y - u.y : u.y - v.y);
-            });
-        const uint64_t spanY = static_cast<uint64_t>(o.maxY - o.minY);
-        o.shift = BitsOf(static_cast<uint64_t>(4 * extent / static_cast<long double>(n)));
-        while (o.shift < 63 && (spanY >> o.shift) > (uint64_t(1) << 20))
-            ++o.shift;
-        for (;;) {
-            size_t entries = 0;
-            ForEachSide([&](const TGridPt& u, const TGridPt& v) {
-                entries += static_cast<size_t>(o.Strip(std::max(u.y, v.y)) - o.Strip(std::min(u.y, v.y)) + 1);
-            });
-            if (entries <= 4 * n + 1024 || o.shift >= 63)
-                break;
-            ++o.shift;
-        }
-        o.coarse =
-            std::max(0, BitsOf(spanY >> o.shift) + BitsOf(static_cast<uint64_t>(o.maxX - o.minX)) - 64);
-        return o;
-    }
-
-    // The same from the chains of the last Run: a chain's range is that of
-    // its sides, its Y extent their sum, and the strips its sides reach
-    // beyond their first add up to those the chain reaches beyond its first
-    // (Y runs one way along a chain).
-    TScanOrder ScanOrderOfChains() const {
-        const size_t n = Sides();
-        TScanOrder o;
-        o.minX = FChains[0].x0;
-        o.maxX = FChains[0].x1;
-        o.minY = FChains[0].y0;
-        o.maxY = FChains[0].y1;
-        unsigned __int128 sum = 0;
-        for (const TChain& c : FChains) {
-            o.minX = std::min(o.minX, c.x0);
-            o.maxX = std::max(o.maxX, c.x1);
-            o.minY = std::min(o.minY, c.y0);
-            o.maxY = std::max(o.maxY, c.y1);
-            sum += static_cast<uint64_t>(c.y1 - c.y0);
-        }
-        long double extent = 0;
-        if (sum >> 64 == 0)
-            extent = static_cast<long double>(static_cast<uint64_t>(sum));
-        else
-            ForEachSide([&](const TGridPt& u, const TGridPt& v) {
-                extent += static_cast<long double>(u.y < v.y ? v.y - u.y : u.y - v.y);
-            });
-        const uint64_t spanY = static_cast<uint64_t>(o.maxY - o.minY);
-        o.shift = BitsOf(static_cast<uint64_t>(4 * extent / static_cast<long double>(n)));
-        while (o.shift < 63 && (spanY >> o.shift) > (uint64_t(1) << 20))
-            ++o.shift;
-        for (;;) {
-            size_t entries = n;
+        auto range = [&](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+            o.minX = std::min(o.minX, x0);
+            o.maxX = std::max(o.maxX, x1);
+            o.minY = std::min(o.minY, y0);
+            o.maxY = std::max(o.maxY, y1);
+            sum += static_cast<uint64_t>(y1 - y0);
+        };
+        if (chained)
             for (const TChain& c : FChains)
-                entries += static_cast<size_t>(o.Strip(c.y1) - o.Strip(c.y0));
+                range(c.x0, c.x1, c.y0, c.y1);
+        else
+            ForEachSide([&](const TGridPt& u, const TGridPt& v) {
+                range(std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y), std::max(u.y, v.y));
+            });
+        long double extent = 0;
+        if (sum >> 64 == 0)
+            extent = static_cast<long double>(static_cast<uint64_t>(sum));
+        else
+            ForEachSide([&](const TGridPt& u, const TGridPt& v) {
+                extent += static_cast<long double>(u.y < v.y ? v.y - u.y : u.y - v.y);
+            });
+        const uint64_t spanY = static_cast<uint64_t>(o.maxY - o.minY);
+        o.shift = BitsOf(static_cast<uint64_t>(4 * extent / static_cast<long double>(n)));
+        while (o.shift < 63 && (spanY >> o.shift) > (uint64_t(1) << 20))
+            ++o.shift;
+        for (;;) {
+            // A side in every strip it reaches.
+            size_t entries = 0;
+            if (chained) {
+                entries = n;
+                for (const TChain& c : FChains)
+                    entries += static_cast<size_t>(o.Strip(c.y1) - o.Strip(c.y0));
+            } else
+                ForEachSide([&](const TGridPt& u, const TGridPt& v) {
+                    entries +=
+                        static_cast<size_t>(o.Strip(std::max(u.y, v.y)) - o.Strip(std::min(u.y, v.y)) + 1);
+                });
             if (entries <= 4 * n + 1024 || o.shift >= 63)
                 break;
             ++o.shift;

@@ -9,6 +9,7 @@
 // facade's results on the same families agree with GEOS's overlay in area
 // and are valid polygons to it.
 #include "engine/drawing/internal/SideSweep.h"
+#include "bench/ClipFamilies.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/internal/OwnOverlay.h"
 
@@ -29,93 +30,30 @@ using namespace kel;
 using namespace kel::clipping;
 
 namespace {
-// Points in metres round (0, 0): the families of the clipping benchmark at
-// small sizes.
-using TPts = std::vector<std::pair<double, double>>;
-
-// An outline of six random waves of up to 8 m round a 100 m circle, radii
-// moved at random by up to noise vertex spacings.
-TPts WaveStar(int n, double cx, double cy, unsigned outline, unsigned seed, double noise) {
-    std::mt19937_64 base(outline), g(seed);
-    std::uniform_real_distribution<double> u(-1, 1), phase(0, 2 * M_PI);
-    double amp[6], freq[6], ph[6];
-    for (int j = 0; j < 6; ++j) {
-        amp[j] = 8.0 / (j + 1) * (1 + u(base)) / 2;
-        freq[j] = 3 + std::floor(57 * (1 + u(base)) / 2);
-        ph[j] = phase(base);
-    }
-    const double spacing = 2 * M_PI * 100 / n;
-    TPts p;
-    for (int k = 0; k < n; ++k) {
-        const double t = 2 * M_PI * (k + 0.45 * (1 + u(g))) / n;
-        double r = 100 + noise * spacing * u(g);
-        for (int j = 0; j < 6; ++j)
-            r += amp[j] * std::sin(freq[j] * t + ph[j]);
-        p.emplace_back(cx + r * std::cos(t), cy + r * std::sin(t));
-    }
-    return p;
-}
-
-// A road 900 m long and 10 m wide, each vertex moved across it by up to
-// three spacings (1 m at most).
-TPts Road(int n, double dx, double dy, unsigned seed) {
-    std::mt19937_64 g(seed);
-    std::uniform_real_distribution<double> u(-1, 1);
-    const int side = n / 2;
-    const double spacing = 900.0 / (side - 1);
-    TPts p;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int k = 0; k < side; ++k) {
-            const double x = spacing * ((pass == 0 ? k : side - 1 - k) + 0.25 * u(g));
-            const double y =
-                20 * std::sin(3 * M_PI * x / 900) + (pass == 0 ? -5 : 5) + std::min(3 * spacing, 1.0) * u(g);
-            p.emplace_back(dx + x, dy + y);
-        }
-    return p;
-}
-
-// A serpentine road over the road above: long straight legs across it.
-TPts Serpentine(int n) {
-    constexpr int turns = 40;
-    const int turn = std::max(2, n / (2 * turns));
-    const double run = 900.0 / turns, rc = run / 2;
-    TPts p;
-    for (int pass = 0; pass < 2; ++pass) {
-        const double off = pass == 0 ? 4 : -4;
-        for (int t0 = 0; t0 < turns; ++t0) {
-            const int t = pass == 0 ? t0 : turns - 1 - t0;
-            const double xe = (t + 1) * run, dir = t % 2 == 0 ? 1 : -1, ye = 100 * dir;
-            const double rs = rc - dir * off;
-            for (int k = 0; k < turn; ++k) {
-                const double a = M_PI * (pass == 0 ? k : turn - 1 - k) / (turn - 1);
-                p.emplace_back(xe - std::cos(a) * rs, ye + dir * std::sin(a) * rs);
-            }
-        }
-    }
-    return p;
-}
+using namespace kel::clipfamilies;
 
 // A comb of axis-parallel runs: teeth of vertical sides split into short
 // pieces (chains of sides that run straight along an axis), shifted by dx.
-TPts Comb(int teeth, double dx) {
-    TPts p;
+TMakePolyline Comb(int teeth, double dx) {
+    TMakePolyline p;
     for (int t = 0; t < teeth; ++t) {
         const double x = dx + 4 * t;
         for (int k = 0; k <= 6; ++k)
-            p.emplace_back(x, 3.0 * k);
+            p.AddPoint(x, 3.0 * k, 0);
         for (int k = 6; k >= 0; --k)
-            p.emplace_back(x + 2, 3.0 * k + 1);
+            p.AddPoint(x + 2, 3.0 * k + 1, 0);
     }
-    p.emplace_back(dx + 4 * teeth, -5);
-    p.emplace_back(dx, -5);
+    p.AddPoint(dx + 4 * teeth, -5, 0);
+    p.AddPoint(dx, -5, 0);
     return p;
 }
 
 // Onto a micrometre grid, repeated corners dropped.
-std::vector<TGridPt> Grid(const TPts& p) {
+std::vector<TGridPt> Grid(const TMakePolyline& p) {
     std::vector<TGridPt> q;
-    for (auto [x, y] : p) {
-        const TGridPt v{static_cast<int64_t>(std::floor(x * 1e6)), static_cast<int64_t>(std::floor(y * 1e6))};
+    for (const TPointX& pt : p.Points()) {
+        const TGridPt v{static_cast<int64_t>(std::floor(pt.dX * 1e6)),
+                        static_cast<int64_t>(std::floor(pt.dY * 1e6))};
         if (q.empty() || !(q.back() == v))
             q.push_back(v);
     }
@@ -126,7 +64,7 @@ std::vector<TGridPt> Grid(const TPts& p) {
 
 struct TCase {
     std::string name;
-    TPts a, b;
+    TMakePolyline a, b;
 };
 
 std::vector<TCase> Cases() {
@@ -134,15 +72,15 @@ std::vector<TCase> Cases() {
     for (const int n : {400, 3000}) {
         const double spacing = 2 * M_PI * 100 / n, roadSpacing = 900.0 / (n / 2 - 1);
         const std::string at = " " + std::to_string(n);
-        c.push_back({"smooth stars" + at, WaveStar(n, 0, 0, 7, 1, 0), WaveStar(n, 4, -3, 8, 2, 0)});
-        c.push_back({"random stars" + at, WaveStar(n, 0, 0, 7, 1, 3), WaveStar(n, 4, -3, 8, 2, 3)});
-        c.push_back({"stars along each other" + at, WaveStar(n, 0, 0, 7, 1, 3),
-                     WaveStar(n, 1.3 * spacing, 0.6 * spacing, 7, 2, 3)});
-        c.push_back({"road and serpentine" + at, Road(n, 0, 0, 1), Serpentine(n)});
+        c.push_back({"smooth stars" + at, RandomStar(n, 0, 0, 7, 1, 0), RandomStar(n, 4, -3, 8, 2, 0)});
+        c.push_back({"random stars" + at, RandomStar(n, 0, 0, 7, 1, 3), RandomStar(n, 4, -3, 8, 2, 3)});
+        c.push_back({"stars along each other" + at, RandomStar(n, 0, 0, 7, 1, 3),
+                     RandomStar(n, 1.3 * spacing, 0.6 * spacing, 7, 2, 3)});
+        c.push_back({"road and serpentine" + at, Road(n, 0, 0, 1), Serpentine(n, 0, 0)});
         c.push_back({"roads along each other" + at, Road(n, 0, 0, 1),
                      Road(n, 0.37 * roadSpacing, 1.1 * roadSpacing, 2)});
-        c.push_back(
-            {"smooth star and random star" + at, WaveStar(n, 0, 0, 7, 1, 0), WaveStar(n, 4, -3, 8, 2, 3)});
+        c.push_back({"smooth star and random star" + at, RandomStar(n, 0, 0, 7, 1, 0),
+                     RandomStar(n, 4, -3, 8, 2, 3)});
     }
     c.push_back({"combs", Comb(30, 0), Comb(30, 1)});
     return c;
@@ -285,10 +223,10 @@ TEST(SideSweep, RingsOfASetAreChainedApart) {
 }
 
 namespace {
-TMakePolyline Polyline(const TPts& p) {
+TMakePolyline Polyline(const TMakePolyline& p) {
     TMakePolyline q;
-    for (auto [x, y] : p)
-        q.AddPoint(-12000 + x, 25000 + y, 0);
+    for (const TPointX& v : p.Points())
+        q.AddPoint(-12000 + v.dX, 25000 + v.dY, 0);
     return q;
 }
 
@@ -411,15 +349,13 @@ TEST(SideSweep, OverlayIsTheSameInChainsAndSideBySide) {
         pairs.push_back({k.name, {{Path(Grid(k.a))}, {Path(Grid(k.b))}}});
     // A smooth star with a smaller one inside as its hole, against a random
     // star.
-    TPts hole = WaveStar(1500, 0, 0, 9, 3, 0);
-    for (auto& [x, y] : hole) {
-        x *= 0.5;
-        y *= 0.5;
-    }
-    std::reverse(hole.begin(), hole.end());
+    TMakePolyline hole;
+    const TMakePolyline star = RandomStar(1500, 0, 0, 9, 3, 0);
+    for (int k = star.Count() - 1; k >= 0; --k)
+        hole.AddPoint(star.GetPoint(k).dX / 2, star.GetPoint(k).dY / 2, 0);
     pairs.push_back({"ring with a hole",
-                     {{Path(Grid(WaveStar(3000, 0, 0, 7, 1, 0))), Path(Grid(hole))},
-                      {Path(Grid(WaveStar(3000, 4, -3, 8, 2, 3)))}}});
+                     {{Path(Grid(RandomStar(3000, 0, 0, 7, 1, 0))), Path(Grid(hole))},
+                      {Path(Grid(RandomStar(3000, 4, -3, 8, 2, 3)))}}});
     int done = 0;
     for (const auto& [name, p] : pairs)
         for (TClipType type : {ctIntersection, ctUnion, ctDifference})
