@@ -41,7 +41,8 @@ inline bool Within(const TGridPt& a, const TGridPt& b, const TGridPt& c) {
 }
 // Whether sides i and j meet anywhere but at a corner they share as
 // neighbours; side k runs from corner k to corner next(k).
-template <class Next> bool SidesMeetBy(const std::vector<TGridPt>& p, Next next, size_t i, size_t j) {
+template <class Next>
+[[gnu::always_inline]] inline bool SidesMeetBy(const std::vector<TGridPt>& p, Next next, size_t i, size_t j) {
     const TGridPt &a = p[i], &b = p[next(i)], &c = p[j], &d = p[next(j)];
     if (next(i) == j || next(j) == i) {
         // Neighbours meet elsewhere only when the far corner of one lies
@@ -110,7 +111,11 @@ public:
     }
     // The range of side i, from its corners.
     [[gnu::always_inline]] TSide Side(size_t i) const {
-        const TGridPt &u = From(i), &v = To(i);
+        const bool first = i < FNA;
+        const std::vector<TGridPt>& r = first ? FA : *FB;
+        const std::vector<uint32_t>* next = first ? FNextA : FNextB;
+        const size_t k = first ? i : i - FNA, n = r.size();
+        const TGridPt &u = r[k], &v = r[next ? (*next)[k] : (k + 1 == n ? 0 : k + 1)];
         return {std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y), std::max(u.y, v.y)};
     }
 
@@ -132,25 +137,31 @@ public:
         const size_t n = Sides();
         const bool chained = FChained && !FChains.empty();
         TScanOrder o;
-        o.minX = o.minY = std::numeric_limits<int64_t>::max();
-        o.maxX = o.maxY = std::numeric_limits<int64_t>::min();
         // The sum of the Y extents, exact in 128 bits; below 2^64 it is
         // what adding them up one by one in long double gives.
         unsigned __int128 sum = 0;
-        auto range = [&](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
-            o.minX = std::min(o.minX, x0);
-            o.maxX = std::max(o.maxX, x1);
-            o.minY = std::min(o.minY, y0);
-            o.maxY = std::max(o.maxY, y1);
-            sum += static_cast<uint64_t>(y1 - y0);
-        };
-        if (chained)
-            for (const TChain& c : FChains)
-                range(c.x0, c.x1, c.y0, c.y1);
-        else
-            ForEachSide([&](const TGridPt& u, const TGridPt& v) {
-                range(std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y), std::max(u.y, v.y));
-            });
+        {
+            int64_t minX = std::numeric_limits<int64_t>::max(), minY = minX;
+            int64_t maxX = std::numeric_limits<int64_t>::min(), maxY = maxX;
+            auto range = [&](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+                minX = std::min(minX, x0);
+                maxX = std::max(maxX, x1);
+                minY = std::min(minY, y0);
+                maxY = std::max(maxY, y1);
+                sum += static_cast<uint64_t>(y1 - y0);
+            };
+            if (chained)
+                for (const TChain& c : FChains)
+                    range(c.x0, c.x1, c.y0, c.y1);
+            else
+                ForEachSide([&](const TGridPt& u, const TGridPt& v) {
+                    range(std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y), std::max(u.y, v.y));
+                });
+            o.minX = minX;
+            o.maxX = maxX;
+            o.minY = minY;
+            o.maxY = maxY;
+        }
         long double extent = 0;
         if (sum >> 64 == 0)
             extent = static_cast<long double>(static_cast<uint64_t>(sum));
@@ -165,14 +176,16 @@ public:
         for (;;) {
             // A side in every strip it reaches.
             size_t entries = 0;
+            const int64_t minY = o.minY;
+            const int shift = o.shift;
+            auto strip = [minY, shift](int64_t y) { return static_cast<uint64_t>(y - minY) >> shift; };
             if (chained) {
                 entries = n;
                 for (const TChain& c : FChains)
-                    entries += static_cast<size_t>(o.Strip(c.y1) - o.Strip(c.y0));
+                    entries += static_cast<size_t>(strip(c.y1) - strip(c.y0));
             } else
                 ForEachSide([&](const TGridPt& u, const TGridPt& v) {
-                    entries +=
-                        static_cast<size_t>(o.Strip(std::max(u.y, v.y)) - o.Strip(std::min(u.y, v.y)) + 1);
+                    entries += static_cast<size_t>(strip(std::max(u.y, v.y)) - strip(std::min(u.y, v.y)) + 1);
                 });
             if (entries <= 4 * n + 1024 || o.shift >= 63)
                 break;
