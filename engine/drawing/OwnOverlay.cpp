@@ -313,6 +313,10 @@ void BuildWalk(const TRingSet& set, int w, const std::vector<TCross>& cross, TWa
             return sideOf(cross[p]) != sideOf(cross[q]) ? sideOf(cross[p]) < sideOf(cross[q]) : along(p, q);
         });
     }
+    // The side of each crossing in that order, read once.
+    std::vector<uint32_t> sides(nc);
+    for (size_t c = 0; c < nc; ++c)
+        sides[c] = sideOf(cross[list[c]]);
     walk.steps.reserve(n + nc);
     walk.at.resize(nc);
     walk.crossed.assign(set.Rings(), 0);
@@ -321,9 +325,9 @@ void BuildWalk(const TRingSet& set, int w, const std::vector<TCross>& cross, TWa
         if (k == set.first[set.ring[k]])
             walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
         walk.steps.push_back(static_cast<int32_t>(k));
-        if (next < nc && sideOf(cross[list[next]]) == k)
+        if (next < nc && sides[next] == k)
             walk.crossed[set.ring[k]] = 1;
-        for (; next < nc && sideOf(cross[list[next]]) == k; ++next) {
+        for (; next < nc && sides[next] == k; ++next) {
             walk.at[list[next]] = static_cast<uint32_t>(walk.steps.size());
             walk.steps.push_back(-1 - static_cast<int32_t>(list[next]));
         }
@@ -373,17 +377,13 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
     for (size_t c0 = 0; c0 < nc; ++c0) {
         if (used[c0] || cross[c0].intoB != startInto)
             continue;
-        // Counted first, so that the ring is written once.
-        size_t points = 0;
-        if (!walkRing(c0, [&points](int64_t, int64_t) { ++points; }))
-            return false;
         CL::Path path;
-        path.reserve(points);
-        walkRing(c0, [&path](int64_t x, int64_t y) {
-            const CL::IntPoint q(x, y);
-            if (path.empty() || !(path.back() == q))
-                path.push_back(q);
-        });
+        if (!walkRing(c0, [&path](int64_t x, int64_t y) {
+                const CL::IntPoint q(x, y);
+                if (path.empty() || !(path.back() == q))
+                    path.push_back(q);
+            }))
+            return false;
         while (path.size() > 1 && path.front() == path.back())
             path.pop_back();
         if (path.size() >= 3)
