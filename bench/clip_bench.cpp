@@ -3,6 +3,7 @@
 // directly (the reference); Boolean operations of two large polygons and
 // the union of the rectangles through the engine and through GEOS
 // (OverlayNG), one after the other in one program.
+#include "ClipFamilies.h"
 #include "Ratio.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/SurfaceClip.h"
@@ -12,6 +13,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <iterator>
 #include <map>
@@ -363,6 +365,137 @@ void BM_GrowthFactors(benchmark::State& state) {
 }
 BENCHMARK(BM_GrowthFactors)->Iterations(1);
 
+// Input families at growing sizes, each operation through the default
+// facade call and through GEOS on the same rings:
+//   0  the stars above (waves of 10 m and 3 m, 5 mm of noise);
+//   1  overlapping random stars: smooth outlines of six random waves of up
+//      to 8 m round 100 m, the second ring of other waves and 5 m away, so
+//      that the outlines cross where the waves do;
+//   2  the same with radii random by up to three vertex spacings besides;
+//   3  random stars drawn along each other: one outline, the second ring
+//      with its own random radii and a spacing or so away, so that the two
+//      cross about everywhere, as a road outline drawn along a parcel does;
+//   4  long thin road-like strips: a gently curved road 900 m long and 10 m
+//      wide, sides random by up to three vertex spacings, and a serpentine
+//      road over it whose long straight legs cross it 156 times;
+//   5  the road drawn twice, the second a spacing or so away, so that their
+//      sides cross all along.
+// Each family has an intersection, union and difference row per size, and
+// BM_FamilyGrowth prints the growth per x10 of size of ours and GEOS's.
+// Families 3 and 5 stop at 2x10^5 vertices: from 10^6 on, among their
+// million crossings a corner falls on the other ring's side on the grid,
+// which the facade's own overlay leaves to the clipping library, and that
+// takes minutes.
+constexpr int64_t kFamilySizes[] = {20000, 200000, 1000000, 2000000};
+constexpr int kFamilies = 6;
+const char* const kFamilyNames[kFamilies] = {"the bench's stars",
+                                             "random stars",
+                                             "random stars with random radii",
+                                             "random stars along each other",
+                                             "road strips",
+                                             "road strips along each other"};
+constexpr int64_t kFamilyLargest[kFamilies] = {2000000, 2000000, 2000000, 200000, 2000000, 200000};
+
+using namespace kel::clipfamilies;
+
+// The two rings of family f at size n.
+void FamilyRings(int f, int n, TMakePolyline& a, TMakePolyline& b) {
+    const double starSpacing = 2 * M_PI * 100 / n, roadSpacing = 900.0 / (n / 2 - 1);
+    switch (f) {
+    case 0:
+        a = Star(n, kCx, kCy, 1);
+        b = Star(n, kCx + 7, kCy + 3, 2);
+        break;
+    case 1:
+        a = RandomStar(n, kCx, kCy, 7, 1, 0);
+        b = RandomStar(n, kCx + 4, kCy - 3, 8, 2, 0);
+        break;
+    case 2:
+        a = RandomStar(n, kCx, kCy, 7, 1);
+        b = RandomStar(n, kCx + 4, kCy - 3, 8, 2);
+        break;
+    case 3:
+        a = RandomStar(n, kCx, kCy, 7, 1);
+        b = RandomStar(n, kCx + 1.3 * starSpacing, kCy + 0.6 * starSpacing, 7, 2);
+        break;
+    case 4:
+        a = Road(n, kCx - 450, kCy, 1);
+        b = Serpentine(n, kCx - 450, kCy);
+        break;
+    default:
+        a = Road(n, kCx - 450, kCy, 1);
+        b = Road(n, kCx - 450 + 0.37 * roadSpacing, kCy + 1.1 * roadSpacing, 2);
+        break;
+    }
+}
+
+std::string FamilyKey(const char* who, int64_t f, int64_t op) {
+    return std::string(who) + "/" + std::to_string(f) + "/" + std::to_string(op);
+}
+
+void BM_FamilyFacade(benchmark::State& state) {
+    const int f = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(2));
+    TMakePolyline a, b;
+    FamilyRings(f, n, a, b);
+    RunFacade(state, {&a}, b, true, czNone, OpOf(state.range(1)),
+              &Fastest()[FamilyKey("facade", f, state.range(1))][n]);
+}
+
+void BM_FamilyGeos(benchmark::State& state) {
+    const int f = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(2));
+    TMakePolyline a, b;
+    FamilyRings(f, n, a, b);
+    TGeos g;
+    RunGeos(state, g, g.Polygon(a), g.Polygon(b), OpOf(state.range(1)),
+            &Fastest()[FamilyKey("geos", f, state.range(1))][n]);
+}
+
+// Ours and GEOS's one after the other for each family, operation and size,
+// so that a change of the machine's load falls on both.
+[[maybe_unused]] const bool kFamilyRuns = [] {
+    for (int64_t f = 0; f < kFamilies; ++f)
+        for (int64_t op = 0; op < 3; ++op)
+            for (const int64_t n : kFamilySizes) {
+                if (n > kFamilyLargest[f])
+                    continue;
+                for (auto [name, fn] : {std::pair{"BM_FamilyFacade", &BM_FamilyFacade},
+                                        std::pair{"BM_FamilyGeos", &BM_FamilyGeos}})
+                    benchmark::RegisterBenchmark(name, fn)
+                        ->Args({f, op, n})
+                        ->Unit(benchmark::kMillisecond)
+                        ->Repetitions(3);
+            }
+    return true;
+}();
+
+// The growth per x10 of size (2x10^4 to 2x10^5 and 2x10^5 to 2x10^6) of
+// ours and GEOS's for each family and operation, from the fastest runs, and
+// ours over GEOS's.
+void BM_FamilyGrowth(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    auto& fastest = Fastest();
+    const char* ops[] = {"intersection", "union", "difference"};
+    for (int f = 0; f < kFamilies; ++f)
+        for (int op = 0; op < 3; ++op)
+            for (const auto& [lo, hi] : {std::pair<int64_t, int64_t>{20000, 200000}, {200000, 2000000}}) {
+                double growth[2] = {0, 0};
+                int i = 0;
+                for (const char* who : {"facade", "geos"}) {
+                    const auto& t = fastest[FamilyKey(who, f, op)];
+                    if (t.count(lo) && t.count(hi) && t.at(lo) > 0)
+                        growth[i] = t.at(hi) / t.at(lo);
+                    ++i;
+                }
+                if (growth[0] > 0 && growth[1] > 0)
+                    std::printf("growth %s, %s, %lld to %lld vertices: ours x%.2f, GEOS x%.2f, ours over "
+                                "GEOS's %.3f\n",
+                                kFamilyNames[f], ops[op], static_cast<long long>(lo),
+                                static_cast<long long>(hi), growth[0], growth[1], growth[0] / growth[1]);
+            }
+}
+BENCHMARK(BM_FamilyGrowth)->Iterations(1);
+
 // A star with a hole (a star of half the vertices at half the size)
 // against a star, through the default facade call and through GEOS.
 TMakePolyline Hole(int n) {
@@ -445,5 +578,18 @@ KEL_BENCH_RATIO("union of many squares, the engine beside GEOS", "BM_UnionEngine
         kelbench::AddRatio("intersection of two " + std::to_string(n) +
                                "-vertex polygons, the default call beside GEOS (growth rows)",
                            "BM_GrowthFacade/" + std::to_string(n), "BM_GrowthGeos/" + std::to_string(n));
+    return true;
+}();
+[[maybe_unused]] const bool kFamilyRatios = [] {
+    const char* ops[] = {"intersection", "union", "difference"};
+    for (int f = 0; f < kFamilies; ++f)
+        for (int op = 0; op < 3; ++op)
+            for (const int64_t n : kFamilySizes) {
+                const std::string args =
+                    std::to_string(f) + "/" + std::to_string(op) + "/" + std::to_string(n);
+                kelbench::AddRatio(std::string(kFamilyNames[f]) + ", " + ops[op] + " of two " +
+                                       std::to_string(n) + "-vertex rings, the default call beside GEOS",
+                                   "BM_FamilyFacade/" + args, "BM_FamilyGeos/" + args);
+            }
     return true;
 }();

@@ -136,7 +136,7 @@ TOwnOverlay BoundaryRings(const CL::Paths& paths, TFillRule fill, TRingSet& set)
         for (const auto& r : rings)
             all.Add(std::vector<TGridPt>(r));
         TOwnOverlay state = TOwnOverlay::Done;
-        TSideSweep(all.p, nullptr, &all.next).Run([&](size_t i, size_t j, uint64_t) {
+        TSideSweep(all.p, nullptr, &all.next).Run([&](size_t i, size_t j) {
             if (!SidesMeetBy(
                     all.p, [&all](size_t k) { return all.next[k]; }, i, j))
                 return true;
@@ -164,18 +164,54 @@ struct TCross {
     bool intoB;
 };
 
+// The crossings in the order of the side-by-side strip scan (the sweep's
+// ScanOrder), which decides where the traced rings start and their order.
+void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cross) {
+    const TSideSweep::TScanOrder o = sweep.ScanOrder();
+    struct TRank {
+        uint64_t x;
+        size_t side;
+        bool operator<(const TRank& r) const { return x < r.x || (x == r.x && side < r.side); }
+    };
+    struct TKey {
+        uint64_t strip;
+        TRank lo, hi;
+        uint32_t at;
+    };
+    std::vector<TKey> keys(cross.size());
+    for (size_t c = 0; c < cross.size(); ++c) {
+        const size_t s = cross[c].sa, t = nA + cross[c].sb;
+        const TSideSweep::TSide a = sweep.Side(s), b = sweep.Side(t);
+        const TRank ra{o.CoarseX(a.x0), s}, rb{o.CoarseX(b.x0), t};
+        keys[c] = {o.Strip(std::max(a.y0, b.y0)), std::min(ra, rb), std::max(ra, rb),
+                   static_cast<uint32_t>(c)};
+    }
+    std::sort(keys.begin(), keys.end(), [](const TKey& u, const TKey& v) {
+        if (u.strip != v.strip)
+            return u.strip < v.strip;
+        if (u.lo < v.lo || v.lo < u.lo)
+            return u.lo < v.lo;
+        return u.hi < v.hi;
+    });
+    std::vector<TCross> sorted(cross.size());
+    for (size_t c = 0; c < keys.size(); ++c)
+        sorted[c] = cross[keys[c].at];
+    cross.swap(sorted);
+}
+
 // The crossings of the subject's sides (set 0) with the clip's (set 1),
 // each once, found by the side sweep, which also checks that the sides of
 // each set meet only as neighbours. NotSimple where a ring meets itself,
 // Cannot where rings of one set meet or a corner of one set lies on the
 // other (a special position).
-TOwnOverlay FindCrossings(const TRingSet (&set)[2], std::vector<TCross>& cross) {
+TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, std::vector<TCross>& cross) {
     const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
     const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
     const size_t nA = pa.size();
     bool simple = true, special = false;
     TSideSweep sweep(pa, &pb, &na, &nb);
-    sweep.Run([&](size_t s, size_t t, uint64_t strip) {
+    // Inlined into both of the sweep's loops: it runs for every pair.
+    auto visit = [&](size_t s, size_t t) __attribute__((always_inline)) {
         if ((s < nA) == (t < nA)) {
             const size_t off = s < nA ? 0 : nA;
             const TRingSet& r = set[off ? 1 : 0];
@@ -207,9 +243,6 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], std::vector<TCross>& cross) 
         }
         if (!((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)))
             return true;
-        // Once for a pair: in the lowest strip both reach.
-        if (sweep.StripOf(std::max(std::min(a.y, b.y), std::min(c.y, d.y))) != strip)
-            return true;
         // Along a-b: t = o3 / (o3 - o4); along c-d: u = o1 / (o1 - o2).
         int64_t numA = o3, denA = o3 - o4, numB = o1, denB = o1 - o2;
         if (denA < 0) {
@@ -225,11 +258,14 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], std::vector<TCross>& cross) 
         const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
         cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, o4 > 0});
         return true;
-    });
+    };
+    sweep.Run(visit, way);
     if (!simple)
         return TOwnOverlay::NotSimple;
     if (special)
         return TOwnOverlay::Cannot;
+    if (sweep.Chained())
+        OrderCrossings(sweep, nA, cross);
     return TOwnOverlay::Done;
 }
 
@@ -243,36 +279,57 @@ struct TWalk {
     std::vector<uint8_t> crossed;
 };
 
-// The walk of set w (0 the subject, 1 the clip).
+// The walk of set w (0 the subject, 1 the clip): the crossings sorted by
+// side and by where along it (two crossings never share a point of a side:
+// that would be a corner on a side), then merged into the corners. Many
+// crossings are put in order by side with one count over the sides, few
+// are sorted.
 void BuildWalk(const TRingSet& set, int w, const std::vector<TCross>& cross, TWalk& walk) {
     const size_t nc = cross.size(), n = set.p.size();
-    std::vector<uint32_t> start(n + 1, 0), list(nc);
-    for (const TCross& c : cross)
-        ++start[(w == 0 ? c.sa : c.sb) + 1];
-    for (size_t k = 0; k < n; ++k)
-        start[k + 1] += start[k];
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    auto sideOf = [&](const TCross& c) { return w == 0 ? c.sa : c.sb; };
+    auto along = [&](uint32_t p, uint32_t q) {
+        const TCross &u = cross[p], &v = cross[q];
+        const int64_t nu = w == 0 ? u.numA : u.numB, nv = w == 0 ? v.numA : v.numB;
+        return I128(nu) * v.den < I128(nv) * u.den;
+    };
+    std::vector<uint32_t> list(nc);
+    if (16 * nc >= n) {
+        std::vector<uint32_t> start(n + 1, 0);
+        for (const TCross& c : cross)
+            ++start[sideOf(c) + 1];
+        for (size_t k = 0; k < n; ++k)
+            start[k + 1] += start[k];
+        for (size_t c = 0; c < nc; ++c)
+            list[start[sideOf(cross[c])]++] = static_cast<uint32_t>(c);
+        // start[k] is now where side k + 1's crossings begin.
+        for (size_t k = 0, b = 0; k < n; b = start[k++])
+            if (start[k] - b > 1)
+                std::sort(list.begin() + static_cast<std::ptrdiff_t>(b),
+                          list.begin() + static_cast<std::ptrdiff_t>(start[k]), along);
+    } else {
+        for (size_t c = 0; c < nc; ++c)
+            list[c] = static_cast<uint32_t>(c);
+        std::sort(list.begin(), list.end(), [&](uint32_t p, uint32_t q) {
+            return sideOf(cross[p]) != sideOf(cross[q]) ? sideOf(cross[p]) < sideOf(cross[q]) : along(p, q);
+        });
+    }
+    // The side of each crossing in that order, read once.
+    std::vector<uint32_t> sides(nc);
     for (size_t c = 0; c < nc; ++c)
-        list[fill[w == 0 ? cross[c].sa : cross[c].sb]++] = static_cast<uint32_t>(c);
+        sides[c] = sideOf(cross[list[c]]);
     walk.steps.reserve(n + nc);
     walk.at.resize(nc);
     walk.crossed.assign(set.Rings(), 0);
+    size_t next = 0; // the first crossing of list not yet walked
     for (size_t k = 0; k < n; ++k) {
         if (k == set.first[set.ring[k]])
             walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
         walk.steps.push_back(static_cast<int32_t>(k));
-        auto b = list.begin() + start[k], e = list.begin() + start[k + 1];
-        if (e - b > 1)
-            std::sort(b, e, [&](uint32_t p, uint32_t q) {
-                const TCross &u = cross[p], &v = cross[q];
-                const int64_t nu = w == 0 ? u.numA : u.numB, nv = w == 0 ? v.numA : v.numB;
-                return I128(nu) * v.den < I128(nv) * u.den;
-            });
-        if (b != e)
+        if (next < nc && sides[next] == k)
             walk.crossed[set.ring[k]] = 1;
-        for (auto it = b; it != e; ++it) {
-            walk.at[*it] = static_cast<uint32_t>(walk.steps.size());
-            walk.steps.push_back(-1 - static_cast<int32_t>(*it));
+        for (; next < nc && sides[next] == k; ++next) {
+            walk.at[list[next]] = static_cast<uint32_t>(walk.steps.size());
+            walk.steps.push_back(-1 - static_cast<int32_t>(list[next]));
         }
     }
     walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
@@ -288,20 +345,14 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
     std::vector<uint8_t> used(nc, 0);
-    for (size_t c0 = 0; c0 < nc; ++c0) {
-        if (used[c0] || cross[c0].intoB != startInto)
-            continue;
-        CL::Path path;
-        auto emit = [&path](int64_t x, int64_t y) {
-            const CL::IntPoint q(x, y);
-            if (path.empty() || !(path.back() == q))
-                path.push_back(q);
-        };
+    // The ring from crossing c0: point(x, y) for its crossings and corners
+    // in turn; false when it does not close.
+    auto walkRing = [&](size_t c0, auto&& point) {
         size_t c = c0;
         int w = 0;
         for (size_t guard = 0; guard <= 2 * (nA + nB + nc); ++guard) {
             used[c] = 1;
-            emit(cross[c].x, cross[c].y);
+            point(cross[c].x, cross[c].y);
             const bool back = w == 1 && clipBack;
             size_t k = walk[w].at[c];
             // The stretch of the walk of the ring this crossing is on.
@@ -315,13 +366,23 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
                     break;
                 }
                 const TGridPt& q = set[w].p[static_cast<size_t>(v)];
-                emit(q.x, q.y);
+                point(q.x, q.y);
             }
             w = 1 - w;
             if (c == c0)
                 break;
         }
-        if (c != c0)
+        return c == c0;
+    };
+    for (size_t c0 = 0; c0 < nc; ++c0) {
+        if (used[c0] || cross[c0].intoB != startInto)
+            continue;
+        CL::Path path;
+        if (!walkRing(c0, [&path](int64_t x, int64_t y) {
+                const CL::IntPoint q(x, y);
+                if (path.empty() || !(path.back() == q))
+                    path.push_back(q);
+            }))
             return false;
         while (path.size() > 1 && path.front() == path.back())
             path.pop_back();
@@ -391,7 +452,7 @@ void OrientRings(CL::Paths& sol, size_t walked, bool twoRings, TClipType type, i
 } // namespace
 
 TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
-                          CL::Paths& sol) {
+                          CL::Paths& sol, TSideSweep::TWay way) {
     sol.clear();
     TRingSet set[2];
     for (int w = 0; w < 2; ++w)
@@ -404,7 +465,7 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     if (!box.FitsOverlay())
         return TOwnOverlay::Cannot;
     std::vector<TCross> cross;
-    if (const TOwnOverlay found = FindCrossings(set, cross); found != TOwnOverlay::Done)
+    if (const TOwnOverlay found = FindCrossings(set, way, cross); found != TOwnOverlay::Done)
         return found;
     TWalk walk[2];
     for (int w = 0; w < 2; ++w)

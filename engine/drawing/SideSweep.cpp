@@ -23,6 +23,9 @@ template <class Path> bool RingCornersOf(const Path& path, std::vector<TGridPt>&
     return p.size() >= 3;
 }
 
+// Rings of up to so many corners are tested without the sweep.
+constexpr size_t kAllPairs = 24;
+
 // The same for sides i and j of one ring.
 bool SidesMeet(const std::vector<TGridPt>& p, size_t i, size_t j) {
     const size_t n = p.size();
@@ -34,7 +37,15 @@ template <class Path> bool RingIsSimpleOf(const Path& path) {
     std::vector<TGridPt> p;
     if (!RingCornersOf(path, p))
         return false;
-    return TSideSweep(p).Run([&](size_t i, size_t j, uint64_t) { return !SidesMeet(p, i, j); });
+    // A small ring's sides are paired all with all.
+    if (p.size() <= kAllPairs) {
+        for (size_t i = 0; i < p.size(); ++i)
+            for (size_t j = i + 1; j < p.size(); ++j)
+                if (SidesMeet(p, i, j))
+                    return false;
+        return true;
+    }
+    return TSideSweep(p).Run([&](size_t i, size_t j) { return !SidesMeet(p, i, j); });
 }
 } // namespace
 

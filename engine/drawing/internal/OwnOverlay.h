@@ -7,6 +7,7 @@
 // set that meet, too many or too wide rings) it hands back for the general
 // overlay.
 #include "engine/drawing/KelClip.h"
+#include "engine/drawing/internal/SideSweep.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -28,7 +29,9 @@ enum class TOwnOverlay { Done, NotSimple, Cannot };
 // units, rings of a set that meet, touching sets, other special positions
 // and more than kOverlayRings rings a side are left to the general overlay
 // (Cannot); a ring that is not simple to the clipping library (NotSimple).
+// way chooses how the crossings are searched (tests compare the ways).
 TOwnOverlay RunOwnOverlay(const ClipperLib::Paths& subj, const ClipperLib::Paths& clip, TClipType type,
-                          TFillRule fill, ClipperLib::Paths& sol);
+                          TFillRule fill, ClipperLib::Paths& sol,
+                          TSideSweep::TWay way = TSideSweep::TWay::Suited);
 
 } // namespace kel::clipping
