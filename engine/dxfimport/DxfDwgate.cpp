@@ -15,6 +15,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -624,10 +625,12 @@ void ExpandInserts(TDxfDrawing& d) {
 
 void Explode(TDxfDrawing& d);
 
-// The typed records of the entities of a DXF of the kinds that have them,
-// taken from their groups as a DWG entity's groups are.
-void TypeItems(TDxfDrawing& d, std::vector<TItem>& items) {
-    dwgfile::TEntity groups;
+// The typed record of an entity of a DXF of a kind that has one, taken
+// from its groups as a DWG entity's groups are, and its attributes (the
+// first group of each); its groups are no longer needed and go. An entity
+// is typed as soon as it has been read, so that the groups of one entity
+// are held at a time.
+void TypeItem(TDxfDrawing& d, TItem& x, dwgfile::TEntity& groups) {
     auto record = [&](const std::string& type, const std::vector<TTag>& tags) {
         groups.type = type;
         groups.body.clear();
@@ -639,55 +642,52 @@ void TypeItems(TDxfDrawing& d, std::vector<TItem>& items) {
                 groups.body.emplace_back(t.Code, t.Num);
         return dwgfile::RecordOfGroups(groups);
     };
-    for (TItem& x : items) {
-        // Its attributes (the first group of each), then its record; its
-        // groups are no longer needed.
-        bool seen[7] = {};
-        for (const TTag& t : x.Tags) {
-            const int k = t.Code == 8     ? 0
-                          : t.Code == 6   ? 1
-                          : t.Code == 7   ? 2
-                          : t.Code == 62  ? 3
-                          : t.Code == 370 ? 4
-                          : t.Code == 2   ? 5
-                          : t.Code == 340 ? 6
-                                          : -1;
-            if (k < 0 || seen[k])
-                continue;
-            seen[k] = true;
-            switch (k) {
-            case 0:
-                x.Layer = d.Intern(t.Text);
-                break;
-            case 1:
-                x.Ltype = d.Intern(t.Text, 1);
-                break;
-            case 2:
-                x.Style = d.Intern(t.Text, 2);
-                break;
-            case 3:
-                x.Color = int32_t(t.Num);
-                break;
-            case 4:
-                x.LWeight = int32_t(t.Num);
-                break;
-            case 5:
-                x.Block = t.Text;
-                break;
-            default:
-                x.Image = t.Text;
-                break;
-            }
+    bool seen[7] = {};
+    for (const TTag& t : x.Tags) {
+        const int k = t.Code == 8     ? 0
+                      : t.Code == 6   ? 1
+                      : t.Code == 7   ? 2
+                      : t.Code == 62  ? 3
+                      : t.Code == 370 ? 4
+                      : t.Code == 2   ? 5
+                      : t.Code == 340 ? 6
+                                      : -1;
+        if (k < 0 || seen[k])
+            continue;
+        seen[k] = true;
+        switch (k) {
+        case 0:
+            x.Layer = d.Intern(t.Text);
+            break;
+        case 1:
+            x.Ltype = d.Intern(t.Text, 1);
+            break;
+        case 2:
+            x.Style = d.Intern(t.Text, 2);
+            break;
+        case 3:
+            x.Color = int32_t(t.Num);
+            break;
+        case 4:
+            x.LWeight = int32_t(t.Num);
+            break;
+        case 5:
+            x.Block = t.Text;
+            break;
+        default:
+            x.Image = t.Text;
+            break;
         }
-        if (dwgfile::HasTypedRecord(x.Name)) {
-            x.Record = record(x.Name, x.Tags);
-            x.VertexRecords.reserve(x.Vertices.size());
-            for (const std::vector<TTag>& v : x.Vertices)
-                x.VertexRecords.push_back(record("VERTEX", v));
-        }
-        x.Vertices = {};
-        x.Tags = {};
     }
+    if (dwgfile::HasTypedRecord(x.Name)) {
+        x.Record = record(x.Name, x.Tags);
+        x.VertexRecords.reserve(x.Vertices.size());
+        for (const std::vector<TTag>& v : x.Vertices)
+            x.VertexRecords.push_back(record("VERTEX", v));
+    }
+    // Assigned empty vectors, not "{}" (which would keep their storage).
+    x.Vertices = std::vector<std::vector<TTag>>();
+    x.Tags = std::vector<TTag>();
 }
 
 // The records of the file: the LAYER, LTYPE and STYLE tables, the entities
@@ -707,6 +707,35 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
     std::vector<TItem>* sink = nullptr; // where the entities of a block go
     TDwgPoint* blockBase = nullptr;
     std::vector<TItem> discard; // a block defined a second time
+    std::string blockName;      // of the block whose entities are read
+    // The entity being read, typed once it ends (a polyline after its
+    // vertices). The first entity that fails to type of the entities, else
+    // of the blocks by their names, is what the file fails with once it has
+    // been read whole.
+    TItem* pending = nullptr;
+    bool pendingInBlock = false;
+    dwgfile::TEntity groups; // the groups of the entity being typed
+    std::exception_ptr entityError;
+    std::map<std::string, std::exception_ptr> blockErrors;
+    auto finish = [&] {
+        if (!pending)
+            return;
+        TItem& x = *pending;
+        pending = nullptr;
+        if (pendingInBlock && sink == &discard) {
+            x = TItem();
+            return;
+        }
+        try {
+            TypeItem(*d, x, groups);
+        } catch (const EKelError&) {
+            std::exception_ptr& first = pendingInBlock ? blockErrors[blockName] : entityError;
+            if (!first)
+                first = std::current_exception();
+            x.Tags = std::vector<TTag>();
+            x.Vertices = std::vector<std::vector<TTag>>();
+        }
+    };
     auto endImageDef = [&] {
         if (inImageDef)
             d->ImageFiles[imageDef.Text(5)] = imageDef.Text(1);
@@ -716,6 +745,8 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
     while (!s.Eof() && s.ReadOneRecord(r)) {
         if (r.GrpCode == 0) {
             const std::string_view v = r.lpData;
+            if (!(polyline && v == "VERTEX"))
+                finish();
             layer = nullptr;
             tags = nullptr;
             endImageDef();
@@ -769,6 +800,8 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
                 tags = &e.Tags;
                 if (v == "POLYLINE")
                     polyline = &e;
+                pending = &e;
+                pendingInBlock = section != "ENTITIES";
             } else if (section == "OBJECTS" && v == "IMAGEDEF") {
                 imageDef = TItem();
                 inImageDef = true;
@@ -829,8 +862,8 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
             continue;
         if (tags == &blockHead.Tags && !sink && r.GrpCode == 2) {
             // The block's name opens its entity list; a name defined twice keeps the first.
-            const std::string name = Text(*d, r.lpData);
-            auto [it, fresh] = d->Blocks.try_emplace(name);
+            blockName = Text(*d, r.lpData);
+            auto [it, fresh] = d->Blocks.try_emplace(blockName);
             discard.clear();
             sink = fresh ? &it->second.Items : &discard;
             blockBase = fresh ? &it->second.Base : nullptr;
@@ -860,9 +893,11 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
         throw EKelError("DXF: 不正なファイル構造 (" +
                         (s.ReadError().empty() ? std::string("EOF がありません") : s.ReadError()) + ")");
     endImageDef();
-    TypeItems(*d, d->Entities);
-    for (auto& [name, b] : d->Blocks)
-        TypeItems(*d, b.Items);
+    if (entityError)
+        std::rethrow_exception(entityError);
+    for (const auto& [name, error] : blockErrors)
+        if (error)
+            std::rethrow_exception(error);
     Explode(*d);
     ParagraphsToTexts(*d);
     ExpandInserts(*d);
