@@ -57,6 +57,74 @@ struct TName {
 };
 const TName kLayer0{"0", u"0"}, kByLayer{"ByLayer", u"ByLayer"}, kStandard{"Standard", u"Standard"};
 
+// A typed record in a room of its own kind's size (the reader's record, a
+// variant, takes the room of its largest kind in every entity): its fields
+// and which of the record's kinds they are. Shared (with the reader's
+// record, or another placement of a block's entity) until replaced.
+class TRecord {
+public:
+    using TValue = dwgfile::TEntityRecord::TValue;
+
+    TRecord() = default;
+    template <class F> static TRecord Of(F f) {
+        static_assert(!std::is_same_v<F, std::monostate>);
+        TRecord r;
+        r.Kind = uint8_t(IndexOf<F>());
+        r.Fields = std::make_shared<const F>(std::move(f));
+        return r;
+    }
+    // The fields of a value moved into a room of their own; none for an
+    // empty value.
+    static TRecord OfValue(TValue&& v) {
+        TRecord r;
+        std::visit(
+            [&](auto& f) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(f)>, std::monostate>)
+                    r = Of(std::move(f));
+            },
+            v);
+        return r;
+    }
+    // The reader's record, its fields shared as they are.
+    static TRecord Shared(const std::shared_ptr<const dwgfile::TEntityRecord>& rec) {
+        TRecord r;
+        if (!rec || std::holds_alternative<std::monostate>(rec->value))
+            return r;
+        r.Kind = uint8_t(rec->value.index());
+        r.Fields = std::shared_ptr<const void>(
+            rec, std::visit([](const auto& f) -> const void* { return &f; }, rec->value));
+        return r;
+    }
+    explicit operator bool() const { return Fields != nullptr; }
+    template <class F> const F* As() const {
+        return Fields && Kind == IndexOf<F>() ? static_cast<const F*>(Fields.get()) : nullptr;
+    }
+    // Calls v with the fields, if there are any.
+    template <class V> void Visit(V&& v) const {
+        if (Fields)
+            VisitAt<1>(v);
+    }
+
+private:
+    template <class F, size_t I = 0> static constexpr size_t IndexOf() {
+        if constexpr (std::is_same_v<std::variant_alternative_t<I, TValue>, F>)
+            return I;
+        else
+            return IndexOf<F, I + 1>();
+    }
+    template <size_t I, class V> void VisitAt(V& v) const {
+        if constexpr (I < std::variant_size_v<TValue>) {
+            if (Kind == I)
+                v(*static_cast<const std::variant_alternative_t<I, TValue>*>(Fields.get()));
+            else
+                VisitAt<I + 1>(v);
+        }
+    }
+
+    std::shared_ptr<const void> Fields;
+    uint8_t Kind = 0;
+};
+
 // An entity, a table entry or an object: its name and its records (a table
 // entry's; an entity's while a DXF is read), an entity's attributes.
 struct TItem {
@@ -74,13 +142,13 @@ struct TItem {
     // not converted.
     // Shared with the reader's entity (or the other placements of a block's
     // entity) until placed.
-    std::shared_ptr<const dwgfile::TEntityRecord> Record;
-    bool Typed() const { return Record != nullptr; }
-    template <class F> const F* As() const { return Record ? std::get_if<F>(&Record->value) : nullptr; }
+    TRecord Record;
+    bool Typed() const { return bool(Record); }
+    template <class F> const F* As() const { return Record.template As<F>(); }
     // POLYLINE: its vertices' typed records (a DXF's read as lists of
     // records first).
     std::vector<std::vector<TTag>> Vertices;
-    std::vector<std::shared_ptr<const dwgfile::TEntityRecord>> VertexRecords;
+    std::vector<TRecord> VertexRecords;
     // An entity of a block that could not be placed: not converted.
     bool Unplaced = false;
     // An insert made of a dimension or a table: the kind it was (a literal).
@@ -310,78 +378,73 @@ void PlaceHatch(dwgfile::fields::THatchFields& f, const TPlace& p) {
 // round) when the placement mirrors, as a light polyline's bulges are. A
 // circle, arc or light polyline of the reversed extrusion lies in its
 // object coordinates.
-void PlaceRecord(dwgfile::TEntityRecord& r, const TPlace& world) {
+template <class F> void PlaceFields(F& f, const TPlace& world) {
     using namespace dwgfile::fields;
-    auto point = [](const TPlace& p, double* q) { p.Position(q[0], q[1], q[2]); };
-    std::visit(
-        [&](auto& f) {
-            using F = std::decay_t<decltype(f)>;
-            if constexpr (std::is_same_v<F, TLineFields>) {
-                point(world, f.a);
-                point(world, f.b);
-            } else if constexpr (std::is_same_v<F, TPointFields>) {
-                point(world, f.p);
-            } else if constexpr (std::is_same_v<F, TCircleFields>) {
-                const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
-                const TPlace p = reversed ? Reversed(world) : world;
-                point(p, f.c);
-                f.radius *= std::fabs(p.Sx);
-                if (f.arc) {
-                    const double a = f.start, b = f.end, pi = 180 * kDegree;
-                    if (p.Sx < 0 && p.Sy < 0)
-                        f.start = a + pi, f.end = b + pi;
-                    else if (p.Sx < 0)
-                        f.start = pi - b, f.end = pi - a;
-                    else if (p.Sy < 0)
-                        f.start = -b, f.end = -a;
-                    f.start += p.RotDeg * kDegree;
-                    f.end += p.RotDeg * kDegree;
-                }
-            } else if constexpr (std::is_same_v<F, TEllipseFields>) {
-                point(world, f.c);
-                world.Vector(f.major[0], f.major[1], f.major[2]);
-            } else if constexpr (std::is_same_v<F, TRayFields>) {
-                point(world, f.p);
-                world.Vector(f.v[0], f.v[1], f.v[2]);
-            } else if constexpr (std::is_same_v<F, TFace3dFields> || std::is_same_v<F, TSolidFields>) {
-                for (auto& q : f.p)
-                    point(world, q);
-            } else if constexpr (std::is_same_v<F, TSplineFields>) {
-                // Control and fit points; the end tangents as vectors.
-                for (auto& q : f.control)
-                    point(world, q.data());
-                for (auto& q : f.fit)
-                    point(world, q.data());
-                world.Vector(f.start[0], f.start[1], f.start[2]);
-                world.Vector(f.end[0], f.end[1], f.end[2]);
-            } else if constexpr (std::is_same_v<F, TTextFields>) {
-                // Its height takes the Y scale.
-                point(world, f.p);
-                point(world, f.a);
-                f.rotation += world.RotDeg * kDegree;
-                f.height *= std::fabs(world.Sy);
-            } else if constexpr (std::is_same_v<F, TLwpolylineFields>) {
-                // In its plane at its elevation; bulges reversed by a mirror.
-                const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
-                const TPlace p = reversed ? Reversed(world) : world;
-                for (auto& [x, y] : f.pts) {
-                    double z = f.elevation;
-                    p.Position(x, y, z);
-                }
-                f.elevation = p.At.Z + (f.elevation - p.Base.Z) * p.Sz;
-                if (p.Sx * p.Sy < 0)
-                    for (double& b : f.bulges)
-                        b = -b;
-            } else if constexpr (std::is_same_v<F, TImageFields>) {
-                // Its corner; the pixel vectors without the translation.
-                point(world, f.p);
-                world.Vector(f.u[0], f.u[1], f.u[2]);
-                world.Vector(f.v[0], f.v[1], f.v[2]);
-            } else if constexpr (std::is_same_v<F, THatchFields>) {
-                PlaceHatch(f, world);
-            }
-        },
-        r.value);
+    [[maybe_unused]] auto point = [](const TPlace& p, double* q) { p.Position(q[0], q[1], q[2]); };
+    if constexpr (std::is_same_v<F, TLineFields>) {
+        point(world, f.a);
+        point(world, f.b);
+    } else if constexpr (std::is_same_v<F, TPointFields>) {
+        point(world, f.p);
+    } else if constexpr (std::is_same_v<F, TCircleFields>) {
+        const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
+        const TPlace p = reversed ? Reversed(world) : world;
+        point(p, f.c);
+        f.radius *= std::fabs(p.Sx);
+        if (f.arc) {
+            const double a = f.start, b = f.end, pi = 180 * kDegree;
+            if (p.Sx < 0 && p.Sy < 0)
+                f.start = a + pi, f.end = b + pi;
+            else if (p.Sx < 0)
+                f.start = pi - b, f.end = pi - a;
+            else if (p.Sy < 0)
+                f.start = -b, f.end = -a;
+            f.start += p.RotDeg * kDegree;
+            f.end += p.RotDeg * kDegree;
+        }
+    } else if constexpr (std::is_same_v<F, TEllipseFields>) {
+        point(world, f.c);
+        world.Vector(f.major[0], f.major[1], f.major[2]);
+    } else if constexpr (std::is_same_v<F, TRayFields>) {
+        point(world, f.p);
+        world.Vector(f.v[0], f.v[1], f.v[2]);
+    } else if constexpr (std::is_same_v<F, TFace3dFields> || std::is_same_v<F, TSolidFields>) {
+        for (auto& q : f.p)
+            point(world, q);
+    } else if constexpr (std::is_same_v<F, TSplineFields>) {
+        // Control and fit points; the end tangents as vectors.
+        for (auto& q : f.control)
+            point(world, q.data());
+        for (auto& q : f.fit)
+            point(world, q.data());
+        world.Vector(f.start[0], f.start[1], f.start[2]);
+        world.Vector(f.end[0], f.end[1], f.end[2]);
+    } else if constexpr (std::is_same_v<F, TTextFields>) {
+        // Its height takes the Y scale.
+        point(world, f.p);
+        point(world, f.a);
+        f.rotation += world.RotDeg * kDegree;
+        f.height *= std::fabs(world.Sy);
+    } else if constexpr (std::is_same_v<F, TLwpolylineFields>) {
+        // In its plane at its elevation; bulges reversed by a mirror.
+        const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
+        const TPlace p = reversed ? Reversed(world) : world;
+        for (auto& [x, y] : f.pts) {
+            double z = f.elevation;
+            p.Position(x, y, z);
+        }
+        f.elevation = p.At.Z + (f.elevation - p.Base.Z) * p.Sz;
+        if (p.Sx * p.Sy < 0)
+            for (double& b : f.bulges)
+                b = -b;
+    } else if constexpr (std::is_same_v<F, TImageFields>) {
+        // Its corner; the pixel vectors without the translation.
+        point(world, f.p);
+        world.Vector(f.u[0], f.u[1], f.u[2]);
+        world.Vector(f.v[0], f.v[1], f.v[2]);
+    } else if constexpr (std::is_same_v<F, THatchFields>) {
+        PlaceHatch(f, world);
+    }
 }
 
 // A polyline of a block placed (the placement as it acts in the object
@@ -394,23 +457,24 @@ void PlacePolyline(TItem& e, const TPlace& world) {
     const bool reversed = head && head->n[0] == 0 && head->n[1] == 0 && head->n[2] < 0;
     const TPlace p = reversed ? Reversed(world) : world;
     if (head) {
-        auto placed = std::make_shared<dwgfile::TEntityRecord>(*e.Record);
-        auto& f = std::get<TPolyline2dFields>(placed->value);
+        TPolyline2dFields f = *head;
         double x = 0, y = 0;
         p.Position(x, y, f.elevation);
-        e.Record = std::move(placed);
+        e.Record = TRecord::Of(std::move(f));
     }
     const bool mirror = p.Sx * p.Sy < 0;
-    for (auto& v : e.VertexRecords) {
-        auto placed = std::make_shared<dwgfile::TEntityRecord>(*v);
-        if (auto* q = std::get_if<TVertex2dFields>(&placed->value)) {
-            p.Position(q->p[0], q->p[1], q->p[2]);
+    for (TRecord& v : e.VertexRecords) {
+        if (const auto* q = v.As<TVertex2dFields>()) {
+            TVertex2dFields f = *q;
+            p.Position(f.p[0], f.p[1], f.p[2]);
             if (mirror)
-                q->bulge = -q->bulge;
-        } else if (auto* q3 = std::get_if<TVertexFields>(&placed->value)) {
-            p.Position(q3->p[0], q3->p[1], q3->p[2]);
+                f.bulge = -f.bulge;
+            v = TRecord::Of(std::move(f));
+        } else if (const auto* q3 = v.As<TVertexFields>()) {
+            TVertexFields f = *q3;
+            p.Position(f.p[0], f.p[1], f.p[2]);
+            v = TRecord::Of(std::move(f));
         }
-        v = std::move(placed);
     }
 }
 
@@ -425,8 +489,12 @@ void Place(TItem& e, const TPlace& world) {
         PlacePolyline(e, world);
         return;
     }
-    auto placed = std::make_shared<dwgfile::TEntityRecord>(*e.Record);
-    PlaceRecord(*placed, world);
+    TRecord placed;
+    e.Record.Visit([&](const auto& f) {
+        auto g = f;
+        PlaceFields(g, world);
+        placed = TRecord::Of(std::move(g));
+    });
     e.Record = std::move(placed);
 }
 
@@ -581,7 +649,7 @@ void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& 
         f.height = h;
         f.rotation = a;
         f.text = lines[i];
-        t.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{std::move(f)});
+        t.Record = TRecord::Of(std::move(f));
         out.push_back(std::move(t));
     }
 }
@@ -640,7 +708,7 @@ void TypeItem(TDxfDrawing& d, TItem& x, dwgfile::TEntity& groups) {
                 groups.body.emplace_back(t.Code, t.Text);
             else
                 groups.body.emplace_back(t.Code, t.Num);
-        return dwgfile::RecordOfGroups(groups);
+        return TRecord::OfValue(dwgfile::ValueOfGroups(groups));
     };
     bool seen[7] = {};
     for (const TTag& t : x.Tags) {
@@ -923,7 +991,7 @@ void ExplodeRecord(TItem& x, bool inBlock, std::vector<TItem>& out) {
         TItem ins = Derived(x, "INSERT");
         ins.ExplodedFrom = kind;
         ins.Block = x.Block;
-        ins.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{at});
+        ins.Record = TRecord::Of(at);
         out.push_back(std::move(ins));
     };
     if (const auto* t = x.As<TTextFields>(); t && t->kind != dwgfile::kinds::TKind::Text) {
@@ -935,7 +1003,7 @@ void ExplodeRecord(TItem& x, bool inBlock, std::vector<TItem>& out) {
         if (f.multiline)
             f.vertical = 0;
         f.kind = dwgfile::kinds::TKind::Text;
-        x.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{std::move(f)});
+        x.Record = TRecord::Of(std::move(f));
         x.Name = "TEXT";
         out.push_back(std::move(x));
     } else if (x.As<TDimensionFields>()) {
@@ -958,7 +1026,7 @@ void ExplodeRecord(TItem& x, bool inBlock, std::vector<TItem>& out) {
             std::copy(l->points[i].begin(), l->points[i].end(), f.a);
             std::copy(l->points[i + 1].begin(), l->points[i + 1].end(), f.b);
             TItem line = Derived(x, "LINE");
-            line.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{f});
+            line.Record = TRecord::Of(f);
             out.push_back(std::move(line));
         }
     } else {
@@ -1024,7 +1092,7 @@ TItem ItemOf(TDxfDrawing& d, const dwgfile::TEntity& e, const std::string& name)
         x.Style = d.Intern(e.textStyle, 2);
     if (!dwgfile::HasTypedRecord(name))
         return x; // not converted
-    x.Record = e.record ? e.record : dwgfile::RecordOfGroups(e);
+    x.Record = e.record ? TRecord::Shared(e.record) : TRecord::OfValue(dwgfile::ValueOfGroups(e));
     if (name == "INSERT" || name == "ACAD_TABLE" || name == "DIMENSION" || name == "ARC_DIMENSION" ||
         name == "LARGE_RADIAL_DIMENSION") // the block's name
         for (const dwgfile::TGroup& g : e.body)
@@ -1060,7 +1128,8 @@ void AddDwgEntity(TDxfDrawing& d, const dwgfile::TEntity& e, std::vector<TItem>&
         if (x.Typed()) {
             x.VertexRecords.reserve(e.children.size());
             for (const dwgfile::TEntity& v : e.children)
-                x.VertexRecords.push_back(v.record ? v.record : dwgfile::RecordOfGroups(v));
+                x.VertexRecords.push_back(v.record ? TRecord::Shared(v.record)
+                                                   : TRecord::OfValue(dwgfile::ValueOfGroups(v)));
         }
         out.push_back(std::move(x));
     }
@@ -1330,16 +1399,12 @@ public:
     }
     TDwgPoint odaGetExtrusion(TDwgHandle h, TDwgHandle e) override {
         const TItem& x = E(h, e);
-        if (!x.Typed())
-            return {0, 0, 1};
-        return std::visit(
-            [](const auto& f) -> TDwgPoint {
-                if constexpr (requires { f.n; })
-                    return P(f.n);
-                else
-                    return {0, 0, 1};
-            },
-            x.Record->value);
+        TDwgPoint n{0, 0, 1};
+        x.Record.Visit([&](const auto& f) {
+            if constexpr (requires { f.n; })
+                n = P(f.n);
+        });
+        return n;
     }
     void odaGetPolylineBulges(TDwgHandle h, TDwgHandle e, std::vector<double>& b) override {
         const TItem& x = E(h, e);
@@ -1349,9 +1414,9 @@ public:
             b = r->bulges;
             b.resize(b.empty() ? 0 : r->pts.size());
         } else if (x.Name == "POLYLINE") {
-            for (const auto& v : x.VertexRecords)
-                if (IsVertex(VertexFlags(*v), false)) {
-                    const auto* q = std::get_if<dwgfile::fields::TVertex2dFields>(&v->value);
+            for (const TRecord& v : x.VertexRecords)
+                if (IsVertex(VertexFlags(v), false)) {
+                    const auto* q = v.As<dwgfile::fields::TVertex2dFields>();
                     b.push_back(q ? q->bulge : 0);
                 }
         }
@@ -1363,8 +1428,8 @@ public:
         const TItem& x = E(h, e);
         Vertices(x, v, true);
         f.clear();
-        for (const auto& r : x.VertexRecords)
-            if (const auto* q = std::get_if<dwgfile::fields::TFaceFields>(&r->value)) {
+        for (const TRecord& r : x.VertexRecords)
+            if (const auto* q = r.As<dwgfile::fields::TFaceFields>()) {
                 TOdaFace face;
                 for (int i = 0; i < 4; ++i)
                     face.I[i] = q->index[i];
@@ -1667,22 +1732,22 @@ private:
                         : !((flags & 16) != 0 || ((flags & 128) && !(flags & 64)));
     }
     // A vertex record's flags as a DXF gives them (a face record's 128).
-    static int32_t VertexFlags(const dwgfile::TEntityRecord& r) {
+    static int32_t VertexFlags(const TRecord& r) {
         using namespace dwgfile::fields;
-        if (const auto* v = std::get_if<TVertex2dFields>(&r.value))
+        if (const auto* v = r.As<TVertex2dFields>())
             return v->flags;
-        if (const auto* v = std::get_if<TVertexFields>(&r.value))
+        if (const auto* v = r.As<TVertexFields>())
             return v->DxfFlags();
-        return std::holds_alternative<TFaceFields>(r.value) ? 128 : 0;
+        return r.As<TFaceFields>() ? 128 : 0;
     }
     static void Vertices(const TItem& x, std::vector<TDwgPoint>& p, bool meshOnly) {
         p.clear();
-        for (const auto& r : x.VertexRecords)
-            if (IsVertex(VertexFlags(*r), meshOnly)) {
+        for (const TRecord& r : x.VertexRecords)
+            if (IsVertex(VertexFlags(r), meshOnly)) {
                 using namespace dwgfile::fields;
-                if (const auto* v = std::get_if<TVertex2dFields>(&r->value))
+                if (const auto* v = r.As<TVertex2dFields>())
                     p.push_back(P(v->p));
-                else if (const auto* v3 = std::get_if<TVertexFields>(&r->value))
+                else if (const auto* v3 = r.As<TVertexFields>())
                     p.push_back(P(v3->p));
             }
     }
