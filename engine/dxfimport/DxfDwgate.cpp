@@ -15,7 +15,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <exception>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -775,34 +774,19 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
     std::vector<TItem>* sink = nullptr; // where the entities of a block go
     TDwgPoint* blockBase = nullptr;
     std::vector<TItem> discard; // a block defined a second time
-    std::string blockName;      // of the block whose entities are read
     // The entity being read, typed once it ends (a polyline after its
-    // vertices). The first entity that fails to type of the entities, else
-    // of the blocks by their names, is what the file fails with once it has
-    // been read whole.
+    // vertices); one of a block defined a second time goes.
     TItem* pending = nullptr;
-    bool pendingInBlock = false;
     dwgfile::TEntity groups; // the groups of the entity being typed
-    std::exception_ptr entityError;
-    std::map<std::string, std::exception_ptr> blockErrors;
     auto finish = [&] {
         if (!pending)
             return;
         TItem& x = *pending;
         pending = nullptr;
-        if (pendingInBlock && sink == &discard) {
+        if (sink == &discard && section == "BLOCKS")
             x = TItem();
-            return;
-        }
-        try {
+        else
             TypeItem(*d, x, groups);
-        } catch (const EKelError&) {
-            std::exception_ptr& first = pendingInBlock ? blockErrors[blockName] : entityError;
-            if (!first)
-                first = std::current_exception();
-            x.Tags = std::vector<TTag>();
-            x.Vertices = std::vector<std::vector<TTag>>();
-        }
     };
     auto endImageDef = [&] {
         if (inImageDef)
@@ -869,7 +853,6 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
                 if (v == "POLYLINE")
                     polyline = &e;
                 pending = &e;
-                pendingInBlock = section != "ENTITIES";
             } else if (section == "OBJECTS" && v == "IMAGEDEF") {
                 imageDef = TItem();
                 inImageDef = true;
@@ -930,8 +913,8 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
             continue;
         if (tags == &blockHead.Tags && !sink && r.GrpCode == 2) {
             // The block's name opens its entity list; a name defined twice keeps the first.
-            blockName = Text(*d, r.lpData);
-            auto [it, fresh] = d->Blocks.try_emplace(blockName);
+            const std::string name = Text(*d, r.lpData);
+            auto [it, fresh] = d->Blocks.try_emplace(name);
             discard.clear();
             sink = fresh ? &it->second.Items : &discard;
             blockBase = fresh ? &it->second.Base : nullptr;
@@ -961,11 +944,6 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
         throw EKelError("DXF: 不正なファイル構造 (" +
                         (s.ReadError().empty() ? std::string("EOF がありません") : s.ReadError()) + ")");
     endImageDef();
-    if (entityError)
-        std::rethrow_exception(entityError);
-    for (const auto& [name, error] : blockErrors)
-        if (error)
-            std::rethrow_exception(error);
     Explode(*d);
     ParagraphsToTexts(*d);
     ExpandInserts(*d);
