@@ -124,34 +124,9 @@ private:
     uint8_t Kind = 0;
 };
 
-// An entity, a table entry or an object: its name and its records (a table
-// entry's; an entity's while a DXF is read), an entity's attributes.
-struct TItem {
-    std::string Name;
+// A table entry or an object: its records.
+struct TEntry {
     std::vector<TTag> Tags;
-    // Its layer, line type and text style (of the drawing's names), colour
-    // number (0 by block, 256 by layer) and line weight; the block it
-    // places (an insert, a dimension, a table); an image's definition.
-    const TName* Layer = &kLayer0;
-    const TName* Ltype = &kByLayer;
-    const TName* Style = &kStandard;
-    int32_t Color = 256, LWeight = -1;
-    std::string Block, Image;
-    // Its typed record: its geometry; none of a kind without one, which is
-    // not converted.
-    // Shared with the reader's entity (or the other placements of a block's
-    // entity) until placed.
-    TRecord Record;
-    bool Typed() const { return bool(Record); }
-    template <class F> const F* As() const { return Record.template As<F>(); }
-    // POLYLINE: its vertices' typed records (a DXF's read as lists of
-    // records first).
-    std::vector<std::vector<TTag>> Vertices;
-    std::vector<TRecord> VertexRecords;
-    // An entity of a block that could not be placed: not converted.
-    bool Unplaced = false;
-    // An insert made of a dimension or a table: the kind it was (a literal).
-    const char* ExplodedFrom = nullptr;
 
     const TTag* Find(int32_t code) const {
         for (const TTag& t : Tags)
@@ -167,6 +142,33 @@ struct TItem {
         const TTag* t = Find(code);
         return t ? t->Text : def;
     }
+};
+
+// An entity: its name, its attributes and its typed record (a DXF's
+// entity's records are read apart and go once it is typed).
+struct TItem {
+    std::string Name;
+    // Its layer, line type and text style (of the drawing's names), colour
+    // number (0 by block, 256 by layer) and line weight; the block it
+    // places (an insert, a dimension, a table); an image's definition.
+    const TName* Layer = &kLayer0;
+    const TName* Ltype = &kByLayer;
+    const TName* Style = &kStandard;
+    int32_t Color = 256, LWeight = -1;
+    std::string Block, Image;
+    // Its typed record: its geometry; none of a kind without one, which is
+    // not converted.
+    // Shared with the reader's entity (or the other placements of a block's
+    // entity) until placed.
+    TRecord Record;
+    bool Typed() const { return bool(Record); }
+    template <class F> const F* As() const { return Record.template As<F>(); }
+    // POLYLINE: its vertices' typed records.
+    std::vector<TRecord> VertexRecords;
+    // An entity of a block that could not be placed: not converted.
+    bool Unplaced = false;
+    // An insert made of a dimension or a table: the kind it was (a literal).
+    const char* ExplodedFrom = nullptr;
 };
 
 // A name as UTF-16: ASCII widened as it stands, anything else decoded.
@@ -206,7 +208,8 @@ struct TDxfDrawing {
     }
     std::map<std::string, TBlockDef> Blocks;
     std::vector<TDwgLayerRecord> Layers;
-    std::vector<TItem> Linetypes, Styles, Entities;
+    std::vector<TEntry> Linetypes, Styles;
+    std::vector<TItem> Entities;
     std::map<std::string, std::string> ImageFiles; // IMAGEDEF handle to file name
     double LtScale = 1;
     int16_t LwDefault = -1;
@@ -594,7 +597,7 @@ TItem Derived(const TItem& from, const std::string& name) {
 
 // The face of a text style: a TrueType style's face, else its font file.
 std::string StyleFace(const TDxfDrawing& d, const std::string& style) {
-    for (const TItem& s : d.Styles)
+    for (const TEntry& s : d.Styles)
         if (Upper(s.Text(2)) == Upper(style))
             return s.Text(1000).empty() ? s.Text(3) : s.Text(1000);
     return {};
@@ -692,12 +695,20 @@ void ExpandInserts(TDxfDrawing& d) {
 
 void Explode(TDxfDrawing& d);
 
+// The records an entity of a DXF is read into (a polyline's vertices
+// beside its own), one entity's at a time.
+struct TEntityTags {
+    std::vector<TTag> Tags;
+    std::vector<std::vector<TTag>> Vertices;
+    dwgfile::TEntity Groups; // the groups its records are typed from
+};
+
 // The typed record of an entity of a DXF of a kind that has one, taken
 // from its groups as a DWG entity's groups are, and its attributes (the
-// first group of each); its groups are no longer needed and go. An entity
-// is typed as soon as it has been read, so that the groups of one entity
-// are held at a time.
-void TypeItem(TDxfDrawing& d, TItem& x, dwgfile::TEntity& groups) {
+// first group of each). An entity is typed as soon as it has been read,
+// so that the records of one entity are held at a time.
+void TypeItem(TDxfDrawing& d, TItem& x, TEntityTags& read) {
+    dwgfile::TEntity& groups = read.Groups;
     auto record = [&](const std::string& type, const std::vector<TTag>& tags) {
         groups.type = type;
         groups.body.clear();
@@ -710,7 +721,7 @@ void TypeItem(TDxfDrawing& d, TItem& x, dwgfile::TEntity& groups) {
         return TRecord::OfValue(dwgfile::ValueOfGroups(groups));
     };
     bool seen[7] = {};
-    for (const TTag& t : x.Tags) {
+    for (const TTag& t : read.Tags) {
         const int k = t.Code == 8     ? 0
                       : t.Code == 6   ? 1
                       : t.Code == 7   ? 2
@@ -747,14 +758,13 @@ void TypeItem(TDxfDrawing& d, TItem& x, dwgfile::TEntity& groups) {
         }
     }
     if (dwgfile::HasTypedRecord(x.Name)) {
-        x.Record = record(x.Name, x.Tags);
-        x.VertexRecords.reserve(x.Vertices.size());
-        for (const std::vector<TTag>& v : x.Vertices)
+        x.Record = record(x.Name, read.Tags);
+        x.VertexRecords.reserve(read.Vertices.size());
+        for (const std::vector<TTag>& v : read.Vertices)
             x.VertexRecords.push_back(record("VERTEX", v));
     }
-    // Assigned empty vectors, not "{}" (which would keep their storage).
-    x.Vertices = std::vector<std::vector<TTag>>();
-    x.Tags = std::vector<TTag>();
+    read.Tags.clear();
+    read.Vertices.clear();
 }
 
 // The records of the file: the LAYER, LTYPE and STYLE tables, the entities
@@ -768,25 +778,28 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
     TDwgLayerRecord* layer = nullptr;
     std::vector<TTag>* tags = nullptr; // the records of the item being read
     TItem* polyline = nullptr;         // the POLYLINE taking VERTEX records
-    TItem imageDef;
+    TEntry imageDef;
     bool inImageDef = false;
-    TItem blockHead;                    // the BLOCK record being read
+    TEntry blockHead;                   // the BLOCK record being read
     std::vector<TItem>* sink = nullptr; // where the entities of a block go
     TDwgPoint* blockBase = nullptr;
     std::vector<TItem> discard; // a block defined a second time
     // The entity being read, typed once it ends (a polyline after its
     // vertices); one of a block defined a second time goes.
     TItem* pending = nullptr;
-    dwgfile::TEntity groups; // the groups of the entity being typed
+    TEntityTags read; // its records
     auto finish = [&] {
         if (!pending)
             return;
         TItem& x = *pending;
         pending = nullptr;
-        if (sink == &discard && section == "BLOCKS")
+        if (sink == &discard && section == "BLOCKS") {
             x = TItem();
-        else
-            TypeItem(*d, x, groups);
+            read.Tags.clear();
+            read.Vertices.clear();
+        } else {
+            TypeItem(*d, x, read);
+        }
     };
     auto endImageDef = [&] {
         if (inImageDef)
@@ -827,7 +840,7 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
                     tags = &d->Styles.back().Tags;
                 }
             } else if (section == "BLOCKS" && v == "BLOCK") {
-                blockHead = TItem();
+                blockHead = TEntry();
                 tags = &blockHead.Tags;
                 sink = nullptr;
                 polyline = nullptr;
@@ -837,8 +850,8 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
             } else if ((section == "ENTITIES" && v != "EOF") || (section == "BLOCKS" && sink)) {
                 std::vector<TItem>& into = section == "ENTITIES" ? d->Entities : *sink;
                 if (polyline && v == "VERTEX") {
-                    polyline->Vertices.emplace_back();
-                    tags = &polyline->Vertices.back();
+                    read.Vertices.emplace_back();
+                    tags = &read.Vertices.back();
                     continue;
                 }
                 if (polyline && v == "SEQEND") {
@@ -849,12 +862,12 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
                 into.emplace_back();
                 TItem& e = into.back();
                 e.Name = std::string(v);
-                tags = &e.Tags;
+                tags = &read.Tags;
                 if (v == "POLYLINE")
                     polyline = &e;
                 pending = &e;
             } else if (section == "OBJECTS" && v == "IMAGEDEF") {
-                imageDef = TItem();
+                imageDef = TEntry();
                 inImageDef = true;
                 tags = &imageDef.Tags;
             }
@@ -1129,7 +1142,7 @@ std::unique_ptr<TDxfDrawing> FromDwg(const dwgfile::TReadDrawing& r) {
         d->Layers.push_back(std::move(rec));
     }
     for (const dwgfile::TLType& l : w.ltypes) {
-        TItem x;
+        TEntry x;
         x.Tags.push_back(TTag{2, 0, l.name});
         x.Tags.push_back(TTag{3, 0, l.description});
         for (const double v : l.lengths)
@@ -1137,7 +1150,7 @@ std::unique_ptr<TDxfDrawing> FromDwg(const dwgfile::TReadDrawing& r) {
         d->Linetypes.push_back(std::move(x));
     }
     for (const dwgfile::TStyle& s : w.styles) {
-        TItem x;
+        TEntry x;
         x.Tags.push_back(TTag{2, 0, s.name});
         x.Tags.push_back(TTag{3, 0, s.font});
         x.Tags.push_back(TTag{4, 0, s.bigFont});
@@ -1241,7 +1254,7 @@ public:
         Enum(D(h).Entities.size(), p);
     }
     TDwgLinetypeRecord odaGetLinetypeRecord(TDwgHandle h, TDwgHandle l) override {
-        const TItem& t = Nth(D(h).Linetypes, l, "line type");
+        const TEntry& t = Nth(D(h).Linetypes, l, "line type");
         TDwgLinetypeRecord r;
         r.Name = Utf8ToUtf16(t.Text(2));
         for (const TTag& g : t.Tags)
@@ -1254,7 +1267,7 @@ public:
         return r;
     }
     TDwgTextStyleRecord odaGetTextStyleRecord(TDwgHandle h, TDwgHandle l) override {
-        const TItem& t = Nth(D(h).Styles, l, "text style");
+        const TEntry& t = Nth(D(h).Styles, l, "text style");
         TDwgTextStyleRecord r;
         r.Name = Utf8ToUtf16(t.Text(2));
         const std::string font = t.Text(3);
@@ -1743,7 +1756,7 @@ private:
         if (FFinish)
             FFinish();
     }
-    static const TItem& Nth(const std::vector<TItem>& v, TDwgHandle i, const char* what) {
+    template <class T> static const T& Nth(const std::vector<T>& v, TDwgHandle i, const char* what) {
         if (i == 0 || i > v.size())
             throw EDwgateError(std::string("invalid ") + what);
         return v[i - 1];
