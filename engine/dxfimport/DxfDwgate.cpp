@@ -56,34 +56,77 @@ struct TName {
 };
 const TName kLayer0{"0", u"0"}, kByLayer{"ByLayer", u"ByLayer"}, kStandard{"Standard", u"Standard"};
 
-// An entity, a table entry or an object: its name and its records (a table
-// entry's; an entity's while a DXF is read), an entity's attributes.
-struct TItem {
-    std::string Name;
+// A typed record in a room of its own kind's size (the reader's record, a
+// variant, takes the room of its largest kind in every entity): its fields
+// and which of the record's kinds they are. Shared (with the reader's
+// record, or another placement of a block's entity) until replaced.
+class TRecord {
+public:
+    using TValue = dwgfile::TEntityRecord::TValue;
+
+    TRecord() = default;
+    template <class F> static TRecord Of(F f) {
+        static_assert(!std::is_same_v<F, std::monostate>);
+        TRecord r;
+        r.Kind = uint8_t(IndexOf<F>());
+        r.Fields = std::make_shared<const F>(std::move(f));
+        return r;
+    }
+    // The fields of a value moved into a room of their own; none for an
+    // empty value.
+    static TRecord OfValue(TValue&& v) {
+        TRecord r;
+        std::visit(
+            [&](auto& f) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(f)>, std::monostate>)
+                    r = Of(std::move(f));
+            },
+            v);
+        return r;
+    }
+    // The reader's record, its fields shared as they are.
+    static TRecord Shared(const std::shared_ptr<const dwgfile::TEntityRecord>& rec) {
+        TRecord r;
+        if (!rec || std::holds_alternative<std::monostate>(rec->value))
+            return r;
+        r.Kind = uint8_t(rec->value.index());
+        r.Fields = std::shared_ptr<const void>(
+            rec, std::visit([](const auto& f) -> const void* { return &f; }, rec->value));
+        return r;
+    }
+    explicit operator bool() const { return Fields != nullptr; }
+    template <class F> const F* As() const {
+        return Fields && Kind == IndexOf<F>() ? static_cast<const F*>(Fields.get()) : nullptr;
+    }
+    // Calls v with the fields, if there are any.
+    template <class V> void Visit(V&& v) const {
+        if (Fields)
+            VisitAt<1>(v);
+    }
+
+private:
+    template <class F, size_t I = 0> static constexpr size_t IndexOf() {
+        if constexpr (std::is_same_v<std::variant_alternative_t<I, TValue>, F>)
+            return I;
+        else
+            return IndexOf<F, I + 1>();
+    }
+    template <size_t I, class V> void VisitAt(V& v) const {
+        if constexpr (I < std::variant_size_v<TValue>) {
+            if (Kind == I)
+                v(*static_cast<const std::variant_alternative_t<I, TValue>*>(Fields.get()));
+            else
+                VisitAt<I + 1>(v);
+        }
+    }
+
+    std::shared_ptr<const void> Fields;
+    uint8_t Kind = 0;
+};
+
+// A table entry or an object: its records.
+struct TEntry {
     std::vector<TTag> Tags;
-    // Its layer, line type and text style (of the drawing's names), colour
-    // number (0 by block, 256 by layer) and line weight; the block it
-    // places (an insert, a dimension, a table); an image's definition.
-    const TName* Layer = &kLayer0;
-    const TName* Ltype = &kByLayer;
-    const TName* Style = &kStandard;
-    int32_t Color = 256, LWeight = -1;
-    std::string Block, Image;
-    // Its typed record: its geometry; none of a kind without one, which is
-    // not converted.
-    // Shared with the reader's entity (or the other placements of a block's
-    // entity) until placed.
-    std::shared_ptr<const dwgfile::TEntityRecord> Record;
-    bool Typed() const { return Record != nullptr; }
-    template <class F> const F* As() const { return Record ? std::get_if<F>(&Record->value) : nullptr; }
-    // POLYLINE: its vertices' typed records (a DXF's read as lists of
-    // records first).
-    std::vector<std::vector<TTag>> Vertices;
-    std::vector<std::shared_ptr<const dwgfile::TEntityRecord>> VertexRecords;
-    // An entity of a block that could not be placed: not converted.
-    bool Unplaced = false;
-    // An insert made of a dimension or a table: the kind it was (a literal).
-    const char* ExplodedFrom = nullptr;
 
     const TTag* Find(int32_t code) const {
         for (const TTag& t : Tags)
@@ -99,6 +142,33 @@ struct TItem {
         const TTag* t = Find(code);
         return t ? t->Text : def;
     }
+};
+
+// An entity: its name, its attributes and its typed record (a DXF's
+// entity's records are read apart and go once it is typed).
+struct TItem {
+    std::string Name;
+    // Its layer, line type and text style (of the drawing's names), colour
+    // number (0 by block, 256 by layer) and line weight; the block it
+    // places (an insert, a dimension, a table); an image's definition.
+    const TName* Layer = &kLayer0;
+    const TName* Ltype = &kByLayer;
+    const TName* Style = &kStandard;
+    int32_t Color = 256, LWeight = -1;
+    std::string Block, Image;
+    // Its typed record: its geometry; none of a kind without one, which is
+    // not converted.
+    // Shared with the reader's entity (or the other placements of a block's
+    // entity) until placed.
+    TRecord Record;
+    bool Typed() const { return bool(Record); }
+    template <class F> const F* As() const { return Record.template As<F>(); }
+    // POLYLINE: its vertices' typed records.
+    std::vector<TRecord> VertexRecords;
+    // An entity of a block that could not be placed: not converted.
+    bool Unplaced = false;
+    // An insert made of a dimension or a table: the kind it was (a literal).
+    const char* ExplodedFrom = nullptr;
 };
 
 // A name as UTF-16: ASCII widened as it stands, anything else decoded.
@@ -138,7 +208,8 @@ struct TDxfDrawing {
     }
     std::map<std::string, TBlockDef> Blocks;
     std::vector<TDwgLayerRecord> Layers;
-    std::vector<TItem> Linetypes, Styles, Entities;
+    std::vector<TEntry> Linetypes, Styles;
+    std::vector<TItem> Entities;
     std::map<std::string, std::string> ImageFiles; // IMAGEDEF handle to file name
     double LtScale = 1;
     int16_t LwDefault = -1;
@@ -309,78 +380,73 @@ void PlaceHatch(dwgfile::fields::THatchFields& f, const TPlace& p) {
 // round) when the placement mirrors, as a light polyline's bulges are. A
 // circle, arc or light polyline of the reversed extrusion lies in its
 // object coordinates.
-void PlaceRecord(dwgfile::TEntityRecord& r, const TPlace& world) {
+template <class F> void PlaceFields(F& f, const TPlace& world) {
     using namespace dwgfile::fields;
-    auto point = [](const TPlace& p, double* q) { p.Position(q[0], q[1], q[2]); };
-    std::visit(
-        [&](auto& f) {
-            using F = std::decay_t<decltype(f)>;
-            if constexpr (std::is_same_v<F, TLineFields>) {
-                point(world, f.a);
-                point(world, f.b);
-            } else if constexpr (std::is_same_v<F, TPointFields>) {
-                point(world, f.p);
-            } else if constexpr (std::is_same_v<F, TCircleFields>) {
-                const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
-                const TPlace p = reversed ? Reversed(world) : world;
-                point(p, f.c);
-                f.radius *= std::fabs(p.Sx);
-                if (f.arc) {
-                    const double a = f.start, b = f.end, pi = 180 * kDegree;
-                    if (p.Sx < 0 && p.Sy < 0)
-                        f.start = a + pi, f.end = b + pi;
-                    else if (p.Sx < 0)
-                        f.start = pi - b, f.end = pi - a;
-                    else if (p.Sy < 0)
-                        f.start = -b, f.end = -a;
-                    f.start += p.RotDeg * kDegree;
-                    f.end += p.RotDeg * kDegree;
-                }
-            } else if constexpr (std::is_same_v<F, TEllipseFields>) {
-                point(world, f.c);
-                world.Vector(f.major[0], f.major[1], f.major[2]);
-            } else if constexpr (std::is_same_v<F, TRayFields>) {
-                point(world, f.p);
-                world.Vector(f.v[0], f.v[1], f.v[2]);
-            } else if constexpr (std::is_same_v<F, TFace3dFields> || std::is_same_v<F, TSolidFields>) {
-                for (auto& q : f.p)
-                    point(world, q);
-            } else if constexpr (std::is_same_v<F, TSplineFields>) {
-                // Control and fit points; the end tangents as vectors.
-                for (auto& q : f.control)
-                    point(world, q.data());
-                for (auto& q : f.fit)
-                    point(world, q.data());
-                world.Vector(f.start[0], f.start[1], f.start[2]);
-                world.Vector(f.end[0], f.end[1], f.end[2]);
-            } else if constexpr (std::is_same_v<F, TTextFields>) {
-                // Its height takes the Y scale.
-                point(world, f.p);
-                point(world, f.a);
-                f.rotation += world.RotDeg * kDegree;
-                f.height *= std::fabs(world.Sy);
-            } else if constexpr (std::is_same_v<F, TLwpolylineFields>) {
-                // In its plane at its elevation; bulges reversed by a mirror.
-                const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
-                const TPlace p = reversed ? Reversed(world) : world;
-                for (auto& [x, y] : f.pts) {
-                    double z = f.elevation;
-                    p.Position(x, y, z);
-                }
-                f.elevation = p.At.Z + (f.elevation - p.Base.Z) * p.Sz;
-                if (p.Sx * p.Sy < 0)
-                    for (double& b : f.bulges)
-                        b = -b;
-            } else if constexpr (std::is_same_v<F, TImageFields>) {
-                // Its corner; the pixel vectors without the translation.
-                point(world, f.p);
-                world.Vector(f.u[0], f.u[1], f.u[2]);
-                world.Vector(f.v[0], f.v[1], f.v[2]);
-            } else if constexpr (std::is_same_v<F, THatchFields>) {
-                PlaceHatch(f, world);
-            }
-        },
-        r.value);
+    [[maybe_unused]] auto point = [](const TPlace& p, double* q) { p.Position(q[0], q[1], q[2]); };
+    if constexpr (std::is_same_v<F, TLineFields>) {
+        point(world, f.a);
+        point(world, f.b);
+    } else if constexpr (std::is_same_v<F, TPointFields>) {
+        point(world, f.p);
+    } else if constexpr (std::is_same_v<F, TCircleFields>) {
+        const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
+        const TPlace p = reversed ? Reversed(world) : world;
+        point(p, f.c);
+        f.radius *= std::fabs(p.Sx);
+        if (f.arc) {
+            const double a = f.start, b = f.end, pi = 180 * kDegree;
+            if (p.Sx < 0 && p.Sy < 0)
+                f.start = a + pi, f.end = b + pi;
+            else if (p.Sx < 0)
+                f.start = pi - b, f.end = pi - a;
+            else if (p.Sy < 0)
+                f.start = -b, f.end = -a;
+            f.start += p.RotDeg * kDegree;
+            f.end += p.RotDeg * kDegree;
+        }
+    } else if constexpr (std::is_same_v<F, TEllipseFields>) {
+        point(world, f.c);
+        world.Vector(f.major[0], f.major[1], f.major[2]);
+    } else if constexpr (std::is_same_v<F, TRayFields>) {
+        point(world, f.p);
+        world.Vector(f.v[0], f.v[1], f.v[2]);
+    } else if constexpr (std::is_same_v<F, TFace3dFields> || std::is_same_v<F, TSolidFields>) {
+        for (auto& q : f.p)
+            point(world, q);
+    } else if constexpr (std::is_same_v<F, TSplineFields>) {
+        // Control and fit points; the end tangents as vectors.
+        for (auto& q : f.control)
+            point(world, q.data());
+        for (auto& q : f.fit)
+            point(world, q.data());
+        world.Vector(f.start[0], f.start[1], f.start[2]);
+        world.Vector(f.end[0], f.end[1], f.end[2]);
+    } else if constexpr (std::is_same_v<F, TTextFields>) {
+        // Its height takes the Y scale.
+        point(world, f.p);
+        point(world, f.a);
+        f.rotation += world.RotDeg * kDegree;
+        f.height *= std::fabs(world.Sy);
+    } else if constexpr (std::is_same_v<F, TLwpolylineFields>) {
+        // In its plane at its elevation; bulges reversed by a mirror.
+        const bool reversed = f.n[0] == 0 && f.n[1] == 0 && f.n[2] < 0;
+        const TPlace p = reversed ? Reversed(world) : world;
+        for (auto& [x, y] : f.pts) {
+            double z = f.elevation;
+            p.Position(x, y, z);
+        }
+        f.elevation = p.At.Z + (f.elevation - p.Base.Z) * p.Sz;
+        if (p.Sx * p.Sy < 0)
+            for (double& b : f.bulges)
+                b = -b;
+    } else if constexpr (std::is_same_v<F, TImageFields>) {
+        // Its corner; the pixel vectors without the translation.
+        point(world, f.p);
+        world.Vector(f.u[0], f.u[1], f.u[2]);
+        world.Vector(f.v[0], f.v[1], f.v[2]);
+    } else if constexpr (std::is_same_v<F, THatchFields>) {
+        PlaceHatch(f, world);
+    }
 }
 
 // A polyline of a block placed (the placement as it acts in the object
@@ -393,23 +459,24 @@ void PlacePolyline(TItem& e, const TPlace& world) {
     const bool reversed = head && head->n[0] == 0 && head->n[1] == 0 && head->n[2] < 0;
     const TPlace p = reversed ? Reversed(world) : world;
     if (head) {
-        auto placed = std::make_shared<dwgfile::TEntityRecord>(*e.Record);
-        auto& f = std::get<TPolyline2dFields>(placed->value);
+        TPolyline2dFields f = *head;
         double x = 0, y = 0;
         p.Position(x, y, f.elevation);
-        e.Record = std::move(placed);
+        e.Record = TRecord::Of(std::move(f));
     }
     const bool mirror = p.Sx * p.Sy < 0;
-    for (auto& v : e.VertexRecords) {
-        auto placed = std::make_shared<dwgfile::TEntityRecord>(*v);
-        if (auto* q = std::get_if<TVertex2dFields>(&placed->value)) {
-            p.Position(q->p[0], q->p[1], q->p[2]);
+    for (TRecord& v : e.VertexRecords) {
+        if (const auto* q = v.As<TVertex2dFields>()) {
+            TVertex2dFields f = *q;
+            p.Position(f.p[0], f.p[1], f.p[2]);
             if (mirror)
-                q->bulge = -q->bulge;
-        } else if (auto* q3 = std::get_if<TVertexFields>(&placed->value)) {
-            p.Position(q3->p[0], q3->p[1], q3->p[2]);
+                f.bulge = -f.bulge;
+            v = TRecord::Of(std::move(f));
+        } else if (const auto* q3 = v.As<TVertexFields>()) {
+            TVertexFields f = *q3;
+            p.Position(f.p[0], f.p[1], f.p[2]);
+            v = TRecord::Of(std::move(f));
         }
-        v = std::move(placed);
     }
 }
 
@@ -424,8 +491,12 @@ void Place(TItem& e, const TPlace& world) {
         PlacePolyline(e, world);
         return;
     }
-    auto placed = std::make_shared<dwgfile::TEntityRecord>(*e.Record);
-    PlaceRecord(*placed, world);
+    TRecord placed;
+    e.Record.Visit([&](const auto& f) {
+        auto g = f;
+        PlaceFields(g, world);
+        placed = TRecord::Of(std::move(g));
+    });
     e.Record = std::move(placed);
 }
 
@@ -526,7 +597,7 @@ TItem Derived(const TItem& from, const std::string& name) {
 
 // The face of a text style: a TrueType style's face, else its font file.
 std::string StyleFace(const TDxfDrawing& d, const std::string& style) {
-    for (const TItem& s : d.Styles)
+    for (const TEntry& s : d.Styles)
         if (Upper(s.Text(2)) == Upper(style))
             return s.Text(1000).empty() ? s.Text(3) : s.Text(1000);
     return {};
@@ -580,7 +651,7 @@ void ParagraphToTexts(const TDxfDrawing& d, const TItem& m, std::vector<TItem>& 
         f.height = h;
         f.rotation = a;
         f.text = lines[i];
-        t.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{std::move(f)});
+        t.Record = TRecord::Of(std::move(f));
         out.push_back(std::move(t));
     }
 }
@@ -624,10 +695,20 @@ void ExpandInserts(TDxfDrawing& d) {
 
 void Explode(TDxfDrawing& d);
 
-// The typed records of the entities of a DXF of the kinds that have them,
-// taken from their groups as a DWG entity's groups are.
-void TypeItems(TDxfDrawing& d, std::vector<TItem>& items) {
-    dwgfile::TEntity groups;
+// The records an entity of a DXF is read into (a polyline's vertices
+// beside its own), one entity's at a time.
+struct TEntityTags {
+    std::vector<TTag> Tags;
+    std::vector<std::vector<TTag>> Vertices;
+    dwgfile::TEntity Groups; // the groups its records are typed from
+};
+
+// The typed record of an entity of a DXF of a kind that has one, taken
+// from its groups as a DWG entity's groups are, and its attributes (the
+// first group of each). An entity is typed as soon as it has been read,
+// so that the records of one entity are held at a time.
+void TypeItem(TDxfDrawing& d, TItem& x, TEntityTags& read) {
+    dwgfile::TEntity& groups = read.Groups;
     auto record = [&](const std::string& type, const std::vector<TTag>& tags) {
         groups.type = type;
         groups.body.clear();
@@ -637,57 +718,53 @@ void TypeItems(TDxfDrawing& d, std::vector<TItem>& items) {
                 groups.body.emplace_back(t.Code, t.Text);
             else
                 groups.body.emplace_back(t.Code, t.Num);
-        return dwgfile::RecordOfGroups(groups);
+        return TRecord::OfValue(dwgfile::ValueOfGroups(groups));
     };
-    for (TItem& x : items) {
-        // Its attributes (the first group of each), then its record; its
-        // groups are no longer needed.
-        bool seen[7] = {};
-        for (const TTag& t : x.Tags) {
-            const int k = t.Code == 8     ? 0
-                          : t.Code == 6   ? 1
-                          : t.Code == 7   ? 2
-                          : t.Code == 62  ? 3
-                          : t.Code == 370 ? 4
-                          : t.Code == 2   ? 5
-                          : t.Code == 340 ? 6
-                                          : -1;
-            if (k < 0 || seen[k])
-                continue;
-            seen[k] = true;
-            switch (k) {
-            case 0:
-                x.Layer = d.Intern(t.Text);
-                break;
-            case 1:
-                x.Ltype = d.Intern(t.Text, 1);
-                break;
-            case 2:
-                x.Style = d.Intern(t.Text, 2);
-                break;
-            case 3:
-                x.Color = int32_t(t.Num);
-                break;
-            case 4:
-                x.LWeight = int32_t(t.Num);
-                break;
-            case 5:
-                x.Block = t.Text;
-                break;
-            default:
-                x.Image = t.Text;
-                break;
-            }
+    bool seen[7] = {};
+    for (const TTag& t : read.Tags) {
+        const int k = t.Code == 8     ? 0
+                      : t.Code == 6   ? 1
+                      : t.Code == 7   ? 2
+                      : t.Code == 62  ? 3
+                      : t.Code == 370 ? 4
+                      : t.Code == 2   ? 5
+                      : t.Code == 340 ? 6
+                                      : -1;
+        if (k < 0 || seen[k])
+            continue;
+        seen[k] = true;
+        switch (k) {
+        case 0:
+            x.Layer = d.Intern(t.Text);
+            break;
+        case 1:
+            x.Ltype = d.Intern(t.Text, 1);
+            break;
+        case 2:
+            x.Style = d.Intern(t.Text, 2);
+            break;
+        case 3:
+            x.Color = int32_t(t.Num);
+            break;
+        case 4:
+            x.LWeight = int32_t(t.Num);
+            break;
+        case 5:
+            x.Block = t.Text;
+            break;
+        default:
+            x.Image = t.Text;
+            break;
         }
-        if (dwgfile::HasTypedRecord(x.Name)) {
-            x.Record = record(x.Name, x.Tags);
-            x.VertexRecords.reserve(x.Vertices.size());
-            for (const std::vector<TTag>& v : x.Vertices)
-                x.VertexRecords.push_back(record("VERTEX", v));
-        }
-        x.Vertices = {};
-        x.Tags = {};
     }
+    if (dwgfile::HasTypedRecord(x.Name)) {
+        x.Record = record(x.Name, read.Tags);
+        x.VertexRecords.reserve(read.Vertices.size());
+        for (const std::vector<TTag>& v : read.Vertices)
+            x.VertexRecords.push_back(record("VERTEX", v));
+    }
+    read.Tags.clear();
+    read.Vertices.clear();
 }
 
 // The records of the file: the LAYER, LTYPE and STYLE tables, the entities
@@ -701,12 +778,29 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
     TDwgLayerRecord* layer = nullptr;
     std::vector<TTag>* tags = nullptr; // the records of the item being read
     TItem* polyline = nullptr;         // the POLYLINE taking VERTEX records
-    TItem imageDef;
+    TEntry imageDef;
     bool inImageDef = false;
-    TItem blockHead;                    // the BLOCK record being read
+    TEntry blockHead;                   // the BLOCK record being read
     std::vector<TItem>* sink = nullptr; // where the entities of a block go
     TDwgPoint* blockBase = nullptr;
     std::vector<TItem> discard; // a block defined a second time
+    // The entity being read, typed once it ends (a polyline after its
+    // vertices); one of a block defined a second time goes.
+    TItem* pending = nullptr;
+    TEntityTags read; // its records
+    auto finish = [&] {
+        if (!pending)
+            return;
+        TItem& x = *pending;
+        pending = nullptr;
+        if (sink == &discard && section == "BLOCKS") {
+            x = TItem();
+            read.Tags.clear();
+            read.Vertices.clear();
+        } else {
+            TypeItem(*d, x, read);
+        }
+    };
     auto endImageDef = [&] {
         if (inImageDef)
             d->ImageFiles[imageDef.Text(5)] = imageDef.Text(1);
@@ -716,6 +810,8 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
     while (!s.Eof() && s.ReadOneRecord(r)) {
         if (r.GrpCode == 0) {
             const std::string_view v = r.lpData;
+            if (!(polyline && v == "VERTEX"))
+                finish();
             layer = nullptr;
             tags = nullptr;
             endImageDef();
@@ -744,7 +840,7 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
                     tags = &d->Styles.back().Tags;
                 }
             } else if (section == "BLOCKS" && v == "BLOCK") {
-                blockHead = TItem();
+                blockHead = TEntry();
                 tags = &blockHead.Tags;
                 sink = nullptr;
                 polyline = nullptr;
@@ -754,8 +850,8 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
             } else if ((section == "ENTITIES" && v != "EOF") || (section == "BLOCKS" && sink)) {
                 std::vector<TItem>& into = section == "ENTITIES" ? d->Entities : *sink;
                 if (polyline && v == "VERTEX") {
-                    polyline->Vertices.emplace_back();
-                    tags = &polyline->Vertices.back();
+                    read.Vertices.emplace_back();
+                    tags = &read.Vertices.back();
                     continue;
                 }
                 if (polyline && v == "SEQEND") {
@@ -766,11 +862,12 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
                 into.emplace_back();
                 TItem& e = into.back();
                 e.Name = std::string(v);
-                tags = &e.Tags;
+                tags = &read.Tags;
                 if (v == "POLYLINE")
                     polyline = &e;
+                pending = &e;
             } else if (section == "OBJECTS" && v == "IMAGEDEF") {
-                imageDef = TItem();
+                imageDef = TEntry();
                 inImageDef = true;
                 tags = &imageDef.Tags;
             }
@@ -860,9 +957,6 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
         throw EKelError("DXF: 不正なファイル構造 (" +
                         (s.ReadError().empty() ? std::string("EOF がありません") : s.ReadError()) + ")");
     endImageDef();
-    TypeItems(*d, d->Entities);
-    for (auto& [name, b] : d->Blocks)
-        TypeItems(*d, b.Items);
     Explode(*d);
     ParagraphsToTexts(*d);
     ExpandInserts(*d);
@@ -888,7 +982,7 @@ void ExplodeRecord(TItem& x, bool inBlock, std::vector<TItem>& out) {
         TItem ins = Derived(x, "INSERT");
         ins.ExplodedFrom = kind;
         ins.Block = x.Block;
-        ins.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{at});
+        ins.Record = TRecord::Of(at);
         out.push_back(std::move(ins));
     };
     if (const auto* t = x.As<TTextFields>(); t && t->kind != dwgfile::kinds::TKind::Text) {
@@ -900,7 +994,7 @@ void ExplodeRecord(TItem& x, bool inBlock, std::vector<TItem>& out) {
         if (f.multiline)
             f.vertical = 0;
         f.kind = dwgfile::kinds::TKind::Text;
-        x.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{std::move(f)});
+        x.Record = TRecord::Of(std::move(f));
         x.Name = "TEXT";
         out.push_back(std::move(x));
     } else if (x.As<TDimensionFields>()) {
@@ -923,7 +1017,7 @@ void ExplodeRecord(TItem& x, bool inBlock, std::vector<TItem>& out) {
             std::copy(l->points[i].begin(), l->points[i].end(), f.a);
             std::copy(l->points[i + 1].begin(), l->points[i + 1].end(), f.b);
             TItem line = Derived(x, "LINE");
-            line.Record = std::make_shared<const dwgfile::TEntityRecord>(dwgfile::TEntityRecord{f});
+            line.Record = TRecord::Of(f);
             out.push_back(std::move(line));
         }
     } else {
@@ -989,7 +1083,7 @@ TItem ItemOf(TDxfDrawing& d, const dwgfile::TEntity& e, const std::string& name)
         x.Style = d.Intern(e.textStyle, 2);
     if (!dwgfile::HasTypedRecord(name))
         return x; // not converted
-    x.Record = e.record ? e.record : dwgfile::RecordOfGroups(e);
+    x.Record = e.record ? TRecord::Shared(e.record) : TRecord::OfValue(dwgfile::ValueOfGroups(e));
     if (name == "INSERT" || name == "ACAD_TABLE" || name == "DIMENSION" || name == "ARC_DIMENSION" ||
         name == "LARGE_RADIAL_DIMENSION") // the block's name
         for (const dwgfile::TGroup& g : e.body)
@@ -1025,7 +1119,8 @@ void AddDwgEntity(TDxfDrawing& d, const dwgfile::TEntity& e, std::vector<TItem>&
         if (x.Typed()) {
             x.VertexRecords.reserve(e.children.size());
             for (const dwgfile::TEntity& v : e.children)
-                x.VertexRecords.push_back(v.record ? v.record : dwgfile::RecordOfGroups(v));
+                x.VertexRecords.push_back(v.record ? TRecord::Shared(v.record)
+                                                   : TRecord::OfValue(dwgfile::ValueOfGroups(v)));
         }
         out.push_back(std::move(x));
     }
@@ -1047,7 +1142,7 @@ std::unique_ptr<TDxfDrawing> FromDwg(const dwgfile::TReadDrawing& r) {
         d->Layers.push_back(std::move(rec));
     }
     for (const dwgfile::TLType& l : w.ltypes) {
-        TItem x;
+        TEntry x;
         x.Tags.push_back(TTag{2, 0, l.name});
         x.Tags.push_back(TTag{3, 0, l.description});
         for (const double v : l.lengths)
@@ -1055,7 +1150,7 @@ std::unique_ptr<TDxfDrawing> FromDwg(const dwgfile::TReadDrawing& r) {
         d->Linetypes.push_back(std::move(x));
     }
     for (const dwgfile::TStyle& s : w.styles) {
-        TItem x;
+        TEntry x;
         x.Tags.push_back(TTag{2, 0, s.name});
         x.Tags.push_back(TTag{3, 0, s.font});
         x.Tags.push_back(TTag{4, 0, s.bigFont});
@@ -1159,7 +1254,7 @@ public:
         Enum(D(h).Entities.size(), p);
     }
     TDwgLinetypeRecord odaGetLinetypeRecord(TDwgHandle h, TDwgHandle l) override {
-        const TItem& t = Nth(D(h).Linetypes, l, "line type");
+        const TEntry& t = Nth(D(h).Linetypes, l, "line type");
         TDwgLinetypeRecord r;
         r.Name = Utf8ToUtf16(t.Text(2));
         for (const TTag& g : t.Tags)
@@ -1172,7 +1267,7 @@ public:
         return r;
     }
     TDwgTextStyleRecord odaGetTextStyleRecord(TDwgHandle h, TDwgHandle l) override {
-        const TItem& t = Nth(D(h).Styles, l, "text style");
+        const TEntry& t = Nth(D(h).Styles, l, "text style");
         TDwgTextStyleRecord r;
         r.Name = Utf8ToUtf16(t.Text(2));
         const std::string font = t.Text(3);
@@ -1295,16 +1390,12 @@ public:
     }
     TDwgPoint odaGetExtrusion(TDwgHandle h, TDwgHandle e) override {
         const TItem& x = E(h, e);
-        if (!x.Typed())
-            return {0, 0, 1};
-        return std::visit(
-            [](const auto& f) -> TDwgPoint {
-                if constexpr (requires { f.n; })
-                    return P(f.n);
-                else
-                    return {0, 0, 1};
-            },
-            x.Record->value);
+        TDwgPoint n{0, 0, 1};
+        x.Record.Visit([&](const auto& f) {
+            if constexpr (requires { f.n; })
+                n = P(f.n);
+        });
+        return n;
     }
     void odaGetPolylineBulges(TDwgHandle h, TDwgHandle e, std::vector<double>& b) override {
         const TItem& x = E(h, e);
@@ -1314,9 +1405,9 @@ public:
             b = r->bulges;
             b.resize(b.empty() ? 0 : r->pts.size());
         } else if (x.Name == "POLYLINE") {
-            for (const auto& v : x.VertexRecords)
-                if (IsVertex(VertexFlags(*v), false)) {
-                    const auto* q = std::get_if<dwgfile::fields::TVertex2dFields>(&v->value);
+            for (const TRecord& v : x.VertexRecords)
+                if (IsVertex(VertexFlags(v), false)) {
+                    const auto* q = v.As<dwgfile::fields::TVertex2dFields>();
                     b.push_back(q ? q->bulge : 0);
                 }
         }
@@ -1328,8 +1419,8 @@ public:
         const TItem& x = E(h, e);
         Vertices(x, v, true);
         f.clear();
-        for (const auto& r : x.VertexRecords)
-            if (const auto* q = std::get_if<dwgfile::fields::TFaceFields>(&r->value)) {
+        for (const TRecord& r : x.VertexRecords)
+            if (const auto* q = r.As<dwgfile::fields::TFaceFields>()) {
                 TOdaFace face;
                 for (int i = 0; i < 4; ++i)
                     face.I[i] = q->index[i];
@@ -1632,22 +1723,22 @@ private:
                         : !((flags & 16) != 0 || ((flags & 128) && !(flags & 64)));
     }
     // A vertex record's flags as a DXF gives them (a face record's 128).
-    static int32_t VertexFlags(const dwgfile::TEntityRecord& r) {
+    static int32_t VertexFlags(const TRecord& r) {
         using namespace dwgfile::fields;
-        if (const auto* v = std::get_if<TVertex2dFields>(&r.value))
+        if (const auto* v = r.As<TVertex2dFields>())
             return v->flags;
-        if (const auto* v = std::get_if<TVertexFields>(&r.value))
+        if (const auto* v = r.As<TVertexFields>())
             return v->DxfFlags();
-        return std::holds_alternative<TFaceFields>(r.value) ? 128 : 0;
+        return r.As<TFaceFields>() ? 128 : 0;
     }
     static void Vertices(const TItem& x, std::vector<TDwgPoint>& p, bool meshOnly) {
         p.clear();
-        for (const auto& r : x.VertexRecords)
-            if (IsVertex(VertexFlags(*r), meshOnly)) {
+        for (const TRecord& r : x.VertexRecords)
+            if (IsVertex(VertexFlags(r), meshOnly)) {
                 using namespace dwgfile::fields;
-                if (const auto* v = std::get_if<TVertex2dFields>(&r->value))
+                if (const auto* v = r.As<TVertex2dFields>())
                     p.push_back(P(v->p));
-                else if (const auto* v3 = std::get_if<TVertexFields>(&r->value))
+                else if (const auto* v3 = r.As<TVertexFields>())
                     p.push_back(P(v3->p));
             }
     }
@@ -1665,7 +1756,7 @@ private:
         if (FFinish)
             FFinish();
     }
-    static const TItem& Nth(const std::vector<TItem>& v, TDwgHandle i, const char* what) {
+    template <class T> static const T& Nth(const std::vector<T>& v, TDwgHandle i, const char* what) {
         if (i == 0 || i > v.size())
             throw EDwgateError(std::string("invalid ") + what);
         return v[i - 1];

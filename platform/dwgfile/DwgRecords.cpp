@@ -4,9 +4,9 @@ namespace kel::dwgfile {
 
 namespace {
 
-template <class F> std::shared_ptr<const TEntityRecord> Taken(const TEntity& e, F f) {
+template <class F> TEntityRecord::TValue Taken(const TEntity& e, F f) {
     f.Take(fields::TGroups(e));
-    return std::make_shared<const TEntityRecord>(TEntityRecord{f});
+    return f;
 }
 
 } // namespace
@@ -21,6 +21,13 @@ bool HasTypedRecord(std::string_view t) {
 }
 
 std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e) {
+    TEntityRecord::TValue v = ValueOfGroups(e);
+    if (std::holds_alternative<std::monostate>(v))
+        return nullptr;
+    return std::make_shared<const TEntityRecord>(TEntityRecord{std::move(v)});
+}
+
+TEntityRecord::TValue ValueOfGroups(const TEntity& e) {
     using namespace fields;
     const std::string_view t = e.type;
     if (t == "LINE")
@@ -58,7 +65,7 @@ std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e) {
             if (f.kind == TKind::Attdef)
                 f.prompt = g.S(3);
         }
-        return std::make_shared<const TEntityRecord>(TEntityRecord{std::move(f)});
+        return f;
     }
     if (t == "ACAD_TABLE") {
         // Placed as an insert of its block along its direction (11).
@@ -70,12 +77,12 @@ std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e) {
         f.hasDirection = g.Find(11) != nullptr;
         if (f.hasDirection)
             g.P(11, f.direction);
-        return std::make_shared<const TEntityRecord>(TEntityRecord{f});
+        return f;
     }
     if (t == "DIMENSION" || t == "ARC_DIMENSION" || t == "LARGE_RADIAL_DIMENSION") {
         TDimensionFields f;
         f.TakeAny(TGroups(e), t);
-        return std::make_shared<const TEntityRecord>(TEntityRecord{std::move(f)});
+        return f;
     }
     if (t == "LEADER")
         return Taken(e, TLeaderFields{});
@@ -108,7 +115,7 @@ std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e) {
             return Taken(e, TVertexFields{.kind = TKind::Vertex3d});
         return Taken(e, TVertex2dFields{});
     }
-    return nullptr;
+    return std::monostate();
 }
 
 } // namespace kel::dwgfile

@@ -40,5 +40,8 @@ bool HasTypedRecord(std::string_view type);
 // (70), as a DXF gives them. A group that should be a number and is not
 // raises EKelError.
 std::shared_ptr<const TEntityRecord> RecordOfGroups(const TEntity& e);
+// The same fields as a value (empty, std::monostate, for the other
+// types), for a caller that keeps them in a room of their own size.
+TEntityRecord::TValue ValueOfGroups(const TEntity& e);
 
 } // namespace kel::dwgfile
