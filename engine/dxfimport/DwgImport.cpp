@@ -590,11 +590,12 @@ int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
     return 0;
 }
 
-int32_t TKelDwgIn::Execute() {
-    FMsgList.Clear();
-    FCause.clear();
+// The files asked for: a DWG or DXF file to read and a drawing (.dov) in a
+// folder that exists; 0 when both are fit, else the code refusing them.
+// kind: the log's section of the read ("DWGIN", "DXFIN").
+int32_t TKelDwgIn::CheckFiles(const char*& kind) const {
     const bool isDwg = SameFileExt(FDwgFile, ".dwg");
-    const char* kind = isDwg ? "DWGIN" : SameFileExt(FDwgFile, ".dxf") ? "DXFIN" : nullptr;
+    kind = isDwg ? "DWGIN" : SameFileExt(FDwgFile, ".dxf") ? "DXFIN" : nullptr;
     std::error_code ec;
     if (!kind || !fs::is_regular_file(FDwgFile, ec))
         return kDxfInBadInput;
@@ -608,10 +609,12 @@ int32_t TKelDwgIn::Execute() {
                        (release.empty() ? std::string("unknown") : release) + ": " + FDwgFile);
         return kDxfInBadInput;
     }
+    return 0;
+}
 
-    int32_t result = 0x1000001;
-    // The message of the failure that ended the conversion, when one did.
-    std::string cause;
+// The state of one conversion, fresh: the tables' dictionaries, the surface
+// file with its merged faces, the progress window.
+void TKelDwgIn::BeginConversion() {
     FLineTypeDict.Clear();
     FTextStyleDict.Clear();
     FLayerDict.Clear();
@@ -636,10 +639,16 @@ int32_t TKelDwgIn::Execute() {
         ResetSub();
         FIProgress->Show();
     }
-    FMsgList.SetSection(kind);
-    bool opened = false;      // past AUDIT: closing runs its step
-    bool keepDrawing = false; // stopped in the unit adjustment
-    std::string title;
+}
+
+// OPEN to ENTITIES: the drawing opened, checked, exploded and purged, then
+// its tables and model-space entities converted. A stop, an allocation
+// failure or a reader's error ends it with its code in run.
+void TKelDwgIn::ReadDrawing(const char* kind, TRun& run) {
+    int32_t& result = run.Result;
+    std::string& cause = run.Cause;
+    bool& opened = run.Opened;
+    std::string& title = run.Title;
     try {
         FGate.odaSetProgressProc(
             [this](const std::u16string& t) {
@@ -749,7 +758,13 @@ int32_t TKelDwgIn::Execute() {
         result = kDxfInOther;
         cause = e.what();
     }
-    // CLOSE
+}
+
+// CLOSE: the drawing and the library's callbacks let go.
+void TKelDwgIn::CloseDrawing(TRun& run) {
+    int32_t& result = run.Result;
+    std::string& cause = run.Cause;
+    const bool opened = run.Opened;
     try {
         if (opened) {
             FMsgList.SetSection("CLOSE");
@@ -768,6 +783,17 @@ int32_t TKelDwgIn::Execute() {
             cause = e.what();
         }
     }
+}
+
+// A failed or stopped conversion removes its drawing; a finished one gets
+// the merged faces and point clouds, its paper, its units adjusted and its
+// surface file.
+void TKelDwgIn::FinishDrawing(TRun& run) {
+    int32_t& result = run.Result;
+    std::string& cause = run.Cause;
+    bool& keepDrawing = run.KeepDrawing;
+    const std::string& title = run.Title;
+    std::error_code ec;
     try {
         if (Stopped() && result == 0x1000001)
             result = kDxfInStopped;
@@ -827,10 +853,12 @@ int32_t TKelDwgIn::Execute() {
         result = kDxfInOther;
         cause = e.what();
     }
-    if (result != 0 && !keepDrawing)
-        fs::remove(FDovFile, ec);
-    if (result == kDxfInOther)
-        FCause = cause;
+}
+
+// The progress window's last word and its log.
+void TKelDwgIn::ReportEnd(const TRun& run) {
+    const int32_t result = run.Result;
+    const std::string& cause = run.Cause;
     if (FIProgress) {
         if (result == 0)
             FIProgress->ProgressEnd("正常に読み込まれました", &FMsgList.Lines());
@@ -843,7 +871,28 @@ int32_t TKelDwgIn::Execute() {
         ResetSub();
         FIProgress->Hide();
     }
-    return result;
+}
+
+int32_t TKelDwgIn::Execute() {
+    FMsgList.Clear();
+    FCause.clear();
+    const char* kind = nullptr;
+    if (const int32_t refused = CheckFiles(kind))
+        return refused;
+    BeginConversion();
+    FMsgList.SetSection(kind);
+    TRun run;
+    ReadDrawing(kind, run);
+    CloseDrawing(run);
+    FinishDrawing(run);
+    if (run.Result != 0 && !run.KeepDrawing) {
+        std::error_code ec;
+        fs::remove(FDovFile, ec);
+    }
+    if (run.Result == kDxfInOther)
+        FCause = run.Cause;
+    ReportEnd(run);
+    return run.Result;
 }
 
 } // namespace kel

@@ -70,6 +70,23 @@ public:
     const std::string& Cause() const noexcept { return FCause; }
 
 private:
+    // One conversion's outcome as its steps hand it on: the code (0x1000001
+    // until the read finishes), the failure's message, whether the drawing
+    // was opened, whether a stopped unit adjustment keeps the drawing, the
+    // drawing's title.
+    struct TRun {
+        int32_t Result = 0x1000001;
+        std::string Cause;
+        bool Opened = false;
+        bool KeepDrawing = false;
+        std::string Title;
+    };
+    int32_t CheckFiles(const char*& kind) const;
+    void BeginConversion();
+    void ReadDrawing(const char* kind, TRun& run);
+    void CloseDrawing(TRun& run);
+    void FinishDrawing(TRun& run);
+    void ReportEnd(const TRun& run);
     bool Stopped() const;
     void Step(const char* section, const char* text);
     void Done(int64_t position);
