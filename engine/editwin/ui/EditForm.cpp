@@ -2,9 +2,9 @@
 
 #include "core/base/ScopedSetter.h"
 #include "engine/editwin/AreaSelectTool.h"
-#include "engine/editwin/DebugReports.h"
 #include "engine/editwin/HeightCommands.h"
 #include "engine/editwin/MapSheetCommands.h"
+#include "engine/editwin/ui/DefaultTool.h"
 #include "engine/editwin/ui/EditCommandsUi.h"
 #include "engine/editwin/ui/EditFormColorModes.h"
 #include "engine/editwin/ui/FileCommands.h"
@@ -251,31 +251,6 @@ struct THostPlacement {
 static_assert(sizeof(THostPlacement) == 17);
 } // namespace
 
-// The window's default tool: it takes the clicks while no tool runs. A
-// click picks figures where the style lets the user select them (the
-// window's click selection; a click on nothing starts an area selection); a
-// right click opens the window's menu, or with Shift or Ctrl in the debug
-// style reports what lies under the hit box.
-class TKelAD00Form::TDefaultTool : public TBrelTool {
-public:
-    explicit TDefaultTool(TKelAD00Form& form)
-        : TBrelTool(0, form.FModel.get(), &form.FModel->ToolMgr()), F(form) {}
-    bool IsShapeSelect() override {
-        return F.FCadStyle.test(csDebug) || F.FCadStyle.test(csLuFunctions) || F.FCadStyle.test(csNetEdit);
-    }
-    bool SetHitInfo(const THitInfo&, bool& QuerySelect) override {
-        QuerySelect = true;
-        return false;
-    }
-    bool ShowToolPopup(int32_t X, int32_t Y) override {
-        F.DefaultRightClick(F.PaintBox->mapFromGlobal(QPoint(X, Y)));
-        return true;
-    }
-
-private:
-    TKelAD00Form& F;
-};
-
 TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainWindow(parent) {
     setObjectName("KelAD00Form");
     LiveFormList().push_back(this);
@@ -373,7 +348,8 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     ConnectSmallDialogs(*this);
     ConnectFileCommands(*this);
     {
-        auto tool = std::make_unique<TDefaultTool>(*this);
+        IDefaultToolHost& host = *this;
+        auto tool = std::make_unique<TDefaultTool>(*FModel, host);
         tool->Construct();
         FModel->ToolMgr().SetDefaultTool(std::move(tool));
     }
@@ -1609,8 +1585,10 @@ void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int
         const bool shapeSelect = tool->IsShapeSelect();
         bool querySelect = false;
         const bool taken = mgr.SetHitXyd(wkHitXyd, querySelect);
+        // A tool that asks for figures has the click select them; the
+        // default tool selects by itself.
         if (shapeSelect && querySelect)
-            ClickFigures(shift, X + sx, Y + sy);
+            SelectByClick(*FModel, *this, shift, X + sx, Y + sy);
         else if (!taken && dbl)
             mgr.DoDblClick(wkHitXyd);
         // A reload asked while the tool worked: the tools end, the page
@@ -1635,32 +1613,19 @@ void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int
     PaintBox->update();
 }
 
-void TKelAD00Form::DefaultRightClick(const QPoint& at) {
-    const uint32_t shift = wkHitXyd._Shift;
-    if (!(shift & (kShiftCtrl | kShiftShift))) {
-        PopupHook()(PopupMenu, PaintBox->mapToGlobal(at));
-        return;
-    }
-    // The debug style's reports of what lies under the hit box.
-    if (!FCadStyle.test(csDebug))
-        return;
-    int32_t sx = 0, sy = 0;
-    View().ScrollOffset(sx, sy);
-    const int32_t X = at.x(), Y = at.y();
-    const int32_t size = FModel->HitBoxSize(), half = size / 2;
-    const gdi::TGdiRect box{X + sx - half, Y + sy - half, X + sx - half + size, Y + sy - half + size};
-    if (shift & kShiftCtrl)
-        DebugFigureReport(*FModel, X, Y, box);
-    else
-        StatusPanel[3]->setText(QString::fromStdString(DebugEndPointReport(*FModel, X, Y, box)));
-    PaintBox->update();
+IDefaultToolHost::TPress TKelAD00Form::PaperPress() const {
+    return {FMouse.x(), FMouse.y(), wkHitXyd._Shift};
 }
 
-void TKelAD00Form::ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY) {
-    // Exactly shift, or a click on nothing, starts an area selection there.
-    if ((shift & (kShiftShift | kShiftAlt | kShiftCtrl)) == kShiftShift ||
-        !FModel->ClickSelect(paperX, paperY, shift))
-        StartAreaSelect(paperX, paperY);
+void TKelAD00Form::OpenWindowMenu(int32_t screenX, int32_t screenY) {
+    PopupHook()(PopupMenu, QPoint(screenX, screenY));
+}
+
+void TKelAD00Form::ShowStatusReport(const std::string& text) {
+    StatusPanel[3]->setText(QString::fromStdString(text));
+}
+
+void TKelAD00Form::RepaintPaper() {
     PaintBox->update();
 }
 
