@@ -2,9 +2,9 @@
 
 #include "core/base/ScopedSetter.h"
 #include "engine/editwin/AreaSelectTool.h"
-#include "engine/editwin/DebugReports.h"
 #include "engine/editwin/HeightCommands.h"
 #include "engine/editwin/MapSheetCommands.h"
+#include "engine/editwin/ui/DefaultTool.h"
 #include "engine/editwin/ui/EditCommandsUi.h"
 #include "engine/editwin/ui/EditFormColorModes.h"
 #include "engine/editwin/ui/FileCommands.h"
@@ -239,43 +239,6 @@ std::function<int32_t(QWidget*, const QString&)>& TKelAD00Form::QuestionHook() {
     return hook;
 }
 
-namespace {
-// The window's placement as the host's messages carry it: its bounds and a
-// state byte (1 maximized).
-#pragma pack(push, 1)
-struct THostPlacement {
-    int32_t Left, Top, Width, Height;
-    uint8_t State;
-};
-#pragma pack(pop)
-static_assert(sizeof(THostPlacement) == 17);
-} // namespace
-
-// The window's default tool: it takes the clicks while no tool runs. A
-// click picks figures where the style lets the user select them (the
-// window's click selection; a click on nothing starts an area selection); a
-// right click opens the window's menu, or with Shift or Ctrl in the debug
-// style reports what lies under the hit box.
-class TKelAD00Form::TDefaultTool : public TBrelTool {
-public:
-    explicit TDefaultTool(TKelAD00Form& form)
-        : TBrelTool(0, form.FModel.get(), &form.FModel->ToolMgr()), F(form) {}
-    bool IsShapeSelect() override {
-        return F.FCadStyle.test(csDebug) || F.FCadStyle.test(csLuFunctions) || F.FCadStyle.test(csNetEdit);
-    }
-    bool SetHitInfo(const THitInfo&, bool& QuerySelect) override {
-        QuerySelect = true;
-        return false;
-    }
-    bool ShowToolPopup(int32_t X, int32_t Y) override {
-        F.DefaultRightClick(F.PaintBox->mapFromGlobal(QPoint(X, Y)));
-        return true;
-    }
-
-private:
-    TKelAD00Form& F;
-};
-
 TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainWindow(parent) {
     setObjectName("KelAD00Form");
     LiveFormList().push_back(this);
@@ -373,7 +336,8 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     ConnectSmallDialogs(*this);
     ConnectFileCommands(*this);
     {
-        auto tool = std::make_unique<TDefaultTool>(*this);
+        IDefaultToolHost& host = *this;
+        auto tool = std::make_unique<TDefaultTool>(*FModel, host);
         tool->Construct();
         FModel->ToolMgr().SetDefaultTool(std::move(tool));
     }
@@ -622,185 +586,6 @@ void TKelAD00Form::BuildPageBar() {
     connect(cbxZuIdx, &QComboBox::currentIndexChanged, this, [go](int index) { go(index); });
 }
 
-void TKelAD00Form::PagesChanged() {
-    FSyncingPages = true;
-    const int32_t n = FModel->ListNN(), shown = FModel->ZuIdx();
-    // The pages' comments, renewed when any changed (a page saved under
-    // another name takes that name as its comment).
-    QStringList comments;
-    for (const TDovFileList& e : FModel->Pages())
-        comments << QString::fromStdString(
-            FromAnsi(std::string_view(e.lpComment, strnlen(e.lpComment, sizeof e.lpComment))));
-    bool same = cbxZuIdx->count() == n;
-    for (int i = 0; same && i < n; ++i)
-        same = cbxZuIdx->itemText(i) == comments[i];
-    if (!same) {
-        cbxZuIdx->clear();
-        cbxZuIdx->addItems(comments);
-    }
-    cbxZuIdx->setCurrentIndex(shown >= 0 && shown < n ? shown : -1);
-    sbnPrev->setEnabled(shown > 0 && shown < n);
-    sbnNext->setEnabled(shown >= 0 && shown < n - 1);
-    tbPageBar->setVisible(FCadStyle.test(csPages) && n > 0);
-    FSyncingPages = false;
-    UpdateCaption();
-    if (FShown) {
-        LayoutWorld();
-        PaintBox->update();
-    }
-}
-
-void TKelAD00Form::UpdateCaption() {
-    std::string full, name, comment;
-    const int32_t i = FModel->ZuIdx();
-    if (i >= 0 && i < FModel->ListNN()) {
-        const TDovFileList& e = FModel->Pages()[size_t(i)];
-        full = FromAnsi(std::string_view(e.lpFileName, strnlen(e.lpFileName, sizeof e.lpFileName)));
-        comment = FromAnsi(std::string_view(e.lpComment, strnlen(e.lpComment, sizeof e.lpComment)));
-        // The name part, after the last separator of either kind.
-        const size_t cut = full.find_last_of("/\\");
-        name = cut == std::string::npos ? full : full.substr(cut + 1);
-    }
-    std::string caption = FModel->TitleFormat();
-    for (const auto& [key, value] :
-         {std::pair<std::string, const std::string&>{"%%F", full}, {"%%f", name}, {"%%C", comment}})
-        for (size_t at = caption.find(key); at != std::string::npos;
-             at = caption.find(key, at + value.size()))
-            caption.replace(at, key.size(), value);
-    switch (FModel->ToolMgr().HelpMode()) {
-    case hmCAD:
-        caption += " *CAD*";
-        break;
-    case hmLU:
-        caption += " *Lu*";
-        break;
-    default:
-        break;
-    }
-    setWindowTitle(QString::fromStdString(caption));
-}
-
-bool TKelAD00Form::PrintPages(const std::vector<int32_t>& indexes, QPrinter& printer, bool autoPaper) {
-#ifdef KEL_GDI_HAVE_PRINTER
-    if (indexes.empty())
-        return false;
-    std::vector<TPlotCtl*> plots;
-    bool ok = false;
-    // The window takes no commands while its pages are printed.
-    setEnabled(false);
-    try {
-        for (int32_t i : indexes)
-            plots.push_back(FModel->PageDrawing(i));
-        printer.setDocName(QString::fromStdU16String(FModel->PrintTitle()));
-        // With the unprintable area deducted the drawing keeps its place on
-        // the sheet; otherwise it starts at the printable area's corner.
-        const bool fit = FModel->PrintZoomDown();
-        printer.setFullPage(EditSwitches().OffsetPrintArea && !fit);
-        const int32_t count = int32_t(plots.size());
-        const double zoom = FModel->PrintZoomValue();
-        auto layout = [&](size_t i) {
-            StatusPanel[3]->setText(QStringLiteral("ページ  %1/%2を印刷中...").arg(int(i) + 1).arg(count));
-            if (!autoPaper || !plots[i])
-                return;
-            SetPrinterPaperOfPage(printer, PagePaperOf(plots[i]));
-        };
-        auto scale = [&](size_t i) {
-            if (!plots[i])
-                return 1.0;
-            double w = 0, h = 0;
-            View0Paper(plots[i], w, h);
-            const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-            return PrintScaleFactor(w, h, area.width(), area.height(), fit, zoom);
-        };
-        // Monochrome: every figure in black for the run.
-        int32_t colourMode = 0;
-        uint32_t fixed = 0;
-        brelGetColorMode(&colourMode, &fixed);
-        if (FModel->PrintMono())
-            brelSetColorMode(16, fixed);
-        try {
-            ok = PrintDrawingPages(plots, &printer, layout, scale);
-        } catch (...) {
-            brelSetColorMode(colourMode, fixed);
-            throw;
-        }
-        brelSetColorMode(colourMode, fixed);
-    } catch (const std::exception& e) {
-        LogWarning(std::string("print: ") + e.what());
-        ok = false;
-        ShowWarning(std::string("印刷処理に失敗しました\r\nプリンタの設定などを確認してください\r\n\r\n") +
-                    e.what());
-    }
-    for (TPlotCtl* p : plots)
-        FModel->ReleasePageDrawing(p);
-    StatusPanel[3]->clear();
-    setEnabled(true);
-    return ok;
-#else
-    (void)indexes;
-    (void)printer;
-    (void)autoPaper;
-    return false;
-#endif
-}
-
-int32_t TKelAD00Form::AskYesNoCancel(const std::string& text) {
-    return QuestionHook()(this, QString::fromStdString(text));
-}
-
-intptr_t TKelAD00Form::HostCloseRequest(bool discard) {
-    bCloseFlg = true;
-    FExtCloseResult = 0;
-    if (discard)
-        FModel->SetModified(false);
-    if (!HandlesCloseQuery()) {
-        // Straight to the ordinary close, with whatever it asks.
-        close();
-        return 0;
-    }
-    if (!FModel->FormCloseQuery(&FCloseAnswer))
-        return 1;
-    // The question was answered here: the close that follows does not ask
-    // again (and takes this answer as its modal result).
-    FModel->SetModified(false);
-    FCloseAsked = true;
-    close();
-    return 0;
-}
-
-bool NotifyCadModified(QWidget* form) {
-    for (QWidget* w = form; w; w = w->parentWidget())
-        if (auto* edit = dynamic_cast<TKelAD00Form*>(w)) {
-            edit->Model().SetModified(true);
-            return true;
-        }
-    return false;
-}
-
-void TKelAD00Form::closeEvent(QCloseEvent* e) {
-    const bool asked = std::exchange(FCloseAsked, false);
-    const bool hostAsked = std::exchange(bCloseFlg, false);
-    int32_t answer = asked ? FCloseAnswer : 0;
-    if (!asked && !FModel->FormCloseQuery(&answer)) {
-        e->ignore();
-        return;
-    }
-    if (FCadStyle.test(size_t(csModal)))
-        FModalResult = FExtCloseResult != 0 ? FExtCloseResult : answer;
-    // A height-editing host keeps its last drawing window: emptied, not closed.
-    if (FModel->KeepOpenForHost(hostAsked, PaintBox->isVisible())) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    // The placement the next window opens with.
-    SaveFormPosition(this);
-    // The host hears of the close with the window's restored placement.
-    const QRect r = normalGeometry();
-    THostPlacement place{r.left(), r.top(), r.width(), r.height(), uint8_t(isMaximized() ? 1 : 0)};
-    SendToHost(EWM_HOST_CLOSED, uintptr_t(Handle()), reinterpret_cast<intptr_t>(&place));
-}
-
 void TKelAD00Form::BuildStatusBar() {
     QStatusBar* sb = statusBar();
     sb->setObjectName("StatusBar1");
@@ -1022,7 +807,7 @@ void TKelAD00Form::ScrollBarMoved(bool horz, int value) {
 }
 
 // ---------------------------------------------------------------------------
-// Painting
+// The settle wait of the view controls
 
 uint32_t TKelAD00Form::TickCount() {
     return Clock ? Clock() : uint32_t(MonotonicClock().elapsed());
@@ -1040,17 +825,8 @@ void TKelAD00Form::SettleElapsed() {
     PaintBox->update();
 }
 
-void TKelAD00Form::ShowWarning(const std::string& text) {
-    QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(text), QMessageBox::Ok, this);
-    box.setObjectName("WarningBox");
-    // Tests and hosts without a screen see the text in the log instead of a
-    // modal box.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        LogWarning(text);
-        return;
-    }
-    box.exec();
-}
+// ---------------------------------------------------------------------------
+// Painting
 
 void TKelAD00Form::DovPlotMode(uint8_t mode) {
     if (mode == 3) {
@@ -1325,11 +1101,148 @@ void TKelAD00Form::DrawSnapMarker(QPainter& p) {
     p.restore();
 }
 
-bool TKelAD00Form::CursorPos(int32_t& x, int32_t& y) {
-    x = FMouse.x();
-    y = FMouse.y();
-    return !FLeaveCursor && PaintBox->rect().contains(FMouse);
+// ---------------------------------------------------------------------------
+// Pages and caption
+
+void TKelAD00Form::PagesChanged() {
+    FSyncingPages = true;
+    const int32_t n = FModel->ListNN(), shown = FModel->ZuIdx();
+    // The pages' comments, renewed when any changed (a page saved under
+    // another name takes that name as its comment).
+    QStringList comments;
+    for (const TDovFileList& e : FModel->Pages())
+        comments << QString::fromStdString(
+            FromAnsi(std::string_view(e.lpComment, strnlen(e.lpComment, sizeof e.lpComment))));
+    bool same = cbxZuIdx->count() == n;
+    for (int i = 0; same && i < n; ++i)
+        same = cbxZuIdx->itemText(i) == comments[i];
+    if (!same) {
+        cbxZuIdx->clear();
+        cbxZuIdx->addItems(comments);
+    }
+    cbxZuIdx->setCurrentIndex(shown >= 0 && shown < n ? shown : -1);
+    sbnPrev->setEnabled(shown > 0 && shown < n);
+    sbnNext->setEnabled(shown >= 0 && shown < n - 1);
+    tbPageBar->setVisible(FCadStyle.test(csPages) && n > 0);
+    FSyncingPages = false;
+    UpdateCaption();
+    if (FShown) {
+        LayoutWorld();
+        PaintBox->update();
+    }
 }
+
+void TKelAD00Form::UpdateCaption() {
+    std::string full, name, comment;
+    const int32_t i = FModel->ZuIdx();
+    if (i >= 0 && i < FModel->ListNN()) {
+        const TDovFileList& e = FModel->Pages()[size_t(i)];
+        full = FromAnsi(std::string_view(e.lpFileName, strnlen(e.lpFileName, sizeof e.lpFileName)));
+        comment = FromAnsi(std::string_view(e.lpComment, strnlen(e.lpComment, sizeof e.lpComment)));
+        // The name part, after the last separator of either kind.
+        const size_t cut = full.find_last_of("/\\");
+        name = cut == std::string::npos ? full : full.substr(cut + 1);
+    }
+    std::string caption = FModel->TitleFormat();
+    for (const auto& [key, value] :
+         {std::pair<std::string, const std::string&>{"%%F", full}, {"%%f", name}, {"%%C", comment}})
+        for (size_t at = caption.find(key); at != std::string::npos;
+             at = caption.find(key, at + value.size()))
+            caption.replace(at, key.size(), value);
+    switch (FModel->ToolMgr().HelpMode()) {
+    case hmCAD:
+        caption += " *CAD*";
+        break;
+    case hmLU:
+        caption += " *Lu*";
+        break;
+    default:
+        break;
+    }
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+bool TKelAD00Form::PrintPages(const std::vector<int32_t>& indexes, QPrinter& printer, bool autoPaper) {
+#ifdef KEL_GDI_HAVE_PRINTER
+    if (indexes.empty())
+        return false;
+    std::vector<TPlotCtl*> plots;
+    bool ok = false;
+    // The window takes no commands while its pages are printed.
+    setEnabled(false);
+    try {
+        for (int32_t i : indexes)
+            plots.push_back(FModel->PageDrawing(i));
+        printer.setDocName(QString::fromStdU16String(FModel->PrintTitle()));
+        // With the unprintable area deducted the drawing keeps its place on
+        // the sheet; otherwise it starts at the printable area's corner.
+        const bool fit = FModel->PrintZoomDown();
+        printer.setFullPage(EditSwitches().OffsetPrintArea && !fit);
+        const int32_t count = int32_t(plots.size());
+        const double zoom = FModel->PrintZoomValue();
+        auto layout = [&](size_t i) {
+            StatusPanel[3]->setText(QStringLiteral("ページ  %1/%2を印刷中...").arg(int(i) + 1).arg(count));
+            if (!autoPaper || !plots[i])
+                return;
+            SetPrinterPaperOfPage(printer, PagePaperOf(plots[i]));
+        };
+        auto scale = [&](size_t i) {
+            if (!plots[i])
+                return 1.0;
+            double w = 0, h = 0;
+            View0Paper(plots[i], w, h);
+            const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+            return PrintScaleFactor(w, h, area.width(), area.height(), fit, zoom);
+        };
+        // Monochrome: every figure in black for the run.
+        int32_t colourMode = 0;
+        uint32_t fixed = 0;
+        brelGetColorMode(&colourMode, &fixed);
+        if (FModel->PrintMono())
+            brelSetColorMode(16, fixed);
+        try {
+            ok = PrintDrawingPages(plots, &printer, layout, scale);
+        } catch (...) {
+            brelSetColorMode(colourMode, fixed);
+            throw;
+        }
+        brelSetColorMode(colourMode, fixed);
+    } catch (const std::exception& e) {
+        LogWarning(std::string("print: ") + e.what());
+        ok = false;
+        ShowWarning(std::string("印刷処理に失敗しました\r\nプリンタの設定などを確認してください\r\n\r\n") +
+                    e.what());
+    }
+    for (TPlotCtl* p : plots)
+        FModel->ReleasePageDrawing(p);
+    StatusPanel[3]->clear();
+    setEnabled(true);
+    return ok;
+#else
+    (void)indexes;
+    (void)printer;
+    (void)autoPaper;
+    return false;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// The host window, questions and closing
+
+namespace {
+// The window's placement as the host's messages carry it: its bounds and a
+// state byte (1 maximized).
+#pragma pack(push, 1)
+struct THostPlacement {
+    int32_t Left, Top, Width, Height;
+    uint8_t State;
+};
+#pragma pack(pop)
+static_assert(sizeof(THostPlacement) == 17);
+} // namespace
 
 intptr_t TKelAD00Form::SendToHost(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     return HostSink ? HostSink(msg, wParam, lParam) : 0;
@@ -1368,6 +1281,63 @@ void TKelAD00Form::SetUserWndPos() {
     setWindowState(place.State == 1 ? Qt::WindowMaximized : Qt::WindowNoState);
     // The first resize fits the paper.
     flgZoom = true;
+}
+
+int32_t TKelAD00Form::AskYesNoCancel(const std::string& text) {
+    return QuestionHook()(this, QString::fromStdString(text));
+}
+
+intptr_t TKelAD00Form::HostCloseRequest(bool discard) {
+    bCloseFlg = true;
+    FExtCloseResult = 0;
+    if (discard)
+        FModel->SetModified(false);
+    if (!HandlesCloseQuery()) {
+        // Straight to the ordinary close, with whatever it asks.
+        close();
+        return 0;
+    }
+    if (!FModel->FormCloseQuery(&FCloseAnswer))
+        return 1;
+    // The question was answered here: the close that follows does not ask
+    // again (and takes this answer as its modal result).
+    FModel->SetModified(false);
+    FCloseAsked = true;
+    close();
+    return 0;
+}
+
+bool NotifyCadModified(QWidget* form) {
+    for (QWidget* w = form; w; w = w->parentWidget())
+        if (auto* edit = dynamic_cast<TKelAD00Form*>(w)) {
+            edit->Model().SetModified(true);
+            return true;
+        }
+    return false;
+}
+
+void TKelAD00Form::closeEvent(QCloseEvent* e) {
+    const bool asked = std::exchange(FCloseAsked, false);
+    const bool hostAsked = std::exchange(bCloseFlg, false);
+    int32_t answer = asked ? FCloseAnswer : 0;
+    if (!asked && !FModel->FormCloseQuery(&answer)) {
+        e->ignore();
+        return;
+    }
+    if (FCadStyle.test(size_t(csModal)))
+        FModalResult = FExtCloseResult != 0 ? FExtCloseResult : answer;
+    // A height-editing host keeps its last drawing window: emptied, not closed.
+    if (FModel->KeepOpenForHost(hostAsked, PaintBox->isVisible())) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    // The placement the next window opens with.
+    SaveFormPosition(this);
+    // The host hears of the close with the window's restored placement.
+    const QRect r = normalGeometry();
+    THostPlacement place{r.left(), r.top(), r.width(), r.height(), uint8_t(isMaximized() ? 1 : 0)};
+    SendToHost(EWM_HOST_CLOSED, uintptr_t(Handle()), reinterpret_cast<intptr_t>(&place));
 }
 
 // ---------------------------------------------------------------------------
@@ -1434,60 +1404,6 @@ void TKelAD00Form::ZoomDown10Click() {
     ItemClick(26, false);
 }
 
-void TKelAD00Form::ShowGuideMes(uint32_t shift) {
-    FModel->ShowGuideMes(shift);
-    StatusPanel[2]->setText(QString::fromStdString(FModel->GuideText()));
-    ShowHintMes();
-}
-
-void TKelAD00Form::ShowHintMes() {
-    TBrelTool* tool = FModel->ToolMgr().CurTool();
-    SetHintMessage(tool ? QString::fromStdString(tool->GetHintMessage()) : QString());
-}
-
-void TKelAD00Form::SetHintMessage(const QString& text) {
-    pnlHint->setText(text);
-    if (text.isEmpty()) {
-        pnlHint->resize(0, 0);
-        pnlHint->hide();
-        return;
-    }
-    const QSize t = pnlHint->fontMetrics().size(0, text);
-    pnlHint->resize(t.width() + 8, t.height() + 8);
-    pnlHint->show();
-    pnlHint->raise();
-    AdjustHintWindow();
-}
-
-void TKelAD00Form::AdjustHintWindow() {
-    if (pnlHint->isHidden())
-        return;
-    // Away from the cursor: the top left corner, or the bottom left one
-    // (above the scroll bar) while the cursor is near the top left.
-    const QPoint c = pnlWorld->mapFromGlobal(QCursor::pos());
-    const QPoint m = FLeaveCursor ? c : PaintBox->mapTo(pnlWorld, FMouse);
-    const bool near =
-        pnlWorld->rect().contains(m) && m.x() < pnlHint->width() + 16 && m.y() < pnlHint->height() + 16;
-    const int bar = ScrollBarH->isVisible() ? ScrollBarH->height() : 0;
-    const QPoint to = near ? QPoint(0, pnlWorld->height() - bar - pnlHint->height()) : QPoint(0, 0);
-    if (pnlHint->pos() != to)
-        pnlHint->move(to);
-}
-
-void TKelAD00Form::MessagePlot(const QString& text) {
-    pnlMessage->setText(text);
-    if (text.isEmpty()) {
-        pnlMessage->hide();
-        return;
-    }
-    pnlMessage->adjustSize();
-    pnlMessage->move((pnlWorld->width() - pnlMessage->width()) / 2,
-                     (pnlWorld->height() - pnlMessage->height()) / 2);
-    pnlMessage->show();
-    pnlMessage->raise();
-    pnlMessage->repaint();
-}
-
 void TKelAD00Form::SnapWndChanged() {
     if (!SnapAvailable())
         return;
@@ -1551,6 +1467,75 @@ void TKelAD00Form::WmfBlockClick() {
 }
 
 // ---------------------------------------------------------------------------
+// Guide, hints and messages
+
+void TKelAD00Form::ShowGuideMes(uint32_t shift) {
+    FModel->ShowGuideMes(shift);
+    StatusPanel[2]->setText(QString::fromStdString(FModel->GuideText()));
+    ShowHintMes();
+}
+
+void TKelAD00Form::ShowHintMes() {
+    TBrelTool* tool = FModel->ToolMgr().CurTool();
+    SetHintMessage(tool ? QString::fromStdString(tool->GetHintMessage()) : QString());
+}
+
+void TKelAD00Form::SetHintMessage(const QString& text) {
+    pnlHint->setText(text);
+    if (text.isEmpty()) {
+        pnlHint->resize(0, 0);
+        pnlHint->hide();
+        return;
+    }
+    const QSize t = pnlHint->fontMetrics().size(0, text);
+    pnlHint->resize(t.width() + 8, t.height() + 8);
+    pnlHint->show();
+    pnlHint->raise();
+    AdjustHintWindow();
+}
+
+void TKelAD00Form::AdjustHintWindow() {
+    if (pnlHint->isHidden())
+        return;
+    // Away from the cursor: the top left corner, or the bottom left one
+    // (above the scroll bar) while the cursor is near the top left.
+    const QPoint c = pnlWorld->mapFromGlobal(QCursor::pos());
+    const QPoint m = FLeaveCursor ? c : PaintBox->mapTo(pnlWorld, FMouse);
+    const bool near =
+        pnlWorld->rect().contains(m) && m.x() < pnlHint->width() + 16 && m.y() < pnlHint->height() + 16;
+    const int bar = ScrollBarH->isVisible() ? ScrollBarH->height() : 0;
+    const QPoint to = near ? QPoint(0, pnlWorld->height() - bar - pnlHint->height()) : QPoint(0, 0);
+    if (pnlHint->pos() != to)
+        pnlHint->move(to);
+}
+
+void TKelAD00Form::MessagePlot(const QString& text) {
+    pnlMessage->setText(text);
+    if (text.isEmpty()) {
+        pnlMessage->hide();
+        return;
+    }
+    pnlMessage->adjustSize();
+    pnlMessage->move((pnlWorld->width() - pnlMessage->width()) / 2,
+                     (pnlWorld->height() - pnlMessage->height()) / 2);
+    pnlMessage->show();
+    pnlMessage->raise();
+    pnlMessage->repaint();
+}
+
+void TKelAD00Form::ShowWarning(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(text), QMessageBox::Ok, this);
+    box.setObjectName("WarningBox");
+    // Tests and hosts without a screen see the text in the log instead of a
+    // modal box.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        LogWarning(text);
+        return;
+    }
+    box.exec();
+}
+
+// ---------------------------------------------------------------------------
 // Mouse
 
 void TKelAD00Form::MakeHitXyd(THitXYD& xyd, int32_t iX, int32_t iY, uint32_t shift) {
@@ -1609,8 +1594,10 @@ void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int
         const bool shapeSelect = tool->IsShapeSelect();
         bool querySelect = false;
         const bool taken = mgr.SetHitXyd(wkHitXyd, querySelect);
+        // A tool that asks for figures has the click select them; the
+        // default tool selects by itself.
         if (shapeSelect && querySelect)
-            ClickFigures(shift, X + sx, Y + sy);
+            SelectByClick(*FModel, *this, shift, X + sx, Y + sy);
         else if (!taken && dbl)
             mgr.DoDblClick(wkHitXyd);
         // A reload asked while the tool worked: the tools end, the page
@@ -1635,34 +1622,142 @@ void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int
     PaintBox->update();
 }
 
-void TKelAD00Form::DefaultRightClick(const QPoint& at) {
-    const uint32_t shift = wkHitXyd._Shift;
-    if (!(shift & (kShiftCtrl | kShiftShift))) {
-        PopupHook()(PopupMenu, PaintBox->mapToGlobal(at));
+void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
+    FLeaveCursor = false;
+    FMouse = QPoint(X, Y);
+    AdjustHintWindow();
+    if (bUScroll) {
+        const QPoint c = PaintBox->mapTo(this, QPoint(X, Y));
+        if (c != PrePnt) {
+            PrePnt = c;
+            if (View().ScrollBarH().Enabled)
+                View().ScrollHorzByCopy(bkHPos + UniPnt.x() - c.x());
+            if (View().ScrollBarV().Enabled)
+                View().ScrollVertByCopy(bkVPos + UniPnt.y() - c.y());
+            LayoutWorld();
+            PaintBox->update();
+        }
         return;
     }
-    // The debug style's reports of what lies under the hit box.
-    if (!FCadStyle.test(csDebug))
-        return;
+    FModel->UpdateHitBoxSize(X, Y);
+    UpdateStatusCoordinates(X, Y);
+    TBrelToolManager& mgr = FModel->ToolMgr();
+    if (TBrelTool* tool = mgr.CurTool()) {
+        int32_t sx = 0, sy = 0;
+        View().ScrollOffset(sx, sy);
+        MakeHitXyd(wkHitXyd, X + sx, Y + sy, shift);
+        mgr.MoveCursor(wkHitXyd);
+        (void)DrawsOnMove(tool->ToolFlg());
+    }
+    RefreshMouseCursor();
+}
+
+bool TKelAD00Form::CursorPos(int32_t& x, int32_t& y) {
+    x = FMouse.x();
+    y = FMouse.y();
+    return !FLeaveCursor && PaintBox->rect().contains(FMouse);
+}
+
+void TKelAD00Form::CurShowHide(bool visible, int32_t cursor) {
+    FCrossShown = visible;
+    if (cursor != FCursorNo) {
+        FCursorNo = cursor;
+        PaintBox->setCursor(ScreenCursor(cursor));
+    }
+}
+
+void TKelAD00Form::UpdateStatusCoordinates(int32_t X, int32_t Y) {
     int32_t sx = 0, sy = 0;
     View().ScrollOffset(sx, sy);
-    const int32_t X = at.x(), Y = at.y();
-    const int32_t size = FModel->HitBoxSize(), half = size / 2;
-    const gdi::TGdiRect box{X + sx - half, Y + sy - half, X + sx - half + size, Y + sy - half + size};
-    if (shift & kShiftCtrl)
-        DebugFigureReport(*FModel, X, Y, box);
-    else
-        StatusPanel[3]->setText(QString::fromStdString(DebugEndPointReport(*FModel, X, Y, box)));
+    double wx = 0, wy = 0;
+    FModel->ConvAxis2_Block(X + sx, Y + sy, wx, wy);
+    // "%8.8n": eight decimals, thousands separated, at least eight wide.
+    auto n = [](double v) {
+        QString t = QString::fromStdString(NumberToText(esKamma, esUnSigned, 64, 8, v)).trimmed();
+        return t.rightJustified(8);
+    };
+    QString text;
+    const int32_t mode = FModel->GetPlotAxisMode();
+    if (mode == 2) {
+        double mx = 0, my = 0;
+        FModel->ConvPix2mm(X + sx, Y + sy, mx, my);
+        text = QStringLiteral("(%1, %2)[mm]").arg(n(mx), n(my));
+    } else if (mode == 1) {
+        text = QStringLiteral("(%1, %2)").arg(n(wy), n(wx));
+    } else {
+        text = QStringLiteral("(%1, %2)").arg(n(wx), n(wy));
+    }
+    StatusPanel[0]->setText(text);
+}
+
+void TKelAD00Form::PaintBoxMouseUp() {
+    if (bUScroll)
+        EndRealtimeScroll();
+}
+
+void TKelAD00Form::PaintBoxMouseLeave() {
+    FLeaveCursor = true;
     PaintBox->update();
 }
 
-void TKelAD00Form::ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY) {
-    // Exactly shift, or a click on nothing, starts an area selection there.
-    if ((shift & (kShiftShift | kShiftAlt | kShiftCtrl)) == kShiftShift ||
-        !FModel->ClickSelect(paperX, paperY, shift))
-        StartAreaSelect(paperX, paperY);
+void TKelAD00Form::StartRealtimeScroll(const QPoint& formPos) {
+    bUScroll = true;
+    UniPnt = PrePnt = formPos;
+    View().ViewCentre(bkHPos, bkVPos);
+    PaintBox->setCursor(Qt::ClosedHandCursor);
     PaintBox->update();
 }
+
+void TKelAD00Form::EndRealtimeScroll() {
+    if (!bUScroll)
+        return;
+    bUScroll = false;
+    PaintBox->unsetCursor();
+    FCursorNo = kCursorUnset;
+    PaintBox->update();
+}
+
+bool TKelAD00Form::ActivatedByClick() {
+    // The drawing area may sit in a host's window (MoveParent).
+    QWidget* top = PaintBox->window();
+    QWidget* active = QApplication::activeWindow();
+    if (active == top)
+        return false;
+    top->activateWindow();
+    // With no window of the program active (one still being shown, or the
+    // program itself in the background) the click is taken as it is.
+    if (!active)
+        return false;
+    QWidget* sub = SubFormWidget();
+    if (sub && sub->window() == active)
+        return false;
+    for (QWidget* w = active; w; w = w->parentWidget())
+        if (w == this || w == top)
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// What the default tool asks of the window
+
+IDefaultToolHost::TPress TKelAD00Form::PaperPress() const {
+    return {FMouse.x(), FMouse.y(), wkHitXyd._Shift};
+}
+
+void TKelAD00Form::OpenWindowMenu(int32_t screenX, int32_t screenY) {
+    PopupHook()(PopupMenu, QPoint(screenX, screenY));
+}
+
+void TKelAD00Form::ShowStatusReport(const std::string& text) {
+    StatusPanel[3]->setText(QString::fromStdString(text));
+}
+
+void TKelAD00Form::RepaintPaper() {
+    PaintBox->update();
+}
+
+// ---------------------------------------------------------------------------
+// Area selection
 
 void TKelAD00Form::BuildSelectAreaPanel() {
     pnlSelectAreaMode = new QWidget(pnlWorld);
@@ -1818,95 +1913,6 @@ void TKelAD00Form::DrawAreaSelection(QPainter& p) {
     p.restore();
 }
 
-void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
-    FLeaveCursor = false;
-    FMouse = QPoint(X, Y);
-    AdjustHintWindow();
-    if (bUScroll) {
-        const QPoint c = PaintBox->mapTo(this, QPoint(X, Y));
-        if (c != PrePnt) {
-            PrePnt = c;
-            if (View().ScrollBarH().Enabled)
-                View().ScrollHorzByCopy(bkHPos + UniPnt.x() - c.x());
-            if (View().ScrollBarV().Enabled)
-                View().ScrollVertByCopy(bkVPos + UniPnt.y() - c.y());
-            LayoutWorld();
-            PaintBox->update();
-        }
-        return;
-    }
-    FModel->UpdateHitBoxSize(X, Y);
-    UpdateStatusCoordinates(X, Y);
-    TBrelToolManager& mgr = FModel->ToolMgr();
-    if (TBrelTool* tool = mgr.CurTool()) {
-        int32_t sx = 0, sy = 0;
-        View().ScrollOffset(sx, sy);
-        MakeHitXyd(wkHitXyd, X + sx, Y + sy, shift);
-        mgr.MoveCursor(wkHitXyd);
-        (void)DrawsOnMove(tool->ToolFlg());
-    }
-    RefreshMouseCursor();
-}
-
-void TKelAD00Form::CurShowHide(bool visible, int32_t cursor) {
-    FCrossShown = visible;
-    if (cursor != FCursorNo) {
-        FCursorNo = cursor;
-        PaintBox->setCursor(ScreenCursor(cursor));
-    }
-}
-
-void TKelAD00Form::UpdateStatusCoordinates(int32_t X, int32_t Y) {
-    int32_t sx = 0, sy = 0;
-    View().ScrollOffset(sx, sy);
-    double wx = 0, wy = 0;
-    FModel->ConvAxis2_Block(X + sx, Y + sy, wx, wy);
-    // "%8.8n": eight decimals, thousands separated, at least eight wide.
-    auto n = [](double v) {
-        QString t = QString::fromStdString(NumberToText(esKamma, esUnSigned, 64, 8, v)).trimmed();
-        return t.rightJustified(8);
-    };
-    QString text;
-    const int32_t mode = FModel->GetPlotAxisMode();
-    if (mode == 2) {
-        double mx = 0, my = 0;
-        FModel->ConvPix2mm(X + sx, Y + sy, mx, my);
-        text = QStringLiteral("(%1, %2)[mm]").arg(n(mx), n(my));
-    } else if (mode == 1) {
-        text = QStringLiteral("(%1, %2)").arg(n(wy), n(wx));
-    } else {
-        text = QStringLiteral("(%1, %2)").arg(n(wx), n(wy));
-    }
-    StatusPanel[0]->setText(text);
-}
-
-void TKelAD00Form::PaintBoxMouseUp() {
-    if (bUScroll)
-        EndRealtimeScroll();
-}
-
-void TKelAD00Form::PaintBoxMouseLeave() {
-    FLeaveCursor = true;
-    PaintBox->update();
-}
-
-void TKelAD00Form::StartRealtimeScroll(const QPoint& formPos) {
-    bUScroll = true;
-    UniPnt = PrePnt = formPos;
-    View().ViewCentre(bkHPos, bkVPos);
-    PaintBox->setCursor(Qt::ClosedHandCursor);
-    PaintBox->update();
-}
-
-void TKelAD00Form::EndRealtimeScroll() {
-    if (!bUScroll)
-        return;
-    bUScroll = false;
-    PaintBox->unsetCursor();
-    FCursorNo = kCursorUnset;
-    PaintBox->update();
-}
-
 // ---------------------------------------------------------------------------
 // Wheel and keys
 
@@ -2023,26 +2029,6 @@ void TKelAD00Form::focusOutEvent(QFocusEvent* e) {
     // Keys released elsewhere are not held any more.
     FKeysDown.clear();
     QMainWindow::focusOutEvent(e);
-}
-
-bool TKelAD00Form::ActivatedByClick() {
-    // The drawing area may sit in a host's window (MoveParent).
-    QWidget* top = PaintBox->window();
-    QWidget* active = QApplication::activeWindow();
-    if (active == top)
-        return false;
-    top->activateWindow();
-    // With no window of the program active (one still being shown, or the
-    // program itself in the background) the click is taken as it is.
-    if (!active)
-        return false;
-    QWidget* sub = SubFormWidget();
-    if (sub && sub->window() == active)
-        return false;
-    for (QWidget* w = active; w; w = w->parentWidget())
-        if (w == this || w == top)
-            return false;
-    return true;
 }
 
 QWidget* TKelAD00Form::SubFormWidget() const {

@@ -19,6 +19,7 @@
 #include "engine/editwin/EditStyle.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/ui/BrelSpeedButton.h"
+#include "engine/editwin/ui/DefaultTool.h"
 
 #include <QEvent>
 #include <QImage>
@@ -94,7 +95,7 @@ public:
     intptr_t Result = 0;
 };
 
-class TKelAD00Form : public QMainWindow, private IEditWindowHost {
+class TKelAD00Form : public QMainWindow, private IEditWindowHost, private IDefaultToolHost {
 public:
     // The window shows the drawing (owned when owned is true).
     explicit TKelAD00Form(TPlotCtl* plot, bool owned = false, QWidget* parent = nullptr);
@@ -346,7 +347,6 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    class TDefaultTool;
     // Handles count up from 1 across every window the library makes.
     static uint64_t NextHandle() noexcept;
     const uint64_t FHandle = NextHandle();
@@ -412,11 +412,12 @@ private:
     void FormKeyDown(int key, uint32_t shift);
     // The current tool's window when it is a live widget, else null.
     QWidget* SubFormWidget() const;
-    // The default tool's right click at a pixel of the paper panel.
-    void DefaultRightClick(const QPoint& at);
-    void ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY);
-    // The area tool over the current tool, its first point at the pixel.
-    void StartAreaSelect(int32_t paperX, int32_t paperY);
+    // ---- IDefaultToolHost
+    TPress PaperPress() const override;
+    void StartAreaSelect(int32_t paperX, int32_t paperY) override;
+    void OpenWindowMenu(int32_t screenX, int32_t screenY) override;
+    void ShowStatusReport(const std::string& text) override;
+    void RepaintPaper() override;
     TAreaSelectTool* AreaTool() const;
     // Closes the area (Enter, the apply button); Ctrl takes out.
     void FinishAreaSelect(bool ctrl);
