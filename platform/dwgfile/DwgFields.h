@@ -12,7 +12,9 @@
 // does not give. Counts the reader takes are checked against the bits
 // left before anything is allocated for them.
 #include "platform/dwgfile/DwgBits.h"
+#include "platform/dwgfile/DwgFile.h"
 #include "platform/dwgfile/DwgKinds.h"
+#include "platform/dwgfile/DwgReadCommon.h"
 
 #include <algorithm>
 #include <array>
