@@ -114,6 +114,72 @@ inline void PutThickness(TEntity& e, double t) {
         Put(e, 39, t);
 }
 
+// A record's DXF side, one description for both directions: a record's
+// static Groups(io, r) names each group once, for io a TGroupSource (the
+// record taken from an entity's groups) or a TGroupSink (the entity's
+// groups put from the record, in the order of the calls). Take and Put
+// are its wrappers. The calls:
+//   Point(code, p): the point of code, code + 10, code + 20;
+//   Real(code, x, def), Int(code, x, def): a number, def when not given;
+//   RealOpt, IntOpt: the same, put only when not def;
+//   Angle(code, rad, defDeg), AngleOpt: radians as degrees;
+//   Normal(n): the extrusion (210, 220, 230), put when not (0, 0, 1).
+// kTaking tells the source from the sink where a record does more on one
+// side (a value derived from others, a group only put).
+class TGroupSource {
+public:
+    static constexpr bool kTaking = true;
+    explicit TGroupSource(const TGroups& g) : g_(g) {}
+    const TGroups& Groups() const { return g_; }
+    void Point(int code, double* p) const { g_.P(code, p); }
+    void Real(int code, double& x, double def = 0) const { x = g_.D(code, def); }
+    void RealOpt(int code, double& x, double def = 0) const { x = g_.D(code, def); }
+    template <class T> void Int(int code, T& x, int def = 0) const { x = T(g_.I(code, def)); }
+    template <class T> void IntOpt(int code, T& x, int def = 0) const { x = T(g_.I(code, def)); }
+    void Angle(int code, double& rad, double defDeg = 0) const { rad = Rad(g_.D(code, defDeg)); }
+    void AngleOpt(int code, double& rad) const { rad = Rad(g_.D(code)); }
+    void Normal(double* n) const { g_.Normal(n); }
+
+private:
+    const TGroups& g_;
+};
+
+class TGroupSink {
+public:
+    static constexpr bool kTaking = false;
+    explicit TGroupSink(TEntity& e) : e_(e) {}
+    void Point(int code, const double* p) const { Put3(e_, code, p); }
+    void Real(int code, double x, double = 0) const { Put(e_, code, x); }
+    void RealOpt(int code, double x, double def = 0) const {
+        if (x != def)
+            Put(e_, code, x);
+    }
+    void Int(int code, int64_t x, int = 0) const { PutI(e_, code, x); }
+    void IntOpt(int code, int64_t x, int def = 0) const {
+        if (x != def)
+            PutI(e_, code, x);
+    }
+    void Angle(int code, double rad, double = 0) const { Put(e_, code, Deg(rad)); }
+    void AngleOpt(int code, double rad) const {
+        if (rad != 0)
+            Put(e_, code, Deg(rad));
+    }
+    void Normal(const double* n) const { PutNormal(e_, n); }
+
+private:
+    TEntity& e_;
+};
+
+// The wrappers: the record r of groups g, the groups of r added to e.
+template <class R> void TakeGroups(R& r, const TGroups& g) {
+    TGroupSource io(g);
+    R::Groups(io, r);
+}
+template <class R> void PutGroups(const R& r, TEntity& e) {
+    TGroupSink io(e);
+    R::Groups(io, r);
+}
+
 // ---- the parts every object has
 
 // The start of every object: its type (from AC1024 in two to ten bits),
@@ -614,18 +680,14 @@ struct TLineFields {
         d.BT(thickness);
         d.BE(n);
     }
-    void Take(const TGroups& g) {
-        g.P(10, a);
-        g.P(11, b);
-        thickness = g.D(39);
-        g.Normal(n);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.a);
+        io.Point(11, r.b);
+        io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, a);
-        Put3(e, 11, b);
-        PutThickness(e, thickness);
-        PutNormal(e, n);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 struct TPointFields {
@@ -637,16 +699,13 @@ struct TPointFields {
         d.BE(n);
         d.BD(xAngle);
     }
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        thickness = g.D(39);
-        g.Normal(n);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        PutThickness(e, thickness);
-        PutNormal(e, n);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // CIRCLE and ARC (its angles in radians).
@@ -664,25 +723,20 @@ struct TCircleFields {
             d.BD(end);
         }
     }
-    void Take(const TGroups& g) {
-        g.P(10, c);
-        radius = g.D(40);
-        thickness = g.D(39);
-        g.Normal(n);
-        start = Rad(g.D(50));
-        // An arc without its end runs to a whole turn, as DXF readers take it.
-        end = Rad(g.D(51, arc ? 360 : 0));
-    }
-    void Put(TEntity& e) const {
-        Put3(e, 10, c);
-        fields::Put(e, 40, radius);
-        if (arc) {
-            fields::Put(e, 50, Deg(start));
-            fields::Put(e, 51, Deg(end));
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.c);
+        io.Real(40, r.radius);
+        // A circle's angles are taken as a DXF gives them, never put. An
+        // arc without its end runs to a whole turn, as DXF readers take it.
+        if (Io::kTaking || r.arc) {
+            io.Angle(50, r.start);
+            io.Angle(51, r.end, r.arc ? 360 : 0);
         }
-        PutThickness(e, thickness);
-        PutNormal(e, n);
+        io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
     }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 struct TEllipseFields {
@@ -696,22 +750,16 @@ struct TEllipseFields {
         d.BD(start);
         d.BD(end);
     }
-    void Take(const TGroups& g) {
-        g.P(10, c);
-        g.P(11, major);
-        g.Normal(n);
-        ratio = g.D(40, 1);
-        start = g.D(41);
-        end = g.D(42, 2 * kPi);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.c);
+        io.Point(11, r.major);
+        io.Normal(r.n);
+        io.Real(40, r.ratio, 1);
+        io.Real(41, r.start);
+        io.Real(42, r.end, 2 * kPi);
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, c);
-        Put3(e, 11, major);
-        PutNormal(e, n);
-        fields::Put(e, 40, ratio);
-        fields::Put(e, 41, start);
-        fields::Put(e, 42, end);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // RAY and XLINE.
@@ -722,14 +770,12 @@ struct TRayFields {
         d.BD3(p);
         d.BD3(v);
     }
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        g.P(11, v);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.Point(11, r.v);
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        Put3(e, 11, v);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 struct TFace3dFields {
@@ -760,17 +806,13 @@ struct TFace3dFields {
         if (!noFlags)
             d.BS(invisible);
     }
-    void Take(const TGroups& g) {
+    template <class Io, class R> static void Groups(Io& io, R& r) {
         for (int k = 0; k < 4; ++k)
-            g.P(10 + k, p[k]);
-        invisible = g.I(70);
+            io.Point(10 + k, r.p[k]);
+        io.IntOpt(70, r.invisible);
     }
-    void Put(TEntity& e) const {
-        for (int k = 0; k < 4; ++k)
-            Put3(e, 10 + k, p[k]);
-        if (invisible)
-            PutI(e, 70, invisible);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // SOLID and TRACE: four corners at one elevation.
@@ -786,22 +828,21 @@ struct TSolidFields {
         }
         d.BE(n);
     }
-    void Take(const TGroups& g) {
+    template <class Io, class R> static void Groups(Io& io, R& r) {
         for (int k = 0; k < 4; ++k)
-            g.P(10 + k, p[k]);
-        // Given by three corners, the third repeated.
+            io.Point(10 + k, r.p[k]);
+        io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
+    }
+    void Take(const TGroups& g) {
+        TakeGroups(*this, g);
+        // Given by three corners, the third repeated; the elevation the
+        // first's height.
         if (!g.Find(13))
             std::copy(p[2], p[2] + 3, p[3]);
-        thickness = g.D(39);
         elevation = p[0][2];
-        g.Normal(n);
     }
-    void Put(TEntity& e) const {
-        for (int k = 0; k < 4; ++k)
-            Put3(e, 10 + k, p[k]);
-        PutThickness(e, thickness);
-        PutNormal(e, n);
-    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // INSERT, MINSERT and the head of a table (ACAD_TABLE: placed as an insert
