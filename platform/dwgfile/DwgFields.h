@@ -123,7 +123,12 @@ inline void PutThickness(TEntity& e, double t) {
 //   Real(code, x, def), Int(code, x, def): a number, def when not given;
 //   RealOpt, IntOpt: the same, put only when not def;
 //   Angle(code, rad, defDeg), AngleOpt: radians as degrees;
-//   Normal(n): the extrusion (210, 220, 230), put when not (0, 0, 1).
+//   Normal(n): the extrusion (210, 220, 230), put when not (0, 0, 1);
+//   Height(code, z): a point of code at (0, 0, z), its height taken;
+//   Flags(code, x, kindBits, dropped): flags put with the bits of the
+//     record's kind added and those of dropped left out, taken without the
+//     kind's bits;
+//   Fixed(code, v): a group of one value, put and never taken.
 // kTaking tells the source from the sink where a record does more on one
 // side (a value derived from others, a group only put).
 class TGroupSource {
@@ -139,6 +144,11 @@ public:
     void Angle(int code, double& rad, double defDeg = 0) const { rad = Rad(g_.D(code, defDeg)); }
     void AngleOpt(int code, double& rad) const { rad = Rad(g_.D(code)); }
     void Normal(double* n) const { g_.Normal(n); }
+    void Height(int code, double& z) const { z = g_.D(code + 20); }
+    template <class T> void Flags(int code, T& x, int kindBits, int) const {
+        x = T(g_.I(code) & ~kindBits);
+    }
+    void Fixed(int, int64_t) const {}
 
 private:
     const TGroups& g_;
@@ -165,6 +175,14 @@ public:
             Put(e_, code, Deg(rad));
     }
     void Normal(const double* n) const { PutNormal(e_, n); }
+    void Height(int code, double z) const {
+        const double p[3] = {0, 0, z};
+        Put3(e_, code, p);
+    }
+    void Flags(int code, int64_t x, int kindBits, int dropped) const {
+        PutI(e_, code, kindBits | (x & ~int64_t(dropped)));
+    }
+    void Fixed(int code, int64_t v) const { PutI(e_, code, v); }
 
 private:
     TEntity& e_;
@@ -906,39 +924,33 @@ struct TInsertFields {
         }
     }
     template <class S> void Refs(S& h) { h.H(kHardPtr, block); }
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        s[0] = g.D(41, 1);
-        s[1] = g.D(42, 1);
-        s[2] = g.D(43, 1);
-        scaleForm = s[0] == 1 && s[1] == 1 && s[2] == 1 ? 3 : s[0] == 1 ? 1 : 0;
-        rotation = Rad(g.D(50));
-        g.Normal(n);
-        // An array's columns and rows (a DXF gives them with INSERT).
-        columns = g.I(70, 1);
-        rows = g.I(71, 1);
-        columnSpacing = g.D(44);
-        rowSpacing = g.D(45);
-    }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
         for (int k = 0; k < 3; ++k)
-            if (s[k] != 1)
-                fields::Put(e, 41 + k, s[k]);
-        if (rotation != 0)
-            fields::Put(e, 50, Deg(rotation));
-        PutNormal(e, n);
-        if (kind == TKind::Minsert) {
-            PutI(e, 70, columns);
-            PutI(e, 71, rows);
-            fields::Put(e, 44, columnSpacing);
-            fields::Put(e, 45, rowSpacing);
+            io.RealOpt(41 + k, r.s[k], 1);
+        io.AngleOpt(50, r.rotation);
+        io.Normal(r.n);
+        // An array's columns and rows (a DXF gives them with INSERT too).
+        if (Io::kTaking || r.kind == TKind::Minsert) {
+            io.Int(70, r.columns, 1);
+            io.Int(71, r.rows, 1);
+            io.Real(44, r.columnSpacing);
+            io.Real(45, r.rowSpacing);
         }
-        if (hasDirection)
-            Put3(e, 11, direction);
-        if (attributes && kind != TKind::Table)
-            PutI(e, 66, 1);
+        // What only a record read gives: a table's direction, the
+        // attributes following.
+        if (!Io::kTaking) {
+            if (r.hasDirection)
+                io.Point(11, r.direction);
+            if (r.attributes && r.kind != TKind::Table)
+                io.Fixed(66, 1);
+        }
     }
+    void Take(const TGroups& g) {
+        TakeGroups(*this, g);
+        scaleForm = s[0] == 1 && s[1] == 1 && s[2] == 1 ? 3 : s[0] == 1 ? 1 : 0;
+    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // TEXT, and the text part of ATTRIB and ATTDEF.
@@ -1197,25 +1209,17 @@ struct TVertexFields {
         d.RC(flags);
         d.BD3(p);
     }
+    // The flags of the vertex's kind.
+    int KindFlags() const { return kind == TKind::Vertex3d ? 32 : kind == TKind::VertexMesh ? 64 : 192; }
     // A DXF's vertex (its kind set): the flags without the kind's.
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        const int k = kind == TKind::Vertex3d ? 32 : kind == TKind::VertexMesh ? 64 : 192;
-        flags = uint8_t(g.I(70) & ~k);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.Flags(70, r.flags, r.KindFlags(), 0);
     }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
     // The flags as a DXF gives them (the kind's added).
-    int DxfFlags() const {
-        return kind == TKind::Vertex3d     ? (flags | 32)
-               : kind == TKind::VertexMesh ? (flags | 64)
-                                           : (flags | 192);
-    }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        PutI(e, 70,
-             kind == TKind::Vertex3d     ? (flags | 32)
-             : kind == TKind::VertexMesh ? (flags | 64)
-                                         : (flags | 192));
-    }
+    int DxfFlags() const { return flags | KindFlags(); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A face of a polyface mesh: its vertices' numbers.
@@ -1226,15 +1230,13 @@ struct TFaceFields {
         for (int& k : index)
             d.BS(k);
     }
-    void Take(const TGroups& g) {
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Fixed(70, 128);
         for (int k = 0; k < 4; ++k)
-            index[k] = g.I(71 + k);
+            io.Int(71 + k, r.index[k]);
     }
-    void Put(TEntity& e) const {
-        PutI(e, 70, 128);
-        for (int k = 0; k < 4; ++k)
-            PutI(e, 71 + k, index[k]);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A vertex of a 2D polyline: its flags, place, widths (one negative width
@@ -1256,23 +1258,15 @@ struct TVertex2dFields {
         }
         d.BD(bulge);
     }
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        startWidth = g.D(40);
-        endWidth = g.D(41);
-        bulge = g.D(42);
-        flags = uint8_t(g.I(70));
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.RealOpt(40, r.startWidth);
+        io.RealOpt(41, r.endWidth);
+        io.RealOpt(42, r.bulge);
+        io.Int(70, r.flags);
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        if (startWidth != 0)
-            fields::Put(e, 40, startWidth);
-        if (endWidth != 0)
-            fields::Put(e, 41, endWidth);
-        if (bulge != 0)
-            fields::Put(e, 42, bulge);
-        PutI(e, 70, flags);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A 2D polyline: its flags, curve type, widths, thickness, elevation and
@@ -1290,29 +1284,19 @@ struct TPolyline2dFields {
         d.BD(elevation);
         d.BE(n);
     }
-    // A DXF's 2D polyline: its elevation the height of its point.
-    void Take(const TGroups& g) {
-        flags = g.I(70);
-        curve = g.I(75);
-        startWidth = g.D(40);
-        endWidth = g.D(41);
-        thickness = g.D(39);
-        elevation = g.D(30);
-        g.Normal(n);
+    // A DXF's 2D polyline: its elevation the height of its point; the
+    // flags of the other kinds of polylines not put.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Flags(70, r.flags, 0, 8 | 16 | 64);
+        io.IntOpt(75, r.curve);
+        io.Height(10, r.elevation);
+        io.RealOpt(40, r.startWidth);
+        io.RealOpt(41, r.endWidth);
+        io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
     }
-    void Put(TEntity& e) const {
-        PutI(e, 70, flags & ~(8 | 16 | 64));
-        if (curve)
-            PutI(e, 75, curve);
-        const double z[3] = {0, 0, elevation};
-        Put3(e, 10, z);
-        if (startWidth != 0)
-            fields::Put(e, 40, startWidth);
-        if (endWidth != 0)
-            fields::Put(e, 41, endWidth);
-        PutThickness(e, thickness);
-        PutNormal(e, n);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A polygon mesh: its flags, curve type and counts of vertices in M and N.
@@ -1325,17 +1309,16 @@ struct TMeshFields {
         d.BS(m);
         d.BS(nCount);
     }
-    void Take(const TGroups& g) {
-        flags = g.I(70) & ~16;
-        curve = g.I(75);
-        m = g.I(71);
-        nCount = g.I(72);
+    // The curve type is taken, not put.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Flags(70, r.flags, 16, 8 | 64);
+        if (Io::kTaking)
+            io.Int(75, r.curve);
+        io.Int(71, r.m);
+        io.Int(72, r.nCount);
     }
-    void Put(TEntity& e) const {
-        PutI(e, 70, 16 | (flags & ~(8 | 64)));
-        PutI(e, 71, m);
-        PutI(e, 72, nCount);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A 3D polyline (its spline and closed flags) or a polyface mesh (its
@@ -2213,22 +2196,19 @@ struct TImageFields {
         h.H(kHardPtr, definition);
         h.H(kHardOwner, reactor);
     }
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.Point(11, r.u);
+        io.Point(12, r.v);
+        io.Real(13, r.size[0], 1);
+        io.Real(23, r.size[1], 1);
+    }
     void Take(const TGroups& g) {
-        g.P(10, p);
-        g.P(11, u);
-        g.P(12, v);
-        size[0] = g.D(13, 1);
-        size[1] = g.D(23, 1);
+        TakeGroups(*this, g);
         // The whole image.
         clip = {{{-0.5, -0.5}}, {{size[0] - 0.5, size[1] - 0.5}}};
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        Put3(e, 11, u);
-        Put3(e, 12, v);
-        fields::Put(e, 13, size[0]);
-        fields::Put(e, 23, size[1]);
-    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // The definition of a raster image (a non-entity): its size in pixels, its
