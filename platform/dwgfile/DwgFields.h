@@ -119,7 +119,10 @@ inline void PutThickness(TEntity& e, double t) {
 // record taken from an entity's groups) or a TGroupSink (the entity's
 // groups put from the record, in the order of the calls). Take and Put
 // are its wrappers. The calls:
-//   Point(code, p): the point of code, code + 10, code + 20;
+//   Point(code, p, dx, dy, dz): the point of code, code + 10, code + 20,
+//     each given its default;
+//   Points(code, v): points each of a group code and those of code + 10
+//     and code + 20 after it;
 //   Real(code, x, def), Int(code, x, def): a number, def when not given;
 //   RealOpt, IntOpt: the same, put only when not def;
 //   Angle(code, rad, defDeg), AngleOpt: radians as degrees;
@@ -128,7 +131,9 @@ inline void PutThickness(TEntity& e, double t) {
 //   Flags(code, x, kindBits, dropped): flags put with the bits of the
 //     record's kind added and those of dropped left out, taken without the
 //     kind's bits;
-//   Fixed(code, v): a group of one value, put and never taken.
+//   Bool(code, b, def): a number not 0, put as 1 or 0;
+//   Fixed(code, v): a group put and never taken (a value fixed, or one
+//     the record derives from others).
 // kTaking tells the source from the sink where a record does more on one
 // side (a value derived from others, a group only put).
 class TGroupSource {
@@ -136,7 +141,21 @@ public:
     static constexpr bool kTaking = true;
     explicit TGroupSource(const TGroups& g) : g_(g) {}
     const TGroups& Groups() const { return g_; }
-    void Point(int code, double* p) const { g_.P(code, p); }
+    void Point(int code, double* p, double dx = 0, double dy = 0, double dz = 0) const {
+        p[0] = g_.D(code, dx);
+        p[1] = g_.D(code + 10, dy);
+        p[2] = g_.D(code + 20, dz);
+    }
+    void Points(int code, std::vector<std::array<double, 3>>& v) const {
+        for (const auto& gr : g_.Entity().body) {
+            const int c = gr.code;
+            if (c == code)
+                v.push_back({gr.Number(), 0, 0});
+            else if ((c == code + 10 || c == code + 20) && !v.empty())
+                v.back()[size_t((c - code) / 10)] = gr.Number();
+        }
+    }
+    void Bool(int code, bool& b, int def = 0) const { b = g_.I(code, def) != 0; }
     void Real(int code, double& x, double def = 0) const { x = g_.D(code, def); }
     void RealOpt(int code, double& x, double def = 0) const { x = g_.D(code, def); }
     template <class T> void Int(int code, T& x, int def = 0) const { x = T(g_.I(code, def)); }
@@ -158,7 +177,12 @@ class TGroupSink {
 public:
     static constexpr bool kTaking = false;
     explicit TGroupSink(TEntity& e) : e_(e) {}
-    void Point(int code, const double* p) const { Put3(e_, code, p); }
+    void Point(int code, const double* p, double = 0, double = 0, double = 0) const { Put3(e_, code, p); }
+    void Points(int code, const std::vector<std::array<double, 3>>& v) const {
+        for (const auto& q : v)
+            Put3(e_, code, q.data());
+    }
+    void Bool(int code, bool b, int = 0) const { PutI(e_, code, b ? 1 : 0); }
     void Real(int code, double x, double = 0) const { Put(e_, code, x); }
     void RealOpt(int code, double x, double def = 0) const {
         if (x != def)
@@ -1665,43 +1689,26 @@ struct TLeaderFields {
         d.B(arrowhead);
     }
     // A DXF's leader: its points (10, 20, 30 each) and what Put gives.
+    // The extrusion and the direction put whole.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Bool(71, r.arrowhead, 1);
+        io.Int(72, r.pathType);
+        io.Int(73, r.annotationType, 3);
+        io.Bool(74, r.hookOnX);
+        io.Real(40, r.boxHeight);
+        io.Real(41, r.boxWidth);
+        io.Fixed(76, r.count);
+        io.Points(10, r.points);
+        io.Point(210, r.normal, 0, 0, 1);
+        io.Point(211, r.xdir, 1);
+        io.Point(212, r.blockOffset);
+        io.Point(213, r.annotOffset);
+    }
     void Take(const TGroups& g) {
-        for (const auto& gr : g.Entity().body) {
-            const int c = gr.code;
-            if (c == 10)
-                points.push_back({gr.Number(), 0, 0});
-            else if ((c == 20 || c == 30) && !points.empty())
-                points.back()[size_t(c / 10 - 1)] = gr.Number();
-        }
+        TakeGroups(*this, g);
         count = uint32_t(points.size());
-        arrowhead = g.I(71, 1) != 0;
-        pathType = g.I(72);
-        annotationType = g.I(73, 3);
-        hookOnX = g.I(74) != 0;
-        boxHeight = g.D(40);
-        boxWidth = g.D(41);
-        g.Normal(normal);
-        xdir[0] = g.D(211, 1);
-        xdir[1] = g.D(221);
-        xdir[2] = g.D(231);
-        g.P(212, blockOffset);
-        g.P(213, annotOffset);
     }
-    void Put(TEntity& e) const {
-        PutI(e, 71, arrowhead ? 1 : 0);
-        PutI(e, 72, pathType);
-        PutI(e, 73, annotationType);
-        PutI(e, 74, hookOnX ? 1 : 0);
-        fields::Put(e, 40, boxHeight);
-        fields::Put(e, 41, boxWidth);
-        PutI(e, 76, count);
-        for (const auto& q : points)
-            Put3(e, 10, q.data());
-        Put3(e, 210, normal);
-        Put3(e, 211, xdir);
-        Put3(e, 212, blockOffset);
-        Put3(e, 213, annotOffset);
-    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A spline is stored by its fit points (fit tolerance, end tangents,
