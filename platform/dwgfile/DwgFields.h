@@ -7,7 +7,12 @@
 //     differences taken from the stream's version;
 //   Take(groups): the record of an entity's DXF groups (for writing, and
 //     for reading a DXF's entities as typed records: DwgRecords.h);
-//   Put(entity): the entity's DXF groups of the record (after reading).
+//   Put(entity): the entity's DXF groups of the record (after reading);
+//   Groups(io, r): both of those in one description, each group named
+//     once, for io a group source or a group sink (TGroupSource,
+//     TGroupSink); Take and Put are then its wrappers. The kinds whose
+//     groups differ much between the two directions keep a Take and a Put
+//     of their own.
 // A record's defaults are what the writer writes of fields the drawing
 // does not give. Counts the reader takes are checked against the bits
 // left before anything is allocated for them.
@@ -132,6 +137,10 @@ inline void PutThickness(TEntity& e, double t) {
 //     record's kind added and those of dropped left out, taken without the
 //     kind's bits;
 //   Bool(code, b, def): a number not 0, put as 1 or 0;
+//   Text(code, s): a text; LongText(code, more, s): a text put whole as
+//     code, taken as the groups more and code in their order;
+//   PointIf(code, p, given, dz), RealIf(code, x, given, def): a value
+//     given or not (taken: whether the group is there), put when given;
 //   Fixed(code, v): a group put and never taken (a value fixed, or one
 //     the record derives from others).
 // kTaking tells the source from the sink where a record does more on one
@@ -156,6 +165,21 @@ public:
         }
     }
     void Bool(int code, bool& b, int def = 0) const { b = g_.I(code, def) != 0; }
+    void Text(int code, std::string& s) const { s = g_.S(code); }
+    void LongText(int code, int more, std::string& s) const {
+        for (const auto& gr : g_.Entity().body)
+            if (gr.code == more || gr.code == code)
+                s += gr.Text();
+    }
+    void PointIf(int code, double* p, bool& given, double dz = 0) const {
+        given = g_.Find(code) != nullptr;
+        if (given)
+            g_.P(code, p, dz);
+    }
+    void RealIf(int code, double& x, bool& given, double def = 0) const {
+        given = g_.Find(code) != nullptr;
+        x = g_.D(code, def);
+    }
     void Real(int code, double& x, double def = 0) const { x = g_.D(code, def); }
     void RealOpt(int code, double& x, double def = 0) const { x = g_.D(code, def); }
     template <class T> void Int(int code, T& x, int def = 0) const { x = T(g_.I(code, def)); }
@@ -183,6 +207,16 @@ public:
             Put3(e_, code, q.data());
     }
     void Bool(int code, bool b, int = 0) const { PutI(e_, code, b ? 1 : 0); }
+    void Text(int code, const std::string& s) const { PutS(e_, code, s); }
+    void LongText(int code, int, const std::string& s) const { PutS(e_, code, s); }
+    void PointIf(int code, const double* p, bool given, double = 0) const {
+        if (given)
+            Put3(e_, code, p);
+    }
+    void RealIf(int code, double x, bool given, double = 0) const {
+        if (given)
+            Put(e_, code, x);
+    }
     void Real(int code, double x, double = 0) const { Put(e_, code, x); }
     void RealOpt(int code, double x, double def = 0) const {
         if (x != def)
@@ -1070,55 +1104,46 @@ struct TTextFields {
     }
     template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
     // The writer leaves thickness, oblique angle and generation at 0.
-    void Take(const TGroups& g, const bits::TVersion& v) {
-        g.P(10, p);
-        aligned = g.Find(11) != nullptr;
+    // The oblique angle, the thickness and an attribute's own groups are
+    // put, not taken; the vertical alignment is taken as a text's (73).
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.Real(40, r.height);
+        io.Text(1, r.text);
+        io.AngleOpt(50, r.rotation);
+        io.RealOpt(41, r.width, 1);
+        if (!Io::kTaking)
+            io.AngleOpt(51, r.oblique);
+        io.IntOpt(71, r.generation);
+        io.IntOpt(72, r.horizontal);
         // The alignment point at the text's height when its own is not given.
-        if (aligned)
-            g.P(11, a, p[2]);
-        rotation = Rad(g.D(50));
-        width = g.D(41, 1);
-        height = g.D(40);
-        generation = g.I(71);
-        horizontal = g.I(72);
-        vertical = g.I(73);
-        text = g.S(1);
-        g.Normal(n);
+        io.PointIf(11, r.a, r.aligned, r.p[2]);
+        if (!Io::kTaking)
+            io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
+        if (Io::kTaking) {
+            io.Int(73, r.vertical);
+            return;
+        }
+        if (r.multiline)
+            return;
+        if (r.kind != TKind::Text) {
+            io.Text(2, r.tag);
+            io.Int(70, r.attributeFlags);
+            if (r.kind == TKind::Attdef)
+                io.Text(3, r.prompt);
+        }
+        io.IntOpt(r.kind == TKind::Text ? 73 : 74, r.vertical);
+    }
+    void Take(const TGroups& g, const bits::TVersion& v) {
+        TakeGroups(*this, g);
         if (!v.R2000())
             return;
         flags = uint8_t((p[2] == 0 ? 1 : 0) | (aligned ? 0 : 2) | (oblique == 0 ? 4 : 0) |
                         (rotation == 0 ? 8 : 0) | (width == 1 ? 0x10 : 0) | (generation == 0 ? 0x20 : 0) |
                         (horizontal == 0 ? 0x40 : 0) | (vertical == 0 ? 0x80 : 0));
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        fields::Put(e, 40, height);
-        PutS(e, 1, text);
-        if (rotation != 0)
-            fields::Put(e, 50, Deg(rotation));
-        if (width != 1)
-            fields::Put(e, 41, width);
-        if (oblique != 0)
-            fields::Put(e, 51, Deg(oblique));
-        if (generation != 0)
-            PutI(e, 71, generation);
-        if (horizontal != 0)
-            PutI(e, 72, horizontal);
-        if (aligned)
-            Put3(e, 11, a);
-        PutThickness(e, thickness);
-        PutNormal(e, n);
-        if (multiline)
-            return;
-        if (kind != TKind::Text) {
-            PutS(e, 2, tag);
-            PutI(e, 70, attributeFlags);
-            if (kind == TKind::Attdef)
-                PutS(e, 3, prompt);
-        }
-        if (vertical != 0)
-            PutI(e, kind == TKind::Text ? 73 : 74, vertical);
-    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 struct TLwpolylineFields {
@@ -1613,41 +1638,34 @@ struct TMtextFields {
         }
     }
     template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        Put3(e, 11, x);
-        PutNormal(e, n);
-        fields::Put(e, 40, height);
-        fields::Put(e, 41, width);
-        PutI(e, 71, attachment);
-        PutI(e, 72, direction);
-        PutS(e, 1, text);
-        if (spacing)
-            fields::Put(e, 44, spacingFactor);
-    }
-    // The paragraph text of a DXF's groups (for reading; the writer writes
-    // none): its text of its pieces (3, then 1, in their order), its
-    // direction (11) or else its rotation.
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        g.Normal(n);
-        for (const auto& gr : g.Entity().body)
-            if (gr.code == 3 || gr.code == 1)
-                text += gr.Text();
-        height = g.D(40);
-        width = g.D(41);
-        attachment = g.I(71, 1);
-        direction = g.I(72, 1);
-        spacing = g.Find(44) != nullptr;
-        spacingFactor = g.D(44, 1);
-        const TGroup *dx = g.Find(11), *dy = g.Find(21);
-        if (dx && dy && (dx->Number() != 0 || dy->Number() != 0)) {
-            g.P(11, x);
+    // Taken of a DXF's groups (the writer writes none): the text of its
+    // pieces (3, then 1, in their order), its direction (11) or else its
+    // rotation.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        if constexpr (Io::kTaking) {
+            // A direction of 0 or none gives way to the rotation.
+            const TGroups& g = io.Groups();
+            const TGroup *dx = g.Find(11), *dy = g.Find(21);
+            if (dx && dy && (dx->Number() != 0 || dy->Number() != 0)) {
+                io.Point(11, r.x);
+            } else {
+                r.x[0] = r.x[1] = r.x[2] = 0;
+                io.Angle(50, r.rotation);
+            }
         } else {
-            x[0] = x[1] = x[2] = 0;
-            rotation = Rad(g.D(50));
+            io.Point(11, r.x);
         }
+        io.Normal(r.n);
+        io.Real(40, r.height);
+        io.Real(41, r.width);
+        io.Int(71, r.attachment, 1);
+        io.Int(72, r.direction, 1);
+        io.LongText(1, 3, r.text);
+        io.RealIf(44, r.spacingFactor, r.spacing, 1);
     }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
 };
 
 // A leader: its path type and points, the end of its projection, its
