@@ -1393,26 +1393,23 @@ struct TPolylineFields {
         if (d.v.R2004())
             d.BLCount(owned, 0);
     }
-    // A DXF's 3D polyline or polyface mesh (pface set).
-    void Take(const TGroups& g) {
-        const int flags = g.I(70);
-        if (pface) {
-            vertices = g.I(71);
-            faces = g.I(72);
+    // A DXF's 3D polyline or polyface mesh (pface set): a mesh's flags put
+    // and never taken, a polyline's its kind (8), closed (1) and spline (4).
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        if (r.pface) {
+            io.Fixed(70, 64);
+            io.Int(71, r.vertices);
+            io.Int(72, r.faces);
+        } else if constexpr (Io::kTaking) {
+            const int flags = io.Groups().I(70);
+            r.closed = flags & 1 ? 1 : 0;
+            r.spline = flags & 4 ? 1 : 0;
         } else {
-            closed = flags & 1 ? 1 : 0;
-            spline = flags & 4 ? 1 : 0;
+            io.Fixed(70, 8 | (r.closed & 1) | (r.spline ? 4 : 0));
         }
     }
-    void Put(TEntity& e) const {
-        if (pface) {
-            PutI(e, 70, 64);
-            PutI(e, 71, vertices);
-            PutI(e, 72, faces);
-        } else {
-            PutI(e, 70, 8 | (closed & 1) | (spline ? 4 : 0));
-        }
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
     template <class S> void Refs(S& h) {
         if (h.v.R2004()) {
             for (uint32_t k = 0; k < owned; ++k) {
