@@ -127,7 +127,8 @@ inline void PutThickness(TEntity& e, double t) {
 //   Point(code, p, dx, dy, dz): the point of code, code + 10, code + 20,
 //     each given its default;
 //   Points(code, v): points each of a group code and those of code + 10
-//     and code + 20 after it;
+//     and code + 20 after it; Reals(code, v): every group of code;
+//   PointOpt(code, p): a point put when not (0, 0, 0);
 //   Real(code, x, def), Int(code, x, def): a number, def when not given;
 //   RealOpt, IntOpt: the same, put only when not def;
 //   Angle(code, rad, defDeg), AngleOpt: radians as degrees;
@@ -164,6 +165,12 @@ public:
                 v.back()[size_t((c - code) / 10)] = gr.Number();
         }
     }
+    void Reals(int code, std::vector<double>& v) const {
+        for (const auto& gr : g_.Entity().body)
+            if (gr.code == code)
+                v.push_back(gr.Number());
+    }
+    void PointOpt(int code, double* p) const { g_.P(code, p); }
     void Bool(int code, bool& b, int def = 0) const { b = g_.I(code, def) != 0; }
     void Text(int code, std::string& s) const { s = g_.S(code); }
     void LongText(int code, int more, std::string& s) const {
@@ -205,6 +212,14 @@ public:
     void Points(int code, const std::vector<std::array<double, 3>>& v) const {
         for (const auto& q : v)
             Put3(e_, code, q.data());
+    }
+    void Reals(int code, const std::vector<double>& v) const {
+        for (const double x : v)
+            Put(e_, code, x);
+    }
+    void PointOpt(int code, const double* p) const {
+        if (p[0] != 0 || p[1] != 0 || p[2] != 0)
+            Put3(e_, code, p);
     }
     void Bool(int code, bool b, int = 0) const { PutI(e_, code, b ? 1 : 0); }
     void Text(int code, const std::string& s) const { PutS(e_, code, s); }
@@ -1785,69 +1800,50 @@ struct TSplineFields {
                 d.BD(weights[k]);
         }
     }
-    void Put(TEntity& e) const {
-        PutI(e, 71, degree);
-        if (Fit()) {
+    // Put by its fit points or by its control points as it was read. Taken
+    // of a DXF's groups (the writer writes none): both kinds of points, by
+    // its control points when it has any, else by its fit points; the knot
+    // spacing from its flags (64 square root, 128 uniform, else chord); the
+    // counts put and derived when taken.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Int(71, r.degree);
+        if constexpr (Io::kTaking) {
+            const int flags = io.Groups().I(70);
+            r.closed = (flags & 1) != 0;
+            r.periodic = (flags & 2) != 0;
+            r.rational = (flags & 4) != 0;
+            r.knotParameter = flags & 64 ? 1 : flags & 128 ? 2 : 0;
+        } else if (r.Fit()) {
             // The DXF flags of a fit-point spline: planar, by fit points
             // (1024), and its knot spacing (32 chord, 64 square root, 128
             // uniform).
-            PutI(e, 70, 8 | 1024 | (knotParameter == 1 ? 64 : knotParameter == 2 ? 128 : 32));
-            PutI(e, 74, fitCount);
-            fields::Put(e, 44, fitTolerance);
-            if (start[0] != 0 || start[1] != 0 || start[2] != 0)
-                Put3(e, 12, start);
-            if (end[0] != 0 || end[1] != 0 || end[2] != 0)
-                Put3(e, 13, end);
-            for (const auto& q : fit)
-                Put3(e, 11, q.data());
-            return;
+            io.Fixed(70, 8 | 1024 | (r.knotParameter == 1 ? 64 : r.knotParameter == 2 ? 128 : 32));
+        } else {
+            io.Fixed(70, (r.closed ? 1 : 0) | (r.periodic ? 2 : 0) | (r.rational ? 4 : 0) | 8);
         }
-        PutI(e, 70, (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0) | 8);
-        PutI(e, 72, knotCount);
-        PutI(e, 73, controlCount);
-        for (const double k : knots)
-            fields::Put(e, 40, k);
-        for (const auto& q : control)
-            Put3(e, 10, q.data());
-        for (const double w : weights)
-            fields::Put(e, 41, w);
+        if (Io::kTaking || r.Fit()) {
+            io.Fixed(74, r.fitCount);
+            io.Real(44, r.fitTolerance);
+            io.PointOpt(12, r.start);
+            io.PointOpt(13, r.end);
+            io.Points(11, r.fit);
+        }
+        if (Io::kTaking || !r.Fit()) {
+            io.Fixed(72, r.knotCount);
+            io.Fixed(73, r.controlCount);
+            io.Reals(40, r.knots);
+            io.Points(10, r.control);
+            io.Reals(41, r.weights);
+        }
     }
-    // The spline of a DXF's groups (for reading; the writer writes none):
-    // by its control points when it has any, else by its fit points; the
-    // knot spacing from its flags (64 square root, 128 uniform, else chord).
+    void Put(TEntity& e) const { PutGroups(*this, e); }
     void Take(const TGroups& g) {
-        using P = std::array<double, 3>;
-        auto at = [](std::vector<P>& v, int k, double x) {
-            if (k == 0)
-                v.push_back({x, 0, 0});
-            else if (!v.empty())
-                v.back()[size_t(k)] = x;
-        };
-        for (const auto& gr : g.Entity().body) {
-            const int c = gr.code;
-            if (c == 10 || c == 20 || c == 30)
-                at(control, c / 10 - 1, gr.Number());
-            else if (c == 11 || c == 21 || c == 31)
-                at(fit, c / 10 - 1, gr.Number());
-            else if (c == 40)
-                knots.push_back(gr.Number());
-            else if (c == 41)
-                weights.push_back(gr.Number());
-        }
-        const int flags = g.I(70);
-        degree = g.I(71);
-        closed = (flags & 1) != 0;
-        periodic = (flags & 2) != 0;
-        rational = (flags & 4) != 0;
+        TakeGroups(*this, g);
         weighted = !weights.empty();
         knotCount = uint32_t(knots.size());
         controlCount = uint32_t(control.size());
         fitCount = uint32_t(fit.size());
         scenario = control.empty() && !fit.empty() ? 2 : 1;
-        knotParameter = flags & 64 ? 1 : flags & 128 ? 2 : 0;
-        fitTolerance = g.D(44);
-        g.P(12, start);
-        g.P(13, end);
     }
 };
 
