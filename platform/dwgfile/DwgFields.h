@@ -1215,51 +1215,59 @@ struct TLwpolylineFields {
     // The points with their bulges (42 after a point; kept when one is not
     // 0), a constant width, the elevation, the normal and whether it is
     // closed (the writer gives no bulges).
-    void Take(const TGroups& g) {
-        const TGroup* x = nullptr;
-        for (const auto& gr : g.Entity().body) {
-            if (gr.code == 10) {
-                x = &gr;
-            } else if (gr.code == 20 && x) {
-                pts.push_back({x->Number(), gr.Number()});
-            } else if (gr.code == 42 && !pts.empty()) {
-                bulges.resize(pts.size());
-                bulges.back() = gr.Number();
+    // Taken of a DXF's groups: the vertices' places and bulges (a vertex
+    // given 10 and 20), closed (70: 1), the width and the elevation; the
+    // other flags by what is given. The thickness and the vertices' widths
+    // are put, not taken.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Fixed(90, r.points);
+        if constexpr (Io::kTaking)
+            r.flags = io.Groups().I(70) & 1 ? 512 : 0;
+        else
+            io.Fixed(70, (r.flags & 512 ? 1 : 0) | (r.flags & 256 ? 128 : 0));
+        if (Io::kTaking || r.flags & 4)
+            io.Real(43, r.width);
+        io.RealOpt(38, r.elevation);
+        if (!Io::kTaking)
+            io.RealOpt(39, r.thickness);
+        if constexpr (Io::kTaking) {
+            const TGroup* x = nullptr;
+            for (const auto& gr : io.Groups().Entity().body) {
+                if (gr.code == 10) {
+                    x = &gr;
+                } else if (gr.code == 20 && x) {
+                    r.pts.push_back({x->Number(), gr.Number()});
+                } else if (gr.code == 42 && !r.pts.empty()) {
+                    r.bulges.resize(r.pts.size());
+                    r.bulges.back() = gr.Number();
+                }
+            }
+        } else {
+            for (uint32_t k = 0; k < r.points; ++k) {
+                io.Real(10, r.pts[k].first);
+                io.Real(20, r.pts[k].second);
+                if (k < r.widthCount && (r.startWidths[k] != 0 || r.endWidths[k] != 0)) {
+                    io.Real(40, r.startWidths[k]);
+                    io.Real(41, r.endWidths[k]);
+                }
+                if (k < r.bulgeCount && r.bulges[k] != 0)
+                    io.Real(42, r.bulges[k]);
             }
         }
+        io.Normal(r.n);
+    }
+    void Take(const TGroups& g) {
+        TakeGroups(*this, g);
         points = uint32_t(pts.size());
         if (std::all_of(bulges.begin(), bulges.end(), [](double b) { return b == 0; }))
             bulges.clear();
         else
             bulges.resize(points);
         bulgeCount = uint32_t(bulges.size());
-        width = g.D(43);
-        elevation = g.D(38);
-        g.Normal(n);
         const bool normal = !(n[0] == 0 && n[1] == 0 && n[2] == 1);
-        flags = (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (g.I(70) & 1 ? 512 : 0) |
-                (bulgeCount ? 16 : 0);
+        flags |= (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (bulgeCount ? 16 : 0);
     }
-    void Put(TEntity& e) const {
-        PutI(e, 90, points);
-        PutI(e, 70, (flags & 512 ? 1 : 0) | (flags & 256 ? 128 : 0));
-        if (flags & 4)
-            fields::Put(e, 43, width);
-        if (elevation != 0)
-            fields::Put(e, 38, elevation);
-        PutThickness(e, thickness);
-        for (uint32_t k = 0; k < points; ++k) {
-            fields::Put(e, 10, pts[k].first);
-            fields::Put(e, 20, pts[k].second);
-            if (k < widthCount && (startWidths[k] != 0 || endWidths[k] != 0)) {
-                fields::Put(e, 40, startWidths[k]);
-                fields::Put(e, 41, endWidths[k]);
-            }
-            if (k < bulgeCount && bulges[k] != 0)
-                fields::Put(e, 42, bulges[k]);
-        }
-        PutNormal(e, n);
-    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A vertex of a 3D polyline, a mesh or a polyface mesh: its flags and
