@@ -10,9 +10,9 @@
 //   Put(entity): the entity's DXF groups of the record (after reading);
 //   Groups(io, r): both of those in one description, each group named
 //     once, for io a group source or a group sink (TGroupSource,
-//     TGroupSink); Take and Put are then its wrappers. The kinds whose
-//     groups differ much between the two directions keep a Take and a Put
-//     of their own.
+//     TGroupSink); Take and Put are then its wrappers. DIMENSION (a Take
+//     for the writer, TakeAny for a DXF's) and HATCH, whose groups differ
+//     much between the two directions, keep a Take and a Put of their own.
 // A record's defaults are what the writer writes of fields the drawing
 // does not give. Counts the reader takes are checked against the bits
 // left before anything is allocated for them.
