@@ -1,5 +1,7 @@
 // The bit coding of DWG files for reading and writing (DwgBits.h).
 #include "platform/dwgfile/DwgBits.h"
+#include "platform/dwgfile/DwgFile.h"
+#include "platform/dwgfile/DwgRead.h"
 
 #include "platform/sys/Codec.h"
 

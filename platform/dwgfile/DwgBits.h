@@ -7,8 +7,8 @@
 // and line weights. TBitReader and TBitWriter offer the same calls, a value
 // by reference to the reader and by value to the writer, so that one
 // function of an object's fields (DwgFields.h) serves both directions.
-#include "platform/dwgfile/DwgFile.h"
-#include "platform/dwgfile/DwgReadCommon.h"
+// It knows nothing of drawings: its one dependency is the read error.
+#include "platform/dwgfile/DwgError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,12 +7,19 @@
 //     differences taken from the stream's version;
 //   Take(groups): the record of an entity's DXF groups (for writing, and
 //     for reading a DXF's entities as typed records: DwgRecords.h);
-//   Put(entity): the entity's DXF groups of the record (after reading).
+//   Put(entity): the entity's DXF groups of the record (after reading);
+//   Groups(io, r): both of those in one description, each group named
+//     once, for io a group source or a group sink (TGroupSource,
+//     TGroupSink); Take and Put are then its wrappers. DIMENSION (a Take
+//     for the writer, TakeAny for a DXF's) and HATCH, whose groups differ
+//     much between the two directions, keep a Take and a Put of their own.
 // A record's defaults are what the writer writes of fields the drawing
 // does not give. Counts the reader takes are checked against the bits
 // left before anything is allocated for them.
 #include "platform/dwgfile/DwgBits.h"
+#include "platform/dwgfile/DwgFile.h"
 #include "platform/dwgfile/DwgKinds.h"
+#include "platform/dwgfile/DwgReadCommon.h"
 
 #include <algorithm>
 #include <array>
@@ -110,6 +117,158 @@ inline void PutNormal(TEntity& e, const double* n) {
 inline void PutThickness(TEntity& e, double t) {
     if (t != 0)
         Put(e, 39, t);
+}
+
+// A record's DXF side, one description for both directions: a record's
+// static Groups(io, r) names each group once, for io a TGroupSource (the
+// record taken from an entity's groups) or a TGroupSink (the entity's
+// groups put from the record, in the order of the calls). Take and Put
+// are its wrappers. The calls:
+//   Point(code, p, dx, dy, dz): the point of code, code + 10, code + 20,
+//     each given its default;
+//   Points(code, v): points each of a group code and those of code + 10
+//     and code + 20 after it; Reals(code, v): every group of code;
+//   PointOpt(code, p): a point put when not (0, 0, 0);
+//   Real(code, x, def), Int(code, x, def): a number, def when not given;
+//   RealOpt, IntOpt: the same, put only when not def;
+//   Angle(code, rad, defDeg), AngleOpt: radians as degrees;
+//   Normal(n): the extrusion (210, 220, 230), put when not (0, 0, 1);
+//   Height(code, z): a point of code at (0, 0, z), its height taken;
+//   Flags(code, x, kindBits, dropped): flags put with the bits of the
+//     record's kind added and those of dropped left out, taken without the
+//     kind's bits;
+//   Bool(code, b, def): a number not 0, put as 1 or 0;
+//   Text(code, s): a text; LongText(code, more, s): a text put whole as
+//     code, taken as the groups more and code in their order;
+//   PointIf(code, p, given, dz), RealIf(code, x, given, def): a value
+//     given or not (taken: whether the group is there), put when given;
+//   Fixed(code, v): a group put and never taken (a value fixed, or one
+//     the record derives from others).
+// kTaking tells the source from the sink where a record does more on one
+// side (a value derived from others, a group only put).
+class TGroupSource {
+public:
+    static constexpr bool kTaking = true;
+    explicit TGroupSource(const TGroups& g) : g_(g) {}
+    const TGroups& Groups() const { return g_; }
+    void Point(int code, double* p, double dx = 0, double dy = 0, double dz = 0) const {
+        p[0] = g_.D(code, dx);
+        p[1] = g_.D(code + 10, dy);
+        p[2] = g_.D(code + 20, dz);
+    }
+    void Points(int code, std::vector<std::array<double, 3>>& v) const {
+        for (const auto& gr : g_.Entity().body) {
+            const int c = gr.code;
+            if (c == code)
+                v.push_back({gr.Number(), 0, 0});
+            else if ((c == code + 10 || c == code + 20) && !v.empty())
+                v.back()[size_t((c - code) / 10)] = gr.Number();
+        }
+    }
+    void Reals(int code, std::vector<double>& v) const {
+        for (const auto& gr : g_.Entity().body)
+            if (gr.code == code)
+                v.push_back(gr.Number());
+    }
+    void PointOpt(int code, double* p) const { g_.P(code, p); }
+    void Bool(int code, bool& b, int def = 0) const { b = g_.I(code, def) != 0; }
+    void Text(int code, std::string& s) const { s = g_.S(code); }
+    void LongText(int code, int more, std::string& s) const {
+        for (const auto& gr : g_.Entity().body)
+            if (gr.code == more || gr.code == code)
+                s += gr.Text();
+    }
+    void PointIf(int code, double* p, bool& given, double dz = 0) const {
+        given = g_.Find(code) != nullptr;
+        if (given)
+            g_.P(code, p, dz);
+    }
+    void RealIf(int code, double& x, bool& given, double def = 0) const {
+        given = g_.Find(code) != nullptr;
+        x = g_.D(code, def);
+    }
+    void Real(int code, double& x, double def = 0) const { x = g_.D(code, def); }
+    void RealOpt(int code, double& x, double def = 0) const { x = g_.D(code, def); }
+    template <class T> void Int(int code, T& x, int def = 0) const { x = T(g_.I(code, def)); }
+    template <class T> void IntOpt(int code, T& x, int def = 0) const { x = T(g_.I(code, def)); }
+    void Angle(int code, double& rad, double defDeg = 0) const { rad = Rad(g_.D(code, defDeg)); }
+    void AngleOpt(int code, double& rad) const { rad = Rad(g_.D(code)); }
+    void Normal(double* n) const { g_.Normal(n); }
+    void Height(int code, double& z) const { z = g_.D(code + 20); }
+    template <class T> void Flags(int code, T& x, int kindBits, int) const {
+        x = T(g_.I(code) & ~kindBits);
+    }
+    void Fixed(int, int64_t) const {}
+
+private:
+    const TGroups& g_;
+};
+
+class TGroupSink {
+public:
+    static constexpr bool kTaking = false;
+    explicit TGroupSink(TEntity& e) : e_(e) {}
+    void Point(int code, const double* p, double = 0, double = 0, double = 0) const { Put3(e_, code, p); }
+    void Points(int code, const std::vector<std::array<double, 3>>& v) const {
+        for (const auto& q : v)
+            Put3(e_, code, q.data());
+    }
+    void Reals(int code, const std::vector<double>& v) const {
+        for (const double x : v)
+            Put(e_, code, x);
+    }
+    void PointOpt(int code, const double* p) const {
+        if (p[0] != 0 || p[1] != 0 || p[2] != 0)
+            Put3(e_, code, p);
+    }
+    void Bool(int code, bool b, int = 0) const { PutI(e_, code, b ? 1 : 0); }
+    void Text(int code, const std::string& s) const { PutS(e_, code, s); }
+    void LongText(int code, int, const std::string& s) const { PutS(e_, code, s); }
+    void PointIf(int code, const double* p, bool given, double = 0) const {
+        if (given)
+            Put3(e_, code, p);
+    }
+    void RealIf(int code, double x, bool given, double = 0) const {
+        if (given)
+            Put(e_, code, x);
+    }
+    void Real(int code, double x, double = 0) const { Put(e_, code, x); }
+    void RealOpt(int code, double x, double def = 0) const {
+        if (x != def)
+            Put(e_, code, x);
+    }
+    void Int(int code, int64_t x, int = 0) const { PutI(e_, code, x); }
+    void IntOpt(int code, int64_t x, int def = 0) const {
+        if (x != def)
+            PutI(e_, code, x);
+    }
+    void Angle(int code, double rad, double = 0) const { Put(e_, code, Deg(rad)); }
+    void AngleOpt(int code, double rad) const {
+        if (rad != 0)
+            Put(e_, code, Deg(rad));
+    }
+    void Normal(const double* n) const { PutNormal(e_, n); }
+    void Height(int code, double z) const {
+        const double p[3] = {0, 0, z};
+        Put3(e_, code, p);
+    }
+    void Flags(int code, int64_t x, int kindBits, int dropped) const {
+        PutI(e_, code, kindBits | (x & ~int64_t(dropped)));
+    }
+    void Fixed(int code, int64_t v) const { PutI(e_, code, v); }
+
+private:
+    TEntity& e_;
+};
+
+// The wrappers: the record r of groups g, the groups of r added to e.
+template <class R> void TakeGroups(R& r, const TGroups& g) {
+    TGroupSource io(g);
+    R::Groups(io, r);
+}
+template <class R> void PutGroups(const R& r, TEntity& e) {
+    TGroupSink io(e);
+    R::Groups(io, r);
 }
 
 // ---- the parts every object has
@@ -612,18 +771,14 @@ struct TLineFields {
         d.BT(thickness);
         d.BE(n);
     }
-    void Take(const TGroups& g) {
-        g.P(10, a);
-        g.P(11, b);
-        thickness = g.D(39);
-        g.Normal(n);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.a);
+        io.Point(11, r.b);
+        io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, a);
-        Put3(e, 11, b);
-        PutThickness(e, thickness);
-        PutNormal(e, n);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 struct TPointFields {
@@ -635,16 +790,13 @@ struct TPointFields {
         d.BE(n);
         d.BD(xAngle);
     }
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        thickness = g.D(39);
-        g.Normal(n);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        PutThickness(e, thickness);
-        PutNormal(e, n);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // CIRCLE and ARC (its angles in radians).
@@ -662,25 +814,20 @@ struct TCircleFields {
             d.BD(end);
         }
     }
-    void Take(const TGroups& g) {
-        g.P(10, c);
-        radius = g.D(40);
-        thickness = g.D(39);
-        g.Normal(n);
-        start = Rad(g.D(50));
-        // An arc without its end runs to a whole turn, as DXF readers take it.
-        end = Rad(g.D(51, arc ? 360 : 0));
-    }
-    void Put(TEntity& e) const {
-        Put3(e, 10, c);
-        fields::Put(e, 40, radius);
-        if (arc) {
-            fields::Put(e, 50, Deg(start));
-            fields::Put(e, 51, Deg(end));
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.c);
+        io.Real(40, r.radius);
+        // A circle's angles are taken as a DXF gives them, never put. An
+        // arc without its end runs to a whole turn, as DXF readers take it.
+        if (Io::kTaking || r.arc) {
+            io.Angle(50, r.start);
+            io.Angle(51, r.end, r.arc ? 360 : 0);
         }
-        PutThickness(e, thickness);
-        PutNormal(e, n);
+        io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
     }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 struct TEllipseFields {
@@ -694,22 +841,16 @@ struct TEllipseFields {
         d.BD(start);
         d.BD(end);
     }
-    void Take(const TGroups& g) {
-        g.P(10, c);
-        g.P(11, major);
-        g.Normal(n);
-        ratio = g.D(40, 1);
-        start = g.D(41);
-        end = g.D(42, 2 * kPi);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.c);
+        io.Point(11, r.major);
+        io.Normal(r.n);
+        io.Real(40, r.ratio, 1);
+        io.Real(41, r.start);
+        io.Real(42, r.end, 2 * kPi);
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, c);
-        Put3(e, 11, major);
-        PutNormal(e, n);
-        fields::Put(e, 40, ratio);
-        fields::Put(e, 41, start);
-        fields::Put(e, 42, end);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // RAY and XLINE.
@@ -720,14 +861,12 @@ struct TRayFields {
         d.BD3(p);
         d.BD3(v);
     }
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        g.P(11, v);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.Point(11, r.v);
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        Put3(e, 11, v);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 struct TFace3dFields {
@@ -758,17 +897,13 @@ struct TFace3dFields {
         if (!noFlags)
             d.BS(invisible);
     }
-    void Take(const TGroups& g) {
+    template <class Io, class R> static void Groups(Io& io, R& r) {
         for (int k = 0; k < 4; ++k)
-            g.P(10 + k, p[k]);
-        invisible = g.I(70);
+            io.Point(10 + k, r.p[k]);
+        io.IntOpt(70, r.invisible);
     }
-    void Put(TEntity& e) const {
-        for (int k = 0; k < 4; ++k)
-            Put3(e, 10 + k, p[k]);
-        if (invisible)
-            PutI(e, 70, invisible);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // SOLID and TRACE: four corners at one elevation.
@@ -784,22 +919,21 @@ struct TSolidFields {
         }
         d.BE(n);
     }
-    void Take(const TGroups& g) {
+    template <class Io, class R> static void Groups(Io& io, R& r) {
         for (int k = 0; k < 4; ++k)
-            g.P(10 + k, p[k]);
-        // Given by three corners, the third repeated.
+            io.Point(10 + k, r.p[k]);
+        io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
+    }
+    void Take(const TGroups& g) {
+        TakeGroups(*this, g);
+        // Given by three corners, the third repeated; the elevation the
+        // first's height.
         if (!g.Find(13))
             std::copy(p[2], p[2] + 3, p[3]);
-        thickness = g.D(39);
         elevation = p[0][2];
-        g.Normal(n);
     }
-    void Put(TEntity& e) const {
-        for (int k = 0; k < 4; ++k)
-            Put3(e, 10 + k, p[k]);
-        PutThickness(e, thickness);
-        PutNormal(e, n);
-    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // INSERT, MINSERT and the head of a table (ACAD_TABLE: placed as an insert
@@ -863,39 +997,33 @@ struct TInsertFields {
         }
     }
     template <class S> void Refs(S& h) { h.H(kHardPtr, block); }
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        s[0] = g.D(41, 1);
-        s[1] = g.D(42, 1);
-        s[2] = g.D(43, 1);
-        scaleForm = s[0] == 1 && s[1] == 1 && s[2] == 1 ? 3 : s[0] == 1 ? 1 : 0;
-        rotation = Rad(g.D(50));
-        g.Normal(n);
-        // An array's columns and rows (a DXF gives them with INSERT).
-        columns = g.I(70, 1);
-        rows = g.I(71, 1);
-        columnSpacing = g.D(44);
-        rowSpacing = g.D(45);
-    }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
         for (int k = 0; k < 3; ++k)
-            if (s[k] != 1)
-                fields::Put(e, 41 + k, s[k]);
-        if (rotation != 0)
-            fields::Put(e, 50, Deg(rotation));
-        PutNormal(e, n);
-        if (kind == TKind::Minsert) {
-            PutI(e, 70, columns);
-            PutI(e, 71, rows);
-            fields::Put(e, 44, columnSpacing);
-            fields::Put(e, 45, rowSpacing);
+            io.RealOpt(41 + k, r.s[k], 1);
+        io.AngleOpt(50, r.rotation);
+        io.Normal(r.n);
+        // An array's columns and rows (a DXF gives them with INSERT too).
+        if (Io::kTaking || r.kind == TKind::Minsert) {
+            io.Int(70, r.columns, 1);
+            io.Int(71, r.rows, 1);
+            io.Real(44, r.columnSpacing);
+            io.Real(45, r.rowSpacing);
         }
-        if (hasDirection)
-            Put3(e, 11, direction);
-        if (attributes && kind != TKind::Table)
-            PutI(e, 66, 1);
+        // What only a record read gives: a table's direction, the
+        // attributes following.
+        if (!Io::kTaking) {
+            if (r.hasDirection)
+                io.Point(11, r.direction);
+            if (r.attributes && r.kind != TKind::Table)
+                io.Fixed(66, 1);
+        }
     }
+    void Take(const TGroups& g) {
+        TakeGroups(*this, g);
+        scaleForm = s[0] == 1 && s[1] == 1 && s[2] == 1 ? 3 : s[0] == 1 ? 1 : 0;
+    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // TEXT, and the text part of ATTRIB and ATTDEF.
@@ -991,55 +1119,46 @@ struct TTextFields {
     }
     template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
     // The writer leaves thickness, oblique angle and generation at 0.
-    void Take(const TGroups& g, const bits::TVersion& v) {
-        g.P(10, p);
-        aligned = g.Find(11) != nullptr;
+    // The oblique angle, the thickness and an attribute's own groups are
+    // put, not taken; the vertical alignment is taken as a text's (73).
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.Real(40, r.height);
+        io.Text(1, r.text);
+        io.AngleOpt(50, r.rotation);
+        io.RealOpt(41, r.width, 1);
+        if (!Io::kTaking)
+            io.AngleOpt(51, r.oblique);
+        io.IntOpt(71, r.generation);
+        io.IntOpt(72, r.horizontal);
         // The alignment point at the text's height when its own is not given.
-        if (aligned)
-            g.P(11, a, p[2]);
-        rotation = Rad(g.D(50));
-        width = g.D(41, 1);
-        height = g.D(40);
-        generation = g.I(71);
-        horizontal = g.I(72);
-        vertical = g.I(73);
-        text = g.S(1);
-        g.Normal(n);
+        io.PointIf(11, r.a, r.aligned, r.p[2]);
+        if (!Io::kTaking)
+            io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
+        if (Io::kTaking) {
+            io.Int(73, r.vertical);
+            return;
+        }
+        if (r.multiline)
+            return;
+        if (r.kind != TKind::Text) {
+            io.Text(2, r.tag);
+            io.Int(70, r.attributeFlags);
+            if (r.kind == TKind::Attdef)
+                io.Text(3, r.prompt);
+        }
+        io.IntOpt(r.kind == TKind::Text ? 73 : 74, r.vertical);
+    }
+    void Take(const TGroups& g, const bits::TVersion& v) {
+        TakeGroups(*this, g);
         if (!v.R2000())
             return;
         flags = uint8_t((p[2] == 0 ? 1 : 0) | (aligned ? 0 : 2) | (oblique == 0 ? 4 : 0) |
                         (rotation == 0 ? 8 : 0) | (width == 1 ? 0x10 : 0) | (generation == 0 ? 0x20 : 0) |
                         (horizontal == 0 ? 0x40 : 0) | (vertical == 0 ? 0x80 : 0));
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        fields::Put(e, 40, height);
-        PutS(e, 1, text);
-        if (rotation != 0)
-            fields::Put(e, 50, Deg(rotation));
-        if (width != 1)
-            fields::Put(e, 41, width);
-        if (oblique != 0)
-            fields::Put(e, 51, Deg(oblique));
-        if (generation != 0)
-            PutI(e, 71, generation);
-        if (horizontal != 0)
-            PutI(e, 72, horizontal);
-        if (aligned)
-            Put3(e, 11, a);
-        PutThickness(e, thickness);
-        PutNormal(e, n);
-        if (multiline)
-            return;
-        if (kind != TKind::Text) {
-            PutS(e, 2, tag);
-            PutI(e, 70, attributeFlags);
-            if (kind == TKind::Attdef)
-                PutS(e, 3, prompt);
-        }
-        if (vertical != 0)
-            PutI(e, kind == TKind::Text ? 73 : 74, vertical);
-    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 struct TLwpolylineFields {
@@ -1096,51 +1215,59 @@ struct TLwpolylineFields {
     // The points with their bulges (42 after a point; kept when one is not
     // 0), a constant width, the elevation, the normal and whether it is
     // closed (the writer gives no bulges).
-    void Take(const TGroups& g) {
-        const TGroup* x = nullptr;
-        for (const auto& gr : g.Entity().body) {
-            if (gr.code == 10) {
-                x = &gr;
-            } else if (gr.code == 20 && x) {
-                pts.push_back({x->Number(), gr.Number()});
-            } else if (gr.code == 42 && !pts.empty()) {
-                bulges.resize(pts.size());
-                bulges.back() = gr.Number();
+    // Taken of a DXF's groups: the vertices' places and bulges (a vertex
+    // given 10 and 20), closed (70: 1), the width and the elevation; the
+    // other flags by what is given. The thickness and the vertices' widths
+    // are put, not taken.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Fixed(90, r.points);
+        if constexpr (Io::kTaking)
+            r.flags = io.Groups().I(70) & 1 ? 512 : 0;
+        else
+            io.Fixed(70, (r.flags & 512 ? 1 : 0) | (r.flags & 256 ? 128 : 0));
+        if (Io::kTaking || r.flags & 4)
+            io.Real(43, r.width);
+        io.RealOpt(38, r.elevation);
+        if (!Io::kTaking)
+            io.RealOpt(39, r.thickness);
+        if constexpr (Io::kTaking) {
+            const TGroup* x = nullptr;
+            for (const auto& gr : io.Groups().Entity().body) {
+                if (gr.code == 10) {
+                    x = &gr;
+                } else if (gr.code == 20 && x) {
+                    r.pts.push_back({x->Number(), gr.Number()});
+                } else if (gr.code == 42 && !r.pts.empty()) {
+                    r.bulges.resize(r.pts.size());
+                    r.bulges.back() = gr.Number();
+                }
+            }
+        } else {
+            for (uint32_t k = 0; k < r.points; ++k) {
+                io.Real(10, r.pts[k].first);
+                io.Real(20, r.pts[k].second);
+                if (k < r.widthCount && (r.startWidths[k] != 0 || r.endWidths[k] != 0)) {
+                    io.Real(40, r.startWidths[k]);
+                    io.Real(41, r.endWidths[k]);
+                }
+                if (k < r.bulgeCount && r.bulges[k] != 0)
+                    io.Real(42, r.bulges[k]);
             }
         }
+        io.Normal(r.n);
+    }
+    void Take(const TGroups& g) {
+        TakeGroups(*this, g);
         points = uint32_t(pts.size());
         if (std::all_of(bulges.begin(), bulges.end(), [](double b) { return b == 0; }))
             bulges.clear();
         else
             bulges.resize(points);
         bulgeCount = uint32_t(bulges.size());
-        width = g.D(43);
-        elevation = g.D(38);
-        g.Normal(n);
         const bool normal = !(n[0] == 0 && n[1] == 0 && n[2] == 1);
-        flags = (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (g.I(70) & 1 ? 512 : 0) |
-                (bulgeCount ? 16 : 0);
+        flags |= (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (bulgeCount ? 16 : 0);
     }
-    void Put(TEntity& e) const {
-        PutI(e, 90, points);
-        PutI(e, 70, (flags & 512 ? 1 : 0) | (flags & 256 ? 128 : 0));
-        if (flags & 4)
-            fields::Put(e, 43, width);
-        if (elevation != 0)
-            fields::Put(e, 38, elevation);
-        PutThickness(e, thickness);
-        for (uint32_t k = 0; k < points; ++k) {
-            fields::Put(e, 10, pts[k].first);
-            fields::Put(e, 20, pts[k].second);
-            if (k < widthCount && (startWidths[k] != 0 || endWidths[k] != 0)) {
-                fields::Put(e, 40, startWidths[k]);
-                fields::Put(e, 41, endWidths[k]);
-            }
-            if (k < bulgeCount && bulges[k] != 0)
-                fields::Put(e, 42, bulges[k]);
-        }
-        PutNormal(e, n);
-    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A vertex of a 3D polyline, a mesh or a polyface mesh: its flags and
@@ -1154,25 +1281,17 @@ struct TVertexFields {
         d.RC(flags);
         d.BD3(p);
     }
+    // The flags of the vertex's kind.
+    int KindFlags() const { return kind == TKind::Vertex3d ? 32 : kind == TKind::VertexMesh ? 64 : 192; }
     // A DXF's vertex (its kind set): the flags without the kind's.
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        const int k = kind == TKind::Vertex3d ? 32 : kind == TKind::VertexMesh ? 64 : 192;
-        flags = uint8_t(g.I(70) & ~k);
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.Flags(70, r.flags, r.KindFlags(), 0);
     }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
     // The flags as a DXF gives them (the kind's added).
-    int DxfFlags() const {
-        return kind == TKind::Vertex3d     ? (flags | 32)
-               : kind == TKind::VertexMesh ? (flags | 64)
-                                           : (flags | 192);
-    }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        PutI(e, 70,
-             kind == TKind::Vertex3d     ? (flags | 32)
-             : kind == TKind::VertexMesh ? (flags | 64)
-                                         : (flags | 192));
-    }
+    int DxfFlags() const { return flags | KindFlags(); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A face of a polyface mesh: its vertices' numbers.
@@ -1183,15 +1302,13 @@ struct TFaceFields {
         for (int& k : index)
             d.BS(k);
     }
-    void Take(const TGroups& g) {
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Fixed(70, 128);
         for (int k = 0; k < 4; ++k)
-            index[k] = g.I(71 + k);
+            io.Int(71 + k, r.index[k]);
     }
-    void Put(TEntity& e) const {
-        PutI(e, 70, 128);
-        for (int k = 0; k < 4; ++k)
-            PutI(e, 71 + k, index[k]);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A vertex of a 2D polyline: its flags, place, widths (one negative width
@@ -1213,23 +1330,15 @@ struct TVertex2dFields {
         }
         d.BD(bulge);
     }
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        startWidth = g.D(40);
-        endWidth = g.D(41);
-        bulge = g.D(42);
-        flags = uint8_t(g.I(70));
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.RealOpt(40, r.startWidth);
+        io.RealOpt(41, r.endWidth);
+        io.RealOpt(42, r.bulge);
+        io.Int(70, r.flags);
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        if (startWidth != 0)
-            fields::Put(e, 40, startWidth);
-        if (endWidth != 0)
-            fields::Put(e, 41, endWidth);
-        if (bulge != 0)
-            fields::Put(e, 42, bulge);
-        PutI(e, 70, flags);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A 2D polyline: its flags, curve type, widths, thickness, elevation and
@@ -1247,29 +1356,19 @@ struct TPolyline2dFields {
         d.BD(elevation);
         d.BE(n);
     }
-    // A DXF's 2D polyline: its elevation the height of its point.
-    void Take(const TGroups& g) {
-        flags = g.I(70);
-        curve = g.I(75);
-        startWidth = g.D(40);
-        endWidth = g.D(41);
-        thickness = g.D(39);
-        elevation = g.D(30);
-        g.Normal(n);
+    // A DXF's 2D polyline: its elevation the height of its point; the
+    // flags of the other kinds of polylines not put.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Flags(70, r.flags, 0, 8 | 16 | 64);
+        io.IntOpt(75, r.curve);
+        io.Height(10, r.elevation);
+        io.RealOpt(40, r.startWidth);
+        io.RealOpt(41, r.endWidth);
+        io.RealOpt(39, r.thickness);
+        io.Normal(r.n);
     }
-    void Put(TEntity& e) const {
-        PutI(e, 70, flags & ~(8 | 16 | 64));
-        if (curve)
-            PutI(e, 75, curve);
-        const double z[3] = {0, 0, elevation};
-        Put3(e, 10, z);
-        if (startWidth != 0)
-            fields::Put(e, 40, startWidth);
-        if (endWidth != 0)
-            fields::Put(e, 41, endWidth);
-        PutThickness(e, thickness);
-        PutNormal(e, n);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A polygon mesh: its flags, curve type and counts of vertices in M and N.
@@ -1282,17 +1381,16 @@ struct TMeshFields {
         d.BS(m);
         d.BS(nCount);
     }
-    void Take(const TGroups& g) {
-        flags = g.I(70) & ~16;
-        curve = g.I(75);
-        m = g.I(71);
-        nCount = g.I(72);
+    // The curve type is taken, not put.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Flags(70, r.flags, 16, 8 | 64);
+        if (Io::kTaking)
+            io.Int(75, r.curve);
+        io.Int(71, r.m);
+        io.Int(72, r.nCount);
     }
-    void Put(TEntity& e) const {
-        PutI(e, 70, 16 | (flags & ~(8 | 64)));
-        PutI(e, 71, m);
-        PutI(e, 72, nCount);
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A 3D polyline (its spline and closed flags) or a polyface mesh (its
@@ -1318,26 +1416,23 @@ struct TPolylineFields {
         if (d.v.R2004())
             d.BLCount(owned, 0);
     }
-    // A DXF's 3D polyline or polyface mesh (pface set).
-    void Take(const TGroups& g) {
-        const int flags = g.I(70);
-        if (pface) {
-            vertices = g.I(71);
-            faces = g.I(72);
+    // A DXF's 3D polyline or polyface mesh (pface set): a mesh's flags put
+    // and never taken, a polyline's its kind (8), closed (1) and spline (4).
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        if (r.pface) {
+            io.Fixed(70, 64);
+            io.Int(71, r.vertices);
+            io.Int(72, r.faces);
+        } else if constexpr (Io::kTaking) {
+            const int flags = io.Groups().I(70);
+            r.closed = flags & 1 ? 1 : 0;
+            r.spline = flags & 4 ? 1 : 0;
         } else {
-            closed = flags & 1 ? 1 : 0;
-            spline = flags & 4 ? 1 : 0;
+            io.Fixed(70, 8 | (r.closed & 1) | (r.spline ? 4 : 0));
         }
     }
-    void Put(TEntity& e) const {
-        if (pface) {
-            PutI(e, 70, 64);
-            PutI(e, 71, vertices);
-            PutI(e, 72, faces);
-        } else {
-            PutI(e, 70, 8 | (closed & 1) | (spline ? 4 : 0));
-        }
-    }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
     template <class S> void Refs(S& h) {
         if (h.v.R2004()) {
             for (uint32_t k = 0; k < owned; ++k) {
@@ -1563,41 +1658,34 @@ struct TMtextFields {
         }
     }
     template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        Put3(e, 11, x);
-        PutNormal(e, n);
-        fields::Put(e, 40, height);
-        fields::Put(e, 41, width);
-        PutI(e, 71, attachment);
-        PutI(e, 72, direction);
-        PutS(e, 1, text);
-        if (spacing)
-            fields::Put(e, 44, spacingFactor);
-    }
-    // The paragraph text of a DXF's groups (for reading; the writer writes
-    // none): its text of its pieces (3, then 1, in their order), its
-    // direction (11) or else its rotation.
-    void Take(const TGroups& g) {
-        g.P(10, p);
-        g.Normal(n);
-        for (const auto& gr : g.Entity().body)
-            if (gr.code == 3 || gr.code == 1)
-                text += gr.Text();
-        height = g.D(40);
-        width = g.D(41);
-        attachment = g.I(71, 1);
-        direction = g.I(72, 1);
-        spacing = g.Find(44) != nullptr;
-        spacingFactor = g.D(44, 1);
-        const TGroup *dx = g.Find(11), *dy = g.Find(21);
-        if (dx && dy && (dx->Number() != 0 || dy->Number() != 0)) {
-            g.P(11, x);
+    // Taken of a DXF's groups (the writer writes none): the text of its
+    // pieces (3, then 1, in their order), its direction (11) or else its
+    // rotation.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        if constexpr (Io::kTaking) {
+            // A direction of 0 or none gives way to the rotation.
+            const TGroups& g = io.Groups();
+            const TGroup *dx = g.Find(11), *dy = g.Find(21);
+            if (dx && dy && (dx->Number() != 0 || dy->Number() != 0)) {
+                io.Point(11, r.x);
+            } else {
+                r.x[0] = r.x[1] = r.x[2] = 0;
+                io.Angle(50, r.rotation);
+            }
         } else {
-            x[0] = x[1] = x[2] = 0;
-            rotation = Rad(g.D(50));
+            io.Point(11, r.x);
         }
+        io.Normal(r.n);
+        io.Real(40, r.height);
+        io.Real(41, r.width);
+        io.Int(71, r.attachment, 1);
+        io.Int(72, r.direction, 1);
+        io.LongText(1, 3, r.text);
+        io.RealIf(44, r.spacingFactor, r.spacing, 1);
     }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
 };
 
 // A leader: its path type and points, the end of its projection, its
@@ -1639,43 +1727,26 @@ struct TLeaderFields {
         d.B(arrowhead);
     }
     // A DXF's leader: its points (10, 20, 30 each) and what Put gives.
+    // The extrusion and the direction put whole.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Bool(71, r.arrowhead, 1);
+        io.Int(72, r.pathType);
+        io.Int(73, r.annotationType, 3);
+        io.Bool(74, r.hookOnX);
+        io.Real(40, r.boxHeight);
+        io.Real(41, r.boxWidth);
+        io.Fixed(76, r.count);
+        io.Points(10, r.points);
+        io.Point(210, r.normal, 0, 0, 1);
+        io.Point(211, r.xdir, 1);
+        io.Point(212, r.blockOffset);
+        io.Point(213, r.annotOffset);
+    }
     void Take(const TGroups& g) {
-        for (const auto& gr : g.Entity().body) {
-            const int c = gr.code;
-            if (c == 10)
-                points.push_back({gr.Number(), 0, 0});
-            else if ((c == 20 || c == 30) && !points.empty())
-                points.back()[size_t(c / 10 - 1)] = gr.Number();
-        }
+        TakeGroups(*this, g);
         count = uint32_t(points.size());
-        arrowhead = g.I(71, 1) != 0;
-        pathType = g.I(72);
-        annotationType = g.I(73, 3);
-        hookOnX = g.I(74) != 0;
-        boxHeight = g.D(40);
-        boxWidth = g.D(41);
-        g.Normal(normal);
-        xdir[0] = g.D(211, 1);
-        xdir[1] = g.D(221);
-        xdir[2] = g.D(231);
-        g.P(212, blockOffset);
-        g.P(213, annotOffset);
     }
-    void Put(TEntity& e) const {
-        PutI(e, 71, arrowhead ? 1 : 0);
-        PutI(e, 72, pathType);
-        PutI(e, 73, annotationType);
-        PutI(e, 74, hookOnX ? 1 : 0);
-        fields::Put(e, 40, boxHeight);
-        fields::Put(e, 41, boxWidth);
-        PutI(e, 76, count);
-        for (const auto& q : points)
-            Put3(e, 10, q.data());
-        Put3(e, 210, normal);
-        Put3(e, 211, xdir);
-        Put3(e, 212, blockOffset);
-        Put3(e, 213, annotOffset);
-    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A spline is stored by its fit points (fit tolerance, end tangents,
@@ -1737,69 +1808,50 @@ struct TSplineFields {
                 d.BD(weights[k]);
         }
     }
-    void Put(TEntity& e) const {
-        PutI(e, 71, degree);
-        if (Fit()) {
+    // Put by its fit points or by its control points as it was read. Taken
+    // of a DXF's groups (the writer writes none): both kinds of points, by
+    // its control points when it has any, else by its fit points; the knot
+    // spacing from its flags (64 square root, 128 uniform, else chord); the
+    // counts put and derived when taken.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Int(71, r.degree);
+        if constexpr (Io::kTaking) {
+            const int flags = io.Groups().I(70);
+            r.closed = (flags & 1) != 0;
+            r.periodic = (flags & 2) != 0;
+            r.rational = (flags & 4) != 0;
+            r.knotParameter = flags & 64 ? 1 : flags & 128 ? 2 : 0;
+        } else if (r.Fit()) {
             // The DXF flags of a fit-point spline: planar, by fit points
             // (1024), and its knot spacing (32 chord, 64 square root, 128
             // uniform).
-            PutI(e, 70, 8 | 1024 | (knotParameter == 1 ? 64 : knotParameter == 2 ? 128 : 32));
-            PutI(e, 74, fitCount);
-            fields::Put(e, 44, fitTolerance);
-            if (start[0] != 0 || start[1] != 0 || start[2] != 0)
-                Put3(e, 12, start);
-            if (end[0] != 0 || end[1] != 0 || end[2] != 0)
-                Put3(e, 13, end);
-            for (const auto& q : fit)
-                Put3(e, 11, q.data());
-            return;
+            io.Fixed(70, 8 | 1024 | (r.knotParameter == 1 ? 64 : r.knotParameter == 2 ? 128 : 32));
+        } else {
+            io.Fixed(70, (r.closed ? 1 : 0) | (r.periodic ? 2 : 0) | (r.rational ? 4 : 0) | 8);
         }
-        PutI(e, 70, (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0) | 8);
-        PutI(e, 72, knotCount);
-        PutI(e, 73, controlCount);
-        for (const double k : knots)
-            fields::Put(e, 40, k);
-        for (const auto& q : control)
-            Put3(e, 10, q.data());
-        for (const double w : weights)
-            fields::Put(e, 41, w);
+        if (Io::kTaking || r.Fit()) {
+            io.Fixed(74, r.fitCount);
+            io.Real(44, r.fitTolerance);
+            io.PointOpt(12, r.start);
+            io.PointOpt(13, r.end);
+            io.Points(11, r.fit);
+        }
+        if (Io::kTaking || !r.Fit()) {
+            io.Fixed(72, r.knotCount);
+            io.Fixed(73, r.controlCount);
+            io.Reals(40, r.knots);
+            io.Points(10, r.control);
+            io.Reals(41, r.weights);
+        }
     }
-    // The spline of a DXF's groups (for reading; the writer writes none):
-    // by its control points when it has any, else by its fit points; the
-    // knot spacing from its flags (64 square root, 128 uniform, else chord).
+    void Put(TEntity& e) const { PutGroups(*this, e); }
     void Take(const TGroups& g) {
-        using P = std::array<double, 3>;
-        auto at = [](std::vector<P>& v, int k, double x) {
-            if (k == 0)
-                v.push_back({x, 0, 0});
-            else if (!v.empty())
-                v.back()[size_t(k)] = x;
-        };
-        for (const auto& gr : g.Entity().body) {
-            const int c = gr.code;
-            if (c == 10 || c == 20 || c == 30)
-                at(control, c / 10 - 1, gr.Number());
-            else if (c == 11 || c == 21 || c == 31)
-                at(fit, c / 10 - 1, gr.Number());
-            else if (c == 40)
-                knots.push_back(gr.Number());
-            else if (c == 41)
-                weights.push_back(gr.Number());
-        }
-        const int flags = g.I(70);
-        degree = g.I(71);
-        closed = (flags & 1) != 0;
-        periodic = (flags & 2) != 0;
-        rational = (flags & 4) != 0;
+        TakeGroups(*this, g);
         weighted = !weights.empty();
         knotCount = uint32_t(knots.size());
         controlCount = uint32_t(control.size());
         fitCount = uint32_t(fit.size());
         scenario = control.empty() && !fit.empty() ? 2 : 1;
-        knotParameter = flags & 64 ? 1 : flags & 128 ? 2 : 0;
-        fitTolerance = g.D(44);
-        g.P(12, start);
-        g.P(13, end);
     }
 };
 
@@ -2170,22 +2222,19 @@ struct TImageFields {
         h.H(kHardPtr, definition);
         h.H(kHardOwner, reactor);
     }
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Point(10, r.p);
+        io.Point(11, r.u);
+        io.Point(12, r.v);
+        io.Real(13, r.size[0], 1);
+        io.Real(23, r.size[1], 1);
+    }
     void Take(const TGroups& g) {
-        g.P(10, p);
-        g.P(11, u);
-        g.P(12, v);
-        size[0] = g.D(13, 1);
-        size[1] = g.D(23, 1);
+        TakeGroups(*this, g);
         // The whole image.
         clip = {{{-0.5, -0.5}}, {{size[0] - 0.5, size[1] - 0.5}}};
     }
-    void Put(TEntity& e) const {
-        Put3(e, 10, p);
-        Put3(e, 11, u);
-        Put3(e, 12, v);
-        fields::Put(e, 13, size[0]);
-        fields::Put(e, 23, size[1]);
-    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // The definition of a raster image (a non-entity): its size in pixels, its

@@ -913,34 +913,47 @@ private:
         Simple(e, h, kind, owner, prev, next, f);
     }
 
+    // An entity by its kind in the table the reader reads kinds by; a DXF
+    // name of several kinds (POLYLINE, DIMENSION) comes as the first of
+    // them, the kind written taken from the groups.
     void One(const TEntity& e, uint64_t h, uint64_t owner, uint64_t prev, uint64_t next) {
         using namespace fields;
         const TGroups g(e);
-        // Compared as a view: the lengths first, no count of the literal's.
-        const std::string_view t = e.type;
-        if (t == "LINE") {
+        const kinds::TObjectKind* k = kinds::KindOfEntity(e.type);
+        switch (k ? k->kind : TKind::Unknown) {
+        case TKind::Line:
             Plain<TLineFields>(e, g, TKind::Line, h, owner, prev, next);
-        } else if (t == "POINT") {
+            break;
+        case TKind::Point:
             Plain<TPointFields>(e, g, TKind::Point, h, owner, prev, next);
-        } else if (t == "CIRCLE" || t == "ARC") {
-            const bool arc = t == "ARC";
-            Plain(e, g, arc ? TKind::Arc : TKind::Circle, h, owner, prev, next, TCircleFields{.arc = arc});
-        } else if (t == "ELLIPSE") {
+            break;
+        case TKind::Circle:
+        case TKind::Arc:
+            Plain(e, g, k->kind, h, owner, prev, next, TCircleFields{.arc = k->kind == TKind::Arc});
+            break;
+        case TKind::Ellipse:
             Plain<TEllipseFields>(e, g, TKind::Ellipse, h, owner, prev, next);
-        } else if (t == "TEXT") {
+            break;
+        case TKind::Text: {
             TTextFields f;
             f.Take(g, version_);
             f.style = styleIx_.Get(e.textStyle);
             WithRefs(e, h, TKind::Text, owner, prev, next, f);
-        } else if (t == "LWPOLYLINE") {
+            break;
+        }
+        case TKind::Lwpolyline:
             Plain<TLwpolylineFields>(e, g, TKind::Lwpolyline, h, owner, prev, next);
-        } else if (t == "POLYLINE") {
+            break;
+        case TKind::Polyline2d: // every POLYLINE
             Polyline(e, g, h, owner, prev, next);
-        } else if (t == "3DFACE") {
+            break;
+        case TKind::Face3d:
             Plain<TFace3dFields>(e, g, TKind::Face3d, h, owner, prev, next);
-        } else if (t == "SOLID") {
+            break;
+        case TKind::Solid:
             Plain<TSolidFields>(e, g, TKind::Solid, h, owner, prev, next);
-        } else if (t == "INSERT") {
+            break;
+        case TKind::Insert: {
             const auto it = blockIndex_.find(Upper(g.S(2)));
             if (it == blockIndex_.end() || it->second < 2)
                 throw EKelError("DWG: ブロックがありません: " + g.S(2));
@@ -948,14 +961,18 @@ private:
             f.Take(g);
             f.block = blocks_[it->second].record;
             WithRefs(e, h, TKind::Insert, owner, prev, next, f);
-        } else if (t == "HATCH") {
+            break;
+        }
+        case TKind::Hatch: {
             THatchFields f;
             f.Take(g);
             Entity(e, h, TKind::Hatch, owner, prev, next, [&](TBits& b) {
                 f.Data(b);
                 f.Rest(b);
             });
-        } else if (t == "DIMENSION") {
+            break;
+        }
+        case TKind::DimOrdinate: { // every DIMENSION
             TDimensionFields f;
             f.Take(g);
             f.block = BlockRecord(g.S(2));
@@ -963,11 +980,16 @@ private:
                 throw EKelError("DWG: 寸法のブロックがありません: " + g.S(2));
             f.style = dimStyleIx_.Get(g.S(3).empty() ? "Standard" : g.S(3));
             WithRefs(e, h, f.kind, owner, prev, next, f);
-        } else if (t == "IMAGE") {
+            break;
+        }
+        case TKind::Image:
             Image(e, g, h, owner, prev, next);
-        } else if (t == "XLINE" || t == "RAY") {
-            Plain<TRayFields>(e, g, t == "RAY" ? TKind::Ray : TKind::Xline, h, owner, prev, next);
-        } else {
+            break;
+        case TKind::Xline:
+        case TKind::Ray:
+            Plain<TRayFields>(e, g, k->kind, h, owner, prev, next);
+            break;
+        default:
             throw EKelError("DWG形式では出力できない図形です: " + e.type);
         }
     }

@@ -130,6 +130,13 @@ const TObjectKind* KindOfClass(std::string_view dxf) {
     return nullptr;
 }
 
+const TObjectKind* KindOfEntity(std::string_view dxf) {
+    for (const TObjectKind& k : kKinds)
+        if (k.entity && dxf == k.dxf)
+            return &k;
+    return nullptr;
+}
+
 const TObjectKind& Kind(TKind kind) {
     return kKinds[size_t(kind)];
 }

@@ -110,6 +110,11 @@ struct TObjectKind {
 const TObjectKind* KindOfType(int type);
 // The kind of a class by its DXF name, or nullptr.
 const TObjectKind* KindOfClass(std::string_view dxf);
+// The entity kind of a DXF name (as it stands, case and all), or nullptr;
+// a name of several kinds gives the first of them (POLYLINE Polyline2d,
+// VERTEX Vertex2d, DIMENSION DimOrdinate), the writer taking the one it
+// writes from the entity's groups.
+const TObjectKind* KindOfEntity(std::string_view dxf);
 // A kind's entry.
 const TObjectKind& Kind(TKind kind);
 // A kind's fixed type number.

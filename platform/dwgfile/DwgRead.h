@@ -22,6 +22,7 @@
 // control points (10, 40, 41) or by its fit points (11, with the fit
 // tolerance 44 and the end tangents 12 and 13 when given), as the file
 // holds it.
+#include "platform/dwgfile/DwgError.h"
 #include "platform/dwgfile/DwgFile.h"
 
 #include <cstdint>
@@ -31,11 +32,6 @@
 #include <vector>
 
 namespace kel::dwgfile {
-
-class EDwgReadError : public EKelError {
-public:
-    using EKelError::EKelError;
-};
 
 // A layer's state beside its TLayer: frozen and its line weight (1/100 mm,
 // negative for the default).

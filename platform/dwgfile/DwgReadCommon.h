@@ -3,6 +3,7 @@
 // the reading side of DwgBits.h and DwgFields.h, the paged containers): the
 // error of a damaged file, numbers in the form of the DXF groups they give,
 // and the damaged pages of a section.
+#include "platform/dwgfile/DwgError.h"
 #include "platform/dwgfile/DwgPages.h"
 #include "platform/dwgfile/DwgRead.h"
 
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace kel::dwgfile::readcommon {
-
-[[noreturn]] inline void Fail(const std::string& what) {
-    throw EDwgReadError("DWG: " + what);
-}
 
 // The damaged pages of one section as a paged reader meets them: only the
 // objects section may lose a page (and only when the caller keeps a list

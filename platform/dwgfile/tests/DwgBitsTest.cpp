@@ -4,6 +4,7 @@
 // within a byte shows here. Each run of random codes is also read back by
 // the bit reader.
 #include "platform/dwgfile/DwgBits.h"
+#include "platform/dwgfile/DwgFile.h"
 
 #include <gtest/gtest.h>
 
