@@ -195,9 +195,7 @@ public:
     void AngleOpt(int code, double& rad) const { rad = Rad(g_.D(code)); }
     void Normal(double* n) const { g_.Normal(n); }
     void Height(int code, double& z) const { z = g_.D(code + 20); }
-    template <class T> void Flags(int code, T& x, int kindBits, int) const {
-        x = T(g_.I(code) & ~kindBits);
-    }
+    template <class T> void Flags(int code, T& x, int kindBits, int) const { x = T(g_.I(code) & ~kindBits); }
     void Fixed(int, int64_t) const {}
 
 private:

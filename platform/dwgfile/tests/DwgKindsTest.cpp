@@ -17,15 +17,31 @@ TEST(DwgKinds, EntitiesFoundByTheirDxfNames) {
         TKind kind; // Unknown: none
     };
     const TCase cases[] = {
-        {"LINE", TKind::Line},          {"POINT", TKind::Point},       {"CIRCLE", TKind::Circle},
-        {"ARC", TKind::Arc},            {"ELLIPSE", TKind::Ellipse},   {"TEXT", TKind::Text},
-        {"LWPOLYLINE", TKind::Lwpolyline}, {"POLYLINE", TKind::Polyline2d}, {"VERTEX", TKind::Vertex2d},
-        {"3DFACE", TKind::Face3d},      {"SOLID", TKind::Solid},       {"INSERT", TKind::Insert},
-        {"HATCH", TKind::Hatch},        {"DIMENSION", TKind::DimOrdinate}, {"IMAGE", TKind::Image},
-        {"XLINE", TKind::Xline},        {"RAY", TKind::Ray},           {"TRACE", TKind::Trace},
+        {"LINE", TKind::Line},
+        {"POINT", TKind::Point},
+        {"CIRCLE", TKind::Circle},
+        {"ARC", TKind::Arc},
+        {"ELLIPSE", TKind::Ellipse},
+        {"TEXT", TKind::Text},
+        {"LWPOLYLINE", TKind::Lwpolyline},
+        {"POLYLINE", TKind::Polyline2d},
+        {"VERTEX", TKind::Vertex2d},
+        {"3DFACE", TKind::Face3d},
+        {"SOLID", TKind::Solid},
+        {"INSERT", TKind::Insert},
+        {"HATCH", TKind::Hatch},
+        {"DIMENSION", TKind::DimOrdinate},
+        {"IMAGE", TKind::Image},
+        {"XLINE", TKind::Xline},
+        {"RAY", TKind::Ray},
+        {"TRACE", TKind::Trace},
         // Objects, other spellings and names of no kind.
-        {"LAYER", TKind::Unknown},      {"IMAGEDEF", TKind::Unknown},  {"UNKNOWN", TKind::Unknown},
-        {"line", TKind::Unknown},       {"LWPLINE", TKind::Unknown},   {"", TKind::Unknown},
+        {"LAYER", TKind::Unknown},
+        {"IMAGEDEF", TKind::Unknown},
+        {"UNKNOWN", TKind::Unknown},
+        {"line", TKind::Unknown},
+        {"LWPLINE", TKind::Unknown},
+        {"", TKind::Unknown},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.dxf));
