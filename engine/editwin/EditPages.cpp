@@ -267,7 +267,6 @@ void TEditWindow::OpenWarning(const std::string& text) {
 
 std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, bool chooseFolder,
                                       bool enteredHeights) {
-    RegisterEditWindowFormats();
     return MakeOpenable(TOpenInfo(file), unit, chooseFolder, enteredHeights);
 }
 

@@ -333,11 +333,17 @@ const TExchangeFormat* FindFormat(std::string_view name) {
     return First([&](const TExchangeFormat& f) { return f.Name == name; });
 }
 
-const TExchangeFormat* FormatOfFile(const std::string& fileName) {
-    const std::string ext = LowerExt(fileName);
+namespace {
+// The first record registered with the lower-case extension; null for none.
+const TExchangeFormat* FormatOfExt(const std::string& ext) {
     if (ext.empty())
         return nullptr;
     return First([&](const TExchangeFormat& f) { return f.HasExt(ext); });
+}
+} // namespace
+
+const TExchangeFormat* FormatOfFile(const std::string& fileName) {
+    return FormatOfExt(LowerExt(fileName));
 }
 
 const TExchangeFormat* SniffFormat(std::string_view head) {
@@ -366,10 +372,8 @@ const TExchangeFormat* SniffFileFormat(const std::string& fileName) {
 
 const TExchangeFormat* FormatToOpen(const TOpenInfo& info) {
     const auto reads = [](const TExchangeFormat* f) { return f && f->Opens(); };
-    if (!info.Ext.empty())
-        if (const TExchangeFormat* f = First([&](const TExchangeFormat& x) { return x.HasExt(info.Ext); });
-            reads(f))
-            return f;
+    if (const TExchangeFormat* f = FormatOfExt(info.Ext); reads(f))
+        return f;
     const TExchangeFormat* sniffed = info.Readable ? SniffFormat(info.Head) : nullptr;
     return reads(sniffed) ? sniffed : nullptr;
 }
