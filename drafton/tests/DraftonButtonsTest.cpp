@@ -104,17 +104,7 @@ private:
 
 class DraftonButtonsTest : public DraftonWindowTest {
 protected:
-    // The sample project's ground drawing with its mesh file, copied here.
-    std::string SampleGround() {
-        const fs::path ground = fs::path(KEL_SAMPLE_PROJECT_DIR) / "現況地形.dov";
-        if (!fs::exists(ground))
-            return {};
-        const fs::path copy = Dir / "現況地形.dov";
-        fs::copy_file(ground, copy, fs::copy_options::overwrite_existing);
-        fs::copy_file(fs::path(ground).replace_extension(".lux"), fs::path(copy).replace_extension(".lux"),
-                      fs::copy_options::overwrite_existing);
-        return copy.string();
-    }
+    std::string SampleGround() { return SampleCopy("現況地形.dov"); }
 };
 
 // Every menu of the menu bar and the popup menus: no two items of one menu

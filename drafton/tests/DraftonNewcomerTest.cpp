@@ -168,10 +168,10 @@ TEST_F(DraftonNewcomerTest, TheOpenDialogListsTheFilesItReads) {
 // surface, fitted into the window; a drawing written without any sheet
 // opens fitted to its figures too.
 TEST_F(DraftonNewcomerTest, TheSampleGroundAndADrawingWithoutASheetOpenFitted) {
-    const fs::path ground = fs::path(KEL_SAMPLE_PROJECT_DIR) / "現況地形.dov";
-    if (!fs::exists(ground))
-        GTEST_SKIP() << ground << " is not built";
-    TKelAD00Form* form = Open({ground.string()});
+    const std::string ground = SampleCopy("現況地形.dov");
+    if (ground.empty())
+        GTEST_SKIP() << "the sample project is not built";
+    TKelAD00Form* form = Open({ground});
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(FigureKinds(form->Model().GetPlotCtl()).empty());
     ExpectSheetCovers(*form);
@@ -311,13 +311,10 @@ TEST_F(DraftonNewcomerTest, ANameOutsideTheCodePageIsToldAsSuch) {
 // what the user enters there (a project name, the datum JGD2011 in zone 9)
 // reaches the file, which an outside reader finds valid.
 TEST_F(DraftonNewcomerTest, TheLandXmlOutputAsksItsHeader) {
-    const fs::path ground = fs::path(KEL_SAMPLE_PROJECT_DIR) / "現況地形.dov";
-    if (!fs::exists(ground))
-        GTEST_SKIP() << ground << " is not built";
-    const fs::path copy = Dir / "現況地形.dov";
-    fs::copy_file(ground, copy);
-    fs::copy_file(fs::path(ground).replace_extension(".lux"), fs::path(copy).replace_extension(".lux"));
-    TKelAD00Form* form = Open({copy.string()});
+    const std::string copy = SampleCopy("現況地形.dov");
+    if (copy.empty())
+        GTEST_SKIP() << "the sample project is not built";
+    TKelAD00Form* form = Open({copy});
     ASSERT_NE(form, nullptr);
     const std::string xml = (Dir / "現況 out.xml").string();
     QString proposedProject;
@@ -362,11 +359,9 @@ TEST_F(DraftonNewcomerTest, TheLandXmlOutputAsksItsHeader) {
 // page, with its own picture: the same as the redraw a user asks for, and
 // not the first page's.
 TEST_F(DraftonNewcomerTest, LeavingAChangedPageWithNoShowsTheNextPage) {
-    const fs::path plan = fs::path(KEL_SAMPLE_PROJECT_DIR) / "平面図.dov";
-    if (!fs::exists(plan))
-        GTEST_SKIP() << plan << " is not built";
-    const std::string second = (Dir / "平面図.dov").string();
-    fs::copy_file(plan, second);
+    const std::string second = SampleCopy("平面図.dov");
+    if (second.empty())
+        GTEST_SKIP() << "the sample project is not built";
     // The question as the window asks it on a display.
     auto& hook = TKelAD00Form::QuestionHook();
     const auto kept = hook;

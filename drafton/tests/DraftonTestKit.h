@@ -444,6 +444,22 @@ protected:
         std::error_code ec;
         fs::remove_all(Dir, ec);
     }
+    // A drawing of the sample project copied here with its mesh file, if it
+    // has one; empty when the sample is not built. A test never opens the
+    // sample itself: the window marks the file it shows as in use, and a
+    // test of the other display run at the same time would be asked about it.
+    std::string SampleCopy(const std::string& name) {
+        const fs::path sample = fs::path(KEL_SAMPLE_PROJECT_DIR) / name;
+        if (!fs::exists(sample))
+            return {};
+        const fs::path copy = Dir / name;
+        fs::copy_file(sample, copy, fs::copy_options::overwrite_existing);
+        const fs::path mesh = fs::path(sample).replace_extension(".lux");
+        if (fs::exists(mesh))
+            fs::copy_file(mesh, fs::path(copy).replace_extension(".lux"),
+                          fs::copy_options::overwrite_existing);
+        return copy.string();
+    }
     // The shown page written through ファイル(&F) → ファイルに書き出し(&A)...:
     // the kind chosen in the dialog's type list, the name typed without its
     // extension; the window tells what it did (a file only when it saved).

@@ -731,7 +731,9 @@ TEST_F(DraftonWindowTest, EveryEnabledMenuItemRuns) {
 TEST_F(DraftonWindowTest, SampleDrawingsOpenWithTheSameFigures) {
     const fs::path sample(KEL_SAMPLE_PROJECT_DIR);
     std::string problem;
-    TKelAD00Form* plan = OpenDraftonWindow({(sample / "平面図.dov").string()}, problem);
+    const std::string shown = SampleCopy("平面図.dov");
+    ASSERT_FALSE(shown.empty()) << "the sample project is not built";
+    TKelAD00Form* plan = OpenDraftonWindow({shown}, problem);
     ASSERT_NE(plan, nullptr) << problem;
     std::map<std::string, int> expected;
     for (const char* route : {"本線", "市道", "ランプ", "県道"})
