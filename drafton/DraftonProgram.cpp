@@ -357,18 +357,19 @@ void StartDraftonHost() {
         return;
     started = true;
     QApplication::setApplicationName(QStringLiteral("Drafton"));
-    // The engine library's own start (once: the library ran it when it was
-    // loaded).
-    StartDraftonLibrary();
     // The toolkit's texts in the user's language, its message dialogs and
     // text measures: the start the viewer makes.
     StartQtProgram();
     // The image-to-drawing conversion of the raster and PDF input.
     InstallDibDrawingWriters();
-    StartEditLibrary();
-    // A design program's input kinds beside SXF, which the library's own
-    // start turns on: digital maps, shapefiles, LandXML, survey points,
-    // SIMA, raster images and PDF pages.
+    // The engine's one start, through the edit windows' lists (its load list
+    // ran when the library was loaded): after the program's name, which
+    // names its settings, and before the steps below, which change the
+    // switches it sets.
+    StartDraftonEngine();
+    // A design program's input kinds beside SXF, which the engine's start
+    // turns on: digital maps, shapefiles, LandXML, survey points, SIMA,
+    // raster images and PDF pages.
     brelUseDm();
     brelUseShp();
     brelUseLandXml();

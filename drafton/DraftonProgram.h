@@ -30,9 +30,10 @@ std::string DraftonVersionText();
 // The text of the about box (ヘルプ → バージョン情報): the program and its version.
 std::string DraftonAboutText();
 
-// Starts the engine as a host program does: the library, the input kinds
-// of a design program, the toolkit's message boxes and text measures. Once
-// the application object exists.
+// Starts the engine as a host program does: the toolkit's message boxes
+// and text measures, the engine's one start through its edit windows'
+// lists (StartDraftonEngine), then the input kinds of a design program, the
+// export library and the 3D view. Once the application object exists; once.
 void StartDraftonHost();
 
 // The program's window on the files (UTF-8 names): none an empty window on

@@ -23,18 +23,10 @@
 #include "engine/gis/ui/Tky2JGDForm.h"
 #include "engine/rasterdrawing/ui/PhotoDialogs.h"
 #include "engine/render/PlotSwitches.h"
-#include "engine/subeditors/FigureMove.h"
-#include "engine/subeditors/LambdaNetwork.h"
-#include "engine/subeditors/MeasureTools.h"
-#include "engine/subeditors/TextTools.h"
-#include "engine/subeditors/ViewTools.h"
-#include "engine/subeditors/ui/FigMoveForm.h"
-#include "engine/subeditors/ui/GridForm.h"
-#include "engine/subeditors/ui/MeasureForm.h"
+#include "engine/subeditors/ui/LambdaNetworkForm.h"
 #include "engine/subeditors/ui/SubEditorFrame.h"
 #include "engine/sxfimport/ui/SxfColorForm.h"
 #include "engine/sxfimport/ui/SxfInLogForm.h"
-#include "engine/tools/LuTools.h"
 #include "engine/tools/ui/EditWindowToolServices.h"
 #include "engine/tools/ui/HeightToolForms.h"
 #include "engine/tools/ui/InputForms.h"
@@ -399,17 +391,16 @@ bool StartEditLibrary() {
     bool ran = false;
     std::call_once(once, [&] {
         ran = true;
+        // The settings start first: the engine's switches and the user's
+        // font settings as the tools and dialogs below find them, and the
+        // window model's own tool first in the tool list.
         EnsureLibraryStarted();
-        RegisterViewTools();
+        // The tools in the order the windows' lists have them: the
+        // sub-editors' (the view and height tools among them), then the
+        // lambda-network editor's, each the part its own windows run when
+        // they open in a program that links the modules one by one.
         RegisterSubEditorTools();
-        RegisterLambdaTools();
-        RegisterTextTools();
-        RegisterFigureMoveTool();
-        RegisterMeasureTools();
-        InstallMeasureForm();
-        InstallFigMoveForm();
-        RegisterGridTool();
-        RegisterHeightTools();
+        RegisterLambdaEditorTools();
         RegisterHeightToolForms();
         RegisterToolForms();
         InstallEditWindowToolServices();

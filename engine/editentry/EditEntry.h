@@ -18,9 +18,12 @@ namespace kel {
 
 class TKelAD00Form;
 
-// Runs once, on the first export that needs it: the settings start and the
-// tools of the window, the view tools, and the converters of the exchange
-// table that this build has. Answers whether it ran now.
+// The edit windows' list of the engine's start (engine/editentry/start/
+// DraftonStart.h): the settings start (EnsureLibraryStarted), the tools of
+// the windows and sub-editors, the windows' services and dialogs, and the
+// converters of the exchange table that this build has. Run by the
+// program's start call, else by the first export that needs it (hosts call
+// the exports without a start); once. Answers whether it ran now.
 bool StartEditLibrary();
 
 // A new edit window of a host program on drawing files (UTF-8 names; none:

@@ -3,7 +3,8 @@
 // values below the program's settings key (Booleans as "0"/"1", Integers as
 // decimal text, Doubles as 8-byte binary values, records as binary values of
 // their size, strings as text), the exported readers and writers of single
-// settings, and the start-up that sets the switches once, explicitly.
+// settings, and the settings list of the engine's start, which sets the
+// switches once, explicitly.
 // Readers and writers never fail outward: a store failure gives the default
 // on reading and is logged on writing.
 #include "engine/drawing/EditRecords.h"
@@ -70,10 +71,14 @@ void WriteRegSnapInfo(const TSnapRec& snap);
 // 257th byte would begin a double-byte character.
 std::string CutSxfText(const std::string& ansi);
 
-// The library's start-up, run by the first export that needs it (never by
-// static initialisation): the start values of the switches, the mirrors of
-// "DXFIN"/"AdjustFontSize" and "DXF"/"ExtFont2", the tools of the window.
-// No dialog is shown. Answers whether it ran now.
+// The settings list of the engine's start (engine/editentry/start/
+// DraftonStart.h): the start values of the switches, the mirrors of
+// "DXFIN"/"AdjustFontSize" and "DXF"/"ExtFont2", the window model's own
+// tool. The first reads of the user's settings, so never at load (a
+// program's or a test's settings folder is set after the library loads):
+// run first by the edit windows' list (StartEditLibrary), else by the first
+// window or sub-editor that opens, for programs that link the modules one
+// by one. No dialog is shown. Once; answers whether it ran now.
 bool EnsureLibraryStarted();
 
 } // namespace kel

@@ -19,10 +19,14 @@ namespace kel {
 void StartVistrelLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The engine it stands on. (libquillon.so's writers fill the edit
-        // window's save rows from that library's own list when it is
-        // loaded: export/sxf/start/QuillonStart.cpp.)
-        StartDraftonLibrary();
+        // The engine it stands on, its load list only: the viewer opens no
+        // edit window at its start, and the edit windows' lists (the user's
+        // settings, SXF's file version of drawings) run only with the first
+        // edit window a host opens through the engine's exports.
+        // (libquillon.so's writers fill the edit window's save rows from
+        // that library's own list when it is loaded:
+        // export/sxf/start/QuillonStart.cpp.)
+        StartDraftonEngine(TDraftonStart::Loaded);
         // The host program's product number, found from its file name,
         // which the engine's design data and dialogs ask.
         roaddata::SetHostProductCodeSource(&GetHostProductCode);

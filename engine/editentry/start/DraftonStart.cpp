@@ -1,22 +1,22 @@
-// libdrafton.so's start list: every hook the library fills in its own
-// modules, in the order it fills them, and the one step the library takes
-// when it is loaded (it runs the list, for hosts that call its C exports
-// without a start of their own). The units listed are those of the modules
-// the library holds whole: kel_engine_section, kel_engine_dovcalc,
-// kel_engine_sxfexpand, kel_engine_rail, kel_engine_gis, kel_engine_landxml,
+// libdrafton.so's start: the one call of DraftonStart.h, its load list
+// (every hook the library fills in its own modules, in the order it fills
+// them) and the one step the library takes when it is loaded (it runs the
+// load list, for hosts that call its C exports without a start of their
+// own). The units listed are those of the modules the library holds whole:
+// kel_engine_section, kel_engine_dovcalc, kel_engine_sxfexpand,
+// kel_engine_rail, kel_engine_gis, kel_engine_landxml,
 // kel_engine_rasterdrawing, and with the Qt output kel_platform_gdi's image
 // device, the import forms (kel_engine_gisimport), the edit window's
 // preview and the height tools' services (kel_engine_editentry).
 //
-// Not in the list: the mesh object's and the composite figures' procedures
-// install with their first object (TLuxFile, TSFigShapes), which every use
-// of them has; a few units still fill a lower module's hook when they are
-// linked (the drawing file's figure-data and file procedures, one list in
-// engine/dov; the route areas of plotting; the plot texts' print entries;
-// the area index's pool size), since programs that link modules one by one
-// (the tests, the fuzz replay, the benchmarks) get them from there. libquillon.so's writers fill
-// the save rows when that library is loaded, from its own list
-// (export/sxf/start/QuillonStart.cpp).
+// Not in the load list: the mesh object's and the composite figures'
+// procedures install with their first object (TLuxFile, TSFigShapes), which
+// every use of them has; a few units still fill a lower module's hook when
+// they are linked (the drawing file's figure-data and file procedures, one
+// list in engine/dov; the route areas of plotting; the plot texts' print
+// entries; the area index's pool size), since programs that link modules
+// one by one (the tests, the fuzz replay, the benchmarks) get them from
+// there.
 #include "engine/editentry/start/DraftonStart.h"
 
 #include "engine/dovcalc/DosouDrawing.h"
@@ -32,6 +32,7 @@
 
 #if KEL_DRAFTON_QT
 #include "engine/dovcalc/ui/CalcProgressQt.h"
+#include "engine/editentry/EditEntry.h"
 #include "engine/editentry/PreviewWindow.h"
 #include "engine/editentry/start/HeightToolServices.h"
 #include "engine/gis/ui/GridProgressQt.h"
@@ -47,6 +48,9 @@
 
 namespace kel {
 
+namespace {
+
+// The load list: no settings read (DraftonStart.h).
 void StartDraftonLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -101,11 +105,24 @@ void StartDraftonLibrary() {
     });
 }
 
+} // namespace
+
+void StartDraftonEngine(TDraftonStart through) {
+    StartDraftonLibrary();
+    if (through == TDraftonStart::Loaded)
+        return;
+#if KEL_DRAFTON_QT
+    // The settings start and the edit windows' lists (EditEntry.cpp), the
+    // first reads of the user's settings.
+    StartEditLibrary();
+#endif
+}
+
 } // namespace kel
 
 namespace {
 // The library's one step when it is loaded.
 [[gnu::constructor]] void StartWhenLoaded() {
-    kel::StartDraftonLibrary();
+    kel::StartDraftonEngine(kel::TDraftonStart::Loaded);
 }
 } // namespace

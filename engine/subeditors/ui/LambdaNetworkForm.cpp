@@ -284,14 +284,9 @@ void TLAMNET00FORM::showEvent(QShowEvent* e) {
     }
 }
 
-bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dovFile,
-                             const TDiskSetPaper* paper, int32_t colorNo, ILambdaNetworkEvent* netEvent) {
-    const std::string problem = LambdaOpenError(backFile, dovFile);
-    if (!problem.empty()) {
-        if (LambdaMessageHook())
-            LambdaMessageHook()(problem);
-        return false;
-    }
+void RegisterLambdaEditorTools() {
+    // Each step is once of its own; the settings start first, as with the
+    // first window.
     EnsureLibraryStarted();
     RegisterViewTools();
     RegisterLambdaTools();
@@ -301,6 +296,17 @@ bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dov
     InstallMeasureForm();
     InstallFigMoveForm();
     RegisterGridTool();
+}
+
+bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dovFile,
+                             const TDiskSetPaper* paper, int32_t colorNo, ILambdaNetworkEvent* netEvent) {
+    const std::string problem = LambdaOpenError(backFile, dovFile);
+    if (!problem.empty()) {
+        if (LambdaMessageHook())
+            LambdaMessageHook()(problem);
+        return false;
+    }
+    RegisterLambdaEditorTools();
     // The empty background, when none is named, lives for this opening only.
     std::unique_ptr<TLambdaTempBackground> temp;
     std::string background = backFile ? backFile : "";

@@ -83,6 +83,13 @@ private:
     std::map<QToolButton*, QAction*> FActions;
 };
 
+// The lambda-network editor's part of the library's start: the settings
+// start, then the view, lambda, text, figure-move, measure and grid tools
+// with their windows (once; later calls do nothing). The editor runs it
+// when it opens, for programs that link the modules one by one; the edit
+// windows' start (StartEditLibrary) runs it after the sub-editors' tools.
+void RegisterLambdaEditorTools();
+
 // One opening of the editor (mode 1 edit, 0 route selection); answers
 // false when nothing was opened (the reason shown to the user).
 bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dovFile,

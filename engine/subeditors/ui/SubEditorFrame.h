@@ -115,7 +115,11 @@ struct TBpSubFormInfo {
 TSubFormPlaceList<TSubFormInfo>& SubFormInfoList();
 TSubFormPlaceList<TBpSubFormInfo>& BpSubFormInfoList();
 
-// Tools of the sub-editors registered (once).
+// The sub-editor windows' part of the library's start: the settings start,
+// then the view, height, control-point, boundary and viaduct-line tools and
+// the cross-point form (once; later calls do nothing). The sub-editor
+// exports run it, for programs that link the modules one by one; the edit
+// windows' start (StartEditLibrary) runs it first of its tools.
 void RegisterSubEditorTools();
 
 } // namespace kel

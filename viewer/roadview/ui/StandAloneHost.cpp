@@ -11,6 +11,7 @@
 #include "platform/sys/Codec.h"
 
 #include <filesystem>
+#include <mutex>
 
 namespace kel {
 
@@ -35,13 +36,27 @@ TDataFileCtl* TStandAloneHost::TFiles::GetProjectFileDataCtl(const std::string& 
     return moved ? moved : ctl;
 }
 
+namespace {
+
+// The hooks of the route build from design data, which only the hosted mode
+// makes: the route caches collect the ramp stations over the models'
+// width-edge rows, the structure slopes read the routes' structure data.
+// Once, with the first host, rather than in the viewer library's start
+// list: a start on a scene file makes no host and installs neither. They
+// read no settings.
+void StartProjectRouteHooks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InstallCollectNoseSta();
+        InstallAoCesDataMaker();
+    });
+}
+
+} // namespace
+
 TStandAloneHost::TStandAloneHost()
     : FEarthwork(TEarthworkSettings::OfModels([this](const TRDRouteData& R) { return FReaders.Model(R); })) {
-    // The route caches collect the ramp stations over the models' width-edge
-    // rows.
-    // Structure slopes read the routes' structure data.
-    static const bool installed = (InstallCollectNoseSta(), InstallAoCesDataMaker(), true);
-    (void)installed;
+    StartProjectRouteHooks();
     FServices.ProjectFiles = &FFiles;
     FServices.Slopes = &FSlopes;
     FServices.Noses = &FNoses;

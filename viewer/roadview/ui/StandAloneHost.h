@@ -5,7 +5,10 @@
 // file its record), so that the routes are built from their design data,
 // ramps with the noses where they meet their main lines, slope definitions,
 // railway tracks, the cross-section slope model of a route's plan and the
-// route's 3D slope settings included.
+// route's 3D slope settings included. The first host installs the hooks
+// of that build (the ramps' nose stations, the structure slopes' data),
+// once; the engine and the viewer library are started before it by their
+// own lists (engine/editentry/start/DraftonStart.h).
 #include "viewer/earthwork/EarthworkSettings.h"
 #include "viewer/earthwork/OdnDataReaders.h"
 #include "viewer/railmodel/RailwayServices.h"
