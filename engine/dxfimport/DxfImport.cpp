@@ -1,14 +1,11 @@
 #include "engine/dxfimport/DxfImport.h"
 
 #include "core/base/AnsiTextHelpers.h"
-#include "core/base/PlotTextHelpers.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/canvas/DovCanvas.h"
-#include "engine/canvas/NurbsPolyline.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
-#include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfImportInternal.h"
 #include "engine/dxfimport/DxfRecords.h"
@@ -16,7 +13,6 @@
 #include "engine/dxfimport/ImportCommon.h"
 #include "engine/render/PlotSwitches.h"
 #include "platform/dwgfile/DwgRecords.h"
-#include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -41,11 +37,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 std::atomic<bool> g3DSwitch{false};
 std::atomic<int64_t> gFigureLimit{50'000'000};
-std::atomic<bool> gTypedRecords{true};
 std::atomic<TDxfAutoScaleProc> gAutoScale{nullptr};
 
 // The 32 words of the keyword table.
@@ -197,8 +191,8 @@ double NormRad(double a) {
 
 // The groups of the entity being read, for its typed field record
 // (RecordOfGroups): each number as this import reads it; a later group of a
-// code that the entity gives once takes the place of an earlier one, as the
-// import's own reading takes the last.
+// code that the entity gives once takes the place of an earlier one (the
+// last one counts).
 struct TEntityGroups {
     dwgfile::TEntity E;
     void Begin(const char* type) {
@@ -270,12 +264,6 @@ void SetDxfInAutoScale(TDxfAutoScaleProc proc) noexcept {
 }
 TDxfAutoScaleProc GetDxfInAutoScale() noexcept {
     return gAutoScale.load();
-}
-void SetDxfInTypedRecords(bool on) noexcept {
-    gTypedRecords = on;
-}
-bool GetDxfInTypedRecords() noexcept {
-    return gTypedRecords;
 }
 
 void SetDxfIn3DSwitch(bool on) noexcept {
@@ -503,9 +491,8 @@ private:
     int32_t Rewrite();
 
     const TDxfInParams& P;
-    // The entities of the kinds on the one converter: read into their
-    // groups (FGroups) and handed to it as their typed records.
-    bool FTyped = GetDxfInTypedRecords();
+    // The entities, read into their groups (FGroups) and handed to the
+    // converter as their typed records.
     TEntityGroups FGroups;
     std::vector<TDwgPoint> FPoints;
     std::vector<double> FBulges;
@@ -519,7 +506,6 @@ private:
     std::string FTitle;
     bool FPaper = false;
     bool FCancelled = false;
-    int32_t FSpDiv = 20;
     int64_t FFigures = 0;
     std::unordered_map<std::string, int32_t> FLayerIndex;
     std::vector<AnsiString> FLTypes;
@@ -1064,69 +1050,20 @@ bool TDxfImporter::Common(TDxfStmBase& s, TDovCanvas& c, const TDxfInRec& r, TEn
     }
 
 bool TDxfImporter::Read3DFace(TDxfStmBase& s, TDovCanvas& c) {
-    double p[4][3] = {};
-    int32_t flags = 0;
     FGroups.Begin("3DFACE");
     KEL_DXF_ENTITY_LOOP({
         const int32_t g = r.GrpCode;
-        if (g >= 10 && g <= 13)
-            FGroups.Last(g, p[g - 10][0] = s.StrToFloat(r));
-        else if (g >= 20 && g <= 23)
-            FGroups.Last(g, p[g - 20][1] = s.StrToFloat(r));
-        else if (g >= 30 && g <= 33)
-            FGroups.Last(g, p[g - 30][2] = s.StrToFloat(r));
+        if ((g >= 10 && g <= 13) || (g >= 20 && g <= 23) || (g >= 30 && g <= 33))
+            FGroups.Last(g, s.StrToFloat(r));
         else if (g == 70)
-            FGroups.Last(g, flags = s.StrToInt(r));
+            FGroups.Last(g, s.StrToInt(r));
     })
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
-    if (FTyped) {
-        const auto f = FGroups.Record<dwgfile::fields::TFace3dFields>();
-        const TDwgPoint q[4] = {Pt(f.p[0]), Pt(f.p[1]), Pt(f.p[2]), Pt(f.p[3])};
-        FConverter->Face(c, q, f.invisible, false);
-        return true;
-    }
-    c.InitArbitraryAxis();
-    auto P3 = [&](int i) { return TPointX(p[i][1], p[i][0], p[i][2]); };
-    auto line = [&](int a, int b) {
-        Tick();
-        c.PlotLineZ(p[a][1], p[a][0], p[a][2], p[b][1], p[b][0], p[b][2]);
-    };
-    const bool quad = p[2][0] != p[3][0] || p[2][1] != p[3][1] || p[2][2] != p[3][2];
-    if (quad) {
-        if ((flags & 15) == 0) {
-            const TPointX q[4] = {P3(0), P3(1), P3(2), P3(3)};
-            Tick();
-            if (!AllCoincide(q, 4))
-                c.PlotPolygonZ(4, q);
-        } else {
-            if (!(flags & 1))
-                line(0, 1);
-            if (!(flags & 2))
-                line(1, 2);
-            if (!(flags & 4))
-                line(2, 3);
-            if (!(flags & 8))
-                line(3, 0);
-        }
-    } else {
-        if ((flags & 15) == 0) {
-            const TPointX q[3] = {P3(0), P3(1), P3(2)};
-            Tick();
-            if (!AllCoincide(q, 3))
-                c.PlotPolygonZ(3, q);
-        } else {
-            for (int k = 0; k < 3; ++k)
-                p[3][k] = p[0][k];
-            if (!(flags & 1))
-                line(0, 1);
-            if (!(flags & 2))
-                line(1, 2);
-            if (!(flags & 4))
-                line(2, 3);
-        }
-    }
+    const auto f = FGroups.Record<dwgfile::fields::TFace3dFields>();
+    const TDwgPoint q[4] = {Pt(f.p[0]), Pt(f.p[1]), Pt(f.p[2]), Pt(f.p[3])};
+    FConverter->Face(c, q, f.invisible, false);
     return true;
 }
 
@@ -1135,19 +1072,16 @@ bool TDxfImporter::Read3DFace(TDxfStmBase& s, TDovCanvas& c) {
 // direction 11/21/31, written as the DWG import writes them, at the base
 // point with the direction's angle.
 bool TDxfImporter::ReadLine(TDxfStmBase& s, TDovCanvas& c, TLineKind kind) {
-    double a[3] = {}, b[3] = {};
     FGroups.Begin(kind == TLineKind::Line ? "LINE" : kind == TLineKind::Ray ? "RAY" : "XLINE");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
         case 20:
         case 30:
-            FGroups.Last(r.GrpCode, a[r.GrpCode / 10 - 1] = s.StrToFloat(r));
-            break;
         case 11:
         case 21:
         case 31:
-            FGroups.Last(r.GrpCode, b[r.GrpCode / 10 - 1] = s.StrToFloat(r));
+            FGroups.Last(r.GrpCode, s.StrToFloat(r));
             break;
         case 39:
             if (kind == TLineKind::Line && std::fabs(s.StrToFloat(r)) > 0)
@@ -1160,72 +1094,40 @@ bool TDxfImporter::ReadLine(TDxfStmBase& s, TDovCanvas& c, TLineKind kind) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
-    if (FTyped && kind == TLineKind::Line) {
+    if (kind == TLineKind::Line) {
         const auto f = FGroups.Record<dwgfile::fields::TLineFields>();
         FConverter->Line(c, Pt(f.a), Pt(f.b));
         return true;
     }
-    if (FTyped) {
-        const auto f = FGroups.Record<dwgfile::fields::TRayFields>();
-        FConverter->ConstructionLine(c, Pt(f.p), Pt(f.v), kind == TLineKind::Ray);
-        return true;
-    }
-    c.InitArbitraryAxis();
-    Tick();
-    if (kind == TLineKind::Line) {
-        c.PlotLineZ(a[1], a[0], a[2], b[1], b[0], b[2]);
-        return true;
-    }
-    const double angle = NormRad(kPi / 2 - std::atan2(b[1], b[0]));
-    if (kind == TLineKind::Ray)
-        c.PlotLineHalf(a[1], a[0], angle);
-    else
-        c.PlotLineTo(a[1], a[0], angle);
+    const auto f = FGroups.Record<dwgfile::fields::TRayFields>();
+    FConverter->ConstructionLine(c, Pt(f.p), Pt(f.v), kind == TLineKind::Ray);
     return true;
 }
 
 bool TDxfImporter::ReadPoint(TDxfStmBase& s, TDovCanvas& c) {
-    double a[3] = {};
     FGroups.Begin("POINT");
     KEL_DXF_ENTITY_LOOP({
-        if (r.GrpCode == 10)
-            FGroups.Last(10, a[0] = s.StrToFloat(r));
-        else if (r.GrpCode == 20)
-            FGroups.Last(20, a[1] = s.StrToFloat(r));
-        else if (r.GrpCode == 30)
-            FGroups.Last(30, a[2] = s.StrToFloat(r));
+        if (r.GrpCode == 10 || r.GrpCode == 20 || r.GrpCode == 30)
+            FGroups.Last(r.GrpCode, s.StrToFloat(r));
     })
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
-    if (FTyped) {
-        FConverter->Point(c, Pt(FGroups.Record<dwgfile::fields::TPointFields>().p));
-        return true;
-    }
-    c.InitArbitraryAxis();
-    Tick();
-    c.PlotPointZ(a[1], a[0], a[2], 0);
+    FConverter->Point(c, Pt(FGroups.Record<dwgfile::fields::TPointFields>().p));
     return true;
 }
 
 bool TDxfImporter::ReadArc(TDxfStmBase& s, TDovCanvas& c, bool circle) {
-    double a[3] = {}, rad = 0, st = 0, en = 360;
     FGroups.Begin(circle ? "CIRCLE" : "ARC");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
         case 20:
         case 30:
-            FGroups.Last(r.GrpCode, a[r.GrpCode / 10 - 1] = s.StrToFloat(r));
-            break;
         case 40:
-            FGroups.Last(40, rad = s.StrToFloat(r));
-            break;
         case 50:
-            FGroups.Last(50, st = s.StrToFloat(r));
-            break;
         case 51:
-            FGroups.Last(51, en = s.StrToFloat(r));
+            FGroups.Last(r.GrpCode, s.StrToFloat(r));
             break;
         case 39: {
             const double t = s.StrToFloat(r);
@@ -1240,47 +1142,27 @@ bool TDxfImporter::ReadArc(TDxfStmBase& s, TDovCanvas& c, bool circle) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
-    if (FTyped) {
-        const auto f = FGroups.Record<dwgfile::fields::TCircleFields>();
-        if (circle)
-            FConverter->Circle(c, Pt(f.c), f.radius, 0);
-        else
-            FConverter->Arc(c, Pt(f.c), f.radius, f.start, f.end, 0);
-        return true;
-    }
-    Tick();
+    const auto f = FGroups.Record<dwgfile::fields::TCircleFields>();
     if (circle)
-        c.PlotArcZ(a[1], a[0], a[2], rad, 0, kTwoPi, 0);
+        FConverter->Circle(c, Pt(f.c), f.radius, 0);
     else
-        c.PlotArcZ(a[1], a[0], a[2], rad, NormRad(kPi / 2 - en * kDegToRad),
-                   NormRad(kPi / 2 - st * kDegToRad), 0);
+        FConverter->Arc(c, Pt(f.c), f.radius, f.start, f.end, 0);
     return true;
 }
 
 bool TDxfImporter::ReadEllipse(TDxfStmBase& s, TDovCanvas& c) {
-    double cen[3] = {}, ax[2] = {1, 0}, ratio = 1, p1 = 0, p2 = kTwoPi;
     FGroups.Begin("ELLIPSE");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
         case 20:
         case 30:
-            FGroups.Last(r.GrpCode, cen[r.GrpCode / 10 - 1] = s.StrToFloat(r));
-            break;
         case 11:
-            FGroups.Last(11, ax[0] = s.StrToFloat(r));
-            break;
         case 21:
-            FGroups.Last(21, ax[1] = s.StrToFloat(r));
-            break;
         case 40:
-            FGroups.Last(40, ratio = s.StrToFloat(r));
-            break;
         case 41:
-            FGroups.Last(41, p1 = s.StrToFloat(r));
-            break;
         case 42:
-            FGroups.Last(42, p2 = s.StrToFloat(r));
+            FGroups.Last(r.GrpCode, s.StrToFloat(r));
             break;
         default:
             break;
@@ -1289,64 +1171,8 @@ bool TDxfImporter::ReadEllipse(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
-    if (FTyped) {
-        const auto f = FGroups.Record<dwgfile::fields::TEllipseFields>();
-        FConverter->Ellipse(c, Pt(f.c), Pt(f.major), f.ratio, f.start, f.end, 0);
-        return true;
-    }
-    double ang = 0, r1 = 0;
-    DirectionDistance(0, 0, ax[0], ax[1], ang, r1);
-    const double r2 = r1 * ratio;
-    if (std::fabs(p2 - p1) >= 1e-8) {
-        p1 = NormRad(p1);
-        p2 = NormRad(p2);
-        if (std::fabs(p2 - p1) < 1e-8) {
-            p1 = 0;
-            p2 = kTwoPi;
-        }
-    } else {
-        p1 = NormRad(p1);
-        p2 = NormRad(p2);
-    }
-    if (c.IsRevOcsZ()) {
-        const double o1 = p1;
-        p1 = -p2;
-        p2 = -o1;
-    }
-    c.InitArbitraryAxis();
-    // A whole ellipse: its two parameters a turn apart (or equal).
-    const bool whole = std::fabs(p2 - p1 - kTwoPi) < 1e-8;
-    if (std::fabs(r1 - r2) < 1e-8) {
-        Tick();
-        // A whole one is a circle as CIRCLE gives it: its two ends, each
-        // normalised, would be one angle.
-        if (whole)
-            c.PlotArcZ(cen[1], cen[0], cen[2], r1, 0, kTwoPi, 0);
-        else
-            c.PlotArcZ(cen[1], cen[0], cen[2], r1, NormRad(kPi / 2 - (ang + p2)),
-                       NormRad(kPi / 2 - (ang + p1)), 0);
-        return true;
-    }
-    if (!(r1 > 0) || !(std::fabs(r2) > 0) || !std::isfinite(r1 * r2))
-        return true;
-    Mes.Add("折れ線に変換します");
-    TMakePolyline pl;
-    pl.EllipseToPolyLine(cen[0], cen[1], r1, std::fabs(r2), ang, p1, p2);
-    for (TPointX& q : pl.Points())
-        q.dZ = cen[2];
-    pl.ExchangeXY();
-    if (pl.Count() < 2)
-        return true;
-    Tick();
-    const TPointX& f = pl.Points().front();
-    const TPointX& l = pl.Points().back();
-    // A whole ellipse is closed though rounding may part its ends.
-    if (whole || (f.dX == l.dX && f.dY == l.dY)) {
-        if (std::fabs(f.dX - l.dX) <= 1e-9 * r1 && std::fabs(f.dY - l.dY) <= 1e-9 * r1)
-            pl.Points().pop_back();
-        c.PlotPolygon(pl);
-    } else
-        c.PlotPolyLine(pl);
+    const auto f = FGroups.Record<dwgfile::fields::TEllipseFields>();
+    FConverter->Ellipse(c, Pt(f.c), Pt(f.major), f.ratio, f.start, f.end, 0);
     return true;
 }
 
@@ -1355,42 +1181,15 @@ void TDxfImporter::PolylineOut(TDovCanvas& c, int32_t flags) {
     const int32_t n = FPts.Count();
     TPointX* p = FPts.Pnt();
     double* bu = FPts.Bulge();
-    if (FTyped) {
-        // A 3D polyline lies in world coordinates, a plane one in its
-        // object axes.
-        if (flags & 8)
-            c.InitArbitraryAxis();
-        FPoints.clear();
-        for (int32_t i = 0; i < n; ++i)
-            FPoints.push_back({p[i].dX, p[i].dY, p[i].dZ});
-        FBulges.assign(bu, bu + n);
-        FConverter->Polyline(c, FPoints, FBulges, closed, false);
-        return;
-    }
-    // A closed polyline whose vertices all coincide encloses nothing: it is
-    // left out, as the DWG import leaves it out.
-    if (closed && AllCoincide(p, n))
-        return;
+    // A 3D polyline lies in world coordinates, a plane one in its object
+    // axes.
     if (flags & 8)
         c.InitArbitraryAxis();
-    if (PlotBulgedPolyline(c, p, bu, n, closed, Mes, [this] { Tick(); }))
-        return;
-    FScratch.clear();
-    auto sw = [](const TPointX& q) { return TPointX(q.dY, q.dX, q.dZ); };
+    FPoints.clear();
     for (int32_t i = 0; i < n; ++i)
-        FScratch.push_back(sw(p[i]));
-    Tick();
-    if (!closed)
-        c.PlotPolyLineZ(n, FScratch.data());
-    else {
-        const bool outer = c.LayerNo() == LU_TIN_OUTER;
-        if (outer)
-            c.DisableCalcH = true;
-        c.PlotPolygonZ(n, FScratch.data());
-        if (outer)
-            c.DisableCalcH = false;
-    }
-    FScratch.clear();
+        FPoints.push_back({p[i].dX, p[i].dY, p[i].dZ});
+    FBulges.assign(bu, bu + n);
+    FConverter->Polyline(c, FPoints, FBulges, closed, false);
 }
 
 bool TDxfImporter::ReadLwPolyline(TDxfStmBase& s, TDovCanvas& c) {
@@ -1451,25 +1250,19 @@ bool TDxfImporter::ReadLwPolyline(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
-    if (FTyped) {
-        FGroups.Begin("LWPOLYLINE");
-        FGroups.Last(38, elev);
-        FGroups.Last(70, flags);
-        for (int32_t i = 0; i < FPts.Count(); ++i) {
-            FGroups.Add(10, FPts.Pnt()[i].dX);
-            FGroups.Add(20, FPts.Pnt()[i].dY);
-            FGroups.Add(42, FPts.Bulge()[i]);
-        }
-        const auto f = FGroups.Record<dwgfile::fields::TLwpolylineFields>();
-        FPoints.clear();
-        for (const auto& [x, y] : f.pts)
-            FPoints.push_back({x, y, f.elevation});
-        FConverter->Polyline(c, FPoints, f.bulges, (f.flags & 512) != 0, false);
-        return true;
+    FGroups.Begin("LWPOLYLINE");
+    FGroups.Last(38, elev);
+    FGroups.Last(70, flags);
+    for (int32_t i = 0; i < FPts.Count(); ++i) {
+        FGroups.Add(10, FPts.Pnt()[i].dX);
+        FGroups.Add(20, FPts.Pnt()[i].dY);
+        FGroups.Add(42, FPts.Bulge()[i]);
     }
-    for (int32_t i = 0; i < FPts.Count(); ++i)
-        FPts.Pnt()[i].dZ = elev;
-    PolylineOut(c, flags & 1);
+    const auto f = FGroups.Record<dwgfile::fields::TLwpolylineFields>();
+    FPoints.clear();
+    for (const auto& [x, y] : f.pts)
+        FPoints.push_back({x, y, f.elevation});
+    FConverter->Polyline(c, FPoints, f.bulges, (f.flags & 512) != 0, false);
     return true;
 }
 
@@ -1561,50 +1354,40 @@ bool TDxfImporter::ReadPolyline(TDxfStmBase& s, TDovCanvas& c) {
 bool TDxfImporter::ReadSpline(TDxfStmBase& s, TDovCanvas& c) {
     Mes.Add("折れ線に変換します");
     c.InitArbitraryAxis();
-    std::vector<TPointX> ctrl, fit;
-    std::vector<double> knots, weights;
-    int32_t flags = 0, degree = 0, nKnots = -1, nCtrl = -1;
-    const int64_t line = Mes.LineCount;
+    // The control points, fit points and knots given, against the counts
+    // the entity tells.
+    int64_t ctrl = 0, fit = 0, knots = 0, nKnots = -1, nCtrl = -1;
     FGroups.Begin("SPLINE");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
-            ctrl.push_back(TPointX(s.StrToFloat(r), 0, 0));
-            FGroups.Add(10, ctrl.back().dX);
+            ++ctrl;
+            FGroups.Add(10, s.StrToFloat(r));
             break;
         case 20:
-            if (!ctrl.empty())
-                FGroups.Add(20, ctrl.back().dY = s.StrToFloat(r));
-            break;
         case 30:
-            if (!ctrl.empty())
-                FGroups.Add(30, ctrl.back().dZ = s.StrToFloat(r));
+            if (ctrl > 0)
+                FGroups.Add(r.GrpCode, s.StrToFloat(r));
             break;
         case 11:
-            fit.push_back(TPointX(s.StrToFloat(r), 0, 0));
-            FGroups.Add(11, fit.back().dX);
+            ++fit;
+            FGroups.Add(11, s.StrToFloat(r));
             break;
         case 21:
-            if (!fit.empty())
-                FGroups.Add(21, fit.back().dY = s.StrToFloat(r));
-            break;
         case 31:
-            if (!fit.empty())
-                FGroups.Add(31, fit.back().dZ = s.StrToFloat(r));
+            if (fit > 0)
+                FGroups.Add(r.GrpCode, s.StrToFloat(r));
             break;
         case 40:
-            knots.push_back(s.StrToFloat(r));
-            FGroups.Add(40, knots.back());
+            ++knots;
+            FGroups.Add(40, s.StrToFloat(r));
             break;
         case 41:
-            weights.push_back(s.StrToFloat(r));
-            FGroups.Add(41, weights.back());
+            FGroups.Add(41, s.StrToFloat(r));
             break;
         case 70:
-            FGroups.Last(70, flags = s.StrToInt(r));
-            break;
         case 71:
-            FGroups.Last(71, degree = s.StrToInt(r));
+            FGroups.Last(r.GrpCode, s.StrToInt(r));
             break;
         case 72:
             nKnots = s.StrToInt(r);
@@ -1619,62 +1402,20 @@ bool TDxfImporter::ReadSpline(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
-    if (static_cast<int64_t>(ctrl.size()) != nCtrl || static_cast<int64_t>(knots.size()) != nKnots)
+    if (ctrl != nCtrl || knots != nKnots)
         return true;
-    if (FTyped) {
-        const auto f = FGroups.Record<dwgfile::fields::TSplineFields>();
-        TDwgSpline sp;
-        sp.Degree = f.degree;
-        sp.Closed = f.closed;
-        for (const auto& q : f.control)
-            sp.Ctrl.push_back({q[0], q[1], q[2]});
-        sp.Knots = f.knots;
-        sp.Weights = f.weights;
-        FPoints.clear();
-        for (const auto& q : f.fit)
-            FPoints.push_back({q[0], q[1], q[2]});
-        FConverter->Spline(c, sp, FPoints);
-        return true;
-    }
-    TMakePolyline pl;
-    if (!SplineToPolyline(ctrl, std::move(weights), knots, degree, FSpDiv, P.SimplyCapa, line, Mes, pl))
-        return true;
-    if (pl.Count() < 2)
-        return true;
-    c.InitArbitraryAxis();
-    pl.ExchangeXY();
-    double z = 0;
-    bool hasZ = false;
-    for (const TPointX& q : fit)
-        if (std::fabs(q.dZ) >= 1e-6) {
-            z = q.dZ;
-            hasZ = true;
-            break;
-        }
-    if (!hasZ)
-        for (const TPointX& q : ctrl)
-            if (std::fabs(q.dZ) >= 1e-6) {
-                z = q.dZ;
-                hasZ = true;
-                break;
-            }
-    const bool closed = (flags & 1) != 0;
-    Tick();
-    if (hasZ) {
-        for (TPointX& q : pl.Points())
-            q.dZ = z;
-        if (closed)
-            c.PlotPolygonZ(pl);
-        else
-            c.PlotPolyLineZ(pl);
-    } else {
-        for (TPointX& q : pl.Points())
-            q.dZ = 0;
-        if (closed)
-            c.PlotPolygon(pl);
-        else
-            c.PlotPolyLine(pl);
-    }
+    const auto f = FGroups.Record<dwgfile::fields::TSplineFields>();
+    TDwgSpline sp;
+    sp.Degree = f.degree;
+    sp.Closed = f.closed;
+    for (const auto& q : f.control)
+        sp.Ctrl.push_back({q[0], q[1], q[2]});
+    sp.Knots = f.knots;
+    sp.Weights = f.weights;
+    FPoints.clear();
+    for (const auto& q : f.fit)
+        FPoints.push_back({q[0], q[1], q[2]});
+    FConverter->Spline(c, sp, FPoints);
     return true;
 }
 
@@ -1684,10 +1425,6 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
     c.TextColor = 256;
     c.TextNo = 0;
     c.InitArbitraryAxis();
-    std::string text;
-    double p1[3] = {}, p2[3] = {}, h = 0, rot = 0;
-    bool given[3] = {false, false, false};
-    int32_t gen = 0, hj = 0, vj = 0;
     FGroups.Begin("TEXT");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
@@ -1697,8 +1434,7 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
             // them).
             std::string v = DecodeDxfText(AnsiString(r.lpData)).bytes();
             DropLineBreaks(v);
-            text = std::string(CutAnsi(v, 259));
-            FGroups.Text(1, text);
+            FGroups.Text(1, std::string(CutAnsi(v, 259)));
             break;
         }
         case 7:
@@ -1707,19 +1443,12 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
         case 10:
         case 20:
         case 30:
-            FGroups.Last(r.GrpCode, p1[r.GrpCode / 10 - 1] = s.StrToFloat(r));
-            break;
         case 11:
         case 21:
         case 31:
-            FGroups.Last(r.GrpCode, p2[r.GrpCode / 10 - 1] = s.StrToFloat(r));
-            given[r.GrpCode / 10 - 1] = true;
-            break;
         case 40:
-            FGroups.Last(40, h = s.StrToFloat(r));
-            break;
         case 50:
-            FGroups.Last(50, rot = s.StrToFloat(r));
+            FGroups.Last(r.GrpCode, s.StrToFloat(r));
             break;
         case 51:
             if (std::fabs(s.StrToFloat(r)) > 0)
@@ -1730,13 +1459,9 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
                 Mes.Add("厚さデータに未対応");
             break;
         case 71:
-            FGroups.Last(71, gen = s.StrToInt(r));
-            break;
         case 72:
-            FGroups.Last(72, hj = s.StrToInt(r));
-            break;
         case 73:
-            FGroups.Last(73, vj = s.StrToInt(r));
+            FGroups.Last(r.GrpCode, s.StrToInt(r));
             break;
         default:
             break;
@@ -1745,98 +1470,18 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
-    if (FTyped) {
-        const auto f = FGroups.Record<dwgfile::fields::TTextFields>();
-        TEntityText t;
-        t.Text = AnsiString(f.text);
-        t.Pos = Pt(f.p);
-        t.Pos2 = f.aligned ? Pt(f.a) : t.Pos;
-        t.Angle = f.rotation;
-        t.Height = f.height;
-        t.Width = f.width;
-        t.Horizontal = f.horizontal;
-        t.Vertical = f.vertical;
-        t.Generation = f.generation;
-        FConverter->Text(c, t, true, {});
-        return true;
-    }
-    if (IsTextWithoutString(text)) {
-        Mes.Add(kTextWithoutString);
-        return true;
-    }
-    for (int k = 0; k < 3; ++k)
-        if (!given[k])
-            p2[k] = p1[k];
-    int32_t code = 10;
-    if (vj == 0 || vj == 1)
-        code = 0;
-    else if (vj == 2)
-        code = 1;
-    else if (vj == 3)
-        code = 2;
-    double pos[3] = {p1[0], p1[1], p1[2]};
-    auto mid = [&] {
-        for (int k = 0; k < 3; ++k)
-            pos[k] = (p1[k] + p2[k]) / 2;
-    };
-    auto second = [&] {
-        for (int k = 0; k < 3; ++k)
-            pos[k] = p2[k];
-    };
-    switch (hj) {
-    case 0:
-        if (vj == 0)
-            Mes.Add("左揃えは左下として扱います");
-        code += 10;
-        second();
-        break;
-    case 1:
-        if (vj == 0)
-            Mes.Add("中心は下中心として扱います");
-        code += 20;
-        second();
-        break;
-    case 2:
-        if (vj == 0)
-            Mes.Add("右揃えは右下として扱います");
-        code += 30;
-        second();
-        break;
-    case 3:
-        Mes.Add("両端揃えは下中心として扱います");
-        mid();
-        code = 20;
-        break;
-    case 4:
-        second();
-        code = 21;
-        break;
-    case 5:
-        Mes.Add("フィットは下中心として扱います");
-        mid();
-        code = 20;
-        break;
-    default:
-        break;
-    }
-    if (gen & 2) {
-        Mes.Add("左右反転は基準位置の左右反転として扱います");
-        code = FlipTextOriginV(code);
-    }
-    if (gen & 4) {
-        Mes.Add("上下反転は180度回転として扱います");
-        rot += 180;
-        code = FlipTextOriginV(code);
-    }
-    const double angle = NormalizeDeg(90 - rot) * kDegToRad;
-    if (AdjustFont(c)) {
-        h /= 0.86;
-        // Down across the text direction, by 0.14 of the height.
-        nubXY2Gbld(2, pos[0], pos[1], rot * kDegToRad, 0, -0.14 * h, &pos[0], &pos[1]);
-    }
-    c.StrBase = code;
-    Tick();
-    c.PlotTextZ(pos[1], pos[0], pos[2], angle, h, text.c_str());
+    const auto f = FGroups.Record<dwgfile::fields::TTextFields>();
+    TEntityText t;
+    t.Text = AnsiString(f.text);
+    t.Pos = Pt(f.p);
+    t.Pos2 = f.aligned ? Pt(f.a) : t.Pos;
+    t.Angle = f.rotation;
+    t.Height = f.height;
+    t.Width = f.width;
+    t.Horizontal = f.horizontal;
+    t.Vertical = f.vertical;
+    t.Generation = f.generation;
+    FConverter->Text(c, t, true, {});
     return true;
 }
 
@@ -1845,10 +1490,7 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
     c.TextColor = 256;
     c.TextNo = 0;
     c.InitArbitraryAxis();
-    std::string text, lastChunk;
-    double ins[3] = {}, dir[2] = {}, h = 0, spacing = 1, rotation = 0;
-    bool dirGiven[2] = {false, false};
-    int32_t attach = 1;
+    std::string lastChunk;
     const char* dirSuffix = "(「左から右」として描画します)";
     FGroups.Begin("MTEXT");
     KEL_DXF_ENTITY_LOOP({
@@ -1856,7 +1498,6 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
         case 1:
         case 3:
             lastChunk = std::string(CutAnsi(DecodeDxfText(AnsiString(r.lpData)).view(), 259));
-            text += lastChunk;
             FGroups.E.body.emplace_back(r.GrpCode, lastChunk);
             break;
         case 7:
@@ -1865,30 +1506,18 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
         case 10:
         case 20:
         case 30:
-            FGroups.Last(r.GrpCode, ins[r.GrpCode / 10 - 1] = s.StrToFloat(r));
-            break;
         case 11:
-            FGroups.Last(11, dir[0] = s.StrToFloat(r));
-            dirGiven[0] = true;
-            break;
         case 21:
-            FGroups.Last(21, dir[1] = s.StrToFloat(r));
-            dirGiven[1] = true;
-            break;
         case 40:
-            FGroups.Last(40, h = s.StrToFloat(r));
+        case 44:
+        case 50:
+            FGroups.Last(r.GrpCode, s.StrToFloat(r));
             break;
         case 71:
-            FGroups.Last(71, attach = s.StrToInt(r));
+            FGroups.Last(71, s.StrToInt(r));
             break;
         case 41:
             Mes.Add("参照矩形による改行は未対応");
-            break;
-        case 44:
-            FGroups.Last(44, spacing = s.StrToFloat(r));
-            break;
-        case 50:
-            rotation = FGroups.Last(50, s.StrToFloat(r)) * kDegToRad;
             break;
         case 73:
             Mes.Add("行間隔スタイルは未対応");
@@ -1914,70 +1543,17 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e) || DxfTrim(lastChunk).empty())
         return true;
-    if (FTyped) {
-        const auto f = FGroups.Record<dwgfile::fields::TMtextFields>();
-        TEntityParagraph t;
-        t.Text = AnsiString(f.text);
-        t.Pos = Pt(f.p);
-        t.Height = f.height;
-        t.SpacingFactor = f.spacingFactor;
-        t.Rotation = f.rotation;
-        t.Direction[0] = f.x[0];
-        t.Direction[1] = f.x[1];
-        t.Attachment = f.attachment;
-        FConverter->Paragraph(c, t);
-        return true;
-    }
-    const AnsiString plain = RemoveMTextCodes(text);
-    std::vector<std::string_view> lines;
-    {
-        std::string_view v = plain.view();
-        size_t b = 0;
-        for (size_t i = 0; i <= v.size(); ++i) {
-            if (i == v.size()) {
-                lines.push_back(v.substr(b));
-                break;
-            }
-            if (v[i] == '\r' || v[i] == '\n') {
-                lines.push_back(v.substr(b, i - b));
-                if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n')
-                    ++i;
-                b = i + 1;
-            }
-        }
-    }
-    double a = rotation;
-    if (dirGiven[0] && dirGiven[1] && (dir[0] != 0 || dir[1] != 0)) {
-        double d = 0;
-        DirectionDistance(0, 0, dir[0], dir[1], a, d);
-    }
-    static constexpr int32_t kAttach[10] = {10, 12, 22, 32, 11, 21, 31, 10, 20, 30};
-    const int32_t code = attach >= 1 && attach <= 9 ? kAttach[attach] : 10;
-    const double pitch = MTextLinePitch(h, spacing);
-    double wh = h;
-    double x = ins[0], y = ins[1];
-    if (AdjustFont(c)) {
-        // The written box reaches 0.14 of its height below the base line and
-        // the height above it: a box set by its bottom moves down by that
-        // much, one set by its top not at all.
-        wh = h / 0.86;
-        nubXY2Gbld(2, x, y, a, 0, -0.14 * wh * (1 - double(code % 10) / 2), &x, &y);
-    }
-    const double v = (static_cast<double>(lines.size()) - 1) * pitch;
-    if (code == 10 || code == 20 || code == 30)
-        nubXY2Gbld(2, x, y, a, 0, v, &x, &y);
-    else if (code == 11 || code == 21 || code == 31)
-        nubXY2Gbld(2, x, y, a, 0, v / 2, &x, &y);
-    c.StrBase = code;
-    const double w = NormRad(kPi / 2 - a);
-    std::string one;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        double ox = 0, oy = 0;
-        nubXY2Gbld(2, 0, 0, w, 0, static_cast<double>(i) * pitch, &ox, &oy);
-        one.assign(lines[i]);
-        Tick();
-        c.PlotTextZ(y + ox, x + oy, ins[2], w, wh, one.c_str());
-    }
+    const auto f = FGroups.Record<dwgfile::fields::TMtextFields>();
+    TEntityParagraph t;
+    t.Text = AnsiString(f.text);
+    t.Pos = Pt(f.p);
+    t.Height = f.height;
+    t.SpacingFactor = f.spacingFactor;
+    t.Rotation = f.rotation;
+    t.Direction[0] = f.x[0];
+    t.Direction[1] = f.x[1];
+    t.Attachment = f.attachment;
+    FConverter->Paragraph(c, t);
     return true;
 }
 
@@ -2125,8 +1701,6 @@ bool TDxfImporter::ConvertBlock(TDxfInRecs& b, TPlotCtl* temp, int32_t i) {
 
 bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
     std::string name;
-    double ins[3] = {}, sc[3] = {1, 1, 1}, rot = 0, colSp = 0, rowSp = 0;
-    int32_t cols = 1, rows = 1;
     FGroups.Begin("INSERT");
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
@@ -2136,27 +1710,17 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
         case 10:
         case 20:
         case 30:
-            FGroups.Last(r.GrpCode, ins[r.GrpCode / 10 - 1] = s.StrToFloat(r));
-            break;
         case 41:
         case 42:
         case 43:
-            FGroups.Last(r.GrpCode, sc[r.GrpCode - 41] = s.StrToFloat(r));
-            break;
         case 50:
-            rot = FGroups.Last(50, s.StrToFloat(r)) * kDegToRad;
+        case 44:
+        case 45:
+            FGroups.Last(r.GrpCode, s.StrToFloat(r));
             break;
         case 70:
-            FGroups.Last(70, cols = s.StrToInt(r));
-            break;
         case 71:
-            FGroups.Last(71, rows = s.StrToInt(r));
-            break;
-        case 44:
-            FGroups.Last(44, colSp = s.StrToFloat(r));
-            break;
-        case 45:
-            FGroups.Last(45, rowSp = s.StrToFloat(r));
+            FGroups.Last(r.GrpCode, s.StrToInt(r));
             break;
         case 1000:
             Mes.Add("複合図形(BLOCK)のハッチングは未対応");
@@ -2168,18 +1732,10 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
     EndEntity(s, e);
     if (!Writable(s, e))
         return true;
-    if (FTyped) {
-        // The placement as its typed record gives it; the block's figures
-        // are then copied as this import holds blocks.
-        const auto f = FGroups.Record<dwgfile::fields::TInsertFields>();
-        std::copy(std::begin(f.p), std::end(f.p), ins);
-        std::copy(std::begin(f.s), std::end(f.s), sc);
-        rot = f.rotation;
-        cols = f.columns;
-        rows = f.rows;
-        colSp = f.columnSpacing;
-        rowSp = f.rowSpacing;
-    }
+    // The placement as its typed record gives it; the block's figures are
+    // then copied as this import holds blocks.
+    const auto f = FGroups.Record<dwgfile::fields::TInsertFields>();
+    const int32_t cols = f.columns, rows = f.rows;
     const auto it = FBlockIndex.find(UpperKey(name));
     if (it != FBlockIndex.end() && cols > 0 && rows > 0) {
         const TBlockEntry& be = FBlockTable[static_cast<size_t>(it->second - 1)];
@@ -2192,8 +1748,8 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
         const int32_t layer = c.LayerNo(), color = c.Color, lineNo = c.LineNo;
         for (int32_t ro = 0; ro < rows; ++ro)
             for (int32_t co = 0; co < cols; ++co)
-                Expand(c, name, layer, color, lineNo, ins[0] + co * colSp, ins[1] + ro * rowSp, ins[2], rot,
-                       sc[0], sc[1], sc[2]);
+                Expand(c, name, layer, color, lineNo, f.p[0] + co * f.columnSpacing,
+                       f.p[1] + ro * f.rowSpacing, f.p[2], f.rotation, f.s[0], f.s[1], f.s[2]);
     }
     Mes.Add("複合図形(BLOCK)は展開して扱います");
     return true;
@@ -2419,7 +1975,6 @@ int32_t TDxfImporter::Run(std::vector<std::string>* log) {
             FCvs = std::make_unique<TDovCanvas>();
             FCvs->StrHeightMode = GetMFontMode() ? 1 : 0;
             FCvs->BeginWriteDataMem(FPlot, FTitle.c_str());
-            FSpDiv = (P.SPDivCount < 5 || P.SPDivCount > 20) ? 20 : P.SPDivCount;
             static constexpr TSystemLayerInfo kDxfSystemLayers[9] = {{LU_HATA, "Lu_HATA", 7},
                                                                      {LU_HICN_HTXT, "Lu_HICN_HTXT", 1},
                                                                      {LU_LWCN_HTXT, "Lu_LWCN_HTXT", 7},

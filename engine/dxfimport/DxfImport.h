@@ -64,13 +64,6 @@ using TDxfAutoScaleProc = bool (*)(TPlotCtl* plot, bool force, int32_t pitch);
 void SetDxfInAutoScale(TDxfAutoScaleProc proc) noexcept;
 TDxfAutoScaleProc GetDxfInAutoScale() noexcept;
 
-// The entities of the kinds on the one converter of both routes
-// (EntityFigures.h) are read into their typed field records and handed to
-// it; off (for comparison), they are mapped to figures by the import's own
-// earlier code. On unless set. Process-wide, for tests.
-void SetDxfInTypedRecords(bool on) noexcept;
-bool GetDxfInTypedRecords() noexcept;
-
 void SetDxfIn3DSwitch(bool on) noexcept;
 void GetDxfIn3DSwitch(bool& on) noexcept;
 bool GetDxfIn3DSwitch() noexcept;

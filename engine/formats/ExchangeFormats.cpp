@@ -322,7 +322,7 @@ std::vector<const TExchangeFormat*> ExchangeFormats() {
 }
 
 std::vector<const TExchangeFormat*> FormatReaders() {
-    return Select([](const TExchangeFormat& f) { return f.Read && !f.Has(foConversionOnly); });
+    return Select([](const TExchangeFormat& f) { return f.OpenReads(); });
 }
 
 std::vector<const TExchangeFormat*> FormatWriters() {
@@ -370,12 +370,20 @@ const TExchangeFormat* SniffFileFormat(const std::string& fileName) {
     return info.Readable ? SniffFormat(info.Head) : nullptr;
 }
 
-const TExchangeFormat* FormatToOpen(const TOpenInfo& info) {
-    const auto reads = [](const TExchangeFormat* f) { return f && f->Opens(); };
-    if (const TExchangeFormat* f = FormatOfExt(info.Ext); reads(f))
+namespace {
+// The record of the file's extension when it takes the file, else the
+// record whose sniffer knows the file's first bytes when that one takes it;
+// null when neither does.
+const TExchangeFormat* FormatTaking(const TOpenInfo& info, bool (*takes)(const TExchangeFormat&)) {
+    if (const TExchangeFormat* f = FormatOfExt(info.Ext); f && takes(*f))
         return f;
     const TExchangeFormat* sniffed = info.Readable ? SniffFormat(info.Head) : nullptr;
-    return reads(sniffed) ? sniffed : nullptr;
+    return sniffed && takes(*sniffed) ? sniffed : nullptr;
+}
+} // namespace
+
+const TExchangeFormat* FormatToOpen(const TOpenInfo& info) {
+    return FormatTaking(info, [](const TExchangeFormat& r) { return r.Opens(); });
 }
 
 const TExchangeFormat* FormatToOpen(const std::string& fileName) {
@@ -418,14 +426,11 @@ TReadableFile::~TReadableFile() {
 }
 
 const TExchangeFormat& RequireReader(const std::string& fileName) {
-    const auto reads = [](const TExchangeFormat* f) { return f && f->Read && !f->Has(foConversionOnly); };
-    const TExchangeFormat* f = FormatOfFile(fileName);
-    if (!reads(f)) {
-        const TExchangeFormat* sniffed = SniffFileFormat(fileName);
-        if (reads(sniffed))
-            f = sniffed;
-    }
-    if (!reads(f))
+    // The open command's lookup, a record taking the file only by a reader
+    // (the own drawing format is opened, not read).
+    const TExchangeFormat* f =
+        FormatTaking(TOpenInfo(fileName), [](const TExchangeFormat& r) { return r.OpenReads(); });
+    if (!f)
         throw EKelError("[" + fileName + "]はサポートされていない形式です");
     return *f;
 }

@@ -203,9 +203,11 @@ struct TExchangeFormat {
 
     bool Has(TFormatOption o) const noexcept { return (Options & o) != 0; }
     bool HasExt(std::string_view ext) const;
-    // Whether the open command reads files of the format (a reader, or the
-    // own drawing format), and whether the conversion dialog does.
-    bool Opens() const noexcept { return (Read && !Has(foConversionOnly)) || Has(foDrawingFile); }
+    // Whether the open command calls the format's reader, whether it reads
+    // files of the format (a reader, or the own drawing format), and whether
+    // the conversion dialog does.
+    bool OpenReads() const noexcept { return Read && !Has(foConversionOnly); }
+    bool Opens() const noexcept { return OpenReads() || Has(foDrawingFile); }
     bool Converts() const noexcept { return Read && Has(foConversionDialog); }
     // "*.p21;*.sfc"
     std::string Patterns() const;
@@ -259,8 +261,10 @@ const TExchangeFormat* FormatOfFile(const std::string& fileName);
 // The first record whose sniffer knows the bytes / the file's first bytes.
 const TExchangeFormat* SniffFormat(std::string_view head);
 const TExchangeFormat* SniffFileFormat(const std::string& fileName);
-// The record of a file to read: by extension, else by content; EKelError
-// "[name]はサポートされていない形式です" when no reader knows it.
+// The record of a file to read, found as FormatToOpen finds it among the
+// records the open command calls the reader of: by extension, else by
+// content; EKelError "[name]はサポートされていない形式です" when no reader
+// knows it.
 const TExchangeFormat& RequireReader(const std::string& fileName);
 const TExchangeFormat* FormatOfOpenKind(TDwaOpenFileType kind);
 // What a file to open is known by, read once and handed on from the

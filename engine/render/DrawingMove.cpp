@@ -355,18 +355,30 @@ void TransformDrawing(TPlotCtl* plot, const TMatrixd& matrix, double angle, doub
     brelUpdateDRect(plot, View0Scale(plot));
 }
 
-bool ShiftHeader(TPlotCtl* plot, THeader* h, double mx, double my) {
+namespace {
+// One figure under the move; false when it failed (the figure may then be
+// partly moved), the failure kept as the thread's last error.
+bool MoveHeader(TPlotCtl* plot, THeader* h, TXYMoveParam& move) {
     return CBoundary(false, [&]() -> bool {
-        TXYMoveOld m;
-        m.mx = mx;
-        m.my = my;
-        TransformHeader(plot, h, m);
+        TransformHeader(plot, h, move);
         return true;
     });
 }
+// The move by (mx, my) alone: no turn, no scale.
+TXYMoveOld Shift(double mx, double my) {
+    TXYMoveOld m;
+    m.mx = mx;
+    m.my = my;
+    return m;
+}
+} // namespace
 
-void MoveBlockFigures(TPlotCtl* plot, int32_t blockNo, double x0, double y0, double mx, double my, double ss,
-                      double cosX, double sinX, double scl) {
+bool ShiftHeader(TPlotCtl* plot, THeader* h, double mx, double my) {
+    TXYMoveOld m = Shift(mx, my);
+    return MoveHeader(plot, h, m);
+}
+
+void MoveBlockFigures(TPlotCtl* plot, int32_t blockNo, TXYMoveParam& move) {
     if (!plot)
         return;
     TBlock* b = plot->lpTopBlock;
@@ -375,7 +387,7 @@ void MoveBlockFigures(TPlotCtl* plot, int32_t blockNo, double x0, double y0, dou
     if (!b)
         return;
     for (THeader* h = b->lpTop; h; h = h->lpNext)
-        if (!brelXYMove(plot, h, x0, y0, mx, my, ss, cosX, sinX, scl))
+        if (!MoveHeader(plot, h, move))
             return;
 }
 
@@ -405,7 +417,8 @@ bool MoveBlockBy(TPlotCtl* plot, TBlock* block, double dX, double dY, uint8_t mo
             wx = x1 - x0;
             wy = y1 - y0;
         }
-        MoveBlockFigures(plot, block->nBlock, 0, 0, wx, wy, 0, 1, 0, 1);
+        TXYMoveOld shift = Shift(wx, wy);
+        MoveBlockFigures(plot, block->nBlock, shift);
         if (block->nClpMode == 1)
             ShiftBlockClipRect(block, wx, wy);
         else if (block->nClpMode == 2)

@@ -54,11 +54,11 @@ bool ShiftHeader(TPlotCtl* plot, THeader* h, double mx, double my);
 // Every figure of the drawing; a figure that fails is left as it is. The
 // area index and the composite expansions are built afresh afterwards.
 void TransformDrawing(TPlotCtl* plot, const TMatrixd& matrix, double angle, double scale);
-// Every figure of the first block numbered blockNo turned by (cosX, sinX)
-// and scaled by scl about (x0, y0), then moved by (mx, my), their angles
-// turned by ss; the walk ends quietly at the first failure.
-void MoveBlockFigures(TPlotCtl* plot, int32_t blockNo, double x0, double y0, double mx, double my, double ss,
-                      double cosX, double sinX, double scl);
+// Every figure of the first block numbered blockNo under the move (as
+// brelXYMove moves one: a TXYMoveOld turning and scaling about its centre,
+// then moving); the walk ends quietly at the first failure, reported as
+// brelXYMove reports it.
+void MoveBlockFigures(TPlotCtl* plot, int32_t blockNo, TXYMoveParam& move);
 // Moves a block by a paper distance; true when the caller must refill the
 // area index.
 bool MoveBlockBy(TPlotCtl* plot, TBlock* block, double dX, double dY, uint8_t mode);

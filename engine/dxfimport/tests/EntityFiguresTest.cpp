@@ -1,9 +1,9 @@
 // The one converter of entities into figures (EntityFigures) that the DXF
 // import and the DWG path share: what its options make of one entity, and
 // the DXF import's drawings through it (its entities read into typed field
-// records) against those of the import's own earlier mapping, figure by
-// figure, for every DXF other programs wrote and for drawings ezdxf wrote
-// with every kind the import reads.
+// records) against those recorded of the import's own earlier mapping,
+// figure by figure, for every DXF other programs wrote and for drawings
+// ezdxf wrote with every kind the import reads.
 #include "engine/dxfimport/EntityFigures.h"
 #include "ImportedFigures.h"
 #include "cmake/KelTestTools.h"
@@ -336,8 +336,14 @@ TEST(EntityFigures, PolyfaceMeshFacesGoToTheSurface) {
     }
 }
 
-// ---- the DXF import through the converter against its earlier mapping
+// ---- the DXF import through the converter against what its earlier mapping gave
 
+// The drawings that the import's own earlier mapping of entities to figures
+// made were recorded (data/figures/dxfin: the result code, the messages,
+// the drawing file's hash and the figures, each figure's description
+// hashed, its numbers) of every DXF other programs wrote and of drawings
+// ezdxf wrote with every kind the import reads; the import through the
+// converter makes each of them again.
 class DxfImportConverter : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("kel_dxfconverter_" + std::to_string(::getpid()));
@@ -346,7 +352,6 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override {
-        SetDxfInTypedRecords(true);
         SetAdjustFontSize(false);
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -354,16 +359,15 @@ protected:
     struct TResult {
         int32_t Code = 0;
         std::vector<std::string> Log;
-        std::vector<dxftest::TFigure> Figures;
+        std::vector<dxftest::TFigure> Figures; // their descriptions hashed
         std::map<std::string, int> Kinds;
-        std::string Bytes; // the drawing file
+        std::string Bytes; // the drawing file's hash
     };
-    TResult Convert(const fs::path& in, bool typed) {
-        SetDxfInTypedRecords(typed);
-        // The import takes .dxf files only.
+    TResult Convert(const fs::path& in) {
+        // The import takes .dxf files only; the drawing's title names the file.
         const fs::path dxf = dir / "in.dxf";
         fs::copy_file(in, dxf, fs::copy_options::overwrite_existing);
-        const std::string out = (dir / (typed ? "typed.dov" : "own.dov")).string();
+        const std::string out = (dir / "in.dov").string();
         TDxfInParams p;
         p.DxfFile = dxf.string();
         p.DovFile = out;
@@ -372,64 +376,72 @@ protected:
         r.Code = DxfImport(p, &r.Log);
         if (r.Code == kDxfInOk) {
             r.Figures = Described(out);
+            for (dxftest::TFigure& f : r.Figures)
+                f.Key = dxftest::Hashed(f.Key);
             r.Kinds = dxftest::Kinds(dxftest::Figures(out));
             std::ifstream f(out, std::ios::binary);
-            r.Bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+            r.Bytes = dxftest::Hashed(
+                std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
         }
         std::error_code ec;
         fs::remove(out, ec);
         return r;
     }
-    // The file both ways: the same code, messages and figures (every number
-    // within 1e-12 of its own), and when asked the same drawing file byte
-    // for byte (a text's rotation in degrees, turned into radians by its
-    // typed record and back, may differ in its last bit). Returns the
-    // figures' count by kind.
-    std::map<std::string, int> BothWays(const fs::path& in, bool sameBytes = true) {
+    // The result recorded of a drawing (its name: its path under the shared
+    // data, or ezdxf/<form>/<file>, '/' as '_').
+    static dxftest::TRecorded Recorded(std::string name) {
+        std::replace(name.begin(), name.end(), '/', '_');
+        return dxftest::Recorded(fs::path(KEL_TEST_DATA_DIR) / "figures" / "dxfin" / (name + ".figures"));
+    }
+    // The file as recorded: the same code, messages and figures (every
+    // number within 1e-12 of its own), and the same drawing file byte for
+    // byte where its hash was recorded (not of the ezdxf drawings: a text's
+    // rotation in degrees, turned into radians by its typed record and
+    // back, may differ in its last bit). Returns the figures' count by kind.
+    std::map<std::string, int> AsRecorded(const fs::path& in, const std::string& name) {
         SCOPED_TRACE(in.string());
-        const TResult typed = Convert(in, true), own = Convert(in, false);
-        EXPECT_EQ(typed.Code, own.Code);
-        EXPECT_EQ(typed.Log, own.Log);
-        EXPECT_EQ(typed.Figures.size(), own.Figures.size());
-        const auto [onlyTyped, onlyOwn] = Unmatched(typed.Figures, own.Figures, 1e-12);
-        EXPECT_TRUE(onlyTyped.empty() && onlyOwn.empty())
+        const TResult got = Convert(in);
+        const dxftest::TRecorded recorded = Recorded(name);
+        EXPECT_NE(recorded.Code, -1) << "nothing recorded of " << name;
+        EXPECT_EQ(got.Code, recorded.Code);
+        EXPECT_EQ(got.Log, recorded.Log);
+        EXPECT_EQ(got.Figures.size(), recorded.Figures.size());
+        const auto [onlyGot, onlyRecorded] = Unmatched(got.Figures, recorded.Figures, 1e-12);
+        EXPECT_TRUE(onlyGot.empty() && onlyRecorded.empty())
             << "through the converter only:\n"
-            << Listed(onlyTyped) << "the earlier mapping only:\n"
-            << Listed(onlyOwn);
-        if (sameBytes) {
-            EXPECT_TRUE(typed.Bytes == own.Bytes) << "the drawing files differ";
+            << Listed(onlyGot) << "recorded of the earlier mapping only:\n"
+            << Listed(onlyRecorded);
+        if (!recorded.Bytes.empty()) {
+            EXPECT_EQ(got.Bytes, recorded.Bytes) << "the drawing files differ";
         }
-        return typed.Kinds;
+        return got.Kinds;
     }
 };
 
-// The switch chooses the mapping: on, the import's entities go through
-// the converter (its options change the drawing: points gathered into
-// clouds); off, through the import's own mapping (the options change
-// nothing).
-TEST_F(DxfImportConverter, TheSwitchChoosesTheMapping) {
+// The route's options change what the import makes of its entities: points
+// one figure each, or gathered into one cloud a layer.
+TEST_F(DxfImportConverter, TheRoutesOptionsChangeTheDrawing) {
     const fs::path dxf = dir / "p.dxf";
     std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n"
                           "0\nPOINT\n8\n0\n10\n1\n20\n2\n30\n3\n"
                           "0\nPOINT\n8\n0\n10\n4\n20\n5\n30\n6\n"
                           "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
                           "0\nENDSEC\n0\nEOF\n";
-    for (const bool typed : {true, false}) {
-        SCOPED_TRACE(typed ? "converter" : "own mapping");
-        SetDxfInTypedRecords(typed);
+    for (const bool clouds : {true, false}) {
+        SCOPED_TRACE(clouds ? "point clouds" : "points");
         TDxfInParams p;
         p.DxfFile = dxf.string();
         p.DovFile = (dir / "p.dov").string();
-        p.Converter = [](TEntityFigureOptions& o) { o.PointClouds = true; };
+        p.Converter = [clouds](TEntityFigureOptions& o) { o.PointClouds = clouds; };
         std::vector<std::string> log;
         ASSERT_EQ(DxfImport(p, &log), kDxfInOk);
         const auto kinds = dxftest::Kinds(dxftest::Figures(p.DovFile));
-        EXPECT_EQ(kinds, typed ? (std::map<std::string, int>{{"BREL_LINE", 1}, {"BREL_POINTCLOUD", 1}})
-                               : (std::map<std::string, int>{{"BREL_LINE", 1}, {"BREL_POINTZ", 2}}));
+        EXPECT_EQ(kinds, clouds ? (std::map<std::string, int>{{"BREL_LINE", 1}, {"BREL_POINTCLOUD", 1}})
+                                : (std::map<std::string, int>{{"BREL_LINE", 1}, {"BREL_POINTZ", 2}}));
     }
 }
 
-TEST_F(DxfImportConverter, DxfFilesOfOtherProgramsGiveTheSameDrawingEitherWay) {
+TEST_F(DxfImportConverter, DxfFilesOfOtherProgramsGiveTheDrawingTheEarlierMappingGave) {
     const fs::path root(KEL_SHARED_DATA_DIR);
     KEL_NEED_SHARED(root / "dwg-drawings");
     int files = 0;
@@ -441,7 +453,7 @@ TEST_F(DxfImportConverter, DxfFilesOfOtherProgramsGiveTheSameDrawingEitherWay) {
         if (ext != ".dxf" || !f.is_regular_file())
             continue;
         ++files;
-        for (const auto& [kind, n] : BothWays(f.path()))
+        for (const auto& [kind, n] : AsRecorded(f.path(), fs::relative(f.path(), root).generic_string()))
             kinds[kind] += n;
     }
     EXPECT_GE(files, 15);
@@ -449,10 +461,14 @@ TEST_F(DxfImportConverter, DxfFilesOfOtherProgramsGiveTheSameDrawingEitherWay) {
         EXPECT_GT(kinds[kind], 0) << kind;
 }
 
-TEST_F(DxfImportConverter, EzdxfDrawingsOfEveryKindGiveTheSameDrawingEitherWay) {
+TEST_F(DxfImportConverter, EzdxfDrawingsOfEveryKindGiveTheDrawingTheEarlierMappingGave) {
     const std::string py = testtools::PythonWith("ezdxf");
     if (py.empty())
         GTEST_SKIP() << "python3-ezdxf is not installed";
+    // Recorded of the drawings this release writes.
+    const std::string version = testtools::Shell(py + " -c 'import ezdxf; print(ezdxf.__version__)'");
+    if (version != "0.18.1\n")
+        GTEST_SKIP() << "recorded of the drawings of ezdxf 0.18.1, not " << version;
     for (const char* script : {"make_converter_drawings.py", "make_typed_kinds.py"}) {
         const std::string cmd = py + " " + std::string(KEL_TEST_DATA_DIR) + "/" + script + " '" +
                                 (dir / "made").string() + "' > /dev/null 2>&1";
@@ -461,10 +477,13 @@ TEST_F(DxfImportConverter, EzdxfDrawingsOfEveryKindGiveTheSameDrawingEitherWay) 
     // With the font adjustment off and on (texts moved and heightened).
     for (const bool adjust : {false, true})
         for (const std::string form : {"r2000", "r2000bin", "r12"})
-            for (const char* name : {"c.dxf", "x.dxf"}) {
+            for (const std::string name : {"c.dxf", "x.dxf"}) {
                 SetAdjustFontSize(adjust);
                 SCOPED_TRACE(form + "/" + name + (adjust ? " adjusted" : ""));
-                const std::map<std::string, int> n = BothWays(dir / "made" / form / name, false);
+                // The binary drawing is the text one.
+                const std::string recorded = "ezdxf/" + std::string(form == "r12" ? "r12" : "r2000") + "/" +
+                                             name + (adjust ? ".adjusted" : "");
+                const std::map<std::string, int> n = AsRecorded(dir / "made" / form / name, recorded);
                 // Lines, arcs, polygons and texts at least are made (compared).
                 for (const char* kind : {"BREL_LINE", "BREL_CIRCLE", "BREL_POLYGON"})
                     EXPECT_GT(n.count(kind) ? n.at(kind) : 0, 0) << kind;

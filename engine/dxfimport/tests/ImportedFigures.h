@@ -3,7 +3,8 @@
 // progress target keeping the text and the log the import ends with, the
 // drawing's figures as texts (kind, layer and rounded values), counted,
 // and as described figures (kind, layer, colour, text and every number)
-// matched across two drawings within a tolerance.
+// matched across two drawings within a tolerance, or against what was
+// recorded of a drawing (data/figures).
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/dxfimport/BrelProgress.h"
@@ -12,11 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -276,6 +283,59 @@ inline std::pair<std::vector<TFigure>, std::vector<TFigure>> Unmatched(const std
         if (!used[i])
             rest.push_back(std::move(b[i]));
     return {left, rest};
+}
+
+// FNV-1a of the bytes, as 16 hexadecimal digits: a recorded figure's
+// description, a recorded drawing file.
+inline std::string Hashed(std::string_view bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (const unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char s[17];
+    std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(h));
+    return s;
+}
+
+// What was recorded of a drawing's import: the result code, then a line a
+// figure, its hashed description and its numbers separated by tabs; before
+// the figures, where recorded, the drawing file's hash ("bytes", tab, the
+// hash) and the import's messages in order ("log", tab, the message).
+struct TRecorded {
+    int32_t Code = -1; // -1: nothing recorded
+    std::string Bytes;
+    std::vector<std::string> Log;
+    std::vector<TFigure> Figures;
+};
+
+inline TRecorded Recorded(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    TRecorded r;
+    std::string line;
+    if (!std::getline(in, line))
+        return r;
+    r.Code = std::stoi(line);
+    while (std::getline(in, line)) {
+        if (line.starts_with("bytes\t")) {
+            r.Bytes = line.substr(6);
+            continue;
+        }
+        if (line.starts_with("log\t")) {
+            r.Log.push_back(line.substr(4));
+            continue;
+        }
+        std::istringstream fields(line);
+        TFigure f;
+        std::getline(fields, f.Key, '\t');
+        for (std::string v; std::getline(fields, v, '\t');) {
+            double d = 0;
+            std::from_chars(v.data(), v.data() + v.size(), d);
+            f.Values.push_back(d);
+        }
+        r.Figures.push_back(std::move(f));
+    }
+    return r;
 }
 
 inline std::string Listed(const std::vector<TFigure>& f) {

@@ -23,9 +23,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,17 +53,6 @@ protected:
         std::vector<dxftest::TFigure> Figures;
         std::map<std::string, int> Kinds;
     };
-    // A figure's description as recorded: FNV-1a of its key.
-    static std::string Hashed(const std::string& key) {
-        uint64_t h = 14695981039346656037ull;
-        for (const unsigned char c : key) {
-            h ^= c;
-            h *= 1099511628211ull;
-        }
-        char s[17];
-        std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(h));
-        return s;
-    }
     TResult Convert(const fs::path& in) {
         const std::string out = (dir / "typed.dov").string();
         TEndProgress end;
@@ -78,37 +65,21 @@ protected:
         std::error_code ec;
         fs::remove(out, ec);
         for (dxftest::TFigure& f : r.Figures)
-            f.Key = Hashed(f.Key);
+            f.Key = dxftest::Hashed(f.Key);
         return r;
     }
     // The result recorded of a drawing (its name: its path under the shared
-    // data, or ezdxf/<form>/<file>, '/' as '_'): the code, then a figure a
-    // line, its hashed description and numbers separated by tabs. Absent, a
-    // code of -1.
-    static TResult Recorded(std::string name) {
+    // data, or ezdxf/<form>/<file>, '/' as '_').
+    static dxftest::TRecorded Recorded(std::string name) {
         std::replace(name.begin(), name.end(), '/', '_');
-        std::ifstream in(fs::path(KEL_TEST_DATA_DIR) / "figures" / (name + ".figures"));
-        TResult r;
-        r.Code = -1;
-        std::string line;
-        if (!std::getline(in, line))
-            return r;
-        r.Code = std::stoi(line);
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            dxftest::TFigure f;
-            std::getline(fields, f.Key, '\t');
-            for (std::string v; std::getline(fields, v, '\t');)
-                f.Values.push_back(std::stod(v));
-            r.Figures.push_back(std::move(f));
-        }
-        return r;
+        return dxftest::Recorded(fs::path(KEL_TEST_DATA_DIR) / "figures" / (name + ".figures"));
     }
     // Converts the file; the result recorded of it, the same figures.
     // Returns the figures' count by kind.
     std::map<std::string, int> AsRecorded(const fs::path& in, const std::string& name) {
         SCOPED_TRACE(in.string());
-        const TResult typed = Convert(in), recorded = Recorded(name);
+        const TResult typed = Convert(in);
+        const dxftest::TRecorded recorded = Recorded(name);
         EXPECT_NE(recorded.Code, -1) << "nothing recorded of " << name;
         EXPECT_EQ(typed.Code, recorded.Code);
         EXPECT_EQ(typed.Figures.size(), recorded.Figures.size());

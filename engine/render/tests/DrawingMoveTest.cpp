@@ -147,6 +147,44 @@ TEST_F(DrawingMoveTest, XYMoveTurnsAboutItsCentreAndRotateRefusesUnknownModes) {
     EXPECT_THROW(base.XY(0, 0, x, y), EKelError);
 }
 
+// The figures of one block under one move as brelXYMove moves a figure:
+// about (1, 1) by a quarter turn, doubled, then by (0, 5); the other
+// blocks' figures stay. A move that fails ends the walk: the figures after
+// it stay.
+TEST_F(DrawingMoveTest, MoveBlockFiguresMovesTheFiguresOfItsBlockOnly) {
+    THeader* in2 = AddLine(2, 1, 3, 1, 2);
+    THeader* text = AddText("A", 2, 1, 1.0, 10, 0.5, 2);
+    THeader* in0 = AddLine(2, 1, 3, 1);
+    TXYMoveOld m;
+    m.x0 = 1;
+    m.y0 = 1;
+    m.my = 5;
+    m.ss = kPi / 2;
+    m.cosX = 0;
+    m.sinX = 1;
+    m.scl = 2;
+    MoveBlockFigures(p_, 2, m);
+    const auto* l = static_cast<const TLine*>(in2->lpData);
+    EXPECT_NEAR(l->dX1, 1, 1e-12);
+    EXPECT_NEAR(l->dY1, 8, 1e-12);
+    EXPECT_NEAR(l->dX2, 1, 1e-12);
+    EXPECT_NEAR(l->dY2, 10, 1e-12);
+    const auto* t = static_cast<const TText*>(text->lpData);
+    EXPECT_NEAR(t->dY, 8, 1e-12);
+    EXPECT_NEAR(t->dS, 0.5 + kPi / 2, 1e-12);
+    const auto* other = static_cast<const TLine*>(in0->lpData);
+    EXPECT_EQ(Val(other->dX1), 2);
+    EXPECT_EQ(Val(other->dY2), 1);
+
+    MoveBlockFigures(p_, 99, m); // no such block: nothing
+    EXPECT_EQ(Val(other->dX1), 2);
+
+    TXYMoveParam fails; // moves no point
+    MoveBlockFigures(p_, 2, fails);
+    EXPECT_NEAR(t->dY, 8, 1e-12) << "the walk ended at the line";
+    EXPECT_NEAR(t->dS, 0.5 + kPi / 2, 1e-12);
+}
+
 TEST_F(DrawingMoveTest, MoveBlockByHonoursTheAxisBits) {
     TBlock* b = Block(2);
     ASSERT_NE(b, nullptr);

@@ -1,4 +1,5 @@
-"""Writes DXF drawings that both mappings of the DXF import must make alike:
+"""Writes DXF drawings that the DXF import must make as recorded (of its
+earlier mapping of entities, data/figures/dxfin):
 splines by fit points and by control points (rational, closed, raised),
 solid and patterned hatches (polyline, circle, ellipse and arc-edged
 boundaries), linear, aligned, angular, radial and diameter dimensions,
