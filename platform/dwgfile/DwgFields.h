@@ -1217,23 +1217,20 @@ struct TTextFields {
         }
     }
     template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
-    // The writer leaves thickness, oblique angle and generation at 0.
-    // The oblique angle, the thickness and an attribute's own groups are
-    // put, not taken; the vertical alignment is taken as a text's (73).
+    // An attribute's own groups are put, not taken; the vertical alignment
+    // is taken as a text's (73).
     template <class Io, class R> static void Groups(Io& io, R& r) {
         io.Point(10, r.p);
         io.Real(40, r.height);
         io.Text(1, r.text);
         io.AngleOpt(50, r.rotation);
         io.RealOpt(41, r.width, 1);
-        if (!Io::kTaking)
-            io.AngleOpt(51, r.oblique);
+        io.AngleOpt(51, r.oblique);
         io.IntOpt(71, r.generation);
         io.IntOpt(72, r.horizontal);
         // The alignment point at the text's height when its own is not given.
         io.PointIf(11, r.a, r.aligned, r.p[2]);
-        if (!Io::kTaking)
-            io.RealOpt(39, r.thickness);
+        io.RealOpt(39, r.thickness);
         io.Normal(r.n);
         if (Io::kTaking) {
             io.Int(73, r.vertical);

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,7 +195,156 @@ TEntity Ent(const char* type, std::vector<TGroup> g) {
     return e;
 }
 
+// The entities of a DXF file's entities and blocks by their layers (the
+// first of each), their groups as they stand but for the layer (8) and the
+// handles and markers (5, 330, 100).
+std::map<std::string, TEntity> DxfEntitiesByLayer(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        lines.push_back(l);
+    }
+    std::map<std::string, TEntity> byLayer;
+    TEntity e;
+    bool inside = false;
+    auto done = [&] {
+        if (!e.type.empty())
+            byLayer.emplace(e.layer, std::move(e));
+        e = TEntity();
+    };
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = std::stoi(lines[i]);
+        std::string v = lines[i + 1];
+        v.erase(0, std::min(v.find_first_not_of(' '), v.size()));
+        if (code == 0) {
+            done();
+            if (v == "SECTION" && i + 3 < lines.size())
+                inside = lines[i + 3] == "ENTITIES" || lines[i + 3] == "BLOCKS";
+            else if (inside && v != "ENDSEC" && v != "BLOCK" && v != "ENDBLK")
+                e.type = v;
+        } else if (!e.type.empty() && code == 8) {
+            e.layer = v;
+        } else if (!e.type.empty() && code != 5 && code != 330 && code != 100) {
+            e.body.emplace_back(code, v);
+        }
+    }
+    done();
+    return byLayer;
+}
+
+// A DXF of one entity of groups for an outside reader: of R2000 with its
+// subclass markers for a light polyline, else of R12.
+void WriteDxfOf(const fs::path& file, const std::string& type, const std::string& layer,
+                const std::vector<TGroup>& body) {
+    std::ofstream o(file, std::ios::binary);
+    const bool r2000 = type == "LWPOLYLINE";
+    if (r2000)
+        o << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";
+    o << "0\nSECTION\n2\nENTITIES\n0\n" << type << "\n";
+    if (r2000)
+        o << "100\nAcDbEntity\n";
+    o << "8\n" << layer << "\n";
+    if (r2000)
+        o << "100\nAcDbPolyline\n";
+    for (const TGroup& g : body)
+        o << g.code << "\n" << g.Text() << "\n";
+    if (type == "POLYLINE")
+        o << "0\nSEQEND\n8\n" << layer << "\n";
+    o << "0\nENDSEC\n0\nEOF\n";
+}
+
+// The values ezdxf prints of the entity of a layer in a file:
+// "TYPE layer key=value ...".
+std::map<std::string, double> EzdxfValues(const std::string& python, const fs::path& file,
+                                          const std::string& layer) {
+    const std::string out = kel::testtools::Shell(python + " " + KEL_TEST_DATA_DIR "/ezdxf_groups.py read '" +
+                                                  file.string() + "' 2>&1");
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string type, on;
+        words >> type >> on;
+        if (on != layer)
+            continue;
+        std::map<std::string, double> values;
+        for (std::string w; words >> w;)
+            if (const size_t eq = w.find('='); eq != std::string::npos)
+                values[w.substr(0, eq)] = std::stod(w.substr(eq + 1));
+        return values;
+    }
+    ADD_FAILURE() << "ezdxf gives no entity on " << layer << ": " << out;
+    return {};
+}
+
 } // namespace
+
+// Values ezdxf wrote: each taken from its groups, the same after the
+// entity is written into a DWG and read back (of the kinds the writer
+// writes), and put back as groups ezdxf reads as it wrote them.
+TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
+    const std::string python = kel::testtools::PythonWith("ezdxf");
+    if (python.empty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    const fs::path dir = fs::path(KEL_TEST_OUTPUT_DIR) / "dwgfile" / "outside-values";
+    fs::create_directories(dir);
+    const fs::path fixture = dir / "ezdxf.dxf";
+    int status = -1;
+    kel::testtools::Shell(python + " " KEL_TEST_DATA_DIR "/ezdxf_groups.py write '" + fixture.string() + "'",
+                          &status);
+    ASSERT_EQ(status, 0);
+    const std::map<std::string, TEntity> byLayer = DxfEntitiesByLayer(fixture);
+    using TGet = std::function<double(const TEntityRecord::TValue&)>;
+    auto text = [](double TTextFields::*m, bool angle = false) -> TGet {
+        return [=](const TEntityRecord::TValue& v) {
+            const double x = std::get<TTextFields>(v).*m;
+            return angle ? x * 180 / kPi : x;
+        };
+    };
+    struct TCase {
+        const char* layer;
+        const char* key; // ezdxf's name
+        double want;
+        TGet get;
+    };
+    const TCase cases[] = {
+        {"text", "thickness", 2.5, text(&TTextFields::thickness)},
+        {"text", "oblique", 15, text(&TTextFields::oblique, true)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " " + c.key);
+        const auto found = byLayer.find(c.layer);
+        ASSERT_NE(found, byLayer.end());
+        const TEntity& e = found->second;
+        const TEntityRecord::TValue taken = ValueOfGroups(e);
+        EXPECT_NEAR(c.get(taken), c.want, 1e-12);
+        TEntityRecord::TValue back = taken;
+        if (e.type == "TEXT" || e.type == "LWPOLYLINE") {
+            for (const char* release : {"AC1014", "AC1015", "AC1018", "AC1032"}) {
+                TDrawing d;
+                NeedLayer(d.layers, e.layer);
+                NeedStyle(d.styles, e.textStyle);
+                d.model = {e};
+                const TReadDrawing read = ReadDwg(WriteDwg(d, release));
+                ASSERT_EQ(read.drawing.model.size(), 1u);
+                ASSERT_TRUE(read.drawing.model[0].record);
+                back = read.drawing.model[0].record->value;
+                EXPECT_NEAR(c.get(back), c.want, 1e-12) << release;
+            }
+        }
+        TEntity put;
+        std::visit(
+            [&](const auto& f) {
+                if constexpr (requires { f.Put(put); })
+                    f.Put(put);
+            },
+            back);
+        const fs::path file = dir / (std::string(c.layer) + ".dxf");
+        WriteDxfOf(file, e.type, e.layer, put.body);
+        EXPECT_NEAR(EzdxfValues(python, file, c.layer)[c.key], c.want, 1e-9);
+    }
+}
 
 // Every entity of a kind with a record, in every DWG drawing other programs
 // wrote, has the record it was read into; the record its groups make is
