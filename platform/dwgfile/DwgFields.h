@@ -1217,8 +1217,8 @@ struct TTextFields {
         }
     }
     template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
-    // An attribute's own groups are put, not taken; the vertical alignment
-    // is taken as a text's (73).
+    // An attribute's vertical alignment is its 74, its 73 the field length
+    // (a text's vertical alignment).
     template <class Io, class R> static void Groups(Io& io, R& r) {
         io.Point(10, r.p);
         io.Real(40, r.height);
@@ -1232,10 +1232,6 @@ struct TTextFields {
         io.PointIf(11, r.a, r.aligned, r.p[2]);
         io.RealOpt(39, r.thickness);
         io.Normal(r.n);
-        if (Io::kTaking) {
-            io.Int(73, r.vertical);
-            return;
-        }
         if (r.multiline)
             return;
         if (r.kind != TKind::Text) {
@@ -1243,6 +1239,7 @@ struct TTextFields {
             io.Int(70, r.attributeFlags);
             if (r.kind == TKind::Attdef)
                 io.Text(3, r.prompt);
+            io.IntOpt(73, r.fieldLength);
         }
         io.IntOpt(r.kind == TKind::Text ? 73 : 74, r.vertical);
     }

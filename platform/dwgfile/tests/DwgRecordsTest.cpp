@@ -302,6 +302,9 @@ TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
             return angle ? x * 180 / kPi : x;
         };
     };
+    auto textInt = [](auto TTextFields::*m) -> TGet {
+        return [=](const TEntityRecord::TValue& v) { return double(std::get<TTextFields>(v).*m); };
+    };
     struct TCase {
         const char* layer;
         const char* key; // ezdxf's name
@@ -311,6 +314,11 @@ TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
     const TCase cases[] = {
         {"text", "thickness", 2.5, text(&TTextFields::thickness)},
         {"text", "oblique", 15, text(&TTextFields::oblique, true)},
+        // An attribute's vertical alignment is its 74, its field length 73.
+        {"attrib", "valign", 2, textInt(&TTextFields::vertical)},
+        {"attrib", "field_length", 8, textInt(&TTextFields::fieldLength)},
+        {"attdef", "valign", 3, textInt(&TTextFields::vertical)},
+        {"attdef", "field_length", 5, textInt(&TTextFields::fieldLength)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.layer) + " " + c.key);
@@ -319,6 +327,12 @@ TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
         const TEntity& e = found->second;
         const TEntityRecord::TValue taken = ValueOfGroups(e);
         EXPECT_NEAR(c.get(taken), c.want, 1e-12);
+        if (const auto* t = std::get_if<TTextFields>(&taken)) {
+            // The same by the record's own Take.
+            TTextFields own{.kind = t->kind};
+            own.Take(TGroups(e), bits::TVersion{1015});
+            EXPECT_NEAR(c.get(own), c.want, 1e-12);
+        }
         TEntityRecord::TValue back = taken;
         if (e.type == "TEXT" || e.type == "LWPOLYLINE") {
             for (const char* release : {"AC1014", "AC1015", "AC1018", "AC1032"}) {
