@@ -1305,13 +1305,11 @@ struct TLwpolylineFields {
             d.BD(endWidths[k]);
         }
     }
-    // The points with their bulges (42 after a point; kept when one is not
-    // 0), a constant width, the elevation, the normal and whether it is
-    // closed (the writer gives no bulges).
-    // Taken of a DXF's groups: the vertices' places and bulges (a vertex
-    // given 10 and 20), closed (70: 1), the width and the elevation; the
-    // other flags by what is given. The thickness and the vertices' widths
-    // are put, not taken.
+    // The points with their widths (40 and 41 after a point) and bulges
+    // (42 after it), each kept when one is not 0, a constant width, the
+    // elevation, the thickness, the normal and whether it is closed.
+    // Taken of a DXF's groups: the vertices (a vertex given 10 and 20),
+    // closed (70: 1); the other flags by what is given.
     template <class Io, class R> static void Groups(Io& io, R& r) {
         io.Fixed(90, r.points);
         if constexpr (Io::kTaking)
@@ -1321,19 +1319,28 @@ struct TLwpolylineFields {
         if (Io::kTaking || r.flags & 4)
             io.Real(43, r.width);
         io.RealOpt(38, r.elevation);
-        if (!Io::kTaking)
-            io.RealOpt(39, r.thickness);
+        io.RealOpt(39, r.thickness);
         if constexpr (Io::kTaking) {
             const TGroup* x = nullptr;
+            // The value of a vertex's group of v (the vertices before it
+            // given 0).
+            auto vertex = [&](std::vector<double>& v, const TGroup& gr) {
+                if (r.pts.empty())
+                    return;
+                v.resize(r.pts.size());
+                v.back() = gr.Number();
+            };
             for (const auto& gr : io.Groups().Entity().body) {
-                if (gr.code == 10) {
+                if (gr.code == 10)
                     x = &gr;
-                } else if (gr.code == 20 && x) {
+                else if (gr.code == 20 && x)
                     r.pts.push_back({x->Number(), gr.Number()});
-                } else if (gr.code == 42 && !r.pts.empty()) {
-                    r.bulges.resize(r.pts.size());
-                    r.bulges.back() = gr.Number();
-                }
+                else if (gr.code == 40)
+                    vertex(r.startWidths, gr);
+                else if (gr.code == 41)
+                    vertex(r.endWidths, gr);
+                else if (gr.code == 42)
+                    vertex(r.bulges, gr);
             }
         } else {
             for (uint32_t k = 0; k < r.points; ++k) {
@@ -1352,13 +1359,25 @@ struct TLwpolylineFields {
     void Take(const TGroups& g) {
         TakeGroups(*this, g);
         points = uint32_t(pts.size());
-        if (std::all_of(bulges.begin(), bulges.end(), [](double b) { return b == 0; }))
+        auto zero = [](const std::vector<double>& v) {
+            return std::all_of(v.begin(), v.end(), [](double b) { return b == 0; });
+        };
+        if (zero(bulges))
             bulges.clear();
         else
             bulges.resize(points);
         bulgeCount = uint32_t(bulges.size());
+        if (zero(startWidths) && zero(endWidths)) {
+            startWidths.clear();
+            endWidths.clear();
+        } else {
+            startWidths.resize(points);
+            endWidths.resize(points);
+        }
+        widthCount = uint32_t(startWidths.size());
         const bool normal = !(n[0] == 0 && n[1] == 0 && n[2] == 1);
-        flags |= (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (bulgeCount ? 16 : 0);
+        flags |= (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (thickness != 0 ? 2 : 0) |
+                 (normal ? 1 : 0) | (bulgeCount ? 16 : 0) | (widthCount ? 32 : 0);
     }
     void Put(TEntity& e) const { PutGroups(*this, e); }
 };

@@ -305,6 +305,17 @@ TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
     auto textInt = [](auto TTextFields::*m) -> TGet {
         return [=](const TEntityRecord::TValue& v) { return double(std::get<TTextFields>(v).*m); };
     };
+    auto light = [](double TLwpolylineFields::*m) -> TGet {
+        return [=](const TEntityRecord::TValue& v) { return std::get<TLwpolylineFields>(v).*m; };
+    };
+    // A vertex's width (-1 when it has none).
+    auto vertexWidth = [](size_t k, bool end) -> TGet {
+        return [=](const TEntityRecord::TValue& v) {
+            const auto& f = std::get<TLwpolylineFields>(v);
+            const auto& w = end ? f.endWidths : f.startWidths;
+            return k < w.size() && k < f.widthCount && (f.flags & 32) ? w[k] : -1;
+        };
+    };
     struct TCase {
         const char* layer;
         const char* key; // ezdxf's name
@@ -319,6 +330,13 @@ TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
         {"attrib", "field_length", 8, textInt(&TTextFields::fieldLength)},
         {"attdef", "valign", 3, textInt(&TTextFields::vertical)},
         {"attdef", "field_length", 5, textInt(&TTextFields::fieldLength)},
+        {"lwconst", "thickness", 1.5, light(&TLwpolylineFields::thickness)},
+        {"lwconst", "const_width", 0.25, light(&TLwpolylineFields::width)},
+        {"lwwidths", "start0", 1, vertexWidth(0, false)},
+        {"lwwidths", "end0", 2, vertexWidth(0, true)},
+        {"lwwidths", "start1", 0.5, vertexWidth(1, false)},
+        {"lwwidths", "end1", 0.5, vertexWidth(1, true)},
+        {"lwwidths", "start2", 0, vertexWidth(2, false)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.layer) + " " + c.key);
