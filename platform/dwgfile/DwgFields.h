@@ -1493,11 +1493,10 @@ struct TMeshFields {
         d.BS(m);
         d.BS(nCount);
     }
-    // The curve type is taken, not put.
+    // The curve type (75: 0 none, 5 quadratic, 6 cubic, 8 Bezier).
     template <class Io, class R> static void Groups(Io& io, R& r) {
         io.Flags(70, r.flags, 16, 8 | 64);
-        if (Io::kTaking)
-            io.Int(75, r.curve);
+        io.IntOpt(75, r.curve);
         io.Int(71, r.m);
         io.Int(72, r.nCount);
     }

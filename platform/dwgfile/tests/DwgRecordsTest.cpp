@@ -337,6 +337,8 @@ TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
         {"lwwidths", "start1", 0.5, vertexWidth(1, false)},
         {"lwwidths", "end1", 0.5, vertexWidth(1, true)},
         {"lwwidths", "start2", 0, vertexWidth(2, false)},
+        {"mesh", "smooth_type", 6,
+         [](const TEntityRecord::TValue& v) { return double(std::get<TMeshFields>(v).curve); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.layer) + " " + c.key);
