@@ -6,6 +6,7 @@
 #include "cmake/KelTestTools.h"
 #include "platform/dwgfile/DwgOld.h"
 #include "platform/dwgfile/DwgRead.h"
+#include "platform/dwgfile/tests/DwgReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -278,11 +279,28 @@ std::map<std::string, double> EzdxfValues(const std::string& python, const fs::p
     return {};
 }
 
+// The value an outside DWG reader lists of an entity (dwg-list.mjs) by
+// ezdxf's name of it: an oblique angle in degrees, a vertex's width by its
+// number.
+double Listed(const nlohmann::json& e, const std::string& key) {
+    if (key == "oblique")
+        return e.value("oblique", 0.0) * 180 / kPi;
+    if (key == "const_width")
+        return e.value("width", 0.0);
+    for (const auto& [side, name] : {std::pair{0, "start"}, std::pair{1, "end"}})
+        if (key.rfind(name, 0) == 0) {
+            const size_t k = std::stoul(key.substr(std::string(name).size()));
+            return e.contains("widths") && k < e["widths"].size() ? e["widths"][k][side].get<double>() : -1;
+        }
+    return e.value(key, 0.0);
+}
+
 } // namespace
 
 // Values ezdxf wrote: each taken from its groups, the same after the
-// entity is written into a DWG and read back (of the kinds the writer
-// writes), and put back as groups ezdxf reads as it wrote them.
+// entity is written into a DWG and read back, by us and by the outside DWG
+// readers (of the kinds the writer writes), and put back as groups ezdxf
+// reads as it wrote them.
 TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
     const std::string python = kel::testtools::PythonWith("ezdxf");
     if (python.empty())
@@ -340,6 +358,9 @@ TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
         {"mesh", "smooth_type", 6,
          [](const TEntityRecord::TValue& v) { return double(std::get<TMeshFields>(v).curve); }},
     };
+    // The DWG files written, for the outside readers: the case of each.
+    std::vector<fs::path> written;
+    std::vector<const TCase*> writtenCase;
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.layer) + " " + c.key);
         const auto found = byLayer.find(c.layer);
@@ -360,7 +381,11 @@ TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
                 NeedLayer(d.layers, e.layer);
                 NeedStyle(d.styles, e.textStyle);
                 d.model = {e};
-                const TReadDrawing read = ReadDwg(WriteDwg(d, release));
+                const std::string bytes = WriteDwg(d, release);
+                written.push_back(dir / (std::string(c.layer) + "-" + c.key + "-" + release + ".dwg"));
+                writtenCase.push_back(&c);
+                std::ofstream(written.back(), std::ios::binary) << bytes;
+                const TReadDrawing read = ReadDwg(bytes);
                 ASSERT_EQ(read.drawing.model.size(), 1u);
                 ASSERT_TRUE(read.drawing.model[0].record);
                 back = read.drawing.model[0].record->value;
@@ -377,6 +402,17 @@ TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
         const fs::path file = dir / (std::string(c.layer) + ".dxf");
         WriteDxfOf(file, e.type, e.layer, put.body);
         EXPECT_NEAR(EzdxfValues(python, file, c.layer)[c.key], c.want, 1e-9);
+    }
+    if (!kel::dwgtest::ReadersInstalled())
+        GTEST_SKIP() << "the DWG readers are not installed in " << kel::testtools::NpmFolder();
+    for (const char* reader : kel::dwgtest::kReaders) {
+        const std::vector<nlohmann::json> lists = kel::dwgtest::ListEach(reader, written);
+        for (size_t i = 0; i < written.size(); ++i) {
+            SCOPED_TRACE(std::string(reader) + " " + written[i].filename().string());
+            ASSERT_EQ(lists[i].value("error", -1), 0) << lists[i].dump();
+            ASSERT_EQ(lists[i]["entities"].size(), 1u);
+            EXPECT_NEAR(Listed(lists[i]["entities"][0], writtenCase[i]->key), writtenCase[i]->want, 1e-9);
+        }
     }
 }
 
