@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -659,6 +660,41 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     EXPECT_EQ(dm.elevation, 3);
     EXPECT_EQ(dm.p15[0], 4);
     EXPECT_DOUBLE_EQ(dm.textRotation, kPi / 2);
+    // A DXF's dimension gives its text's placement, spacing and measurement;
+    // the writer takes a rotated one (an angle given) by its points, its
+    // measurement their distance, the rest at its defaults.
+    const TEntity placed = Ent("DIMENSION", {{70, 1.0},
+                                             {13, 0.0},
+                                             {14, 3.0},
+                                             {24, 4.0},
+                                             {50, 30.0},
+                                             {12, 7.0},
+                                             {22, 8.0},
+                                             {51, 10.0},
+                                             {52, 20.0},
+                                             {42, 9.0},
+                                             {71, 1.0},
+                                             {72, 2.0},
+                                             {41, 1.5}});
+    const auto placedRecord = RecordOfGroups(placed);
+    const auto& any = std::get<TDimensionFields>(placedRecord->value);
+    TDimensionFields writer;
+    writer.Take(TGroups(placed));
+    EXPECT_EQ(any.kind, TKind::DimAligned);
+    EXPECT_EQ(writer.kind, TKind::DimLinear);
+    for (const TDimensionFields* f : std::initializer_list<const TDimensionFields*>{&any, &writer}) {
+        EXPECT_EQ(f->p14[1], 4);
+        EXPECT_DOUBLE_EQ(f->angle, kPi / 6);
+    }
+    const std::array<double, 7> given = {any.p12[1],       any.horizontal,         any.oblique,
+                                         any.measurement,  double(any.attachment), double(any.spacingStyle),
+                                         any.spacingFactor};
+    const std::array<double, 7> byWriter = {
+        writer.p12[1],       writer.horizontal,         writer.oblique,
+        writer.measurement,  double(writer.attachment), double(writer.spacingStyle),
+        writer.spacingFactor};
+    EXPECT_EQ(given, (std::array<double, 7>{8, Rad(10), Rad(20), 9, 1, 2, 1.5}));
+    EXPECT_EQ(byWriter, (std::array<double, 7>{0, 0, 0, 5, 5, 1, 1}));
 
     // A leader's points, each of 10, 20, 30.
     const auto leader = RecordOfGroups(
