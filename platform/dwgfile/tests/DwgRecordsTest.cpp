@@ -64,11 +64,13 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                 if (f.aligned)
                     Add(v, f.a, 3);
                 v.insert(v.end(), {f.rotation, f.height, f.width, double(f.horizontal), double(f.vertical),
-                                   double(f.text.size())});
+                                   double(f.text.size()), f.thickness, f.oblique});
                 Add(v, f.n, 3);
-                // An attribute's tag and flags (one of several lines has none).
+                // An attribute's tag, flags and field length (one of several
+                // lines has none).
                 if (f.kind != TKind::Text && !f.multiline)
-                    v.insert(v.end(), {double(f.tag.size()), double(f.attributeFlags)});
+                    v.insert(v.end(),
+                             {double(f.tag.size()), double(f.attributeFlags), double(f.fieldLength)});
             } else if constexpr (std::is_same_v<F, TInsertFields>) {
                 Add(v, f.p, 3);
                 Add(v, f.s, 3);
@@ -102,7 +104,14 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                 // Bulges of 0 alone are as none.
                 if (std::any_of(f.bulges.begin(), f.bulges.end(), [](double b) { return b != 0; }))
                     v.insert(v.end(), f.bulges.begin(), f.bulges.end());
-                v.insert(v.end(), {f.elevation, double(f.flags & 512)});
+                // Widths of 0 alone are as none too.
+                if (std::any_of(f.startWidths.begin(), f.startWidths.end(),
+                                [](double w) { return w != 0; }) ||
+                    std::any_of(f.endWidths.begin(), f.endWidths.end(), [](double w) { return w != 0; })) {
+                    v.insert(v.end(), f.startWidths.begin(), f.startWidths.end());
+                    v.insert(v.end(), f.endWidths.begin(), f.endWidths.end());
+                }
+                v.insert(v.end(), {f.elevation, double(f.flags & 512), f.width, f.thickness});
                 Add(v, f.n, 3);
             } else if constexpr (std::is_same_v<F, TDimensionFields>) {
                 v.insert(v.end(), {double(f.kind), f.mid[0], f.mid[1], f.elevation, f.textRotation,
@@ -175,7 +184,8 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                 else
                     v.insert(v.end(), {double(f.closed & 1), double(f.spline != 0)});
             } else if constexpr (std::is_same_v<F, TMeshFields>) {
-                v.insert(v.end(), {double(f.flags & ~(8 | 16 | 64)), double(f.m), double(f.nCount)});
+                v.insert(v.end(),
+                         {double(f.flags & ~(8 | 16 | 64)), double(f.curve), double(f.m), double(f.nCount)});
             } else if constexpr (std::is_same_v<F, TVertex2dFields>) {
                 Add(v, f.p, 3);
                 v.insert(v.end(), {double(f.flags), f.startWidth, f.endWidth, f.bulge});
