@@ -6,7 +6,9 @@
 // "entities": [...]}, every entity with its kind (DXF names), handle (hex),
 // owner (the block name), layer, colour (colorIndex, and rgb for a direct
 // colour: red in bits 16-23) and a common set of values: p (points as
-// [x, y, z]), r, a0, a1, ratio, text, height, block, scale; from the first
+// [x, y, z]), r, a0, a1, ratio, text, height, block, scale, thickness,
+// oblique (radians), width (a constant one), widths (a vertex's start and
+// end); from the first
 // reader also "header" (a few header variables) and "styles" (the text
 // styles' names and font files). The reader's code is
 // compiled once; each file is read by an instance of its own, as if in a
@@ -69,11 +71,18 @@ function fromLibredwg(e, owner) {
     case 'ELLIPSE':
       o.p = [P(e.center), P(e.majorAxisEndPoint)]; o.ratio = e.axisRatio; o.a0 = e.startAngle; o.a1 = e.endAngle;
       break;
-    case 'LWPOLYLINE': o.p = e.vertices.map((v) => [v.x, v.y, e.elevation ?? 0]); o.closed = (e.flag & 1) === 1; break;
+    case 'LWPOLYLINE':
+      o.p = e.vertices.map((v) => [v.x, v.y, e.elevation ?? 0]); o.closed = (e.flag & 1) === 1;
+      o.thickness = e.thickness; o.width = e.constantWidth;
+      o.widths = e.vertices.map((v) => [v.startWidth ?? 0, v.endWidth ?? 0]);
+      break;
     case 'POLYLINE2D': case 'POLYLINE3D':
       o.type = 'POLYLINE'; o.p = e.vertices.map((v) => [v.x, v.y, v.z]); o.closed = (e.flag & 1) === 1; break;
     case '3DFACE': case 'SOLID': o.p = [P(e.corner1), P(e.corner2), P(e.corner3), P(e.corner4)]; break;
-    case 'TEXT': o.p = [P(e.startPoint)]; o.text = e.text; o.height = e.textHeight; break;
+    case 'TEXT':
+      o.p = [P(e.startPoint)]; o.text = e.text; o.height = e.textHeight; o.thickness = e.thickness;
+      o.oblique = e.obliqueAngle;
+      break;
     case 'MTEXT': o.p = [P(e.insertionPoint)]; o.text = e.text; o.height = e.textHeight; break;
     case 'INSERT':
       o.p = [P(e.insertionPoint)]; o.block = e.name; o.scale = [e.xScale, e.yScale, e.zScale]; o.a0 = e.rotation;
@@ -141,11 +150,20 @@ function fromLibdxfrw(T, e, owner) {
     case 'ARC': o.p = [P(e.basePoint)]; o.r = e.radius; o.a0 = e.startAngle; o.a1 = e.endAngle; break;
     case 'ELLIPSE':
       o.p = [P(e.basePoint), P(e.secPoint)]; o.ratio = e.ratio; o.a0 = e.startAngle; o.a1 = e.endAngle; break;
-    case 'LWPOLYLINE': o.p = vs(e.getVertexList(), e.elevation); o.closed = (e.flags & 1) === 1; break;
+    case 'LWPOLYLINE': {
+      o.p = vs(e.getVertexList(), e.elevation); o.closed = (e.flags & 1) === 1;
+      o.thickness = e.thickness; o.width = e.width; o.widths = [];
+      const l = e.getVertexList();
+      for (let i = 0; i < l.size(); ++i) o.widths.push([l.get(i).startWidth, l.get(i).endWidth]);
+      break;
+    }
     case 'POLYLINE': o.p = vs(e.getVertexList(), 0); o.closed = (e.flags & 1) === 1; break;
     case 'E3DFACE': case 'SOLID': case 'TRACE':
       o.p = [P(e.basePoint), P(e.secPoint), P(e.thirdPoint), P(e.fourPoint)]; break;
-    case 'TEXT': case 'MTEXT': o.p = [P(e.basePoint)]; o.text = dxText(e.text); o.height = e.height; break;
+    case 'TEXT': case 'MTEXT':
+      o.p = [P(e.basePoint)]; o.text = dxText(e.text); o.height = e.height;
+      if (name === 'TEXT') { o.thickness = e.thickness; o.oblique = e.oblique; }
+      break;
     case 'INSERT':
       o.p = [P(e.basePoint)]; o.block = e.name; o.scale = [e.xScale, e.yScale, e.zScale]; o.a0 = e.angle; break;
     case 'HATCH': o.loops = e.getLoopList().size(); break;

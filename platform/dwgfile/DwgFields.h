@@ -10,9 +10,9 @@
 //   Put(entity): the entity's DXF groups of the record (after reading);
 //   Groups(io, r): both of those in one description, each group named
 //     once, for io a group source or a group sink (TGroupSource,
-//     TGroupSink); Take and Put are then its wrappers. DIMENSION (a Take
-//     for the writer, TakeAny for a DXF's) and HATCH, whose groups differ
-//     much between the two directions, keep a Take and a Put of their own.
+//     TGroupSink); Take and Put are then its wrappers. A DIMENSION is
+//     taken in two forms, the writer's (Take) and a DXF's (TakeAny), told
+//     apart by an option of its one description.
 // A record's defaults are what the writer writes of fields the drawing
 // does not give. Counts the reader takes are checked against the bits
 // left before anything is allocated for them.
@@ -138,18 +138,39 @@ inline void PutThickness(TEntity& e, double t) {
 //     record's kind added and those of dropped left out, taken without the
 //     kind's bits;
 //   Bool(code, b, def): a number not 0, put as 1 or 0;
-//   Text(code, s): a text; LongText(code, more, s): a text put whole as
-//     code, taken as the groups more and code in their order;
+//   Text(code, s): a text; TextOpt: the same, put only when not empty;
+//   LongText(code, more, s): a text put whole as code, taken as the groups
+//     more and code in their order;
+//   PointXY(code, xy, z): the point of code as its x and y and its height;
 //   PointIf(code, p, given, dz), RealIf(code, x, given, def): a value
 //     given or not (taken: whether the group is there), put when given;
 //   Fixed(code, v): a group put and never taken (a value fixed, or one
 //     the record derives from others).
+// Groups that repeat in runs (a hatch's paths and edges) are named in the
+// order of the file, from Start on taken one by one at the source's
+// cursor: each call above takes the group at the cursor when it has the
+// call's code (moving past it), else its default, and
+//   Start(code, n): the cursor after the first group of code; put: code
+//     with the count n;
+//   XY(code, xy): a 2D point, code and code + 10;
+//   Count(code, n): a count (taken: none when not positive, at most what
+//     32 bits hold);
+//   Each(code, v, n, fn, span): fn(item, k) for the items of v; taken:
+//     items added while the group at the cursor has code and span groups
+//     are left, at most n (a count read is no bound beyond the groups);
+//   Item(v, k): item k of a vector beside the one Each runs over (taken:
+//     added);
+//   PassTo(codes): taken: the cursor moved to the next group of one of
+//     the codes (groups not known passed over); put: nothing;
+//   Ahead(j): taken: the code of the group j after the cursor (kNoGroup
+//     past the end).
 // kTaking tells the source from the sink where a record does more on one
 // side (a value derived from others, a group only put).
+constexpr int kNoGroup = -1000000;
 class TGroupSource {
 public:
     static constexpr bool kTaking = true;
-    explicit TGroupSource(const TGroups& g) : g_(g) {}
+    explicit TGroupSource(const TGroups& g) : g_(g), body_(g.Entity().body) {}
     const TGroups& Groups() const { return g_; }
     void Point(int code, double* p, double dx = 0, double dy = 0, double dz = 0) const {
         p[0] = g_.D(code, dx);
@@ -171,8 +192,19 @@ public:
                 v.push_back(gr.Number());
     }
     void PointOpt(int code, double* p) const { g_.P(code, p); }
-    void Bool(int code, bool& b, int def = 0) const { b = g_.I(code, def) != 0; }
+    // A flag: not 0 (by its code, its whole part; at the cursor, the number).
+    void Bool(int code, bool& b, int def = 0) const {
+        b = (sequential_ ? D(code, def) : double(g_.I(code, def))) != 0;
+    }
     void Text(int code, std::string& s) const { s = g_.S(code); }
+    void TextOpt(int code, std::string& s) const { s = g_.S(code); }
+    void PointXY(int code, double* xy, double& z) const {
+        double p[3];
+        g_.P(code, p);
+        xy[0] = p[0];
+        xy[1] = p[1];
+        z = p[2];
+    }
     void LongText(int code, int more, std::string& s) const {
         for (const auto& gr : g_.Entity().body)
             if (gr.code == more || gr.code == code)
@@ -187,19 +219,63 @@ public:
         given = g_.Find(code) != nullptr;
         x = g_.D(code, def);
     }
-    void Real(int code, double& x, double def = 0) const { x = g_.D(code, def); }
+    void Real(int code, double& x, double def = 0) const { x = D(code, def); }
     void RealOpt(int code, double& x, double def = 0) const { x = g_.D(code, def); }
-    template <class T> void Int(int code, T& x, int def = 0) const { x = T(g_.I(code, def)); }
+    template <class T> void Int(int code, T& x, int def = 0) const { x = T(int(D(code, def))); }
     template <class T> void IntOpt(int code, T& x, int def = 0) const { x = T(g_.I(code, def)); }
-    void Angle(int code, double& rad, double defDeg = 0) const { rad = Rad(g_.D(code, defDeg)); }
+    void Angle(int code, double& rad, double defDeg = 0) const { rad = Rad(D(code, defDeg)); }
     void AngleOpt(int code, double& rad) const { rad = Rad(g_.D(code)); }
     void Normal(double* n) const { g_.Normal(n); }
     void Height(int code, double& z) const { z = g_.D(code + 20); }
     template <class T> void Flags(int code, T& x, int kindBits, int) const { x = T(g_.I(code) & ~kindBits); }
     void Fixed(int, int64_t) const {}
 
+    void Start(int code, uint32_t) const {
+        at_ = 0;
+        while (at_ < body_.size() && body_[at_].code != code)
+            ++at_;
+        at_ = std::min(at_ + 1, body_.size());
+        sequential_ = true;
+    }
+    void XY(int code, double* xy) const {
+        xy[0] = D(code, 0);
+        xy[1] = D(code + 10, 0);
+    }
+    void XY(int code, std::pair<double, double>& xy) const {
+        xy.first = D(code, 0);
+        xy.second = D(code + 10, 0);
+    }
+    void Count(int code, uint32_t& n) const {
+        const double v = D(code, 0);
+        n = v >= 1 ? uint32_t(std::min(v, 4294967295.0)) : 0u;
+    }
+    template <class V, class F> void Each(int code, V& v, uint32_t n, F fn, size_t span = 1) const {
+        for (uint32_t k = 0; k < n && at_ + span <= body_.size() && body_[at_].code == code; ++k) {
+            v.emplace_back();
+            fn(v.back(), k);
+        }
+    }
+    template <class T> T& Item(std::vector<T>& v, uint32_t) const { return v.emplace_back(); }
+    void PassTo(std::initializer_list<int> codes) const {
+        while (at_ < body_.size() && std::find(codes.begin(), codes.end(), body_[at_].code) == codes.end())
+            ++at_;
+    }
+    int Ahead(size_t j) const { return at_ + j < body_.size() ? body_[at_ + j].code : kNoGroup; }
+
 private:
+    // A number: by its code (the first group of it), or from Start on the
+    // group at the cursor.
+    double D(int code, double def) const {
+        if (!sequential_)
+            return g_.D(code, def);
+        if (at_ < body_.size() && body_[at_].code == code)
+            return body_[at_++].Number();
+        return def;
+    }
     const TGroups& g_;
+    const std::vector<TGroup>& body_;
+    mutable size_t at_ = 0;
+    mutable bool sequential_ = false;
 };
 
 class TGroupSink {
@@ -221,7 +297,15 @@ public:
     }
     void Bool(int code, bool b, int = 0) const { PutI(e_, code, b ? 1 : 0); }
     void Text(int code, const std::string& s) const { PutS(e_, code, s); }
+    void TextOpt(int code, const std::string& s) const {
+        if (!s.empty())
+            PutS(e_, code, s);
+    }
     void LongText(int code, int, const std::string& s) const { PutS(e_, code, s); }
+    void PointXY(int code, const double* xy, double z) const {
+        const double p[3] = {xy[0], xy[1], z};
+        Put3(e_, code, p);
+    }
     void PointIf(int code, const double* p, bool given, double = 0) const {
         if (given)
             Put3(e_, code, p);
@@ -254,6 +338,23 @@ public:
         PutI(e_, code, kindBits | (x & ~int64_t(dropped)));
     }
     void Fixed(int code, int64_t v) const { PutI(e_, code, v); }
+
+    void Start(int code, uint32_t n) const { PutI(e_, code, n); }
+    void XY(int code, const double* xy) const {
+        Put(e_, code, xy[0]);
+        Put(e_, code + 10, xy[1]);
+    }
+    void XY(int code, const std::pair<double, double>& xy) const {
+        Put(e_, code, xy.first);
+        Put(e_, code + 10, xy.second);
+    }
+    void Count(int code, uint32_t n) const { PutI(e_, code, n); }
+    template <class V, class F> void Each(int, const V& v, uint32_t, F fn, size_t = 1) const {
+        for (size_t k = 0; k < v.size(); ++k)
+            fn(v[k], uint32_t(k));
+    }
+    template <class T> const T& Item(const std::vector<T>& v, uint32_t k) const { return v[k]; }
+    void PassTo(std::initializer_list<int>) const {}
 
 private:
     TEntity& e_;
@@ -1116,28 +1217,21 @@ struct TTextFields {
         }
     }
     template <class S> void Refs(S& h) { h.H(kHardPtr, style); }
-    // The writer leaves thickness, oblique angle and generation at 0.
-    // The oblique angle, the thickness and an attribute's own groups are
-    // put, not taken; the vertical alignment is taken as a text's (73).
+    // An attribute's vertical alignment is its 74, its 73 the field length
+    // (a text's vertical alignment).
     template <class Io, class R> static void Groups(Io& io, R& r) {
         io.Point(10, r.p);
         io.Real(40, r.height);
         io.Text(1, r.text);
         io.AngleOpt(50, r.rotation);
         io.RealOpt(41, r.width, 1);
-        if (!Io::kTaking)
-            io.AngleOpt(51, r.oblique);
+        io.AngleOpt(51, r.oblique);
         io.IntOpt(71, r.generation);
         io.IntOpt(72, r.horizontal);
         // The alignment point at the text's height when its own is not given.
         io.PointIf(11, r.a, r.aligned, r.p[2]);
-        if (!Io::kTaking)
-            io.RealOpt(39, r.thickness);
+        io.RealOpt(39, r.thickness);
         io.Normal(r.n);
-        if (Io::kTaking) {
-            io.Int(73, r.vertical);
-            return;
-        }
         if (r.multiline)
             return;
         if (r.kind != TKind::Text) {
@@ -1145,6 +1239,7 @@ struct TTextFields {
             io.Int(70, r.attributeFlags);
             if (r.kind == TKind::Attdef)
                 io.Text(3, r.prompt);
+            io.IntOpt(73, r.fieldLength);
         }
         io.IntOpt(r.kind == TKind::Text ? 73 : 74, r.vertical);
     }
@@ -1210,13 +1305,11 @@ struct TLwpolylineFields {
             d.BD(endWidths[k]);
         }
     }
-    // The points with their bulges (42 after a point; kept when one is not
-    // 0), a constant width, the elevation, the normal and whether it is
-    // closed (the writer gives no bulges).
-    // Taken of a DXF's groups: the vertices' places and bulges (a vertex
-    // given 10 and 20), closed (70: 1), the width and the elevation; the
-    // other flags by what is given. The thickness and the vertices' widths
-    // are put, not taken.
+    // The points with their widths (40 and 41 after a point) and bulges
+    // (42 after it), each kept when one is not 0, a constant width, the
+    // elevation, the thickness, the normal and whether it is closed.
+    // Taken of a DXF's groups: the vertices (a vertex given 10 and 20),
+    // closed (70: 1); the other flags by what is given.
     template <class Io, class R> static void Groups(Io& io, R& r) {
         io.Fixed(90, r.points);
         if constexpr (Io::kTaking)
@@ -1226,19 +1319,28 @@ struct TLwpolylineFields {
         if (Io::kTaking || r.flags & 4)
             io.Real(43, r.width);
         io.RealOpt(38, r.elevation);
-        if (!Io::kTaking)
-            io.RealOpt(39, r.thickness);
+        io.RealOpt(39, r.thickness);
         if constexpr (Io::kTaking) {
             const TGroup* x = nullptr;
+            // The value of a vertex's group of v (the vertices before it
+            // given 0).
+            auto vertex = [&](std::vector<double>& v, const TGroup& gr) {
+                if (r.pts.empty())
+                    return;
+                v.resize(r.pts.size());
+                v.back() = gr.Number();
+            };
             for (const auto& gr : io.Groups().Entity().body) {
-                if (gr.code == 10) {
+                if (gr.code == 10)
                     x = &gr;
-                } else if (gr.code == 20 && x) {
+                else if (gr.code == 20 && x)
                     r.pts.push_back({x->Number(), gr.Number()});
-                } else if (gr.code == 42 && !r.pts.empty()) {
-                    r.bulges.resize(r.pts.size());
-                    r.bulges.back() = gr.Number();
-                }
+                else if (gr.code == 40)
+                    vertex(r.startWidths, gr);
+                else if (gr.code == 41)
+                    vertex(r.endWidths, gr);
+                else if (gr.code == 42)
+                    vertex(r.bulges, gr);
             }
         } else {
             for (uint32_t k = 0; k < r.points; ++k) {
@@ -1257,13 +1359,25 @@ struct TLwpolylineFields {
     void Take(const TGroups& g) {
         TakeGroups(*this, g);
         points = uint32_t(pts.size());
-        if (std::all_of(bulges.begin(), bulges.end(), [](double b) { return b == 0; }))
+        auto zero = [](const std::vector<double>& v) {
+            return std::all_of(v.begin(), v.end(), [](double b) { return b == 0; });
+        };
+        if (zero(bulges))
             bulges.clear();
         else
             bulges.resize(points);
         bulgeCount = uint32_t(bulges.size());
+        if (zero(startWidths) && zero(endWidths)) {
+            startWidths.clear();
+            endWidths.clear();
+        } else {
+            startWidths.resize(points);
+            endWidths.resize(points);
+        }
+        widthCount = uint32_t(startWidths.size());
         const bool normal = !(n[0] == 0 && n[1] == 0 && n[2] == 1);
-        flags |= (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (normal ? 1 : 0) | (bulgeCount ? 16 : 0);
+        flags |= (width != 0 ? 4 : 0) | (elevation != 0 ? 8 : 0) | (thickness != 0 ? 2 : 0) |
+                 (normal ? 1 : 0) | (bulgeCount ? 16 : 0) | (widthCount ? 32 : 0);
     }
     void Put(TEntity& e) const { PutGroups(*this, e); }
 };
@@ -1379,11 +1493,10 @@ struct TMeshFields {
         d.BS(m);
         d.BS(nCount);
     }
-    // The curve type is taken, not put.
+    // The curve type (75: 0 none, 5 quadratic, 6 cubic, 8 Bezier).
     template <class Io, class R> static void Groups(Io& io, R& r) {
         io.Flags(70, r.flags, 16, 8 | 64);
-        if (Io::kTaking)
-            io.Int(75, r.curve);
+        io.IntOpt(75, r.curve);
         io.Int(71, r.m);
         io.Int(72, r.nCount);
     }
@@ -1529,93 +1642,94 @@ struct TDimensionFields {
         h.H(kHardPtr, style);
         h.H(kHardPtr, block);
     }
-    // The writer writes aligned and rotated (linear) dimensions.
-    void Take(const TGroups& g) {
-        kind = g.Find(50) ? TKind::DimLinear : TKind::DimAligned;
-        double p11[3];
-        g.Normal(n);
-        g.P(10, p10);
-        g.P(11, p11);
-        g.P(13, p13);
-        g.P(14, p14);
-        mid[0] = p11[0];
-        mid[1] = p11[1];
-        elevation = p11[2];
-        text = g.S(1);
-        textRotation = Rad(g.D(53));
-        measurement = std::hypot(p14[0] - p13[0], p14[1] - p13[1], p14[2] - p13[2]);
-        angle = Rad(g.D(50));
+    // The kinds by a DXF's flags (70: 0 rotated, 1 aligned, 2 angular by
+    // two lines, 3 diameter, 4 radius, 5 angular by three points, 6
+    // ordinate); put, an arc and a large radial dimension as ordinate ones
+    // (their type tells them).
+    static constexpr TKind kByFlags[] = {TKind::DimLinear,   TKind::DimAligned, TKind::DimAng2Ln,
+                                         TKind::DimDiameter, TKind::DimRadius,  TKind::DimAng3Pt,
+                                         TKind::DimOrdinate, TKind::DimOrdinate};
+    int DxfFlags() const {
+        for (int k = 0; k < 6; ++k)
+            if (kByFlags[k] == kind)
+                return k;
+        return 6;
     }
-    // A DXF's dimension of any kind (for reading): the kind by the entity's
-    // type, else by its flags (70: 0 rotated, 1 aligned, 2 angular by two
-    // lines, 3 diameter, 4 radius, 5 angular by three points, 6 ordinate),
-    // its text, places and angles.
-    void TakeAny(const TGroups& g, std::string_view type) {
-        static constexpr TKind kByFlags[] = {TKind::DimLinear,   TKind::DimAligned, TKind::DimAng2Ln,
-                                             TKind::DimDiameter, TKind::DimRadius,  TKind::DimAng3Pt,
-                                             TKind::DimOrdinate, TKind::DimOrdinate};
-        kind = type == "ARC_DIMENSION"            ? TKind::ArcDimension
-               : type == "LARGE_RADIAL_DIMENSION" ? TKind::LargeRadialDimension
-                                                  : kByFlags[g.I(70) & 7];
-        double p11[3];
-        g.Normal(n);
-        g.P(11, p11);
-        mid[0] = p11[0];
-        mid[1] = p11[1];
-        elevation = p11[2];
-        g.P(10, p10);
-        g.P(13, p13);
-        g.P(14, p14);
-        g.P(15, p15);
-        p12[0] = g.D(12);
-        p12[1] = g.D(22);
-        p16[0] = g.D(16);
-        p16[1] = g.D(26);
-        text = g.S(1);
-        textRotation = Rad(g.D(53));
-        horizontal = Rad(g.D(51));
-        oblique = Rad(g.D(52));
-        angle = Rad(g.D(50));
-        measurement = g.D(42);
-        attachment = g.I(71, 5);
-        spacingStyle = g.I(72, 1);
-        spacingFactor = g.D(41, 1);
-    }
-    void Put(TEntity& e) const {
-        const double m[3] = {mid[0], mid[1], elevation};
-        Put3(e, 11, m);
-        if (!text.empty())
-            PutS(e, 1, text);
-        if (textRotation != 0)
-            fields::Put(e, 53, Deg(textRotation));
-        PutNormal(e, n);
-        PutI(e, 70,
-             kind == TKind::DimLinear     ? 0
-             : kind == TKind::DimAligned  ? 1
-             : kind == TKind::DimAng3Pt   ? 5
-             : kind == TKind::DimAng2Ln   ? 2
-             : kind == TKind::DimRadius   ? 4
-             : kind == TKind::DimDiameter ? 3
-                                          : 6);
+    // The points put, by their codes.
+    std::vector<int> PointsPut() const {
         switch (kind) {
         case TKind::ArcDimension:
         case TKind::LargeRadialDimension:
-            break;
+            return {};
         case TKind::DimLinear:
         case TKind::DimAligned:
-            Put3(e, 10, p10);
-            Put3(e, 13, p13);
-            Put3(e, 14, p14);
-            if (kind == TKind::DimLinear)
-                fields::Put(e, 50, Deg(angle));
-            break;
-        default:
-            for (const int code : Points())
-                if (code != 16)
-                    Put3(e, code, Point(code));
-            break;
+            return {10, 13, 14};
+        default: {
+            std::vector<int> v = Points();
+            std::erase(v, 16);
+            return v;
+        }
         }
     }
+    // A dimension's groups are taken in two forms. A DXF's (kDxf): its kind
+    // by its type (set before) or its flags, every point, its text's
+    // placement and spacing and its measurement as given. The writer's
+    // (kWriter): it writes aligned and rotated dimensions alone, rotated
+    // when an angle (50) is given, their measurement the distance of the
+    // points they measure, the rest at its defaults: the block of parts it
+    // writes beside shows the dimension as drawn. Put: the kind's flags and
+    // points; the text's placement, spacing and measurement are not.
+    enum class TForm { kDxf, kWriter };
+    template <class Io, class R> static void Groups(Io& io, R& r, TForm form = TForm::kDxf) {
+        io.PointXY(11, r.mid, r.elevation);
+        io.TextOpt(1, r.text);
+        io.AngleOpt(53, r.textRotation);
+        io.Normal(r.n);
+        if constexpr (Io::kTaking) {
+            const TGroups& g = io.Groups();
+            if (form == TForm::kWriter)
+                r.kind = g.Find(50) ? TKind::DimLinear : TKind::DimAligned;
+            else if (r.kind != TKind::ArcDimension && r.kind != TKind::LargeRadialDimension)
+                r.kind = kByFlags[g.I(70) & 7];
+            for (const int code : {10, 13, 14, 15})
+                io.Point(code, r.Point(code));
+        } else {
+            io.Fixed(70, r.DxfFlags());
+            for (const int code : r.PointsPut())
+                io.Point(code, r.Point(code));
+        }
+        if (Io::kTaking || r.kind == TKind::DimLinear)
+            io.Angle(50, r.angle);
+        if constexpr (Io::kTaking) {
+            if (form == TForm::kWriter) {
+                r.measurement = std::hypot(r.p14[0] - r.p13[0], r.p14[1] - r.p13[1], r.p14[2] - r.p13[2]);
+                return;
+            }
+            io.Real(12, r.p12[0]);
+            io.Real(22, r.p12[1]);
+            io.Real(16, r.p16[0]);
+            io.Real(26, r.p16[1]);
+            io.Angle(51, r.horizontal);
+            io.Angle(52, r.oblique);
+            io.Real(42, r.measurement);
+            io.Int(71, r.attachment, 5);
+            io.Int(72, r.spacingStyle, 1);
+            io.Real(41, r.spacingFactor, 1);
+        }
+    }
+    // The writer's.
+    void Take(const TGroups& g) {
+        TGroupSource io(g);
+        Groups(io, *this, TForm::kWriter);
+    }
+    // A DXF's dimension of any kind (for reading), of its type.
+    void TakeAny(const TGroups& g, std::string_view type) {
+        kind = type == "ARC_DIMENSION"            ? TKind::ArcDimension
+               : type == "LARGE_RADIAL_DIMENSION" ? TKind::LargeRadialDimension
+                                                  : TKind::DimAligned;
+        TakeGroups(*this, g);
+    }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A paragraph text: its place, normal, direction, the frame's width (from
@@ -2005,177 +2119,110 @@ struct THatchFields {
         d.BLCount(seeds, 128);
     }
 
-    void Take(const TGroups& g) {
-        const auto& body = g.Entity().body;
-        elevation = g.D(30);
-        g.Normal(n);
-        size_t i = 0;
-        while (i < body.size() && body[i].code != 91)
-            ++i;
-        auto num = [&](size_t k) { return body[k].Number(); };
-        // The value of the group with code at i (moving past it), else def.
-        auto take = [&](int code, double def = 0) {
-            if (i < body.size() && body[i].code == code)
-                return num(i++);
-            return def;
-        };
-        // A count's value: none when not positive, at most what 32 bits hold.
-        auto count = [&](int code) {
-            const double v = take(code);
-            return v >= 1 ? uint32_t(std::min(v, 4294967295.0)) : 0u;
-        };
-        for (++i; i < body.size() && body[i].code == 92;) {
-            TPath p;
-            p.flags = int32_t(num(i++));
-            if (p.flags & 2) {
-                p.bulges = take(72) != 0;
-                p.closed = take(73, 1) != 0;
-                p.count = count(93);
-                // As many points as the groups give (a count is no bound).
-                for (uint32_t k = 0; k < p.count && i + 1 < body.size() && body[i].code == 10; ++k) {
-                    const double x = take(10), y = take(20);
-                    p.pts.push_back({x, y});
-                    if (p.bulges)
-                        p.bulge.push_back(take(42));
-                }
-                p.count = uint32_t(p.pts.size());
-                p.bulge.resize(p.bulges ? p.count : 0);
-            } else {
-                p.count = count(93);
-                for (uint32_t k = 0; k < p.count && i < body.size() && body[i].code == 72; ++k) {
-                    TEdge e;
-                    e.type = uint8_t(int32_t(num(i++)));
-                    if (e.type == 4) {
-                        e.degree = int32_t(take(94, 3));
-                        e.rational = take(73) != 0;
-                        e.periodic = take(74) != 0;
-                        e.knotCount = count(95);
-                        e.pointCount = count(96);
-                        for (uint32_t q = 0; q < e.knotCount && i < body.size() && body[i].code == 40; ++q)
-                            e.knots.push_back(take(40));
-                        for (uint32_t q = 0; q < e.pointCount && i < body.size() && body[i].code == 10; ++q) {
-                            const double x = take(10), y = take(20);
-                            e.points.push_back({x, y});
-                            if (e.rational)
-                                e.weights.push_back(take(42, 1));
-                        }
-                        e.knotCount = uint32_t(e.knots.size());
-                        e.pointCount = uint32_t(e.points.size());
-                        // A fit-point count (97) is told from the path's
-                        // count of source objects (97 too) by what follows
-                        // it: fit points, tangents, the path's count, or
-                        // the next edge.
-                        const bool more = k + 1 < p.count;
-                        const bool fit = i + 1 < body.size() && body[i].code == 97 &&
-                                         (body[i + 1].code == 11 || body[i + 1].code == 12 ||
-                                          body[i + 1].code == 97 || (more && body[i + 1].code == 72));
-                        e.fitCount = fit ? count(97) : 0;
-                        for (uint32_t q = 0; q < e.fitCount && i < body.size() && body[i].code == 11; ++q) {
-                            const double x = take(11), y = take(21);
-                            e.fit.push_back({x, y});
-                        }
-                        e.fitCount = uint32_t(e.fit.size());
-                        if (e.fitCount) {
-                            e.startTangent[0] = take(12);
-                            e.startTangent[1] = take(22);
-                            e.endTangent[0] = take(13);
-                            e.endTangent[1] = take(23);
-                        }
-                    } else {
-                        e.a[0] = take(10);
-                        e.a[1] = take(20);
-                        if (e.type != 2) {
-                            e.b[0] = take(11);
-                            e.b[1] = take(21);
-                        }
-                        if (e.type != 1) {
-                            e.radius = take(40);
-                            e.start = Rad(take(50));
-                            e.end = Rad(take(51));
-                            e.ccw = take(73, 1) != 0;
-                        }
-                    }
-                    // Groups of the edge not known are passed over.
-                    while (i < body.size() && body[i].code != 72 && body[i].code != 97 && body[i].code != 92)
-                        ++i;
-                    p.edges.push_back(std::move(e));
-                }
-                p.count = uint32_t(p.edges.size());
-            }
-            while (i < body.size() && body[i].code != 92 && body[i].code != 75)
-                ++i;
-            paths.push_back(std::move(p));
+    // A DXF's hatch: its elevation and normal, then its paths in the order
+    // of the file, each as many points and edges as its groups give; of
+    // the groups of a path or an edge not known, and of those after the
+    // paths (the style, the pattern and its lines, the seeds, the
+    // gradient), none is taken. The pattern's name, the solid and
+    // associative flags and a path's count of source objects are put, not
+    // taken: the writer writes solid fills, and a hatch is read for its
+    // boundaries.
+    template <class Io, class R> static void Groups(Io& io, R& r) {
+        io.Height(10, r.elevation);
+        io.Normal(r.n);
+        if constexpr (!Io::kTaking) {
+            io.Text(2, r.name);
+            io.Bool(70, r.solid);
+            io.Bool(71, r.associative);
         }
-        pathCount = uint32_t(paths.size());
-    }
-    void Put(TEntity& e) const {
-        const double z[3] = {0, 0, elevation};
-        Put3(e, 10, z);
-        PutNormal(e, n);
-        PutS(e, 2, name);
-        PutI(e, 70, solid);
-        PutI(e, 71, associative);
-        PutI(e, 91, pathCount);
-        for (const TPath& p : paths) {
-            PutI(e, 92, p.flags);
+        io.Start(91, r.pathCount);
+        io.Each(92, r.paths, UINT32_MAX, [&](auto& p, uint32_t) {
+            io.Int(92, p.flags);
             if (p.flags & 2) {
-                PutI(e, 72, p.bulges);
-                PutI(e, 73, p.closed);
-                PutI(e, 93, p.count);
-                for (uint32_t k = 0; k < p.count; ++k) {
-                    fields::Put(e, 10, p.pts[k].first);
-                    fields::Put(e, 20, p.pts[k].second);
-                    if (p.bulges)
-                        fields::Put(e, 42, p.bulge[k]);
-                }
+                io.Bool(72, p.bulges);
+                io.Bool(73, p.closed, 1);
+                io.Count(93, p.count);
+                // A vertex given by its x with a group after it.
+                io.Each(
+                    10, p.pts, p.count,
+                    [&](auto& q, uint32_t k) {
+                        io.XY(10, q);
+                        if (p.bulges)
+                            io.Real(42, io.Item(p.bulge, k));
+                    },
+                    2);
+                if constexpr (Io::kTaking)
+                    p.count = uint32_t(p.pts.size());
             } else {
-                PutI(e, 93, p.count);
-                for (const TEdge& ed : p.edges) {
-                    PutI(e, 72, ed.type);
-                    if (ed.type == 4) {
-                        PutI(e, 94, ed.degree);
-                        PutI(e, 73, ed.rational);
-                        PutI(e, 74, ed.periodic);
-                        PutI(e, 95, ed.knotCount);
-                        PutI(e, 96, ed.pointCount);
-                        for (const double k : ed.knots)
-                            fields::Put(e, 40, k);
-                        for (uint32_t k = 0; k < ed.pointCount; ++k) {
-                            fields::Put(e, 10, ed.points[k].first);
-                            fields::Put(e, 20, ed.points[k].second);
-                            if (ed.rational)
-                                fields::Put(e, 42, ed.weights[k]);
-                        }
-                        if (ed.fitCount) {
-                            PutI(e, 97, ed.fitCount);
-                            for (const auto& q : ed.fit) {
-                                fields::Put(e, 11, q.first);
-                                fields::Put(e, 21, q.second);
-                            }
-                            fields::Put(e, 12, ed.startTangent[0]);
-                            fields::Put(e, 22, ed.startTangent[1]);
-                            fields::Put(e, 13, ed.endTangent[0]);
-                            fields::Put(e, 23, ed.endTangent[1]);
-                        }
-                        continue;
-                    }
-                    fields::Put(e, 10, ed.a[0]);
-                    fields::Put(e, 20, ed.a[1]);
-                    if (ed.type != 2) {
-                        fields::Put(e, 11, ed.b[0]);
-                        fields::Put(e, 21, ed.b[1]);
-                    }
-                    if (ed.type != 1) {
-                        fields::Put(e, 40, ed.radius);
-                        fields::Put(e, 50, Deg(ed.start));
-                        fields::Put(e, 51, Deg(ed.end));
-                        PutI(e, 73, ed.ccw);
-                    }
-                }
+                io.Count(93, p.count);
+                io.Each(72, p.edges, p.count, [&](auto& e, uint32_t k) {
+                    EdgeGroups(io, e, k + 1 < p.count);
+                    io.PassTo({72, 97, 92});
+                });
+                if constexpr (Io::kTaking)
+                    p.count = uint32_t(p.edges.size());
             }
-            PutI(e, 97, p.objects);
+            io.Fixed(97, p.objects);
+            io.PassTo({92, 75});
+        });
+        if constexpr (Io::kTaking)
+            r.pathCount = uint32_t(r.paths.size());
+    }
+    // An edge: a line's ends, an arc's or elliptic arc's centre (and major
+    // axis), radius (axis ratio), angles and direction, a spline's degree,
+    // flags, knots, points with their weights, and from AC1024 its fit
+    // points with their end tangents. Taken, more tells whether another
+    // edge of the path follows.
+    template <class Io, class E> static void EdgeGroups(Io& io, E& e, bool more) {
+        io.Int(72, e.type);
+        if (e.type != 4) {
+            io.XY(10, e.a);
+            if (e.type != 2)
+                io.XY(11, e.b);
+            if (e.type != 1) {
+                io.Real(40, e.radius);
+                io.Angle(50, e.start);
+                io.Angle(51, e.end);
+                io.Bool(73, e.ccw, 1);
+            }
+            return;
+        }
+        io.Int(94, e.degree, 3);
+        io.Bool(73, e.rational);
+        io.Bool(74, e.periodic);
+        io.Count(95, e.knotCount);
+        io.Count(96, e.pointCount);
+        io.Each(40, e.knots, e.knotCount, [&](auto& k, uint32_t) { io.Real(40, k); });
+        io.Each(10, e.points, e.pointCount, [&](auto& q, uint32_t k) {
+            io.XY(10, q);
+            if (e.rational)
+                io.Real(42, io.Item(e.weights, k), 1);
+        });
+        bool fitted = false;
+        if constexpr (Io::kTaking) {
+            e.knotCount = uint32_t(e.knots.size());
+            e.pointCount = uint32_t(e.points.size());
+            // A fit-point count (97) is told from the path's count of
+            // source objects (97 too) by what follows it: fit points,
+            // tangents, the path's count, or the next edge.
+            const int next = io.Ahead(1);
+            fitted = io.Ahead(0) == 97 && (next == 11 || next == 12 || next == 97 || (more && next == 72));
+        } else {
+            fitted = e.fitCount != 0;
+        }
+        if (!fitted)
+            return;
+        io.Count(97, e.fitCount);
+        io.Each(11, e.fit, e.fitCount, [&](auto& q, uint32_t) { io.XY(11, q); });
+        if constexpr (Io::kTaking)
+            e.fitCount = uint32_t(e.fit.size());
+        if (e.fitCount) {
+            io.XY(12, e.startTangent);
+            io.XY(13, e.endTangent);
         }
     }
+    void Take(const TGroups& g) { TakeGroups(*this, g); }
+    void Put(TEntity& e) const { PutGroups(*this, e); }
 };
 
 // A raster image: its corner, pixel vectors and size in pixels; in the

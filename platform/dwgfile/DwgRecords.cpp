@@ -53,18 +53,8 @@ TEntityRecord::TValue ValueOfGroups(const TEntity& e) {
     if (t == "MTEXT")
         return Taken(e, TMtextFields{});
     if (t == "TEXT" || t == "ATTRIB" || t == "ATTDEF") {
-        const TGroups g(e);
         TTextFields f{.kind = t == "TEXT" ? TKind::Text : t == "ATTRIB" ? TKind::Attrib : TKind::Attdef};
-        f.Take(g, bits::TVersion{1015});
-        if (f.kind != TKind::Text) {
-            // An attribute's vertical alignment is its 74 (73 its field length).
-            f.vertical = g.I(74);
-            f.tag = g.S(2);
-            f.attributeFlags = uint8_t(g.I(70));
-            f.fieldLength = g.I(73);
-            if (f.kind == TKind::Attdef)
-                f.prompt = g.S(3);
-        }
+        f.Take(TGroups(e), bits::TVersion{1015});
         return f;
     }
     if (t == "ACAD_TABLE") {

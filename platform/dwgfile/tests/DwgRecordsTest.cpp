@@ -6,14 +6,18 @@
 #include "cmake/KelTestTools.h"
 #include "platform/dwgfile/DwgOld.h"
 #include "platform/dwgfile/DwgRead.h"
+#include "platform/dwgfile/tests/DwgReaders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,11 +64,13 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                 if (f.aligned)
                     Add(v, f.a, 3);
                 v.insert(v.end(), {f.rotation, f.height, f.width, double(f.horizontal), double(f.vertical),
-                                   double(f.text.size())});
+                                   double(f.text.size()), f.thickness, f.oblique});
                 Add(v, f.n, 3);
-                // An attribute's tag and flags (one of several lines has none).
+                // An attribute's tag, flags and field length (one of several
+                // lines has none).
                 if (f.kind != TKind::Text && !f.multiline)
-                    v.insert(v.end(), {double(f.tag.size()), double(f.attributeFlags)});
+                    v.insert(v.end(),
+                             {double(f.tag.size()), double(f.attributeFlags), double(f.fieldLength)});
             } else if constexpr (std::is_same_v<F, TInsertFields>) {
                 Add(v, f.p, 3);
                 Add(v, f.s, 3);
@@ -98,7 +104,14 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                 // Bulges of 0 alone are as none.
                 if (std::any_of(f.bulges.begin(), f.bulges.end(), [](double b) { return b != 0; }))
                     v.insert(v.end(), f.bulges.begin(), f.bulges.end());
-                v.insert(v.end(), {f.elevation, double(f.flags & 512)});
+                // Widths of 0 alone are as none too.
+                if (std::any_of(f.startWidths.begin(), f.startWidths.end(),
+                                [](double w) { return w != 0; }) ||
+                    std::any_of(f.endWidths.begin(), f.endWidths.end(), [](double w) { return w != 0; })) {
+                    v.insert(v.end(), f.startWidths.begin(), f.startWidths.end());
+                    v.insert(v.end(), f.endWidths.begin(), f.endWidths.end());
+                }
+                v.insert(v.end(), {f.elevation, double(f.flags & 512), f.width, f.thickness});
                 Add(v, f.n, 3);
             } else if constexpr (std::is_same_v<F, TDimensionFields>) {
                 v.insert(v.end(), {double(f.kind), f.mid[0], f.mid[1], f.elevation, f.textRotation,
@@ -171,7 +184,8 @@ std::vector<double> Numbers(const TEntityRecord& r) {
                 else
                     v.insert(v.end(), {double(f.closed & 1), double(f.spline != 0)});
             } else if constexpr (std::is_same_v<F, TMeshFields>) {
-                v.insert(v.end(), {double(f.flags & ~(8 | 16 | 64)), double(f.m), double(f.nCount)});
+                v.insert(v.end(),
+                         {double(f.flags & ~(8 | 16 | 64)), double(f.curve), double(f.m), double(f.nCount)});
             } else if constexpr (std::is_same_v<F, TVertex2dFields>) {
                 Add(v, f.p, 3);
                 v.insert(v.end(), {double(f.flags), f.startWidth, f.endWidth, f.bulge});
@@ -193,7 +207,225 @@ TEntity Ent(const char* type, std::vector<TGroup> g) {
     return e;
 }
 
+// The entities of a DXF file's entities and blocks by their layers (the
+// first of each), their groups as they stand but for the layer (8) and the
+// handles and markers (5, 330, 100).
+std::map<std::string, TEntity> DxfEntitiesByLayer(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        lines.push_back(l);
+    }
+    std::map<std::string, TEntity> byLayer;
+    TEntity e;
+    bool inside = false;
+    auto done = [&] {
+        if (!e.type.empty())
+            byLayer.emplace(e.layer, std::move(e));
+        e = TEntity();
+    };
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = std::stoi(lines[i]);
+        std::string v = lines[i + 1];
+        v.erase(0, std::min(v.find_first_not_of(' '), v.size()));
+        if (code == 0) {
+            done();
+            if (v == "SECTION" && i + 3 < lines.size())
+                inside = lines[i + 3] == "ENTITIES" || lines[i + 3] == "BLOCKS";
+            else if (inside && v != "ENDSEC" && v != "BLOCK" && v != "ENDBLK")
+                e.type = v;
+        } else if (!e.type.empty() && code == 8) {
+            e.layer = v;
+        } else if (!e.type.empty() && code != 5 && code != 330 && code != 100) {
+            e.body.emplace_back(code, v);
+        }
+    }
+    done();
+    return byLayer;
+}
+
+// A DXF of one entity of groups for an outside reader: of R2000 with its
+// subclass markers for a light polyline, else of R12.
+void WriteDxfOf(const fs::path& file, const std::string& type, const std::string& layer,
+                const std::vector<TGroup>& body) {
+    std::ofstream o(file, std::ios::binary);
+    const bool r2000 = type == "LWPOLYLINE";
+    if (r2000)
+        o << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";
+    o << "0\nSECTION\n2\nENTITIES\n0\n" << type << "\n";
+    if (r2000)
+        o << "100\nAcDbEntity\n";
+    o << "8\n" << layer << "\n";
+    if (r2000)
+        o << "100\nAcDbPolyline\n";
+    for (const TGroup& g : body)
+        o << g.code << "\n" << g.Text() << "\n";
+    if (type == "POLYLINE")
+        o << "0\nSEQEND\n8\n" << layer << "\n";
+    o << "0\nENDSEC\n0\nEOF\n";
+}
+
+// The values ezdxf prints of the entity of a layer in a file:
+// "TYPE layer key=value ...".
+std::map<std::string, double> EzdxfValues(const std::string& python, const fs::path& file,
+                                          const std::string& layer) {
+    const std::string out = kel::testtools::Shell(python + " " + KEL_TEST_DATA_DIR "/ezdxf_groups.py read '" +
+                                                  file.string() + "' 2>&1");
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string type, on;
+        words >> type >> on;
+        if (on != layer)
+            continue;
+        std::map<std::string, double> values;
+        for (std::string w; words >> w;)
+            if (const size_t eq = w.find('='); eq != std::string::npos)
+                values[w.substr(0, eq)] = std::stod(w.substr(eq + 1));
+        return values;
+    }
+    ADD_FAILURE() << "ezdxf gives no entity on " << layer << ": " << out;
+    return {};
+}
+
+// The value an outside DWG reader lists of an entity (dwg-list.mjs) by
+// ezdxf's name of it: an oblique angle in degrees, a vertex's width by its
+// number.
+double Listed(const nlohmann::json& e, const std::string& key) {
+    if (key == "oblique")
+        return e.value("oblique", 0.0) * 180 / kPi;
+    if (key == "const_width")
+        return e.value("width", 0.0);
+    for (const auto& [side, name] : {std::pair{0, "start"}, std::pair{1, "end"}})
+        if (key.rfind(name, 0) == 0) {
+            const size_t k = std::stoul(key.substr(std::string(name).size()));
+            return e.contains("widths") && k < e["widths"].size() ? e["widths"][k][side].get<double>() : -1;
+        }
+    return e.value(key, 0.0);
+}
+
 } // namespace
+
+// Values ezdxf wrote: each taken from its groups, the same after the
+// entity is written into a DWG and read back, by us and by the outside DWG
+// readers (of the kinds the writer writes), and put back as groups ezdxf
+// reads as it wrote them.
+TEST(DwgRecords, OutsideValuesTakenWrittenAndPutBack) {
+    const std::string python = kel::testtools::PythonWith("ezdxf");
+    if (python.empty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    const fs::path dir = fs::path(KEL_TEST_OUTPUT_DIR) / "dwgfile" / "outside-values";
+    fs::create_directories(dir);
+    const fs::path fixture = dir / "ezdxf.dxf";
+    int status = -1;
+    kel::testtools::Shell(python + " " KEL_TEST_DATA_DIR "/ezdxf_groups.py write '" + fixture.string() + "'",
+                          &status);
+    ASSERT_EQ(status, 0);
+    const std::map<std::string, TEntity> byLayer = DxfEntitiesByLayer(fixture);
+    using TGet = std::function<double(const TEntityRecord::TValue&)>;
+    auto text = [](double TTextFields::*m, bool angle = false) -> TGet {
+        return [=](const TEntityRecord::TValue& v) {
+            const double x = std::get<TTextFields>(v).*m;
+            return angle ? x * 180 / kPi : x;
+        };
+    };
+    auto textInt = [](auto TTextFields::*m) -> TGet {
+        return [=](const TEntityRecord::TValue& v) { return double(std::get<TTextFields>(v).*m); };
+    };
+    auto light = [](double TLwpolylineFields::*m) -> TGet {
+        return [=](const TEntityRecord::TValue& v) { return std::get<TLwpolylineFields>(v).*m; };
+    };
+    // A vertex's width (-1 when it has none).
+    auto vertexWidth = [](size_t k, bool end) -> TGet {
+        return [=](const TEntityRecord::TValue& v) {
+            const auto& f = std::get<TLwpolylineFields>(v);
+            const auto& w = end ? f.endWidths : f.startWidths;
+            return k < w.size() && k < f.widthCount && (f.flags & 32) ? w[k] : -1;
+        };
+    };
+    struct TCase {
+        const char* layer;
+        const char* key; // ezdxf's name
+        double want;
+        TGet get;
+    };
+    const TCase cases[] = {
+        {"text", "thickness", 2.5, text(&TTextFields::thickness)},
+        {"text", "oblique", 15, text(&TTextFields::oblique, true)},
+        // An attribute's vertical alignment is its 74, its field length 73.
+        {"attrib", "valign", 2, textInt(&TTextFields::vertical)},
+        {"attrib", "field_length", 8, textInt(&TTextFields::fieldLength)},
+        {"attdef", "valign", 3, textInt(&TTextFields::vertical)},
+        {"attdef", "field_length", 5, textInt(&TTextFields::fieldLength)},
+        {"lwconst", "thickness", 1.5, light(&TLwpolylineFields::thickness)},
+        {"lwconst", "const_width", 0.25, light(&TLwpolylineFields::width)},
+        {"lwwidths", "start0", 1, vertexWidth(0, false)},
+        {"lwwidths", "end0", 2, vertexWidth(0, true)},
+        {"lwwidths", "start1", 0.5, vertexWidth(1, false)},
+        {"lwwidths", "end1", 0.5, vertexWidth(1, true)},
+        {"lwwidths", "start2", 0, vertexWidth(2, false)},
+        {"mesh", "smooth_type", 6,
+         [](const TEntityRecord::TValue& v) { return double(std::get<TMeshFields>(v).curve); }},
+    };
+    // The DWG files written, for the outside readers: the case of each.
+    std::vector<fs::path> written;
+    std::vector<const TCase*> writtenCase;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " " + c.key);
+        const auto found = byLayer.find(c.layer);
+        ASSERT_NE(found, byLayer.end());
+        const TEntity& e = found->second;
+        const TEntityRecord::TValue taken = ValueOfGroups(e);
+        EXPECT_NEAR(c.get(taken), c.want, 1e-12);
+        if (const auto* t = std::get_if<TTextFields>(&taken)) {
+            // The same by the record's own Take.
+            TTextFields own{.kind = t->kind};
+            own.Take(TGroups(e), bits::TVersion{1015});
+            EXPECT_NEAR(c.get(own), c.want, 1e-12);
+        }
+        TEntityRecord::TValue back = taken;
+        if (e.type == "TEXT" || e.type == "LWPOLYLINE") {
+            for (const char* release : {"AC1014", "AC1015", "AC1018", "AC1032"}) {
+                TDrawing d;
+                NeedLayer(d.layers, e.layer);
+                NeedStyle(d.styles, e.textStyle);
+                d.model = {e};
+                const std::string bytes = WriteDwg(d, release);
+                written.push_back(dir / (std::string(c.layer) + "-" + c.key + "-" + release + ".dwg"));
+                writtenCase.push_back(&c);
+                std::ofstream(written.back(), std::ios::binary) << bytes;
+                const TReadDrawing read = ReadDwg(bytes);
+                ASSERT_EQ(read.drawing.model.size(), 1u);
+                ASSERT_TRUE(read.drawing.model[0].record);
+                back = read.drawing.model[0].record->value;
+                EXPECT_NEAR(c.get(back), c.want, 1e-12) << release;
+            }
+        }
+        TEntity put;
+        std::visit(
+            [&](const auto& f) {
+                if constexpr (requires { f.Put(put); })
+                    f.Put(put);
+            },
+            back);
+        const fs::path file = dir / (std::string(c.layer) + ".dxf");
+        WriteDxfOf(file, e.type, e.layer, put.body);
+        EXPECT_NEAR(EzdxfValues(python, file, c.layer)[c.key], c.want, 1e-9);
+    }
+    if (!kel::dwgtest::ReadersInstalled())
+        GTEST_SKIP() << "the DWG readers are not installed in " << kel::testtools::NpmFolder();
+    for (const char* reader : kel::dwgtest::kReaders) {
+        const std::vector<nlohmann::json> lists = kel::dwgtest::ListEach(reader, written);
+        for (size_t i = 0; i < written.size(); ++i) {
+            SCOPED_TRACE(std::string(reader) + " " + written[i].filename().string());
+            ASSERT_EQ(lists[i].value("error", -1), 0) << lists[i].dump();
+            ASSERT_EQ(lists[i]["entities"].size(), 1u);
+            EXPECT_NEAR(Listed(lists[i]["entities"][0], writtenCase[i]->key), writtenCase[i]->want, 1e-9);
+        }
+    }
+}
 
 // Every entity of a kind with a record, in every DWG drawing other programs
 // wrote, has the record it was read into; the record its groups make is
@@ -438,6 +670,41 @@ TEST(DwgRecords, GroupsLeftOutTakeTheReadersDefaults) {
     EXPECT_EQ(dm.elevation, 3);
     EXPECT_EQ(dm.p15[0], 4);
     EXPECT_DOUBLE_EQ(dm.textRotation, kPi / 2);
+    // A DXF's dimension gives its text's placement, spacing and measurement;
+    // the writer takes a rotated one (an angle given) by its points, its
+    // measurement their distance, the rest at its defaults.
+    const TEntity placed = Ent("DIMENSION", {{70, 1.0},
+                                             {13, 0.0},
+                                             {14, 3.0},
+                                             {24, 4.0},
+                                             {50, 30.0},
+                                             {12, 7.0},
+                                             {22, 8.0},
+                                             {51, 10.0},
+                                             {52, 20.0},
+                                             {42, 9.0},
+                                             {71, 1.0},
+                                             {72, 2.0},
+                                             {41, 1.5}});
+    const auto placedRecord = RecordOfGroups(placed);
+    const auto& any = std::get<TDimensionFields>(placedRecord->value);
+    TDimensionFields writer;
+    writer.Take(TGroups(placed));
+    EXPECT_EQ(any.kind, TKind::DimAligned);
+    EXPECT_EQ(writer.kind, TKind::DimLinear);
+    for (const TDimensionFields* f : std::initializer_list<const TDimensionFields*>{&any, &writer}) {
+        EXPECT_EQ(f->p14[1], 4);
+        EXPECT_DOUBLE_EQ(f->angle, kPi / 6);
+    }
+    const std::array<double, 7> given = {any.p12[1],       any.horizontal,         any.oblique,
+                                         any.measurement,  double(any.attachment), double(any.spacingStyle),
+                                         any.spacingFactor};
+    const std::array<double, 7> byWriter = {
+        writer.p12[1],       writer.horizontal,         writer.oblique,
+        writer.measurement,  double(writer.attachment), double(writer.spacingStyle),
+        writer.spacingFactor};
+    EXPECT_EQ(given, (std::array<double, 7>{8, Rad(10), Rad(20), 9, 1, 2, 1.5}));
+    EXPECT_EQ(byWriter, (std::array<double, 7>{0, 0, 0, 5, 5, 1, 1}));
 
     // A leader's points, each of 10, 20, 30.
     const auto leader = RecordOfGroups(
