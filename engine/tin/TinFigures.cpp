@@ -190,8 +190,15 @@ void TTinTail::End() noexcept {
 }
 
 bool TTinTail::Stands(TPlotCtl& APlot) const noexcept {
-    return Known && Block0 && Block0 == FindBlockByNo(&APlot, 0) && ChainEdits == ChainEditCount() &&
-           Freed == FreedFigureCount();
+    if (!Known || !Block0 || Block0 != FindBlockByNo(&APlot, 0) || ChainEdits != ChainEditCount() ||
+        Freed != FreedFigureCount())
+        return false;
+    // The links at the place met, as a check of the counts' word.
+    if (First && (First->nLayer != LU_TIN || First->lpParent != Block0))
+        return false;
+    if (Before && Before->lpNext != First)
+        return false;
+    return Before || Block0->lpTop == First;
 }
 
 bool RenewTinPlotHeights(IBrelInterface* mIF, const TTinTail* ATail) {

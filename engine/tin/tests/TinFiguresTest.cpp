@@ -259,6 +259,8 @@ TEST(TinFigures, TheTailMetByTheReadingWalkStandsForANewWalkUntilTheChainsChange
          },
          false, false},
         {"a figure freed elsewhere", [](TDrawing&) { FreeHeader(NewHeader()); }, false, true},
+        {"the first surface figure moved to another layer, the chains as they were",
+         [](TDrawing& d) { d.Figures(0)[2]->nLayer = 5; }, false, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
