@@ -151,9 +151,10 @@ BENCHMARK(BM_LayerDialog4096)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The window's TIN command over 500k height points (the surface figures
 // written into the drawing included), first build and rebuild, against the
-// triangulation of the same points alone, both in one run; arg 0: the
-// rebuild over the same points, arg 1: every point moved before the rebuild
-// (so that no surface figure of the last build can be kept). The command
+// triangulation of the same points alone (its best of three), both in one
+// run; arg 0: the rebuild over the same points, arg 1: every point moved
+// before the rebuild (so that no surface figure of the last build can be
+// kept). The command
 // takes points closer than the vertex tolerance in plan as one vertex, the
 // reference keeps every point: `close_pairs` counts such pairs, and
 // `command_vertices` + the points merged away is the point count.
@@ -215,15 +216,22 @@ void BM_TinRebuild500k(benchmark::State& st) {
                 for (size_t i = 0; i < pts.size(); ++i)
                     *figures[i] = pts[i];
             }
-            double rebuild = 0, reference = 0, referenceCpu = 0;
+            double rebuild = 0, reference = INFINITY, referenceCpu = INFINITY;
             const double rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); });
             int32_t faces = 0;
-            {
+            // The reference's best of three: its first run may meet memory
+            // the system has to make afresh (the command's surface holds the
+            // blocks the triangulation keeps), which costs anything from
+            // nothing to twice the triangulation, whatever the code does.
+            for (int r = 0; r < 3; ++r) {
                 TDwaDelaunay d;
                 d.VertexList().Reserve(kPoints);
                 for (const TPointX& q : pts)
                     d.AddPoint(q.dX, q.dY, q.dZ, true);
-                referenceCpu = CpuSeconds([&] { reference = Seconds([&] { d.Mesh2(nullptr); }); });
+                double wall = 0;
+                const double cpu = CpuSeconds([&] { wall = Seconds([&] { d.Mesh2(nullptr); }); });
+                reference = std::min(reference, wall);
+                referenceCpu = std::min(referenceCpu, cpu);
                 faces = d.Tin().FaceCount();
             }
             // Pairs of points closer than the vertex tolerance in plan.

@@ -179,12 +179,12 @@ bool MakeTinCommand(TEditWindow& w) {
             lux->SoilList().Clear();
             if (const auto& deleted = SurfaceDialogServices().TinDeleted)
                 deleted(w);
-            cb.Figures = [&w] {
-                if (RenewTinPlotHeights(&w))
+            cb.Figures = [&w](const TTinTail& tail) {
+                if (RenewTinPlotHeights(&w, &tail))
                     return;
                 std::vector<THeader*> old, renewed, spare;
                 THeader* before = nullptr;
-                if (CollectTinTail(&w, old, before)) {
+                if (CollectTinTail(&w, old, before, &tail)) {
                     RenewTinPlotFigures(&w, old, before, renewed, &spare);
                     w.RenewLayerTailInIndex({LU_TIN}, old, renewed);
                     for (THeader* h : spare)

@@ -327,18 +327,26 @@ std::vector<std::vector<TPointX>> GetAreaPolygons(TPlotCtl& PlotCtl) {
 }
 
 void CollectSurfaceSources(TPlotCtl& PlotCtl, const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
-                           std::vector<std::vector<TPointX>>& AAreas, std::vector<THeader*>& AFigures) {
+                           std::vector<std::vector<TPointX>>& AAreas, std::vector<THeader*>& AFigures,
+                           TTinTail* ATail) {
     AAreas.clear();
     AFigures.clear();
+    TTinTail tail;
+    tail.Begin(PlotCtl);
     for (TBlock* b = PlotCtl.lpTopBlock; b; b = b->lpNext) {
-        const bool read = ReadBlock(b);
+        const bool read = ReadBlock(b), block0 = b == tail.Block0;
+        tail.Walked0 = tail.Walked0 || block0;
         ForEachBlockFigure(b, [&](THeader* h) {
             AddAreaPolygon(PlotCtl, h, AAreas);
+            tail.Meet(h, block0);
             const TMakeMeshLayerInfo* li = h->nLayer < 4096 ? LayerInfos[h->nLayer] : nullptr;
             if (read && li && li->FValid)
                 AFigures.push_back(h);
         });
     }
+    tail.End();
+    if (ATail)
+        *ATail = tail;
 }
 
 void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool AUseEdges,
@@ -464,7 +472,8 @@ bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfo
         // One walk of the drawing for the area polygons and the figures read.
         std::vector<std::vector<TPointX>> areas;
         std::vector<THeader*> figures;
-        CollectSurfaceSources(plot, layers, areas, figures);
+        TTinTail tail;
+        CollectSurfaceSources(plot, layers, areas, figures, &tail);
         if (areas.empty())
             areas.emplace_back();
         std::unique_ptr<TVertexMatchGuard> debugMatch;
@@ -519,7 +528,7 @@ bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfo
         if (vertices == 0)
             lux.MeshList().Clear();
         if (ACallbacks.Figures)
-            ACallbacks.Figures();
+            ACallbacks.Figures(tail);
         else
             MakeTinPlotHeaders(mIF);
         return true;

@@ -19,6 +19,7 @@ namespace kel {
 class IBrelInterface;
 struct THeader;
 struct TPlotCtl;
+struct TTinTail;
 
 struct TCullingPolyline {
     bool FValid = false;
@@ -90,9 +91,11 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
                           const TMakeMeshInfoRec& MeshInfo);
 // In one walk of the drawing: the area polygons (as GetAreaPolygons) and
 // the figures that AddFiguresToVertices reads, in drawing order (those of
-// the layers listed as valid in the blocks it reads).
+// the layers listed as valid in the blocks it reads); with ATail, where the
+// surface figures lie as the walk met them.
 void CollectSurfaceSources(TPlotCtl& PlotCtl, const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
-                           std::vector<std::vector<TPointX>>& AAreas, std::vector<THeader*>& AFigures);
+                           std::vector<std::vector<TPointX>>& AAreas, std::vector<THeader*>& AFigures,
+                           TTinTail* ATail = nullptr);
 // AddFiguresToVertices over the figures of CollectSurfaceSources.
 void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool AUseEdges,
                           const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
@@ -105,8 +108,9 @@ struct TMeshMakingCallbacks {
     // The failure's message, shown by the caller (no dialog here).
     std::function<void(const std::string& AMessage)> Error;
     // When set, makes the surface figures of the new meshes in place of
-    // MakeTinPlotHeaders.
-    std::function<void()> Figures;
+    // MakeTinPlotHeaders; it is told where the drawing's surface figures
+    // lay at the walk that read the figures (the drawing unchanged since).
+    std::function<void(const TTinTail&)> Figures;
 };
 
 // The whole command; false after a failure, which has been reported and

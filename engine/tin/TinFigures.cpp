@@ -8,6 +8,7 @@
 
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/FigureRuns.h"
+#include "engine/drawing/FreedFigures.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/tin/Contour.h"
 #include "engine/tin/LuxFile.h"
@@ -145,11 +146,19 @@ bool SamePlan(const TPointX& p, const dVertex& v) {
 
 // Block 0 where no other block holds a surface figure, with its first
 // surface figure (null: none) and the figure before that; null otherwise.
-TBlock* TinTailOfBlock0(TPlotCtl* plot, THeader*& before, THeader*& first) {
+// A tail that stands is taken instead of the walk.
+TBlock* TinTailOfBlock0(TPlotCtl* plot, THeader*& before, THeader*& first, const TTinTail* tail) {
     before = first = nullptr;
     TBlock* b0 = plot ? FindBlockByNo(plot, 0) : nullptr;
     if (!b0)
         return nullptr;
+    if (tail && tail->Stands(*plot) && tail->Block0 == b0) {
+        if (tail->Elsewhere)
+            return nullptr;
+        before = tail->Before;
+        first = tail->First;
+        return b0;
+    }
     bool elsewhere = false;
     for (TBlock* b = plot->lpTopBlock; b && !elsewhere; b = b->lpNext)
         if (b != b0)
@@ -169,12 +178,35 @@ TBlock* TinTailOfBlock0(TPlotCtl* plot, THeader*& before, THeader*& first) {
 
 } // namespace
 
-bool RenewTinPlotHeights(IBrelInterface* mIF) {
+void TTinTail::Begin(TPlotCtl& APlot) noexcept {
+    *this = TTinTail{};
+    Block0 = FindBlockByNo(&APlot, 0);
+    ChainEdits = ChainEditCount();
+    Freed = FreedFigureCount();
+}
+
+void TTinTail::End() noexcept {
+    Known = Block0 && Walked0 && ChainEdits == ChainEditCount() && Freed == FreedFigureCount();
+}
+
+bool TTinTail::Stands(TPlotCtl& APlot) const noexcept {
+    if (!Known || !Block0 || Block0 != FindBlockByNo(&APlot, 0) || ChainEdits != ChainEditCount() ||
+        Freed != FreedFigureCount())
+        return false;
+    // The links at the place met, as a check of the counts' word.
+    if (First && (First->nLayer != LU_TIN || First->lpParent != Block0))
+        return false;
+    if (Before && Before->lpNext != First)
+        return false;
+    return Before || Block0->lpTop == First;
+}
+
+bool RenewTinPlotHeights(IBrelInterface* mIF, const TTinTail* ATail) {
     TLuxFile* lux = mIF ? mIF->GetLux() : nullptr;
     TPlotCtl* plot = mIF ? mIF->GetPlotCtl() : nullptr;
     // The surface figures: the tail of block 0 from its first one.
     THeader *before = nullptr, *first = nullptr;
-    TBlock* b0 = lux ? TinTailOfBlock0(plot, before, first) : nullptr;
+    TBlock* b0 = lux ? TinTailOfBlock0(plot, before, first, ATail) : nullptr;
     if (!b0)
         return false;
     // One pass: each figure is checked against its face and then takes its
@@ -225,10 +257,11 @@ bool RenewTinPlotHeights(IBrelInterface* mIF) {
     return true;
 }
 
-bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeader*& ABefore) {
+bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeader*& ABefore,
+                    const TTinTail* ATail) {
     AFigures.clear();
     THeader* h = nullptr;
-    if (!mIF || !mIF->GetLux() || !TinTailOfBlock0(mIF->GetPlotCtl(), ABefore, h))
+    if (!mIF || !mIF->GetLux() || !TinTailOfBlock0(mIF->GetPlotCtl(), ABefore, h, ATail))
         return false;
     bool fresh = true;
     ForEachChainFigure(h, [&](THeader* f) {

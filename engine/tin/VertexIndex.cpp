@@ -264,6 +264,8 @@ void TVertexAVLTree::AddVertices(const TPointX* P, size_t n, std::vector<TVertex
             against(a, e, g);
         a = e;
     }
+    // The keys are done with: their room goes to the vertices made next.
+    std::vector<tinsort::TKeyIdx>().swap(k);
     std::unique_ptr<TVertexAVLTree> sub;
     if (std::find(near.begin(), near.end(), uint8_t(1)) != near.end())
         sub = std::make_unique<TVertexAVLTree>();
@@ -378,12 +380,15 @@ void TVertexAVLTree::UpdateKeepZ(TVertexItem* AVertex, double AZ) const {
 }
 
 void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
-    std::vector<TVertexItem*> out;
-    out.reserve(static_cast<size_t>(FItemCount));
+    // The vertices go into the list as their order is known.
+    AList.ForceSetCount(0);
+    AList.Reserve(FItemCount);
     const auto byXY = [](const TVertexItem* a, const TVertexItem* b) {
         return a->Vertex.x < b->Vertex.x || (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
     };
     if (FTreeMode) {
+        std::vector<TVertexItem*> out;
+        out.reserve(static_cast<size_t>(FItemCount));
         DumpNodes(
             TDumpNodes::dnInorder,
             [&](TAVLTreeNode* node, void*) {
@@ -393,6 +398,8 @@ void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
                 std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), byXY);
             },
             nullptr);
+        for (TVertexItem* v : out)
+            AList.AddItem(v);
     } else {
         // What the tree's walk gives: the nodes by their key, each node's
         // vertices in the order they came, sorted by X and Y. That is one
@@ -415,7 +422,7 @@ void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
                 return byXY(FListed[a.idx].V, FListed[b.idx].V);
             });
             for (const tinsort::TKeyIdx& e : k)
-                out.push_back(FListed[e.idx].V);
+                AList.AddItem(FListed[e.idx].V);
         } else {
             std::vector<uint32_t> order(n);
             for (size_t i = 0; i < n; ++i)
@@ -427,13 +434,9 @@ void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
                 return byXY(p.V, q.V);
             });
             for (uint32_t i : order)
-                out.push_back(FListed[i].V);
+                AList.AddItem(FListed[i].V);
         }
     }
-    AList.ForceSetCount(0);
-    AList.Reserve(static_cast<int>(out.size()));
-    for (TVertexItem* v : out)
-        AList.AddItem(v);
     AList.ForceSetCount(AList.Count(), true);
     AList.SetAttr_ListIndex();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/tin/LuxFile.h"
+#include "engine/tin/MeshMaking.h"
 #include "engine/tin/TinFigures.h"
 #include "engine/tin/tests/LuxTestUtil.h"
 
@@ -227,4 +229,71 @@ TEST(TinFigures, SecondPhotoOfTheWholeDrawingIsRemoved) {
     EXPECT_EQ(b3[1], c);
     EXPECT_EQ(d.Figures(0)[0], a);
     EXPECT_EQ(FindBlockByNo(d.P, 3)->lpLast, c);
+}
+
+// The walk that reads the figures for a surface also notes where the
+// surface figures lie; the figure renewal takes that for a walk of its own
+// only while it still stands: after a chain edit or a freed figure it walks.
+TEST(TinFigures, TheTailMetByTheReadingWalkStandsForANewWalkUntilTheChainsChange) {
+    TestDir();
+    struct TCase {
+        const char* What;
+        void (*Change)(TDrawing&);
+        bool Stands, Renewed; // the heights taken in place
+    };
+    const TCase cases[] = {
+        {"nothing changed", [](TDrawing&) {}, true, true},
+        {"a surface figure linked into another block",
+         [](TDrawing& d) {
+             d.Add(3, BREL_POLYGON, LU_TIN);
+             NoteChainEdit();
+         },
+         false, false},
+        {"the first surface figure taken out and freed",
+         [](TDrawing& d) {
+             THeader* line = d.Figures(0)[1];
+             THeader* first = line->lpNext;
+             line->lpNext = first->lpNext;
+             NoteChainEdit();
+             FreeHeader(first);
+         },
+         false, false},
+        {"a figure freed elsewhere", [](TDrawing&) { FreeHeader(NewHeader()); }, false, true},
+        {"the first surface figure moved to another layer, the chains as they were",
+         [](TDrawing& d) { d.Figures(0)[2]->nLayer = 5; }, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TDrawing d;
+        d.Add(0, BREL_LINE, 5);
+        d.Add(3, BREL_LINE, 5);
+        THeader* last = d.Add(0, BREL_POINTZ, 5);
+        TLuxFile lux;
+        Lattice(lux.MeshList().GetItems(lux.MeshList().Emplace()), 3, 10, [](double, double) { return 1.0; });
+        TRecordingWindow w(&d, &lux);
+        ASSERT_TRUE(MakeTinPlotHeaders(&w));
+        const std::array<const TMakeMeshLayerInfo*, 4096> layers{};
+        std::vector<std::vector<TPointX>> areas;
+        std::vector<THeader*> read;
+        TTinTail tail;
+        CollectSurfaceSources(*d.P, layers, areas, read, &tail);
+        ASSERT_TRUE(tail.Stands(*d.P));
+        EXPECT_FALSE(tail.Elsewhere);
+        EXPECT_EQ(tail.Before, last);
+        EXPECT_EQ(tail.First, last->lpNext);
+        c.Change(d);
+        EXPECT_EQ(tail.Stands(*d.P), c.Stands);
+        std::vector<THeader*> walked, told;
+        THeader *walkedBefore = nullptr, *toldBefore = nullptr;
+        const bool byWalk = CollectTinTail(&w, walked, walkedBefore);
+        EXPECT_EQ(CollectTinTail(&w, told, toldBefore, &tail), byWalk);
+        EXPECT_EQ(told, walked);
+        EXPECT_EQ(toldBefore, walkedBefore);
+        // The heights taken from the faces in place, told or walked alike.
+        const uint32_t next = uint32_t(d.P->ID_Current);
+        const bool renewed = RenewTinPlotHeights(&w, &tail);
+        EXPECT_EQ(renewed, c.Renewed);
+        if (!renewed)
+            EXPECT_EQ(uint32_t(d.P->ID_Current), next); // packed: by value
+    }
 }
