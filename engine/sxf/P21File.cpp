@@ -218,15 +218,9 @@ std::string TextOf(const char* t) {
 enum class TGraphFamily { Curve, Text, Symbol, Dimension, Callout, FillArea, Subfigure, None };
 
 TGraphFamily FamilyOf(TFeatureType kind) {
-    switch (kind) {
-    case fnLINE:
-    case fnCIRCLE:
-    case fnARC:
-    case fnELLIPSE:
-    case fnELLIPSE_ARC:
-    case fnPOLYLINE:
-    case fnSPLINE:
+    if (IsSxfCurveKind(kind))
         return TGraphFamily::Curve;
+    switch (kind) {
     case fnTEXT:
         return TGraphFamily::Text;
     case fnPOINT_MARKER:
