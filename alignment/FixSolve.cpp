@@ -89,6 +89,14 @@ private:
     void AdjustTransitions();
     void PrepareFixedPairs();
     std::int32_t JoinPasses();
+    std::int32_t JoinNeighbours();
+    std::int32_t JoinChains();
+    std::int32_t JoinChainsToPoints();
+    // The code rc of a failure at row, kept for the caller.
+    std::int32_t Fail(std::int32_t rc, int row) {
+        failRow_ = row;
+        return rc;
+    }
     void ExtendByLength();
     void ExtendForward(int i, double length);
     void ExtendBackward(int i, double length);
@@ -663,14 +671,21 @@ std::int32_t Solver::Join3(int a, bool endForm) {
 }
 
 std::int32_t Solver::JoinPasses() {
-    auto fail = [&](std::int32_t rc, int row) {
-        failRow_ = row;
+    if (std::int32_t rc = JoinNeighbours())
         return rc;
-    };
+    if (std::int32_t rc = newFix_ ? JoinChains() : kOk)
+        return rc;
+    return newFix2_ ? JoinChainsToPoints() : kOk;
+}
+
+// Neighbours joined: a fixed element and a one-point element beside it
+// (where one is an arc), forward and backward, and a free element between
+// two fixed ones.
+std::int32_t Solver::JoinNeighbours() {
     for (int i = 1; i < n_; ++i) {
         if (f_[i - 1].m == 2 && f_[i].m == 1 && (IsArc(w_[i - 1]) || IsArc(w_[i]))) {
             if (std::int32_t rc = Join2to1(i - 1, true))
-                return fail(rc, i + 1);
+                return Fail(rc, i + 1);
             f_[i].m = 2;
             f_[i - 1].P2 = f_[i].P1 = true;
             changed_ = true;
@@ -679,7 +694,7 @@ std::int32_t Solver::JoinPasses() {
     for (int j = n_ - 2; j >= 0; --j) {
         if (f_[j].m == 1 && f_[j + 1].m == 2 && (IsArc(w_[j]) || IsArc(w_[j + 1]))) {
             if (std::int32_t rc = Join2to1(j, false))
-                return fail(rc, j + 1);
+                return Fail(rc, j + 1);
             f_[j].m = 2;
             f_[j].P2 = f_[j + 1].P1 = true;
             changed_ = true;
@@ -688,144 +703,152 @@ std::int32_t Solver::JoinPasses() {
     for (int i = 1; i + 1 < n_; ++i) {
         if (f_[i - 1].m == 2 && f_[i].m == 0 && f_[i + 1].m == 2) {
             if (std::int32_t rc = Join2f2(i))
-                return fail(rc, i + 1);
+                return Fail(rc, i + 1);
             f_[i].m = 2;
             f_[i - 1].P2 = f_[i].P1 = f_[i].P2 = f_[i + 1].P1 = true;
             f_[i].L = false;
             changed_ = true;
         }
     }
-    if (newFix_) {
-        for (int k = 1; k <= n_ - 3; ++k) {
-            if (!(f_[k - 1].m == 2 && f_[k].m == 0 && f_[k].L))
-                continue;
-            int found = -1;
-            for (int a = k + 1; a <= n_ - 2; ++a) {
-                if (f_[a].m != 0)
-                    break;
-                if (f_[a + 1].m == 2) {
-                    found = a;
-                    break;
-                }
-                if (!f_[a].L)
-                    break;
+    return kOk;
+}
+
+// Runs of free straight elements between two fixed elements, forward and
+// backward.
+std::int32_t Solver::JoinChains() {
+    for (int k = 1; k <= n_ - 3; ++k) {
+        if (!(f_[k - 1].m == 2 && f_[k].m == 0 && f_[k].L))
+            continue;
+        int found = -1;
+        for (int a = k + 1; a <= n_ - 2; ++a) {
+            if (f_[a].m != 0)
+                break;
+            if (f_[a + 1].m == 2) {
+                found = a;
+                break;
             }
-            if (found < 0)
-                continue;
-            const int a = found;
-            if (std::int32_t rc = JoinChain(k - 1, a + 1, true))
-                return fail(rc, a + 1);
-            f_[k - 1].P2 = true;
-            for (int x = k; x <= a; ++x) {
-                f_[x].P1 = f_[x].P2 = true;
-                f_[x].m = 2;
-                f_[x].L = false;
-            }
-            f_[a + 1].P1 = true;
-            changed_ = true;
+            if (!f_[a].L)
+                break;
         }
-        for (int b = n_ - 2; b >= 2; --b) {
-            if (!(f_[b + 1].m == 2 && f_[b].m == 0 && f_[b].L))
-                continue;
-            int found = -1;
-            for (int c = b - 1; c >= 1; --c) {
-                if (f_[c].m != 0)
-                    break;
-                if (f_[c - 1].m == 2) {
-                    found = c;
-                    break;
-                }
-                if (!f_[c].L)
-                    break;
-            }
-            if (found < 0)
-                continue;
-            const int c = found;
-            if (std::int32_t rc = JoinChain(c - 1, b + 1, false))
-                return fail(rc, c + 1);
-            f_[c - 1].P2 = true;
-            for (int x = c; x <= b; ++x) {
-                f_[x].P1 = f_[x].P2 = true;
-                f_[x].m = 2;
-                if (x != c)
-                    f_[x].L = false;
-            }
-            f_[b + 1].P1 = true;
-            changed_ = true;
+        if (found < 0)
+            continue;
+        const int a = found;
+        if (std::int32_t rc = JoinChain(k - 1, a + 1, true))
+            return Fail(rc, a + 1);
+        f_[k - 1].P2 = true;
+        for (int x = k; x <= a; ++x) {
+            f_[x].P1 = f_[x].P2 = true;
+            f_[x].m = 2;
+            f_[x].L = false;
         }
+        f_[a + 1].P1 = true;
+        changed_ = true;
     }
-    if (newFix2_) {
-        for (int l = 1; l <= n_ - 2; ++l) {
-            if (!(f_[l - 1].m == 2 && f_[l].m == 0 && f_[l].L))
-                continue;
-            int found = -1;
-            for (int b = l + 1; b <= n_ - 1; ++b) {
-                if (f_[b].m == 1) {
-                    found = b;
-                    break;
-                }
-                if (f_[b].m != 0 || !f_[b].L)
-                    break;
+    for (int b = n_ - 2; b >= 2; --b) {
+        if (!(f_[b + 1].m == 2 && f_[b].m == 0 && f_[b].L))
+            continue;
+        int found = -1;
+        for (int c = b - 1; c >= 1; --c) {
+            if (f_[c].m != 0)
+                break;
+            if (f_[c - 1].m == 2) {
+                found = c;
+                break;
             }
-            if (found < 0)
-                continue;
-            const int b = found;
-            if (std::int32_t rc = JoinToPoint(l - 1, b, true))
-                return fail(rc, l + 1);
-            f_[l - 1].P2 = true;
-            for (int x = l; x <= b - 1; ++x) {
-                f_[x].P1 = f_[x].P2 = true;
-                f_[x].m = 2;
+            if (!f_[c].L)
+                break;
+        }
+        if (found < 0)
+            continue;
+        const int c = found;
+        if (std::int32_t rc = JoinChain(c - 1, b + 1, false))
+            return Fail(rc, c + 1);
+        f_[c - 1].P2 = true;
+        for (int x = c; x <= b; ++x) {
+            f_[x].P1 = f_[x].P2 = true;
+            f_[x].m = 2;
+            if (x != c)
                 f_[x].L = false;
+        }
+        f_[b + 1].P1 = true;
+        changed_ = true;
+    }
+    return kOk;
+}
+
+// Runs of free straight elements between a fixed element and a one-point
+// element, forward and backward, and the three elements at either end.
+std::int32_t Solver::JoinChainsToPoints() {
+    for (int l = 1; l <= n_ - 2; ++l) {
+        if (!(f_[l - 1].m == 2 && f_[l].m == 0 && f_[l].L))
+            continue;
+        int found = -1;
+        for (int b = l + 1; b <= n_ - 1; ++b) {
+            if (f_[b].m == 1) {
+                found = b;
+                break;
             }
-            f_[b].P1 = true;
-            f_[b].m = 2;
-            changed_ = true;
+            if (f_[b].m != 0 || !f_[b].L)
+                break;
         }
-        for (int b = n_ - 2; b >= 1; --b) {
-            if (!(f_[b + 1].m == 2 && f_[b].m == 0 && f_[b].L))
-                continue;
-            int found = -1;
-            for (int e = b - 1; e >= 0; --e) {
-                if (f_[e].m == 1) {
-                    found = e;
-                    break;
-                }
-                if (f_[e].m != 0 || !f_[e].L)
-                    break;
+        if (found < 0)
+            continue;
+        const int b = found;
+        if (std::int32_t rc = JoinToPoint(l - 1, b, true))
+            return Fail(rc, l + 1);
+        f_[l - 1].P2 = true;
+        for (int x = l; x <= b - 1; ++x) {
+            f_[x].P1 = f_[x].P2 = true;
+            f_[x].m = 2;
+            f_[x].L = false;
+        }
+        f_[b].P1 = true;
+        f_[b].m = 2;
+        changed_ = true;
+    }
+    for (int b = n_ - 2; b >= 1; --b) {
+        if (!(f_[b + 1].m == 2 && f_[b].m == 0 && f_[b].L))
+            continue;
+        int found = -1;
+        for (int e = b - 1; e >= 0; --e) {
+            if (f_[e].m == 1) {
+                found = e;
+                break;
             }
-            if (found < 0)
-                continue;
-            const int e = found;
-            if (std::int32_t rc = JoinToPoint(e, b + 1, false))
-                return fail(rc, b + 1);
-            f_[e].m = 2;
-            f_[e].P2 = true;
-            for (int x = e + 1; x <= b; ++x) {
-                f_[x].P1 = f_[x].P2 = true;
-                f_[x].m = 2;
-                f_[x].L = false;
-            }
-            f_[b + 1].P1 = true;
-            changed_ = true;
+            if (f_[e].m != 0 || !f_[e].L)
+                break;
         }
-        if (n_ > 2 && f_[n_ - 3].m == 2 && f_[n_ - 2].m == 0 && f_[n_ - 1].m == 1 && f_[n_ - 1].L) {
-            if (std::int32_t rc = Join3(n_ - 3, true))
-                return fail(rc, n_ - 1);
-            f_[n_ - 3].P2 = f_[n_ - 2].P1 = f_[n_ - 2].P2 = f_[n_ - 1].P1 = true;
-            f_[n_ - 2].m = f_[n_ - 1].m = 2;
-            f_[n_ - 1].L = false;
-            changed_ = true;
+        if (found < 0)
+            continue;
+        const int e = found;
+        if (std::int32_t rc = JoinToPoint(e, b + 1, false))
+            return Fail(rc, b + 1);
+        f_[e].m = 2;
+        f_[e].P2 = true;
+        for (int x = e + 1; x <= b; ++x) {
+            f_[x].P1 = f_[x].P2 = true;
+            f_[x].m = 2;
+            f_[x].L = false;
         }
-        if (n_ > 2 && f_[0].m == 1 && f_[0].L && f_[1].m == 0 && f_[2].m == 2) {
-            if (std::int32_t rc = Join3(0, false))
-                return fail(rc, 2);
-            f_[0].m = 2;
-            f_[0].L = false;
-            f_[0].P2 = f_[1].P1 = f_[1].P2 = f_[2].P1 = true;
-            f_[1].m = 2;
-            changed_ = true;
-        }
+        f_[b + 1].P1 = true;
+        changed_ = true;
+    }
+    if (n_ > 2 && f_[n_ - 3].m == 2 && f_[n_ - 2].m == 0 && f_[n_ - 1].m == 1 && f_[n_ - 1].L) {
+        if (std::int32_t rc = Join3(n_ - 3, true))
+            return Fail(rc, n_ - 1);
+        f_[n_ - 3].P2 = f_[n_ - 2].P1 = f_[n_ - 2].P2 = f_[n_ - 1].P1 = true;
+        f_[n_ - 2].m = f_[n_ - 1].m = 2;
+        f_[n_ - 1].L = false;
+        changed_ = true;
+    }
+    if (n_ > 2 && f_[0].m == 1 && f_[0].L && f_[1].m == 0 && f_[2].m == 2) {
+        if (std::int32_t rc = Join3(0, false))
+            return Fail(rc, 2);
+        f_[0].m = 2;
+        f_[0].L = false;
+        f_[0].P2 = f_[1].P1 = f_[1].P2 = f_[2].P1 = true;
+        f_[1].m = 2;
+        changed_ = true;
     }
     return kOk;
 }

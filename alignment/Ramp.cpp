@@ -200,6 +200,10 @@ private:
     std::vector<TTeskKAT_DATA> List(bool closing, bool len0) const;
     std::int32_t BuildFromList(std::vector<TTeskKAT_DATA>& rows, double ss);
     std::int32_t Common(Scheme s, double ss);
+    int ThroughOrTaperRows(Scheme s, double ss, bool hasEp, bool cloth, std::vector<TTeskFIX_DATA>& fx) const;
+    int TwoPointRows(std::vector<TTeskFIX_DATA>& fx) const;
+    int EpFromRampRows(std::vector<TTeskFIX_DATA>& fx) const;
+    std::int32_t CheckEnds(Scheme s, bool variantAB);
     std::int32_t LineEnd();
     std::int32_t BpSearch();
     bool NpCheck(int j);
@@ -373,105 +377,9 @@ std::int32_t RampBuilder::Common(Scheme s, double ss) {
             return 7006;
         fx[b].ll = len;
     }
-    int n = 0;
-    const double bpx = d_.BpXD, bpy = d_.BpYD;
-    if (variantAB) {
-        TTeskFIX_DATA& r0 = fx[0];
-        if ((s == Scheme::ThroughA && !hasEp) || s == Scheme::TaperA || s == Scheme::TaperB) {
-            r0.mode1 = 3;
-            r0.x1 = bpx;
-            r0.y1 = bpy;
-            r0.s1 = ss;
-        } else if (s == Scheme::ThroughA) {
-            r0.mode1 = 2;
-            r0.x1 = bpx;
-            r0.y1 = bpy;
-            r0.x2 = d_.EpXD;
-            r0.y2 = d_.EpYD;
-        } else {
-            r0.mode1 = 2;
-            r0.x1 = bpx;
-            r0.y1 = bpy;
-            r0.x2 = d_.EpXD;
-            r0.y2 = d_.EpYD;
-            r0.s1 = ss;
-        }
-        if (!variantB) {
-            if (cloth) {
-                n = 2;
-                fx[0].mode2 = 1;
-                fx[1].mode1 = 0;
-                fx[1].mode2 = 1;
-            } else if (d_.NpDistR != 0) {
-                n = 3;
-                fx[0].mode2 = 0;
-                fx[1].mode1 = 0;
-                fx[1].mode2 = 0;
-                CircleRow(fx[2], d_.NpDistR, d_.NpXD, d_.NpYD);
-            } else {
-                n = 2;
-                fx[0].mode2 = 0;
-                fx[1].mode1 = 1;
-                fx[1].x1 = d_.NpXD;
-                fx[1].y1 = d_.NpYD;
-            }
-        } else {
-            if (cloth) {
-                n = 3;
-                fx[1].mode1 = fx[2].mode1 = 0;
-                fx[1].mode2 = fx[2].mode2 = 1;
-                fx[2].ll = 0;
-            } else if (d_.NpDistR != 0) {
-                n = 4;
-                fx[1].mode1 = fx[2].mode1 = 0;
-                fx[1].mode2 = fx[2].mode2 = 0;
-                CircleRow(fx[3], d_.NpDistR, d_.NpXD, d_.NpYD);
-            } else {
-                n = 3;
-                fx[1].mode1 = 0;
-                fx[1].mode2 = 0;
-                fx[2].mode1 = 1;
-                fx[2].x1 = d_.NpXD;
-                fx[2].y1 = d_.NpYD;
-            }
-            fx[0].mode2 = 1;
-        }
-    } else if (s == Scheme::TwoPoint) {
-        fx[0].mode1 = 1;
-        fx[0].mode2 = 0;
-        fx[0].x1 = bpx;
-        fx[0].y1 = bpy;
-        fx[1].x1 = d_.EpXD;
-        fx[1].y1 = d_.EpYD;
-        if (d_.NpDistR != 0) {
-            n = 3;
-            fx[1].mode1 = 1;
-            CircleRow(fx[2], d_.NpDistR, d_.NpXD, d_.NpYD);
-        } else {
-            n = 2;
-            fx[1].mode1 = 2;
-            fx[1].mode2 = 0;
-            fx[1].x2 = d_.NpXD;
-            fx[1].y2 = d_.NpYD;
-        }
-    } else { // EP from the ramp
-        if (d_.NpDistR != 0) {
-            n = 2;
-            fx[0].mode1 = 1;
-            fx[0].mode2 = 0;
-            fx[0].x1 = bpx;
-            fx[0].y1 = bpy;
-            CircleRow(fx[1], d_.NpDistR, d_.NpXD, d_.NpYD);
-        } else {
-            n = 1;
-            fx[0].mode1 = 2;
-            fx[0].mode2 = 0;
-            fx[0].x1 = bpx;
-            fx[0].y1 = bpy;
-            fx[0].x2 = d_.NpXD;
-            fx[0].y2 = d_.NpYD;
-        }
-    }
+    const int n = variantAB               ? ThroughOrTaperRows(s, ss, hasEp, cloth, fx)
+                  : s == Scheme::TwoPoint ? TwoPointRows(fx)
+                                          : EpFromRampRows(fx);
     fix_->curve = curve;
     fix_->nn = n;
     for (int i = 0; i < n; ++i)
@@ -481,6 +389,130 @@ std::int32_t RampBuilder::Common(Scheme s, double ss) {
     const bool pointSchemes = s == Scheme::TwoPoint || s == Scheme::EpFromRamp;
     if ((pointSchemes && d_.NpDistR != 0) || (!pointSchemes && !cloth && d_.NpDistR != 0))
         RemoveLastElement();
+    return CheckEnds(s, variantAB);
+}
+
+// The fixed elements of a through or taper scheme (A: the nose point on
+// the first element, B: on the second); their count.
+int RampBuilder::ThroughOrTaperRows(Scheme s, double ss, bool hasEp, bool cloth,
+                                    std::vector<TTeskFIX_DATA>& fx) const {
+    const bool variantB = s == Scheme::ThroughB || s == Scheme::TaperB;
+    int n = 0;
+    const double bpx = d_.BpXD, bpy = d_.BpYD;
+    TTeskFIX_DATA& r0 = fx[0];
+    if ((s == Scheme::ThroughA && !hasEp) || s == Scheme::TaperA || s == Scheme::TaperB) {
+        r0.mode1 = 3;
+        r0.x1 = bpx;
+        r0.y1 = bpy;
+        r0.s1 = ss;
+    } else if (s == Scheme::ThroughA) {
+        r0.mode1 = 2;
+        r0.x1 = bpx;
+        r0.y1 = bpy;
+        r0.x2 = d_.EpXD;
+        r0.y2 = d_.EpYD;
+    } else {
+        r0.mode1 = 2;
+        r0.x1 = bpx;
+        r0.y1 = bpy;
+        r0.x2 = d_.EpXD;
+        r0.y2 = d_.EpYD;
+        r0.s1 = ss;
+    }
+    if (!variantB) {
+        if (cloth) {
+            n = 2;
+            fx[0].mode2 = 1;
+            fx[1].mode1 = 0;
+            fx[1].mode2 = 1;
+        } else if (d_.NpDistR != 0) {
+            n = 3;
+            fx[0].mode2 = 0;
+            fx[1].mode1 = 0;
+            fx[1].mode2 = 0;
+            CircleRow(fx[2], d_.NpDistR, d_.NpXD, d_.NpYD);
+        } else {
+            n = 2;
+            fx[0].mode2 = 0;
+            fx[1].mode1 = 1;
+            fx[1].x1 = d_.NpXD;
+            fx[1].y1 = d_.NpYD;
+        }
+    } else {
+        if (cloth) {
+            n = 3;
+            fx[1].mode1 = fx[2].mode1 = 0;
+            fx[1].mode2 = fx[2].mode2 = 1;
+            fx[2].ll = 0;
+        } else if (d_.NpDistR != 0) {
+            n = 4;
+            fx[1].mode1 = fx[2].mode1 = 0;
+            fx[1].mode2 = fx[2].mode2 = 0;
+            CircleRow(fx[3], d_.NpDistR, d_.NpXD, d_.NpYD);
+        } else {
+            n = 3;
+            fx[1].mode1 = 0;
+            fx[1].mode2 = 0;
+            fx[2].mode1 = 1;
+            fx[2].x1 = d_.NpXD;
+            fx[2].y1 = d_.NpYD;
+        }
+        fx[0].mode2 = 1;
+    }
+    return n;
+}
+
+// The fixed elements of the two-point scheme; their count.
+int RampBuilder::TwoPointRows(std::vector<TTeskFIX_DATA>& fx) const {
+    int n = 0;
+    const double bpx = d_.BpXD, bpy = d_.BpYD;
+    fx[0].mode1 = 1;
+    fx[0].mode2 = 0;
+    fx[0].x1 = bpx;
+    fx[0].y1 = bpy;
+    fx[1].x1 = d_.EpXD;
+    fx[1].y1 = d_.EpYD;
+    if (d_.NpDistR != 0) {
+        n = 3;
+        fx[1].mode1 = 1;
+        CircleRow(fx[2], d_.NpDistR, d_.NpXD, d_.NpYD);
+    } else {
+        n = 2;
+        fx[1].mode1 = 2;
+        fx[1].mode2 = 0;
+        fx[1].x2 = d_.NpXD;
+        fx[1].y2 = d_.NpYD;
+    }
+    return n;
+}
+
+// The fixed elements of the scheme that takes the EP from the ramp; their
+// count.
+int RampBuilder::EpFromRampRows(std::vector<TTeskFIX_DATA>& fx) const {
+    int n = 0;
+    const double bpx = d_.BpXD, bpy = d_.BpYD;
+    if (d_.NpDistR != 0) {
+        n = 2;
+        fx[0].mode1 = 1;
+        fx[0].mode2 = 0;
+        fx[0].x1 = bpx;
+        fx[0].y1 = bpy;
+        CircleRow(fx[1], d_.NpDistR, d_.NpXD, d_.NpYD);
+    } else {
+        n = 1;
+        fx[0].mode1 = 2;
+        fx[0].mode2 = 0;
+        fx[0].x1 = bpx;
+        fx[0].y1 = bpy;
+        fx[0].x2 = d_.NpXD;
+        fx[0].y2 = d_.NpYD;
+    }
+    return n;
+}
+
+// The nose point and the EP of the ramp made checked (the scheme that
+// takes the EP from the ramp finds it first).
+std::int32_t RampBuilder::CheckEnds(Scheme s, bool variantAB) {
     const int npElem = variantAB ? given_ - 1 : nose_->ParaData.nNp - 1;
     if (!NpCheck(npElem))
         return 7004;

@@ -186,6 +186,17 @@ private:
                 --eno;
         }
         Point ps, pe;
+        GroupEnds(d, sno, eno, ps, pe);
+        bool turned = false;
+        if (!IntersectionPoint(d, j, angle, sno, ps, pe, turned))
+            return;
+        CurveValues(d, ps, pe, turned);
+        Composition(d, sno, eno, turned);
+    }
+
+    // The group's ends (at the inflection points of a reverse curve's halves),
+    // into its record with the rows they span.
+    void GroupEnds(TTeskIPL2_DATA& d, int sno, int& eno, Point& ps, Point& pe) const {
         if (d.fl_hankou & 1) {
             Inflection(sno, ps);
         } else {
@@ -209,7 +220,14 @@ private:
         d.BPEPyy[1] = pe.y;
         d.BPEPss[1] = pe.s;
         d.BPEPsta[1] = pe.sta;
+    }
 
+    // The IP and the tangent lengths: at the corner of two straights, the
+    // tangents' intersection, or for a group turned back by half a turn its
+    // spiral point. False for a turned-back group whose ends lie on one
+    // line: it has no curve values.
+    bool IntersectionPoint(TTeskIPL2_DATA& d, std::size_t j, bool angle, int sno, const Point& ps,
+                           const Point& pe, bool& turned) {
         double alpha = ps.s, beta = pe.s;
         double qx = pe.x, qy = pe.y;
         double l = std::cos(alpha) * (qx - ps.x) - std::sin(alpha) * (qy - ps.y);
@@ -219,7 +237,7 @@ private:
         }
         double diff = nubNormShiftRadd(nubNormRadd(beta) - nubNormRadd(alpha), 0.0);
         const double pi = std::acos(-1.0);
-        bool turned = !angle && std::fabs(std::fabs(diff) - pi) < kTurnTol;
+        turned = !angle && std::fabs(std::fabs(diff) - pi) < kTurnTol;
         turned_[j] = false;
         if (!turned) {
             if (angle) {
@@ -247,7 +265,7 @@ private:
                 d.yy = r.y1;
                 d.t1 = Dist(ps.x, ps.y, d.xx, d.yy);
                 d.t2 = Dist(d.xx, d.yy, pe.x, pe.y);
-                return;
+                return false;
             }
             turned_[j] = true;
             d.fl_2PI = -1;
@@ -281,7 +299,11 @@ private:
             }
         }
 
-        // Curve values.
+        return true;
+    }
+
+    // Curve values.
+    void CurveValues(TTeskIPL2_DATA& d, const Point& ps, const Point& pe, bool turned) const {
         d.cl = std::fabs(pe.sta - ps.sta);
         if (d.cl != 0) {
             if (!turned) {
@@ -308,8 +330,10 @@ private:
                 }
             }
         }
+    }
 
-        // Composition and the tangent lengths of clothoid-arc-clothoid.
+    // Composition and the tangent lengths of clothoid-arc-clothoid.
+    void Composition(TTeskIPL2_DATA& d, int sno, int eno, bool turned) const {
         const RowInfo& first = info_[sno];
         const RowInfo& lastRow = info_[eno - 1];
         int arcs = 0;

@@ -1520,6 +1520,89 @@ void WriteHeld(TStream& S, const THeldBody* held) {
     });
 }
 
+// A 2D route line: the current record, or the older layouts' 108 bytes.
+void WriteOrvLine2R(TStream& S, const void* d1) {
+    auto* o = static_cast<const TOrvLine2R*>(d1);
+    WritePart(
+        S, [&](TStream& W) { o->WriteStm(W); },
+        [&](TStream& W) {
+            uint8_t b[108] = {};
+            std::memcpy(b, o, 100);
+            W.WriteBuffer(b, 108);
+        });
+}
+
+// A point cloud: its count and its points; false for a negative count.
+bool WritePointCloud(TStream& S, const void* d1, const void* d2) {
+    const int32_t n = *static_cast<const int32_t*>(d1);
+    if (n < 0)
+        return false;
+    auto* pts = static_cast<const TPointXColor*>(d2);
+    WritePart(S, [&](TStream& W) {
+        W.WriteBuffer(&n, 4);
+        for (int32_t i = 0; i < n; ++i)
+            pts[i].WriteStm(W);
+    });
+    return true;
+}
+
+// A polyline, polygon or NURBS curve: its head and its points; false for a
+// negative count.
+bool WritePolyFigure(TStream& S, uint32_t type, const void* d1, const void* d2) {
+    const size_t headSize = type == BREL_NURBS ? 16 : 4;
+    const int32_t n = Get<int32_t>(static_cast<const uint8_t*>(d1), headSize - 4);
+    if (n < 0)
+        return false;
+    WritePart(S, [&](TStream& W) {
+        W.WriteBuffer(d1, int64_t(headSize));
+        if (n)
+            W.WriteBuffer(d2, int64_t(n) * 24);
+    });
+    return true;
+}
+
+// A text: its record and its string with the zero; false for a length the
+// string does not have.
+bool WriteTextBody(TStream& S, const void* d1, const void* d2) {
+    const int16_t len = Get<int16_t>(static_cast<const uint8_t*>(d1), 52);
+    if (len < 0 || strnlen(static_cast<const char*>(d2), size_t(len) + 1) > size_t(len))
+        return false;
+    WritePart(S, [&](TStream& W) {
+        W.WriteBuffer(d1, 64);
+        W.WriteBuffer(d2, int64_t(len) + 1);
+    });
+    return true;
+}
+
+// A line dimension: its record and its text; false for a negative length.
+bool WriteLineDim(TStream& S, const void* d1, const void* d2) {
+    const int32_t len = Get<int32_t>(static_cast<const uint8_t*>(d1), 104);
+    if (len < 0)
+        return false;
+    WritePart(S, [&](TStream& W) {
+        W.WriteBuffer(d1, 108);
+        W.WriteBuffer(d2, int64_t(len) + 1);
+    });
+    return true;
+}
+
+// A parallel dimension: its record and its four texts; false for a negative
+// length.
+bool WriteParaDim(TStream& S, const void* d1, const void* d2) {
+    int64_t total = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t l = Get<int32_t>(static_cast<const uint8_t*>(d1), 144 + 4 * i);
+        if (l < 0)
+            return false;
+        total += int64_t(l) + 1;
+    }
+    WritePart(S, [&](TStream& W) {
+        W.WriteBuffer(d1, 160);
+        W.WriteBuffer(d2, total);
+    });
+    return true;
+}
+
 // The body of a record from the caller's buffers; false for a record the
 // chosen version cannot hold.
 bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int setting) {
@@ -1570,83 +1653,27 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
     case BREL_HATCHSOLID:
         rec(static_cast<const THatchSolid*>(d1));
         return true;
-    case BREL_ORVLINE2R: {
-        auto* o = static_cast<const TOrvLine2R*>(d1);
-        WritePart(
-            S, [&](TStream& W) { o->WriteStm(W); },
-            [&](TStream& W) {
-                uint8_t b[108] = {};
-                std::memcpy(b, o, 100);
-                W.WriteBuffer(b, 108);
-            });
+    case BREL_ORVLINE2R:
+        WriteOrvLine2R(S, d1);
         return true;
-    }
     case BREL_ROUTE:
         recOr(static_cast<const TBrelRoute*>(d1), WriteLegacyRoute);
         return true;
     case BREL_ROUTEDIM:
         recOr(static_cast<const TRouteDim*>(d1), WriteLegacyRouteDim);
         return true;
-    case BREL_POINTCLOUD: {
-        const int32_t n = *static_cast<const int32_t*>(d1);
-        if (n < 0)
-            return false;
-        auto* pts = static_cast<const TPointXColor*>(d2);
-        WritePart(S, [&](TStream& W) {
-            W.WriteBuffer(&n, 4);
-            for (int32_t i = 0; i < n; ++i)
-                pts[i].WriteStm(W);
-        });
-        return true;
-    }
+    case BREL_POINTCLOUD:
+        return WritePointCloud(S, d1, d2);
     case BREL_POLYLINE:
     case BREL_POLYGON:
-    case BREL_NURBS: {
-        const size_t headSize = type == BREL_NURBS ? 16 : 4;
-        const int32_t n = Get<int32_t>(static_cast<const uint8_t*>(d1), headSize - 4);
-        if (n < 0)
-            return false;
-        WritePart(S, [&](TStream& W) {
-            W.WriteBuffer(d1, int64_t(headSize));
-            if (n)
-                W.WriteBuffer(d2, int64_t(n) * 24);
-        });
-        return true;
-    }
-    case BREL_TEXT: {
-        const int16_t len = Get<int16_t>(static_cast<const uint8_t*>(d1), 52);
-        if (len < 0 || strnlen(static_cast<const char*>(d2), size_t(len) + 1) > size_t(len))
-            return false;
-        WritePart(S, [&](TStream& W) {
-            W.WriteBuffer(d1, 64);
-            W.WriteBuffer(d2, int64_t(len) + 1);
-        });
-        return true;
-    }
-    case BREL_LINEDIM: {
-        const int32_t len = Get<int32_t>(static_cast<const uint8_t*>(d1), 104);
-        if (len < 0)
-            return false;
-        WritePart(S, [&](TStream& W) {
-            W.WriteBuffer(d1, 108);
-            W.WriteBuffer(d2, int64_t(len) + 1);
-        });
-        return true;
-    }
-    case BREL_PARADIM: {
-        int64_t total = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int32_t l = Get<int32_t>(static_cast<const uint8_t*>(d1), 144 + 4 * i);
-            if (l < 0)
-                return false;
-            total += int64_t(l) + 1;
-        }
-        WritePart(S, [&](TStream& W) {
-            W.WriteBuffer(d1, 160);
-            W.WriteBuffer(d2, total);
-        });
-        return true;
-    }
+    case BREL_NURBS:
+        return WritePolyFigure(S, type, d1, d2);
+    case BREL_TEXT:
+        return WriteTextBody(S, d1, d2);
+    case BREL_LINEDIM:
+        return WriteLineDim(S, d1, d2);
+    case BREL_PARADIM:
+        return WriteParaDim(S, d1, d2);
     case BREL_DIBDATA:
         WriteHeld(S, static_cast<const THeldBody*>(d1));
         return true;

@@ -708,6 +708,108 @@ private:
 
 } // namespace
 
+namespace {
+
+// The progress window of a calculation over total figures; with bit 2 of
+// showProgress it offers to cancel.
+void OpenProgress(int64_t total, int32_t showProgress) {
+    CalcProgressCreate();
+    CalcProgressSetMax(total);
+    CalcProgressSetTitle(kAowTitle);
+    if (showProgress & 2)
+        CalcProgressShowCancel();
+    CalcProgressStart();
+}
+
+// A section line of each station of the answer, its list empty.
+std::vector<TAowSection> MakeSections(TTeskSYU* orv, TPolyInterXyd& ansObj) {
+    std::vector<TAowSection> sections(size_t(ansObj.GetCount()));
+    for (size_t i = 0; i < sections.size(); ++i) {
+        TPolyInterSection& s = ansObj.Item(int32_t(i));
+        sections[i].Line.SetData(orv, s.FSta, s.FDirectionAngle);
+        sections[i].List = std::make_unique<TInterXYDList>(true);
+        sections[i].Enabled = s.FEnabled && sections[i].Line.Valid;
+    }
+    return sections;
+}
+
+// The surface's heights on the enabled sections: at both ends of the
+// range and at the centre line where the range holds it.
+void AddTinPoints(TMcCalcAJW_EG& eg, std::vector<TAowSection>& sections, double dd1, double dd2,
+                  bool skipZero) {
+    const bool range = dd1 != dd2;
+    for (TAowSection& s : sections) {
+        if (!s.Enabled)
+            continue;
+        auto tinPoint = [&](double d) {
+            const double x = s.Line.LineData[0] + d * s.Line.cossg;
+            const double y = s.Line.LineData[1] + d * s.Line.sinsg;
+            double z = 0;
+            if (eg.CalcTinHeight(x, y, z) && !(skipZero && std::fabs(z) < 1e-6))
+                s.List->AddXyd(d, x, y, z);
+        };
+        if (range) {
+            tinPoint(dd1);
+            tinPoint(dd2);
+        }
+        if (!range || (dd1 <= 0 && dd2 >= 0))
+            tinPoint(0);
+    }
+}
+
+// The crossings of a section line with a figure: a polyline's, or an
+// alignment's at its stations; 0 when they were found.
+int32_t CrossFigure(const TMcInterRec& rec, const TAowLine& L, TMcCrossAnsList& ans) {
+    int32_t r = kInterNone;
+    if (rec.bPoly) {
+        r = LineCrossPolyline(L.LineRec, rec.Ldata, 1024, ans);
+    } else if (rec.lpSyu) {
+        const uint64_t room = sorvan::StationRoom(rec.lpSyu, rec.lpHei, 6);
+        if (room <= (1u << 24)) {
+            std::vector<double> st(room);
+            double whole[2] = {0, 0};
+            double ln[3] = {L.LineData[0], L.LineData[1], L.LineData[2]};
+            int32_t n = 0;
+            r = orvSyuLine(rec.lpSyu, rec.lpHei, whole, ln, &n, st.data());
+            if (r == 0)
+                for (int32_t i = 0; i < n && uint64_t(i) < room; ++i) {
+                    TTeskXYD x{};
+                    if (orvSyuXYD1(rec.lpSyu, rec.lpHei, st[size_t(i)], &x) == 0)
+                        ans.push_back({{x.xx, x.yy, 0}, 0, st[size_t(i)]});
+                }
+        }
+    }
+    return r;
+}
+
+// The points of each section, sorted, into the answer: the mesh line, or
+// the runs the surface divides them into for soil layer soilIdx.
+void StoreSections(TMcCalcAJW_EG& eg, std::vector<TAowSection>& sections, int32_t soilIdx,
+                   TPolyInterXYDListDivider& listDivider, TPolyInterXyd& ansObj) {
+    for (size_t i = 0; i < sections.size(); ++i) {
+        TAowSection& s = sections[i];
+        s.List->Sort();
+        TPolyInterSection& sec = ansObj.Item(int32_t(i));
+        if (soilIdx < 0) {
+            sec.MeshPoly().AddXydList(std::move(s.List), true);
+        } else {
+            TPolyInterPolyline* soil = soilIdx < sec.GetSoilCount() ? sec.SoilItem(soilIdx) : nullptr;
+            const int32_t r = listDivider.Divide(
+                s.List, [&eg](double x, double y, double& z) { return eg.CalcTinHeight(x, y, z); });
+            if (r == 1 && s.List)
+                s.List->ForceClear();
+            if (r != 2)
+                for (int32_t j = 0; j < listDivider.Count(); ++j) {
+                    std::unique_ptr<TInterXYDList> run = listDivider.Take(j);
+                    if (soil && run)
+                        soil->AddXydList(std::move(run), false);
+                }
+        }
+    }
+}
+
+} // namespace
+
 int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double add2, int32_t soilIdx,
                          TJO_CalcModes modes, int32_t showProgress, TPolyInterXyd& ansObj) {
     FEG = eg;
@@ -725,45 +827,16 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
         if (progress)
             CalcProgressFree();
     });
-    if (progress) {
-        CalcProgressCreate();
-        CalcProgressSetMax(total);
-        CalcProgressSetTitle(kAowTitle);
-        if (showProgress & 2)
-            CalcProgressShowCancel();
-        CalcProgressStart();
-    }
+    if (progress)
+        OpenProgress(total, showProgress);
     TMcPolylineDivider divider;
     TPolyInterXYDListDivider listDivider;
     eg->BeginCalc();
     const TScopeRestore end([eg] { eg->EndCalc(); });
-    std::vector<TAowSection> sections(size_t(ansObj.GetCount()));
-    for (size_t i = 0; i < sections.size(); ++i) {
-        TPolyInterSection& s = ansObj.Item(int32_t(i));
-        sections[i].Line.SetData(orv, s.FSta, s.FDirectionAngle);
-        sections[i].List = std::make_unique<TInterXYDList>(true);
-        sections[i].Enabled = s.FEnabled && sections[i].Line.Valid;
-    }
+    std::vector<TAowSection> sections = MakeSections(orv, ansObj);
     const bool skipZero = (modes & jocmSkipZero) != 0;
-    if (eg->IsCalcTin(modes)) {
-        for (TAowSection& s : sections) {
-            if (!s.Enabled)
-                continue;
-            auto tinPoint = [&](double d) {
-                const double x = s.Line.LineData[0] + d * s.Line.cossg;
-                const double y = s.Line.LineData[1] + d * s.Line.sinsg;
-                double z = 0;
-                if (eg->CalcTinHeight(x, y, z) && !(skipZero && std::fabs(z) < 1e-6))
-                    s.List->AddXyd(d, x, y, z);
-            };
-            if (range) {
-                tinPoint(Fdd1);
-                tinPoint(Fdd2);
-            }
-            if (!range || (Fdd1 <= 0 && Fdd2 >= 0))
-                tinPoint(0);
-        }
-    }
+    if (eg->IsCalcTin(modes))
+        AddTinPoints(*eg, sections, Fdd1, Fdd2, skipZero);
     TMcInterRec rec;
     TMcCrossAnsList ans;
     TSectionGrid grid;
@@ -800,25 +873,7 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
             if (!ok)
                 break;
             ans.clear();
-            int32_t r = kInterNone;
-            if (rec.bPoly) {
-                r = LineCrossPolyline(L.LineRec, rec.Ldata, 1024, ans);
-            } else if (rec.lpSyu) {
-                const uint64_t room = sorvan::StationRoom(rec.lpSyu, rec.lpHei, 6);
-                if (room <= (1u << 24)) {
-                    std::vector<double> st(room);
-                    double whole[2] = {0, 0};
-                    double ln[3] = {L.LineData[0], L.LineData[1], L.LineData[2]};
-                    int32_t n = 0;
-                    r = orvSyuLine(rec.lpSyu, rec.lpHei, whole, ln, &n, st.data());
-                    if (r == 0)
-                        for (int32_t i = 0; i < n && uint64_t(i) < room; ++i) {
-                            TTeskXYD x{};
-                            if (orvSyuXYD1(rec.lpSyu, rec.lpHei, st[size_t(i)], &x) == 0)
-                                ans.push_back({{x.xx, x.yy, 0}, 0, st[size_t(i)]});
-                        }
-                }
-            }
+            const int32_t r = CrossFigure(rec, L, ans);
             if (r != 0 || ans.empty())
                 continue;
             for (const TMcCrossAns& a : ans) {
@@ -869,26 +924,7 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
         }
         eg->NextHead();
     }
-    for (size_t i = 0; i < sections.size(); ++i) {
-        TAowSection& s = sections[i];
-        s.List->Sort();
-        TPolyInterSection& sec = ansObj.Item(int32_t(i));
-        if (soilIdx < 0) {
-            sec.MeshPoly().AddXydList(std::move(s.List), true);
-        } else {
-            TPolyInterPolyline* soil = soilIdx < sec.GetSoilCount() ? sec.SoilItem(soilIdx) : nullptr;
-            const int32_t r = listDivider.Divide(
-                s.List, [eg](double x, double y, double& z) { return eg->CalcTinHeight(x, y, z); });
-            if (r == 1 && s.List)
-                s.List->ForceClear();
-            if (r != 2)
-                for (int32_t j = 0; j < listDivider.Count(); ++j) {
-                    std::unique_ptr<TInterXYDList> run = listDivider.Take(j);
-                    if (soil && run)
-                        soil->AddXydList(std::move(run), false);
-                }
-        }
-    }
+    StoreSections(*eg, sections, soilIdx, listDivider, ansObj);
     return 0;
 }
 

@@ -251,72 +251,65 @@ private:
 
 } // namespace
 
-bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
-    Clear();
-    pugi::xml_node def = FirstChildNamed(Surface, "Definition");
-    if (!def)
-        return false;
-    const bool isTin = SameAscii(def.attribute("surfType").value(), "TIN");
-    std::unordered_map<int32_t, int32_t> merged;
-    TPointMerger merger(VertexTolerance(), PointList.FList);
-    pugi::xml_node pnts = FirstChildNamed(def, "Pnts");
+namespace {
+
+// The points of a Pnts element into the point list, in the length unit; a
+// point on one already there is merged into it (its id into merged).
+// The number of points the element lists.
+int ReadTinPoints(TLXMLTIN& t, const pugi::xml_node& pnts, double LengthFactor,
+                  std::unordered_map<int32_t, int32_t>& merged) {
+    TPointMerger merger(VertexTolerance(), t.PointList.FList);
     const bool unitFactor = LengthFactor == 1;
-    int pCount = 0;
-    if (pnts) {
-        // The list read from the text with the document, else from the tree.
-        std::vector<TLXMLPointWords> fromTree;
-        const std::vector<TLXMLPointWords>* read = Lists ? Lists->PointsOf(pnts) : nullptr;
-        if (!read) {
-            ReadPntsElement(pnts, fromTree);
-            read = &fromTree;
+    // The list read from the text with the document, else from the tree.
+    std::vector<TLXMLPointWords> fromTree;
+    const std::vector<TLXMLPointWords>* read = t.Lists ? t.Lists->PointsOf(pnts) : nullptr;
+    if (!read) {
+        ReadPntsElement(pnts, fromTree);
+        read = &fromTree;
+    }
+    const int pCount = static_cast<int>(read->size());
+    t.PointList.FList.reserve(size_t(pCount));
+    if (!t.noMergePoint)
+        merger.Reserve(size_t(pCount));
+    for (const TLXMLPointWords& w : *read) {
+        // The first three words in the length unit, rounded to eight
+        // decimals (in metres a short decimal is its own rounding).
+        double c[3] = {w.C[0], w.C[1], w.C[2]};
+        const int k = w.Words;
+        for (int j = 0; j < k; ++j) {
+            c[j] *= LengthFactor;
+            if (!unitFactor || !((w.Short >> j) & 1))
+                RoundDecimal(c[j], 8, 1);
         }
-        pCount = static_cast<int>(read->size());
-        PointList.FList.reserve(size_t(pCount));
-        if (!noMergePoint)
-            merger.Reserve(size_t(pCount));
-        for (const TLXMLPointWords& w : *read) {
-            // The first three words in the length unit, rounded to eight
-            // decimals (in metres a short decimal is its own rounding).
-            double c[3] = {w.C[0], w.C[1], w.C[2]};
-            const int k = w.Words;
-            for (int j = 0; j < k; ++j) {
-                c[j] *= LengthFactor;
-                if (!unitFactor || !((w.Short >> j) & 1))
-                    RoundDecimal(c[j], 8, 1);
-            }
-            const TPointX xyz(c[0], c[1], c[2]);
-            const int32_t id = w.ID;
-            // A point without its plan position is left out; its faces do
-            // not resolve and go with the unresolved ones.
-            if (k < 2) {
-                if (LogList)
-                    LogList->push_back("TLXMLTIN.MakeTINData(座標のない点:" + std::to_string(id) + ")");
+        const TPointX xyz(c[0], c[1], c[2]);
+        const int32_t id = w.ID;
+        // A point without its plan position is left out; its faces do
+        // not resolve and go with the unresolved ones.
+        if (k < 2) {
+            if (t.LogList)
+                t.LogList->push_back("TLXMLTIN.MakeTINData(座標のない点:" + std::to_string(id) + ")");
+            continue;
+        }
+        if (!t.noMergePoint) {
+            int32_t keptId = 0;
+            if (merger.Find(xyz, keptId)) {
+                merged[id] = keptId;
                 continue;
             }
-            if (!noMergePoint) {
-                int32_t keptId = 0;
-                if (merger.Find(xyz, keptId)) {
-                    merged[id] = keptId;
-                    continue;
-                }
-            }
-            TLXMLPoint_Rec r;
-            r.ID = id;
-            r.xyz = xyz;
-            r.CadColor = GeoFormColor ? w.NameColor : 256;
-            PointList.FList.push_back(r);
-            if (!noMergePoint)
-                merger.Add();
         }
+        TLXMLPoint_Rec r;
+        r.ID = id;
+        r.xyz = xyz;
+        r.CadColor = t.GeoFormColor ? w.NameColor : 256;
+        t.PointList.FList.push_back(r);
+        if (!t.noMergePoint)
+            merger.Add();
     }
-    PointList.Sort();
-    if (LogList) {
-        std::string line = Format("TLXMLTIN.MakeTINData(座標登録:%d→%d)", pCount, PointList.Count());
-        if (pCount != PointList.Count())
-            line += "△" + std::to_string(pCount - PointList.Count());
-        LogList->push_back(line);
-    }
-    // Point colours of the "Colors" feature.
+    return pCount;
+}
+
+// Point colours of the "Colors" feature.
+void ApplyPointColours(TLXMLTIN& t, const pugi::xml_node& Surface) {
     ForEachChildNamed(Surface, "Feature", [&](const pugi::xml_node& feat) {
         if (feat != FirstChildNamed(Surface, "Feature") ||
             !SameAscii(feat.attribute("name").value(), "Colors"))
@@ -328,42 +321,58 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             const int32_t color = PropertyColorOf(prop.attribute("value").value());
             if (label < 0)
                 return;
-            int idx = PointList.PointIDToIndex(label);
+            int idx = t.PointList.PointIDToIndex(label);
             if (idx >= 0)
-                PointList.FList[size_t(idx)].CadColor = color;
+                t.PointList.FList[size_t(idx)].CadColor = color;
         });
     });
-    // The list place of each id in one array when the ids span not much
-    // more than the list (writers number points from 1 on), the first of
-    // equal ids as PointIDToIndex gives it; the search otherwise.
-    std::vector<int32_t> idPlace;
-    int64_t idBase = 0;
-    if (!PointList.FList.empty()) {
-        const auto& l = PointList.FList;
-        idBase = l.front().ID;
-        const uint64_t span = uint64_t(int64_t(l.back().ID) - idBase) + 1;
-        if (span <= 2 * uint64_t(l.size()) + 1024) {
-            idPlace.assign(size_t(span), -1);
-            for (size_t i = l.size(); i-- > 0;)
-                idPlace[size_t(l[i].ID - idBase)] = int32_t(i);
+}
+
+// The list place of each id in one array when the ids span not much
+// more than the list (writers number points from 1 on), the first of
+// equal ids as PointIDToIndex gives it; the search otherwise.
+class TPointPlaces {
+public:
+    explicit TPointPlaces(const TLXMLPointList& List) : FList(List) {
+        if (!FList.FList.empty()) {
+            const auto& l = FList.FList;
+            FBase = l.front().ID;
+            const uint64_t span = uint64_t(int64_t(l.back().ID) - FBase) + 1;
+            if (span <= 2 * uint64_t(l.size()) + 1024) {
+                FPlace.assign(size_t(span), -1);
+                for (size_t i = l.size(); i-- > 0;)
+                    FPlace[size_t(l[i].ID - FBase)] = int32_t(i);
+            }
         }
     }
-    const auto indexOf = [&](int32_t id) {
-        if (idPlace.empty())
-            return PointList.PointIDToIndex(id);
-        const uint64_t o = uint64_t(int64_t(id) - idBase);
-        return o < idPlace.size() ? idPlace[size_t(o)] : -1;
-    };
+    int IndexOf(int32_t id) const {
+        if (FPlace.empty())
+            return FList.PointIDToIndex(id);
+        const uint64_t o = uint64_t(int64_t(id) - FBase);
+        return o < FPlace.size() ? FPlace[size_t(o)] : -1;
+    }
+
+private:
+    const TLXMLPointList& FList;
+    std::vector<int32_t> FPlace;
+    int64_t FBase = 0;
+};
+
+// The faces of every Faces element of the definition, through the merged
+// points' ids; the number of faces whose points do not resolve.
+size_t ReadTinFaces(TLXMLTIN& t, const pugi::xml_node& def, bool isTin,
+                    const std::unordered_map<int32_t, int32_t>& merged) {
+    const TPointPlaces places(t.PointList);
     size_t unresolved = 0;
     auto addFace = [&](int32_t a, int32_t b, int32_t c) {
         if (a == b && b == c)
             return;
-        TLXMLFace& f = FaceList.emplace_back();
+        TLXMLFace& f = t.FaceList.emplace_back();
         const int32_t ids[3] = {a, b, c};
         bool ok = true;
         for (int k = 0; k < 3; ++k) {
             f.FDATA.PointID[k] = ids[k];
-            f.FDATA.PointIdx[k] = indexOf(ids[k]);
+            f.FDATA.PointIdx[k] = places.IndexOf(ids[k]);
             ok &= f.FDATA.PointIdx[k] >= 0;
         }
         f.FDATA.IsOK = ok;
@@ -374,10 +383,10 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
     // a surface are not counted first (a pass over a tree larger than the
     // cache), and more of them grow the list. Room never touched costs no
     // memory.
-    FaceList.reserve(2 * size_t(PointList.Count()) + 8);
+    t.FaceList.reserve(2 * size_t(t.PointList.Count()) + 8);
     ForEachChildNamed(def, "Faces", [&](const pugi::xml_node& faces) {
         TLXMLFacesRead fromTree;
-        const TLXMLFacesRead* read = Lists ? Lists->FacesOf(faces) : nullptr;
+        const TLXMLFacesRead* read = t.Lists ? t.Lists->FacesOf(faces) : nullptr;
         if (!read) {
             ReadFacesElement(faces, fromTree);
             read = &fromTree;
@@ -393,27 +402,54 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             if (!isTin)
                 addFace(id[0], id[2], id[3]);
         }
-        if (LogList) {
-            const int n = static_cast<int>(FaceList.size());
+        if (t.LogList) {
+            const int n = static_cast<int>(t.FaceList.size());
             std::string line = Format("TLXMLTIN.MakeTINData(面登録:%d→%d)", fCount, n);
             if (fCount != n)
                 line += "△" + std::to_string(fCount - n);
-            LogList->push_back(line);
+            t.LogList->push_back(line);
         }
     });
-    // Unresolved faces go in one pass.
-    const int before = static_cast<int>(FaceList.size());
+    return unresolved;
+}
+
+// Unresolved faces go in one pass.
+void DropUnresolvedFaces(TLXMLTIN& t, size_t unresolved) {
+    const int before = static_cast<int>(t.FaceList.size());
     if (unresolved > 0)
-        FaceList.erase(std::remove_if(FaceList.begin(), FaceList.end(),
-                                      [](const TLXMLFace& f) { return !f.FDATA.IsOK; }),
-                       FaceList.end());
-    if (LogList) {
-        const int after = static_cast<int>(FaceList.size());
+        t.FaceList.erase(std::remove_if(t.FaceList.begin(), t.FaceList.end(),
+                                        [](const TLXMLFace& f) { return !f.FDATA.IsOK; }),
+                         t.FaceList.end());
+    if (t.LogList) {
+        const int after = static_cast<int>(t.FaceList.size());
         std::string line = Format("TLXMLTIN.MakeTINData(面調整:%d→%d)", before, after);
         if (before != after)
             line += "******";
+        t.LogList->push_back(line);
+    }
+}
+
+} // namespace
+
+bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
+    Clear();
+    pugi::xml_node def = FirstChildNamed(Surface, "Definition");
+    if (!def)
+        return false;
+    const bool isTin = SameAscii(def.attribute("surfType").value(), "TIN");
+    std::unordered_map<int32_t, int32_t> merged;
+    pugi::xml_node pnts = FirstChildNamed(def, "Pnts");
+    const int pCount = pnts ? ReadTinPoints(*this, pnts, LengthFactor, merged) : 0;
+    PointList.Sort();
+    if (LogList) {
+        std::string line = Format("TLXMLTIN.MakeTINData(座標登録:%d→%d)", pCount, PointList.Count());
+        if (pCount != PointList.Count())
+            line += "△" + std::to_string(pCount - PointList.Count());
         LogList->push_back(line);
     }
+    ApplyPointColours(*this, Surface);
+    const size_t unresolved = ReadTinFaces(*this, def, isTin, merged);
+    DropUnresolvedFaces(*this, unresolved);
     return PointList.Count() > 0 && !FaceList.empty();
 }
 

@@ -788,6 +788,199 @@ void TRailRangeSta::KakuOfItems(const std::vector<int32_t>& items, double ASta, 
         CalcKakuIdx(items[k], ASta, AC, ACexI, ACexO, k == 0, IsRound, ARec);
 }
 
+namespace {
+
+// The clearance values of one item at a station: the widths W and the
+// deviations D, inner (i) and outer (o), at the building limit's base (b)
+// and top (t) heights and at the platform's (p).
+struct TItemClearance {
+    double Wit = 0, Wot = 0, Wip = 0, Wop = 0, Wib = 0, Wob = 0;
+    double Dib = 0, Dob = 0, Dit = 0, Dot = 0, Dip = 0, Dop = 0;
+};
+
+// The deviations rounded up to the rail value step.
+void RoundDeviations(TItemClearance& w) {
+    w.Dib = RoundUpRailValue(w.Dib);
+    w.Dob = RoundUpRailValue(w.Dob);
+    w.Dit = RoundUpRailValue(w.Dit);
+    w.Dot = RoundUpRailValue(w.Dot);
+    w.Dip = RoundUpRailValue(w.Dip);
+    w.Dop = RoundUpRailValue(w.Dop);
+}
+
+// The widths rounded up to the rail value step.
+void RoundWidths(TItemClearance& w) {
+    w.Wib = RoundUpRailValue(w.Wib);
+    w.Wit = RoundUpRailValue(w.Wit);
+    w.Wip = RoundUpRailValue(w.Wip);
+    w.Wob = RoundUpRailValue(w.Wob);
+    w.Wot = RoundUpRailValue(w.Wot);
+    w.Wop = RoundUpRailValue(w.Wop);
+}
+
+// Where a side's widening follows a mode of the mode-2 family, its widths
+// are the slack and the deviation with the cant's offset at each height
+// (the outer ones not below 0 unless the settings allow it).
+void WideCantMode2Widths(TItemClearance& w, TRailInfo& info, const TRailD_Rec& ARec, double AC, double ACexI,
+                         double ACexO) {
+    const int32_t mi = info.WideCantModeI(), mo = info.WideCantModeO();
+    const int32_t pi = info.PF_WideCantModeI(), po = info.PF_WideCantModeO();
+    if (!(IsWideCantMode2(mi) || IsWideCantMode2(mo) || IsWideCantMode2(pi) || IsWideCantMode2(po)))
+        return;
+    const double v = ARec.SlackL > ARec.SlackR ? ARec.SlackL : ARec.SlackR;
+    const int32_t f = info.WideCantFormula();
+    const double coef = info.WideCantCoef(), G = info.Gauge();
+    const double HB = info.Ken_HB(), HT = info.Ken_HT(), PH = info.PF_H();
+    auto oB = [&](double X) { return CantWideAtHeight(f, X, HB, G, coef); };
+    auto oT = [&](double X) { return CantWideAtHeight(f, X, HT, G, coef); };
+    auto oP = [&](double X) { return CantWideAtHeight(f, X, PH, G, coef); };
+    if (mi == WIDE_MODE2 || mi == WIDE_MODE2ex) {
+        const double X = mi == WIDE_MODE2 ? AC : ACexI;
+        w.Wib = v + w.Dib + oB(X);
+        w.Wit = v + w.Dit + oT(X);
+    } else if (mi == WIDE_NONE_C) {
+        w.Wib = v + w.Dib;
+        w.Wit = v + w.Dit;
+    }
+    if (pi == WIDE_MODE2 || pi == WIDE_MODE2ex)
+        w.Wip = v + w.Dip + oP(pi == WIDE_MODE2 ? AC : ACexI);
+    else if (pi == WIDE_NONE_C)
+        w.Wip = v + w.Dip;
+    if (mo == WIDE_MODE2 || mo == WIDE_MODE2ex || mo == WIDE_NONE_C) {
+        if (mo == WIDE_NONE_C) {
+            w.Wob = w.Dob;
+            w.Wot = w.Dot;
+        } else {
+            const double X = mo == WIDE_MODE2 ? AC : ACexO;
+            w.Wob = w.Dob - oB(X);
+            w.Wot = w.Dot - oT(X);
+        }
+        if (!info.WideOutMinus()) {
+            if (w.Wob < 1e-8)
+                w.Wob = 0;
+            if (w.Wot < 1e-8)
+                w.Wot = 0;
+        }
+    }
+    if (po == WIDE_MODE2 || po == WIDE_MODE2ex || po == WIDE_NONE_C) {
+        w.Wop = po == WIDE_NONE_C ? w.Dop : w.Dop - oP(po == WIDE_MODE2 ? AC : ACexO);
+        if (!info.WideOutMinus() && w.Wop < 1e-8)
+            w.Wop = 0;
+    }
+}
+
+// The stored subway values of a curve.
+void StoredMetroParam(const TRailCant_Rec& c, TMetroParam& m) {
+    m.qc = c.qc;
+    m.qe = c.qe;
+    m.h = c.h;
+    m.qcx = c.qcx;
+    m.qex = c.qex;
+    m.qcy = c.qcy;
+    m.qey = c.qey;
+}
+
+// The subway values of curve cvIdx: calculated from its inserted cant, else
+// stored; zero for no curve.
+TMetroParam CurveMetroParam(TRailData& data, TRailInfo& info, int32_t cvIdx) {
+    TMetroParam m{};
+    if (cvIdx < 0 || cvIdx >= data.RailCant().Count())
+        return m;
+    const TRailCant_Rec& c = data.RailCant().GetItem(cvIdx);
+    if (data.RailCant().HasInsCant(cvIdx)) {
+        const int32_t s = cvIdx < data.RailSlack().Count() ? data.RailSlack().GetItem(cvIdx).Slack : 0;
+        CalcMetroKen(info, c.InsCant, s, m);
+        return m;
+    }
+    StoredMetroParam(c, m);
+    return m;
+}
+
+// The subway values of one item into the record's maxima: a constant item
+// takes the calculated values; a run-off takes them for a side whose cant
+// mode is of the mode-2 family and the interpolated ones otherwise (inner
+// values by the inner mode, outer values by the outer mode).
+template <class Lin>
+void SubwayValues(TRailData& data, TRailInfo& info, const TRailRangeSta_Rec& R, const Lin& lin,
+                  TRailD_Rec& ARec) {
+    TMetroParam calc;
+    CalcMetroKen(info, ARec.Cant, std::max(ARec.SlackL, ARec.SlackR), calc);
+    const TMetroParam a = CurveMetroParam(data, info, R.Kaku1.Index);
+    // The end curve contributes its stored values.
+    TMetroParam b{};
+    if (R.Kaku2.Index >= 0 && R.Kaku2.Index < data.RailCant().Count())
+        StoredMetroParam(data.RailCant().GetItem(R.Kaku2.Index), b);
+    TMetroParam interp;
+    interp.qc = RoundUpRailValue(lin(a.qc, b.qc));
+    interp.qe = RoundUpRailValue(lin(a.qe, b.qe));
+    interp.h = RoundUpRailValue(lin(a.h, b.h));
+    interp.qcx = RoundUpRailValue(lin(a.qcx, b.qcx));
+    interp.qex = RoundUpRailValue(lin(a.qex, b.qex));
+    interp.qcy = RoundUpRailValue(lin(a.qcy, b.qcy));
+    interp.qey = RoundUpRailValue(lin(a.qey, b.qey));
+    const bool constant = R.mode < 0;
+    const bool ci = constant || IsWideCantMode2(info.WideCantModeI());
+    const bool co = constant || IsWideCantMode2(info.WideCantModeO());
+    TMetroParam q;
+    q.qc = ci ? calc.qc : interp.qc;
+    q.qcx = ci ? calc.qcx : interp.qcx;
+    q.qcy = ci ? calc.qcy : interp.qcy;
+    q.qe = co ? calc.qe : interp.qe;
+    q.qex = co ? calc.qex : interp.qex;
+    q.qey = co ? calc.qey : interp.qey;
+    q.h = co ? calc.h : interp.h;
+    MaxInto(ARec.DQC, q.qc);
+    MaxInto(ARec.DQE, q.qe);
+    MaxInto(ARec.DH, q.h);
+    MaxInto(ARec.DQCX, q.qcx);
+    MaxInto(ARec.DQEX, q.qex);
+    MaxInto(ARec.DQCY, q.qcy);
+    MaxInto(ARec.DQEY, q.qey);
+    if (ARec.RSgn < 0) {
+        MaxInto(ARec.DQL, q.qc);
+        MaxInto(ARec.DQR, q.qe);
+        MaxInto(ARec.DQLX, q.qcx);
+        MaxInto(ARec.DQRX, q.qex);
+        MaxInto(ARec.DQLY, q.qcy);
+        MaxInto(ARec.DQRY, q.qey);
+    } else {
+        MaxInto(ARec.DQL, q.qe);
+        MaxInto(ARec.DQR, q.qc);
+        MaxInto(ARec.DQLX, q.qex);
+        MaxInto(ARec.DQRX, q.qcx);
+        MaxInto(ARec.DQLY, q.qey);
+        MaxInto(ARec.DQRY, q.qcy);
+    }
+}
+
+// The item's values into the record's maxima, the inner side on the
+// curve's side sgn (-1: left).
+void StoreKakuValues(TRailD_Rec& ARec, const TItemClearance& w, int sgn) {
+    MaxInto(ARec.DIB, w.Dib);
+    MaxInto(ARec.DOB, w.Dob);
+    if (sgn == -1) {
+        MaxInto(ARec.WL1, w.Wib);
+        MaxInto(ARec.WL2, w.Wit);
+        MaxInto(ARec.WL3, w.Wip);
+        MaxInto(ARec.WR1, w.Wob);
+        MaxInto(ARec.WR2, w.Wot);
+        MaxInto(ARec.WR3, w.Wop);
+        MaxInto(ARec.DL1, w.Dib);
+        MaxInto(ARec.DR1, w.Dob);
+    } else {
+        MaxInto(ARec.WR1, w.Wib);
+        MaxInto(ARec.WR2, w.Wit);
+        MaxInto(ARec.WR3, w.Wip);
+        MaxInto(ARec.WL1, w.Wob);
+        MaxInto(ARec.WL2, w.Wot);
+        MaxInto(ARec.WL3, w.Wop);
+        MaxInto(ARec.DR1, w.Dib);
+        MaxInto(ARec.DL1, w.Dob);
+    }
+}
+
+} // namespace
+
 void TRailRangeSta::CalcKakuIdx(int Index, double ASta, double AC, double ACexI, double ACexO, bool InitRec,
                                 bool IsRound, TRailD_Rec& ARec) const {
     if (InitRec)
@@ -802,190 +995,39 @@ void TRailRangeSta::CalcKakuIdx(int Index, double ASta, double AC, double ACexI,
     const TRangeAt shapedAt(p.Len, p.Dist, p.RLen, p.Sgn1, p.Sgn2, R.Lmode, R.mode);
     auto lin = [&](double a, double b) { return linAt(a, b, sgn); };
     auto shaped = [&](double a, double b) { return shapedAt(a, b, sgn); };
-    double Wit = lin(K1.Wit, K2.Wit), Wot = lin(K1.Wot, K2.Wot), Wip = lin(K1.Wip, K2.Wip),
-           Wop = lin(K1.Wop, K2.Wop);
-    double Dib = lin(K1.Dib, K2.Dib), Dob = lin(K1.Dob, K2.Dob), Dit = lin(K1.Dit, K2.Dit),
-           Dot = lin(K1.Dot, K2.Dot);
-    double Dip = lin(K1.Dip, K2.Dip), Dop = lin(K1.Dop, K2.Dop);
+    TItemClearance w;
+    w.Wit = lin(K1.Wit, K2.Wit);
+    w.Wot = lin(K1.Wot, K2.Wot);
+    w.Wip = lin(K1.Wip, K2.Wip);
+    w.Wop = lin(K1.Wop, K2.Wop);
+    w.Dib = lin(K1.Dib, K2.Dib);
+    w.Dob = lin(K1.Dob, K2.Dob);
+    w.Dit = lin(K1.Dit, K2.Dit);
+    w.Dot = lin(K1.Dot, K2.Dot);
+    w.Dip = lin(K1.Dip, K2.Dip);
+    w.Dop = lin(K1.Dop, K2.Dop);
     if (R.Lmode == 2) {
         const TRailCalcModeRow& row = CalcModeRow(cm);
-        StdWideDeviation(R, ASta, row.CarL1, row.CarB, Dib, Dob);
+        StdWideDeviation(R, ASta, row.CarL1, row.CarB, w.Dib, w.Dob);
     }
-    double Wib = 0, Wob = 0;
     if (IsCalcModeZim(cm)) {
-        Wib = shaped(K1.Wib, K2.Wib);
-        Wob = shaped(K1.Wob, K2.Wob);
-        if (IsRound) {
-            Dib = RoundUpRailValue(Dib);
-            Dob = RoundUpRailValue(Dob);
-            Dit = RoundUpRailValue(Dit);
-            Dot = RoundUpRailValue(Dot);
-            Dip = RoundUpRailValue(Dip);
-            Dop = RoundUpRailValue(Dop);
-        }
-        const int32_t mi = info.WideCantModeI(), mo = info.WideCantModeO();
-        const int32_t pi = info.PF_WideCantModeI(), po = info.PF_WideCantModeO();
-        if (IsWideCantMode2(mi) || IsWideCantMode2(mo) || IsWideCantMode2(pi) || IsWideCantMode2(po)) {
-            const double v = ARec.SlackL > ARec.SlackR ? ARec.SlackL : ARec.SlackR;
-            const int32_t f = info.WideCantFormula();
-            const double coef = info.WideCantCoef(), G = info.Gauge();
-            const double HB = info.Ken_HB(), HT = info.Ken_HT(), PH = info.PF_H();
-            auto oB = [&](double X) { return CantWideAtHeight(f, X, HB, G, coef); };
-            auto oT = [&](double X) { return CantWideAtHeight(f, X, HT, G, coef); };
-            auto oP = [&](double X) { return CantWideAtHeight(f, X, PH, G, coef); };
-            if (mi == WIDE_MODE2 || mi == WIDE_MODE2ex) {
-                const double X = mi == WIDE_MODE2 ? AC : ACexI;
-                Wib = v + Dib + oB(X);
-                Wit = v + Dit + oT(X);
-            } else if (mi == WIDE_NONE_C) {
-                Wib = v + Dib;
-                Wit = v + Dit;
-            }
-            if (pi == WIDE_MODE2 || pi == WIDE_MODE2ex)
-                Wip = v + Dip + oP(pi == WIDE_MODE2 ? AC : ACexI);
-            else if (pi == WIDE_NONE_C)
-                Wip = v + Dip;
-            if (mo == WIDE_MODE2 || mo == WIDE_MODE2ex || mo == WIDE_NONE_C) {
-                if (mo == WIDE_NONE_C) {
-                    Wob = Dob;
-                    Wot = Dot;
-                } else {
-                    const double X = mo == WIDE_MODE2 ? AC : ACexO;
-                    Wob = Dob - oB(X);
-                    Wot = Dot - oT(X);
-                }
-                if (!info.WideOutMinus()) {
-                    if (Wob < 1e-8)
-                        Wob = 0;
-                    if (Wot < 1e-8)
-                        Wot = 0;
-                }
-            }
-            if (po == WIDE_MODE2 || po == WIDE_MODE2ex || po == WIDE_NONE_C) {
-                Wop = po == WIDE_NONE_C ? Dop : Dop - oP(po == WIDE_MODE2 ? AC : ACexO);
-                if (!info.WideOutMinus() && Wop < 1e-8)
-                    Wop = 0;
-            }
-        }
-        if (IsRound) {
-            Wib = RoundUpRailValue(Wib);
-            Wit = RoundUpRailValue(Wit);
-            Wip = RoundUpRailValue(Wip);
-            Wob = RoundUpRailValue(Wob);
-            Wot = RoundUpRailValue(Wot);
-            Wop = RoundUpRailValue(Wop);
-        }
+        w.Wib = shaped(K1.Wib, K2.Wib);
+        w.Wob = shaped(K1.Wob, K2.Wob);
+        if (IsRound)
+            RoundDeviations(w);
+        WideCantMode2Widths(w, info, ARec, AC, ACexI, ACexO);
+        if (IsRound)
+            RoundWidths(w);
     } else if (IsCalcModeSubway(cm)) {
-        TMetroParam calc;
-        CalcMetroKen(info, ARec.Cant, std::max(ARec.SlackL, ARec.SlackR), calc);
-        auto curveParam = [&](int32_t cvIdx, TMetroParam& m) {
-            m = TMetroParam{};
-            if (cvIdx < 0 || cvIdx >= FRailData->RailCant().Count())
-                return;
-            const TRailCant_Rec& c = FRailData->RailCant().GetItem(cvIdx);
-            if (FRailData->RailCant().HasInsCant(cvIdx)) {
-                const int32_t s =
-                    cvIdx < FRailData->RailSlack().Count() ? FRailData->RailSlack().GetItem(cvIdx).Slack : 0;
-                CalcMetroKen(info, c.InsCant, s, m);
-                return;
-            }
-            m.qc = c.qc;
-            m.qe = c.qe;
-            m.h = c.h;
-            m.qcx = c.qcx;
-            m.qex = c.qex;
-            m.qcy = c.qcy;
-            m.qey = c.qey;
-        };
-        TMetroParam a, b;
-        curveParam(K1.Index, a);
-        {
-            // The end curve contributes its stored values.
-            b = TMetroParam{};
-            if (K2.Index >= 0 && K2.Index < FRailData->RailCant().Count()) {
-                const TRailCant_Rec& c = FRailData->RailCant().GetItem(K2.Index);
-                b.qc = c.qc;
-                b.qe = c.qe;
-                b.h = c.h;
-                b.qcx = c.qcx;
-                b.qex = c.qex;
-                b.qcy = c.qcy;
-                b.qey = c.qey;
-            }
-        }
-        TMetroParam interp;
-        interp.qc = RoundUpRailValue(lin(a.qc, b.qc));
-        interp.qe = RoundUpRailValue(lin(a.qe, b.qe));
-        interp.h = RoundUpRailValue(lin(a.h, b.h));
-        interp.qcx = RoundUpRailValue(lin(a.qcx, b.qcx));
-        interp.qex = RoundUpRailValue(lin(a.qex, b.qex));
-        interp.qcy = RoundUpRailValue(lin(a.qcy, b.qcy));
-        interp.qey = RoundUpRailValue(lin(a.qey, b.qey));
-        // A constant item takes the calculated values; a run-off takes them
-        // for a side whose cant mode is of the mode-2 family and the
-        // interpolated ones otherwise (inner values by the inner mode, outer
-        // values by the outer mode).
-        const bool constant = R.mode < 0;
-        const bool ci = constant || IsWideCantMode2(info.WideCantModeI());
-        const bool co = constant || IsWideCantMode2(info.WideCantModeO());
-        TMetroParam q;
-        q.qc = ci ? calc.qc : interp.qc;
-        q.qcx = ci ? calc.qcx : interp.qcx;
-        q.qcy = ci ? calc.qcy : interp.qcy;
-        q.qe = co ? calc.qe : interp.qe;
-        q.qex = co ? calc.qex : interp.qex;
-        q.qey = co ? calc.qey : interp.qey;
-        q.h = co ? calc.h : interp.h;
-        MaxInto(ARec.DQC, q.qc);
-        MaxInto(ARec.DQE, q.qe);
-        MaxInto(ARec.DH, q.h);
-        MaxInto(ARec.DQCX, q.qcx);
-        MaxInto(ARec.DQEX, q.qex);
-        MaxInto(ARec.DQCY, q.qcy);
-        MaxInto(ARec.DQEY, q.qey);
-        if (ARec.RSgn < 0) {
-            MaxInto(ARec.DQL, q.qc);
-            MaxInto(ARec.DQR, q.qe);
-            MaxInto(ARec.DQLX, q.qcx);
-            MaxInto(ARec.DQRX, q.qex);
-            MaxInto(ARec.DQLY, q.qcy);
-            MaxInto(ARec.DQRY, q.qey);
-        } else {
-            MaxInto(ARec.DQL, q.qe);
-            MaxInto(ARec.DQR, q.qc);
-            MaxInto(ARec.DQLX, q.qex);
-            MaxInto(ARec.DQRX, q.qcx);
-            MaxInto(ARec.DQLY, q.qey);
-            MaxInto(ARec.DQRY, q.qcy);
-        }
-        Dib = RoundUpRailValue(Dib);
-        Dob = RoundUpRailValue(Dob);
-        Wib = Dib + ARec.DQC + ARec.SlackL + ARec.SlackR;
-        Wob = Dob - ARec.DQE;
+        SubwayValues(*FRailData, info, R, lin, ARec);
+        w.Dib = RoundUpRailValue(w.Dib);
+        w.Dob = RoundUpRailValue(w.Dob);
+        w.Wib = w.Dib + ARec.DQC + ARec.SlackL + ARec.SlackR;
+        w.Wob = w.Dob - ARec.DQE;
     } else {
         throw EKelError("TRailRangeSta.GetKaku: CalcMode未実装");
     }
-    MaxInto(ARec.DIB, Dib);
-    MaxInto(ARec.DOB, Dob);
-    if (sgn == -1) {
-        MaxInto(ARec.WL1, Wib);
-        MaxInto(ARec.WL2, Wit);
-        MaxInto(ARec.WL3, Wip);
-        MaxInto(ARec.WR1, Wob);
-        MaxInto(ARec.WR2, Wot);
-        MaxInto(ARec.WR3, Wop);
-        MaxInto(ARec.DL1, Dib);
-        MaxInto(ARec.DR1, Dob);
-    } else {
-        MaxInto(ARec.WR1, Wib);
-        MaxInto(ARec.WR2, Wit);
-        MaxInto(ARec.WR3, Wip);
-        MaxInto(ARec.WL1, Wob);
-        MaxInto(ARec.WL2, Wot);
-        MaxInto(ARec.WL3, Wop);
-        MaxInto(ARec.DR1, Dib);
-        MaxInto(ARec.DL1, Dob);
-    }
+    StoreKakuValues(ARec, w, sgn);
 }
 
 void TRailRangeSta::GetHeni(double ASta, TRailD_Rec& ARec) const {

@@ -936,170 +936,192 @@ void TTurnParamKind::AdjustDirection(bool AXRev, bool AYRev, bool& OXRev, bool& 
     OYRev = (FDesc.Type == ttOpposite || FDesc.Type == ttSame) ? false : AYRev;
 }
 
+namespace {
+
+// The end of a branch of length l at angle a below the main track.
+std::pair<double, double> BranchEnd(double l, double a) {
+    return std::pair<double, double>{l * std::cos(a), -l * std::sin(a)};
+}
+
+} // namespace
+
 void TTurnParamKind::MakeShapes() {
     const TTurnType t = FDesc.Type;
-    const auto P = [&](int i) { return FParams[i]; };
-    // The end of a branch of length l at angle a below the main track.
-    const auto End = [](double l, double a) {
-        return std::pair<double, double>{l * std::cos(a), -l * std::sin(a)};
-    };
-    if (t == ttSimple || t == ttRunOver || t == ttMovable) {
-        const double th = P(0), l1 = P(1), l2 = P(2);
-        const auto [bx, by] = End(t == ttSimple ? l2 : P(3), th);
-        AddBasePoint("P先", -l1, 0, 0, tdNorm, tdNorm);
-        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
-        AddBasePoint("P尻", l2, 0, 0, tdRev, tdNorm);
-        AddBasePoint("P交(角度:θ)", 0, 0, th, tdNorm, tdRev);
-        AddBasePoint("P尻(角度:θ)", bx, by, th, tdRev, tdRev);
-        AddTangent(0, 0, -l1, 0, false);
-        AddTangent(0, 0, l2, 0, false);
-        AddTangent(0, 0, bx, by, true);
-        AddBaseLine("P先→P交", 0, 0, l1, 0);
-        AddBaseLine("P先→P尻(θ)", 0, 0, bx, by);
-        if (t == ttSimple) {
-            AddLine(l2, 0, bx, by);
-        } else if (t == ttRunOver) {
-            AddLine(l2, 0, bx, by);
-            const TPointX tri[3] = {{0, 0, 0}, {l2, 0, 0}, {bx, by, 0}};
-            AddFillArea(tri, 2, thpSolid);
-        } else {
-            const double g = P(6);
-            const double gy = bx != 0 ? by * g / bx : 0;
-            AddLine(g, 0, g, gy);
-            const TPointX area[4] = {{g, 0, 0}, {l2, 0, 0}, {bx, by, 0}, {g, gy, 0}};
-            AddFillArea(area, 3, thpAnsi31);
-            AddLine(l2, 0, bx, by);
-        }
-        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
-        AddPoint(0, tdpPH, -l1, 0, "P先", true, 0);
-        AddPoint(0, tdpPT1, l2, 0, "P尻", false, 0);
-        AddPoint(0, tdpPT2, bx, by, "P尻", false, 0);
-        AddText((l2 + bx) / 2, by / 2, 0, 1.2, "%T", 11, true, 0);
-        return;
+    if (t == ttSimple || t == ttRunOver || t == ttMovable)
+        MakeSimpleShapes(t);
+    else if (t == ttSymmetrical || t == ttAsymmetrical)
+        MakeSplitShapes(t);
+    else if (t == ttDiamond || t == ttSingle || t == ttDouble)
+        MakeCrossingShapes(t);
+    else if (t == ttScissors)
+        MakeScissorsShapes();
+    else if (t == ttOpposite || t == ttSame)
+        MakeCurvedShapes(t);
+}
+
+// A simple, run-over or movable-nose turnout: the straight track and the
+// branch at angle θ.
+void TTurnParamKind::MakeSimpleShapes(TTurnType t) {
+    const double th = FParams[0], l1 = FParams[1], l2 = FParams[2];
+    const auto [bx, by] = BranchEnd(t == ttSimple ? l2 : FParams[3], th);
+    AddBasePoint("P先", -l1, 0, 0, tdNorm, tdNorm);
+    AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+    AddBasePoint("P尻", l2, 0, 0, tdRev, tdNorm);
+    AddBasePoint("P交(角度:θ)", 0, 0, th, tdNorm, tdRev);
+    AddBasePoint("P尻(角度:θ)", bx, by, th, tdRev, tdRev);
+    AddTangent(0, 0, -l1, 0, false);
+    AddTangent(0, 0, l2, 0, false);
+    AddTangent(0, 0, bx, by, true);
+    AddBaseLine("P先→P交", 0, 0, l1, 0);
+    AddBaseLine("P先→P尻(θ)", 0, 0, bx, by);
+    if (t == ttSimple) {
+        AddLine(l2, 0, bx, by);
+    } else if (t == ttRunOver) {
+        AddLine(l2, 0, bx, by);
+        const TPointX tri[3] = {{0, 0, 0}, {l2, 0, 0}, {bx, by, 0}};
+        AddFillArea(tri, 2, thpSolid);
+    } else {
+        const double g = FParams[6];
+        const double gy = bx != 0 ? by * g / bx : 0;
+        AddLine(g, 0, g, gy);
+        const TPointX area[4] = {{g, 0, 0}, {l2, 0, 0}, {bx, by, 0}, {g, gy, 0}};
+        AddFillArea(area, 3, thpAnsi31);
+        AddLine(l2, 0, bx, by);
     }
-    if (t == ttSymmetrical || t == ttAsymmetrical) {
-        const bool sym = t == ttSymmetrical;
-        const double l1 = sym ? P(1) : P(4), l2 = sym ? P(2) : P(5);
-        const double a1 = sym ? P(0) / 2 : P(0), a2 = sym ? P(0) / 2 : P(1);
-        const auto [x1, y1] = End(l2, a1);
-        const double x2 = l2 * std::cos(a2), y2 = l2 * std::sin(a2);
-        AddBasePoint("P先", -l1, 0, 0, tdNorm, tdNorm);
-        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
-        if (sym) {
-            AddBasePoint("P交(角度:θ/2)", 0, 0, a1, tdRev, tdNorm);
-            AddBasePoint("P尻(角度:θ/2)", x1, y1, a1, tdRev, tdRev);
-        } else {
-            AddBasePoint("P交(角度:θ1)", 0, 0, a1, tdNorm, tdRev);
-            AddBasePoint("P尻(角度:θ1)", x1, y1, a1, tdRev, tdRev);
-            AddBasePoint("P交(角度:θ2)", 0, 0, -a2, tdNorm, tdRev);
-            AddBasePoint("P尻(角度:θ2)", x2, y2, -a2, tdRev, tdRev);
-        }
-        AddTangent(0, 0, -l1, 0, false);
-        AddTangent(0, 0, x1, y1, true);
-        AddTangent(0, 0, x2, y2, true);
-        AddBaseLine("P先→P交", 0, 0, l1, 0);
-        AddBaseLine(sym ? "P先→P尻1" : "P先→P尻(θ1)", 0, 0, x1, y1);
-        AddBaseLine(sym ? "P先→P尻2" : "P先→P尻(θ2)", 0, 0, x2, y2);
-        if (!sym)
-            AddLine(-l1, 0, 0, 0);
-        AddLine(x1, y1, x2, y2);
-        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
-        AddPoint(0, tdpPH, -l1, 0, "P先", true, 0);
-        AddPoint(0, tdpPT1, x1, y1, "P尻", false, 0);
-        AddPoint(0, tdpPT2, x2, y2, "P尻", false, 0);
-        AddText((x1 + x2) / 2, (y1 + y2) / 2, 0, 1.2, "%T", 11, true, 0);
-        return;
+    AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+    AddPoint(0, tdpPH, -l1, 0, "P先", true, 0);
+    AddPoint(0, tdpPT1, l2, 0, "P尻", false, 0);
+    AddPoint(0, tdpPT2, bx, by, "P尻", false, 0);
+    AddText((l2 + bx) / 2, by / 2, 0, 1.2, "%T", 11, true, 0);
+}
+
+// A symmetrical or asymmetrical turnout: two branches at their angles.
+void TTurnParamKind::MakeSplitShapes(TTurnType t) {
+    const bool sym = t == ttSymmetrical;
+    const double l1 = sym ? FParams[1] : FParams[4], l2 = sym ? FParams[2] : FParams[5];
+    const double a1 = sym ? FParams[0] / 2 : FParams[0], a2 = sym ? FParams[0] / 2 : FParams[1];
+    const auto [x1, y1] = BranchEnd(l2, a1);
+    const double x2 = l2 * std::cos(a2), y2 = l2 * std::sin(a2);
+    AddBasePoint("P先", -l1, 0, 0, tdNorm, tdNorm);
+    AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+    if (sym) {
+        AddBasePoint("P交(角度:θ/2)", 0, 0, a1, tdRev, tdNorm);
+        AddBasePoint("P尻(角度:θ/2)", x1, y1, a1, tdRev, tdRev);
+    } else {
+        AddBasePoint("P交(角度:θ1)", 0, 0, a1, tdNorm, tdRev);
+        AddBasePoint("P尻(角度:θ1)", x1, y1, a1, tdRev, tdRev);
+        AddBasePoint("P交(角度:θ2)", 0, 0, -a2, tdNorm, tdRev);
+        AddBasePoint("P尻(角度:θ2)", x2, y2, -a2, tdRev, tdRev);
     }
-    if (t == ttDiamond || t == ttSingle || t == ttDouble) {
-        const double th = P(0), l2 = P(2);
-        const double l = t == ttDiamond ? l2 : P(4);
-        // Two straight tracks of half-length l crossing at the origin.
-        const double p1x = -l, p2x = l, p3x = -l * std::cos(th), p3y = l * std::sin(th);
-        const double p4x = l * std::cos(th), p4y = -l * std::sin(th);
-        AddBasePoint("P先", p1x, 0, 0, tdNorm, tdNorm);
-        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
-        AddBasePoint("P尻", p2x, 0, 0, tdRev, tdNorm);
-        AddTangent(0, 0, p1x, 0, false);
-        AddTangent(0, 0, p2x, 0, false);
-        AddTangent(0, 0, p3x, p3y, true);
-        AddTangent(0, 0, p4x, p4y, true);
-        AddBaseLine("P先1→P交", 0, 0, p2x, 0);
-        AddBaseLine("P先2→P交", 0, 0, p4x, p4y);
-        if (t != ttDiamond)
-            AddLine(-l2, 0, l2 * std::cos(th), -l2 * std::sin(th));
-        if (t == ttDouble)
-            AddLine(-l2 * std::cos(th), l2 * std::sin(th), l2, 0);
-        AddLine(p1x, 0, p3x, p3y);
-        AddLine(p2x, 0, p4x, p4y);
-        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
-        AddPoint(0, tdpPT3, p1x, 0, "P尻", false, 0);
-        AddPoint(0, tdpPT1, p2x, 0, "P尻", false, 0);
-        AddPoint(0, tdpPT4, p3x, p3y, "P尻", false, 0);
-        AddPoint(0, tdpPT2, p4x, p4y, "P尻", false, 0);
-        AddText((p1x + p4x) / 2, p4y / 2, 0, 1.2, "%T", 20, true, 0);
-        return;
+    AddTangent(0, 0, -l1, 0, false);
+    AddTangent(0, 0, x1, y1, true);
+    AddTangent(0, 0, x2, y2, true);
+    AddBaseLine("P先→P交", 0, 0, l1, 0);
+    AddBaseLine(sym ? "P先→P尻1" : "P先→P尻(θ1)", 0, 0, x1, y1);
+    AddBaseLine(sym ? "P先→P尻2" : "P先→P尻(θ2)", 0, 0, x2, y2);
+    if (!sym)
+        AddLine(-l1, 0, 0, 0);
+    AddLine(x1, y1, x2, y2);
+    AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+    AddPoint(0, tdpPH, -l1, 0, "P先", true, 0);
+    AddPoint(0, tdpPT1, x1, y1, "P尻", false, 0);
+    AddPoint(0, tdpPT2, x2, y2, "P尻", false, 0);
+    AddText((x1 + x2) / 2, (y1 + y2) / 2, 0, 1.2, "%T", 11, true, 0);
+}
+
+// A diamond crossing, or a single or double slip.
+void TTurnParamKind::MakeCrossingShapes(TTurnType t) {
+    const double th = FParams[0], l2 = FParams[2];
+    const double l = t == ttDiamond ? l2 : FParams[4];
+    // Two straight tracks of half-length l crossing at the origin.
+    const double p1x = -l, p2x = l, p3x = -l * std::cos(th), p3y = l * std::sin(th);
+    const double p4x = l * std::cos(th), p4y = -l * std::sin(th);
+    AddBasePoint("P先", p1x, 0, 0, tdNorm, tdNorm);
+    AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+    AddBasePoint("P尻", p2x, 0, 0, tdRev, tdNorm);
+    AddTangent(0, 0, p1x, 0, false);
+    AddTangent(0, 0, p2x, 0, false);
+    AddTangent(0, 0, p3x, p3y, true);
+    AddTangent(0, 0, p4x, p4y, true);
+    AddBaseLine("P先1→P交", 0, 0, p2x, 0);
+    AddBaseLine("P先2→P交", 0, 0, p4x, p4y);
+    if (t != ttDiamond)
+        AddLine(-l2, 0, l2 * std::cos(th), -l2 * std::sin(th));
+    if (t == ttDouble)
+        AddLine(-l2 * std::cos(th), l2 * std::sin(th), l2, 0);
+    AddLine(p1x, 0, p3x, p3y);
+    AddLine(p2x, 0, p4x, p4y);
+    AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+    AddPoint(0, tdpPT3, p1x, 0, "P尻", false, 0);
+    AddPoint(0, tdpPT1, p2x, 0, "P尻", false, 0);
+    AddPoint(0, tdpPT4, p3x, p3y, "P尻", false, 0);
+    AddPoint(0, tdpPT2, p4x, p4y, "P尻", false, 0);
+    AddText((p1x + p4x) / 2, p4y / 2, 0, 1.2, "%T", 20, true, 0);
+}
+
+// A scissors crossing: four turnouts between two tracks D apart.
+void TTurnParamKind::MakeScissorsShapes() {
+    const double D = FParams[0], l1 = FParams[1], l2 = FParams[2], l = FParams[3], ld = FParams[5],
+                 phi = FParams[6];
+    const double h = std::sqrt(D * D + l * l);
+    const double e = h >= 1e-8 ? D * l2 / h : 0;
+    const double I[4][2] = {{0, 0}, {0, -D}, {l, -D}, {l, 0}};
+    const double T[4][2] = {{-l1, 0}, {-l1, -D}, {l + l1, -D}, {l + l1, 0}};
+    const double S[4][2] = {{l2, 0}, {l2, -D}, {l - l2, -D}, {l - l2, 0}};
+    const double V[4][2] = {{l2, -e}, {l2, -D + e}, {l - l2, -D + e}, {l - l2, -e}};
+    // The central crossing's ends on the diagonal from (0, 0) to (l, -D).
+    const double x1 = l / 2 - ld / 2, x2 = l / 2 + ld / 2;
+    const double y1 = l != 0 ? -D * x1 / l : 0, y2 = l != 0 ? -D * x2 / l : 0;
+    AddBasePoint("P先", T[0][0], T[0][1], 0, tdNorm, tdNorm);
+    AddBasePoint("P交", I[0][0], I[0][1], 0, tdNorm, tdNorm);
+    AddBasePoint("P尻", S[0][0], S[0][1], 0, tdNorm, tdNorm);
+    AddBasePoint("P交(角度:φ/2)", I[0][0], I[0][1], phi / 2, tdNorm, tdRev);
+    AddBasePoint("P尻(角度:φ/2)", V[0][0], V[0][1], phi / 2, tdNorm, tdRev);
+    for (int k = 0; k < 4; ++k) {
+        AddTangent(I[k][0], I[k][1], T[k][0], T[k][1], true);
+        const std::string n = std::to_string(k + 1);
+        AddBaseLine("P先" + n + "→P交" + n, I[k][0], I[k][1], T[k][0], T[k][1]);
     }
-    if (t == ttScissors) {
-        const double D = P(0), l1 = P(1), l2 = P(2), l = P(3), ld = P(5), phi = P(6);
-        const double h = std::sqrt(D * D + l * l);
-        const double e = h >= 1e-8 ? D * l2 / h : 0;
-        const double I[4][2] = {{0, 0}, {0, -D}, {l, -D}, {l, 0}};
-        const double T[4][2] = {{-l1, 0}, {-l1, -D}, {l + l1, -D}, {l + l1, 0}};
-        const double S[4][2] = {{l2, 0}, {l2, -D}, {l - l2, -D}, {l - l2, 0}};
-        const double V[4][2] = {{l2, -e}, {l2, -D + e}, {l - l2, -D + e}, {l - l2, -e}};
-        // The central crossing's ends on the diagonal from (0, 0) to (l, -D).
-        const double x1 = l / 2 - ld / 2, x2 = l / 2 + ld / 2;
-        const double y1 = l != 0 ? -D * x1 / l : 0, y2 = l != 0 ? -D * x2 / l : 0;
-        AddBasePoint("P先", T[0][0], T[0][1], 0, tdNorm, tdNorm);
-        AddBasePoint("P交", I[0][0], I[0][1], 0, tdNorm, tdNorm);
-        AddBasePoint("P尻", S[0][0], S[0][1], 0, tdNorm, tdNorm);
-        AddBasePoint("P交(角度:φ/2)", I[0][0], I[0][1], phi / 2, tdNorm, tdRev);
-        AddBasePoint("P尻(角度:φ/2)", V[0][0], V[0][1], phi / 2, tdNorm, tdRev);
-        for (int k = 0; k < 4; ++k) {
-            AddTangent(I[k][0], I[k][1], T[k][0], T[k][1], true);
-            const std::string n = std::to_string(k + 1);
-            AddBaseLine("P先" + n + "→P交" + n, I[k][0], I[k][1], T[k][0], T[k][1]);
-        }
-        AddLine(I[0][0], I[0][1], I[2][0], I[2][1]);
-        AddLine(I[0][0], I[0][1], I[3][0], I[3][1]);
-        AddLine(I[1][0], I[1][1], I[2][0], I[2][1]);
-        AddLine(I[1][0], I[1][1], I[3][0], I[3][1]);
-        for (int k = 0; k < 4; ++k)
-            AddLine(S[k][0], S[k][1], V[k][0], V[k][1]);
-        AddLine(x1, y1, x1, y2);
-        AddLine(x2, y1, x2, y2);
-        for (int k = 0; k < 4; ++k) {
-            AddPoint(k, tdpPI, I[k][0], I[k][1], "P交", true, k);
-            AddPoint(k, tdpPH, T[k][0], T[k][1], "P先", true, k);
-            AddPoint(k, tdpPT1, S[k][0], S[k][1], "P尻", false, k);
-            AddPoint(k, tdpPT2, V[k][0], V[k][1], "P尻", false, k);
-        }
-        AddText(l / 2, -D, 0, 1.2, "%T", 20, true, 0);
-        return;
+    AddLine(I[0][0], I[0][1], I[2][0], I[2][1]);
+    AddLine(I[0][0], I[0][1], I[3][0], I[3][1]);
+    AddLine(I[1][0], I[1][1], I[2][0], I[2][1]);
+    AddLine(I[1][0], I[1][1], I[3][0], I[3][1]);
+    for (int k = 0; k < 4; ++k)
+        AddLine(S[k][0], S[k][1], V[k][0], V[k][1]);
+    AddLine(x1, y1, x1, y2);
+    AddLine(x2, y1, x2, y2);
+    for (int k = 0; k < 4; ++k) {
+        AddPoint(k, tdpPI, I[k][0], I[k][1], "P交", true, k);
+        AddPoint(k, tdpPH, T[k][0], T[k][1], "P先", true, k);
+        AddPoint(k, tdpPT1, S[k][0], S[k][1], "P尻", false, k);
+        AddPoint(k, tdpPT2, V[k][0], V[k][1], "P尻", false, k);
     }
-    if (t == ttOpposite || t == ttSame) {
-        const bool opp = t == ttOpposite;
-        const double R = P(0), l2 = P(opp ? 3 : 2), l5 = P(opp ? 5 : 4), j = P(opp ? 10 : 9),
-                     beta = P(opp ? 11 : 10);
-        // The side of the curve follows the placement's radius.
-        const double sgn = GetBasePntR() < 1e-8 ? -1.0 : 1.0;
-        double H1 = 0, c1 = 0, H2 = 0, c2 = 0;
-        TurnArcOffsets(R, l2, H1, c1);
-        TurnArcOffsets(R, l5, H2, c2);
-        const double ex = j * std::cos(beta), ey = (opp ? -sgn : sgn) * j * std::sin(beta);
-        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
-        AddTangent(0, 0, ex, ey, true);
-        AddBaseLine("P交接線", 0, 0, 1, 0);
-        AddBaseLine(opp ? "P先→P尻(θ)" : "P交→P尻(θ)", 0, 0, ex, ey);
-        AddLine(l2, sgn * H1, ex, ey);
-        AddCurve(0, 0, 0, sgn * R, c1);
-        AddCurve(0, 0, kPi, -sgn * R, c2);
-        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
-        AddPoint(0, tdpPH, -l5, sgn * H2, "P先", true, 0);
-        AddPoint(0, tdpPT1, l2, sgn * H1, "P尻", false, 0);
-        AddPoint(0, tdpPT2, ex, ey, "P尻", false, 0);
-        AddText((l2 + ex) / 2, (sgn * H1 + ey) / 2, 0, 1.2, "%T", 11, true, 0);
-    }
+    AddText(l / 2, -D, 0, 1.2, "%T", 20, true, 0);
+}
+
+// A turnout on a curve, the branch to the opposite or the same side.
+void TTurnParamKind::MakeCurvedShapes(TTurnType t) {
+    const bool opp = t == ttOpposite;
+    const double R = FParams[0], l2 = FParams[opp ? 3 : 2], l5 = FParams[opp ? 5 : 4],
+                 j = FParams[opp ? 10 : 9], beta = FParams[opp ? 11 : 10];
+    // The side of the curve follows the placement's radius.
+    const double sgn = GetBasePntR() < 1e-8 ? -1.0 : 1.0;
+    double H1 = 0, c1 = 0, H2 = 0, c2 = 0;
+    TurnArcOffsets(R, l2, H1, c1);
+    TurnArcOffsets(R, l5, H2, c2);
+    const double ex = j * std::cos(beta), ey = (opp ? -sgn : sgn) * j * std::sin(beta);
+    AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+    AddTangent(0, 0, ex, ey, true);
+    AddBaseLine("P交接線", 0, 0, 1, 0);
+    AddBaseLine(opp ? "P先→P尻(θ)" : "P交→P尻(θ)", 0, 0, ex, ey);
+    AddLine(l2, sgn * H1, ex, ey);
+    AddCurve(0, 0, 0, sgn * R, c1);
+    AddCurve(0, 0, kPi, -sgn * R, c2);
+    AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+    AddPoint(0, tdpPH, -l5, sgn * H2, "P先", true, 0);
+    AddPoint(0, tdpPT1, l2, sgn * H1, "P尻", false, 0);
+    AddPoint(0, tdpPT2, ex, ey, "P尻", false, 0);
+    AddText((l2 + ex) / 2, (sgn * H1 + ey) / 2, 0, 1.2, "%T", 11, true, 0);
 }
 
 void TurnArcOffsets(double R, double a, double& H, double& c) {

@@ -407,6 +407,12 @@ public:
     void SetRatio(const std::string& v) { FRatio = v; }
 
 private:
+    void MakeSimpleShapes(TTurnType t);
+    void MakeSplitShapes(TTurnType t);
+    void MakeCrossingShapes(TTurnType t);
+    void MakeScissorsShapes();
+    void MakeCurvedShapes(TTurnType t);
+
     const TTurnKindDesc& FDesc;
     std::vector<double> FParams;
     std::string FRatio;

@@ -358,6 +358,184 @@ bool StrilesCanHold(TIFF* tif, int compression, uint64_t imageBytes) {
 
 } // namespace
 
+namespace {
+
+// One run of n pixels of interleaved samples (as libtiff gives them)
+// into image row y from column x.
+class TPixelRun {
+public:
+    TPixelRun(TKelDib& img, int spp, int bps, bool gray16)
+        : FImg(img), FSpp(spp), FBps(bps), FGray16(gray16) {}
+    void operator()(const uint8_t* src, int y, int x, int n) const {
+        uint8_t* out = FImg.ScanLine(y);
+        if (FSpp == 1 && FBps <= 8) {
+            const int64_t bitPos = int64_t(x) * FBps;
+            const size_t bytes = size_t((int64_t(n) * FBps + 7) / 8);
+            if (bitPos % 8 == 0) {
+                std::memcpy(out + bitPos / 8, src, std::min(bytes, size_t(FImg.Stride() - bitPos / 8)));
+            } else { // a tile edge inside a byte (4-bit tiles of odd width)
+                for (int k = 0; k < n; ++k) {
+                    const int v =
+                        FBps == 4 ? (src[k / 2] >> (k % 2 ? 0 : 4)) & 15 : (src[k / 8] >> (7 - k % 8)) & 1;
+                    SetPixels(FImg, x + k, y, uint32_t(v));
+                }
+            }
+        } else if (FGray16) {
+            const uint16_t* s16 = reinterpret_cast<const uint16_t*>(src);
+            for (int k = 0; k < n; ++k) {
+                uint16_t v;
+                std::memcpy(&v, s16 + k, 2);
+                out[x + k] = uint8_t((uint32_t(v) * 255 + 32767) / 65535);
+            }
+        } else if (FSpp == 3) {
+            uint8_t* o = out + size_t(x) * 3;
+            for (int k = 0; k < n; ++k, o += 3, src += 3) {
+                o[0] = src[2];
+                o[1] = src[1];
+                o[2] = src[0];
+            }
+        } else {
+            uint8_t* o = out + size_t(x) * 3;
+            for (int k = 0; k < n; ++k, o += 3, src += 4)
+                BlendOnWhite(uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 |
+                                 uint32_t(src[3]) << 24,
+                             o);
+        }
+    }
+
+private:
+    TKelDib& FImg;
+    int FSpp, FBps;
+    bool FGray16;
+};
+
+// The tiles of a page: their size in bytes, their width and length, and
+// how many there are across and down.
+struct TTileGeometry {
+    int64_t Size;
+    int Width, Length, NumWidth, NumLength;
+};
+
+// The tiles of a page into the image, the planes of separate samples
+// interleaved; a tile that does not read is left as created.
+void ReadTiles(TIFF* tif, const TPixelRun& put, bool separate, int spp, int bps, const TTileGeometry& g,
+               int w, int h) {
+    if (g.Size <= 0 || g.Size > int64_t(kMaxAlloc) || g.Width < 1 || g.Length < 1)
+        throw LibTiffException("未対応のTIFFファイル");
+    std::vector<std::vector<uint8_t>> planes(separate ? size_t(spp) : 1,
+                                             std::vector<uint8_t>(size_t(g.Size)));
+    std::vector<uint8_t> mixed(separate ? size_t(g.Width) * size_t(spp) : 0);
+    const size_t stride = separate ? size_t(g.Width) : size_t((int64_t(bps) * spp * g.Width + 7) / 8);
+    for (int ty = 0; ty < g.NumLength; ++ty) {
+        const int y = ty * g.Length;
+        for (int tx = 0; tx < g.NumWidth; ++tx) {
+            const int x = tx * g.Width;
+            bool got = true;
+            for (size_t s = 0; s < planes.size(); ++s)
+                got =
+                    got && TIFFReadTile(tif, planes[s].data(), uint32_t(x), uint32_t(y), 0, uint16_t(s)) > 0;
+            if (!got)
+                continue;
+            const int n = std::min(g.Width, w - x);
+            for (int r = y; r < std::min(y + g.Length, h); ++r) {
+                const size_t at = size_t(r - y) * stride;
+                if (!separate) {
+                    put(planes[0].data() + at, r, x, n);
+                    continue;
+                }
+                for (int k = 0; k < n; ++k)
+                    for (int s = 0; s < spp; ++s)
+                        mixed[size_t(k) * size_t(spp) + size_t(s)] = planes[size_t(s)][at + size_t(k)];
+                put(mixed.data(), r, x, n);
+            }
+        }
+    }
+}
+
+// The strips of a page into the image, row by row; true where MinIsWhite
+// rows were already inverted.
+bool ReadStrips(TIFF* tif, TKelDib& img, const TPixelRun& put, bool separate, int spp, int bps,
+                int photometric, int w, int h) {
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (lineSize <= 0 || lineSize > kMaxAlloc)
+        throw LibTiffException("未対応のTIFFファイル");
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    if (!separate && spp == 1 && bps <= 8 && lineSize <= img.Stride()) {
+        // Rows of whole bytes are read straight into the image, and a
+        // MinIsWhite row inverted while it is still in the cache (padding
+        // included, as the inversion of the whole image below would).
+        const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
+        const size_t stride = size_t(img.Stride());
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = img.ScanLine(y);
+            if (TIFFReadScanline(tif, row, uint32_t(y), 0) != 1) {
+                // The rest stays as created (a row read in part too).
+                std::memset(row, 0, stride);
+                if (invert)
+                    for (int r = y; r < h; ++r)
+                        InvertBytes(img.ScanLine(r), stride);
+                break;
+            }
+            if (invert)
+                InvertBytes(row, stride);
+        }
+        return invert;
+    } else if (!separate) {
+        for (int y = 0; y < h; ++y) {
+            if (TIFFReadScanline(tif, line.data(), uint32_t(y), 0) != 1)
+                break; // the rest stays as created
+            put(line.data(), y, 0, w);
+        }
+    } else {
+        // One plane after the other, each sample written into its
+        // place of the interleaved row: the planes are gathered row by
+        // row in a whole-image buffer of the samples.
+        std::vector<uint8_t> all(size_t(w) * size_t(h) * size_t(spp), 0);
+        for (int s = 0; s < spp; ++s)
+            for (int y = 0; y < h; ++y) {
+                if (TIFFReadScanline(tif, line.data(), uint32_t(y), uint16_t(s)) != 1)
+                    break;
+                uint8_t* row = all.data() + size_t(y) * size_t(w) * size_t(spp);
+                for (int x = 0; x < w; ++x)
+                    row[size_t(x) * size_t(spp) + size_t(s)] = line[size_t(x)];
+            }
+        for (int y = 0; y < h; ++y)
+            put(all.data() + size_t(y) * size_t(w) * size_t(spp), y, 0, w);
+    }
+    return false;
+}
+
+// A gray image's palette (a MinIsWhite image inverted unless its rows
+// already were), or the page's colour map.
+void SetGrayOrPalette(TIFF* tif, TKelDib& img, int photometric, int depth, int bps, bool flipped) {
+    if (photometric < 0)
+        throw LibTiffException("TAG_PHOTOMETRICが見つかりません");
+    if (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK) {
+        if (photometric == PHOTOMETRIC_MINISWHITE && !flipped)
+            FlipBit(img);
+        if (depth == 4)
+            InitPalette_Grayscale16(img, false);
+        else if (depth == 8)
+            InitPalette_Grayscale256(img);
+    } else if (photometric == PHOTOMETRIC_PALETTE) {
+        uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) && r && g && b) {
+            const size_t n = std::min<size_t>(size_t(1) << std::min<int>(bps, 8), 256);
+            bool wide = false;
+            for (size_t i = 0; i < n; ++i)
+                wide = wide || r[i] > 255 || g[i] > 255 || b[i] > 255;
+            auto& pal = img.Palette();
+            pal.resize(std::max(pal.size(), n));
+            for (size_t i = 0; i < n; ++i)
+                pal[i] = wide
+                             ? gdi::TRgbQuad{uint8_t(b[i] / 257), uint8_t(g[i] / 257), uint8_t(r[i] / 257), 0}
+                             : gdi::TRgbQuad{uint8_t(b[i]), uint8_t(g[i]), uint8_t(r[i]), 0};
+        }
+    }
+}
+
+} // namespace
+
 void TLibTiffReader::ReadImage(TKelDib& dst) {
     TTiffClient c{&Stream(), Stream().Position(), {}};
     TIFF* tif = OpenTiffStream(c, "r");
@@ -378,152 +556,16 @@ void TLibTiffReader::ReadImage(TKelDib& dst) {
     TKelDib img;
     CreateDIB(img, w, h, depth, true);
 
-    // One run of n pixels of interleaved samples (as libtiff gives them)
-    // into image row y from column x.
-    const auto put = [&](const uint8_t* src, int y, int x, int n) {
-        uint8_t* out = img.ScanLine(y);
-        if (spp == 1 && bps <= 8) {
-            const int64_t bitPos = int64_t(x) * bps;
-            const size_t bytes = size_t((int64_t(n) * bps + 7) / 8);
-            if (bitPos % 8 == 0) {
-                std::memcpy(out + bitPos / 8, src, std::min(bytes, size_t(img.Stride() - bitPos / 8)));
-            } else { // a tile edge inside a byte (4-bit tiles of odd width)
-                for (int k = 0; k < n; ++k) {
-                    const int v =
-                        bps == 4 ? (src[k / 2] >> (k % 2 ? 0 : 4)) & 15 : (src[k / 8] >> (7 - k % 8)) & 1;
-                    SetPixels(img, x + k, y, uint32_t(v));
-                }
-            }
-        } else if (gray16) {
-            const uint16_t* s16 = reinterpret_cast<const uint16_t*>(src);
-            for (int k = 0; k < n; ++k) {
-                uint16_t v;
-                std::memcpy(&v, s16 + k, 2);
-                out[x + k] = uint8_t((uint32_t(v) * 255 + 32767) / 65535);
-            }
-        } else if (spp == 3) {
-            uint8_t* o = out + size_t(x) * 3;
-            for (int k = 0; k < n; ++k, o += 3, src += 3) {
-                o[0] = src[2];
-                o[1] = src[1];
-                o[2] = src[0];
-            }
-        } else {
-            uint8_t* o = out + size_t(x) * 3;
-            for (int k = 0; k < n; ++k, o += 3, src += 4)
-                BlendOnWhite(uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 |
-                                 uint32_t(src[3]) << 24,
-                             o);
-        }
-    };
+    const TPixelRun put(img, spp, bps, gray16);
     const bool separate = FPlanar == PLANARCONFIG_SEPARATE && spp > 1;
     bool flipped = false; // MinIsWhite rows already inverted
-    if (FIsTiled) {
-        if (FTileSize <= 0 || FTileSize > int64_t(kMaxAlloc) || FTileWidth < 1 || FTileLength < 1)
-            throw LibTiffException("未対応のTIFFファイル");
-        std::vector<std::vector<uint8_t>> planes(separate ? size_t(spp) : 1,
-                                                 std::vector<uint8_t>(size_t(FTileSize)));
-        std::vector<uint8_t> mixed(separate ? size_t(FTileWidth) * size_t(spp) : 0);
-        const size_t stride =
-            separate ? size_t(FTileWidth) : size_t((int64_t(bps) * spp * FTileWidth + 7) / 8);
-        for (int ty = 0; ty < FTileNumLength; ++ty) {
-            const int y = ty * FTileLength;
-            for (int tx = 0; tx < FTileNumWidth; ++tx) {
-                const int x = tx * FTileWidth;
-                bool got = true;
-                for (size_t s = 0; s < planes.size(); ++s)
-                    got = got &&
-                          TIFFReadTile(tif, planes[s].data(), uint32_t(x), uint32_t(y), 0, uint16_t(s)) > 0;
-                if (!got)
-                    continue;
-                const int n = std::min(FTileWidth, w - x);
-                for (int r = y; r < std::min(y + FTileLength, h); ++r) {
-                    const size_t at = size_t(r - y) * stride;
-                    if (!separate) {
-                        put(planes[0].data() + at, r, x, n);
-                        continue;
-                    }
-                    for (int k = 0; k < n; ++k)
-                        for (int s = 0; s < spp; ++s)
-                            mixed[size_t(k) * size_t(spp) + size_t(s)] = planes[size_t(s)][at + size_t(k)];
-                    put(mixed.data(), r, x, n);
-                }
-            }
-        }
-    } else {
-        const tmsize_t lineSize = TIFFScanlineSize(tif);
-        if (lineSize <= 0 || lineSize > kMaxAlloc)
-            throw LibTiffException("未対応のTIFFファイル");
-        std::vector<uint8_t> line(static_cast<size_t>(lineSize));
-        if (!separate && spp == 1 && bps <= 8 && lineSize <= img.Stride()) {
-            // Rows of whole bytes are read straight into the image, and a
-            // MinIsWhite row inverted while it is still in the cache (padding
-            // included, as the inversion of the whole image below would).
-            const bool invert = FPhotometric == PHOTOMETRIC_MINISWHITE;
-            const size_t stride = size_t(img.Stride());
-            for (int y = 0; y < h; ++y) {
-                uint8_t* row = img.ScanLine(y);
-                if (TIFFReadScanline(tif, row, uint32_t(y), 0) != 1) {
-                    // The rest stays as created (a row read in part too).
-                    std::memset(row, 0, stride);
-                    if (invert)
-                        for (int r = y; r < h; ++r)
-                            InvertBytes(img.ScanLine(r), stride);
-                    break;
-                }
-                if (invert)
-                    InvertBytes(row, stride);
-            }
-            flipped = invert;
-        } else if (!separate) {
-            for (int y = 0; y < h; ++y) {
-                if (TIFFReadScanline(tif, line.data(), uint32_t(y), 0) != 1)
-                    break; // the rest stays as created
-                put(line.data(), y, 0, w);
-            }
-        } else {
-            // One plane after the other, each sample written into its
-            // place of the interleaved row: the planes are gathered row by
-            // row in a whole-image buffer of the samples.
-            std::vector<uint8_t> all(size_t(w) * size_t(h) * size_t(spp), 0);
-            for (int s = 0; s < spp; ++s)
-                for (int y = 0; y < h; ++y) {
-                    if (TIFFReadScanline(tif, line.data(), uint32_t(y), uint16_t(s)) != 1)
-                        break;
-                    uint8_t* row = all.data() + size_t(y) * size_t(w) * size_t(spp);
-                    for (int x = 0; x < w; ++x)
-                        row[size_t(x) * size_t(spp) + size_t(s)] = line[size_t(x)];
-                }
-            for (int y = 0; y < h; ++y)
-                put(all.data() + size_t(y) * size_t(w) * size_t(spp), y, 0, w);
-        }
-    }
-    if (depth <= 8) {
-        if (FPhotometric < 0)
-            throw LibTiffException("TAG_PHOTOMETRICが見つかりません");
-        if (FPhotometric == PHOTOMETRIC_MINISWHITE || FPhotometric == PHOTOMETRIC_MINISBLACK) {
-            if (FPhotometric == PHOTOMETRIC_MINISWHITE && !flipped)
-                FlipBit(img);
-            if (depth == 4)
-                InitPalette_Grayscale16(img, false);
-            else if (depth == 8)
-                InitPalette_Grayscale256(img);
-        } else if (FPhotometric == PHOTOMETRIC_PALETTE) {
-            uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-            if (TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) && r && g && b) {
-                const size_t n = std::min<size_t>(size_t(1) << std::min<int>(bps, 8), 256);
-                bool wide = false;
-                for (size_t i = 0; i < n; ++i)
-                    wide = wide || r[i] > 255 || g[i] > 255 || b[i] > 255;
-                auto& pal = img.Palette();
-                pal.resize(std::max(pal.size(), n));
-                for (size_t i = 0; i < n; ++i)
-                    pal[i] =
-                        wide ? gdi::TRgbQuad{uint8_t(b[i] / 257), uint8_t(g[i] / 257), uint8_t(r[i] / 257), 0}
-                             : gdi::TRgbQuad{uint8_t(b[i]), uint8_t(g[i]), uint8_t(r[i]), 0};
-            }
-        }
-    }
+    if (FIsTiled)
+        ReadTiles(tif, put, separate, spp, bps,
+                  {FTileSize, FTileWidth, FTileLength, FTileNumWidth, FTileNumLength}, w, h);
+    else
+        flipped = ReadStrips(tif, img, put, separate, spp, bps, FPhotometric, w, h);
+    if (depth <= 8)
+        SetGrayOrPalette(tif, img, FPhotometric, depth, bps, flipped);
     img.SetMaskEnabled(dst.MaskEnabled());
     dst = std::move(img);
 }

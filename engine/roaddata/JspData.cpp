@@ -94,6 +94,83 @@ void SetDrawingDefaults(TTeskJSP_DATA& d) {
     d.Layout = 0;
 }
 
+// The settings older versions lack or kept in other units.
+void UpgradePatternData(TTeskJSP_DATA& d, int v) {
+    if (v < kJspVer4000)
+        for (int j = 0; j < 5; ++j)
+            d._nfs[j] = PointsTo001mm(d._nfs[j]);
+    if (v < kJspVer4500) {
+        d._WakPen = OldColor(d._WakPen);
+        d._HeiPen = OldColor(d._HeiPen);
+        d._JiPen = OldColor(d._JiPen);
+        for (int j = 0; j < 5; ++j)
+            d._nfp[j] = OldColor(d._nfp[j]);
+        d.vclFlg = 2;
+        d.yFLg = 1;
+        d.sokFlg = 0;
+        d.kataflg = 0;
+    }
+    if (v < kJspVer8500) {
+        d.Layout = 0;
+        d.SKeta_DL = 3;
+    }
+    if (d.SKeta_VCR == 0) {
+        d.SKeta_VCR = 3;
+        d.SKeta_STA = 3;
+    }
+    d.DivWidth = std::fabs(d.DivWidth);
+    if (d.brkkigo == 0) {
+        d.brkkigo = 5;
+        d.brkline = 30;
+        d.brkmei = 0;
+    }
+}
+
+// One pattern: its head, its data and its bands.
+void ReadPattern(TStream& S, int v, TTeskJSP_PAT& p) {
+    TTeskJSP_PAT_HEAD& h = p.head;
+    std::memset(&h, 0, sizeof h);
+    S.ReadBuffer(h.Name, 120);
+    int32_t yosi = 0, layer = 0, dan = 0;
+    ReadValue(S, yosi);
+    if (v >= kJspVer3500) {
+        ReadValue(S, layer);
+        ReadValue(S, dan);
+        S.ReadBuffer(h.Fil, 40);
+    } else {
+        ReadValue(S, dan);
+    }
+    h.YosiNo = yosi;
+    h.LayerNo = layer;
+    const int64_t bandSize = v >= kJspVer3500 ? 220 : 180;
+    std::memset(&p.DATA, 0, sizeof p.DATA);
+    TTeskJSP_DATA& d = p.DATA;
+    if (v >= kJspVer3500) {
+        S.ReadBuffer(&d, 296);
+    } else if (v == kJspVer2000) {
+        S.ReadBuffer(&d, 256);
+    } else {
+        S.ReadBuffer(&d, 116);
+        for (int j = 0; j < 5; ++j) {
+            StoreAnsiField(d._nfn[j], 20, kGothic, 19);
+            d._nfs[j] = 10;
+            d._nfp[j] = 0;
+        }
+    }
+    UpgradePatternData(d, v);
+    CheckCount(S, dan, bandSize);
+    h.dan = dan;
+    p.OBI.assign(size_t(dan), TTeskJSP_OBI{});
+    for (auto& b : p.OBI) {
+        std::memset(&b, 0, sizeof b);
+        S.ReadBuffer(&b, bandSize);
+        if (v < kJspVer4000) {
+            b.fsize[0] = PointsTo001mm(b.fsize[0]);
+            b.fsize[1] = PointsTo001mm(b.fsize[1]);
+        }
+    }
+}
+
 // Inserts at index, or appends when index is the count.
 void InsertEntry(TCSXFSetLAYERS& t, int32_t index, const TSxfSetLAYER& e) {
     if (index >= t.Count())
@@ -245,76 +322,23 @@ void TJspData::ReadBody(TStream& S, int v) {
     if (v >= kJspVer3500)
         CheckCount(S, lnn, sizeof(TJWLAYER));
     FPat.resize(size_t(nn));
-    for (auto& p : FPat) {
-        TTeskJSP_PAT_HEAD& h = p.head;
-        std::memset(&h, 0, sizeof h);
-        S.ReadBuffer(h.Name, 120);
-        int32_t yosi = 0, layer = 0, dan = 0;
-        ReadValue(S, yosi);
-        if (v >= kJspVer3500) {
-            ReadValue(S, layer);
-            ReadValue(S, dan);
-            S.ReadBuffer(h.Fil, 40);
-        } else {
-            ReadValue(S, dan);
+    for (auto& p : FPat)
+        ReadPattern(S, v, p);
+    ReadLayerTable(S, v, lnn);
+    ReadSxfTables(S, v, nn);
+    ReadPapers(S, v, nn);
+    UpgradeOldSxfTables(v, nn);
+    for (auto& t : FSXF) {
+        for (int32_t e = 0; e < t->Count(); ++e) {
+            t->SetRegHMoji(e, true);
+            t->SetRatio_HMoji(e, 0.5);
         }
-        h.YosiNo = yosi;
-        h.LayerNo = layer;
-        const int64_t bandSize = v >= kJspVer3500 ? 220 : 180;
-        std::memset(&p.DATA, 0, sizeof p.DATA);
-        TTeskJSP_DATA& d = p.DATA;
-        if (v >= kJspVer3500) {
-            S.ReadBuffer(&d, 296);
-        } else if (v == kJspVer2000) {
-            S.ReadBuffer(&d, 256);
-        } else {
-            S.ReadBuffer(&d, 116);
-            for (int j = 0; j < 5; ++j) {
-                StoreAnsiField(d._nfn[j], 20, kGothic, 19);
-                d._nfs[j] = 10;
-                d._nfp[j] = 0;
-            }
-        }
-        if (v < kJspVer4000)
-            for (int j = 0; j < 5; ++j)
-                d._nfs[j] = PointsTo001mm(d._nfs[j]);
-        if (v < kJspVer4500) {
-            d._WakPen = OldColor(d._WakPen);
-            d._HeiPen = OldColor(d._HeiPen);
-            d._JiPen = OldColor(d._JiPen);
-            for (int j = 0; j < 5; ++j)
-                d._nfp[j] = OldColor(d._nfp[j]);
-            d.vclFlg = 2;
-            d.yFLg = 1;
-            d.sokFlg = 0;
-            d.kataflg = 0;
-        }
-        if (v < kJspVer8500) {
-            d.Layout = 0;
-            d.SKeta_DL = 3;
-        }
-        if (d.SKeta_VCR == 0) {
-            d.SKeta_VCR = 3;
-            d.SKeta_STA = 3;
-        }
-        d.DivWidth = std::fabs(d.DivWidth);
-        if (d.brkkigo == 0) {
-            d.brkkigo = 5;
-            d.brkline = 30;
-            d.brkmei = 0;
-        }
-        CheckCount(S, dan, bandSize);
-        h.dan = dan;
-        p.OBI.assign(size_t(dan), TTeskJSP_OBI{});
-        for (auto& b : p.OBI) {
-            std::memset(&b, 0, sizeof b);
-            S.ReadBuffer(&b, bandSize);
-            if (v < kJspVer4000) {
-                b.fsize[0] = PointsTo001mm(b.fsize[0]);
-                b.fsize[1] = PointsTo001mm(b.fsize[1]);
-            }
-        }
+        t->SetMode(6, ColBit(COL_LineName));
     }
+}
+
+// The layer table: stored from 3.5 on, the standard one before.
+void TJspData::ReadLayerTable(TStream& S, int v, int32_t lnn) {
     if (v >= kJspVer3500) {
         CheckCount(S, lnn, sizeof(TJWLAYER));
         FJWL.resize(size_t(lnn));
@@ -325,6 +349,11 @@ void TJspData::ReadBody(TStream& S, int v) {
         for (int j = 0; j < 3; ++j)
             MakeStandardLayerTable(j, FJWL[size_t(j)]);
     }
+}
+
+// The SXF layer table of each pattern: stored from 4.5 on, built from the
+// pattern before.
+void TJspData::ReadSxfTables(TStream& S, int v, int32_t nn) {
     FSXF.clear();
     for (int32_t i = 0; i < nn; ++i)
         FSXF.push_back(std::make_unique<TCSXFSetLAYERS>());
@@ -335,6 +364,10 @@ void TJspData::ReadBody(TStream& S, int v) {
         for (int32_t i = 0; i < nn; ++i)
             BuildOldSxfTable(i);
     }
+}
+
+// The paper of each pattern: stored from 8.5 on, the paper master's before.
+void TJspData::ReadPapers(TStream& S, int v, int32_t nn) {
     if (v >= kJspVer8500 && !IsStreamEnd(S)) {
         CheckCount(S, nn, sizeof(TTeskRPP_DATA));
         for (auto& p : FPat)
@@ -343,6 +376,11 @@ void TJspData::ReadBody(TStream& S, int v) {
         for (int32_t i = 0; i < nn; ++i)
             SetPaperFromMaster(i);
     }
+}
+
+// The entries older SXF layer tables lack, and the widening band of the
+// older highway corporation's patterns.
+void TJspData::UpgradeOldSxfTables(int v, int32_t nn) {
     if (v < kJspVer5000) {
         for (int32_t i = 0; i < nn; ++i) {
             TCSXFSetLAYERS& t = *FSXF[size_t(i)];
@@ -377,13 +415,6 @@ void TJspData::ReadBody(TStream& S, int v) {
             TCSXFSetLAYERS& t = *FSXF[size_t(i)];
             InsertEntry(t, kJspFixedEntries + int32_t(at), jsp::BandSxfEntry(hw.BandEntryNames[1]));
         }
-    }
-    for (auto& t : FSXF) {
-        for (int32_t e = 0; e < t->Count(); ++e) {
-            t->SetRegHMoji(e, true);
-            t->SetRatio_HMoji(e, 0.5);
-        }
-        t->SetMode(6, ColBit(COL_LineName));
     }
 }
 

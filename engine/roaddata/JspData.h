@@ -192,6 +192,10 @@ public:
 
 private:
     void ReadBody(TStream& S, int Version);
+    void ReadLayerTable(TStream& S, int Version, int32_t LayerCount);
+    void ReadSxfTables(TStream& S, int Version, int32_t PatternCount);
+    void ReadPapers(TStream& S, int Version, int32_t PatternCount);
+    void UpgradeOldSxfTables(int Version, int32_t PatternCount);
     void BuildOldSxfTable(int32_t Pat);
     void AppendPattern();
 

@@ -93,6 +93,162 @@ void Sk20BreakShift(const TTeskSYU& Syu, double e, double& Shift, double& NextBr
 
 namespace {
 
+// Lengths along the alignment for stations and back, through one cache.
+struct TLengthScale {
+    TTeskSYU* Syu;
+    TTeskHEI_BLOCK* Hei;
+    TKfkLenAry Cache;
+
+    double Len(double s) { return Sk20StaToLen(Syu, Cache, Hei, s); }
+    double Sta(double l) { return Sk20LenToSta(Syu, Cache, Hei, l); }
+};
+
+// The station of the plan alignment at a station of the vertical one.
+double VerticalSta(TTeskSYU* Syu, TTeskSYU* BaseSyu, double s) {
+    double r = s;
+    TRailLineDataBase::RestoreBaseSta_Core(false, Syu, BaseSyu, s, r);
+    return r;
+}
+
+// The vertical alignment's points, shifts, and crest and sag points.
+void CollectVertical(TCollector& c, TSk20StaFlgs Flags, const TTeskJSF_BLOCK& Jsf, TTeskSYU* Syu,
+                     TTeskSYU* BaseSyu) {
+    const int jn = Rows(Jsf.nn, Jsf.Data);
+    if (Flags.Has(sfJsf))
+        for (int i = 0; i < jn; ++i)
+            c.Add(VerticalSta(Syu, BaseSyu, Jsf.Data[i].sta), STA2_JSF, i);
+    if (Flags.Has(sfJsfShift))
+        for (int i = 0; i < Rows(Jsf.snn, Jsf.SHIFT); ++i)
+            c.Add(VerticalSta(Syu, BaseSyu, Jsf.SHIFT[i].sta), STA2_JSF_SHIFT, i);
+    if (Flags.Has(sfCrestSag))
+        for (int i = 1; i + 1 < jn; ++i) {
+            const double sta = Jsf.Data[i].sta, vcl = Jsf.Data[i].vcl;
+            if (!(vcl > 0))
+                continue;
+            c.Add(VerticalSta(Syu, BaseSyu, sta - vcl / 2), STA2_JSF_VCL1, i);
+            c.Add(VerticalSta(Syu, BaseSyu, sta + vcl / 2), STA2_JSF_VCL2, i);
+            const double g1 = JsfBlockSlope(Jsf, i), g2 = JsfBlockSlope2(Jsf, i);
+            double d = 0;
+            if (g1 * g2 < 0 && nubJyuKoubaiKensakud(g1, g2, vcl, 0, &d) == 0)
+                c.Add(VerticalSta(Syu, BaseSyu, sta + d), g1 > 0 ? STA2_JSF1 : STA2_JSF2, i);
+        }
+}
+
+// Pitch stations by length, by length restarting at each element, or by
+// station across breaks.
+void CollectPitches(TCollector& c, TLengthScale& scale, const TTeskSYU& Syu, TSk20PitMode PitMode,
+                    double Pitch, double PitStart) {
+    const int nn = Syu.nn;
+    const TTeskSYU_DATA* data = Syu.data;
+    const double p = Pitch;
+    if (PitMode == pmLength) {
+        double s = PitStart;
+        if (std::isfinite(s) && s < c.Sta1 && !TooManyPitches(s, c.Sta1, p))
+            s += std::ceil((c.Sta1 - s) / p) * p;
+        const double L0 = scale.Len(s), Lend = scale.Len(c.Sta2);
+        if (std::isfinite(L0) && !TooManyPitches(L0, Lend, p))
+            for (double L = L0; L <= Lend + kTol; L += p)
+                c.Add(scale.Sta(L), STA2_PIT, -1);
+    } else if (PitMode == pmLengthEx) {
+        if (!TooManyPitches(c.Sta1, c.Sta2, p))
+            for (int k = 0; k < nn - 1;) {
+                double g = data[k].sta;
+                int k2 = k + 1;
+                while (k2 < nn - 1 && data[k2].curve == 0x3000)
+                    ++k2;
+                const double m = data[k2].sta;
+                if (g > c.Sta2)
+                    break;
+                if (m >= c.Sta1 && !TooManyPitches(g, m, p))
+                    for (; g <= m; g += p)
+                        c.Add(scale.Sta(g), STA2_PIT, -1);
+                k = k2;
+            }
+    } else if (!TooManyPitches(c.Sta1, c.Sta2, p)) {
+        for (double e = c.Sta1; e <= c.Sta2 + kTol;) {
+            double shift = 0, next = 0;
+            Sk20BreakShift(Syu, e, shift, next);
+            for (double m = std::ceil((e + shift) / p) * p - shift; m < next && m <= c.Sta2 + kTol; m += p)
+                c.Add(scale.Sta(m), STA2_PIT, -1);
+            e = next;
+        }
+    }
+}
+
+// The spiral points of the curved IP groups.
+void CollectSpiralPoints(TCollector& c, TTeskSYU* Syu) {
+    const int nn = Syu->nn;
+    const TTeskSYU_DATA* data = Syu->data;
+    std::vector<TTeskIPL2_DATA> rows(size_t(nn) + 10);
+    TTeskIPL2 ipl{};
+    ipl.DATA = rows.data();
+    if (orvSyuToIPL2(Syu, &ipl) == 0) {
+        const int ipn = std::clamp<int>(ipl.ipnn, 0, int(rows.size()));
+        for (int p = 0; p < ipn; ++p) {
+            const TTeskIPL2_DATA& d = rows[size_t(p)];
+            bool curved = false;
+            for (int e = std::max<int>(d.sno, 0); e < std::min<int>(d.eno, nn) && !curved; ++e)
+                curved = data[e].sr != 0 || data[e].para != 0;
+            if (!curved)
+                continue;
+            if (d.fl_2PI != 0) {
+                c.Add(d.spsta2[0], STA2_SP, p);
+                c.Add(d.spsta2[1], STA2_SP, p);
+            } else {
+                c.Add(d.spsta, STA2_SP, p);
+            }
+        }
+    }
+}
+
+// The collected stations sorted and merged into the caller's lists.
+void MergeStations(const std::vector<double>& st, const TArrayStaTypes& kd, const TArrayStaIndex* ix,
+                   std::vector<double>& Stations, TArrayStaTypes& Kinds, TArrayStaIndex* Indexes) {
+    // Sort by station; equal stations keep their collection order.
+    const size_t n = st.size();
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return st[a] < st[b]; });
+
+    // Merge: a run of close stations collapses into its first entry. A kind
+    // the survivor lacks takes the merged entry's index, and so does a slot
+    // the survivor holds negative.
+    std::vector<double> outSt;
+    TArrayStaTypes outKd;
+    TArrayStaIndex outIx;
+    outSt.reserve(n);
+    outKd.reserve(n);
+    if (ix)
+        outIx.reserve(n);
+    for (size_t r = 0; r < n; ++r) {
+        const size_t o = order[r];
+        if (!outSt.empty() && std::fabs(outSt.back() - st[o]) < kTol) {
+            const TStaTypes had = outKd.back();
+            if (kd[o].Has(STA2_SYU)) {
+                outSt.back() = st[o];
+                if (Indexes)
+                    outIx.back()[STA2_SYU] = (*ix)[o][STA2_SYU];
+            }
+            if (Indexes)
+                for (int k = 0; k < kStaTypeCount; ++k) {
+                    const auto kind = TStaType(k);
+                    if (kd[o].Has(kind) && (!had.Has(kind) || outIx.back()[size_t(k)] < 0))
+                        outIx.back()[size_t(k)] = (*ix)[o][size_t(k)];
+                }
+            outKd.back() |= kd[o];
+            continue;
+        }
+        outSt.push_back(st[o]);
+        outKd.push_back(kd[o]);
+        if (Indexes)
+            outIx.push_back((*ix)[o]);
+    }
+    Stations = std::move(outSt);
+    Kinds = std::move(outKd);
+    if (Indexes)
+        *Indexes = std::move(outIx);
+}
+
 int MakeStaArray(TTeskSYU* Syu, TTeskSYU* BaseSyu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf,
                  TTeskOFK_BLOCK* Ofk, TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch,
                  double Sta1, double Sta2, double PitStart, std::vector<double>& Stations,
@@ -119,42 +275,16 @@ int MakeStaArray(TTeskSYU* Syu, TTeskSYU* BaseSyu, TTeskHEI_BLOCK* Hei, TTeskJSF
     if (Indexes)
         ix.reserve(2000);
     TCollector c{Sta1, Sta2, st, kd, Indexes ? &ix : nullptr};
-    TKfkLenAry cache(size_t(nn), TKfkLen{false, 0.0});
-    auto toLen = [&](double s) { return Sk20StaToLen(Syu, cache, Hei, s); };
-    auto toSta = [&](double l) { return Sk20LenToSta(Syu, cache, Hei, l); };
-    auto vertical = [&](double s) {
-        double r = s;
-        TRailLineDataBase::RestoreBaseSta_Core(false, Syu, BaseSyu, s, r);
-        return r;
-    };
+    TLengthScale scale{Syu, Hei, TKfkLenAry(size_t(nn), TKfkLen{false, 0.0})};
 
     if (Flags.Has(sfSyu))
         for (int i = 0; i < nn; ++i)
-            c.Add(toLen(data[i].sta), data[i].curve == 0x3000 ? STA2_TURN : STA2_SYU, i);
+            c.Add(scale.Len(data[i].sta), data[i].curve == 0x3000 ? STA2_TURN : STA2_SYU, i);
     if (Flags.Has(sfBrake))
         for (int j = 0; j < Rows(Syu->bnn, Syu->break_); ++j)
-            c.Add(toSta(Syu->break_[j].bsta1), STA2_BREAK, j);
-    if (Jsf) {
-        const int jn = Rows(Jsf->nn, Jsf->Data);
-        if (Flags.Has(sfJsf))
-            for (int i = 0; i < jn; ++i)
-                c.Add(vertical(Jsf->Data[i].sta), STA2_JSF, i);
-        if (Flags.Has(sfJsfShift))
-            for (int i = 0; i < Rows(Jsf->snn, Jsf->SHIFT); ++i)
-                c.Add(vertical(Jsf->SHIFT[i].sta), STA2_JSF_SHIFT, i);
-        if (Flags.Has(sfCrestSag))
-            for (int i = 1; i + 1 < jn; ++i) {
-                const double sta = Jsf->Data[i].sta, vcl = Jsf->Data[i].vcl;
-                if (!(vcl > 0))
-                    continue;
-                c.Add(vertical(sta - vcl / 2), STA2_JSF_VCL1, i);
-                c.Add(vertical(sta + vcl / 2), STA2_JSF_VCL2, i);
-                const double g1 = JsfBlockSlope(*Jsf, i), g2 = JsfBlockSlope2(*Jsf, i);
-                double d = 0;
-                if (g1 * g2 < 0 && nubJyuKoubaiKensakud(g1, g2, vcl, 0, &d) == 0)
-                    c.Add(vertical(sta + d), g1 > 0 ? STA2_JSF1 : STA2_JSF2, i);
-            }
-    }
+            c.Add(scale.Sta(Syu->break_[j].bsta1), STA2_BREAK, j);
+    if (Jsf)
+        CollectVertical(c, Flags, *Jsf, Syu, BaseSyu);
     if (Flags.Has(sfOfk) && Ofk)
         for (int i = 0; i < Rows(Ofk->nn, Ofk->AREA); ++i) {
             const TTeskOFK_AREA& a = Ofk->AREA[i];
@@ -167,67 +297,14 @@ int MakeStaArray(TTeskSYU* Syu, TTeskSYU* BaseSyu, TTeskHEI_BLOCK* Hei, TTeskJSF
     if (Flags.Has(sfNin) && Nin)
         for (int i = 0; i < Rows(Nin->nn, Nin->data); ++i)
             c.Add(Nin->data[i].sta, STA2_NIN, i);
-    if (Flags.Has(sfPit) && Pitch > 0 && std::isfinite(Pitch)) {
-        const double p = Pitch;
-        if (PitMode == pmLength) {
-            double s = PitStart;
-            if (std::isfinite(s) && s < Sta1 && !TooManyPitches(s, Sta1, p))
-                s += std::ceil((Sta1 - s) / p) * p;
-            const double L0 = toLen(s), Lend = toLen(Sta2);
-            if (std::isfinite(L0) && !TooManyPitches(L0, Lend, p))
-                for (double L = L0; L <= Lend + kTol; L += p)
-                    c.Add(toSta(L), STA2_PIT, -1);
-        } else if (PitMode == pmLengthEx) {
-            if (!TooManyPitches(Sta1, Sta2, p))
-                for (int k = 0; k < nn - 1;) {
-                    double g = data[k].sta;
-                    int k2 = k + 1;
-                    while (k2 < nn - 1 && data[k2].curve == 0x3000)
-                        ++k2;
-                    const double m = data[k2].sta;
-                    if (g > Sta2)
-                        break;
-                    if (m >= Sta1 && !TooManyPitches(g, m, p))
-                        for (; g <= m; g += p)
-                            c.Add(toSta(g), STA2_PIT, -1);
-                    k = k2;
-                }
-        } else if (!TooManyPitches(Sta1, Sta2, p)) {
-            for (double e = Sta1; e <= Sta2 + kTol;) {
-                double shift = 0, next = 0;
-                Sk20BreakShift(*Syu, e, shift, next);
-                for (double m = std::ceil((e + shift) / p) * p - shift; m < next && m <= Sta2 + kTol; m += p)
-                    c.Add(toSta(m), STA2_PIT, -1);
-                e = next;
-            }
-        }
-    }
+    if (Flags.Has(sfPit) && Pitch > 0 && std::isfinite(Pitch))
+        CollectPitches(c, scale, *Syu, PitMode, Pitch, PitStart);
     if (Flags.Has(sfHoka)) {
         c.Add(Sta1, STA2_HOKA, -1);
         c.Add(Sta2, STA2_HOKA, -1);
     }
-    if (Flags.Has(sfSP)) {
-        std::vector<TTeskIPL2_DATA> rows(size_t(nn) + 10);
-        TTeskIPL2 ipl{};
-        ipl.DATA = rows.data();
-        if (orvSyuToIPL2(Syu, &ipl) == 0) {
-            const int ipn = std::clamp<int>(ipl.ipnn, 0, int(rows.size()));
-            for (int p = 0; p < ipn; ++p) {
-                const TTeskIPL2_DATA& d = rows[size_t(p)];
-                bool curved = false;
-                for (int e = std::max<int>(d.sno, 0); e < std::min<int>(d.eno, nn) && !curved; ++e)
-                    curved = data[e].sr != 0 || data[e].para != 0;
-                if (!curved)
-                    continue;
-                if (d.fl_2PI != 0) {
-                    c.Add(d.spsta2[0], STA2_SP, p);
-                    c.Add(d.spsta2[1], STA2_SP, p);
-                } else {
-                    c.Add(d.spsta, STA2_SP, p);
-                }
-            }
-        }
-    }
+    if (Flags.Has(sfSP))
+        CollectSpiralPoints(c, Syu);
     if (Flags.Has(sfSPEN))
         for (int i = 0; i + 1 < nn; ++i)
             if (data[i].curve == 2 && data[i].len > 1e-6)
@@ -240,49 +317,7 @@ int MakeStaArray(TTeskSYU* Syu, TTeskSYU* BaseSyu, TTeskHEI_BLOCK* Hei, TTeskJSF
                     c.Add(data[i].sta + d, STA2_RP, i);
             }
 
-    // Sort by station; equal stations keep their collection order.
-    const size_t n = st.size();
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return st[a] < st[b]; });
-
-    // Merge: a run of close stations collapses into its first entry. A kind
-    // the survivor lacks takes the merged entry's index, and so does a slot
-    // the survivor holds negative.
-    std::vector<double> outSt;
-    TArrayStaTypes outKd;
-    TArrayStaIndex outIx;
-    outSt.reserve(n);
-    outKd.reserve(n);
-    if (Indexes)
-        outIx.reserve(n);
-    for (size_t r = 0; r < n; ++r) {
-        const size_t o = order[r];
-        if (!outSt.empty() && std::fabs(outSt.back() - st[o]) < kTol) {
-            const TStaTypes had = outKd.back();
-            if (kd[o].Has(STA2_SYU)) {
-                outSt.back() = st[o];
-                if (Indexes)
-                    outIx.back()[STA2_SYU] = ix[o][STA2_SYU];
-            }
-            if (Indexes)
-                for (int k = 0; k < kStaTypeCount; ++k) {
-                    const auto kind = TStaType(k);
-                    if (kd[o].Has(kind) && (!had.Has(kind) || outIx.back()[size_t(k)] < 0))
-                        outIx.back()[size_t(k)] = ix[o][size_t(k)];
-                }
-            outKd.back() |= kd[o];
-            continue;
-        }
-        outSt.push_back(st[o]);
-        outKd.push_back(kd[o]);
-        if (Indexes)
-            outIx.push_back(ix[o]);
-    }
-    Stations = std::move(outSt);
-    Kinds = std::move(outKd);
-    if (Indexes)
-        *Indexes = std::move(outIx);
+    MergeStations(st, kd, Indexes ? &ix : nullptr, Stations, Kinds, Indexes);
     return int(Stations.size());
 }
 

@@ -545,6 +545,201 @@ const TQmb_OUDAN& TOfkData::QmbDATA() const {
     return *FQmbData;
 }
 
+namespace {
+
+// The name of the n-th section of the height-calculation table.
+std::string SectionName(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "W%3.3d", n);
+    return std::string(buf);
+}
+
+// The table's code and gradient name of component k of a kind.
+void ComponentCode(int kind, int k, const std::string& side, int& code, std::string& grad) {
+    switch (kind) {
+    case AWRTP_CT:
+    case AWRTP_CS:
+        code = k == 0 ? 2 : 3;
+        grad = k == 0 ? "X" : side + "1";
+        break;
+    case AWRTP_SY:
+        code = 4;
+        grad = side + "1";
+        break;
+    case AWRTP_RS:
+        code = 5;
+        grad = side + "1";
+        break;
+    case AWRTP_RO:
+        code = 6;
+        grad = side + "2";
+        break;
+    case AWRTP_HG:
+        code = 7;
+        break;
+    case AWRTP_SF:
+        code = 999;
+        break;
+    default:
+        code = 0;
+        break;
+    }
+}
+
+// The names of the components the planned-height points lie between.
+void SetPlanPointNames(TQmb_OUDAN& q, size_t r, const TTeskOFK_DATA_PH& PH, const TTeskOFK_MST_BLOCK& m) {
+    auto name = [&](int lr, int k) -> std::string {
+        if (k < 0 || k >= q.Fnn[r][static_cast<size_t>(lr)])
+            return {};
+        return q.FName[r][static_cast<size_t>(lr)][static_cast<size_t>(k)];
+    };
+    const TTeskOFK_DATA_PH2 ph = PH.DATA;
+    auto& fph = q.FPH[r];
+    switch (Mode1(PH)) {
+    case 1:
+        fph = {name(0, ph.FkNum[0] + 1), name(0, ph.FkNum[0]), name(1, ph.FkNum[1]),
+               name(1, ph.FkNum[1] + 1)};
+        break;
+    case 2:
+        fph = {name(0, ph.SelFk[0][1]), name(0, ph.SelFk[0][0]), name(1, ph.SelFk[1][0]),
+               name(1, ph.SelFk[1][1])};
+        break;
+    default:
+        if (m.DATA[0].nl > 0) {
+            const bool median = m.DATA[0].AWRTP[0] == AWRTP_CT;
+            fph[0] = median ? "L2" : "L1";
+            fph[1] = median ? "L1" : "R1";
+        }
+        if (m.DATA[1].nl > 0) {
+            const bool median = m.DATA[1].AWRTP[0] == AWRTP_CT;
+            fph[2] = median ? "R1" : "L1";
+            fph[3] = median ? "R2" : "R1";
+        }
+        break;
+    }
+}
+
+// Components of the surface kind leave section row r.
+void DropSurfaceComponents(TQmb_OUDAN& q, size_t r) {
+    for (size_t lr = 0; lr < 2; ++lr) {
+        const int n = q.Fnn[r][lr];
+        for (int k = 0; k < n; ++k) {
+            if (q.FCode[r][lr][static_cast<size_t>(k)] != 999)
+                continue;
+            for (int j = k; j + 1 < n; ++j) {
+                const size_t x = static_cast<size_t>(j), y = x + 1;
+                q.FName[r][lr][x] = q.FName[r][lr][y];
+                q.FHanare[r][lr][x] = q.FHanare[r][lr][y];
+                q.FCode[r][lr][x] = q.FCode[r][lr][y];
+                q.FShow[r][lr][x] = q.FShow[r][lr][y];
+                q.Fkoubai[r][lr][x] = q.Fkoubai[r][lr][y];
+                q.fHata[r][lr][x] = q.fHata[r][lr][y];
+            }
+            q.Fnn[r][lr] = static_cast<std::uint8_t>(n - 1);
+            break;
+        }
+    }
+}
+
+// A section equal to an earlier one takes its name; the others are
+// numbered again in order.
+void ShareEqualSections(TQmb_OUDAN& q, size_t rows) {
+    auto equalRows = [&](size_t i, size_t k) {
+        if (q.Fnn[i] != q.Fnn[k] || q.FCL[i] != q.FCL[k] || q.FPH[i] != q.FPH[k])
+            return false;
+        for (size_t lr = 0; lr < 2; ++lr)
+            for (size_t c = 0; c < q.Fnn[i][lr]; ++c)
+                if (q.FName[i][lr][c] != q.FName[k][lr][c] || q.FHanare[i][lr][c] != q.FHanare[k][lr][c] ||
+                    q.FCode[i][lr][c] != q.FCode[k][lr][c] || q.FShow[i][lr][c] != q.FShow[k][lr][c] ||
+                    q.Fkoubai[i][lr][c] != q.Fkoubai[k][lr][c])
+                    return false;
+        return true;
+    };
+    for (size_t i = 1; i < rows; ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (equalRows(i, k)) {
+                q.Foudan[i] = q.Foudan[k];
+                q.Fno[i] = -1;
+                break;
+            }
+    int counter = 1;
+    for (size_t i = 1; i < rows; ++i) {
+        if (q.Fno[i] <= 0)
+            continue;
+        q.Fno[i] = static_cast<std::int16_t>(counter);
+        const std::string old = q.Foudan[i];
+        const std::string fresh = SectionName(counter + 1);
+        for (size_t j = i + 1; j < rows; ++j)
+            if (q.Foudan[j] == old)
+                q.Foudan[j] = fresh;
+        q.Foudan[i] = fresh;
+        ++counter;
+    }
+}
+
+// The components of both sides of section row i, and the crown's offset.
+void SetQmbComponents(const TOfkData& o, TQmb_OUDAN& q, int BlkNo, int AreaNo, int i,
+                      const TTeskOFK_MST_BLOCK& m) {
+    const size_t r = static_cast<size_t>(i);
+    for (int lr = 0; lr < 2; ++lr) {
+        const TTeskOFK_MST_DATA& d = m.DATA[lr];
+        const int n = std::min(d.nl, TQmb_OUDAN::kComponents);
+        q.Fnn[r][static_cast<size_t>(lr)] = static_cast<std::uint8_t>(n);
+        const std::string letter = lr == 0 ? "L" : "R";
+        const std::string side = lr == 0 ? "GL" : "GR";
+        int number = 0;
+        for (int k = 0; k < n; ++k) {
+            const size_t c = static_cast<size_t>(k);
+            auto& comp = q.FName[r][static_cast<size_t>(lr)][c];
+            q.FHanare[r][static_cast<size_t>(lr)][c] = o.GetFK_DD(BlkNo, AreaNo, i, lr, k);
+            const int kind = d.AWRTP[k];
+            int code = 0;
+            std::string grad = "X";
+            ComponentCode(kind, k, side, code, grad);
+            comp = code == 999 ? std::string("X") : letter + std::to_string(++number);
+            q.FCode[r][static_cast<size_t>(lr)][c] = code;
+            q.Fkoubai[r][static_cast<size_t>(lr)][c] = grad;
+            q.FShow[r][static_cast<size_t>(lr)][c] = 1;
+            q.fHata[r][static_cast<size_t>(lr)][c] = "001";
+        }
+    }
+    double left = 0.0;
+    for (int k = 0; k < m.DATA[0].nl; ++k)
+        left += o.GetFK_DD(BlkNo, AreaNo, i, 0, k);
+    q.FCL[r] = left - o.GetFK_SHIFT(BlkNo, AreaNo, i);
+}
+
+// The gradient rows: the two lanes' and shoulders' cross-falls of each side.
+void SetQmbGradients(TOfkData& o, TQmb_OUDAN& q, int BlkNo, int AreaNo) {
+    const int srows = std::min(o.GetSlpCounts(BlkNo, AreaNo), TQmb_OUDAN::kGradientRows);
+    q.koubainn = static_cast<std::uint16_t>(srows);
+    o.slpNN(BlkNo, AreaNo);
+    const int groups = std::max(o.SlpCnt(), 0);
+    if (groups == 0)
+        return;
+    int c = groups;
+    for (int g = 0; g < groups; ++g)
+        if (o.SlpDat()[static_cast<size_t>(g)].first & kRightSide) {
+            c = g;
+            break;
+        }
+    auto comp = [&](int g) { return o.SlpDat()[static_cast<size_t>(g)].first & 0xFFFF; };
+    for (int mrow = 0; mrow < srows; ++mrow) {
+        const size_t r = static_cast<size_t>(mrow);
+        q.KSta[r] = o.GetSLP_Sta(BlkNo, AreaNo, mrow);
+        if (c >= 2) {
+            q.Kkoubai[r][0][0] = o.GetSlp_DATA(BlkNo, AreaNo, mrow, 0, comp(c - 1));
+            q.Kkoubai[r][0][1] = o.GetSlp_DATA(BlkNo, AreaNo, mrow, 0, comp(c - 2));
+        }
+        if (groups - c >= 2) {
+            q.Kkoubai[r][1][0] = o.GetSlp_DATA(BlkNo, AreaNo, mrow, 1, comp(c));
+            q.Kkoubai[r][1][1] = o.GetSlp_DATA(BlkNo, AreaNo, mrow, 1, comp(c + 1));
+        }
+    }
+}
+
+} // namespace
+
 void TOfkData::SetQmbData(int BlkNo, int AreaNo) {
     if (!FQmbData)
         FQmbData = std::make_unique<TQmb_OUDAN>();
@@ -563,173 +758,17 @@ void TOfkData::SetQmbData(int BlkNo, int AreaNo) {
     const TTeskOFK_MST_BLOCK& m = *a->FK.MstBlk;
     const int rows = std::min(GetFkCounts(BlkNo, AreaNo), TQmb_OUDAN::kRows);
     q.oudannn = static_cast<std::uint16_t>(rows);
-    auto secName = [](int n) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "W%3.3d", n);
-        return std::string(buf);
-    };
     for (int i = 0; i < rows; ++i) {
-        q.Fno[static_cast<size_t>(i)] = static_cast<std::int16_t>(i);
-        q.Foudan[static_cast<size_t>(i)] = secName(i + 1);
-        q.FSta[static_cast<size_t>(i)] = GetFK_Sta(BlkNo, AreaNo, i);
         const size_t r = static_cast<size_t>(i);
-        for (int lr = 0; lr < 2; ++lr) {
-            const TTeskOFK_MST_DATA& d = m.DATA[lr];
-            const int n = std::min(d.nl, TQmb_OUDAN::kComponents);
-            q.Fnn[r][static_cast<size_t>(lr)] = static_cast<std::uint8_t>(n);
-            const std::string letter = lr == 0 ? "L" : "R";
-            const std::string side = lr == 0 ? "GL" : "GR";
-            int number = 0;
-            for (int k = 0; k < n; ++k) {
-                const size_t c = static_cast<size_t>(k);
-                auto& comp = q.FName[r][static_cast<size_t>(lr)][c];
-                q.FHanare[r][static_cast<size_t>(lr)][c] = GetFK_DD(BlkNo, AreaNo, i, lr, k);
-                const int kind = d.AWRTP[k];
-                int code = 0;
-                std::string grad = "X";
-                switch (kind) {
-                case AWRTP_CT:
-                case AWRTP_CS:
-                    code = k == 0 ? 2 : 3;
-                    grad = k == 0 ? "X" : side + "1";
-                    break;
-                case AWRTP_SY:
-                    code = 4;
-                    grad = side + "1";
-                    break;
-                case AWRTP_RS:
-                    code = 5;
-                    grad = side + "1";
-                    break;
-                case AWRTP_RO:
-                    code = 6;
-                    grad = side + "2";
-                    break;
-                case AWRTP_HG:
-                    code = 7;
-                    break;
-                case AWRTP_SF:
-                    code = 999;
-                    break;
-                default:
-                    code = 0;
-                    break;
-                }
-                comp = code == 999 ? std::string("X") : letter + std::to_string(++number);
-                q.FCode[r][static_cast<size_t>(lr)][c] = code;
-                q.Fkoubai[r][static_cast<size_t>(lr)][c] = grad;
-                q.FShow[r][static_cast<size_t>(lr)][c] = 1;
-                q.fHata[r][static_cast<size_t>(lr)][c] = "001";
-            }
-        }
-        double left = 0.0;
-        for (int k = 0; k < m.DATA[0].nl; ++k)
-            left += GetFK_DD(BlkNo, AreaNo, i, 0, k);
-        q.FCL[r] = left - GetFK_SHIFT(BlkNo, AreaNo, i);
-        auto name = [&](int lr, int k) -> std::string {
-            if (k < 0 || k >= q.Fnn[r][static_cast<size_t>(lr)])
-                return {};
-            return q.FName[r][static_cast<size_t>(lr)][static_cast<size_t>(k)];
-        };
-        const TTeskOFK_DATA_PH2 ph = a->PH.DATA;
-        auto& fph = q.FPH[r];
-        switch (Mode1(a->PH)) {
-        case 1:
-            fph = {name(0, ph.FkNum[0] + 1), name(0, ph.FkNum[0]), name(1, ph.FkNum[1]),
-                   name(1, ph.FkNum[1] + 1)};
-            break;
-        case 2:
-            fph = {name(0, ph.SelFk[0][1]), name(0, ph.SelFk[0][0]), name(1, ph.SelFk[1][0]),
-                   name(1, ph.SelFk[1][1])};
-            break;
-        default:
-            if (m.DATA[0].nl > 0) {
-                const bool median = m.DATA[0].AWRTP[0] == AWRTP_CT;
-                fph[0] = median ? "L2" : "L1";
-                fph[1] = median ? "L1" : "R1";
-            }
-            if (m.DATA[1].nl > 0) {
-                const bool median = m.DATA[1].AWRTP[0] == AWRTP_CT;
-                fph[2] = median ? "R1" : "L1";
-                fph[3] = median ? "R2" : "R1";
-            }
-            break;
-        }
-        for (size_t lr = 0; lr < 2; ++lr) {
-            const int n = q.Fnn[r][lr];
-            for (int k = 0; k < n; ++k) {
-                if (q.FCode[r][lr][static_cast<size_t>(k)] != 999)
-                    continue;
-                for (int j = k; j + 1 < n; ++j) {
-                    const size_t x = static_cast<size_t>(j), y = x + 1;
-                    q.FName[r][lr][x] = q.FName[r][lr][y];
-                    q.FHanare[r][lr][x] = q.FHanare[r][lr][y];
-                    q.FCode[r][lr][x] = q.FCode[r][lr][y];
-                    q.FShow[r][lr][x] = q.FShow[r][lr][y];
-                    q.Fkoubai[r][lr][x] = q.Fkoubai[r][lr][y];
-                    q.fHata[r][lr][x] = q.fHata[r][lr][y];
-                }
-                q.Fnn[r][lr] = static_cast<std::uint8_t>(n - 1);
-                break;
-            }
-        }
+        q.Fno[r] = static_cast<std::int16_t>(i);
+        q.Foudan[r] = SectionName(i + 1);
+        q.FSta[r] = GetFK_Sta(BlkNo, AreaNo, i);
+        SetQmbComponents(*this, q, BlkNo, AreaNo, i, m);
+        SetPlanPointNames(q, r, a->PH, m);
+        DropSurfaceComponents(q, r);
     }
-    auto equalRows = [&](size_t i, size_t k) {
-        if (q.Fnn[i] != q.Fnn[k] || q.FCL[i] != q.FCL[k] || q.FPH[i] != q.FPH[k])
-            return false;
-        for (size_t lr = 0; lr < 2; ++lr)
-            for (size_t c = 0; c < q.Fnn[i][lr]; ++c)
-                if (q.FName[i][lr][c] != q.FName[k][lr][c] || q.FHanare[i][lr][c] != q.FHanare[k][lr][c] ||
-                    q.FCode[i][lr][c] != q.FCode[k][lr][c] || q.FShow[i][lr][c] != q.FShow[k][lr][c] ||
-                    q.Fkoubai[i][lr][c] != q.Fkoubai[k][lr][c])
-                    return false;
-        return true;
-    };
-    for (size_t i = 1; i < static_cast<size_t>(rows); ++i)
-        for (size_t k = 0; k < i; ++k)
-            if (equalRows(i, k)) {
-                q.Foudan[i] = q.Foudan[k];
-                q.Fno[i] = -1;
-                break;
-            }
-    int counter = 1;
-    for (size_t i = 1; i < static_cast<size_t>(rows); ++i) {
-        if (q.Fno[i] <= 0)
-            continue;
-        q.Fno[i] = static_cast<std::int16_t>(counter);
-        const std::string old = q.Foudan[i];
-        const std::string fresh = secName(counter + 1);
-        for (size_t j = i + 1; j < static_cast<size_t>(rows); ++j)
-            if (q.Foudan[j] == old)
-                q.Foudan[j] = fresh;
-        q.Foudan[i] = fresh;
-        ++counter;
-    }
-    const int srows = std::min(GetSlpCounts(BlkNo, AreaNo), TQmb_OUDAN::kGradientRows);
-    q.koubainn = static_cast<std::uint16_t>(srows);
-    slpNN(BlkNo, AreaNo);
-    const int groups = std::max(FSlpCnt, 0);
-    if (groups == 0)
-        return;
-    int c = groups;
-    for (int g = 0; g < groups; ++g)
-        if (FSlpDat[static_cast<size_t>(g)].first & kRightSide) {
-            c = g;
-            break;
-        }
-    auto comp = [&](int g) { return FSlpDat[static_cast<size_t>(g)].first & 0xFFFF; };
-    for (int mrow = 0; mrow < srows; ++mrow) {
-        const size_t r = static_cast<size_t>(mrow);
-        q.KSta[r] = GetSLP_Sta(BlkNo, AreaNo, mrow);
-        if (c >= 2) {
-            q.Kkoubai[r][0][0] = GetSlp_DATA(BlkNo, AreaNo, mrow, 0, comp(c - 1));
-            q.Kkoubai[r][0][1] = GetSlp_DATA(BlkNo, AreaNo, mrow, 0, comp(c - 2));
-        }
-        if (groups - c >= 2) {
-            q.Kkoubai[r][1][0] = GetSlp_DATA(BlkNo, AreaNo, mrow, 1, comp(c));
-            q.Kkoubai[r][1][1] = GetSlp_DATA(BlkNo, AreaNo, mrow, 1, comp(c + 1));
-        }
-    }
+    ShareEqualSections(q, static_cast<size_t>(rows));
+    SetQmbGradients(*this, q, BlkNo, AreaNo);
 }
 
 // --- ordering ---

@@ -214,6 +214,38 @@ std::string TextOf(const char* t) {
     return std::string(t, strnlen(t, kSxfTextSize - 1));
 }
 
+// The families of feature kinds whose graphs share one shape.
+enum class TGraphFamily { Curve, Text, Symbol, Dimension, Callout, FillArea, Subfigure, None };
+
+TGraphFamily FamilyOf(TFeatureType kind) {
+    if (IsSxfCurveKind(kind))
+        return TGraphFamily::Curve;
+    switch (kind) {
+    case fnTEXT:
+        return TGraphFamily::Text;
+    case fnPOINT_MARKER:
+    case fnEXTERNALLY_DEFINED_SYMBOL:
+        return TGraphFamily::Symbol;
+    case fnLINEAR_DIMENSION:
+    case fnANGULAR_DIMENSION:
+    case fnRADIUS_DIMENSION:
+    case fnDIAMETER_DIMENSION:
+        return TGraphFamily::Dimension;
+    case fnLABEL:
+    case fnBALLOON:
+        return TGraphFamily::Callout;
+    case fnFILL_AREA_STYLE_HATCHING:
+    case fnEXTERNALLY_DEFINED_HATCH:
+    case fnFILL_AREA_STYLE_COLOUR:
+    case fnFILL_AREA_STYLE_TILES:
+        return TGraphFamily::FillArea;
+    case fnSFIG_LOCATE:
+        return TGraphFamily::Subfigure;
+    default:
+        return TGraphFamily::None;
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------
@@ -579,7 +611,10 @@ private:
         return Emit("ANNOTATION_CURVE_OCCURRENCE",
                     {"''", Styles(h.color, h.type, h.line_width), Ref(geometry)});
     }
-    int64_t FeatureGraph(TFeatureType kind, const void* rec) {
+    // An occurrence of a kind that has no graph of its own.
+    int64_t BareOccurrence() { return Emit("ANNOTATION_OCCURRENCE", {"''", "()", "$"}); }
+    // A plain curve: its geometry under its curve style.
+    int64_t CurveGraph(TFeatureType kind, const void* rec) {
         switch (kind) {
         case fnLINE: {
             const auto& r = *static_cast<const TLine_Struct*>(rec);
@@ -613,12 +648,13 @@ private:
                          Emit("B_SPLINE_CURVE", {Label(r.open_close), "3", Points(r.number, r.x, r.y),
                                                  ".UNSPECIFIED.", r.open_close == 1 ? ".T." : ".F.", ".F."}));
         }
-        case fnTEXT: {
-            const auto& r = *static_cast<const TText_Struct*>(rec);
-            TSxfTextPart p;
-            std::memcpy(&p, &r.text_x, sizeof p);
-            return TextOcc(kNoFlag, r.color, r.font, r.str, p);
+        default:
+            return BareOccurrence();
         }
+    }
+    // A point marker or an externally defined symbol at its place.
+    int64_t SymbolGraph(TFeatureType kind, const void* rec) {
+        switch (kind) {
         case fnPOINT_MARKER: {
             const auto& r = *static_cast<const TPoint_Marker_Struct*>(rec);
             const int64_t def = Emit("PRE_DEFINED_POINT_MARKER_SYMBOL", {Label(r.marker_code)});
@@ -640,6 +676,13 @@ private:
                 "ANNOTATION_SYMBOL_OCCURRENCE",
                 {Label(r.color_flag), coded ? "(" + Ref(SymbolStyle(r.color)) + ")" : "()", Ref(sym)});
         }
+        default:
+            return BareOccurrence();
+        }
+    }
+    // A dimension: its curve, projection lines, terminators and value.
+    int64_t DimensionGraph(TFeatureType kind, const void* rec) {
+        switch (kind) {
         case fnLINEAR_DIMENSION: {
             const auto& r = *static_cast<const TLinearDim_Struct*>(rec);
             const std::string st = Styles(r.color, r.type, r.line_width);
@@ -690,28 +733,34 @@ private:
             parts.push_back(TextOcc(r.flg, r.color, r.font, r.str, r.text));
             return Emit("DIAMETER_DIMENSION", {"''", RefList(parts)});
         }
-        case fnLABEL:
-        case fnBALLOON: {
-            const bool balloon = kind == fnBALLOON;
-            const auto& l = *static_cast<const TLabel_Struct*>(rec);
-            const auto& b = *static_cast<const TBalloon_Struct*>(rec);
-            const int32_t n = balloon ? b.vertex_number : l.vertex_number;
-            const double* xs = balloon ? b.vertex_x : l.vertex_x;
-            const double* ys = balloon ? b.vertex_y : l.vertex_y;
-            const std::string st = Styles(l.color, l.type, l.line_width);
-            const int64_t lc =
-                Emit("LEADER_CURVE", {"''", st, Ref(Emit("POLYLINE", {"''", Points(n, xs, ys)}))});
-            std::vector<int64_t> parts = {lc};
-            const double tx = n > 0 ? xs[0] : 0, ty = n > 0 ? ys[0] : 0;
-            parts.push_back(Terminator("LEADER_TERMINATOR", l.color, balloon ? b.ter_type : l.ter_type, 0, tx,
-                                       ty, balloon ? b.ter_size : l.ter_size, lc, nullptr));
-            if (balloon)
-                parts.push_back(Emit("ANNOTATION_CURVE_OCCURRENCE",
-                                     {"''", st, Ref(CircleOf(b.center_x, b.center_y, b.radius))}));
-            parts.push_back(balloon ? TextOcc(b.flg, b.color, b.font, b.str, b.text)
-                                    : TextOcc(l.flg, l.color, l.font, l.str, l.text));
-            return Emit("LEADER_DIRECTED_CALLOUT", {balloon ? "'balloon'" : "''", RefList(parts)});
+        default:
+            return BareOccurrence();
         }
+    }
+    // A label or a balloon: its leader, terminator, circle and text.
+    int64_t CalloutGraph(TFeatureType kind, const void* rec) {
+        const bool balloon = kind == fnBALLOON;
+        const auto& l = *static_cast<const TLabel_Struct*>(rec);
+        const auto& b = *static_cast<const TBalloon_Struct*>(rec);
+        const int32_t n = balloon ? b.vertex_number : l.vertex_number;
+        const double* xs = balloon ? b.vertex_x : l.vertex_x;
+        const double* ys = balloon ? b.vertex_y : l.vertex_y;
+        const std::string st = Styles(l.color, l.type, l.line_width);
+        const int64_t lc = Emit("LEADER_CURVE", {"''", st, Ref(Emit("POLYLINE", {"''", Points(n, xs, ys)}))});
+        std::vector<int64_t> parts = {lc};
+        const double tx = n > 0 ? xs[0] : 0, ty = n > 0 ? ys[0] : 0;
+        parts.push_back(Terminator("LEADER_TERMINATOR", l.color, balloon ? b.ter_type : l.ter_type, 0, tx, ty,
+                                   balloon ? b.ter_size : l.ter_size, lc, nullptr));
+        if (balloon)
+            parts.push_back(Emit("ANNOTATION_CURVE_OCCURRENCE",
+                                 {"''", st, Ref(CircleOf(b.center_x, b.center_y, b.radius))}));
+        parts.push_back(balloon ? TextOcc(b.flg, b.color, b.font, b.str, b.text)
+                                : TextOcc(l.flg, l.color, l.font, l.str, l.text));
+        return Emit("LEADER_DIRECTED_CALLOUT", {balloon ? "'balloon'" : "''", RefList(parts)});
+    }
+    // A fill area: its boundaries under its fill style.
+    int64_t FillAreaGraph(TFeatureType kind, const void* rec) {
+        switch (kind) {
         case fnFILL_AREA_STYLE_HATCHING: {
             const auto& r = *static_cast<const TFillArea_Style_Hatching_Struct*>(rec);
             int families = std::clamp(r.hatch_number, 0, 4);
@@ -769,19 +818,43 @@ private:
             const int64_t s = Emit("FILL_AREA_STYLE_TILES", {"''", Ref(rep), "(" + Ref(tile) + ")", "1.0"});
             return FillOcc(area, "''", {s});
         }
-        case fnSFIG_LOCATE: {
-            const auto& r = *static_cast<const TSfigloc_Struct*>(rec);
-            const std::string name = TextOf(r.name);
-            const auto map = FMaps.find(name);
-            const int64_t pl = Place(r.x, r.y, &r.angle);
-            const int64_t t = Emit("SYMBOL_TARGET", {"''", Ref(pl), Real(r.ratio_x), Real(r.ratio_y)});
-            const int64_t sym =
-                Emit("ANNOTATION_SYMBOL",
-                     {TStepWriter::Str(name), map != FMaps.end() ? Ref(map->second) : "$", Ref(t)});
-            return Emit("ANNOTATION_SUBFIGURE_OCCURRENCE", {"''", "()", Ref(sym)});
-        }
         default:
-            return Emit("ANNOTATION_OCCURRENCE", {"''", "()", "$"});
+            return BareOccurrence();
+        }
+    }
+    // A placed subfigure: its name, the map it stands for and its target.
+    int64_t SubfigureGraph(const void* rec) {
+        const auto& r = *static_cast<const TSfigloc_Struct*>(rec);
+        const std::string name = TextOf(r.name);
+        const auto map = FMaps.find(name);
+        const int64_t pl = Place(r.x, r.y, &r.angle);
+        const int64_t t = Emit("SYMBOL_TARGET", {"''", Ref(pl), Real(r.ratio_x), Real(r.ratio_y)});
+        const int64_t sym = Emit("ANNOTATION_SYMBOL", {TStepWriter::Str(name),
+                                                       map != FMaps.end() ? Ref(map->second) : "$", Ref(t)});
+        return Emit("ANNOTATION_SUBFIGURE_OCCURRENCE", {"''", "()", Ref(sym)});
+    }
+    int64_t FeatureGraph(TFeatureType kind, const void* rec) {
+        switch (FamilyOf(kind)) {
+        case TGraphFamily::Curve:
+            return CurveGraph(kind, rec);
+        case TGraphFamily::Text: {
+            const auto& r = *static_cast<const TText_Struct*>(rec);
+            TSxfTextPart p;
+            std::memcpy(&p, &r.text_x, sizeof p);
+            return TextOcc(kNoFlag, r.color, r.font, r.str, p);
+        }
+        case TGraphFamily::Symbol:
+            return SymbolGraph(kind, rec);
+        case TGraphFamily::Dimension:
+            return DimensionGraph(kind, rec);
+        case TGraphFamily::Callout:
+            return CalloutGraph(kind, rec);
+        case TGraphFamily::FillArea:
+            return FillAreaGraph(kind, rec);
+        case TGraphFamily::Subfigure:
+            return SubfigureGraph(rec);
+        default:
+            return BareOccurrence();
         }
     }
 
@@ -1859,9 +1932,8 @@ private:
         return part || Fail(callout, std::string(what) + "がありません");
     }
 
-    // The attribute views of a feature's graph.
-    bool FeatureViews(const TStepItem& item, TFeatureType kind) {
-        const TStepItem& o = item;
+    // A plain curve: its curve codes and its geometry.
+    bool CurveViews(const TStepItem& o, TFeatureType kind) {
         switch (kind) {
         case fnLINE:
             return Shape(o, 3) && CurveCodes(o) && SegmentAt(o, 2, 4);
@@ -1897,8 +1969,13 @@ private:
             return Label(*s, s->params[0], 4, SameName(closed.text(), ".T.") ? "1" : "0") &&
                    PointList(*s, s->params[2], 5, 6, 7);
         }
-        case fnTEXT:
-            return TextPart(o, kNone, 1, 2, 3, 4);
+        default:
+            return false;
+        }
+    }
+    // A point marker or an externally defined symbol: its colour and its place.
+    bool SymbolViews(const TStepItem& o, TFeatureType kind) {
+        switch (kind) {
         case fnPOINT_MARKER:
             return Shape(o, 3) && SymbolColour(o, o.params[1], 1) &&
                    Symbol(o, 2, nMarkerSymbol, 2, 3, 5, 6, kNone) &&
@@ -1915,6 +1992,13 @@ private:
                 return Label(*ds, ds->params[0], 2, "0");
             return SymbolColour(o, styles, 2);
         }
+        default:
+            return false;
+        }
+    }
+    // A dimension: its curve, projection lines, terminators and value.
+    bool DimensionViews(const TStepItem& o, TFeatureType kind) {
+        switch (kind) {
         case fnLINEAR_DIMENSION:
         case fnANGULAR_DIMENSION: {
             TParts p;
@@ -1950,69 +2034,80 @@ private:
                    SegmentAt(*p.curve, 2, 4) && Terminator(*p.origin, 8, 9, 10, 11, 12) &&
                    Terminator(*p.target, 13, 14, 15, 16, 17) && TextPart(*p.text, 18, kNone, 19, 20, 21);
         }
-        case fnLABEL:
-        case fnBALLOON: {
-            TParts p;
-            if (!Parts(o, p) || !Need(o, p.curve, "引出線") || !Need(o, p.target, "端末記号") ||
-                !Need(o, p.text, "文字") || !CurveCodes(*p.curve))
-                return false;
-            const TStepItem* pl = Sub(*p.curve, 2, nPolyline, 2);
-            if (!pl || !PointList(*pl, pl->params[1], 4, 5, 6))
-                return false;
-            size_t at = 7;
-            if (kind == fnBALLOON) {
-                const TStepItem* c =
-                    Need(o, p.circle, "円") && Shape(*p.circle, 3) ? Sub(*p.circle, 2, nCircle, 3) : nullptr;
-                if (!c || !CircleAt(*c, 7))
-                    return false;
-                at = 10;
-            }
-            return Terminator(*p.target, at, kNone, kNone, kNone, at + 1) &&
-                   TextPart(*p.text, at + 2, kNone, at + 3, at + 4, at + 5);
+        default:
+            return false;
         }
-        case fnFILL_AREA_STYLE_HATCHING: {
-            const TStepItem* fs = FillStyle(o);
-            if (!fs || !Boundaries(o, 30))
+    }
+    // A label or a balloon: its leader, circle, terminator and text.
+    bool CalloutViews(const TStepItem& o, TFeatureType kind) {
+        TParts p;
+        if (!Parts(o, p) || !Need(o, p.curve, "引出線") || !Need(o, p.target, "端末記号") ||
+            !Need(o, p.text, "文字") || !CurveCodes(*p.curve))
+            return false;
+        const TStepItem* pl = Sub(*p.curve, 2, nPolyline, 2);
+        if (!pl || !PointList(*pl, pl->params[1], 4, 5, 6))
+            return false;
+        size_t at = 7;
+        if (kind == fnBALLOON) {
+            const TStepItem* c =
+                Need(o, p.circle, "円") && Shape(*p.circle, 3) ? Sub(*p.circle, 2, nCircle, 3) : nullptr;
+            if (!c || !CircleAt(*c, 7))
                 return false;
-            const auto& families = fs->params[1].items();
-            if (!Label(*fs, fs->params[0], 1, std::to_string(families.size())))
-                return false;
-            for (size_t i = 0; i < 4; ++i) {
-                if (i >= families.size()) {
-                    for (size_t a : {2, 6, 10, 14, 18, 22, 26})
-                        Own(a + i, "0");
-                    continue;
-                }
-                const TStepItem* h = Follow(*fs, families[i], nHatching);
-                if (!h || !Shape(*h, 6))
-                    return false;
-                const TStepVal& codes = h->params[0];
-                std::string_view three[3];
-                if (codes.kind() == TStepValue::String && ThreeCodes(codes.text(), three)) {
-                    FViews[2 + i] = three[0];
-                    FViews[6 + i] = three[1];
-                    FViews[10 + i] = three[2];
-                } else {
-                    const TStepItem* cs = Sub(*h, 1, nCurveStyle, 4);
-                    if (!cs)
-                        return false;
-                    const int32_t c = CodeOf(*cs, cs->params[3], shColour);
-                    const int32_t ty = c > 0 ? CodeOf(*cs, cs->params[1], shPreFont) : 0;
-                    const int32_t w = ty > 0 ? CodeOf(*cs, cs->params[2], shWidth) : 0;
-                    if (w <= 0)
-                        return false;
-                    OwnInt(2 + i, c);
-                    OwnInt(6 + i, ty);
-                    OwnInt(10 + i, w);
-                }
-                const TStepItem* rep = Sub(*h, 2, nOneDir, 2);
-                const TStepItem* v = rep ? Sub(*rep, 1, nVector, 3) : nullptr;
-                if (!v || !Num(*v, v->params[2], 22 + i) || !PointAt(*h, 3, 14 + i, 18 + i) ||
-                    !Num(*h, h->params[5], 26 + i))
-                    return false;
-            }
-            return true;
+            at = 10;
         }
+        return Terminator(*p.target, at, kNone, kNone, kNone, at + 1) &&
+               TextPart(*p.text, at + 2, kNone, at + 3, at + 4, at + 5);
+    }
+    // A hatched fill area: up to four families of lines, each its codes,
+    // spacing, start point and angle.
+    bool HatchingViews(const TStepItem& o) {
+        const TStepItem* fs = FillStyle(o);
+        if (!fs || !Boundaries(o, 30))
+            return false;
+        const auto& families = fs->params[1].items();
+        if (!Label(*fs, fs->params[0], 1, std::to_string(families.size())))
+            return false;
+        for (size_t i = 0; i < 4; ++i) {
+            if (i >= families.size()) {
+                for (size_t a : {2, 6, 10, 14, 18, 22, 26})
+                    Own(a + i, "0");
+                continue;
+            }
+            const TStepItem* h = Follow(*fs, families[i], nHatching);
+            if (!h || !Shape(*h, 6))
+                return false;
+            const TStepVal& codes = h->params[0];
+            std::string_view three[3];
+            if (codes.kind() == TStepValue::String && ThreeCodes(codes.text(), three)) {
+                FViews[2 + i] = three[0];
+                FViews[6 + i] = three[1];
+                FViews[10 + i] = three[2];
+            } else {
+                const TStepItem* cs = Sub(*h, 1, nCurveStyle, 4);
+                if (!cs)
+                    return false;
+                const int32_t c = CodeOf(*cs, cs->params[3], shColour);
+                const int32_t ty = c > 0 ? CodeOf(*cs, cs->params[1], shPreFont) : 0;
+                const int32_t w = ty > 0 ? CodeOf(*cs, cs->params[2], shWidth) : 0;
+                if (w <= 0)
+                    return false;
+                OwnInt(2 + i, c);
+                OwnInt(6 + i, ty);
+                OwnInt(10 + i, w);
+            }
+            const TStepItem* rep = Sub(*h, 2, nOneDir, 2);
+            const TStepItem* v = rep ? Sub(*rep, 1, nVector, 3) : nullptr;
+            if (!v || !Num(*v, v->params[2], 22 + i) || !PointAt(*h, 3, 14 + i, 18 + i) ||
+                !Num(*h, h->params[5], 26 + i))
+                return false;
+        }
+        return true;
+    }
+    // A fill area: its fill style and its boundaries.
+    bool FillAreaViews(const TStepItem& o, TFeatureType kind) {
+        switch (kind) {
+        case fnFILL_AREA_STYLE_HATCHING:
+            return HatchingViews(o);
         case fnEXTERNALLY_DEFINED_HATCH: {
             const TStepItem* fs = FillStyle(o);
             const TStepItem* s = fs ? FirstFill(*fs) : nullptr;
@@ -2060,25 +2155,48 @@ private:
             FViews[1] = FSymbolDef->params[0].text();
             return true;
         }
-        case fnSFIG_LOCATE: {
-            const TStepItem* sym = Shape(o, 3) ? Sub(o, 2, nAnnSymbol, 3) : nullptr;
-            if (!sym)
-                return false;
-            const TStepVal& name = sym->params[0];
-            if (!IsText(name))
-                return Fail(*sym, "複合図形名がありません");
-            if (!name.text().empty() || sym->params[1].kind() == TStepValue::Null) {
-                FViews[1] = name.text();
-            } else {
-                const TStepItem* map = Sub(*sym, 1, nRepMap, 2);
-                const TStepItem* rep = map ? Sub(*map, 1, nSubfig, 3) : nullptr;
-                if (!rep || !IsText(rep->params[0]))
-                    return rep ? Fail(*rep, "複合図形名がありません") : false;
-                FViews[1] = rep->params[0].text();
-            }
-            const TStepItem* t = Sub(*sym, 2, nSymbolTarget, 4);
-            return t && PlaceAt(*t, 1, 2, 3, 4) && Num(*t, t->params[2], 5) && Num(*t, t->params[3], 6);
+        default:
+            return false;
         }
+    }
+    // A placed subfigure: its name and its target.
+    bool SubfigureViews(const TStepItem& o) {
+        const TStepItem* sym = Shape(o, 3) ? Sub(o, 2, nAnnSymbol, 3) : nullptr;
+        if (!sym)
+            return false;
+        const TStepVal& name = sym->params[0];
+        if (!IsText(name))
+            return Fail(*sym, "複合図形名がありません");
+        if (!name.text().empty() || sym->params[1].kind() == TStepValue::Null) {
+            FViews[1] = name.text();
+        } else {
+            const TStepItem* map = Sub(*sym, 1, nRepMap, 2);
+            const TStepItem* rep = map ? Sub(*map, 1, nSubfig, 3) : nullptr;
+            if (!rep || !IsText(rep->params[0]))
+                return rep ? Fail(*rep, "複合図形名がありません") : false;
+            FViews[1] = rep->params[0].text();
+        }
+        const TStepItem* t = Sub(*sym, 2, nSymbolTarget, 4);
+        return t && PlaceAt(*t, 1, 2, 3, 4) && Num(*t, t->params[2], 5) && Num(*t, t->params[3], 6);
+    }
+    // The attribute views of a feature's graph.
+    bool FeatureViews(const TStepItem& item, TFeatureType kind) {
+        const TStepItem& o = item;
+        switch (FamilyOf(kind)) {
+        case TGraphFamily::Curve:
+            return CurveViews(o, kind);
+        case TGraphFamily::Text:
+            return TextPart(o, kNone, 1, 2, 3, 4);
+        case TGraphFamily::Symbol:
+            return SymbolViews(o, kind);
+        case TGraphFamily::Dimension:
+            return DimensionViews(o, kind);
+        case TGraphFamily::Callout:
+            return CalloutViews(o, kind);
+        case TGraphFamily::FillArea:
+            return FillAreaViews(o, kind);
+        case TGraphFamily::Subfigure:
+            return SubfigureViews(o);
         default:
             return false;
         }

@@ -697,6 +697,138 @@ std::string WriteSfc(const TSfcDocument& doc) {
     return std::move(w.Out());
 }
 
+namespace {
+
+// The names of the table and assembly instances a file holds besides its
+// features.
+bool IsTableOrAssembly(const std::string& n) {
+    return EqualsAscii(n, "layer_feature") || EqualsAscii(n, "pre_defined_font_feature") ||
+           EqualsAscii(n, "user_defined_colour_feature") || EqualsAscii(n, "user_defined_font_feature") ||
+           EqualsAscii(n, "width_feature") || EqualsAscii(n, "text_font_feature") ||
+           EqualsAscii(n, "drawing_sheet_feature") || EqualsAscii(n, "sfig_org_feature") ||
+           EqualsAscii(n, "composite_curve_org_feature");
+}
+
+// A table entry (layer, line type, colour, width, font) into its table of
+// the document; false where the name is no table's.
+bool ReadTableEntry(const std::string& n, const std::vector<std::string_view>& a, TInstanceReader& r,
+                    TSfcDocument& doc) {
+    if (EqualsAscii(n, "layer_feature")) {
+        TLayer_Struct l{};
+        if (r.Count(2, "レイヤ") && r.Text(a[0], l.name, "レイヤ名") &&
+            r.Int(a[1], l.lflag, 0, 1, "表示フラグ")) {
+            if (doc.layers.size() >= size_t(kSxfMaxLayers))
+                r.Fail(sfcErrTableFull, "レイヤが256を超えています");
+            else
+                doc.layers.push_back(l);
+        }
+    } else if (EqualsAscii(n, "pre_defined_font_feature")) {
+        TPredefined_Linetype_Struct l{};
+        if (r.Count(1, "既定義線種") && r.Text(a[0], l.name, "線種名")) {
+            if (doc.preLinetypes.size() >= size_t(kSxfMaxPreLinetypes))
+                r.Fail(sfcErrTableFull, "既定義線種が16を超えています");
+            else
+                doc.preLinetypes.push_back(l);
+        }
+    } else if (EqualsAscii(n, "user_defined_colour_feature")) {
+        TUserdefined_Colour_Struct c{};
+        if (r.Count(3, "ユーザ定義色") && r.Int(a[0], c.red, 0, 255, "赤") &&
+            r.Int(a[1], c.green, 0, 255, "緑") && r.Int(a[2], c.blue, 0, 255, "青")) {
+            if (doc.userColours.size() >= size_t(kSxfMaxColour - kSxfPreColours))
+                r.Fail(sfcErrTableFull, "ユーザ定義色が240を超えています");
+            else
+                doc.userColours.push_back(c);
+        }
+    } else if (EqualsAscii(n, "user_defined_font_feature")) {
+        TUserdefined_Linetype_Struct l{};
+        std::vector<std::string_view> items;
+        bool ok = r.Count(3, "ユーザ定義線種") && r.Text(a[0], l.name, "線種名") &&
+                  r.Int(a[1], l.segment, 1, 8, "セグメント数");
+        if (ok && (!SplitList(a[2], items) || items.size() != size_t(l.segment)))
+            ok = r.Fail(sfcErrRange, "ピッチの個数がセグメント数と合いません");
+        for (size_t i = 0; ok && i < items.size(); ++i)
+            ok = r.Double(items[i], l.pitch[i], "ピッチ");
+        if (ok) {
+            if (doc.userLinetypes.size() >= size_t(kSxfMaxLinetype - kSxfMaxPreLinetypes))
+                r.Fail(sfcErrTableFull, "ユーザ定義線種が16を超えています");
+            else
+                doc.userLinetypes.push_back(l);
+        }
+    } else if (EqualsAscii(n, "width_feature")) {
+        double width = 0;
+        if (r.Count(1, "線幅") && r.Double(a[0], width, "線幅")) {
+            if (!(width > 0))
+                r.Fail(sfcErrRange, "線幅が正ではありません");
+            else if (doc.widths.size() >= size_t(kSxfMaxWidths))
+                r.Fail(sfcErrTableFull, "線幅が16を超えています");
+            else
+                doc.widths.push_back(width);
+        }
+    } else if (EqualsAscii(n, "text_font_feature")) {
+        TText_Font_Struct f{};
+        if (r.Count(1, "文字フォント") && r.Text(a[0], f.name, "フォント名")) {
+            if (doc.fonts.size() >= size_t(kSxfMaxFonts))
+                r.Fail(sfcErrTableFull, "文字フォントが1024を超えています");
+            else
+                doc.fonts.push_back(f);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The head of an assembly (sheet, subfigure, composite curve) into s;
+// false where an attribute does not read.
+bool ReadAssemblyHead(const std::string& n, const std::vector<std::string_view>& a, TInstanceReader& r,
+                      TSfcAssembly& s) {
+    if (EqualsAscii(n, "drawing_sheet_feature")) {
+        s.kind = sxfAsmSheet;
+        return r.Count(5, "用紙") && r.Text(a[0], s.sheet.name, "用紙名") &&
+               r.Int(a[1], s.sheet.SheetType, 0, 9, "用紙サイズ種別") &&
+               r.Int(a[2], s.sheet.orient, 0, 1, "縦/横区分") && r.Int(a[3], s.sheet.x, 0, kI32Max, "横長") &&
+               r.Int(a[4], s.sheet.y, 0, kI32Max, "縦長");
+    }
+    if (EqualsAscii(n, "sfig_org_feature")) {
+        s.kind = sxfAsmSfig;
+        return r.Count(2, "複合図形") && r.Text(a[0], s.sfig.name, "複合図形名") &&
+               r.Int(a[1], s.sfig.flag, 1, 4, "複合図形種別");
+    }
+    s.kind = sxfAsmCurve;
+    TCcurve_Org_Struct& c = s.curve;
+    return r.Count(4, "複合曲線") && r.Int(a[0], c.color, 1, kSxfMaxColour, "色コード") &&
+           r.Int(a[1], c.type, 1, kSxfMaxLinetype, "線種コード") &&
+           r.Int(a[2], c.line_width, 1, kSxfMaxWidths, "線幅コード") &&
+           r.Int(a[3], c.flag, 0, 1, "表示フラグ");
+}
+
+// The document's list of the assemblies of s's kind.
+std::vector<TSfcAssembly>& AssembliesOf(TSfcDocument& doc, const TSfcAssembly& s) {
+    return s.kind == sxfAsmSheet ? doc.sheets : s.kind == sxfAsmSfig ? doc.sfigs : doc.curves;
+}
+
+// The issue that ends a read: the syntax error of the reader, or features
+// no assembly took. False where the read fails.
+bool ReadEnded(const TStepReader& reader, size_t pending, std::vector<TSfcIssue>& issues) {
+    if (reader.Failed()) {
+        TSfcIssue i;
+        i.code = sfcErrSyntax;
+        i.text = ToAnsi(reader.Error()).bytes();
+        issues.push_back(std::move(i));
+        return false;
+    }
+    if (pending != 0) {
+        TSfcIssue i;
+        i.code = sfcErrOrphan;
+        i.text = ToAnsi("どのアセンブリにも属さない要素が" + std::to_string(pending) + "個あります").bytes();
+        issues.push_back(std::move(i));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ReadSfc(std::string_view bytes, TSfcDocument& doc, std::vector<TSfcIssue>& issues) {
     doc.Clear();
     TStepReader reader(bytes);
@@ -706,10 +838,6 @@ bool ReadSfc(std::string_view bytes, TSfcDocument& doc, std::vector<TSfcIssue>& 
     auto freePending = [&] {
         for (TSfcFeature& f : pending)
             FreeSxfFeatureKind(f.kind, f.record);
-        pending.clear();
-    };
-    auto take = [&](TSfcAssembly& a) {
-        a.features = std::move(pending);
         pending.clear();
     };
     std::vector<std::string_view> a;
@@ -735,113 +863,21 @@ bool ReadSfc(std::string_view bytes, TSfcDocument& doc, std::vector<TSfcIssue>& 
                 continue;
             }
             const std::string& n = inst.name;
-            const bool known =
-                EqualsAscii(n, "layer_feature") || EqualsAscii(n, "pre_defined_font_feature") ||
-                EqualsAscii(n, "user_defined_colour_feature") ||
-                EqualsAscii(n, "user_defined_font_feature") || EqualsAscii(n, "width_feature") ||
-                EqualsAscii(n, "text_font_feature") || EqualsAscii(n, "drawing_sheet_feature") ||
-                EqualsAscii(n, "sfig_org_feature") || EqualsAscii(n, "composite_curve_org_feature");
-            if (!known)
+            if (!IsTableOrAssembly(n))
                 continue; // instances of other kinds carry nothing read here
             if (!StringParams(inst, a)) {
                 r.Fail(sfcErrFeature, "属性が文字列ではありません");
                 continue;
             }
-            if (EqualsAscii(n, "layer_feature")) {
-                TLayer_Struct l{};
-                if (r.Count(2, "レイヤ") && r.Text(a[0], l.name, "レイヤ名") &&
-                    r.Int(a[1], l.lflag, 0, 1, "表示フラグ")) {
-                    if (doc.layers.size() >= size_t(kSxfMaxLayers))
-                        r.Fail(sfcErrTableFull, "レイヤが256を超えています");
-                    else
-                        doc.layers.push_back(l);
-                }
-            } else if (EqualsAscii(n, "pre_defined_font_feature")) {
-                TPredefined_Linetype_Struct l{};
-                if (r.Count(1, "既定義線種") && r.Text(a[0], l.name, "線種名")) {
-                    if (doc.preLinetypes.size() >= size_t(kSxfMaxPreLinetypes))
-                        r.Fail(sfcErrTableFull, "既定義線種が16を超えています");
-                    else
-                        doc.preLinetypes.push_back(l);
-                }
-            } else if (EqualsAscii(n, "user_defined_colour_feature")) {
-                TUserdefined_Colour_Struct c{};
-                if (r.Count(3, "ユーザ定義色") && r.Int(a[0], c.red, 0, 255, "赤") &&
-                    r.Int(a[1], c.green, 0, 255, "緑") && r.Int(a[2], c.blue, 0, 255, "青")) {
-                    if (doc.userColours.size() >= size_t(kSxfMaxColour - kSxfPreColours))
-                        r.Fail(sfcErrTableFull, "ユーザ定義色が240を超えています");
-                    else
-                        doc.userColours.push_back(c);
-                }
-            } else if (EqualsAscii(n, "user_defined_font_feature")) {
-                TUserdefined_Linetype_Struct l{};
-                std::vector<std::string_view> items;
-                bool ok = r.Count(3, "ユーザ定義線種") && r.Text(a[0], l.name, "線種名") &&
-                          r.Int(a[1], l.segment, 1, 8, "セグメント数");
-                if (ok && (!SplitList(a[2], items) || items.size() != size_t(l.segment)))
-                    ok = r.Fail(sfcErrRange, "ピッチの個数がセグメント数と合いません");
-                for (size_t i = 0; ok && i < items.size(); ++i)
-                    ok = r.Double(items[i], l.pitch[i], "ピッチ");
-                if (ok) {
-                    if (doc.userLinetypes.size() >= size_t(kSxfMaxLinetype - kSxfMaxPreLinetypes))
-                        r.Fail(sfcErrTableFull, "ユーザ定義線種が16を超えています");
-                    else
-                        doc.userLinetypes.push_back(l);
-                }
-            } else if (EqualsAscii(n, "width_feature")) {
-                double width = 0;
-                if (r.Count(1, "線幅") && r.Double(a[0], width, "線幅")) {
-                    if (!(width > 0))
-                        r.Fail(sfcErrRange, "線幅が正ではありません");
-                    else if (doc.widths.size() >= size_t(kSxfMaxWidths))
-                        r.Fail(sfcErrTableFull, "線幅が16を超えています");
-                    else
-                        doc.widths.push_back(width);
-                }
-            } else if (EqualsAscii(n, "text_font_feature")) {
-                TText_Font_Struct f{};
-                if (r.Count(1, "文字フォント") && r.Text(a[0], f.name, "フォント名")) {
-                    if (doc.fonts.size() >= size_t(kSxfMaxFonts))
-                        r.Fail(sfcErrTableFull, "文字フォントが1024を超えています");
-                    else
-                        doc.fonts.push_back(f);
-                }
-            } else if (EqualsAscii(n, "drawing_sheet_feature")) {
-                TSfcAssembly s;
-                s.kind = sxfAsmSheet;
-                if (r.Count(5, "用紙") && r.Text(a[0], s.sheet.name, "用紙名") &&
-                    r.Int(a[1], s.sheet.SheetType, 0, 9, "用紙サイズ種別") &&
-                    r.Int(a[2], s.sheet.orient, 0, 1, "縦/横区分") &&
-                    r.Int(a[3], s.sheet.x, 0, kI32Max, "横長") &&
-                    r.Int(a[4], s.sheet.y, 0, kI32Max, "縦長")) {
-                    take(s);
-                    doc.sheets.push_back(std::move(s));
-                } else {
-                    freePending();
-                }
-            } else if (EqualsAscii(n, "sfig_org_feature")) {
-                TSfcAssembly s;
-                s.kind = sxfAsmSfig;
-                if (r.Count(2, "複合図形") && r.Text(a[0], s.sfig.name, "複合図形名") &&
-                    r.Int(a[1], s.sfig.flag, 1, 4, "複合図形種別")) {
-                    take(s);
-                    doc.sfigs.push_back(std::move(s));
-                } else {
-                    freePending();
-                }
+            if (ReadTableEntry(n, a, r, doc))
+                continue;
+            TSfcAssembly s;
+            if (ReadAssemblyHead(n, a, r, s)) {
+                s.features = std::move(pending);
+                pending.clear();
+                AssembliesOf(doc, s).push_back(std::move(s));
             } else {
-                TSfcAssembly s;
-                s.kind = sxfAsmCurve;
-                TCcurve_Org_Struct& c = s.curve;
-                if (r.Count(4, "複合曲線") && r.Int(a[0], c.color, 1, kSxfMaxColour, "色コード") &&
-                    r.Int(a[1], c.type, 1, kSxfMaxLinetype, "線種コード") &&
-                    r.Int(a[2], c.line_width, 1, kSxfMaxWidths, "線幅コード") &&
-                    r.Int(a[3], c.flag, 0, 1, "表示フラグ")) {
-                    take(s);
-                    doc.curves.push_back(std::move(s));
-                } else {
-                    freePending();
-                }
+                freePending();
             }
         }
     } catch (...) {
@@ -849,20 +885,7 @@ bool ReadSfc(std::string_view bytes, TSfcDocument& doc, std::vector<TSfcIssue>& 
         doc.Clear();
         throw;
     }
-    bool ok = !reader.Failed();
-    if (!ok) {
-        TSfcIssue i;
-        i.code = sfcErrSyntax;
-        i.text = ToAnsi(reader.Error()).bytes();
-        issues.push_back(std::move(i));
-    } else if (!pending.empty()) {
-        TSfcIssue i;
-        i.code = sfcErrOrphan;
-        i.text = ToAnsi("どのアセンブリにも属さない要素が" + std::to_string(pending.size()) + "個あります")
-                     .bytes();
-        issues.push_back(std::move(i));
-        ok = false;
-    }
+    const bool ok = ReadEnded(reader, pending.size(), issues);
     freePending();
     if (!ok)
         doc.Clear();

@@ -249,23 +249,19 @@ TDash DashOf(int32_t style) {
 
 } // namespace
 
-void MakeSectionDrawing(const TLuLineList& lines, int i, const TLuMstFile& mst, int32_t W, int32_t H,
-                        const std::string& FileName, bool plotAreas) {
-    TLuLineList& ll = const_cast<TLuLineList&>(lines);
-    const TLuPoints& line = ll.GetItems(i);
-    const TLuxDrawInfo& info = *mst.LuDrawInfo();
-    const double w = W > 0 ? W : 1, h = H > 0 ? H : 1;
-    TDiskSetPaper P = MasterPaper(mst);
-    const TDiskSetPaper P0 = P;
-    TBlockSpInfo T{};
-    T.SpScale = 1000;
-    T.dSpX = P.nLeft;
-    T.dSpY = P.nTop;
+namespace {
 
-    // The frame: a registered frame drawing that exists.
-    std::string frameFile;
-    double frameWidth = 0;
-    TBlockSpInfo F{};
+// A registered frame drawing that exists: its file, line width and
+// placement; none (an empty file) otherwise. With a frame the paper's
+// margins go to 0.
+struct TSectionFrame {
+    std::string File;
+    double Width = 0;
+    TBlockSpInfo Place{};
+};
+
+TSectionFrame FindSectionFrame(const TLuMstFile& mst, TDiskSetPaper& P) {
+    TSectionFrame out;
     const AnsiString frameName = mst.LuPaper_FrameFileName();
     if (!frameName.empty()) {
         TLuFrameList frames;
@@ -278,14 +274,164 @@ void MakeSectionDrawing(const TLuLineList& lines, int i, const TLuMstFile& mst, 
         if (k >= 0) {
             const std::string f = FromAnsi(frames.GetFileName(k));
             if (win::FileExists(f)) {
-                frameFile = f;
-                frameWidth = frames.GetLineWidth(k);
-                F.SpScale = frames.GetScale(k);
-                F.dSpY = P.nDirect != 0 ? P.nWidth : P.nHeight;
+                out.File = f;
+                out.Width = frames.GetLineWidth(k);
+                out.Place.SpScale = frames.GetScale(k);
+                out.Place.dSpY = P.nDirect != 0 ? P.nWidth : P.nHeight;
                 P.nLeft = P.nTop = P.nRight = P.nBottom = 0;
             }
         }
     }
+    return out;
+}
+
+// The section drawing's canvas with the element styles of the master: a
+// line or text style by item, and the graph's coordinates (X the vertical
+// axis of the canvas: heights / H, distances / W).
+class TSectionCanvas {
+public:
+    TSectionCanvas(TDovCanvas& cv, const TLuxDrawInfo& info, double w, double h)
+        : Cv(cv), Info(info), FW(w), FH(h) {
+        for (int k = 0; k < kLuDrawItemsUsed; ++k) {
+            const TLuxDrawItem& e = info.Items[k];
+            const int32_t style = e.nStyle;
+            if (e.nType == dtLine) {
+                const TDash d = DashOf(style);
+                cv.addLineStyle(10 + k, std::to_string(k).c_str(), style | 0x400, 0, double(e.fSize) * 100,
+                                d.Line, d.Blank, d.Dot, 0, 0);
+            } else if (e.nType == dtFont || e.nType == dtFontKeta) {
+                cv.addTextStyle(10 + k, AnsiField(e.szFontName, 64), 1.0f, 0.5f, 0.0f);
+            }
+            FLayers[k] = cv.addLayer(AnsiField(e.szLayerName, 64), 7, 0);
+        }
+    }
+    void UseLine(int k) {
+        Cv.LineNo = 10 + k;
+        Cv.Color = Info.Items[k].nColor;
+        Cv.SetLayerNo(FLayers[k]);
+    }
+    void UseText(int k) {
+        Cv.TextNo = 10 + k;
+        Cv.TextColor = Info.Items[k].nColor;
+        Cv.SetLayerNo(FLayers[k]);
+    }
+    TPointX Pt(double d, double z) const { return TPointX(z / FH, d / FW, 0); }
+    void Line(double d1, double z1, double d2, double z2) {
+        const TPointX a = Pt(d1, z1), b = Pt(d2, z2);
+        Cv.PlotLine(a.dX, a.dY, b.dX, b.dY);
+    }
+
+    TDovCanvas& Cv;
+    const TLuxDrawInfo& Info;
+
+private:
+    double FW, FH;
+    int32_t FLayers[kLuDrawItemsUsed] = {};
+};
+
+// The graph's grid: height lines with their labels, distance lines.
+void PlotGraphGrid(TSectionCanvas& sc, const TDrawRange& r) {
+    const int32_t hpi = sc.Info.HPitch > 0 ? sc.Info.HPitch : 1,
+                  lpi = sc.Info.LPitch > 0 ? sc.Info.LPitch : 1;
+    const double HP = hpi, LP = lpi;
+    const int32_t keta = std::clamp<int32_t>(int32_t(sc.Info.Items[4].nSKeta), 0, 15);
+    for (int64_t n = 0;; ++n) {
+        const double z = r.z0 + double(n) * HP;
+        if (z > r.z1 + 1e-9 || n > 100000)
+            break;
+        sc.UseLine(2);
+        sc.Line(r.d0, z, r.d1, z);
+        sc.Line(r.d0 - 25, z, r.d0 - 5, z);
+        sc.Cv.StrBase = 30;
+        sc.UseText(4);
+        char label[64];
+        std::snprintf(label, sizeof label, "%.*f", int(keta), z);
+        const TPointX at = sc.Pt(r.d0 - 5, z);
+        sc.Cv.PlotText(at.dX, at.dY, kPi / 2, double(sc.Info.Items[4].fSize), AnsiString(label));
+    }
+    sc.UseLine(2);
+    for (int64_t n = 0;; ++n) {
+        const double d = r.d0 + double(n) * LP;
+        if (d > r.d1 + 1e-9 || n > 100000)
+            break;
+        sc.Line(d, r.z0, d, r.z1);
+    }
+}
+
+// The extension lines at the ends and the lines of the two answers.
+void PlotSectionLines(TSectionCanvas& sc, const TLuPoints& line) {
+    sc.UseLine(6);
+    const int ns = line.GetAnsNn(1);
+    if (ns > 0 && line.GetFirstFlg(1)) {
+        const TPointX a = line.GetFirstPnt(1), b = line.GetAnsPoint(1, 0);
+        sc.Line(a.dX, a.dY, b.dX, b.dY);
+    }
+    if (ns > 0 && line.GetLastFlg(1)) {
+        const TPointX a = line.GetAnsPoint(1, ns - 1), b = line.GetLastPnt(1);
+        sc.Line(a.dX, a.dY, b.dX, b.dY);
+    }
+    for (int lay = 0; lay < 2; ++lay) {
+        const int n = line.GetAnsNn(lay);
+        if (n == 0)
+            continue;
+        sc.UseLine(lay == 0 ? 1 : 5);
+        std::vector<TPointX> pts;
+        for (int k = 0; k < n; ++k) {
+            const TPointX a = line.GetAnsPoint(lay, k);
+            pts.push_back(sc.Pt(a.dX, a.dY));
+        }
+        sc.Cv.PlotPolyLine(int32_t(pts.size()), pts.data());
+    }
+}
+
+// The areas' values at their text points, and with plotAreas their outlines.
+void PlotAreaLabels(TSectionCanvas& sc, const TLuPoints& line, bool plotAreas) {
+    sc.UseText(7);
+    sc.Cv.LineNo = 0;
+    const double sw = double(sc.Info.Items[5].fSize) / 2 + 0.1;
+    const int32_t aketa = std::clamp<int32_t>(int32_t(sc.Info.Items[7].nSKeta), 0, 15);
+    for (int k = 0; k < line.PolyNN(); ++k) {
+        const TLuPolygon& a = line.Area(k);
+        if (a.Polygon.size() < 3 || !(std::fabs(a.S) >= 1e-8))
+            continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", int(aketa), a.S);
+        sc.Cv.StrBase = a.StrBase;
+        const double dx = (a.StrBase >= 10 && a.StrBase <= 12)   ? sw
+                          : (a.StrBase >= 30 && a.StrBase <= 32) ? -sw
+                                                                 : 0;
+        const double dy = (a.StrBase == 10 || a.StrBase == 30)   ? sw
+                          : (a.StrBase == 12 || a.StrBase == 32) ? -sw
+                                                                 : 0;
+        const TPointX at = sc.Pt(a.TxtPntX, a.TxtPntY);
+        sc.Cv.PlotTextMM(at.dX, at.dY, kPi / 2, dx, dy, double(sc.Info.Items[7].fSize), 0, AnsiString(text));
+        if (plotAreas) {
+            std::vector<TPointX> outline;
+            for (const TPointX& v : a.Polygon)
+                outline.push_back(sc.Pt(v.dX, v.dY));
+            const int32_t keep = sc.Cv.Color;
+            sc.Cv.Color = k % 2 == 0 ? 1 : 4;
+            sc.Cv.PlotPolygon(int32_t(outline.size()), outline.data());
+            sc.Cv.Color = keep;
+        }
+    }
+}
+
+} // namespace
+
+void MakeSectionDrawing(const TLuLineList& lines, int i, const TLuMstFile& mst, int32_t W, int32_t H,
+                        const std::string& FileName, bool plotAreas) {
+    TLuLineList& ll = const_cast<TLuLineList&>(lines);
+    const TLuPoints& line = ll.GetItems(i);
+    const TLuxDrawInfo& info = *mst.LuDrawInfo();
+    const double w = W > 0 ? W : 1, h = H > 0 ? H : 1;
+    TDiskSetPaper P = MasterPaper(mst);
+    const TDiskSetPaper P0 = P;
+    TBlockSpInfo T{};
+    T.SpScale = 1000;
+    T.dSpX = P.nLeft;
+    T.dSpY = P.nTop;
+    const TSectionFrame frame = FindSectionFrame(mst, P);
 
     const TDrawRange r = CalcDrawRange(line, mst);
     TDovCanvas cv;
@@ -294,132 +440,33 @@ void MakeSectionDrawing(const TLuLineList& lines, int i, const TLuMstFile& mst, 
     cv.addViewAngle(1, 1, "Sclae-0", P0.nLeft + 30, P0.nBottom + 5, r.z0 / h, r.d0 / w, 0, &P);
     cv.addBlockSp(2000, ToAnsi("タイトル").c_str(), 1, &T);
     cv.addBlock(2100, ToAnsi("グラフ").c_str(), 0);
-    if (!frameFile.empty())
+    TBlockSpInfo F = frame.Place;
+    if (!frame.File.empty())
         cv.addBlockSp(20, ToAnsi("フレーム").c_str(), 0, &F);
-    int32_t layers[kLuDrawItemsUsed] = {};
-    for (int k = 0; k < kLuDrawItemsUsed; ++k) {
-        const TLuxDrawItem& e = info.Items[k];
-        const int32_t style = e.nStyle;
-        if (e.nType == dtLine) {
-            const TDash d = DashOf(style);
-            cv.addLineStyle(10 + k, std::to_string(k).c_str(), style | 0x400, 0, double(e.fSize) * 100,
-                            d.Line, d.Blank, d.Dot, 0, 0);
-        } else if (e.nType == dtFont || e.nType == dtFontKeta) {
-            cv.addTextStyle(10 + k, AnsiField(e.szFontName, 64), 1.0f, 0.5f, 0.0f);
-        }
-        layers[k] = cv.addLayer(AnsiField(e.szLayerName, 64), 7, 0);
-    }
-    auto useLine = [&](int k) {
-        cv.LineNo = 10 + k;
-        cv.Color = info.Items[k].nColor;
-        cv.SetLayerNo(layers[k]);
-    };
-    auto useText = [&](int k) {
-        cv.TextNo = 10 + k;
-        cv.TextColor = info.Items[k].nColor;
-        cv.SetLayerNo(layers[k]);
-    };
-    // X is the vertical axis of the canvas: heights / H, distances / W.
-    auto pt = [&](double d, double z) { return TPointX(z / h, d / w, 0); };
-    auto line2 = [&](double d1, double z1, double d2, double z2) {
-        const TPointX a = pt(d1, z1), b = pt(d2, z2);
-        cv.PlotLine(a.dX, a.dY, b.dX, b.dY);
-    };
+    TSectionCanvas sc(cv, info, w, h);
 
     cv.BlockNo = 0;
-    useLine(0);
+    sc.UseLine(0);
     cv.Color2 = info.Items[0].nColor;
-    cv.PlotPaperLineEx(frameFile.empty(), true);
+    cv.PlotPaperLineEx(frame.File.empty(), true);
 
     cv.BlockNo = 2000;
-    useText(3);
+    sc.UseText(3);
     std::string title = "L" + std::to_string(i + 1);
     if (!line.Comment.empty())
         title += ":" + FromAnsi(line.Comment);
     cv.PlotText(2, -2, 0, double(info.Items[3].fSize), ToAnsi(title));
 
     cv.BlockNo = 2100;
-    const int32_t hpi = info.HPitch > 0 ? info.HPitch : 1, lpi = info.LPitch > 0 ? info.LPitch : 1;
-    const double HP = hpi, LP = lpi;
-    const int32_t keta = std::clamp<int32_t>(int32_t(info.Items[4].nSKeta), 0, 15);
-    for (int64_t n = 0;; ++n) {
-        const double z = r.z0 + double(n) * HP;
-        if (z > r.z1 + 1e-9 || n > 100000)
-            break;
-        useLine(2);
-        line2(r.d0, z, r.d1, z);
-        line2(r.d0 - 25, z, r.d0 - 5, z);
-        cv.StrBase = 30;
-        useText(4);
-        char label[64];
-        std::snprintf(label, sizeof label, "%.*f", int(keta), z);
-        const TPointX at = pt(r.d0 - 5, z);
-        cv.PlotText(at.dX, at.dY, kPi / 2, double(info.Items[4].fSize), AnsiString(label));
-    }
-    useLine(2);
-    for (int64_t n = 0;; ++n) {
-        const double d = r.d0 + double(n) * LP;
-        if (d > r.d1 + 1e-9 || n > 100000)
-            break;
-        line2(d, r.z0, d, r.z1);
-    }
-    useLine(6);
-    const int ns = line.GetAnsNn(1);
-    if (ns > 0 && line.GetFirstFlg(1)) {
-        const TPointX a = line.GetFirstPnt(1), b = line.GetAnsPoint(1, 0);
-        line2(a.dX, a.dY, b.dX, b.dY);
-    }
-    if (ns > 0 && line.GetLastFlg(1)) {
-        const TPointX a = line.GetAnsPoint(1, ns - 1), b = line.GetLastPnt(1);
-        line2(a.dX, a.dY, b.dX, b.dY);
-    }
-    for (int lay = 0; lay < 2; ++lay) {
-        const int n = line.GetAnsNn(lay);
-        if (n == 0)
-            continue;
-        useLine(lay == 0 ? 1 : 5);
-        std::vector<TPointX> pts;
-        for (int k = 0; k < n; ++k) {
-            const TPointX a = line.GetAnsPoint(lay, k);
-            pts.push_back(pt(a.dX, a.dY));
-        }
-        cv.PlotPolyLine(int32_t(pts.size()), pts.data());
-    }
-    if (!frameFile.empty()) {
+    PlotGraphGrid(sc, r);
+    PlotSectionLines(sc, line);
+    if (!frame.File.empty()) {
         const int32_t keep = cv.BlockNo;
         cv.BlockNo = 20;
-        cv.PlotDovFile_SetWidth(ToAnsi(frameFile), frameWidth);
+        cv.PlotDovFile_SetWidth(ToAnsi(frame.File), frame.Width);
         cv.BlockNo = keep;
     }
-    useText(7);
-    cv.LineNo = 0;
-    const double sw = double(info.Items[5].fSize) / 2 + 0.1;
-    const int32_t aketa = std::clamp<int32_t>(int32_t(info.Items[7].nSKeta), 0, 15);
-    for (int k = 0; k < line.PolyNN(); ++k) {
-        const TLuPolygon& a = line.Area(k);
-        if (a.Polygon.size() < 3 || !(std::fabs(a.S) >= 1e-8))
-            continue;
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", int(aketa), a.S);
-        cv.StrBase = a.StrBase;
-        const double dx = (a.StrBase >= 10 && a.StrBase <= 12)   ? sw
-                          : (a.StrBase >= 30 && a.StrBase <= 32) ? -sw
-                                                                 : 0;
-        const double dy = (a.StrBase == 10 || a.StrBase == 30)   ? sw
-                          : (a.StrBase == 12 || a.StrBase == 32) ? -sw
-                                                                 : 0;
-        const TPointX at = pt(a.TxtPntX, a.TxtPntY);
-        cv.PlotTextMM(at.dX, at.dY, kPi / 2, dx, dy, double(info.Items[7].fSize), 0, AnsiString(text));
-        if (plotAreas) {
-            std::vector<TPointX> outline;
-            for (const TPointX& v : a.Polygon)
-                outline.push_back(pt(v.dX, v.dY));
-            const int32_t keep = cv.Color;
-            cv.Color = k % 2 == 0 ? 1 : 4;
-            cv.PlotPolygon(int32_t(outline.size()), outline.data());
-            cv.Color = keep;
-        }
-    }
+    PlotAreaLabels(sc, line, plotAreas);
     cv.EndWriteData();
 }
 

@@ -832,14 +832,11 @@ bool Near(double a, double b) {
     return std::fabs(a - b) < 1e-9;
 }
 
-} // namespace
-
-TSignPreview SignPreview(const TRDSign& S) {
-    TSignPreview out;
+// The boards of a sign that show a plate, with their angle, side and face
+// by the sign's type.
+std::vector<TBoard> ShownBoards(const TRDSign& S, int type) {
     const int nn = std::clamp(S.nn, 1, kSignBoardMax);
-    const int type = std::clamp(S.stype, 0, 3);
     const bool fType = type == 1 || type == 2;
-    const double c = std::fabs(S.Sr[0]), f = std::fabs(S.Sr[1]);
     std::vector<TBoard> boards;
     for (int i = 0; i < nn; ++i) {
         TBoard b;
@@ -864,9 +861,41 @@ TSignPreview SignPreview(const TRDSign& S) {
         b.side = ((type == 0 && b.a > 0 && b.a < 180) || (fType && b.L < 0)) ? -1 : 1;
         boards.push_back(b);
     }
-    if (boards.empty())
-        return out;
+    return boards;
+}
 
+// The span of a gate between its posts.
+double GateSpan(const TRDSign& S, const std::vector<TBoard>& boards) {
+    double span = 0;
+    double bb = 0;
+    const TBoard& first = boards[0];
+    for (std::size_t n = 0; n < boards.size(); ++n) {
+        const TBoard& b = boards[n];
+        const double w = b.m ? b.Wm : b.Wx;
+        double cand;
+        if (n > 0 && S.slr[b.i] != S.slr[first.i] && b.L > bb) {
+            cand = span + w + b.L;
+            bb = b.L;
+        } else {
+            cand = b.L + w + first.L;
+        }
+        if (cand != 0 && cand > span)
+            span = cand;
+    }
+    return span;
+}
+
+// The heights the boards are placed by: the tallest and the shortest
+// stack of plates, the reference (0 none, 1 top, 2 middle, 3 bottom), the
+// reference height T and, without a reference, the highest board.
+struct TSignLevels {
+    double sMax = 0, sMin = 0, T = 0;
+    int ref = 0;
+    const TBoard* highest = nullptr;
+};
+
+TSignLevels SignLevels(const TRDSign& S, int type, const std::vector<TBoard>& boards) {
+    const bool fType = type == 1 || type == 2;
     double sMax = 0, sMin = 1e300;
     for (const TBoard& b : boards) {
         sMax = std::max(sMax, b.stack());
@@ -887,6 +916,24 @@ TSignPreview SignPreview(const TRDSign& S) {
     } else {
         T = ref == 1 ? h0 + sMax : ref == 2 ? h0 + (sMax + sMin) / 2 : h0 + sMin;
     }
+    return {sMax, sMin, T, ref, highest};
+}
+
+} // namespace
+
+TSignPreview SignPreview(const TRDSign& S) {
+    TSignPreview out;
+    const int type = std::clamp(S.stype, 0, 3);
+    const bool fType = type == 1 || type == 2;
+    const double c = std::fabs(S.Sr[0]), f = std::fabs(S.Sr[1]);
+    const std::vector<TBoard> boards = ShownBoards(S, type);
+    if (boards.empty())
+        return out;
+
+    const TSignLevels lv = SignLevels(S, type, boards);
+    const double sMax = lv.sMax, sMin = lv.sMin, T = lv.T;
+    const int ref = lv.ref;
+    const TBoard* highest = lv.highest;
     auto bottomOf = [&](const TBoard& b) {
         switch (ref) {
         case 1:
@@ -900,24 +947,7 @@ TSignPreview SignPreview(const TRDSign& S) {
         }
     };
     // The gate's span between its posts.
-    double span = 0;
-    if (type == 3) {
-        double bb = 0;
-        const TBoard& first = boards[0];
-        for (std::size_t n = 0; n < boards.size(); ++n) {
-            const TBoard& b = boards[n];
-            const double w = b.m ? b.Wm : b.Wx;
-            double cand;
-            if (n > 0 && S.slr[b.i] != S.slr[first.i] && b.L > bb) {
-                cand = span + w + b.L;
-                bb = b.L;
-            } else {
-                cand = b.L + w + first.L;
-            }
-            if (cand != 0 && cand > span)
-                span = cand;
-        }
-    }
+    const double span = type == 3 ? GateSpan(S, boards) : 0;
     auto quad = [](std::vector<TSignQuad>& q, double x, double y, double w, double h, double side,
                    std::int32_t color) {
         q.push_back({side < 0 ? -(x + w) : x, y, w, h, color});

@@ -706,97 +706,57 @@ void DrapeTextures(const TVMBuildInput& In) {
     }
 }
 
-TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
-    TVMDisplayData D;
-    D.BuiltWith = S;
-    const TVMDrawLists& L = *In.Lists;
-    // The polygon mode always makes its list; the figure mode needs work.
-    if (!S.Polygon && DisplayWorkCount(In, S) == 0)
-        return D;
-    D.Empty = false;
-    D.Range = L.Range;
-    D.Range.SetRecip();
-    D.ZMid = L.Range.Low + (L.Range.High - L.Range.Low) * 0.5;
+namespace {
+
+const std::vector<TVMHeightBand>& BandsOf(const TVMBuildInput& In) {
     static const std::vector<TVMHeightBand> kNoBands;
-    const auto& bands = In.Bands ? *In.Bands : kNoBands;
-    const TVMVertexColorCtx ctx{S.ColorMode, S.BackColor, D.Range, &bands};
-    const double zm = D.ZMid;
-    const float dot = S.DotSize ? 5.f : 2.f;
-    const bool raster = !S.Polygon && RasterDisplay(In, S) && In.Rasters && In.Rasters->Enabled();
-    if (raster) {
-        In.Rasters->SetBackColor(S.BackColor ? 0 : 1);
-        DrapeTextures(In);
-    }
-    auto heightColors = [&](const std::vector<TPointX>& pts) {
-        std::vector<TGlRGB> c;
-        for (const auto& p : pts)
-            c.push_back(ElevationColor(S.ColorMode, p.dZ + In.Origin.dZ, D.Range, bands));
-        return c;
-    };
-    // The triangles that no tile covers, in height colours.
-    auto remainder = [&](const TPolylineList& list, TVMBatch& b, bool lit) {
-        for (int i = 0; i < list.Count(); ++i)
-            if (list[i].Count() == 3) {
-                const auto t = ModelTriangle(list[i].Addr(), In.Origin);
-                b.Add(TVMPrim::Triangles, t, heightColors(t), zm, lit, 255, 0, true);
-            }
-    };
-    // A draped surface: its tiles of every raster, then the rest.
-    auto textured = [&](TVMTexData* tex, TVMBatch& b) {
-        if (!raster || !tex || !tex->Cached())
-            return false;
-        b.TilesAt = 0;
-        for (int r = 0; r < In.Rasters->Count(); ++r)
-            if (TVMTexSortedItem* item = tex->GetItems(r))
-                AddTiles(b, In.Rasters->GetItems(r), item->XYZList(), item->UVList());
-        remainder(tex->XYZList(), b, S.Lighting);
-        return true;
-    };
+    return In.Bands ? *In.Bands : kNoBands;
+}
+
+// The vertex batches of one build into D: the input and the switches with
+// what every batch shares (the height colours, the middle height, the dot
+// size, whether the photos drape the surfaces).
+class TBatchBuilder {
+public:
+    TBatchBuilder(const TVMBuildInput& In, const TVMSwitches& S, TVMDisplayData& D, bool raster)
+        : In(In), S(S), D(D), L(*In.Lists), F(D.Figures),
+          bands(BandsOf(In)), ctx{S.ColorMode, S.BackColor, D.Range, &bands}, zm(D.ZMid),
+          dot(S.DotSize ? 5.f : 2.f), raster(raster) {}
 
     // Meshes: one batch each, in height colours.
-    auto meshBatch = [&](TDwaDelaunay& m, TVMBatch& b, bool fixed) {
-        if (!S.TinDraw)
-            return;
-        for (const auto& face : m.GetTinListA()) {
-            if (face.size() != 3)
-                continue;
-            std::vector<TPointX> t;
-            for (const auto& v : face)
-                t.push_back({v.dY - In.Origin.dY, v.dX - In.Origin.dX, v.dZ - In.Origin.dZ});
-            if (S.PolygonRev)
-                std::swap(t[1], t[2]);
-            b.Add(TVMPrim::Triangles, t, fixed ? std::vector<TGlRGB>(3) : heightColors(t), zm, S.Lighting);
-        }
-    };
-    if (In.Meshes)
-        for (int i = 0; i < In.Meshes->Count(); ++i) {
-            TVMBatch b;
-            b.Visible = In.Meshes->GetAttr(i).Visible;
-            TVMTexData* tex = In.MeshTex && i < int(In.MeshTex->size()) ? &(*In.MeshTex)[size_t(i)] : nullptr;
-            if (!textured(tex, b))
-                meshBatch(In.Meshes->GetItems(i), b, false);
-            D.Meshes.push_back(std::move(b));
-        }
-    if (In.Soils)
-        for (int i = 0; i < In.Soils->Count(); ++i) {
-            const TDwaDelaunayList& layer = In.Soils->GetItems(i);
-            TVMBatch b;
-            b.FixedColor = true;
-            b.Visible = layer.Count() > 0 && layer.GetAttr(0).Visible;
-            b.ColorNo = layer.Count() > 0 ? layer.GetAttr(0).Color : 0;
-            TVMTexData* tex = In.SoilTex && i < int(In.SoilTex->size()) && IsExistingGroundLayer(layer)
-                                  ? &(*In.SoilTex)[size_t(i)]
-                                  : nullptr;
-            if (!textured(tex, b))
-                for (int k = 0; k < layer.Count(); ++k)
-                    meshBatch(layer.GetItems(k), b, true);
-            D.Soils.push_back(std::move(b));
-        }
-
-    TVMBatch& F = D.Figures;
+    void Meshes() {
+        if (In.Meshes)
+            for (int i = 0; i < In.Meshes->Count(); ++i) {
+                TVMBatch b;
+                b.Visible = In.Meshes->GetAttr(i).Visible;
+                TVMTexData* tex =
+                    In.MeshTex && i < int(In.MeshTex->size()) ? &(*In.MeshTex)[size_t(i)] : nullptr;
+                if (!Textured(tex, b))
+                    MeshBatch(In.Meshes->GetItems(i), b, false);
+                D.Meshes.push_back(std::move(b));
+            }
+    }
+    // The soil layers: one batch each, in the layer's colour.
+    void Soils() {
+        if (In.Soils)
+            for (int i = 0; i < In.Soils->Count(); ++i) {
+                const TDwaDelaunayList& layer = In.Soils->GetItems(i);
+                TVMBatch b;
+                b.FixedColor = true;
+                b.Visible = layer.Count() > 0 && layer.GetAttr(0).Visible;
+                b.ColorNo = layer.Count() > 0 ? layer.GetAttr(0).Color : 0;
+                TVMTexData* tex = In.SoilTex && i < int(In.SoilTex->size()) && IsExistingGroundLayer(layer)
+                                      ? &(*In.SoilTex)[size_t(i)]
+                                      : nullptr;
+                if (!Textured(tex, b))
+                    for (int k = 0; k < layer.Count(); ++k)
+                        MeshBatch(layer.GetItems(k), b, true);
+                D.Soils.push_back(std::move(b));
+            }
+    }
     // Faces of the road model: repeated points dropped, three points as a
     // triangle, more through the tessellator.
-    auto roadFaces = [&](bool foreground) {
+    void RoadFaces(bool foreground) {
         for (const THeader* h : L.PtHeadTin) {
             const auto* p = static_cast<const TPolyLine*>(h->lpData);
             if (!p || !In.Plot)
@@ -819,29 +779,136 @@ TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
                                  : ColorNoToGlRGB(no, false);
             AddFace(F, pts, c, zm, S.Lighting, S.EnableAlpha ? 225 : 255, S.PolygonRev);
         }
-    };
-    if (S.DrawText)
-        D.Texts = TextLabels(L.Text, In.Origin, S.ZeroDraw);
-    if (S.Polygon) {
-        roadFaces(true);
-        return D;
+    }
+    // The triangles of the figure list: those no tile covers, or the
+    // surface's in height colours.
+    void Triangles() {
+        if (raster) {
+            Remainder(In.Rasters->XYZList(), F, S.Lighting);
+        } else if (S.TinDraw) {
+            auto tins = [&](const std::vector<THeader*>& list, bool lit) {
+                for (const THeader* h : list) {
+                    const auto t = TriangleOf(*h, In.Origin);
+                    F.Add(TVMPrim::Triangles, t, HeightColors(t), zm, lit);
+                }
+            };
+            tins(L.OnTin, S.Lighting);
+            tins(L.OffTin, false);
+        }
+    }
+    // The lines, solids, hatches, points and contours the switches show.
+    void Lines() {
+        if (S.ShapeDraw) {
+            Strips(L.OnLine, TVMPrim::LineStrip, vcForeground, S.Lighting, false);
+            Strips(L.OffLine, TVMPrim::LineStrip, vcForeground, false, false);
+            if (!S.ZeroDraw) {
+                Strips(L.OnLineNZ, TVMPrim::LineStrip, vcForeground | vcNoElevation, S.Lighting, false);
+                Strips(L.OffLineNZ, TVMPrim::LineStrip, vcForeground | vcNoElevation, false, false);
+            }
+            Strips(L.OnSolid, TVMPrim::Polygon, 0, S.Lighting, true);
+            Strips(L.OffSolid, TVMPrim::Polygon, 0, false, true);
+            if (!S.ZeroDraw) {
+                Strips(L.OnSolidNZ, TVMPrim::Polygon, 0, S.Lighting, true);
+                Strips(L.OffSolidNZ, TVMPrim::Polygon, 0, false, true);
+            }
+        }
+        if (S.HataDraw) {
+            Strips(L.HataLine, TVMPrim::LineStrip, vcFigureColor, false, false);
+            Strips(L.HataTin, TVMPrim::Polygon, vcFigureColor, false, false);
+        }
+        if (S.PointDraw && S.DotView) {
+            auto points = [&](const std::vector<TPointX>& pts, const std::vector<int32_t>& cols,
+                              unsigned flags) {
+                std::vector<TGlRGB> c;
+                for (size_t i = 0; i < pts.size(); ++i)
+                    c.push_back(VertexColor(cols[i], pts[i].dZ + In.Origin.dZ, flags, ctx));
+                F.Add(TVMPrim::Points, pts, c, zm, false, 255, dot);
+            };
+            points(L.Points, L.PointColor, 0);
+            if (!S.ZeroDraw)
+                points(L.PointsNZ, L.PointNZColor, vcNoElevation);
+        }
+        if (In.ExistedContour && S.ContourDraw) {
+            Strips(L.OnContour, TVMPrim::LineStrip, vcFigureColor, S.Lighting, false);
+            Strips(L.OffContour, TVMPrim::LineStrip, vcFigureColor, false, false);
+        }
+    }
+    // The photos' tiles.
+    void PhotoTiles() {
+        if (raster) {
+            F.TilesAt = int(F.Runs.size());
+            for (int r = 0; r < In.Rasters->Count(); ++r) {
+                TVMRstData& R = In.Rasters->GetItems(r);
+                AddTiles(F, R, R.XYZList(), R.TexList());
+            }
+        }
+    }
+    // The translucent outlines and, with solids, their faces.
+    void Translucent() {
+        if (S.TinDraw && S.ShapeDraw && (S.TranslucentFrame || !S.SolidDraw))
+            Strips(L.Translucent, TVMPrim::LineStrip, vcForeground, false, false);
+        if (S.TinDraw && S.SolidDraw) {
+            for (const auto& pl : L.Translucent) {
+                double area = 0;
+                for (size_t i = 0; i < pl.Pts.size(); ++i) {
+                    const auto& a = pl.Pts[i];
+                    const auto& b = pl.Pts[(i + 1) % pl.Pts.size()];
+                    area += a.dX * b.dY - b.dX * a.dY;
+                }
+                if (area == 0)
+                    continue;
+                const TGlRGB c = Contrast(ColorNoToGlRGB(pl.Tag, false), S.BackColor);
+                std::vector<TPointX> pts = pl.Pts;
+                if (pts.size() > 3 && std::fabs(pts.front().dX - pts.back().dX) < 5e-9 &&
+                    std::fabs(pts.front().dY - pts.back().dY) < 5e-9)
+                    pts.pop_back();
+                AddFace(F, pts, c, zm, false, 128, false);
+            }
+        }
     }
 
-    // The list of all figures.
-    if (raster) {
-        remainder(In.Rasters->XYZList(), F, S.Lighting);
-    } else if (S.TinDraw) {
-        auto tins = [&](const std::vector<THeader*>& list, bool lit) {
-            for (const THeader* h : list) {
-                const auto t = TriangleOf(*h, In.Origin);
-                F.Add(TVMPrim::Triangles, t, heightColors(t), zm, lit);
-            }
-        };
-        tins(L.OnTin, S.Lighting);
-        tins(L.OffTin, false);
+private:
+    std::vector<TGlRGB> HeightColors(const std::vector<TPointX>& pts) const {
+        std::vector<TGlRGB> c;
+        for (const auto& p : pts)
+            c.push_back(ElevationColor(S.ColorMode, p.dZ + In.Origin.dZ, D.Range, bands));
+        return c;
     }
-    auto strips = [&](const std::vector<TVMPolyline>& list, TVMPrim prim, unsigned flags, bool lit,
-                      bool plain, uint8_t alpha = 255) {
+    // The triangles that no tile covers, in height colours.
+    void Remainder(const TPolylineList& list, TVMBatch& b, bool lit) const {
+        for (int i = 0; i < list.Count(); ++i)
+            if (list[i].Count() == 3) {
+                const auto t = ModelTriangle(list[i].Addr(), In.Origin);
+                b.Add(TVMPrim::Triangles, t, HeightColors(t), zm, lit, 255, 0, true);
+            }
+    }
+    // A draped surface: its tiles of every raster, then the rest.
+    bool Textured(TVMTexData* tex, TVMBatch& b) const {
+        if (!raster || !tex || !tex->Cached())
+            return false;
+        b.TilesAt = 0;
+        for (int r = 0; r < In.Rasters->Count(); ++r)
+            if (TVMTexSortedItem* item = tex->GetItems(r))
+                AddTiles(b, In.Rasters->GetItems(r), item->XYZList(), item->UVList());
+        Remainder(tex->XYZList(), b, S.Lighting);
+        return true;
+    }
+    void MeshBatch(TDwaDelaunay& m, TVMBatch& b, bool fixed) const {
+        if (!S.TinDraw)
+            return;
+        for (const auto& face : m.GetTinListA()) {
+            if (face.size() != 3)
+                continue;
+            std::vector<TPointX> t;
+            for (const auto& v : face)
+                t.push_back({v.dY - In.Origin.dY, v.dX - In.Origin.dX, v.dZ - In.Origin.dZ});
+            if (S.PolygonRev)
+                std::swap(t[1], t[2]);
+            b.Add(TVMPrim::Triangles, t, fixed ? std::vector<TGlRGB>(3) : HeightColors(t), zm, S.Lighting);
+        }
+    }
+    void Strips(const std::vector<TVMPolyline>& list, TVMPrim prim, unsigned flags, bool lit, bool plain,
+                uint8_t alpha = 255) {
         for (const auto& pl : list) {
             std::vector<TGlRGB> c;
             for (const auto& p : pl.Pts)
@@ -853,70 +920,54 @@ TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
                       std::vector<TGlRGB>(pl.Pts.size(), ColorNoToGlRGB(5, S.BackColor)), zm, false, 255,
                       dot);
         }
-    };
-    if (S.ShapeDraw) {
-        strips(L.OnLine, TVMPrim::LineStrip, vcForeground, S.Lighting, false);
-        strips(L.OffLine, TVMPrim::LineStrip, vcForeground, false, false);
-        if (!S.ZeroDraw) {
-            strips(L.OnLineNZ, TVMPrim::LineStrip, vcForeground | vcNoElevation, S.Lighting, false);
-            strips(L.OffLineNZ, TVMPrim::LineStrip, vcForeground | vcNoElevation, false, false);
-        }
-        strips(L.OnSolid, TVMPrim::Polygon, 0, S.Lighting, true);
-        strips(L.OffSolid, TVMPrim::Polygon, 0, false, true);
-        if (!S.ZeroDraw) {
-            strips(L.OnSolidNZ, TVMPrim::Polygon, 0, S.Lighting, true);
-            strips(L.OffSolidNZ, TVMPrim::Polygon, 0, false, true);
-        }
     }
-    if (S.HataDraw) {
-        strips(L.HataLine, TVMPrim::LineStrip, vcFigureColor, false, false);
-        strips(L.HataTin, TVMPrim::Polygon, vcFigureColor, false, false);
-    }
-    if (S.PointDraw && S.DotView) {
-        auto points = [&](const std::vector<TPointX>& pts, const std::vector<int32_t>& cols, unsigned flags) {
-            std::vector<TGlRGB> c;
-            for (size_t i = 0; i < pts.size(); ++i)
-                c.push_back(VertexColor(cols[i], pts[i].dZ + In.Origin.dZ, flags, ctx));
-            F.Add(TVMPrim::Points, pts, c, zm, false, 255, dot);
-        };
-        points(L.Points, L.PointColor, 0);
-        if (!S.ZeroDraw)
-            points(L.PointsNZ, L.PointNZColor, vcNoElevation);
-    }
-    if (In.ExistedContour && S.ContourDraw) {
-        strips(L.OnContour, TVMPrim::LineStrip, vcFigureColor, S.Lighting, false);
-        strips(L.OffContour, TVMPrim::LineStrip, vcFigureColor, false, false);
-    }
-    // The photos' tiles.
+
+    const TVMBuildInput& In;
+    const TVMSwitches& S;
+    TVMDisplayData& D;
+    const TVMDrawLists& L;
+    TVMBatch& F;
+    const std::vector<TVMHeightBand>& bands;
+    const TVMVertexColorCtx ctx;
+    const double zm;
+    const float dot;
+    const bool raster;
+};
+
+} // namespace
+
+TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
+    TVMDisplayData D;
+    D.BuiltWith = S;
+    const TVMDrawLists& L = *In.Lists;
+    // The polygon mode always makes its list; the figure mode needs work.
+    if (!S.Polygon && DisplayWorkCount(In, S) == 0)
+        return D;
+    D.Empty = false;
+    D.Range = L.Range;
+    D.Range.SetRecip();
+    D.ZMid = L.Range.Low + (L.Range.High - L.Range.Low) * 0.5;
+    const bool raster = !S.Polygon && RasterDisplay(In, S) && In.Rasters && In.Rasters->Enabled();
     if (raster) {
-        F.TilesAt = int(F.Runs.size());
-        for (int r = 0; r < In.Rasters->Count(); ++r) {
-            TVMRstData& R = In.Rasters->GetItems(r);
-            AddTiles(F, R, R.XYZList(), R.TexList());
-        }
+        In.Rasters->SetBackColor(S.BackColor ? 0 : 1);
+        DrapeTextures(In);
     }
+    TBatchBuilder B(In, S, D, raster);
+    B.Meshes();
+    B.Soils();
+    if (S.DrawText)
+        D.Texts = TextLabels(L.Text, In.Origin, S.ZeroDraw);
+    if (S.Polygon) {
+        B.RoadFaces(true);
+        return D;
+    }
+    // The list of all figures.
+    B.Triangles();
+    B.Lines();
+    B.PhotoTiles();
     if (In.RoadModel)
-        roadFaces(false);
-    if (S.TinDraw && S.ShapeDraw && (S.TranslucentFrame || !S.SolidDraw))
-        strips(L.Translucent, TVMPrim::LineStrip, vcForeground, false, false);
-    if (S.TinDraw && S.SolidDraw) {
-        for (const auto& pl : L.Translucent) {
-            double area = 0;
-            for (size_t i = 0; i < pl.Pts.size(); ++i) {
-                const auto& a = pl.Pts[i];
-                const auto& b = pl.Pts[(i + 1) % pl.Pts.size()];
-                area += a.dX * b.dY - b.dX * a.dY;
-            }
-            if (area == 0)
-                continue;
-            const TGlRGB c = Contrast(ColorNoToGlRGB(pl.Tag, false), S.BackColor);
-            std::vector<TPointX> pts = pl.Pts;
-            if (pts.size() > 3 && std::fabs(pts.front().dX - pts.back().dX) < 5e-9 &&
-                std::fabs(pts.front().dY - pts.back().dY) < 5e-9)
-                pts.pop_back();
-            AddFace(F, pts, c, zm, false, 128, false);
-        }
-    }
+        B.RoadFaces(false);
+    B.Translucent();
     return D;
 }
 

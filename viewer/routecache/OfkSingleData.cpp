@@ -232,6 +232,142 @@ void TOfkSingleData::ClearForFill() {
     }
 }
 
+namespace {
+
+// The library evaluates over a private copy of the area and its master
+// without step heights; the shared width data is only read.
+void EvaluateArea(TOfkSingleData& rec, const TTeskOFK_MST_BLOCK& mst, double sta, const int cnt[2]) {
+    double noSteps[kOfkSingleMax] = {};
+    TTeskOFK_MST_BLOCK m = mst;
+    m.DATA[0].mh = noSteps;
+    m.DATA[1].mh = noSteps;
+    TTeskOFK_AREA area = *rec.OFKArea;
+    area.FK.MstBlk = &m;
+    orvArea_shift(&area, sta, &rec.shift);
+    for (int q = 0; q < 2; ++q) {
+        orvArea_ph(q, &area, sta, &rec.phd[q]);
+        if (cnt[q] > 0) {
+            orvArea_f(q, &area, sta, rec.fuku[q]);
+            orvArea_k(q, &area, sta, rec.FukuK[q]);
+        }
+    }
+}
+
+// Step 6: break heights by the side-height rule.
+void SideBreakHeights(TOfkSingleData& rec, const int cnt[2]) {
+    for (int q = 0; q < 2; ++q)
+        for (int pos = 0; pos < cnt[q]; ++pos) {
+            const double h = SideHeight(rec, q, rec.fuku[q][pos]);
+            rec.fukuh[q][pos][0] = rec.fukuh[q][pos][1] = h;
+            rec.fukuh0[q][pos] = h;
+        }
+    rec.fclh[0] = SideHeight(rec, 0, 0.0);
+    rec.fclh[1] = SideHeight(rec, 1, 0.0);
+}
+
+// Step 7: flat crown between the planned-height points.
+void FlatCrownHeights(TOfkSingleData& rec, const int cnt[2]) {
+    const double* phd = rec.phd;
+    if (phd[1] < 0)
+        rec.fclh[0] = rec.clJH + (0 - phd[1]) * rec.FukuK[1][0] / 100.0;
+    if (phd[0] > 0)
+        rec.fclh[1] = rec.clJH + (0 - phd[0]) * rec.FukuK[0][0] / 100.0;
+    for (int q = 0; q < 2; ++q) {
+        for (int pos = 0; pos < cnt[q]; ++pos) {
+            const double X = rec.fuku[q][pos];
+            double h = rec.fukuh0[q][pos];
+            if (q == 0 && X > phd[1])
+                h = rec.clJH + (X - phd[1]) * rec.FukuK[1][0] / 100.0;
+            if (q == 1 && X < phd[0])
+                h = rec.clJH + (X - phd[0]) * rec.FukuK[0][0] / 100.0;
+            if (phd[0] <= X && X <= phd[1])
+                h = rec.clJH;
+            rec.fukuh[q][pos][0] = rec.fukuh[q][pos][1] = rec.fukuh0[q][pos] = h;
+        }
+        if (phd[0] <= 0 && 0 <= phd[1])
+            rec.fclh[q] = rec.clJH;
+    }
+}
+
+// Step 10: step heights, zero-width components borrowing a neighbour's.
+void StepHeights(TOfkSingleData& rec, const TTeskOFK_MST_BLOCK* mst, const int cnt[2]) {
+    for (int q = 0; q < 2; ++q) {
+        const int n = cnt[q];
+        const double* f = rec.fuku[q];
+        auto zeroWidth = [&](int pos) { return pos == 0 ? f[0] == 0 : f[pos] == f[pos - 1]; };
+        for (int pos = 0; pos < n; ++pos) {
+            const double own = StepOf(mst, q, pos);
+            double v = own;
+            if (zeroWidth(pos)) {
+                int outer = -1, inner = -1;
+                for (int k = pos + 1; k < n; ++k)
+                    if (f[k] != f[pos]) {
+                        outer = k;
+                        break;
+                    }
+                for (int k = pos - 1; k >= 0; --k)
+                    if (!zeroWidth(k)) {
+                        inner = k;
+                        break;
+                    }
+                if (outer >= 0 && inner >= 0) {
+                    const double so = StepOf(mst, q, outer), si = StepOf(mst, q, inner);
+                    v = std::fabs(so - own) < std::fabs(si - own) ? so : si;
+                } else if (inner >= 0) {
+                    v = StepOf(mst, q, inner);
+                } else if (outer >= 0) {
+                    v = StepOf(mst, q, outer);
+                } else {
+                    v = 0;
+                }
+            }
+            rec.Fukumh[q][pos] = v;
+        }
+    }
+}
+
+// Step 11: the pair at each break carries the step between components.
+void BreakPairHeights(TOfkSingleData& rec, const int cnt[2]) {
+    for (int q = 0; q < 2; ++q)
+        for (int pos = 0; pos < cnt[q]; ++pos) {
+            rec.fukuh[q][pos][0] = rec.fukuh0[q][pos] + rec.Fukumh[q][pos];
+            rec.fukuh[q][pos][1] =
+                pos + 1 < cnt[q] ? rec.fukuh0[q][pos] + rec.Fukumh[q][pos + 1] : rec.fukuh[q][pos][0];
+        }
+}
+
+// Step 12: planned-point heights.
+void PlannedPointHeights(TOfkSingleData& rec, const int cnt[2]) {
+    for (int k = 0; k < 2; ++k)
+        for (int q = 0; q < 2; ++q)
+            for (int pos = 0; pos < cnt[q]; ++pos) {
+                const double prev = pos > 0 ? rec.fuku[q][pos - 1] : 0.0;
+                const double lo = q == 0 ? rec.fuku[q][pos] : prev;
+                const double hi = q == 0 ? prev : rec.fuku[q][pos];
+                if (lo <= rec.phd[k] && rec.phd[k] <= hi)
+                    rec.phdh[k] = rec.clJH + rec.Fukumh[q][pos];
+            }
+}
+
+// Step 14: raised median.
+void RaisedMedian(TOfkSingleData& rec, const TTeskOFK_MST_BLOCK* mst, int nl, int nr) {
+    rec.bCLNon = true;
+    if (nl > 0 && nr > 0 && KindOf(mst, 0, 0) == kAwrtpMedian && KindOf(mst, 1, 0) == kAwrtpMedian &&
+        rec.Fukumh[0][0] != 0 && rec.Fukumh[1][0] != 0) {
+        rec.bCLNon = false;
+        const double x0 = rec.fuku[0][0], x1 = rec.fuku[1][0];
+        rec.fclh0[0] = rec.fclh0[1] = nubHDaiked(x0, rec.fukuh0[0][0], x1, rec.fukuh0[1][0], 0.0);
+        rec.fclh[0] = rec.fclh[1] = nubHDaiked(x0, rec.fukuh[0][0][0], x1, rec.fukuh[1][0][0], 0.0);
+        for (int k = 0; k < 2; ++k)
+            if (x0 <= rec.phd[k] && rec.phd[k] <= x1) {
+                rec.phdFlg[k] = false;
+                rec.phdh[k] = nubHDaiked(x0, rec.fukuh[0][0][0], x1, rec.fukuh[1][0][0], rec.phd[k]);
+            }
+    }
+}
+
+} // namespace
+
 void MakeOfkSingleData(TOfkSingleData& rec, TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, TTeskOFK_BLOCK* OFK,
                        double sta) {
     rec.ClearForFill();
@@ -268,57 +404,13 @@ void MakeOfkSingleData(TOfkSingleData& rec, TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, 
     rec.FFilled[0] = nl;
     rec.FFilled[1] = nr;
 
-    // The library evaluates over a private copy of the area and its master
-    // without step heights; the shared width data is only read.
-    double noSteps[kOfkSingleMax] = {};
-    TTeskOFK_MST_BLOCK m = *mst;
-    m.DATA[0].mh = noSteps;
-    m.DATA[1].mh = noSteps;
-    TTeskOFK_AREA area = *rec.OFKArea;
-    area.FK.MstBlk = &m;
-    orvArea_shift(&area, sta, &rec.shift);
-    for (int q = 0; q < 2; ++q) {
-        orvArea_ph(q, &area, sta, &rec.phd[q]);
-        if (cnt[q] > 0) {
-            orvArea_f(q, &area, sta, rec.fuku[q]);
-            orvArea_k(q, &area, sta, rec.FukuK[q]);
-        }
-    }
-
-    // Step 6: break heights by the side-height rule.
-    for (int q = 0; q < 2; ++q)
-        for (int pos = 0; pos < cnt[q]; ++pos) {
-            const double h = SideHeight(rec, q, rec.fuku[q][pos]);
-            rec.fukuh[q][pos][0] = rec.fukuh[q][pos][1] = h;
-            rec.fukuh0[q][pos] = h;
-        }
-    rec.fclh[0] = SideHeight(rec, 0, 0.0);
-    rec.fclh[1] = SideHeight(rec, 1, 0.0);
-
-    // Step 7: flat crown between the planned-height points.
+    EvaluateArea(rec, *mst, sta, cnt);
+    // Step 6.
+    SideBreakHeights(rec, cnt);
+    // Step 7.
     const bool flat = rec.IsFlatCrown();
-    if (flat) {
-        const double* phd = rec.phd;
-        if (phd[1] < 0)
-            rec.fclh[0] = rec.clJH + (0 - phd[1]) * rec.FukuK[1][0] / 100.0;
-        if (phd[0] > 0)
-            rec.fclh[1] = rec.clJH + (0 - phd[0]) * rec.FukuK[0][0] / 100.0;
-        for (int q = 0; q < 2; ++q) {
-            for (int pos = 0; pos < cnt[q]; ++pos) {
-                const double X = rec.fuku[q][pos];
-                double h = rec.fukuh0[q][pos];
-                if (q == 0 && X > phd[1])
-                    h = rec.clJH + (X - phd[1]) * rec.FukuK[1][0] / 100.0;
-                if (q == 1 && X < phd[0])
-                    h = rec.clJH + (X - phd[0]) * rec.FukuK[0][0] / 100.0;
-                if (phd[0] <= X && X <= phd[1])
-                    h = rec.clJH;
-                rec.fukuh[q][pos][0] = rec.fukuh[q][pos][1] = rec.fukuh0[q][pos] = h;
-            }
-            if (phd[0] <= 0 && 0 <= phd[1])
-                rec.fclh[q] = rec.clJH;
-        }
-    }
+    if (flat)
+        FlatCrownHeights(rec, cnt);
 
     // Steps 8, 9.
     for (int q = 0; q < 2; ++q)
@@ -327,59 +419,10 @@ void MakeOfkSingleData(TOfkSingleData& rec, TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, 
     for (int k = 0; k < 2; ++k)
         rec.phdFlg[k] = flat && rec.fukumax[0] <= rec.phd[k] && rec.phd[k] <= rec.fukumax[1];
 
-    // Step 10: step heights, zero-width components borrowing a neighbour's.
-    for (int q = 0; q < 2; ++q) {
-        const int n = cnt[q];
-        const double* f = rec.fuku[q];
-        auto zeroWidth = [&](int pos) { return pos == 0 ? f[0] == 0 : f[pos] == f[pos - 1]; };
-        for (int pos = 0; pos < n; ++pos) {
-            const double own = StepOf(mst, q, pos);
-            double v = own;
-            if (zeroWidth(pos)) {
-                int outer = -1, inner = -1;
-                for (int k = pos + 1; k < n; ++k)
-                    if (f[k] != f[pos]) {
-                        outer = k;
-                        break;
-                    }
-                for (int k = pos - 1; k >= 0; --k)
-                    if (!zeroWidth(k)) {
-                        inner = k;
-                        break;
-                    }
-                if (outer >= 0 && inner >= 0) {
-                    const double so = StepOf(mst, q, outer), si = StepOf(mst, q, inner);
-                    v = std::fabs(so - own) < std::fabs(si - own) ? so : si;
-                } else if (inner >= 0) {
-                    v = StepOf(mst, q, inner);
-                } else if (outer >= 0) {
-                    v = StepOf(mst, q, outer);
-                } else {
-                    v = 0;
-                }
-            }
-            rec.Fukumh[q][pos] = v;
-        }
-    }
-
-    // Step 11: the pair at each break carries the step between components.
-    for (int q = 0; q < 2; ++q)
-        for (int pos = 0; pos < cnt[q]; ++pos) {
-            rec.fukuh[q][pos][0] = rec.fukuh0[q][pos] + rec.Fukumh[q][pos];
-            rec.fukuh[q][pos][1] =
-                pos + 1 < cnt[q] ? rec.fukuh0[q][pos] + rec.Fukumh[q][pos + 1] : rec.fukuh[q][pos][0];
-        }
-
-    // Step 12: planned-point heights.
-    for (int k = 0; k < 2; ++k)
-        for (int q = 0; q < 2; ++q)
-            for (int pos = 0; pos < cnt[q]; ++pos) {
-                const double prev = pos > 0 ? rec.fuku[q][pos - 1] : 0.0;
-                const double lo = q == 0 ? rec.fuku[q][pos] : prev;
-                const double hi = q == 0 ? prev : rec.fuku[q][pos];
-                if (lo <= rec.phd[k] && rec.phd[k] <= hi)
-                    rec.phdh[k] = rec.clJH + rec.Fukumh[q][pos];
-            }
+    // Steps 10 to 12.
+    StepHeights(rec, mst, cnt);
+    BreakPairHeights(rec, cnt);
+    PlannedPointHeights(rec, cnt);
 
     // Step 13.
     rec.fclh0[0] = rec.fclh[0];
@@ -388,20 +431,8 @@ void MakeOfkSingleData(TOfkSingleData& rec, TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, 
         if (cnt[q] > 0)
             rec.fclh[q] += rec.Fukumh[q][0];
 
-    // Step 14: raised median.
-    rec.bCLNon = true;
-    if (nl > 0 && nr > 0 && KindOf(mst, 0, 0) == kAwrtpMedian && KindOf(mst, 1, 0) == kAwrtpMedian &&
-        rec.Fukumh[0][0] != 0 && rec.Fukumh[1][0] != 0) {
-        rec.bCLNon = false;
-        const double x0 = rec.fuku[0][0], x1 = rec.fuku[1][0];
-        rec.fclh0[0] = rec.fclh0[1] = nubHDaiked(x0, rec.fukuh0[0][0], x1, rec.fukuh0[1][0], 0.0);
-        rec.fclh[0] = rec.fclh[1] = nubHDaiked(x0, rec.fukuh[0][0][0], x1, rec.fukuh[1][0][0], 0.0);
-        for (int k = 0; k < 2; ++k)
-            if (x0 <= rec.phd[k] && rec.phd[k] <= x1) {
-                rec.phdFlg[k] = false;
-                rec.phdh[k] = nubHDaiked(x0, rec.fukuh[0][0][0], x1, rec.fukuh[1][0][0], rec.phd[k]);
-            }
-    }
+    // Step 14.
+    RaisedMedian(rec, mst, nl, nr);
 
     // Step 15.
     if (nl == 0)

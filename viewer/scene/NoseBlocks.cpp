@@ -219,6 +219,139 @@ void ZebraLengthOf(const TCNoseData& Nose, int NoseType, double& Length) {
     Nose.ZebraLength(NoseType == 0 ? zdtOut : zdtIns, Length);
 }
 
+// The lengths along the main edge from the nose's cross line to the
+// stripes' end (L1), the band's ends (L3, L4), and the stations of the
+// band's ends and of the guide line's end (S3 to S5), where they exist.
+struct TZebraLengths {
+    bool haveS = false;
+    double S3 = 0, S4 = 0, S5 = 0, L1 = 0, L3 = 0, L4 = 0;
+};
+
+// Width copies without the outer components, with the nose's dummy
+// widths and the block tapers; the nose's own blocks come back on exit.
+void UseWidthCopies(TCNoseData& N, TNoseWidthGuard& guard, TOfkData& copyC, TOfkData& copyR) {
+    if (TTeskOFK_BLOCK* c = guard.CurrentC()) {
+        copyC.SetBlockCount(1);
+        Assign(*copyC.GetBlocks(0), *c);
+        ZeroOuterComponents(*copyC.GetBlocks(0));
+    }
+    if (TTeskOFK_BLOCK* r = guard.CurrentR()) {
+        copyR.SetBlockCount(1);
+        Assign(*copyR.GetBlocks(0), *r);
+        ZeroOuterComponents(*copyR.GetBlocks(0));
+    }
+    N.SetIsDmyOfkC(false);
+    N.SetIsDmyOfkR(false);
+    if (copyR.BlockCount() > 0) {
+        NoseMakeDmyOfk(N, copyR, 0);
+        N.AddNoseTaperToOfk(copyR, 0, true, true);
+        N.SetOfkR(copyR.GetBlocks(0));
+    }
+    if (copyC.BlockCount() > 0) {
+        N.AddNoseTaperToOfk(copyC, 0, true, false);
+        N.SetOfkC(copyC.GetBlocks(0));
+    }
+}
+
+// The stripes with the zebra type's settings for this call only.
+void MakeStripes(TCNoseData& N, const TRampInfoRec& R, const TRDRamp& Z, TPolylineList& A, TPolylineList& B) {
+    const TScopedSetter keepZebra(N.Zebra);
+    N.Zebra.dLen = R.Zebra_Len;
+    N.Zebra.wd0 = Z.wd0, N.Zebra.wd1 = Z.wd1, N.Zebra.wd2 = Z.wd2, N.Zebra.wd3 = Z.wd3, N.Zebra.wd4 = Z.wd4;
+    N.Zebra.sit = Z.sit, N.Zebra.ld2 = Z.ld2, N.Zebra.ld3 = Z.ld3, N.Zebra.ld4 = Z.ld4;
+    N.Zebra.SetDirType(R.NoseType == 0 ? zdtOut : zdtIns);
+    N.MakeZebra(A, B, true);
+}
+
+// The lengths along the main edge from the nose's cross line.
+TZebraLengths EdgeLengths(TCNoseData& N, const TRampInfoRec& R, const TRDRamp& Z, const TOneWLine& G3,
+                          TZebraEdge& edge) {
+    const int sgnLC = N.SgnLC();
+    TZebraLengths e;
+    TTeskXYD np{}, cross{};
+    if (edge.Valid() && orvSyuXYD1(N.SyuC, nullptr, N.NpStaC(), &np) == 0 &&
+        SyuLineCrossXYD(N.SyuC, edge.Block(), N.DAT.dNoseSta, np.xc, np.yc, np.sc + M_PI / 2,
+                        sgnLC * N.HeiData.NPCL, cross)) {
+        double L0 = 0;
+        if (orvKfkHei(N.SyuC, edge.Block(), cross.sta, &L0) == 0) {
+            e.L1 = L0 - R.Zebra_Len * sgnLC;
+            e.L3 = e.L1 - Z.ld3 * sgnLC;
+            e.L4 = e.L3 - Z.ld4 * sgnLC;
+            const double L5 = e.L4 - G3.Len2 * sgnLC;
+            e.haveS = orvKfkSyu(N.SyuC, edge.Block(), e.L3, &e.S3) == 0 &&
+                      orvKfkSyu(N.SyuC, edge.Block(), e.L4, &e.S4) == 0 &&
+                      orvKfkSyu(N.SyuC, edge.Block(), L5, &e.S5) == 0;
+        }
+    }
+    return e;
+}
+
+// The band from the stripes' end to the guide line.
+void AddGuideBand(TCNoseData& N, const TRDRamp& Z, const TOneWLine& G3, TZebraEdge& edge,
+                  const TZebraLengths& e, TPolylineList& B) {
+    TTeskXYD p3{}, p4{};
+    if (orvSyuXYD1(N.SyuC, edge.Block(), e.S3, &p3) == 0 &&
+        orvSyuXYD1(N.SyuC, edge.Block(), e.S4, &p4) == 0) {
+        const double w3 = scenemath::LineValueAt(e.L1, Z.wd1, e.L4, G3.Weight, e.L3);
+        const int sgnF = N.SgnFDC();
+        const scenemath::TPlanPt q3 = scenemath::LocalToPlan(p3.xx, p3.yy, p3.ss, 0, w3 * sgnF);
+        const scenemath::TPlanPt q4 = scenemath::LocalToPlan(p4.xx, p4.yy, p4.ss, 0, G3.Weight * sgnF);
+        const TNoseRange wide = {{std::min(N.DAT.dNoseSta[0], N.DAT.dNoseSta[1]) - 10,
+                                  std::max(N.DAT.dNoseSta[0], N.DAT.dNoseSta[1]) + 10}};
+        TMakePolyline& quad = B[B.Add()];
+        for (const scenemath::TPlanPt& c :
+             {scenemath::TPlanPt{p4.xx, p4.yy}, scenemath::TPlanPt{p3.xx, p3.yy}, q3, q4}) {
+            double h = 0;
+            TTeskXYD f{};
+            if (SyuPerpXYD(N.SyuC, nullptr, wide, c.x, c.y, f))
+                N.Calch(f.sta, f.dx, h);
+            quad.InsPoint(quad.Count(), c.x, c.y, h);
+        }
+    }
+}
+
+// Guide lines along the main edge.
+void AddGuideLines(TKel3DModel& Model, TCNoseData& N, const TWLineInfo& G, TRDRouteData* main,
+                   const TRampBuildContext& Ctx, TZebraEdge& edge, const TZebraLengths& e, int NoseIdx) {
+    const int sgnLC = N.SgnLC();
+    const double W0 = G.LData[0].Weight, W1 = G.LData[1].Weight, W2 = G.LData[2].Weight;
+    int parts[3];
+    double offs[3];
+    if (N.SgnFDC() >= 0) {
+        const double m = W2 / 2 + W0;
+        parts[0] = 0, parts[1] = 2, parts[2] = 1;
+        offs[0] = m - W2 / 2 - W0 / 2, offs[1] = m, offs[2] = m + W2 / 2 + W1 / 2;
+    } else {
+        const double m = -W2 / 2 - W0;
+        parts[0] = 1, parts[1] = 2, parts[2] = 0;
+        offs[0] = m - W2 / 2 - W1 / 2, offs[1] = m, offs[2] = m + W2 / 2 + W0 / 2;
+    }
+    TNoseRange range = N.DAT.dNoseSta;
+    if (e.haveS) {
+        if (sgnLC < 1)
+            range[0] = e.S5;
+        else
+            range[1] = e.S5;
+    }
+    TStaList* L = main && Ctx.StaList ? Ctx.StaList(*main, N.AreaIdx) : nullptr;
+    const TRDCalcHeightRec hrec{N.JsfC, N.OfkC(), TRDCalcHMode::chARA, &N};
+    const TRouteHeights3 calcH = [&](double Sta, const double(&Offsets)[3], double(&Heights)[3]) {
+        for (int k = 0; k < 3; ++k)
+            Heights[k] = main->RouteCalcH(hrec, Sta, Offsets[k]);
+    };
+    for (int k = 0; k < 3; ++k) {
+        const TOneWLine& part = G.LData[parts[k]];
+        Model.SetBaseTColor(4 * NoseIdx + k + 1, std::uint32_t(part.Color));
+        if (part.LStyle == wsNone || !L || !edge.Valid())
+            continue;
+        TZebraEdge shifted(N, N.DAT.IndexCS);
+        ShiftHeiLine(*shifted.Block(), offs[k]);
+        MakeWhiteLine_Once(main->Syu(), Model, *L, calcH, shifted.Block(), range[0], range[1],
+                           part.Weight / 2, part.Weight / 2, part.LStyle == wsSolid ? ltSolid : ltDash,
+                           part.Len1, part.Len2, 4 * NoseIdx + k + 1, sgnLC == 1);
+    }
+}
+
 void MakeZebraMarks(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TRampBuildContext& Ctx) {
     TRDMST* mst = Ctx.Mst;
     if (!mst || mst->RampList().Count() == 0 || NoseIdx >= Route.RampData().Count() || !Route.Nose())
@@ -251,132 +384,28 @@ void MakeZebraMarks(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const 
     // widths and the block tapers; the nose's own blocks come back on exit.
     TNoseWidthGuard guard(N);
     TOfkData copyC, copyR;
-    if (TTeskOFK_BLOCK* c = guard.CurrentC()) {
-        copyC.SetBlockCount(1);
-        Assign(*copyC.GetBlocks(0), *c);
-        ZeroOuterComponents(*copyC.GetBlocks(0));
-    }
-    if (TTeskOFK_BLOCK* r = guard.CurrentR()) {
-        copyR.SetBlockCount(1);
-        Assign(*copyR.GetBlocks(0), *r);
-        ZeroOuterComponents(*copyR.GetBlocks(0));
-    }
-    N.SetIsDmyOfkC(false);
-    N.SetIsDmyOfkR(false);
-    if (copyR.BlockCount() > 0) {
-        NoseMakeDmyOfk(N, copyR, 0);
-        N.AddNoseTaperToOfk(copyR, 0, true, true);
-        N.SetOfkR(copyR.GetBlocks(0));
-    }
-    if (copyC.BlockCount() > 0) {
-        N.AddNoseTaperToOfk(copyC, 0, true, false);
-        N.SetOfkC(copyC.GetBlocks(0));
-    }
+    UseWidthCopies(N, guard, copyC, copyR);
 
     Model.SetBaseTColor(4 * NoseIdx, std::uint32_t(Z.Color));
     ZebraLengthOf(N, R.NoseType, R.Zebra_Len);
 
-    // The stripes with the zebra type's settings for this call only.
     TPolylineList A, B;
-    {
-        const TScopedSetter keepZebra(N.Zebra);
-        N.Zebra.dLen = R.Zebra_Len;
-        N.Zebra.wd0 = Z.wd0, N.Zebra.wd1 = Z.wd1, N.Zebra.wd2 = Z.wd2, N.Zebra.wd3 = Z.wd3,
-        N.Zebra.wd4 = Z.wd4;
-        N.Zebra.sit = Z.sit, N.Zebra.ld2 = Z.ld2, N.Zebra.ld3 = Z.ld3, N.Zebra.ld4 = Z.ld4;
-        N.Zebra.SetDirType(R.NoseType == 0 ? zdtOut : zdtIns);
-        N.MakeZebra(A, B, true);
-    }
+    MakeStripes(N, R, Z, A, B);
     const TWLineInfo* G = lines->Count() > 0 ? lines->GetItem(R.Hojo_Idx) : nullptr;
     const TOneWLine noLine{};
     const TOneWLine& G3 = G ? G->LData[2] : noLine;
 
     // The main edge and the lengths along it from the nose's cross line.
-    const int sgnLC = N.SgnLC();
     TZebraEdge edge(N, N.DAT.IndexCS);
-    bool haveS = false;
-    double S3 = 0, S4 = 0, S5 = 0, L1 = 0, L3 = 0, L4 = 0;
-    TTeskXYD np{}, cross{};
-    if (edge.Valid() && orvSyuXYD1(N.SyuC, nullptr, N.NpStaC(), &np) == 0 &&
-        SyuLineCrossXYD(N.SyuC, edge.Block(), N.DAT.dNoseSta, np.xc, np.yc, np.sc + M_PI / 2,
-                        sgnLC * N.HeiData.NPCL, cross)) {
-        double L0 = 0;
-        if (orvKfkHei(N.SyuC, edge.Block(), cross.sta, &L0) == 0) {
-            L1 = L0 - R.Zebra_Len * sgnLC;
-            L3 = L1 - Z.ld3 * sgnLC;
-            L4 = L3 - Z.ld4 * sgnLC;
-            const double L5 = L4 - G3.Len2 * sgnLC;
-            haveS = orvKfkSyu(N.SyuC, edge.Block(), L3, &S3) == 0 &&
-                    orvKfkSyu(N.SyuC, edge.Block(), L4, &S4) == 0 &&
-                    orvKfkSyu(N.SyuC, edge.Block(), L5, &S5) == 0;
-        }
-    }
-
-    // The band from the stripes' end to the guide line.
-    if (N.HeiData.Mode != 3 && haveS) {
-        TTeskXYD p3{}, p4{};
-        if (orvSyuXYD1(N.SyuC, edge.Block(), S3, &p3) == 0 &&
-            orvSyuXYD1(N.SyuC, edge.Block(), S4, &p4) == 0) {
-            const double w3 = scenemath::LineValueAt(L1, Z.wd1, L4, G3.Weight, L3);
-            const int sgnF = N.SgnFDC();
-            const scenemath::TPlanPt q3 = scenemath::LocalToPlan(p3.xx, p3.yy, p3.ss, 0, w3 * sgnF);
-            const scenemath::TPlanPt q4 = scenemath::LocalToPlan(p4.xx, p4.yy, p4.ss, 0, G3.Weight * sgnF);
-            const TNoseRange wide = {{std::min(N.DAT.dNoseSta[0], N.DAT.dNoseSta[1]) - 10,
-                                      std::max(N.DAT.dNoseSta[0], N.DAT.dNoseSta[1]) + 10}};
-            TMakePolyline& quad = B[B.Add()];
-            for (const scenemath::TPlanPt& c :
-                 {scenemath::TPlanPt{p4.xx, p4.yy}, scenemath::TPlanPt{p3.xx, p3.yy}, q3, q4}) {
-                double h = 0;
-                TTeskXYD f{};
-                if (SyuPerpXYD(N.SyuC, nullptr, wide, c.x, c.y, f))
-                    N.Calch(f.sta, f.dx, h);
-                quad.InsPoint(quad.Count(), c.x, c.y, h);
-            }
-        }
-    }
+    const TZebraLengths e = EdgeLengths(N, R, Z, G3, edge);
+    if (N.HeiData.Mode != 3 && e.haveS)
+        AddGuideBand(N, Z, G3, edge, e, B);
     for (TPolylineList* L : {&A, &B})
         for (int i = 0; i < L->Count(); ++i)
             AddTriangulated(Model, (*L)[i], 4 * NoseIdx, 0.01, true);
     if (N.HeiData.Mode == 3 || !G || !main || !main->Syu())
         return;
-
-    // Guide lines along the main edge.
-    const double W0 = G->LData[0].Weight, W1 = G->LData[1].Weight, W2 = G->LData[2].Weight;
-    int parts[3];
-    double offs[3];
-    if (N.SgnFDC() >= 0) {
-        const double m = W2 / 2 + W0;
-        parts[0] = 0, parts[1] = 2, parts[2] = 1;
-        offs[0] = m - W2 / 2 - W0 / 2, offs[1] = m, offs[2] = m + W2 / 2 + W1 / 2;
-    } else {
-        const double m = -W2 / 2 - W0;
-        parts[0] = 1, parts[1] = 2, parts[2] = 0;
-        offs[0] = m - W2 / 2 - W1 / 2, offs[1] = m, offs[2] = m + W2 / 2 + W0 / 2;
-    }
-    TNoseRange range = N.DAT.dNoseSta;
-    if (haveS) {
-        if (sgnLC < 1)
-            range[0] = S5;
-        else
-            range[1] = S5;
-    }
-    TStaList* L = main && Ctx.StaList ? Ctx.StaList(*main, N.AreaIdx) : nullptr;
-    const TRDCalcHeightRec hrec{N.JsfC, N.OfkC(), TRDCalcHMode::chARA, &N};
-    const TRouteHeights3 calcH = [&](double Sta, const double(&Offsets)[3], double(&Heights)[3]) {
-        for (int k = 0; k < 3; ++k)
-            Heights[k] = main->RouteCalcH(hrec, Sta, Offsets[k]);
-    };
-    for (int k = 0; k < 3; ++k) {
-        const TOneWLine& part = G->LData[parts[k]];
-        Model.SetBaseTColor(4 * NoseIdx + k + 1, std::uint32_t(part.Color));
-        if (part.LStyle == wsNone || !L || !edge.Valid())
-            continue;
-        TZebraEdge shifted(N, N.DAT.IndexCS);
-        ShiftHeiLine(*shifted.Block(), offs[k]);
-        MakeWhiteLine_Once(main->Syu(), Model, *L, calcH, shifted.Block(), range[0], range[1],
-                           part.Weight / 2, part.Weight / 2, part.LStyle == wsSolid ? ltSolid : ltDash,
-                           part.Len1, part.Len2, 4 * NoseIdx + k + 1, sgnLC == 1);
-    }
+    AddGuideLines(Model, N, *G, main, Ctx, edge, e, NoseIdx);
 }
 
 void MakeZebra(TKel3DModel& Model, TRDRouteData& Route, const TRampBuildContext& Ctx) {

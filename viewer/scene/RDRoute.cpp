@@ -514,6 +514,211 @@ std::int32_t TRDRoute::OutputLayerColor(std::int32_t Kind) const {
     return brelRGBToColorNo(static_cast<std::uint32_t>(c->Color[static_cast<std::size_t>(entry)]));
 }
 
+namespace {
+
+// The output of a route's models: each kind on a layer of its own (in a
+// drawing), each model through the route's drawing call in the output type
+// asked for, or in another where a kind takes its own.
+struct TModelOutput {
+    std::function<void(std::int32_t, const char*)> Layer;
+    std::function<void(TKel3DModel*, TRosenOutputType)> DrawAs;
+    TRosenOutputType DxfType;
+
+    void OnLayer(std::int32_t kind, const char* fixed = nullptr) const { Layer(kind, fixed); }
+    void Draw(TKel3DModel* m) const { DrawAs(m, DxfType); }
+    template <class Ary> void All(Ary& ary) const {
+        for (auto& m : ary)
+            Draw(m.get());
+    }
+    template <class Ary> void Edged(Ary& ary, bool on) const {
+        for (auto& m : ary)
+            if (m) {
+                m->SetDrawEdge(on);
+                Draw(m.get());
+                m->SetDrawEdge(false);
+            }
+    }
+    void Nori(TNoriModelAry& a, bool e) const {
+        for (auto& p : a)
+            for (auto& m : p)
+                if (m) {
+                    m->SetDxfType(DxfType);
+                    m->SetDrawEdge(e);
+                    Draw(m.get());
+                }
+    }
+};
+
+// The road surface, and on railway routes the formation level, the rails,
+// the sleepers and the concrete.
+void DrawSurfaces(TRDRoute& r, TDrawItems items, const TModelOutput& out) {
+    if (HasDrawItem(items, diRomen)) {
+        out.OnLayer(0);
+        out.All(r.RomenModel);
+        if (r.PlotKimen() && !r.KimenModel.empty()) {
+            out.OnLayer(0, "RW_KIMEN_%d");
+            out.All(r.KimenModel);
+        }
+        if (r.PlotRail() && r.RailModel) {
+            out.OnLayer(0, "RW_RAIL_%d");
+            out.Draw(r.RailModel.get());
+        }
+        if (r.PlotMakuragi() && r.MakuragiModel) {
+            out.OnLayer(0, "RW_MAKURAGI_%d");
+            out.Draw(r.MakuragiModel.get());
+        }
+        if (r.ConcreteModel) {
+            out.OnLayer(0, "RW_CONCRETE_%d");
+            out.Draw(r.ConcreteModel.get());
+        }
+    }
+}
+
+// The lane lines, the nose and the zebra marks (as lines in perspective,
+// else as triangles).
+void DrawLinesAndNose(TRDRoute& r, TDrawItems items, TDrawType DrawType, const TModelOutput& out) {
+    if (HasDrawItem(items, diLine)) {
+        out.OnLayer(1);
+        out.All(r.WLineModel);
+    }
+    if (r.FPlotRamp && HasDrawItem(items, diNose)) {
+        out.OnLayer(0);
+        out.Draw(r.NoseModel.get());
+    }
+    if (r.FPlotRamp && HasDrawItem(items, diZebra)) {
+        out.OnLayer(9);
+        const TRosenOutputType zebra =
+            DrawType == TDrawType::dtPers ? TRosenOutputType::rtPolyline : TRosenOutputType::rtTriangle;
+        if (r.ZebraModel)
+            r.ZebraModel->SetDxfType(zebra);
+        out.DrawAs(r.ZebraModel.get(), zebra);
+    }
+}
+
+// The cut and fill slopes and their edges.
+void DrawSlopes(TRDRoute& r, TDrawItems items, const TModelOutput& out) {
+    if (r.FPlotNori && HasDrawItem(items, diNoriKiri)) {
+        out.OnLayer(2);
+        out.Nori(r.NoriModel_Kiri, false);
+    }
+    if (r.FPlotNori && HasDrawItem(items, diNoriMori)) {
+        out.OnLayer(3);
+        out.Nori(r.NoriModel_Mori, false);
+    }
+    if (r.FPlotNori && HasDrawItem(items, diNoriEdge)) {
+        out.OnLayer(3);
+        out.Nori(r.NoriModel_Kiri, true);
+        out.Nori(r.NoriModel_Mori, true);
+    }
+}
+
+// The existing ground, the barriers, the guardrails, the installations and
+// the signs, with their edges where edges are drawn.
+void DrawRoadside(TRDRoute& r, TDrawItems items, bool edge, const TModelOutput& out) {
+    if (r.FPlotGen && HasDrawItem(items, diGen)) {
+        out.OnLayer(4);
+        out.All(r.GenModel);
+    }
+    if (r.FPlotBarrier && HasDrawItem(items, diBarrier)) {
+        out.OnLayer(6);
+        out.Edged(r.BarrierModel, false);
+    }
+    if (edge && r.FPlotBarrier && HasDrawItem(items, diBarrierEdge)) {
+        out.OnLayer(6);
+        out.Edged(r.BarrierModel, true);
+    }
+    if (r.FPlotGuard && HasDrawItem(items, diGuard)) {
+        out.OnLayer(5);
+        out.Edged(r.GuardModel, false);
+    }
+    if (edge && r.FPlotGuard && HasDrawItem(items, diGuardEdge)) {
+        out.OnLayer(5);
+        out.Edged(r.GuardModel, true);
+    }
+    if (r.FPlotSecchi && HasDrawItem(items, diSecchi)) {
+        out.OnLayer(7);
+        out.Draw(r.SecchiModel.get());
+    }
+    if (r.FPlotSign && HasDrawItem(items, diSign)) {
+        out.OnLayer(8);
+        out.Draw(r.SignModel.get());
+    }
+    if (edge && r.FPlotSign && HasDrawItem(items, diSignEdge) && r.SignModel) {
+        out.OnLayer(8);
+        const TModelType t = r.SignModel->ModelType();
+        r.SignModel->SetModelType(TModelType::mtPolyline);
+        out.Draw(r.SignModel.get());
+        r.SignModel->SetModelType(t);
+    }
+}
+
+// The bridges, the tunnels and the boxes, with their edges.
+void DrawStructures(TRDRoute& r, TDrawItems items, bool edge, const TModelOutput& out) {
+    if (r.PlotBrd() && HasDrawItem(items, diBrd)) {
+        out.OnLayer(10);
+        out.Edged(r.BrdModel, false);
+    }
+    if (edge && r.PlotBrd() && HasDrawItem(items, diBrdEdge)) {
+        out.OnLayer(10);
+        out.Edged(r.BrdModel, true);
+    }
+    if (r.PlotTnl() && HasDrawItem(items, diTnl)) {
+        out.OnLayer(11);
+        out.Edged(r.TnlModel, false);
+    }
+    if (edge && r.PlotTnl() && HasDrawItem(items, diTnlEdge)) {
+        out.OnLayer(11);
+        out.Edged(r.TnlModel, true);
+    }
+    if (r.PlotBox() && HasDrawItem(items, diBox)) {
+        out.OnLayer(12);
+        out.Edged(r.BoxModel, false);
+    }
+    if (edge && r.PlotBox() && HasDrawItem(items, diBoxEdge)) {
+        out.OnLayer(12);
+        out.Edged(r.BoxModel, true);
+    }
+}
+
+// The railway's clearance envelopes and the road's, with their edges.
+void DrawClearances(TRDRoute& r, TDrawItems items, bool edge, const TModelOutput& out) {
+    const bool rail = r.PlotRailData() || r.PlotTrolley();
+    if (rail && r.RailDataModel && HasDrawItem(items, diRailData)) {
+        out.OnLayer(0, "RW_KENGENKAI_%d");
+        r.RailDataModel->SetDrawEdge(false);
+        out.Draw(r.RailDataModel.get());
+    }
+    if (edge && rail && r.RailDataModel && HasDrawItem(items, diRailDataEdge)) {
+        out.OnLayer(0, "RW_KENGENKAI_%d");
+        r.RailDataModel->SetDrawEdge(true);
+        out.Draw(r.RailDataModel.get());
+        r.RailDataModel->SetDrawEdge(false);
+    }
+    if (r.PlotCLM() && HasDrawItem(items, diCLM)) {
+        out.OnLayer(0, "RDC_KENGENKAI_%d");
+        out.Edged(r.CLMModel, false);
+    }
+    if (edge && r.PlotCLM() && HasDrawItem(items, diCLMEdge)) {
+        out.OnLayer(0, "RDC_KENGENKAI_%d");
+        out.Edged(r.CLMModel, true);
+    }
+}
+
+// The ramp and the cross-section pitch marks with their labels.
+void DrawRampAndPitch(TRDRoute& r, TDrawItems items, const TModelOutput& out) {
+    if (r.FPlotRamp && HasDrawItem(items, diRamp) && r.RampModel) {
+        out.OnLayer(9);
+        r.RampModel->SetDxfType(out.DxfType);
+        out.Draw(r.RampModel.get());
+    }
+    if (r.FPlotOfkPitch && HasDrawItem(items, diOfkPitch))
+        out.Draw(r.OfkPitchModel.get());
+    if (r.FPlotOfkPitch && HasDrawItem(items, diOfkPitchText))
+        out.Draw(r.OfkPitchTextModel.get());
+}
+
+} // namespace
+
 void TRDRoute::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
                             TDrawItems DrawItems, double LWFactor, TDovCanvas* Dov) {
     if (OutputMode == TOutputMode::omDXF && !Dov)
@@ -523,172 +728,25 @@ void TRDRoute::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TD
     // Drawing output puts each kind on a layer of its own, named after the
     // road master's SXF layer set; the railway layers have fixed names in
     // the colour of the road surface.
-    auto layer = [&](std::int32_t kind, const char* fixed = nullptr) {
+    auto layer = [&](std::int32_t kind, const char* fixed) {
         if (!Dov)
             return;
         const std::string name = OutputLayerName(kind, fixed);
         if (!name.empty())
             Dov->SetLayerNo(Dov->addLayer(ToAnsi(name), OutputLayerColor(fixed ? 0 : kind), 0));
     };
-    auto draw = [&](TKel3DModel* m) { DrawModel(m, OutputMode, DrawType, LWFactor, Dov, DxfType); };
-    auto drawAll = [&](auto& ary) {
-        for (auto& m : ary)
-            draw(m.get());
-    };
-    auto drawEdge = [&](auto& ary, bool on) {
-        for (auto& m : ary)
-            if (m) {
-                m->SetDrawEdge(on);
-                draw(m.get());
-                m->SetDrawEdge(false);
-            }
-    };
-    if (HasDrawItem(DrawItems, diRomen)) {
-        layer(0);
-        drawAll(RomenModel);
-        if (PlotKimen() && !KimenModel.empty()) {
-            layer(0, "RW_KIMEN_%d");
-            drawAll(KimenModel);
-        }
-        if (PlotRail() && RailModel) {
-            layer(0, "RW_RAIL_%d");
-            draw(RailModel.get());
-        }
-        if (PlotMakuragi() && MakuragiModel) {
-            layer(0, "RW_MAKURAGI_%d");
-            draw(MakuragiModel.get());
-        }
-        if (ConcreteModel) {
-            layer(0, "RW_CONCRETE_%d");
-            draw(ConcreteModel.get());
-        }
-    }
-    if (HasDrawItem(DrawItems, diLine)) {
-        layer(1);
-        drawAll(WLineModel);
-    }
-    if (FPlotRamp && HasDrawItem(DrawItems, diNose)) {
-        layer(0);
-        draw(NoseModel.get());
-    }
-    if (FPlotRamp && HasDrawItem(DrawItems, diZebra)) {
-        layer(9);
-        const TRosenOutputType zebra =
-            DrawType == TDrawType::dtPers ? TRosenOutputType::rtPolyline : TRosenOutputType::rtTriangle;
-        if (ZebraModel)
-            ZebraModel->SetDxfType(zebra);
-        DrawModel(ZebraModel.get(), OutputMode, DrawType, LWFactor, Dov, zebra);
-    }
-    auto nori = [&](TNoriModelAry& a, bool e) {
-        for (auto& p : a)
-            for (auto& m : p)
-                if (m) {
-                    m->SetDxfType(DxfType);
-                    m->SetDrawEdge(e);
-                    draw(m.get());
-                }
-    };
-    if (FPlotNori && HasDrawItem(DrawItems, diNoriKiri)) {
-        layer(2);
-        nori(NoriModel_Kiri, false);
-    }
-    if (FPlotNori && HasDrawItem(DrawItems, diNoriMori)) {
-        layer(3);
-        nori(NoriModel_Mori, false);
-    }
-    if (FPlotNori && HasDrawItem(DrawItems, diNoriEdge)) {
-        layer(3);
-        nori(NoriModel_Kiri, true);
-        nori(NoriModel_Mori, true);
-    }
-    if (FPlotGen && HasDrawItem(DrawItems, diGen)) {
-        layer(4);
-        drawAll(GenModel);
-    }
-    if (FPlotBarrier && HasDrawItem(DrawItems, diBarrier)) {
-        layer(6);
-        drawEdge(BarrierModel, false);
-    }
-    if (edge && FPlotBarrier && HasDrawItem(DrawItems, diBarrierEdge)) {
-        layer(6);
-        drawEdge(BarrierModel, true);
-    }
-    if (FPlotGuard && HasDrawItem(DrawItems, diGuard)) {
-        layer(5);
-        drawEdge(GuardModel, false);
-    }
-    if (edge && FPlotGuard && HasDrawItem(DrawItems, diGuardEdge)) {
-        layer(5);
-        drawEdge(GuardModel, true);
-    }
-    if (FPlotSecchi && HasDrawItem(DrawItems, diSecchi)) {
-        layer(7);
-        draw(SecchiModel.get());
-    }
-    if (FPlotSign && HasDrawItem(DrawItems, diSign)) {
-        layer(8);
-        draw(SignModel.get());
-    }
-    if (edge && FPlotSign && HasDrawItem(DrawItems, diSignEdge) && SignModel) {
-        layer(8);
-        const TModelType t = SignModel->ModelType();
-        SignModel->SetModelType(TModelType::mtPolyline);
-        draw(SignModel.get());
-        SignModel->SetModelType(t);
-    }
-    if (PlotBrd() && HasDrawItem(DrawItems, diBrd)) {
-        layer(10);
-        drawEdge(BrdModel, false);
-    }
-    if (edge && PlotBrd() && HasDrawItem(DrawItems, diBrdEdge)) {
-        layer(10);
-        drawEdge(BrdModel, true);
-    }
-    if (PlotTnl() && HasDrawItem(DrawItems, diTnl)) {
-        layer(11);
-        drawEdge(TnlModel, false);
-    }
-    if (edge && PlotTnl() && HasDrawItem(DrawItems, diTnlEdge)) {
-        layer(11);
-        drawEdge(TnlModel, true);
-    }
-    if (PlotBox() && HasDrawItem(DrawItems, diBox)) {
-        layer(12);
-        drawEdge(BoxModel, false);
-    }
-    if (edge && PlotBox() && HasDrawItem(DrawItems, diBoxEdge)) {
-        layer(12);
-        drawEdge(BoxModel, true);
-    }
-    const bool rail = PlotRailData() || PlotTrolley();
-    if (rail && RailDataModel && HasDrawItem(DrawItems, diRailData)) {
-        layer(0, "RW_KENGENKAI_%d");
-        RailDataModel->SetDrawEdge(false);
-        draw(RailDataModel.get());
-    }
-    if (edge && rail && RailDataModel && HasDrawItem(DrawItems, diRailDataEdge)) {
-        layer(0, "RW_KENGENKAI_%d");
-        RailDataModel->SetDrawEdge(true);
-        draw(RailDataModel.get());
-        RailDataModel->SetDrawEdge(false);
-    }
-    if (PlotCLM() && HasDrawItem(DrawItems, diCLM)) {
-        layer(0, "RDC_KENGENKAI_%d");
-        drawEdge(CLMModel, false);
-    }
-    if (edge && PlotCLM() && HasDrawItem(DrawItems, diCLMEdge)) {
-        layer(0, "RDC_KENGENKAI_%d");
-        drawEdge(CLMModel, true);
-    }
-    if (FPlotRamp && HasDrawItem(DrawItems, diRamp) && RampModel) {
-        layer(9);
-        RampModel->SetDxfType(DxfType);
-        draw(RampModel.get());
-    }
-    if (FPlotOfkPitch && HasDrawItem(DrawItems, diOfkPitch))
-        draw(OfkPitchModel.get());
-    if (FPlotOfkPitch && HasDrawItem(DrawItems, diOfkPitchText))
-        draw(OfkPitchTextModel.get());
+    const TModelOutput out{layer,
+                           [&](TKel3DModel* m, TRosenOutputType type) {
+                               DrawModel(m, OutputMode, DrawType, LWFactor, Dov, type);
+                           },
+                           DxfType};
+    DrawSurfaces(*this, DrawItems, out);
+    DrawLinesAndNose(*this, DrawItems, DrawType, out);
+    DrawSlopes(*this, DrawItems, out);
+    DrawRoadside(*this, DrawItems, edge, out);
+    DrawStructures(*this, DrawItems, edge, out);
+    DrawClearances(*this, DrawItems, edge, out);
+    DrawRampAndPitch(*this, DrawItems, out);
 }
 
 void TRDRoute::MakeGLObject(TDrawType DrawType, double LWFactor) {

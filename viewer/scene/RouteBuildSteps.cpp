@@ -62,107 +62,118 @@ const TFukuInfo* AreaFuku(const TRDRoute& Route, int Area) {
     return b && Area >= 0 && Area < b->Count() ? &b->GetItems(Area) : nullptr;
 }
 
+// The existing ground along the route.
+void MakeGenStep(TRouteBuildContext& C) {
+    const double limit[2] = {C.Route.GetGenLimit(0), C.Route.GetGenLimit(1)};
+    TGenStepSource src;
+    src.StaList = [&C](int Area) -> const TStaList* { return C.Route.GetStaList(Area); };
+    // With the slope services the toes come from the route's slope heads.
+    const TRDRouteServices* sv = C.Route.Services();
+    const auto* slopes = dynamic_cast<const TRDSlopeServices*>(sv ? sv->Slopes : nullptr);
+    if (const TNorimen* nori = slopes ? slopes->RouteNorimen(C.Route) : nullptr)
+        src.ToeCandidate = [nori, &C](int Gen, int LR, TSlopeToe& Toe) {
+            const TGenKyou_Data& g = C.Route.Gen()[Gen];
+            const int i = nori->Find(g.sta());
+            if (i < 0)
+                return false;
+            TSlopeToeResult r[2];
+            FindSlopeToes(g, (*nori)[i], r);
+            Toe.Seg = r[LR].Seg;
+            Toe.Offset = r[LR].Offset;
+            Toe.Height = r[LR].Height;
+            Toe.Attr = (*nori)[i].Getdansuu(LR);
+            return true;
+        };
+    MakeGen(C.Route, C.Route.GenModel, limit, C.AreaCount, C.Route.MstGetter(), src);
+}
+
+// Slopes from the cross-section earthwork model, else from the slope
+// offset lines.
+void MakeNoriStep(TRouteBuildContext& C) {
+    if (!C.StaList)
+        return;
+    if (C.Route.NoriMode() == TAONoriMode::onmOdnNr) {
+        MakeNoriOdn(C.Route, C.Area, *C.StaList);
+        return;
+    }
+    MakeNoriModel(C.Route, true, C.Area, *C.StaList);
+    MakeNoriModel(C.Route, false, C.Area, *C.StaList);
+    MakeNoriAreas(C.Route, *C.StaList);
+}
+
+// The cross-section pitch marks and their labels in the route list's colours.
+void OfkPitchStep(TRouteBuildContext& C) {
+    TOfkPitchSource src;
+    if (const TRDRouteList* L = C.Route.ParentList()) {
+        src.SyuColor = static_cast<std::uint32_t>(L->FOfkPitchSyuColor);
+        src.PitchColor = static_cast<std::uint32_t>(L->FOfkPitchColor);
+        src.BorderColor = static_cast<std::uint32_t>(L->FParamBorderColor);
+        src.TextColor = static_cast<std::uint32_t>(L->FParamTextColor);
+    }
+    src.StaList = [&C](int Area) -> const TStaList* { return C.Route.GetStaList(Area); };
+    unsigned flags = 0;
+    if (C.OfkPitchItems & kOfkPitchLines)
+        flags |= opLines;
+    if (C.OfkPitchItems & kOfkPitchLabels)
+        flags |= opTexts;
+    MakeOfkPitch(C.Route, C.Route.OfkPitchModel, C.Route.OfkPitchTextModel, C.Route.MstGetter(), src, flags);
+}
+
+// One procedure for the road surface and, on railway routes, the
+// formation level (its widths the widened formation block of the
+// route's track).
+void RomenStep(TRouteBuildContext& C) {
+    if (!C.Info || !C.StaList)
+        return;
+    TRomenStepOptions opt;
+    opt.Fuku = AreaFuku(C.Route, C.Area);
+    if (const TRDRouteList* L = C.Route.ParentList()) {
+        opt.RouteIndex = L->IndexOf(&C.Route);
+        opt.SlideMup = L->SlideMup();
+    }
+    opt.Outlines = &C.Route.RomenAreas;
+    opt.PavedOutlines = &C.Route.PavedOutlines;
+    opt.TunnelOutlines = &C.Route.TunnelRoadAreas;
+    MakeRomen(C.Route, *C.Model, *C.Info, *C.StaList, opt);
+}
+
+// The lane lines of the road master's line types.
+void WhiteLineStep(TRouteBuildContext& C) {
+    if (!C.Info || !C.StaList || !C.Info->OfkHei)
+        return;
+    const TRDMST* mst = C.Route.RDMST();
+    // The step's call-backs handed to the line-object walk field for field.
+    auto builder = [&C](TKel3DModel& Model, TStaList& StaList, int Area, THeiData* OfkHei,
+                        const TWhiteLineCallbacks& P) {
+        if (!OfkHei)
+            return;
+        TWLineMakeParam w;
+        w.Count = P.Count;
+        w.ElementList = P.ElementList;
+        w.ElementInfo = P.ElementInfo;
+        w.Painter = P.Painter;
+        w.NoseFlag = P.NoseFlag;
+        w.NosePainter = P.NosePainter;
+        w.NoseExclusion = P.NoseExclusion;
+        MakeLineObjects(C.Route, Model, StaList, Area, *OfkHei, w);
+    };
+    MakeWhiteLine(C.Route, *C.Model, mst ? &const_cast<TRDMST*>(mst)->WLineList() : nullptr, *C.StaList,
+                  C.Info->OfkIdx, C.Area, C.Info->OfkHei.get(), builder);
+}
+
 } // namespace
 
 void InstallRouteBuildSteps(TRouteBuildTable& T) {
     using I = TRouteBuildStepId;
-    T.SetStep(I::MakeGen, [](TRouteBuildContext& C) {
-        const double limit[2] = {C.Route.GetGenLimit(0), C.Route.GetGenLimit(1)};
-        TGenStepSource src;
-        src.StaList = [&C](int Area) -> const TStaList* { return C.Route.GetStaList(Area); };
-        // With the slope services the toes come from the route's slope heads.
-        const TRDRouteServices* sv = C.Route.Services();
-        const auto* slopes = dynamic_cast<const TRDSlopeServices*>(sv ? sv->Slopes : nullptr);
-        if (const TNorimen* nori = slopes ? slopes->RouteNorimen(C.Route) : nullptr)
-            src.ToeCandidate = [nori, &C](int Gen, int LR, TSlopeToe& Toe) {
-                const TGenKyou_Data& g = C.Route.Gen()[Gen];
-                const int i = nori->Find(g.sta());
-                if (i < 0)
-                    return false;
-                TSlopeToeResult r[2];
-                FindSlopeToes(g, (*nori)[i], r);
-                Toe.Seg = r[LR].Seg;
-                Toe.Offset = r[LR].Offset;
-                Toe.Height = r[LR].Height;
-                Toe.Attr = (*nori)[i].Getdansuu(LR);
-                return true;
-            };
-        MakeGen(C.Route, C.Route.GenModel, limit, C.AreaCount, C.Route.MstGetter(), src);
-    });
-    // Slopes from the cross-section earthwork model, else from the slope
-    // offset lines.
-    T.SetStep(I::MakeNori, [](TRouteBuildContext& C) {
-        if (!C.StaList)
-            return;
-        if (C.Route.NoriMode() == TAONoriMode::onmOdnNr) {
-            MakeNoriOdn(C.Route, C.Area, *C.StaList);
-            return;
-        }
-        MakeNoriModel(C.Route, true, C.Area, *C.StaList);
-        MakeNoriModel(C.Route, false, C.Area, *C.StaList);
-        MakeNoriAreas(C.Route, *C.StaList);
-    });
+    T.SetStep(I::MakeGen, MakeGenStep);
+    T.SetStep(I::MakeNori, MakeNoriStep);
     T.SetStep(I::MakeRamp, [](TRouteBuildContext& C) { MakeRamp(*C.Model, C.Route, RampContext(C)); });
     T.SetStep(I::MakeNose, [](TRouteBuildContext& C) { MakeNose(*C.Model, C.Route, RampContext(C)); });
     T.SetStep(I::MakeZebra, [](TRouteBuildContext& C) { MakeZebra(*C.Model, C.Route, RampContext(C)); });
-    T.SetStep(I::OfkPitch, [](TRouteBuildContext& C) {
-        TOfkPitchSource src;
-        if (const TRDRouteList* L = C.Route.ParentList()) {
-            src.SyuColor = static_cast<std::uint32_t>(L->FOfkPitchSyuColor);
-            src.PitchColor = static_cast<std::uint32_t>(L->FOfkPitchColor);
-            src.BorderColor = static_cast<std::uint32_t>(L->FParamBorderColor);
-            src.TextColor = static_cast<std::uint32_t>(L->FParamTextColor);
-        }
-        src.StaList = [&C](int Area) -> const TStaList* { return C.Route.GetStaList(Area); };
-        unsigned flags = 0;
-        if (C.OfkPitchItems & kOfkPitchLines)
-            flags |= opLines;
-        if (C.OfkPitchItems & kOfkPitchLabels)
-            flags |= opTexts;
-        MakeOfkPitch(C.Route, C.Route.OfkPitchModel, C.Route.OfkPitchTextModel, C.Route.MstGetter(), src,
-                     flags);
-    });
-    // One procedure for the road surface and, on railway routes, the
-    // formation level (its widths the widened formation block of the
-    // route's track).
-    auto romen = [](TRouteBuildContext& C) {
-        if (!C.Info || !C.StaList)
-            return;
-        TRomenStepOptions opt;
-        opt.Fuku = AreaFuku(C.Route, C.Area);
-        if (const TRDRouteList* L = C.Route.ParentList()) {
-            opt.RouteIndex = L->IndexOf(&C.Route);
-            opt.SlideMup = L->SlideMup();
-        }
-        opt.Outlines = &C.Route.RomenAreas;
-        opt.PavedOutlines = &C.Route.PavedOutlines;
-        opt.TunnelOutlines = &C.Route.TunnelRoadAreas;
-        MakeRomen(C.Route, *C.Model, *C.Info, *C.StaList, opt);
-    };
-    T.SetStep(I::MakeRomen, romen);
-    T.SetStep(I::MakeKimen, romen);
-    T.SetStep(I::MakeWhiteLine, [](TRouteBuildContext& C) {
-        if (!C.Info || !C.StaList || !C.Info->OfkHei)
-            return;
-        const TRDMST* mst = C.Route.RDMST();
-        // The step's call-backs handed to the line-object walk field for field.
-        auto builder = [&C](TKel3DModel& Model, TStaList& StaList, int Area, THeiData* OfkHei,
-                            const TWhiteLineCallbacks& P) {
-            if (!OfkHei)
-                return;
-            TWLineMakeParam w;
-            w.Count = P.Count;
-            w.ElementList = P.ElementList;
-            w.ElementInfo = P.ElementInfo;
-            w.Painter = P.Painter;
-            w.NoseFlag = P.NoseFlag;
-            w.NosePainter = P.NosePainter;
-            w.NoseExclusion = P.NoseExclusion;
-            MakeLineObjects(C.Route, Model, StaList, Area, *OfkHei, w);
-        };
-        MakeWhiteLine(C.Route, *C.Model, mst ? &const_cast<TRDMST*>(mst)->WLineList() : nullptr, *C.StaList,
-                      C.Info->OfkIdx, C.Area, C.Info->OfkHei.get(), builder);
-    });
+    T.SetStep(I::OfkPitch, OfkPitchStep);
+    T.SetStep(I::MakeRomen, RomenStep);
+    T.SetStep(I::MakeKimen, RomenStep);
+    T.SetStep(I::MakeWhiteLine, WhiteLineStep);
     T.SetStep(I::MakeBarrier, [](TRouteBuildContext& C) {
         if (C.StaList && C.Info && C.Info->OfkHei)
             MakeBarrier(C.Route, *C.StaList, C.Area, *C.Info->OfkHei);

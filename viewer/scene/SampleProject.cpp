@@ -790,14 +790,12 @@ std::vector<TSampleRoutePlan> SampleProjectRoutes(const TSampleProjectParams& pa
     return routes;
 }
 
-std::string WriteSampleProject(const std::string& Folder, const TSampleProjectParams& params) {
-    std::error_code ec;
-    fs::create_directories(Folder, ec);
-    const fs::path dir = fs::absolute(Folder, ec).lexically_normal();
-    const std::vector<TSampleRoutePlan> plans = SampleProjectRoutes(params);
-    std::vector<std::string> files;
-    for (const TSampleRoutePlan& p : plans)
-        files.push_back((dir / (p.FileStem + ".ARA")).string());
+namespace {
+
+// The data files of each route: alignment, profile, widths, and the
+// ground, ramp, structure and slope records it has. The routes' lengths.
+std::vector<double> WriteRouteFiles(const std::vector<TSampleRoutePlan>& plans,
+                                    const std::vector<std::string>& files) {
     std::vector<double> lengths;
     for (std::size_t i = 0; i < plans.size(); ++i) {
         const TSampleRoutePlan& p = plans[i];
@@ -818,27 +816,13 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         lengths.push_back(length);
     }
 
-    const std::string ground = (dir / kSampleGroundName).string();
-    WriteGroundSurface(ground, plans);
-    WriteSamplePlan((dir / kSamplePlanName).string(), plans);
-    WriteSamplePoints((dir / kSamplePointsName).string(), plans);
+    return lengths;
+}
 
-    // The settings file: every route read back through its data file.
-    AllowProjectStub();
-    EnterProjectStub();
-    const TScopeRestore leave([] {
-        LeaveProjectStub();
-        DisallowProjectStub();
-    });
-    TSampleProjectFiles projectFiles;
-    TRDNoseSetup noses;
-    TRDRouteServices services;
-    services.ProjectFiles = &projectFiles;
-    services.Noses = &noses;
-    TTeskAPE doc;
-    doc.SetRouteServices(&services);
-    doc.RouteList()->SetRouteServices(&services);
-    doc.RouteList()->SetIsViewerMode(false);
+// Every route read back through its data file, set up as a host sets up a
+// new route.
+void ReadBackRoutes(TTeskAPE& doc, TRDRouteServices& services, const std::vector<TSampleRoutePlan>& plans,
+                    const std::vector<std::string>& files, const std::vector<double>& lengths) {
     for (std::size_t i = 0; i < plans.size(); ++i) {
         TRDRoute* r = doc.RouteList()->Insert(doc.RouteList()->Count());
         r->SetServices(&services);
@@ -862,18 +846,25 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         d.RESta = lengths[i];
         d.EyeHeight = 1.2;
     }
-    // The existing ground around the roads, as a placed drawing with its
-    // surface (cut around the roads when the scene is built), in the
-    // colour the road master's colour set gives the existing ground.
+}
+
+// The existing ground around the roads, as a placed drawing with its
+// surface (cut around the roads when the scene is built), in the
+// colour the road master's colour set gives the existing ground.
+void PlaceExistingGround(TTeskAPE& doc, const std::string& ground) {
     std::uint32_t groundColor = 0;
     if (ColorSetEntry(doc.RDMST(), 0, "横断現況", groundColor))
         doc.SetDovColor(static_cast<std::int32_t>(groundColor));
     if (doc.RDDovList().AddDataFileCtl(GetProjectFileDataCtl(ground)) < 0)
         throw EKelError("cannot read back " + ground);
-    // Guardrails and signs of the road master's built-in types: rails along
-    // the main line (open on the right where the ramp leaves) and the ramp
-    // beyond its nose, pipes along the second road, a gantry and a single
-    // post before the exit, a single post on the second road.
+}
+
+// Guardrails and signs of the road master's built-in types: rails along
+// the main line (open on the right where the ramp leaves) and the ramp
+// beyond its nose, pipes along the second road, a gantry and a single
+// post before the exit, a single post on the second road.
+void AddRoadsideFurniture(TTeskAPE& doc, const std::vector<TSampleRoutePlan>& plans,
+                          const std::vector<double>& lengths) {
     TRDMST& mst = *doc.RDMST();
     TRDRouteList& list = *doc.RouteList();
     const double mainEnd = lengths[0], roadEnd = lengths[1], rampEnd = lengths[2], thirdEnd = lengths[3];
@@ -895,10 +886,12 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
     AddSign(*list.Items(0), mst, kSignGantry, 120, 0);
     AddSign(*list.Items(0), mst, kSignSinglePost, 220, 1);
     AddSign(*list.Items(1), mst, kSignSinglePost, 150, 0);
-    doc.Option().DriveIndex = 0;
-    // Slopes by the cross-section data's own rules, so that opening the
-    // project asks nothing about slopes.
-    doc.SetACOperation(TACOperation::acoNormal);
+}
+
+// The view points: the first view and the named views of the routes.
+void AddViewPoints(TTeskAPE& doc, const std::vector<TSampleRoutePlan>& plans,
+                   const std::vector<double>& lengths) {
+    const TSampleRoutePlan& road = plans[1];
     // The first view: at the start of the main line, 1.5 m above the road,
     // looking along it.
     const TTeskSYU_DATA first = AlignmentRows(plans[0]).front();
@@ -942,11 +935,12 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
     view(road, road.BridgeSta1 - 120, 0, 8, 0, -0.15, "市道 1号橋 手前");
     view(road, road.TunnelSta1 - 90, 0, 5, 0, -0.02, "市道 1号トンネル");
     view(plans[2], lengths[2] - 150, 0, 15, 0, -0.25, "ランプ 合流");
-    const std::string settings = (dir / kSampleSettingsName).string();
-    doc.SaveToFile(settings);
-    // Reading a route fills in the per-block rows its settings lack; the
-    // file is written once more from what a reader makes of it, so that it
-    // reopens equal.
+}
+
+// Reading a route fills in the per-block rows its settings lack; the
+// file is written once more from what a reader makes of it, so that it
+// reopens equal.
+void WriteAgainAsRead(const std::string& settings, TRDRouteServices& services) {
     TTeskAPE again;
     again.SetRouteServices(&services);
     again.RouteList()->SetRouteServices(&services);
@@ -954,6 +948,52 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
     again.SaveToFile(settings);
     if (again.NeedSave(settings))
         throw EKelError("cannot write " + settings);
+}
+
+} // namespace
+
+std::string WriteSampleProject(const std::string& Folder, const TSampleProjectParams& params) {
+    std::error_code ec;
+    fs::create_directories(Folder, ec);
+    const fs::path dir = fs::absolute(Folder, ec).lexically_normal();
+    const std::vector<TSampleRoutePlan> plans = SampleProjectRoutes(params);
+    std::vector<std::string> files;
+    for (const TSampleRoutePlan& p : plans)
+        files.push_back((dir / (p.FileStem + ".ARA")).string());
+    const std::vector<double> lengths = WriteRouteFiles(plans, files);
+
+    const std::string ground = (dir / kSampleGroundName).string();
+    WriteGroundSurface(ground, plans);
+    WriteSamplePlan((dir / kSamplePlanName).string(), plans);
+    WriteSamplePoints((dir / kSamplePointsName).string(), plans);
+
+    // The settings file: every route read back through its data file.
+    AllowProjectStub();
+    EnterProjectStub();
+    const TScopeRestore leave([] {
+        LeaveProjectStub();
+        DisallowProjectStub();
+    });
+    TSampleProjectFiles projectFiles;
+    TRDNoseSetup noses;
+    TRDRouteServices services;
+    services.ProjectFiles = &projectFiles;
+    services.Noses = &noses;
+    TTeskAPE doc;
+    doc.SetRouteServices(&services);
+    doc.RouteList()->SetRouteServices(&services);
+    doc.RouteList()->SetIsViewerMode(false);
+    ReadBackRoutes(doc, services, plans, files, lengths);
+    PlaceExistingGround(doc, ground);
+    AddRoadsideFurniture(doc, plans, lengths);
+    doc.Option().DriveIndex = 0;
+    // Slopes by the cross-section data's own rules, so that opening the
+    // project asks nothing about slopes.
+    doc.SetACOperation(TACOperation::acoNormal);
+    AddViewPoints(doc, plans, lengths);
+    const std::string settings = (dir / kSampleSettingsName).string();
+    doc.SaveToFile(settings);
+    WriteAgainAsRead(settings, services);
     return settings;
 }
 

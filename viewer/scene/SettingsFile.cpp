@@ -232,9 +232,12 @@ void TTeskAPE::SaveToStream(TStream& Stream) {
     });
 }
 
-void TTeskAPE::LoadFromStream(TStream& Stream) {
-    // Everything is read into fresh parts; the document takes them over at
-    // the end, so a bad file leaves it as it was.
+namespace {
+
+// The version of a settings file from its head (a newer one read as the
+// newest this program knows); a file that is none, or older than the
+// oldest it reads, is refused.
+std::uint16_t ReadAPEVersion(TStream& Stream) {
     std::uint8_t head[8];
     if (Stream.Read(head, 8) < 8)
         throw EKelError(kAPENotAPEFile);
@@ -249,6 +252,55 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
         throw EKelError(kAPEBadVersion);
     if (version > kAPEVersion)
         version = kAPEVersion;
+    return version;
+}
+
+// The platform list of a chunk, read by the platforms' file names; a list
+// that does not read is kept as its bytes.
+void ReadPlatformsChunk(TMemoryStream& chunk, TGLPanelBase* panel, TPointX* org, const TRDPFormList& current,
+                        std::optional<TRDPFormList>& platforms, TAPEKeptChunks& kept) {
+    platforms.emplace(panel, org);
+    platforms->Resolver = current.Resolver;
+    platforms->IsViewerMode = current.IsViewerMode;
+    try {
+        platforms->LoadFromStream(chunk);
+        kept.Platforms.clear();
+        kept.HasPlatforms = false;
+    } catch (const EKelError&) {
+        platforms.reset();
+        kept.Platforms = chunk.Bytes();
+        kept.HasPlatforms = true;
+    }
+}
+
+// The plan file's name in a plan chunk (the name the project knows it by,
+// where it knows one); the rest of the chunk is kept as its bytes.
+std::string ReadPlanChunk(TMemoryStream& chunk,
+                          const std::function<std::string(const std::string&)>& ProjectFileName,
+                          TAPEKeptChunks& kept) {
+    std::uint32_t n = 0;
+    ReadValue(chunk, n);
+    const auto units = ReadBytes(chunk, static_cast<int64_t>(n) * 2);
+    std::u16string u(n, u'\0');
+    if (n > 0)
+        std::memcpy(u.data(), units.data(), units.size());
+    std::string name = Utf16ToUtf8(u);
+    if (ProjectFileName) {
+        const std::string known = ProjectFileName(name);
+        if (!known.empty())
+            name = known;
+    }
+    kept.PlanData = ReadBytes(chunk, BytesLeft(chunk));
+    kept.HasPlanData = !kept.PlanData.empty();
+    return name;
+}
+
+} // namespace
+
+void TTeskAPE::LoadFromStream(TStream& Stream) {
+    // Everything is read into fresh parts; the document takes them over at
+    // the end, so a bad file leaves it as it was.
+    const std::uint16_t version = ReadAPEVersion(Stream);
 
     TAPEOPTION opt = FOption;
     const int optBytes = version == 10 ? kOptionBytesV10 : kOptionBytes;
@@ -307,23 +359,9 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
             if (FGenkyo)
                 genInfo = FGenkyo->ReadGenInfo(chunk);
             break;
-        case kAPEChunkPlatforms: {
-            // Read by their file names; a list that does not read is kept
-            // as its bytes.
-            platforms.emplace(FGLPanel, &FOrgPoint);
-            platforms->Resolver = FPFormList->Resolver;
-            platforms->IsViewerMode = FPFormList->IsViewerMode;
-            try {
-                platforms->LoadFromStream(chunk);
-                kept.Platforms.clear();
-                kept.HasPlatforms = false;
-            } catch (const EKelError&) {
-                platforms.reset();
-                kept.Platforms = chunk.Bytes();
-                kept.HasPlatforms = true;
-            }
+        case kAPEChunkPlatforms:
+            ReadPlatformsChunk(chunk, FGLPanel, &FOrgPoint, *FPFormList, platforms, kept);
             break;
-        }
         case kAPEChunkMaster:
             mst = std::make_unique<TRDMST>();
             mst->LoadFromStream(chunk);
@@ -343,24 +381,9 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
         case kAPEChunkDrawings:
             drawings = chunk.Bytes();
             break;
-        case kAPEChunkPlan: {
-            std::uint32_t n = 0;
-            ReadValue(chunk, n);
-            const auto units = ReadBytes(chunk, static_cast<int64_t>(n) * 2);
-            std::u16string u(n, u'\0');
-            if (n > 0)
-                std::memcpy(u.data(), units.data(), units.size());
-            std::string name = Utf16ToUtf8(u);
-            if (ProjectFileName) {
-                const std::string known = ProjectFileName(name);
-                if (!known.empty())
-                    name = known;
-            }
-            plnName = name;
-            kept.PlanData = ReadBytes(chunk, BytesLeft(chunk));
-            kept.HasPlanData = !kept.PlanData.empty();
+        case kAPEChunkPlan:
+            plnName = ReadPlanChunk(chunk, ProjectFileName, kept);
             break;
-        }
         default:
             break; // a chunk of a newer program
         }

@@ -99,6 +99,54 @@ TKelGML00Form::TKelGML00Form(QWidget* Owner, TGmlDemSession& Session) : QDialog(
         buttons->addWidget(b);
     buttons->addStretch(1);
 
+    CreateMeshGrid();
+    auto* gridRow = new QHBoxLayout;
+    gridRow->addWidget(GrdMeshNo);
+    gridRow->addLayout(buttons);
+    data->addLayout(gridRow, 1, 0, 1, 2);
+
+    CreateXmlList();
+    data->addWidget(XMLList, 2, 0, 1, 2);
+
+    data->addLayout(CreateZoneRow(), 3, 0, 1, 2);
+    cbDovFile = new QCheckBox(U("図面ファイルの出力先を指示する"), gbData);
+    cbDovFile->setObjectName("cbDovFile");
+    cbDovFile->setChecked(true);
+    data->addWidget(cbDovFile, 4, 0, 1, 2);
+    Label3 = new QLabel(U("このプログラムについて"), gbData);
+    mePgmComm = new QPlainTextEdit(gbData);
+    mePgmComm->setObjectName("mePgmComm");
+    mePgmComm->setReadOnly(true);
+    QStringList about;
+    for (const char* l : kAbout)
+        about << U(l);
+    mePgmComm->setPlainText(about.join('\n'));
+    data->addWidget(Label3, 5, 0, 1, 2);
+    data->addWidget(mePgmComm, 6, 0, 1, 2);
+    top->addWidget(gbData, 1);
+
+    auto* bottom = new QHBoxLayout;
+    BtnOK = Button(this, "BtnOK", "変換");
+    BtnOK->setDefault(true);
+    BitBtn1 = Button(this, "BitBtn1", "ｷｬﾝｾﾙ");
+    bottom->addStretch(1);
+    bottom->addWidget(BtnOK);
+    bottom->addWidget(BitBtn1);
+    top->addLayout(bottom);
+
+    connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnAllSel, &QPushButton::clicked, this, [this] { SetAll(0); });
+    connect(BtnFlipSel, &QPushButton::clicked, this, [this] { SetAll(1); });
+    connect(BtnAllNoSel, &QPushButton::clicked, this, [this] { SetAll(2); });
+    connect(BtnSel, &QPushButton::clicked, this, [this] { SetRange(gmsSelected); });
+    connect(BtnNoSel, &QPushButton::clicked, this, [this] { SetRange(gmsUnselected); });
+    setMinimumSize(530, 655);
+    LoadImportFormState(this, {});
+}
+
+// The grid of the 11 by 11 meshes with their states.
+void TKelGML00Form::CreateMeshGrid() {
     GrdMeshNo = new TKelGrid(gbData);
     GrdMeshNo->setObjectName("GrdMeshNo");
     GrdMeshNo->SetColCount(TGmlDemSession::kGrid);
@@ -143,11 +191,10 @@ TKelGML00Form::TKelGML00Form(QWidget* Owner, TGmlDemSession& Session) : QDialog(
     };
     GrdMeshNo->OnCheckCellEvent = [this](int32_t, int32_t) { SyncXMLList(); };
     GrdMeshNo->viewport()->installEventFilter(this);
-    auto* gridRow = new QHBoxLayout;
-    gridRow->addWidget(GrdMeshNo);
-    gridRow->addLayout(buttons);
-    data->addLayout(gridRow, 1, 0, 1, 2);
+}
 
+// The list of the files of the meshes with its menu of check marks.
+void TKelGML00Form::CreateXmlList() {
     XMLList = new QListWidget(gbData);
     XMLList->setObjectName("XMLList");
     XMLList->hide();
@@ -167,8 +214,10 @@ TKelGML00Form::TKelGML00Form(QWidget* Owner, TGmlDemSession& Session) : QDialog(
         if (i >= 0 && i < int(FSession.XMLList.size()))
             FSession.XMLList[size_t(i)].Checked = it->checkState() == Qt::Checked;
     });
-    data->addWidget(XMLList, 2, 0, 1, 2);
+}
 
+// The plane zone's number and the area it covers.
+QHBoxLayout* TKelGML00Form::CreateZoneRow() {
     Label2 = new QLabel(U("原点番号"), gbData);
     cmbAxisNo = new QComboBox(gbData);
     cmbAxisNo->setObjectName("cmbAxisNo");
@@ -186,41 +235,7 @@ TKelGML00Form::TKelGML00Form(QWidget* Owner, TGmlDemSession& Session) : QDialog(
     zone->addWidget(Label2);
     zone->addWidget(cmbAxisNo);
     zone->addWidget(meAxisName, 1);
-    data->addLayout(zone, 3, 0, 1, 2);
-    cbDovFile = new QCheckBox(U("図面ファイルの出力先を指示する"), gbData);
-    cbDovFile->setObjectName("cbDovFile");
-    cbDovFile->setChecked(true);
-    data->addWidget(cbDovFile, 4, 0, 1, 2);
-    Label3 = new QLabel(U("このプログラムについて"), gbData);
-    mePgmComm = new QPlainTextEdit(gbData);
-    mePgmComm->setObjectName("mePgmComm");
-    mePgmComm->setReadOnly(true);
-    QStringList about;
-    for (const char* l : kAbout)
-        about << U(l);
-    mePgmComm->setPlainText(about.join('\n'));
-    data->addWidget(Label3, 5, 0, 1, 2);
-    data->addWidget(mePgmComm, 6, 0, 1, 2);
-    top->addWidget(gbData, 1);
-
-    auto* bottom = new QHBoxLayout;
-    BtnOK = Button(this, "BtnOK", "変換");
-    BtnOK->setDefault(true);
-    BitBtn1 = Button(this, "BitBtn1", "ｷｬﾝｾﾙ");
-    bottom->addStretch(1);
-    bottom->addWidget(BtnOK);
-    bottom->addWidget(BitBtn1);
-    top->addLayout(bottom);
-
-    connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnAllSel, &QPushButton::clicked, this, [this] { SetAll(0); });
-    connect(BtnFlipSel, &QPushButton::clicked, this, [this] { SetAll(1); });
-    connect(BtnAllNoSel, &QPushButton::clicked, this, [this] { SetAll(2); });
-    connect(BtnSel, &QPushButton::clicked, this, [this] { SetRange(gmsSelected); });
-    connect(BtnNoSel, &QPushButton::clicked, this, [this] { SetRange(gmsUnselected); });
-    setMinimumSize(530, 655);
-    LoadImportFormState(this, {});
+    return zone;
 }
 
 TKelGML00Form::~TKelGML00Form() = default;

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -57,6 +58,9 @@ protected:
     void done(int r) override;
 
 private:
+    void CreateMeshGrid();
+    void CreateXmlList();
+    QHBoxLayout* CreateZoneRow();
     void SyncXMLList();
     TGmlDemSession& FSession;
 };

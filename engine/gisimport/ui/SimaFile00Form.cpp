@@ -142,115 +142,16 @@ TSimaFile00Form::TSimaFile00Form(QWidget* Owner, TSimaInSession& Session)
     resize(784, 562);
     setMinimumSize(784, 562);
     auto* outer = new QVBoxLayout(this);
-    auto* top = new QGridLayout;
-    top->addWidget(new QLabel(U("ファイル名"), this), 0, 0);
-    EditFileName = new QLineEdit(this);
-    EditFileName->setObjectName("EditFileName");
-    EditFileName->setReadOnly(true);
-    top->addWidget(EditFileName, 0, 1);
-    cbxFolder = new QCheckBox(U("図面ファイルの出力先を指示する"), this);
-    cbxFolder->setObjectName("cbxFolder");
-    cbxFolder->setChecked(true);
-    top->addWidget(cbxFolder, 0, 2);
-    top->addWidget(new QLabel(U("縦断成果"), this), 1, 0);
-    editJBN = new QLineEdit(this);
-    editJBN->setObjectName("editJBN");
-    editJBN->setReadOnly(true);
-    top->addWidget(editJBN, 1, 1);
-    BtnJBN = new QPushButton(U("参照..."), this);
-    BtnJBN->setObjectName("BtnJBN");
-    BtnJBN->setToolTip(U("縦断成果ファイル参照"));
-    top->addWidget(BtnJBN, 1, 2);
-    top->addWidget(new QLabel(U("横断成果"), this), 2, 0);
-    editAGN = new QLineEdit(this);
-    editAGN->setObjectName("editAGN");
-    editAGN->setReadOnly(true);
-    top->addWidget(editAGN, 2, 1);
-    BtnAGN = new QPushButton(U("参照..."), this);
-    BtnAGN->setObjectName("BtnAGN");
-    BtnAGN->setToolTip(U("横断成果ファイル参照"));
-    top->addWidget(BtnAGN, 2, 2);
-    outer->addLayout(top);
+    outer->addLayout(CreateFileRows());
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
     outer->addWidget(PageControl, 1);
-    auto page = [this](QWidget*& w, const char* name, const char* caption) {
-        w = new QWidget;
-        w->setObjectName(name);
-        PageControl->addTab(w, U(caption));
-        return new QVBoxLayout(w);
-    };
-    auto* ls = page(TabSima, "TabSima", "SIMA");
-    ListView = new QListWidget(TabSima);
-    ListView->setObjectName("ListView");
-    ListView->setUniformItemSizes(true);
-    ls->addWidget(ListView);
-    auto* la = page(TabA00, "TabA00", "座標(A00)");
-    LabelA00 = new QLabel(TabA00);
-    la->addWidget(LabelA00);
-    KelGridA00 = MakeGrid(TabA00, "KelGridA00", {"番号", "点番号", "点名称", "Ｘ座標", "Ｙ座標", "Ｚ座標"});
-    la->addWidget(KelGridA00, 1);
-    auto* ld = page(TabD00, "TabD00", "画地(D00)");
-    LabelD00 = new QLabel(TabD00);
-    ld->addWidget(LabelD00);
-    KelGridD00 =
-        MakeGrid(TabD00, "KelGridD00", {"番号", "画地番号", "地番", "画地種別", "構成点数", "三斜データ数"});
-    KelGridD01 = MakeGrid(
-        TabD00, "KelGridD01",
-        {"番号", "点番号", "点名称", "半径", "辺長", "方向角(DMS)", "[座標番号]", "[Ｘ座標]", "[Ｙ座標]"});
-    KelGridE01 = MakeGrid(TabD00, "KelGridE01",
-                          {"番号", "A点番号", "A点名称", "B点番号", "B点名称", "C点番号", "C点名称", "AB辺長",
-                           "BC辺長", "CA辺長", "底辺", "高さ", "[A座標番号]", "[B座標番号]", "[C座標番号]"});
-    ld->addWidget(KelGridD00, 1);
-    ld->addWidget(KelGridD01, 1);
-    ld->addWidget(KelGridE01, 1);
-    auto* lf = page(TabF00, "TabF00", "路線(F00)");
-    LabelF00 = new QLabel(TabF00);
-    lf->addWidget(LabelF00);
-    KelGridF00 = MakeGrid(TabF00, "KelGridF00",
-                          {"番号", "路線番号", "グループ", "路線名称", "路線種別", "追加距離", "構成点数"});
-    KelGridF01 = MakeGrid(TabF00, "KelGridF01",
-                          {"番号", "点番号", "点名称", "追加距離", "属性", "始点半径", "パラメータ",
-                           "終点半径", "辺長", "方向角(DMS)", "[座標番号]", "[Ｘ座標]", "[Ｙ座標]"});
-    // Intermediate points in blue.
-    KelGridF01->OnDrawCell = [g = KelGridF01](QPainter& P, int32_t c, int32_t r, const QRect& R, int) {
-        if (r < 1)
-            return;
-        if (!g->isEnabled()) {
-            P.fillRect(R, g->palette().base());
-            P.drawText(R, Qt::AlignCenter, QStringLiteral("-"));
-        } else if (c == 4 && g->GetCells(c, r) == "2=中間点") {
-            P.fillRect(R, g->palette().base());
-            P.setPen(Qt::blue);
-            P.drawText(R.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, U("2=中間点"));
-        }
-    };
-    lf->addWidget(KelGridF00, 1);
-    lf->addWidget(KelGridF01, 1);
-    auto* lh = page(TabH00, "TabH00", "縦断成果(H00)");
-    KelGridH00 = MakeGrid(TabH00, "KelGridH00", {"路線番号", "路線名称", "縦断成果点数"});
-    KelGridH01 =
-        MakeGrid(TabH00, "KelGridH01", {"番号", "点名称", "追加距離", "地盤高", "杭頭高", "測点種別"});
-    ImageH00 = new QLabel(TabH00);
-    ImageH00->setObjectName("ImageH00");
-    ImageH00->setMinimumHeight(120);
-    lh->addWidget(KelGridH00);
-    lh->addWidget(KelGridH01, 1);
-    lh->addWidget(ImageH00, 1);
-    auto* li = page(TabI00, "TabI00", "横断成果(I00)");
-    KelGridI00 = MakeGrid(TabI00, "KelGridI00", {"路線番号", "路線名称", "断面数"});
-    KelGridI01 =
-        MakeGrid(TabI00, "KelGridI01", {"番号", "断面名", "追加距離", "地盤高", "杭頭高", "構成点数"});
-    KelGridI02 = MakeGrid(TabI00, "KelGridI02", {"番号", "点名称", "距離", "地盤高"});
-    ImageI00 = new QLabel(TabI00);
-    ImageI00->setObjectName("ImageI00");
-    ImageI00->setMinimumHeight(140);
-    li->addWidget(KelGridI00);
-    auto* row = new QHBoxLayout;
-    row->addWidget(KelGridI01, 1);
-    row->addWidget(KelGridI02, 1);
-    li->addLayout(row, 1);
-    li->addWidget(ImageI00, 1);
+    CreateSimaPage();
+    CreatePointPage();
+    CreateParcelPage();
+    CreateRoutePage();
+    CreateProfilePage();
+    CreateSectionPage();
 
     auto* lb = new QHBoxLayout;
     BtnOK = new QPushButton(U("変換"), this);
@@ -289,6 +190,142 @@ TSimaFile00Form::TSimaFile00Form(QWidget* Owner, TSimaInSession& Session)
     cbxFolder->setVisible(bool(FSession.SaveDialog));
     PageControl->setCurrentWidget(TabSima);
     ShowSimaData();
+}
+
+// The file, the profile file and the section file.
+QGridLayout* TSimaFile00Form::CreateFileRows() {
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(U("ファイル名"), this), 0, 0);
+    EditFileName = new QLineEdit(this);
+    EditFileName->setObjectName("EditFileName");
+    EditFileName->setReadOnly(true);
+    top->addWidget(EditFileName, 0, 1);
+    cbxFolder = new QCheckBox(U("図面ファイルの出力先を指示する"), this);
+    cbxFolder->setObjectName("cbxFolder");
+    cbxFolder->setChecked(true);
+    top->addWidget(cbxFolder, 0, 2);
+    top->addWidget(new QLabel(U("縦断成果"), this), 1, 0);
+    editJBN = new QLineEdit(this);
+    editJBN->setObjectName("editJBN");
+    editJBN->setReadOnly(true);
+    top->addWidget(editJBN, 1, 1);
+    BtnJBN = new QPushButton(U("参照..."), this);
+    BtnJBN->setObjectName("BtnJBN");
+    BtnJBN->setToolTip(U("縦断成果ファイル参照"));
+    top->addWidget(BtnJBN, 1, 2);
+    top->addWidget(new QLabel(U("横断成果"), this), 2, 0);
+    editAGN = new QLineEdit(this);
+    editAGN->setObjectName("editAGN");
+    editAGN->setReadOnly(true);
+    top->addWidget(editAGN, 2, 1);
+    BtnAGN = new QPushButton(U("参照..."), this);
+    BtnAGN->setObjectName("BtnAGN");
+    BtnAGN->setToolTip(U("横断成果ファイル参照"));
+    top->addWidget(BtnAGN, 2, 2);
+    return top;
+}
+
+// A page of the notebook, named and captioned; its layout.
+QVBoxLayout* TSimaFile00Form::AddPage(QWidget*& w, const char* name, const char* caption) {
+    w = new QWidget;
+    w->setObjectName(name);
+    PageControl->addTab(w, U(caption));
+    return new QVBoxLayout(w);
+}
+
+// The page of the file's lines.
+void TSimaFile00Form::CreateSimaPage() {
+    auto* ls = AddPage(TabSima, "TabSima", "SIMA");
+    ListView = new QListWidget(TabSima);
+    ListView->setObjectName("ListView");
+    ListView->setUniformItemSizes(true);
+    ls->addWidget(ListView);
+}
+
+// The page of the points (A00).
+void TSimaFile00Form::CreatePointPage() {
+    auto* la = AddPage(TabA00, "TabA00", "座標(A00)");
+    LabelA00 = new QLabel(TabA00);
+    la->addWidget(LabelA00);
+    KelGridA00 = MakeGrid(TabA00, "KelGridA00", {"番号", "点番号", "点名称", "Ｘ座標", "Ｙ座標", "Ｚ座標"});
+    la->addWidget(KelGridA00, 1);
+}
+
+// The page of the parcels (D00) with their points and triangles.
+void TSimaFile00Form::CreateParcelPage() {
+    auto* ld = AddPage(TabD00, "TabD00", "画地(D00)");
+    LabelD00 = new QLabel(TabD00);
+    ld->addWidget(LabelD00);
+    KelGridD00 =
+        MakeGrid(TabD00, "KelGridD00", {"番号", "画地番号", "地番", "画地種別", "構成点数", "三斜データ数"});
+    KelGridD01 = MakeGrid(
+        TabD00, "KelGridD01",
+        {"番号", "点番号", "点名称", "半径", "辺長", "方向角(DMS)", "[座標番号]", "[Ｘ座標]", "[Ｙ座標]"});
+    KelGridE01 = MakeGrid(TabD00, "KelGridE01",
+                          {"番号", "A点番号", "A点名称", "B点番号", "B点名称", "C点番号", "C点名称", "AB辺長",
+                           "BC辺長", "CA辺長", "底辺", "高さ", "[A座標番号]", "[B座標番号]", "[C座標番号]"});
+    ld->addWidget(KelGridD00, 1);
+    ld->addWidget(KelGridD01, 1);
+    ld->addWidget(KelGridE01, 1);
+}
+
+// The page of the routes (F00) with their points.
+void TSimaFile00Form::CreateRoutePage() {
+    auto* lf = AddPage(TabF00, "TabF00", "路線(F00)");
+    LabelF00 = new QLabel(TabF00);
+    lf->addWidget(LabelF00);
+    KelGridF00 = MakeGrid(TabF00, "KelGridF00",
+                          {"番号", "路線番号", "グループ", "路線名称", "路線種別", "追加距離", "構成点数"});
+    KelGridF01 = MakeGrid(TabF00, "KelGridF01",
+                          {"番号", "点番号", "点名称", "追加距離", "属性", "始点半径", "パラメータ",
+                           "終点半径", "辺長", "方向角(DMS)", "[座標番号]", "[Ｘ座標]", "[Ｙ座標]"});
+    // Intermediate points in blue.
+    KelGridF01->OnDrawCell = [g = KelGridF01](QPainter& P, int32_t c, int32_t r, const QRect& R, int) {
+        if (r < 1)
+            return;
+        if (!g->isEnabled()) {
+            P.fillRect(R, g->palette().base());
+            P.drawText(R, Qt::AlignCenter, QStringLiteral("-"));
+        } else if (c == 4 && g->GetCells(c, r) == "2=中間点") {
+            P.fillRect(R, g->palette().base());
+            P.setPen(Qt::blue);
+            P.drawText(R.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, U("2=中間点"));
+        }
+    };
+    lf->addWidget(KelGridF00, 1);
+    lf->addWidget(KelGridF01, 1);
+}
+
+// The page of the profiles (H00) with their drawing.
+void TSimaFile00Form::CreateProfilePage() {
+    auto* lh = AddPage(TabH00, "TabH00", "縦断成果(H00)");
+    KelGridH00 = MakeGrid(TabH00, "KelGridH00", {"路線番号", "路線名称", "縦断成果点数"});
+    KelGridH01 =
+        MakeGrid(TabH00, "KelGridH01", {"番号", "点名称", "追加距離", "地盤高", "杭頭高", "測点種別"});
+    ImageH00 = new QLabel(TabH00);
+    ImageH00->setObjectName("ImageH00");
+    ImageH00->setMinimumHeight(120);
+    lh->addWidget(KelGridH00);
+    lh->addWidget(KelGridH01, 1);
+    lh->addWidget(ImageH00, 1);
+}
+
+// The page of the cross sections (I00) with their drawing.
+void TSimaFile00Form::CreateSectionPage() {
+    auto* li = AddPage(TabI00, "TabI00", "横断成果(I00)");
+    KelGridI00 = MakeGrid(TabI00, "KelGridI00", {"路線番号", "路線名称", "断面数"});
+    KelGridI01 =
+        MakeGrid(TabI00, "KelGridI01", {"番号", "断面名", "追加距離", "地盤高", "杭頭高", "構成点数"});
+    KelGridI02 = MakeGrid(TabI00, "KelGridI02", {"番号", "点名称", "距離", "地盤高"});
+    ImageI00 = new QLabel(TabI00);
+    ImageI00->setObjectName("ImageI00");
+    ImageI00->setMinimumHeight(140);
+    li->addWidget(KelGridI00);
+    auto* row = new QHBoxLayout;
+    row->addWidget(KelGridI01, 1);
+    row->addWidget(KelGridI02, 1);
+    li->addLayout(row, 1);
+    li->addWidget(ImageI00, 1);
 }
 
 TSimaFile00Form::~TSimaFile00Form() = default;

@@ -10,11 +10,13 @@
 #include <functional>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace kel {
@@ -64,6 +66,14 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    QGridLayout* CreateFileRows();
+    QVBoxLayout* AddPage(QWidget*& w, const char* name, const char* caption);
+    void CreateSimaPage();
+    void CreatePointPage();
+    void CreateParcelPage();
+    void CreateRoutePage();
+    void CreateProfilePage();
+    void CreateSectionPage();
     void FillH00();
     void FillI00();
     void TakeFrom(bool Profile);

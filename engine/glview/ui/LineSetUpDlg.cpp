@@ -114,6 +114,156 @@ std::function<bool(std::int32_t&, bool, QWidget*)>& TLineSetUpDlg::ColorNoDialog
     return dlg;
 }
 
+namespace {
+
+// Line kinds.
+QVBoxLayout* CreateStyleColumn(TLineSetUpDlg& d) {
+    auto* styleCol = new QVBoxLayout;
+    d.grpStyle = new QGroupBox(QStringLiteral("線種"), &d);
+    auto* sg = new QGridLayout(d.grpStyle);
+    const char* names[5] = {"実    線", "破    線", "点    線", "一点鎖線", "二点鎖線"};
+    auto* lineGroup = new QButtonGroup(&d);
+    for (int i = 0; i < 5; ++i) {
+        d.Line[i] = new QRadioButton(QString::fromUtf8(names[i]), d.grpStyle);
+        lineGroup->addButton(d.Line[i], i);
+        sg->addWidget(d.Line[i], i, 0);
+        auto* sample = new TLineSample(
+            i + 1, [&d] { return NumberColor(ItemToColorNo(d.SelectedColorItem(), d.edtColorNo->value())); },
+            [&d](int tag) {
+                if (d.Line[tag - 1]->isEnabled()) {
+                    d.Line[tag - 1]->setChecked(true);
+                    d.Line[tag - 1]->setFocus();
+                }
+            },
+            d.grpStyle);
+        sg->addWidget(sample, i, 1);
+    }
+    d.Line[0]->setChecked(true);
+    styleCol->addWidget(d.grpStyle);
+    d.cbxByLayer_Line = new QCheckBox(QStringLiteral("画層に従う"), &d);
+    styleCol->addWidget(d.cbxByLayer_Line);
+    return styleCol;
+}
+
+// The page of eight colours.
+QWidget* CreateColor8Page(TLineSetUpDlg& d, const std::function<void(int)>& click) {
+    QWidget* page = new QWidget;
+    page->setObjectName(QStringLiteral("C8"));
+    auto* pl = new QVBoxLayout(page);
+    d.rgpColor = new QGroupBox(QStringLiteral("色"), page);
+    auto* gl = new QGridLayout(d.rgpColor);
+    d.rgpColorItems = new QButtonGroup(&d);
+    const char* cn[8] = {"黒", "赤", "黄色", "緑", "水色", "青", "紫", "白"};
+    const QColor cc[8] = {Qt::black, Qt::red,  Qt::yellow,  QColor(0, 255, 0),
+                          Qt::cyan,  Qt::blue, Qt::magenta, Qt::white};
+    for (int i = 0; i < 8; ++i) {
+        auto* b = new QRadioButton(QString::fromUtf8(cn[i]), d.rgpColor);
+        d.rgpColorItems->addButton(b, i);
+        gl->addWidget(b, i % 4, (i / 4) * 2);
+        const QColor col = cc[i];
+        gl->addWidget(
+            new TSwatch(
+                i + 1, [col](QPainter& P, const QRect& R) { P.fillRect(R, col); }, click, d.rgpColor),
+            i % 4, (i / 4) * 2 + 1);
+    }
+    d.rgpColorItems->button(0)->setChecked(true);
+    pl->addWidget(d.rgpColor);
+    return page;
+}
+
+// The page of fifteen colours and the colour by its number.
+QWidget* CreateColor16Page(TLineSetUpDlg& d, const std::function<void(int)>& click) {
+    QWidget* page = new QWidget;
+    page->setObjectName(QStringLiteral("C16"));
+    auto* pl = new QVBoxLayout(page);
+    d.rgpColor16 = new QGroupBox(QStringLiteral("色"), page);
+    auto* gl = new QGridLayout(d.rgpColor16);
+    d.rgpColor16Items = new QButtonGroup(&d);
+    const QColor cc[15] = {Qt::black,
+                           Qt::red,
+                           Qt::yellow,
+                           QColor(0, 255, 0),
+                           Qt::cyan,
+                           Qt::blue,
+                           Qt::magenta,
+                           Qt::white,
+                           Qt::gray,
+                           QColor(128, 0, 0),
+                           QColor(128, 128, 0),
+                           QColor(0, 128, 0),
+                           QColor(0, 128, 128),
+                           QColor(0, 0, 128),
+                           QColor(128, 0, 128)};
+    d.edtColorNo = new QSpinBox(d.rgpColor16);
+    d.edtColorNo->setRange(1, 255);
+    d.edtColorNo->setValue(1);
+    for (int i = 0; i < 15; ++i) {
+        auto* b = new QRadioButton(d.rgpColor16);
+        d.rgpColor16Items->addButton(b, i);
+        const int row = i < 8 ? i : i - 8, col = i < 8 ? 0 : 2;
+        gl->addWidget(b, row, col);
+        std::function<void(QPainter&, const QRect&)> paint;
+        if (i == 0) {
+            // imgBlackWhite: a black quadrilateral over the white box.
+            paint = [](QPainter& P, const QRect& R) {
+                P.fillRect(R, Qt::white);
+                const int w = R.width(), h = R.height();
+                const QPoint q[4] = {{0, 0}, {w * 4 / 6, 0}, {w * 2 / 6, h - 1}, {0, h - 1}};
+                P.setPen(Qt::black);
+                P.setBrush(Qt::black);
+                P.drawPolygon(q, 4);
+            };
+        } else if (i == 7) {
+            // imgCustomColor: the colour of the number field.
+            paint = [&d](QPainter& P, const QRect& R) { P.fillRect(R, NumberColor(d.edtColorNo->value())); };
+        } else {
+            const QColor c = cc[i];
+            paint = [c](QPainter& P, const QRect& R) { P.fillRect(R, c); };
+        }
+        gl->addWidget(new TSwatch(i + 1, paint, click, d.rgpColor16), row, col + 1);
+    }
+    auto* numRow = new QHBoxLayout;
+    // "番号指定" selects the number-field item like its swatch (Tag 8).
+    auto* st = new TSwatch(
+        8,
+        [](QPainter& P, const QRect& R) {
+            P.setPen(Qt::black);
+            P.drawText(R, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("番号指定"));
+        },
+        click, d.rgpColor16);
+    st->setFixedSize(60, 18);
+    numRow->addWidget(st);
+    numRow->addWidget(d.edtColorNo);
+    d.btnRefColor = new QPushButton(QStringLiteral("…"), d.rgpColor16);
+    d.btnRefColor->setFixedWidth(24);
+    numRow->addWidget(d.btnRefColor);
+    gl->addLayout(numRow, 8, 0, 1, 4);
+    d.rgpColor16Items->button(0)->setChecked(true);
+    pl->addWidget(d.rgpColor16);
+    return page;
+}
+
+// Colours: the eight-item page and the fifteen-item page.
+QVBoxLayout* CreateColorColumn(TLineSetUpDlg& d) {
+    auto* colorCol = new QVBoxLayout;
+    d.Notebook1 = new QStackedWidget(&d);
+    auto click = [&d](int tag) {
+        QButtonGroup* g = d.lpGrp();
+        if (tag > 0 && g->button(tag - 1) && g->button(tag - 1)->isEnabled()) {
+            d.SelectColorItem(tag - 1);
+            g->button(tag - 1)->setFocus();
+        }
+    };
+    d.Notebook1->addWidget(CreateColor8Page(d, click));
+    d.Notebook1->addWidget(CreateColor16Page(d, click));
+    colorCol->addWidget(d.Notebook1);
+    d.cbxByLayer_Color = new QCheckBox(QStringLiteral("画層に従う"), &d);
+    colorCol->addWidget(d.cbxByLayer_Color);
+    return colorCol;
+}
+
+} // namespace
+
 TLineSetUpDlg::TLineSetUpDlg(QWidget* Parent) : QDialog(Parent) {
     setWindowTitle(QStringLiteral("線種設定ダイアログ"));
     auto* top = new QVBoxLayout(this);
@@ -123,143 +273,8 @@ TLineSetUpDlg::TLineSetUpDlg(QWidget* Parent) : QDialog(Parent) {
     auto* body = new QHBoxLayout;
     top->addLayout(body);
 
-    // Line kinds.
-    auto* styleCol = new QVBoxLayout;
-    grpStyle = new QGroupBox(QStringLiteral("線種"), this);
-    auto* sg = new QGridLayout(grpStyle);
-    const char* names[5] = {"実    線", "破    線", "点    線", "一点鎖線", "二点鎖線"};
-    auto* lineGroup = new QButtonGroup(this);
-    for (int i = 0; i < 5; ++i) {
-        Line[i] = new QRadioButton(QString::fromUtf8(names[i]), grpStyle);
-        lineGroup->addButton(Line[i], i);
-        sg->addWidget(Line[i], i, 0);
-        auto* sample = new TLineSample(
-            i + 1, [this] { return NumberColor(ItemToColorNo(SelectedColorItem(), edtColorNo->value())); },
-            [this](int tag) {
-                if (Line[tag - 1]->isEnabled()) {
-                    Line[tag - 1]->setChecked(true);
-                    Line[tag - 1]->setFocus();
-                }
-            },
-            grpStyle);
-        sg->addWidget(sample, i, 1);
-    }
-    Line[0]->setChecked(true);
-    styleCol->addWidget(grpStyle);
-    cbxByLayer_Line = new QCheckBox(QStringLiteral("画層に従う"), this);
-    styleCol->addWidget(cbxByLayer_Line);
-    body->addLayout(styleCol);
-
-    // Colours: the eight-item page and the fifteen-item page.
-    auto* colorCol = new QVBoxLayout;
-    Notebook1 = new QStackedWidget(this);
-    auto click = [this](int tag) {
-        QButtonGroup* g = lpGrp();
-        if (tag > 0 && g->button(tag - 1) && g->button(tag - 1)->isEnabled()) {
-            SelectColorItem(tag - 1);
-            g->button(tag - 1)->setFocus();
-        }
-    };
-    {
-        QWidget* page = new QWidget;
-        page->setObjectName(QStringLiteral("C8"));
-        auto* pl = new QVBoxLayout(page);
-        rgpColor = new QGroupBox(QStringLiteral("色"), page);
-        auto* gl = new QGridLayout(rgpColor);
-        rgpColorItems = new QButtonGroup(this);
-        const char* cn[8] = {"黒", "赤", "黄色", "緑", "水色", "青", "紫", "白"};
-        const QColor cc[8] = {Qt::black, Qt::red,  Qt::yellow,  QColor(0, 255, 0),
-                              Qt::cyan,  Qt::blue, Qt::magenta, Qt::white};
-        for (int i = 0; i < 8; ++i) {
-            auto* b = new QRadioButton(QString::fromUtf8(cn[i]), rgpColor);
-            rgpColorItems->addButton(b, i);
-            gl->addWidget(b, i % 4, (i / 4) * 2);
-            const QColor col = cc[i];
-            gl->addWidget(
-                new TSwatch(
-                    i + 1, [col](QPainter& P, const QRect& R) { P.fillRect(R, col); }, click, rgpColor),
-                i % 4, (i / 4) * 2 + 1);
-        }
-        rgpColorItems->button(0)->setChecked(true);
-        pl->addWidget(rgpColor);
-        Notebook1->addWidget(page);
-    }
-    {
-        QWidget* page = new QWidget;
-        page->setObjectName(QStringLiteral("C16"));
-        auto* pl = new QVBoxLayout(page);
-        rgpColor16 = new QGroupBox(QStringLiteral("色"), page);
-        auto* gl = new QGridLayout(rgpColor16);
-        rgpColor16Items = new QButtonGroup(this);
-        const QColor cc[15] = {Qt::black,
-                               Qt::red,
-                               Qt::yellow,
-                               QColor(0, 255, 0),
-                               Qt::cyan,
-                               Qt::blue,
-                               Qt::magenta,
-                               Qt::white,
-                               Qt::gray,
-                               QColor(128, 0, 0),
-                               QColor(128, 128, 0),
-                               QColor(0, 128, 0),
-                               QColor(0, 128, 128),
-                               QColor(0, 0, 128),
-                               QColor(128, 0, 128)};
-        edtColorNo = new QSpinBox(rgpColor16);
-        edtColorNo->setRange(1, 255);
-        edtColorNo->setValue(1);
-        for (int i = 0; i < 15; ++i) {
-            auto* b = new QRadioButton(rgpColor16);
-            rgpColor16Items->addButton(b, i);
-            const int row = i < 8 ? i : i - 8, col = i < 8 ? 0 : 2;
-            gl->addWidget(b, row, col);
-            std::function<void(QPainter&, const QRect&)> paint;
-            if (i == 0) {
-                // imgBlackWhite: a black quadrilateral over the white box.
-                paint = [](QPainter& P, const QRect& R) {
-                    P.fillRect(R, Qt::white);
-                    const int w = R.width(), h = R.height();
-                    const QPoint q[4] = {{0, 0}, {w * 4 / 6, 0}, {w * 2 / 6, h - 1}, {0, h - 1}};
-                    P.setPen(Qt::black);
-                    P.setBrush(Qt::black);
-                    P.drawPolygon(q, 4);
-                };
-            } else if (i == 7) {
-                // imgCustomColor: the colour of the number field.
-                paint = [this](QPainter& P, const QRect& R) {
-                    P.fillRect(R, NumberColor(edtColorNo->value()));
-                };
-            } else {
-                const QColor c = cc[i];
-                paint = [c](QPainter& P, const QRect& R) { P.fillRect(R, c); };
-            }
-            gl->addWidget(new TSwatch(i + 1, paint, click, rgpColor16), row, col + 1);
-        }
-        auto* numRow = new QHBoxLayout;
-        // "番号指定" selects the number-field item like its swatch (Tag 8).
-        auto* st = new TSwatch(
-            8,
-            [](QPainter& P, const QRect& R) {
-                P.setPen(Qt::black);
-                P.drawText(R, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("番号指定"));
-            },
-            click, rgpColor16);
-        st->setFixedSize(60, 18);
-        numRow->addWidget(st);
-        numRow->addWidget(edtColorNo);
-        btnRefColor = new QPushButton(QStringLiteral("…"), rgpColor16);
-        btnRefColor->setFixedWidth(24);
-        numRow->addWidget(btnRefColor);
-        gl->addLayout(numRow, 8, 0, 1, 4);
-        rgpColor16Items->button(0)->setChecked(true);
-        pl->addWidget(rgpColor16);
-        Notebook1->addWidget(page);
-    }
-    colorCol->addWidget(Notebook1);
-    cbxByLayer_Color = new QCheckBox(QStringLiteral("画層に従う"), this);
-    colorCol->addWidget(cbxByLayer_Color);
-    body->addLayout(colorCol);
+    body->addLayout(CreateStyleColumn(*this));
+    body->addLayout(CreateColorColumn(*this));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

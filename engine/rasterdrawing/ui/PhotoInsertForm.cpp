@@ -45,6 +45,25 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     auto* top = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     top->addWidget(PageControl1);
+    PageControl1->addTab(CreateFilePage(), QStringLiteral("ファイル参照"));
+    PageControl1->addTab(CreateTilePage(), QStringLiteral("地理院タイル参照"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOK = new QPushButton(QStringLiteral("OK(&O)"), this);
+    btnOK->setDefault(true);
+    btnOK->setEnabled(false);
+    btnCancel = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    top->addLayout(buttons);
+
+    ConnectControls();
+    setMinimumSize(sizeHint());
+    LoadFormPosition(this);
+}
+
+// The page "ファイル参照": the settings, the raster file and its preview.
+QWidget* TLuPhotoForm::CreateFilePage() {
     auto* rst = new QWidget;
     auto* rg = new QGridLayout(rst);
     rg->addWidget(new QLabel(QStringLiteral("設定内容"), rst), 0, 0);
@@ -66,7 +85,11 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     Image->setMinimumSize(240, 180);
     rg->addWidget(Image, 3, 0, 1, 3);
     rg->setRowStretch(3, 1);
-    PageControl1->addTab(rst, QStringLiteral("ファイル参照"));
+    return rst;
+}
+
+// The page "地理院タイル参照": the tiles, their zoom level and the notes.
+QWidget* TLuPhotoForm::CreateTilePage() {
     auto* tile = new QWidget;
     auto* tg = new QGridLayout(tile);
     tg->addWidget(new QLabel(QStringLiteral("表示タイル"), tile), 0, 0);
@@ -113,17 +136,11 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
         notes << QString::fromStdString(l);
     RichEdit1->setPlainText(notes.join(QLatin1Char('\n')));
     tg->addWidget(RichEdit1, 7, 0, 1, 3);
-    PageControl1->addTab(tile, QStringLiteral("地理院タイル参照"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK(&O)"), this);
-    btnOK->setDefault(true);
-    btnOK->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    top->addLayout(buttons);
+    return tile;
+}
 
+// The handlers of the pages, the buttons, the tile choice and the zoom.
+void TLuPhotoForm::ConnectControls() {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
         Logic.TilePage = i == 1;
         UpdateOKButton();
@@ -191,8 +208,6 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setMinimumSize(sizeHint());
-    LoadFormPosition(this);
 }
 
 void TLuPhotoForm::keyPressEvent(QKeyEvent* e) {

@@ -80,6 +80,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QWidget* CreateFilePage();
+    QWidget* CreateTilePage();
+    void ConnectControls();
     void DispStateTexts();
     void UpdateOKButton();
     void ShowTileConfig();

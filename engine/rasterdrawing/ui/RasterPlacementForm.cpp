@@ -219,6 +219,31 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     PrinterSetup = RunPageSetupDialog;
 #endif
     auto* top = new QVBoxLayout(this);
+    top->addLayout(CreateToolBar());
+    top->addLayout(CreateView(), 1);
+    top->addLayout(CreateStatusBar());
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName("PopupMenu");
+    BuildMenus();
+
+    IRasterAdjustHost& host = *this;
+    FAdjust.reset(new TKelDib01Form(this, host, reg));
+    FAdjust->OnHelp = [this] { ShowHelp(69000); };
+    View.InitView();
+    View.Confirm = [this](const std::string& q) {
+        return dwaMessageDlgOwned(this, q, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
+    };
+
+    ConnectControls();
+    SetScaleAngle();
+    UpdateCaption();
+    resize(640, 520);
+    LoadFormPosition(this);
+}
+
+// The tool bar: the tools, the scale, angle and zoom with their steps, and
+// "閉じる".
+QHBoxLayout* TKelDib00Form::CreateToolBar() {
     auto* bar = new QHBoxLayout;
     sbnSetGrid = Tool(this, QStringLiteral("座標登録"), QStringLiteral("座標登録（調整）"), "sbnSetGrid");
     sbnZoomWnd = Tool(this, QStringLiteral("任意領域"), QStringLiteral("ズーム（任意領域）"), "sbnZoomWnd");
@@ -258,7 +283,11 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     bar->addWidget(spbLoope);
     bar->addStretch();
     bar->addWidget(btnClose);
-    top->addLayout(bar);
+    return bar;
+}
+
+// The drawing with its scroll bars and its message panel.
+QGridLayout* TKelDib00Form::CreateView() {
     auto* world = new QGridLayout;
     Image = new TImageWidget(this, this);
     HScroll = new QScrollBar(Qt::Horizontal, this);
@@ -266,13 +295,18 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     world->addWidget(Image, 0, 0);
     world->addWidget(VScroll, 0, 1);
     world->addWidget(HScroll, 1, 0);
-    top->addLayout(world, 1);
     pnlMessage = new QLabel(Image);
     pnlMessage->setObjectName("pnlMessage");
     pnlMessage->setFrameShape(QFrame::Panel);
     pnlMessage->setAutoFillBackground(true);
     pnlMessage->setAlignment(Qt::AlignCenter);
     pnlMessage->hide();
+    return world;
+}
+
+// The status bar: the pointer's position and the raster's information.
+QHBoxLayout* TKelDib00Form::CreateStatusBar() {
+    const QFontMetrics fm(font());
     auto* status = new QHBoxLayout;
     stPosition = new QLabel(this);
     stInfo = new QLabel(this);
@@ -284,19 +318,11 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
         fm.horizontalAdvance(QStringLiteral("元ラスタ情報:00000×00000[Pixel] / 24[bit]")));
     status->addWidget(stPosition, 1);
     status->addWidget(stInfo);
-    top->addLayout(status);
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName("PopupMenu");
-    BuildMenus();
+    return status;
+}
 
-    IRasterAdjustHost& host = *this;
-    FAdjust.reset(new TKelDib01Form(this, host, reg));
-    FAdjust->OnHelp = [this] { ShowHelp(69000); };
-    View.InitView();
-    View.Confirm = [this](const std::string& q) {
-        return dwaMessageDlgOwned(this, q, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
-    };
-
+// The handlers of the tools, the steps, the labels and the scroll bars.
+void TKelDib00Form::ConnectControls() {
     auto centre = [this] { return QPoint(View.FlvpPixelX / 2, View.FlvpPixelY / 2); };
     auto plus5 = [this, centre](int d) {
         const QPoint c = centre();
@@ -308,8 +334,8 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     spbScale->OnStep = [this](int d) { BurstClick([this, d] { View.StepScale(d); }, 0, 0, false); };
     // The down arrow turns by +10°, the up arrow by -10°.
     spbRotate->OnStep = [this](int d) { BurstClick([this, d] { View.Rotate(-d); }, 0, 0, false); };
-    zoom->OnDblClick = [this] { ZoomFitCommand(); };
-    angle->OnDblClick = [this] {
+    static_cast<TDblClickLabel*>(lblZoom)->OnDblClick = [this] { ZoomFitCommand(); };
+    static_cast<TDblClickLabel*>(lblAngle)->OnDblClick = [this] {
         View.UpdateUndo();
         View.FAngle = 0;
         PlotScreen();
@@ -364,10 +390,6 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     };
     connect(HScroll, &QScrollBar::valueChanged, this, scrolled);
     connect(VScroll, &QScrollBar::valueChanged, this, scrolled);
-    SetScaleAngle();
-    UpdateCaption();
-    resize(640, 520);
-    LoadFormPosition(this);
 }
 
 namespace {

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -160,6 +162,10 @@ private:
     void SettingsCommand();
     void ZoomWindowOff();
     void BuildMenus();
+    QHBoxLayout* CreateToolBar();
+    QGridLayout* CreateView();
+    QHBoxLayout* CreateStatusBar();
+    void ConnectControls();
     // Takes the raster read from a drawing file (none: an empty view).
     bool LoadRaster(std::unique_ptr<TKelDibz> d, const std::string& fileName);
     // A modified drawing asks whether to save it: false to stay (Cancel, or

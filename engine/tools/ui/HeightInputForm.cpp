@@ -40,93 +40,47 @@ QString HeightText(double v) {
 // Set once the per-vertex placement was written in this process.
 bool gVertexPlacementSaved = false;
 
+QPushButton* NewButton(QWidget* owner, const char* name, const char* caption, bool toggle) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), owner);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setCheckable(toggle);
+    return b;
+}
+
+QCheckBox* NewCheck(QWidget* owner, const char* name, const char* caption) {
+    auto* c = new QCheckBox(QString::fromUtf8(caption), owner);
+    c->setObjectName(QString::fromUtf8(name));
+    return c;
+}
+
+QTableWidget* NewGrid(QWidget* owner, const char* name, const QStringList& heads) {
+    auto* g = new QTableWidget(1, 2, owner);
+    g->setObjectName(QString::fromUtf8(name));
+    g->setHorizontalHeaderLabels(heads);
+    g->verticalHeader()->hide();
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return g;
+}
+
 } // namespace
 
 TLuHIN00Form::TLuHIN00Form(QWidget* owner) : TLuToolForm(owner) {
     ++FPlacing;
     setObjectName(QStringLiteral("LuHIN00Form"));
     setWindowTitle(QStringLiteral("高さ入力"));
-    auto button = [this](const char* name, const char* caption, bool toggle) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setCheckable(toggle);
-        return b;
-    };
-    auto check = [this](const char* name, const char* caption) {
-        auto* c = new QCheckBox(QString::fromUtf8(caption), this);
-        c->setObjectName(QString::fromUtf8(name));
-        return c;
-    };
-    auto grid = [this](const char* name, const QStringList& heads) {
-        auto* g = new QTableWidget(1, 2, this);
-        g->setObjectName(QString::fromUtf8(name));
-        g->setHorizontalHeaderLabels(heads);
-        g->verticalHeader()->hide();
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        return g;
-    };
     cbxMode = new QComboBox(this);
     cbxMode->setObjectName(QStringLiteral("cbxMode"));
     cbxMode->addItems({QStringLiteral("同標高"), QStringLiteral("頂点単位"), QStringLiteral("任意位置")});
-    sbnRef = button("sbnRef", "参照", true);
-    btnApply = button("btnApply", "適用", false);
-    chkMode = check("chkMode", "頂点単位");
+    sbnRef = NewButton(this, "sbnRef", "参照", true);
+    btnApply = NewButton(this, "btnApply", "適用", false);
+    chkMode = NewCheck(this, "chkMode", "頂点単位");
     chkMode->hide();
     nbkHIN = new QStackedWidget(this);
     nbkHIN->setObjectName(QStringLiteral("nbkHIN"));
 
-    // "複数図形"
-    auto* single = new QWidget(nbkHIN);
-    single->setObjectName(QStringLiteral("複数図形"));
-    auto* sl = new QHBoxLayout(single);
-    edtHeight = new TDblEdit(single);
-    edtHeight->setObjectName(QStringLiteral("edtHeight"));
-    edtHeight->EditStyle().SetSKeta(6);
-    edtHeight->EditStyle().SetKeta(19);
-    edtHeight->setText(QStringLiteral("0.000000"));
-    sl->addWidget(new QLabel(QStringLiteral("標高"), single));
-    sl->addWidget(edtHeight);
-    nbkHIN->addWidget(single);
-
-    // "単図形"
-    auto* multi = new QWidget(nbkHIN);
-    multi->setObjectName(QStringLiteral("単図形"));
-    auto* ml = new QGridLayout(multi);
-    GrdHeight = grid("GrdHeight", {QStringLiteral("No"), QStringLiteral("標高")});
-    GrdHeight->setParent(multi);
-    sbnCalc = button("sbnCalc", "計算", false);
-    edtPitch = new TDblEdit(multi);
-    edtPitch->setObjectName(QStringLiteral("edtPitch"));
-    edtPitch->EditStyle().SetSKeta(5);
-    edtPitch->EditStyle().SetKeta(19);
-    edtPitch->setText(QStringLiteral("0.00000"));
-    sbnPitch = button("sbnPitch", "ピッチ反映", false);
-    chkAutoScroll = check("chkAutoScroll", "自動ｽｸﾛｰﾙ");
-    chkElevPlot = check("chkElevPlot", "標高表示");
-    ml->addWidget(GrdHeight, 0, 0, 1, 3);
-    ml->addWidget(sbnCalc, 1, 0);
-    ml->addWidget(edtPitch, 1, 1);
-    ml->addWidget(sbnPitch, 1, 2);
-    ml->addWidget(chkAutoScroll, 2, 0, 1, 3);
-    ml->addWidget(chkElevPlot, 3, 0, 1, 3);
-    nbkHIN->addWidget(multi);
-
-    // "単図形任意"
-    auto* multi2 = new QWidget(nbkHIN);
-    multi2->setObjectName(QStringLiteral("単図形任意"));
-    auto* al = new QGridLayout(multi2);
-    gridDataList = grid("gridDataList", {QStringLiteral("距離"), QStringLiteral("標高")});
-    gridDataList->setParent(multi2);
-    sbnAdd = button("sbnAdd", "追加", true);
-    sbnAdd->setFixedWidth(41);
-    sbnDelete = button("sbnDelete", "削除", false);
-    sbnDelete->setFixedWidth(41);
-    chkInsMode = check("chkInsMode", "座標挿入");
-    al->addWidget(gridDataList, 0, 0, 1, 3);
-    al->addWidget(sbnAdd, 1, 0);
-    al->addWidget(sbnDelete, 1, 1);
-    al->addWidget(chkInsMode, 1, 2);
-    nbkHIN->addWidget(multi2);
+    CreateHeightPage();
+    CreateVertexPage();
+    CreateFreePage();
 
     auto* top = new QHBoxLayout;
     top->addWidget(cbxMode);
@@ -136,18 +90,7 @@ TLuHIN00Form::TLuHIN00Form(QWidget* owner) : TLuToolForm(owner) {
     lay->addLayout(top);
     lay->addWidget(nbkHIN);
 
-    GrdHeight_Popup = new QMenu(GrdHeight);
-    const char* items[] = {"全てチェックを付ける(&L)",
-                           "全てチェックを外す(&O)",
-                           "標高0[m]にチェックを付ける(&Z)",
-                           "標高0[m]のチェックを外す(&R)",
-                           "標高9999/-9999[m]にチェックを付ける(&Z)",
-                           "標高9999/-9999[m]のチェックを外す(&R)"};
-    for (int32_t i = 0; i < 6; ++i)
-        GrdHeight_Popup->addAction(QString::fromUtf8(items[i]), this, [this, i] { CheckRows(i); });
-    GrdHeight->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GrdHeight, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { GrdHeight_Popup->popup(GrdHeight->viewport()->mapToGlobal(p)); });
+    CreateGridMenu();
 
     // The three switches kept from run to run.
     chkInsMode->setChecked(ReadRegBool(kSection, "INSMODE", true));
@@ -167,6 +110,87 @@ TLuHIN00Form::TLuHIN00Form(QWidget* owner) : TLuToolForm(owner) {
     bkSize = QSize(OrgSize.width(), OrgSize.height() * 2);
     SetMode(zmSingle);
 
+    ConnectControls();
+    --FPlacing;
+}
+
+// The page "複数図形": one height for all figures.
+void TLuHIN00Form::CreateHeightPage() {
+    auto* single = new QWidget(nbkHIN);
+    single->setObjectName(QStringLiteral("複数図形"));
+    auto* sl = new QHBoxLayout(single);
+    edtHeight = new TDblEdit(single);
+    edtHeight->setObjectName(QStringLiteral("edtHeight"));
+    edtHeight->EditStyle().SetSKeta(6);
+    edtHeight->EditStyle().SetKeta(19);
+    edtHeight->setText(QStringLiteral("0.000000"));
+    sl->addWidget(new QLabel(QStringLiteral("標高"), single));
+    sl->addWidget(edtHeight);
+    nbkHIN->addWidget(single);
+}
+
+// The page "単図形": a height per vertex.
+void TLuHIN00Form::CreateVertexPage() {
+    auto* multi = new QWidget(nbkHIN);
+    multi->setObjectName(QStringLiteral("単図形"));
+    auto* ml = new QGridLayout(multi);
+    GrdHeight = NewGrid(this, "GrdHeight", {QStringLiteral("No"), QStringLiteral("標高")});
+    GrdHeight->setParent(multi);
+    sbnCalc = NewButton(this, "sbnCalc", "計算", false);
+    edtPitch = new TDblEdit(multi);
+    edtPitch->setObjectName(QStringLiteral("edtPitch"));
+    edtPitch->EditStyle().SetSKeta(5);
+    edtPitch->EditStyle().SetKeta(19);
+    edtPitch->setText(QStringLiteral("0.00000"));
+    sbnPitch = NewButton(this, "sbnPitch", "ピッチ反映", false);
+    chkAutoScroll = NewCheck(this, "chkAutoScroll", "自動ｽｸﾛｰﾙ");
+    chkElevPlot = NewCheck(this, "chkElevPlot", "標高表示");
+    ml->addWidget(GrdHeight, 0, 0, 1, 3);
+    ml->addWidget(sbnCalc, 1, 0);
+    ml->addWidget(edtPitch, 1, 1);
+    ml->addWidget(sbnPitch, 1, 2);
+    ml->addWidget(chkAutoScroll, 2, 0, 1, 3);
+    ml->addWidget(chkElevPlot, 3, 0, 1, 3);
+    nbkHIN->addWidget(multi);
+}
+
+// The page "単図形任意": heights at chosen distances.
+void TLuHIN00Form::CreateFreePage() {
+    auto* multi2 = new QWidget(nbkHIN);
+    multi2->setObjectName(QStringLiteral("単図形任意"));
+    auto* al = new QGridLayout(multi2);
+    gridDataList = NewGrid(this, "gridDataList", {QStringLiteral("距離"), QStringLiteral("標高")});
+    gridDataList->setParent(multi2);
+    sbnAdd = NewButton(this, "sbnAdd", "追加", true);
+    sbnAdd->setFixedWidth(41);
+    sbnDelete = NewButton(this, "sbnDelete", "削除", false);
+    sbnDelete->setFixedWidth(41);
+    chkInsMode = NewCheck(this, "chkInsMode", "座標挿入");
+    al->addWidget(gridDataList, 0, 0, 1, 3);
+    al->addWidget(sbnAdd, 1, 0);
+    al->addWidget(sbnDelete, 1, 1);
+    al->addWidget(chkInsMode, 1, 2);
+    nbkHIN->addWidget(multi2);
+}
+
+// The height grid's menu of check marks.
+void TLuHIN00Form::CreateGridMenu() {
+    GrdHeight_Popup = new QMenu(GrdHeight);
+    const char* items[] = {"全てチェックを付ける(&L)",
+                           "全てチェックを外す(&O)",
+                           "標高0[m]にチェックを付ける(&Z)",
+                           "標高0[m]のチェックを外す(&R)",
+                           "標高9999/-9999[m]にチェックを付ける(&Z)",
+                           "標高9999/-9999[m]のチェックを外す(&R)"};
+    for (int32_t i = 0; i < 6; ++i)
+        GrdHeight_Popup->addAction(QString::fromUtf8(items[i]), this, [this, i] { CheckRows(i); });
+    GrdHeight->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GrdHeight, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { GrdHeight_Popup->popup(GrdHeight->viewport()->mapToGlobal(p)); });
+}
+
+// The handlers of the buttons, the switches, the mode and the grids.
+void TLuHIN00Form::ConnectControls() {
     connect(sbnRef, &QPushButton::toggled, this, [this](bool down) {
         if (sbnAdd->isChecked()) {
             SetAddDown(false);
@@ -224,7 +248,6 @@ TLuHIN00Form::TLuHIN00Form(QWidget* owner) : TLuToolForm(owner) {
     connect(GrdHeight, &QTableWidget::currentCellChanged, this, [this] { GridClick(); });
     connect(gridDataList, &QTableWidget::currentCellChanged, this, [this] { GridClick(); });
     connect(gridDataList, &QTableWidget::cellDoubleClicked, this, [this] { RefreshDataList(); });
-    --FPlacing;
 }
 
 TLuHIN00Form::~TLuHIN00Form() {

@@ -85,6 +85,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void CreateHeightPage();
+    void CreateVertexPage();
+    void CreateFreePage();
+    void CreateGridMenu();
+    void ConnectControls();
     // The placement of the per-vertex window in the settings: saved only in
     // that mode and not while the window is being built, placed or
     // destroyed; restored once a placement was saved in this process.

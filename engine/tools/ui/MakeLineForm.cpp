@@ -82,6 +82,19 @@ bool TLuMakeLineForm2::InputValue(const QString& ATitle, const QString& ACaption
 
 TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuToolForm(owner), FEdit(edit) {
     setWindowTitle(QString::fromUtf8("折れ線作成/編集"));
+    CreateControls();
+    CreatePopupMenus();
+    Confirm = [this](const QString& text) {
+        return QMessageBox::question(this, windowTitle(), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+               QMessageBox::Ok;
+    };
+    ConnectControls();
+    Refresh();
+    FixMinimumSize();
+}
+
+// The count, the check boxes, the mode buttons, the grid and the buttons.
+void TLuMakeLineForm2::CreateControls() {
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     chkClosed = new QCheckBox(QString::fromUtf8("図形を閉じる"), this);
@@ -150,8 +163,10 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
     btnChgPoly->setCheckable(true);
     btnChgPoly->setToolTip(QString::fromUtf8("編集対象の折れ線を変更"));
     root->addLayout(buttons);
+}
 
-    // The grid's menu of check marks.
+// The grid's menu of check marks and the mouse menu.
+void TLuMakeLineForm2::CreatePopupMenus() {
     PopupGrid = new QMenu(this);
     const std::pair<const char*, bool> groups[2] = {{"標高のチェックを付ける(&A)", true},
                                                     {"標高のチェックを外す(&B)", false}};
@@ -203,10 +218,10 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
                     OnCancel();
             });
     });
-    Confirm = [this](const QString& text) {
-        return QMessageBox::question(this, windowTitle(), text, QMessageBox::Ok | QMessageBox::Cancel) ==
-               QMessageBox::Ok;
-    };
+}
+
+// The handlers of the grid, the buttons and the check boxes.
+void TLuMakeLineForm2::ConnectControls() {
     gridPoly->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gridPoly, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupGrid->popup(gridPoly->viewport()->mapToGlobal(p)); });
@@ -279,8 +294,6 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
     };
     storeCheck(chkAutoScroll, "AutoScroll");
     storeCheck(chkElevPlot, "ELEVPLOTMODE");
-    Refresh();
-    FixMinimumSize();
 }
 
 bool TLuMakeLineForm2::ConfirmDiscard() {

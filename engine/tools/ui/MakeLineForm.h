@@ -72,6 +72,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void CreateControls();
+    void CreatePopupMenus();
+    void ConnectControls();
     void UpdateButtonState();
     void CellChanged(int row, int col);
     int SelectedRow() const;

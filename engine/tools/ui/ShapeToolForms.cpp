@@ -442,7 +442,19 @@ TLUMakeClipExistingForm::TLUMakeClipExistingForm(QWidget* owner)
     PageControl1->setObjectName(U("PageControl1"));
     root->addWidget(PageControl1);
 
-    // The alignment page.
+    PageControl1->addTab(CreateAlignmentPage(), U("線形(巾杭)"));
+    PageControl1->addTab(CreateControlPointPage(), U("CP"));
+
+    ConnectControls();
+    ResetRegionDefaults();
+    UpdateControls();
+    resize(420, 520);
+    FixMinimumSize();
+}
+
+// The alignment page: its file, the band of stations and offsets, and the
+// width stakes.
+QWidget* TLUMakeClipExistingForm::CreateAlignmentPage() {
     auto* ara = new QWidget(PageControl1);
     ara->setObjectName(U("TabAra"));
     auto* av = new QVBoxLayout(ara);
@@ -470,7 +482,15 @@ TLUMakeClipExistingForm::TLUMakeClipExistingForm(QWidget* owner)
     ag->addWidget(new QLabel(U("作成方法"), ara), 3, 0);
     ag->addWidget(LabeledComboBox1, 3, 1, 1, 2);
     av->addLayout(ag);
+    CreateBandBox(ara);
+    av->addWidget(FBandBox);
+    CreateStakeBox(ara);
+    av->addWidget(FStakeBox);
+    return ara;
+}
 
+// The band of stations and offsets the region spans.
+void TLUMakeClipExistingForm::CreateBandBox(QWidget* ara) {
     FBandBox = new QWidget(ara);
     auto* bg = new QGridLayout(FBandBox);
     bg->setContentsMargins(0, 0, 0, 0);
@@ -502,8 +522,10 @@ TLUMakeClipExistingForm::TLUMakeClipExistingForm(QWidget* owner)
     bg->addWidget(edtStartPoint, 4, 1);
     bg->addWidget(new QLabel(U("終点延長"), FBandBox), 4, 2);
     bg->addWidget(edtEndPoint, 4, 3);
-    av->addWidget(FBandBox);
+}
 
+// The width stakes the region follows.
+void TLUMakeClipExistingForm::CreateStakeBox(QWidget* ara) {
     FStakeBox = new QWidget(ara);
     auto* sv = new QVBoxLayout(FStakeBox);
     sv->setContentsMargins(0, 0, 0, 0);
@@ -515,10 +537,10 @@ TLUMakeClipExistingForm::TLUMakeClipExistingForm(QWidget* owner)
     sv->addLayout(sh);
     KelGrid1 = SmallGrid(FStakeBox, "KelGrid1", {"No.", "測点", "離れ(左)", "離れ(右)"});
     sv->addWidget(KelGrid1);
-    av->addWidget(FStakeBox);
-    PageControl1->addTab(ara, U("線形(巾杭)"));
+}
 
-    // The control-point page.
+// The control-point page: two files of control points.
+QWidget* TLUMakeClipExistingForm::CreateControlPointPage() {
     auto* cp = new QWidget(PageControl1);
     cp->setObjectName(U("TabCP"));
     auto* cv = new QVBoxLayout(cp);
@@ -545,8 +567,11 @@ TLUMakeClipExistingForm::TLUMakeClipExistingForm(QWidget* owner)
         });
         connect(sbnRemCP[i], &QPushButton::clicked, this, [this, i] { RemoveCP(i); });
     }
-    PageControl1->addTab(cp, U("CP"));
+    return cp;
+}
 
+// The handlers of the buttons, the choices, the pages and the fields.
+void TLUMakeClipExistingForm::ConnectControls() {
     connect(sbnMakePoly, &QPushButton::clicked, this, [this] {
         if (FOnMakePoly)
             FOnMakePoly();
@@ -576,10 +601,6 @@ TLUMakeClipExistingForm::TLUMakeClipExistingForm(QWidget* owner)
     });
     for (TDblEdit* e : {SSta1, ESta1, edtStartPoint, edtOffsetPlus, edtOffsetMinus, edtEndPoint})
         e->OnChanged = [this](TKelEdit*, double) { UpdatePreview(); };
-    ResetRegionDefaults();
-    UpdateControls();
-    resize(420, 520);
-    FixMinimumSize();
 }
 
 TLUMakeClipExistingForm::~TLUMakeClipExistingForm() {

@@ -182,6 +182,11 @@ public:
     std::function<std::string(const std::string& filter, const std::string& ext)> OpenFile;
 
 private:
+    QWidget* CreateAlignmentPage();
+    void CreateBandBox(QWidget* ara);
+    void CreateStakeBox(QWidget* ara);
+    QWidget* CreateControlPointPage();
+    void ConnectControls();
     void UpdatePreview();
     void FillMethodList(const std::string& file);
     bool LoadWidthStakes(const std::string& file);

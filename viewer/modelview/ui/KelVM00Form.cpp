@@ -212,6 +212,14 @@ QWidget* TKelVM00Form::Control(const char* Name) const {
 }
 
 void TKelVM00Form::BuildMenus() {
+    BuildFileMenu();
+    BuildViewMenu();
+    BuildHiddenMenu();
+    BuildHelpMenu();
+}
+
+// "ファイル(&F)": opening, saving and closing.
+void TKelVM00Form::BuildFileMenu() {
     QMenu* file = menuBar()->addMenu(QString::fromUtf8("ファイル(&F)"));
     AddItem(file, "miOpen", "図面を開く")->setShortcut(QKeySequence("Ctrl+O"));
     connect(Action("miOpen"), &QAction::triggered, this, [this] { ExecOpen(false); });
@@ -242,7 +250,10 @@ void TKelVM00Form::BuildMenus() {
     file->addSeparator();
     AddItem(file, "miClose", "閉じる(&C)");
     connect(Action("miClose"), &QAction::triggered, this, &QWidget::close);
+}
 
+// "表示(&V)": the display switches, colours, photo scale, forms and views.
+void TKelVM00Form::BuildViewMenu() {
     QMenu* view = menuBar()->addMenu(QString::fromUtf8("表示(&V)"));
     for (const auto& s : kSwitches) {
         QAction* a = AddItem(view, s.Item, s.Caption, true, s.Default);
@@ -292,8 +303,10 @@ void TKelVM00Form::BuildMenus() {
         AddItem(view, v.Name, v.Caption)->setShortcut(QKeySequence(v.Key));
         connect(Action(v.Name), &QAction::triggered, this, [this, t = v.Tag] { ViewRotate(t); });
     }
+}
 
-    // Hidden items that work through their shortcuts.
+// Hidden items that work through their shortcuts.
+void TKelVM00Form::BuildHiddenMenu() {
     QMenu* hidden = menuBar()->addMenu("[DEBUG]HideTool");
     hidden->menuAction()->setVisible(false);
     for (const auto& h : kHidden) {
@@ -359,7 +372,10 @@ void TKelVM00Form::BuildMenus() {
         }
     });
     step("miAllow3DFile", "3Dモデルファイル保存有効化", "Ctrl+Num+0", [] {});
+}
 
+// "ヘルプ(&H)".
+void TKelVM00Form::BuildHelpMenu() {
     QMenu* help = menuBar()->addMenu(QString::fromUtf8("ヘルプ(&H)"));
     AddItem(help, "miHelp", "ヘルプの表示(&O)")->setVisible(false);
     AddItem(help, "miTopic", "目次(&C)")->setVisible(false);

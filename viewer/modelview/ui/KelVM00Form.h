@@ -117,6 +117,10 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildFileMenu();
+    void BuildViewMenu();
+    void BuildHiddenMenu();
+    void BuildHelpMenu();
     void BuildToolBar();
     QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption, bool Checkable = false,
                      bool On = false);
