@@ -106,7 +106,9 @@ void Work() {
 } // namespace
 #endif
 
-size_t Settle(const std::vector<uintptr_t>& noted) {
+namespace {
+
+size_t SettleRanges(const std::vector<uintptr_t>& noted) {
 #ifdef __linux__
     std::vector<uintptr_t> ranges(noted);
     std::sort(ranges.begin(), ranges.end());
@@ -173,6 +175,16 @@ size_t Settle(const std::vector<uintptr_t>& noted) {
     (void)noted;
     return 0;
 #endif
+}
+
+} // namespace
+
+size_t Settle(const std::vector<uintptr_t>& noted) noexcept {
+    try {
+        return SettleRanges(noted);
+    } catch (...) {
+        return 0; // no memory for the requests: the pages stay as they are
+    }
 }
 
 void WaitSettled() {

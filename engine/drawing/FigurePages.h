@@ -18,15 +18,20 @@ inline constexpr int kRangeShift = 21; // 2 MiB
 // after the other lie in one range).
 class TRangeNotes {
 public:
-    void Note(const void* p) {
+    // Without memory for a note the range is left out (its pages stay as
+    // they are).
+    void Note(const void* p) noexcept {
         const uintptr_t r = reinterpret_cast<uintptr_t>(p) >> kRangeShift;
         if (r != FLast) {
             FLast = r;
-            FRanges.push_back(r);
+            try {
+                FRanges.push_back(r);
+            } catch (...) {
+            }
         }
     }
     // Notes the first and last byte of an array of bytes.
-    void NoteArray(const void* p, size_t bytes) {
+    void NoteArray(const void* p, size_t bytes) noexcept {
         if (!p || bytes == 0)
             return;
         Note(p);
@@ -37,7 +42,12 @@ public:
         FLast = ~uintptr_t(0);
     }
     // Takes the other's ranges after these.
-    void Append(const TRangeNotes& o) { FRanges.insert(FRanges.end(), o.FRanges.begin(), o.FRanges.end()); }
+    void Append(const TRangeNotes& o) noexcept {
+        try {
+            FRanges.insert(FRanges.end(), o.FRanges.begin(), o.FRanges.end());
+        } catch (...) {
+        }
+    }
     const std::vector<uintptr_t>& Ranges() const noexcept { return FRanges; }
 
 private:
@@ -55,8 +65,9 @@ inline constexpr size_t kMinRanges = 16;
 // pages) runs on a thread of its own, so that the caller goes on at once;
 // where the system offers no huge pages nothing changes. Ranges are asked
 // for once per process: a range that was given back and mapped again
-// meanwhile stays as the system maps it.
-size_t Settle(const std::vector<uintptr_t>& ranges);
+// meanwhile stays as the system maps it. Nothing is asked for where memory
+// for the requests runs short.
+size_t Settle(const std::vector<uintptr_t>& ranges) noexcept;
 // Returns once the system has taken every request made so far.
 void WaitSettled();
 
