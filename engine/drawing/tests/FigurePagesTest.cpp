@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -66,20 +67,27 @@ TEST(FigurePages, NotesKeepEachRangeOnceInARow) {
 }
 
 // The records keep every byte when their ranges are collapsed, and each
-// range is asked for once; unmapped ranges and small drawings are not asked
-// for at all.
+// range is asked for once; unmapped ranges and records over fewer ranges
+// than the least are not asked for at all.
 TEST(FigurePages, SettleKeepsContentsAndAsksOnce) {
     std::vector<uintptr_t> unmapped;
     for (uintptr_t r = 1; r <= kMinRanges + 4; ++r)
         unmapped.push_back(r); // the lowest addresses are never mapped
     EXPECT_EQ(Settle(unmapped), 0u);
-    EXPECT_EQ(Settle(std::vector<uintptr_t>(unmapped.begin(), unmapped.begin() + kMinRanges - 1)), 0u);
 
     TRecords records(size_t(64) << 20);
     TRangeNotes notes;
     for (unsigned char* b : records.Blocks)
         notes.NoteArray(b, 96);
+    // Records over fewer ranges than the least are left as they are.
+    std::vector<uintptr_t> few(notes.Ranges());
+    std::sort(few.begin(), few.end());
+    few.erase(std::unique(few.begin(), few.end()), few.end());
+    ASSERT_GE(few.size(), kMinRanges);
+    few.resize(kMinRanges - 1);
     const size_t before = SettledRanges();
+    EXPECT_EQ(Settle(few), 0u);
+    EXPECT_EQ(SettledRanges(), before);
     const size_t asked = Settle(notes.Ranges());
     // The records read and written while the system works on their pages.
     EXPECT_TRUE(records.Intact());
