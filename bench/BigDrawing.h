@@ -4,6 +4,7 @@
 // 50k arcs, 50k texts, a fifth of the texts turned; 64 layers, solid and
 // dashed styles), shown on 4000 x 3000 pixels.
 #include "engine/dov/DovFile.h"
+#include "engine/drawing/FigurePages.h"
 #include "engine/render/AreaIndex.h"
 #include "platform/sys/Codec.h"
 #include "plot/Plotan.h"
@@ -109,6 +110,8 @@ inline TBig Build(int64_t total) {
         }
     }
     brelUpdateDRect(b.plot, 1000);
+    // Timed plots meet the records on the huge pages the index asked for.
+    figure_pages::WaitSettled();
     return b;
 }
 

@@ -4,7 +4,7 @@
 // beside copying them, and beside an independent Cyrus-Beck clipper. The
 // lines wholly inside twice: at random, and in the order a drawing holds
 // them (chains of short segments), the latter also as the exports take
-// them, runs gathered from a figure chain and cut in one call. Then
+// them, runs gathered from a figure chain, each line cut as the walk meets it. Then
 // a 100 km alignment of 3,000 elements divided at 0.5 m through the piece
 // exports beside evaluating the same stations one by one.
 #include "Ratio.h"
@@ -222,7 +222,7 @@ BENCHMARK(BM_CopyInsideRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The lines in drawing order: clipped as runs on an array, and as the
 // exports take them from a figure chain (headers apart from their data, a
-// run gathered and cut in one call, each line's pieces read), beside the
+// run gathered, each line cut as the walk meets it, each line's pieces read), beside the
 // same walk copying each run and its ends.
 void BM_ClipDrawnRuns(benchmark::State& state) {
     ClipRuns(state, Figures().drawn);

@@ -444,20 +444,23 @@ std::vector<TMgrPointX> Reduced(const TMgrCtrl* c, const TMgrPointX* pts, int n,
     return r;
 }
 
-// Their length alone; with the length of each segment (pts[k - 1], pts[k])
-// in segments[k - 1], as std::hypot gives it, for the dash walk.
-double ReducedLength(const TMgrCtrl* c, const TMgrPointX* pts, int n, std::vector<double>& segments) {
-    segments.assign(static_cast<std::size_t>(n - 1), std::numeric_limits<double>::quiet_NaN());
-    const double length = WalkReduced(
-        c, pts, n, [](const TMgrPointX&) {},
-        [&](int k, double d) { segments[static_cast<std::size_t>(k - 1)] = d; });
-    // The segments from a point left out, measured apart.
+// Their length alone.
+double ReducedLength(const TMgrCtrl* c, const TMgrPointX* pts, int n) {
+    return WalkReduced(
+        c, pts, n, [](const TMgrPointX&) {}, [](int, double) {});
+}
+
+// The length of each segment (pts[k - 1], pts[k]) in segments[k - 1], as
+// std::hypot gives it, for the dash walk; gives their sum.
+double SegmentLengths(const TMgrPointX* pts, int n, std::vector<double>& segments) {
+    segments.resize(static_cast<std::size_t>(n - 1));
+    double sum = 0;
     for (int k = 1; k < n; ++k) {
-        double& d = segments[static_cast<std::size_t>(k - 1)];
-        if (std::isnan(d))
-            d = std::hypot(pts[k].X - pts[k - 1].X, pts[k].Y - pts[k - 1].Y);
+        const double d = std::hypot(pts[k].X - pts[k - 1].X, pts[k].Y - pts[k - 1].Y);
+        segments[static_cast<std::size_t>(k - 1)] = d;
+        sum += d;
     }
-    return length;
+    return sum;
 }
 
 void ThinSolidPolyline(TMgrCtrl* c, const TMgrPointX* pts, int n) {
@@ -591,8 +594,14 @@ std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
         if (!Wide(ctl)) {
             // One buffer per thread, as for the device points.
             thread_local std::vector<double> segments;
-            const double length = ReducedLength(ctl, pts, count, segments);
-            if (!(length / total < 10000))
+            // The points kept by the half-pixel tolerance make a path no
+            // longer than all of them (a chord is no longer than the points
+            // between its ends; the sums' rounding lies far below the
+            // margin): a length of all well below the bound decides alone.
+            const double all = SegmentLengths(pts, count, segments);
+            const bool within =
+                all / total < 10000 * (1 - 1e-6) || ReducedLength(ctl, pts, count) / total < 10000;
+            if (!within)
                 ThinSolidPolyline(ctl, pts, count);
             else
                 for (std::int32_t k = 1; k < count; ++k)

@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
+#include "engine/drawing/FigurePages.h"
 #include "engine/render/FigureRect.h"
 #include "engine/render/ParallelFor.h"
 #include "engine/render/PlotSwitches.h"
@@ -1028,6 +1029,27 @@ private:
 
 std::atomic<uint64_t> gRectWalks{0}, gRectRemembered{0}, gRectStepsSkipped{0}, gRectStepsRan{0}, gRefills{0};
 
+// Notes the memory a figure's plot reads: its header, record, text and
+// points.
+void NoteFigureMemory(figure_pages::TRangeNotes& notes, const THeader* h) {
+    notes.Note(h);
+    const void* data = h->lpData;
+    if (!data)
+        return;
+    notes.Note(data);
+    const TPolyLine* p = nullptr;
+    if (h->nType == BREL_POLYLINE || h->nType == BREL_POLYLINE_DIV)
+        p = static_cast<const TPolyLine*>(data);
+    else if (h->nType == BREL_CIRCLE)
+        p = &static_cast<const TCircle*>(data)->PlotPoly;
+    else if (h->nType == BREL_TEXT) {
+        if (const char* str = static_cast<const TText*>(data)->lpStr)
+            notes.Note(str);
+    }
+    if (p && p->lpPoint && p->nN > 0)
+        notes.NoteArray(p->lpPoint, size_t(p->nN) * sizeof(TPointX));
+}
+
 void UpdateOneDRect(TPlotCtl* plot, int32_t scale, THeader* h) {
     if (!h)
         return;
@@ -1946,12 +1968,23 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
                     own.push_back(h);
             }
         }
+        // The memory the figures lie in, noted as each is renewed: a full
+        // refill asks for huge pages under it.
+        static thread_local std::vector<figure_pages::TRangeNotes> notesList;
+        std::vector<figure_pages::TRangeNotes>& notes = notesList;
+        notes.resize(size_t((int64_t(own.size()) + kFigureRun - 1) / kFigureRun) + 1);
+        for (figure_pages::TRangeNotes& n : notes)
+            n.Clear();
         if (!own.empty())
             ParallelForRuns(static_cast<int64_t>(own.size()), kFigureRun, [&](int64_t start, int64_t end) {
-                for (int64_t k = start; k < end; ++k)
+                figure_pages::TRangeNotes& note = notes[size_t(start / kFigureRun)];
+                for (int64_t k = start; k < end; ++k) {
                     UpdateOneDRect(plot, scale, own[size_t(k)]);
+                    NoteFigureMemory(note, own[size_t(k)]);
+                }
             });
         own.clear();
+        figure_pages::TRangeNotes& serialNotes = notes.back();
         TDRect ext{};
         bool first = true;
         size_t index = 0;
@@ -1963,8 +1996,10 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
         for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
             int32_t layer = -1;
             for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
-                if (index >= done.size() || !done[index])
+                if (index >= done.size() || !done[index]) {
                     UpdateOneDRect(plot, scale, h);
+                    NoteFigureMemory(serialNotes, h);
+                }
                 if (int32_t(h->nLayer) != layer) {
                     layer = h->nLayer;
                     runAt = index;
@@ -2002,6 +2037,9 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             gRefills.fetch_add(1, std::memory_order_relaxed);
             RebuildHeaderAreas(plot, all);
             plot->nRangeFlg = 1;
+            for (size_t k = 0; k + 1 < notes.size(); ++k)
+                serialNotes.Append(notes[k]);
+            figure_pages::Settle(serialNotes.Ranges());
         }
         std::lock_guard<std::mutex> lock(gRefillMutex);
         if (refill) {

@@ -1,8 +1,8 @@
 #pragma once
 // Plain lines of a figure chain cut a run at a time: a writer walking a
 // block's figures takes the lines that follow each other (those its own
-// filters pass, of one item) and cuts them in one call, then writes each
-// line's pieces in chain order, so that the output is what cutting and
+// filters pass, of one item), cutting each as the walk meets it, then
+// writes each line's pieces in chain order, so that the output is what cutting and
 // writing line by line gives.
 #include "engine/drawing/BrelFigure.h"
 #include "export/clip/RegionClip.h"
@@ -20,17 +20,17 @@ public:
     static constexpr size_t kMaxRun = 256;
 
     // From h on, the headers Take accepts (each a plain line with data),
-    // at most kMaxRun, cut by item in one call; the first header not taken
+    // at most kMaxRun, each cut by item as the walk meets it; the first header not taken
     // (h itself when Take refuses it).
     template <class TTake> THeader* Clip(const TBlockFieldItem& item, THeader* h, TTake&& take) {
         FHeads.clear();
-        FLines.clear();
+        // Each line is cut as the walk meets it: the cut's work goes on
+        // while the walk waits for the next figure.
+        FCut.Start(item, FPieces, FEnds);
         for (; h && FHeads.size() < kMaxRun && take(h); h = h->lpNext) {
             FHeads.push_back(h);
-            FLines.push_back(static_cast<const TLine*>(h->lpData));
+            FCut.Add(*static_cast<const TLine*>(h->lpData));
         }
-        if (!FHeads.empty())
-            dclpLinesClp(item, std::span<const TLine* const>(FLines), FPieces, FEnds);
         return h;
     }
     // A writer's step over a figure chain: h written by One(h); or, when h
@@ -62,7 +62,7 @@ public:
 
 private:
     std::vector<THeader*> FHeads;
-    std::vector<const TLine*> FLines;
+    TLinePiecesCut FCut;
     std::vector<TLine> FPieces;
     std::vector<uint32_t> FEnds;
 };

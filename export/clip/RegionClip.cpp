@@ -601,6 +601,16 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine* const> lin
     LinesClp(item, lines.data(), lines.size(), pieces, ends);
 }
 
+void TLinePiecesCut::AddOther(const TLine& l) {
+    if (FWindows->Whole || FWindows->Clear.Around(l.dX1, l.dY1, l.dX2, l.dY2, FRect)) {
+        FPieces->push_back(l);
+    } else {
+        dclpLineClp(*FItem, l, FCut);
+        FPieces->insert(FPieces->end(), FCut.begin(), FCut.end());
+    }
+    FEnds->push_back(uint32_t(FPieces->size()));
+}
+
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out) {
     out.clear();
     const TClipPoly& f = item.Windows().Field;

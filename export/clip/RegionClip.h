@@ -48,6 +48,42 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine> lines, std
 // The same over the lines' addresses (a figure chain's own data).
 void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine* const> lines,
                   std::vector<TLine>& pieces, std::vector<uint32_t>& ends);
+// Lines cut one after the other as a walk meets them, into pieces and ends
+// as dclpLinesClp gives them for the run of those lines. A line within the
+// large rectangle of clear cells the last lines lay in is stored as it is
+// (four comparisons, made while the walk waits for its next figure); any
+// other takes the line-by-line rule.
+class TLinePiecesCut {
+public:
+    // A new run cut by item into pieces and ends (both emptied; their room
+    // is kept).
+    void Start(const TBlockFieldItem& item, std::vector<TLine>& pieces, std::vector<uint32_t>& ends) {
+        FItem = &item;
+        FWindows = &item.Windows();
+        FPieces = &pieces;
+        FEnds = &ends;
+        pieces.clear();
+        ends.clear();
+        FRect = TClearRect{};
+    }
+    void Add(const TLine& l) {
+        if (TClearGrid::Within(FRect, l.dX1, l.dY1, l.dX2, l.dY2)) [[likely]] {
+            FPieces->push_back(l);
+            FEnds->push_back(uint32_t(FPieces->size()));
+            return;
+        }
+        AddOther(l);
+    }
+
+private:
+    void AddOther(const TLine& l);
+    const TBlockFieldItem* FItem = nullptr;
+    const TFieldWindows* FWindows = nullptr;
+    std::vector<TLine>* FPieces = nullptr;
+    std::vector<uint32_t>* FEnds = nullptr;
+    TClearRect FRect;
+    std::vector<TLine> FCut;
+};
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out);
 bool dclpArcClp(const TBlockFieldItem& item, const TCircle& arc, std::vector<TCircle>& out,
                 TClipWindowTransform transform = nullptr, const void* data = nullptr);

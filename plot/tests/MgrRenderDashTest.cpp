@@ -396,5 +396,73 @@ TEST(DashedPlotPixels, EqualTheDashByDashWalk) {
     }
 }
 
+// Polylines about as long as 10000 repeats of the pattern, on either side of
+// that bound (dashed below it, solid above): zigzags through the view, and
+// lines with a burst of points stepping back and forth within half a pixel
+// in their middle, so that all their points run far longer than the points
+// kept do (dashed while those kept stay below the bound).
+TEST(DashedPlotPixels, PathsNearTheRepeatBound) {
+    kel::testing::EnsureGuiApp();
+    const TView v{1000, 0, 0, 0, 0, 0, 0, 0, {-16383, -16383, 16383, 16383}};
+    const TPattern pat{2, {0.5, 0.5}};
+    struct TCase {
+        bool burst;
+        double f; // the length of all points over the bound
+    };
+    const TCase cases[] = {{false, 0.99}, {false, 0.9999999}, {false, 1.0000001}, {false, 1.01},
+                           {true, 0.5},   {true, 1.5},        {true, 3}};
+    const auto scene = [&](EPath path, const TCase& cs) {
+        gdi::TQtImageDevice dev(kW, kH);
+        TMgrCtrl c{};
+        SetUpView(c, &dev, v);
+        mgrSXFLineStyle(&c, 0, pat.count, pat.lens);
+        mgrSetPen(&c, 1, gdi::TColorRef(0x203040));
+        TLINEPTN probe{};
+        double total = 0;
+        FillLinePattern(&c, probe, total);
+        EXPECT_GT(total, 0);
+        const double bound = 10000 * total;
+        std::vector<TMgrPointX> pts;
+        if (!cs.burst) {
+            // Strokes of 90 m two pixels (half a metre) apart, joined at
+            // their ends, the last piece cut to the length.
+            pts.push_back({5, 5, 0});
+            double left = cs.f * bound;
+            for (int k = 0; left > 0; ++k) {
+                const TMgrPointX b = pts.back();
+                const double d = std::min(k % 2 ? 0.5 : 90.0, left);
+                if (k % 2)
+                    pts.push_back({b.X, b.Y + d, 0});
+                else
+                    pts.push_back({k % 4 ? b.X - d : b.X + d, b.Y, 0});
+                left -= d;
+            }
+        } else {
+            // A pixel is a quarter metre here: steps of 0.4 pixels.
+            const double jitter = 0.1;
+            pts.push_back({10, 30, 0});
+            const int n = int(cs.f * bound / jitter) + 2;
+            for (int k = 0; k < n; ++k)
+                pts.push_back({50 + (k % 2 ? jitter : 0), 30, 0});
+            pts.push_back({90, 30, 0});
+        }
+        TLINEPTN p{};
+        p.nCnt = -1;
+        if (path == EPath::Product)
+            mgrPolyline_Ptn(&c, std::int32_t(pts.size()), pts.data(), &p, 0);
+        else
+            RefPolyline(&c, int(pts.size()), pts.data(), p);
+        dev.End();
+        mgrInitClipRect();
+        mgrSetMgrOrg(0, 0);
+        return dev.Image().copy();
+    };
+    for (const TCase& cs : cases) {
+        const QImage ref = scene(EPath::Reference, cs);
+        EXPECT_GT(Ink(ref), 50) << cs.burst << " " << cs.f;
+        EXPECT_EQ(kel::testing::DifferingRows(scene(EPath::Product, cs), ref), "") << cs.burst << " " << cs.f;
+    }
+}
+
 } // namespace
 } // namespace kel::mgr

@@ -4,6 +4,8 @@
 // Cyrus-Beck clipper of this test's own.
 #include "export/clip/RegionClip.h"
 
+#include "export/clip/LineRuns.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -646,10 +648,20 @@ TEST(RegionClipTest, RunsOfLinesGiveTheOneByOnePieces) {
         if (order == 1)
             std::reverse(run.begin(), run.end());
         for (size_t k = 0; k < fast.size(); ++k) {
-            std::vector<TLine> pieces, one, full;
-            std::vector<uint32_t> ends;
+            std::vector<TLine> pieces, one, full, walked;
+            std::vector<uint32_t> ends, walkedEnds;
             dclpLinesClp(fast[k]->item, run, pieces, ends);
             ASSERT_EQ(ends.size(), run.size());
+            // Cut one by one as a walk meets them: the same pieces.
+            TLinePiecesCut cut;
+            cut.Start(fast[k]->item, walked, walkedEnds);
+            for (const TLine& l : run)
+                cut.Add(l);
+            ASSERT_EQ(walkedEnds, ends) << k;
+            ASSERT_EQ(walked.size(), pieces.size()) << k;
+            if (!pieces.empty()) {
+                EXPECT_EQ(std::memcmp(walked.data(), pieces.data(), pieces.size() * sizeof(TLine)), 0) << k;
+            }
             for (size_t i = 0; i < run.size(); ++i) {
                 const size_t n = order == 0 ? i : run.size() - 1 - i;
                 const char* what = n < std::size(cases) ? cases[n].what : "rotated field";
@@ -688,7 +700,8 @@ TEST(RegionClipTest, RunsOfLinesGiveTheOneByOnePieces) {
 // field with a hole, rotated fields with a sub window and clip-out windows,
 // and an item without clipping: every line's pieces are those it gives
 // alone, with the cells and with the full test of every window, from an
-// array of lines and from their addresses.
+// array of lines, from their addresses and from a figure chain a run at a
+// time (each line cut as the walk meets it).
 TEST(RegionClipTest, RunsInDrawingOrderGiveTheOneByOnePieces) {
     std::mt19937 rng(41);
     std::uniform_real_distribution<double> unit(-1, 1), pos(0, 1);
@@ -753,6 +766,7 @@ TEST(RegionClipTest, RunsInDrawingOrderGiveTheOneByOnePieces) {
         }
         std::vector<TLine> all, one, full, byAddress;
         std::vector<uint32_t> ends, endsByAddress;
+        TLineRunClip walk;
         // Runs of every length the exports hand over, and longer.
         for (size_t from = 0, len = 1; from < run.size(); from += len, len = len * 3 % 700 + 1) {
             const auto part = std::span(run).subspan(from, std::min(len, run.size() - from));
@@ -767,6 +781,28 @@ TEST(RegionClipTest, RunsInDrawingOrderGiveTheOneByOnePieces) {
             ASSERT_EQ(endsByAddress, ends);
             ASSERT_EQ(byAddress.size(), all.size());
             ASSERT_EQ(std::memcmp(byAddress.data(), all.data(), all.size() * sizeof(TLine)), 0);
+            // Taken from a figure chain a run at a time, as the exports
+            // take them, the same pieces.
+            std::vector<THeader> heads(part.size());
+            for (size_t i = 0; i < part.size(); ++i) {
+                heads[i].nType = BREL_LINE;
+                heads[i].lpData = const_cast<TLine*>(&part[i]);
+                heads[i].lpNext = i + 1 < part.size() ? &heads[i + 1] : nullptr;
+            }
+            std::vector<TLine> chained;
+            std::vector<uint32_t> chainedEnds;
+            for (THeader* h = heads.data(); h;) {
+                h = walk.Clip(f.fast->item, h, [](const THeader*) { return true; });
+                for (size_t i = 0; i < walk.Count(); ++i) {
+                    const std::span<const TLine> got = walk.Pieces(i);
+                    chained.insert(chained.end(), got.begin(), got.end());
+                    chainedEnds.push_back(uint32_t(chained.size()));
+                }
+            }
+            ASSERT_EQ(chainedEnds, ends);
+            if (!all.empty()) {
+                ASSERT_EQ(std::memcmp(chained.data(), all.data(), all.size() * sizeof(TLine)), 0);
+            }
             for (size_t i = 0; i < part.size(); ++i) {
                 const uint32_t b = i ? ends[i - 1] : 0;
                 dclpLineClp(f.fast->item, part[i], one);
