@@ -964,22 +964,25 @@ void TAOMesh::Assign() {
     FAssigned = true;
 }
 
-bool TAOMesh::GetTin(TPolylineList& AList, std::int32_t nAttr) {
-    AList.Clear();
+std::span<const TPointX> TAOMesh::TinCorners(std::int32_t nAttr) {
     // The assignment does not depend on the tag asked for: it is made once
     // and read for each tag until the mesh or its areas are handed out.
     if (!FAssigned)
         Assign();
     const auto tagged = FByTag.find(nAttr);
     if (tagged == FByTag.end())
-        return false;
+        return {};
     // Every face assigned had three corners (the assignment takes no other).
-    for (std::size_t i = tagged->second.first; i < tagged->second.second; i += 3) {
-        const TPointX* c = &FCorners[i];
-        // One block of three points (pushing them one by one grows it
-        // three times).
-        AList.Items(AList.Add()).Points().assign(c, c + 3);
-    }
+    return {FCorners.data() + tagged->second.first, tagged->second.second - tagged->second.first};
+}
+
+bool TAOMesh::GetTin(TPolylineList& AList, std::int32_t nAttr) {
+    AList.Clear();
+    const std::span<const TPointX> c = TinCorners(nAttr);
+    // One block of three points a triangle (pushing them one by one grows
+    // it three times).
+    for (std::size_t i = 0; i + 3 <= c.size(); i += 3)
+        AList.Items(AList.Add()).Points().assign(c.data() + i, c.data() + i + 3);
     return AList.Count() > 0;
 }
 

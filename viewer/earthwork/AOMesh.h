@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -232,6 +233,10 @@ public:
     void KeepVertexTree(std::unique_ptr<TVertexAVLTree> ATree);
     // The triangles of the areas tagged nAttr into AList (emptied first).
     bool GetTin(TPolylineList& AList, std::int32_t nAttr);
+    // The same triangles' corners in one array, three a triangle in the same
+    // order (empty for a tag no area has): no polyline made for each. Valid
+    // until the mesh or its areas are handed out again.
+    std::span<const TPointX> TinCorners(std::int32_t nAttr);
     // Draws the triangles: with colouring and areas, each face given to an
     // area in the area's layer, line number and lower colour, then every
     // other face in colour 7 on layer 0; otherwise the plain triangulation.

@@ -24,6 +24,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -729,7 +730,14 @@ TEST(NrMesh, GetTinGivesTheCornersOfEachTagsFacesInOrder) {
                     EXPECT_TRUE(before[tag][static_cast<std::size_t>(3 * j + c)] == w) << tag << " " << j;
                     EXPECT_EQ(std::memcmp(&t[j][c], &w, sizeof w), 0);
                 }
+            // The same corners in one array.
+            const std::span<const TPointX> flat = m.TinCorners(tag);
+            ASSERT_EQ(flat.size(), pts.size()) << tag;
+            EXPECT_EQ(std::memcmp(flat.data(), pts.data(), pts.size() * sizeof(TPointX)), 0) << tag;
         }
+        EXPECT_TRUE(m.TinCorners(0x7fff).empty());
+        TPolylineList none;
+        EXPECT_FALSE(m.GetTin(none, 0x7fff));
     }
 }
 
