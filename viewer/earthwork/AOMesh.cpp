@@ -871,7 +871,27 @@ bool TAOMesh::AssignCompact() {
     FAreaList.CalcBoundsRect();
     const std::int32_t counter = FTempCounter;
     std::int32_t lv = FAreaList.Items(0).Lv;
-    for (int k = 0; k < FAreaList.Count(); ++k) {
+    const int areas = FAreaList.Count();
+    for (int k = 0; k < areas; ++k) {
+        // The areas lie apart on the heap, their vertex lists and vertices
+        // apart again, and a long mesh has far more of them than the
+        // caches hold: the area four on, the vertex list of the one three
+        // on, its vertices two on and their places in the copy one on are
+        // fetched ahead (a fetch changes nothing).
+        if (k + 4 < areas) {
+            const TAOMeshPolyline& a = FAreaList.Items(k + 4);
+            __builtin_prefetch(&a.Lv);
+            __builtin_prefetch(&a.VertexItems());
+        }
+        if (k + 3 < areas && FAreaList.Items(k + 3).VertexCount() > 0)
+            __builtin_prefetch(FAreaList.Items(k + 3).VertexItems().data());
+        if (k + 2 < areas)
+            for (const TVertexItem* v : FAreaList.Items(k + 2).VertexItems())
+                __builtin_prefetch(&v->Attr);
+        if (k + 1 < areas)
+            for (const TVertexItem* v : FAreaList.Items(k + 1).VertexItems())
+                if (const int a = v->Attr; a >= 0 && static_cast<std::size_t>(a) < verts.size())
+                    __builtin_prefetch(&c.EdgeStart[static_cast<std::size_t>(a)]);
         const TAOMeshPolyline& A = FAreaList.Items(k);
         if (A.Lv != lv) {
             release();

@@ -71,6 +71,7 @@ public:
     }
     TVertexItem* GetVertexItems(int Idx) const { return FVertexList.at(static_cast<std::size_t>(Idx)); }
     int VertexCount() const noexcept { return static_cast<int>(FVertexList.size()); }
+    const std::vector<TVertexItem*>& VertexItems() const noexcept { return FVertexList; }
     void CalcBoundsRect();
     // X and Y bounds of the vertex items (min X, min Y, max X, max Y).
     const double* BoundsRect() const noexcept { return FRect; }
