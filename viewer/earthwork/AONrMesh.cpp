@@ -429,6 +429,10 @@ bool TAONrMeshs::MakeOutline(TMakePolyline* AOuter) const {
         return false;
     // Points put in front are gathered in reverse and joined at the end.
     std::vector<TPointX> front, back;
+    // Each section gives a point or two to either side as a rule: grown
+    // once, not doubling through blocks of the size of the whole outline.
+    front.reserve(2 * FList.size() + 16);
+    back.reserve(FList.size() + 16);
     TMakePolyline Cur, Prev;
     FList[0]->MakeLineInto(Cur, false);
     for (int i = 0; i < Cur.Count(); ++i)
@@ -457,6 +461,7 @@ bool TAONrMeshs::MakeOutline(TMakePolyline* AOuter) const {
     for (int i = 1; i <= Prev.Count() - 2; ++i)
         back.push_back(Prev[i]);
     std::vector<TPointX>& pts = AOuter->Points();
+    pts.reserve(pts.size() + front.size() + back.size());
     pts.insert(pts.begin(), front.rbegin(), front.rend());
     pts.insert(pts.end(), back.begin(), back.end());
     AOuter->Optimization(0);
