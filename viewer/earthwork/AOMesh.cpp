@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 namespace kel {
 
@@ -261,9 +263,50 @@ bool TAOMeshPolyline::VertexOnlineCheck(double x, double y) const {
     return false;
 }
 
+TAOMeshPolyline* TAOMeshPolylineList::Make() {
+    if (FBlocks.empty() || FUsed == FBlocks.back().second) {
+        // Blocks of 8 slots at first, doubling up to 1024.
+        const std::size_t n = FBlocks.empty() ? 8 : std::min<std::size_t>(2 * FBlocks.back().second, 1024);
+        FBlocks.reserve(FBlocks.size() + 1);
+        FBlocks.emplace_back(std::allocator<TAOMeshPolyline>().allocate(n), n);
+        FUsed = 0;
+    }
+    TAOMeshPolyline* p = new (FBlocks.back().first + FUsed) TAOMeshPolyline();
+    ++FUsed;
+    return p;
+}
+
+void TAOMeshPolylineList::Swap(TAOMeshPolylineList& Other) noexcept {
+    FList.swap(Other.FList);
+    FBlocks.swap(Other.FBlocks);
+    std::swap(FUsed, Other.FUsed);
+}
+
 int TAOMeshPolylineList::Add() {
-    FList.push_back(std::make_unique<TAOMeshPolyline>());
+    FList.push_back(nullptr);
+    try {
+        FList.back() = Make();
+    } catch (...) {
+        FList.pop_back();
+        throw;
+    }
     return Count() - 1;
+}
+
+void TAOMeshPolylineList::Delete(int idx) {
+    TAOMeshPolyline* p = &Items(idx);
+    FList.erase(FList.begin() + idx);
+    p->~TAOMeshPolyline();
+}
+
+void TAOMeshPolylineList::Clear() noexcept {
+    for (TAOMeshPolyline* p : FList)
+        p->~TAOMeshPolyline();
+    FList.clear();
+    for (const auto& [b, n] : FBlocks)
+        std::allocator<TAOMeshPolyline>().deallocate(b, n);
+    FBlocks.clear();
+    FUsed = 0;
 }
 
 int TAOMeshPolylineList::Find(std::int32_t nTag, bool FromEnd) const {
@@ -319,8 +362,8 @@ int TAOMeshPolylineList::Add(const TMakePolyline* APoly) {
 void TAOMeshPolylineList::AddLines(const TAOMeshPolylineList* aLines) {
     if (!aLines || aLines == this)
         return;
-    for (const auto& p : aLines->FList)
-        Add(p.get());
+    for (const TAOMeshPolyline* p : aLines->FList)
+        Add(p);
 }
 
 void TAOMeshPolylineList::AddLines(const TPolylineList* aLines) {
@@ -358,14 +401,13 @@ void TAOMeshPolylineList::LoadFromStream(TStream& S) {
     // A block holds its length and at least the count and fixed fields.
     if (n < 0 || n > BytesLeft(S) / (4 + 4 + kFixedTail))
         throw EReadError("mesh polyline count " + std::to_string(n) + " beyond the data");
-    std::vector<std::unique_ptr<TAOMeshPolyline>> list;
-    list.reserve(static_cast<std::size_t>(n));
+    TAOMeshPolylineList list;
+    list.FList.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
-        auto p = std::make_unique<TAOMeshPolyline>();
-        ReadBlock(S, [&](TStream& B) { p->LoadFromStream(B); });
-        list.push_back(std::move(p));
+        TAOMeshPolyline& p = list.AddItem();
+        ReadBlock(S, [&](TStream& B) { p.LoadFromStream(B); });
     }
-    FList.swap(list);
+    Swap(list);
 }
 
 void TAOMeshPolylineList::SaveDebugText(const std::string& AFile) const {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -88,9 +89,15 @@ private:
     double FBucketX0 = 0, FBucketW = 0;
 };
 
+// The list's polylines lie side by side in blocks of slots it keeps until
+// Clear: a mesh has tens of thousands of small areas, each else a heap
+// object of its own, and the area pass reads them in list order. A
+// polyline keeps its address until it is deleted; a deleted one's slot
+// stays unused until Clear.
 class TAOMeshPolylineList {
 public:
     TAOMeshPolylineList() = default;
+    ~TAOMeshPolylineList() { Clear(); }
     TAOMeshPolylineList(const TAOMeshPolylineList&) = delete;
     TAOMeshPolylineList& operator=(const TAOMeshPolylineList&) = delete;
 
@@ -105,8 +112,8 @@ public:
     int Add(const TMakePolyline* APoly);
     void AddLines(const TAOMeshPolylineList* aLines);
     void AddLines(const TPolylineList* aLines);
-    void Delete(int idx) { FList.erase(FList.begin() + (static_cast<void>(Items(idx)), idx)); }
-    void Clear() { FList.clear(); }
+    void Delete(int idx);
+    void Clear() noexcept;
     // The index of the first item with the tag, from the end when FromEnd.
     int Find(std::int32_t nTag, bool FromEnd) const;
     // The last item with the tag, or (always with Force) a new one.
@@ -129,7 +136,12 @@ public:
     int PolyInPolygonRadius(const TMakePolyline* APoly) const;
 
 private:
-    std::vector<std::unique_ptr<TAOMeshPolyline>> FList;
+    // A new polyline in the next free slot.
+    TAOMeshPolyline* Make();
+    void Swap(TAOMeshPolylineList& Other) noexcept;
+    std::vector<TAOMeshPolyline*> FList;
+    std::vector<std::pair<TAOMeshPolyline*, std::size_t>> FBlocks; // start, slots
+    std::size_t FUsed = 0;                                         // slots of the last block taken
 };
 
 // Collects the vertices (merged by the vertex index) and the edges of the
