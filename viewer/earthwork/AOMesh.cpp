@@ -528,6 +528,11 @@ TVertexItem* TAOMakeMeshVertexClass::FindSeen(double x, double y, double z) cons
     }
 }
 
+void TAOMakeMeshVertexClass::FetchAhead(const TPointX& P) const noexcept {
+    if (!FSeen.empty())
+        __builtin_prefetch(&FSeen[PointHash(P.dX, P.dY, P.dZ) & (FSeen.size() - 1)]);
+}
+
 void TAOMakeMeshVertexClass::AddSeen(double x, double y, double z, TVertexItem* v) {
     if ((FSeenCount + 1) * 2 > FSeen.size()) {
         std::vector<TSeen> old(std::max<std::size_t>(1024, FSeen.size() * 2));

@@ -163,6 +163,9 @@ public:
     // A plain polyline's points and edges as AddEdgePolyline takes them (no
     // vertex items are kept with it).
     void AddEdgeLine(const TMakePolyline& Line, bool HardEdge);
+    // Asks for the place P's search starts at to be fetched, for a point
+    // collected soon after (a fetch changes nothing).
+    void FetchAhead(const TPointX& P) const noexcept;
     // For each point of the polyline collected last, its vertex when that
     // has exactly the point's coordinates, else null.
     const std::vector<TVertexItem*>& Exact() const noexcept { return FExact; }

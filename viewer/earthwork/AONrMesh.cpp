@@ -353,6 +353,23 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
     };
     for (std::size_t k = 1; k < FList.size(); ++k) {
         const TAONrMeshLineList &P = *FList[k - 1], &C = *FList[k];
+        // The next section's points are met first in the next pair: the
+        // table places their searches start at are fetched meanwhile.
+        if (k + 1 < FList.size()) {
+            const TAONrMeshLineList& N = *FList[k + 1];
+            if (N.IsHogo())
+                for (const TPointX* p : {&N.Hogo1(), &N.Hogo2(), &N.Rohai1(), &N.Rohai2()})
+                    V.FetchAhead(*p);
+            for (int j = 0; j < N.Count(); ++j) {
+                const TAONrMeshLine& t = N.GetItems(j);
+                V.FetchAhead(t.NrPnt1());
+                V.FetchAhead(t.NrPnt2());
+                if (t.IsKdn()) {
+                    V.FetchAhead(t.KdnPnt1());
+                    V.FetchAhead(t.KdnPnt2());
+                }
+            }
+        }
         if (P.IsHogo() || C.IsHogo()) {
             if (P.IsRohai() || C.IsRohai())
                 edges({P.Hogo1(), P.Hogo2(), P.Rohai1(), P.Rohai2()},
