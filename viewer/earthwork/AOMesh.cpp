@@ -920,11 +920,11 @@ bool TAOMesh::AssignCompact() {
     std::int32_t lv = FAreaList.Items(0).Lv;
     const int areas = FAreaList.Count();
     for (int k = 0; k < areas; ++k) {
-        // The areas lie apart on the heap, their vertex lists and vertices
-        // apart again, and a long mesh has far more of them than the
-        // caches hold: the area four on, the vertex list of the one three
-        // on, its vertices two on and their places in the copy one on are
-        // fetched ahead (a fetch changes nothing).
+        // The areas' vertex lists and their vertices lie apart on the
+        // heap, and a long mesh has far more of them than the caches hold:
+        // the area four on, the vertex list of the one three on, its
+        // vertices two on and their places in the copy one on are fetched
+        // ahead (a fetch changes nothing).
         if (k + 4 < areas) {
             const TAOMeshPolyline& a = FAreaList.Items(k + 4);
             __builtin_prefetch(&a.Lv);
