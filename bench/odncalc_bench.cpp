@@ -289,11 +289,9 @@ void BM_TriangulateAndGetTin(benchmark::State& state) {
                 if (std::find(tags.begin(), tags.end(), t) == tags.end())
                     tags.push_back(t);
             }
-            for (std::int32_t t : tags) {
-                TPolylineList l;
-                mesh->GetTin(l, t);
-                tris += l.Count();
-            }
+            // Each tag's triangles as the mesh's one array of corners.
+            for (std::int32_t t : tags)
+                tris += static_cast<std::int64_t>(mesh->TinCorners(t).size() / 3);
         }
     }
     state.counters["triangles"] = static_cast<double>(tris) / static_cast<double>(state.iterations());

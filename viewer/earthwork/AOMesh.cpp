@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 namespace kel {
 
@@ -261,9 +263,50 @@ bool TAOMeshPolyline::VertexOnlineCheck(double x, double y) const {
     return false;
 }
 
+TAOMeshPolyline* TAOMeshPolylineList::Make() {
+    if (FBlocks.empty() || FUsed == FBlocks.back().second) {
+        // Blocks of 8 slots at first, doubling up to 1024.
+        const std::size_t n = FBlocks.empty() ? 8 : std::min<std::size_t>(2 * FBlocks.back().second, 1024);
+        FBlocks.reserve(FBlocks.size() + 1);
+        FBlocks.emplace_back(std::allocator<TAOMeshPolyline>().allocate(n), n);
+        FUsed = 0;
+    }
+    TAOMeshPolyline* p = new (FBlocks.back().first + FUsed) TAOMeshPolyline();
+    ++FUsed;
+    return p;
+}
+
+void TAOMeshPolylineList::Swap(TAOMeshPolylineList& Other) noexcept {
+    FList.swap(Other.FList);
+    FBlocks.swap(Other.FBlocks);
+    std::swap(FUsed, Other.FUsed);
+}
+
 int TAOMeshPolylineList::Add() {
-    FList.push_back(std::make_unique<TAOMeshPolyline>());
+    FList.push_back(nullptr);
+    try {
+        FList.back() = Make();
+    } catch (...) {
+        FList.pop_back();
+        throw;
+    }
     return Count() - 1;
+}
+
+void TAOMeshPolylineList::Delete(int idx) {
+    TAOMeshPolyline* p = &Items(idx);
+    FList.erase(FList.begin() + idx);
+    p->~TAOMeshPolyline();
+}
+
+void TAOMeshPolylineList::Clear() noexcept {
+    for (TAOMeshPolyline* p : FList)
+        p->~TAOMeshPolyline();
+    FList.clear();
+    for (const auto& [b, n] : FBlocks)
+        std::allocator<TAOMeshPolyline>().deallocate(b, n);
+    FBlocks.clear();
+    FUsed = 0;
 }
 
 int TAOMeshPolylineList::Find(std::int32_t nTag, bool FromEnd) const {
@@ -319,8 +362,8 @@ int TAOMeshPolylineList::Add(const TMakePolyline* APoly) {
 void TAOMeshPolylineList::AddLines(const TAOMeshPolylineList* aLines) {
     if (!aLines || aLines == this)
         return;
-    for (const auto& p : aLines->FList)
-        Add(p.get());
+    for (const TAOMeshPolyline* p : aLines->FList)
+        Add(p);
 }
 
 void TAOMeshPolylineList::AddLines(const TPolylineList* aLines) {
@@ -358,14 +401,13 @@ void TAOMeshPolylineList::LoadFromStream(TStream& S) {
     // A block holds its length and at least the count and fixed fields.
     if (n < 0 || n > BytesLeft(S) / (4 + 4 + kFixedTail))
         throw EReadError("mesh polyline count " + std::to_string(n) + " beyond the data");
-    std::vector<std::unique_ptr<TAOMeshPolyline>> list;
-    list.reserve(static_cast<std::size_t>(n));
+    TAOMeshPolylineList list;
+    list.FList.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
-        auto p = std::make_unique<TAOMeshPolyline>();
-        ReadBlock(S, [&](TStream& B) { p->LoadFromStream(B); });
-        list.push_back(std::move(p));
+        TAOMeshPolyline& p = list.AddItem();
+        ReadBlock(S, [&](TStream& B) { p.LoadFromStream(B); });
     }
-    FList.swap(list);
+    Swap(list);
 }
 
 void TAOMeshPolylineList::SaveDebugText(const std::string& AFile) const {
@@ -484,6 +526,11 @@ TVertexItem* TAOMakeMeshVertexClass::FindSeen(double x, double y, double z) cons
             return e.v;
         }
     }
+}
+
+void TAOMakeMeshVertexClass::FetchAhead(const TPointX& P) const noexcept {
+    if (!FSeen.empty())
+        __builtin_prefetch(&FSeen[PointHash(P.dX, P.dY, P.dZ) & (FSeen.size() - 1)]);
 }
 
 void TAOMakeMeshVertexClass::AddSeen(double x, double y, double z, TVertexItem* v) {
@@ -871,7 +918,27 @@ bool TAOMesh::AssignCompact() {
     FAreaList.CalcBoundsRect();
     const std::int32_t counter = FTempCounter;
     std::int32_t lv = FAreaList.Items(0).Lv;
-    for (int k = 0; k < FAreaList.Count(); ++k) {
+    const int areas = FAreaList.Count();
+    for (int k = 0; k < areas; ++k) {
+        // The areas' vertex lists and their vertices lie apart on the
+        // heap, and a long mesh has far more of them than the caches hold:
+        // the area four on, the vertex list of the one three on, its
+        // vertices two on and their places in the copy one on are fetched
+        // ahead (a fetch changes nothing).
+        if (k + 4 < areas) {
+            const TAOMeshPolyline& a = FAreaList.Items(k + 4);
+            __builtin_prefetch(&a.Lv);
+            __builtin_prefetch(&a.VertexItems());
+        }
+        if (k + 3 < areas && FAreaList.Items(k + 3).VertexCount() > 0)
+            __builtin_prefetch(FAreaList.Items(k + 3).VertexItems().data());
+        if (k + 2 < areas)
+            for (const TVertexItem* v : FAreaList.Items(k + 2).VertexItems())
+                __builtin_prefetch(&v->Attr);
+        if (k + 1 < areas)
+            for (const TVertexItem* v : FAreaList.Items(k + 1).VertexItems())
+                if (const int a = v->Attr; a >= 0 && static_cast<std::size_t>(a) < verts.size())
+                    __builtin_prefetch(&c.EdgeStart[static_cast<std::size_t>(a)]);
         const TAOMeshPolyline& A = FAreaList.Items(k);
         if (A.Lv != lv) {
             release();
@@ -964,22 +1031,25 @@ void TAOMesh::Assign() {
     FAssigned = true;
 }
 
-bool TAOMesh::GetTin(TPolylineList& AList, std::int32_t nAttr) {
-    AList.Clear();
+std::span<const TPointX> TAOMesh::TinCorners(std::int32_t nAttr) {
     // The assignment does not depend on the tag asked for: it is made once
     // and read for each tag until the mesh or its areas are handed out.
     if (!FAssigned)
         Assign();
     const auto tagged = FByTag.find(nAttr);
     if (tagged == FByTag.end())
-        return false;
+        return {};
     // Every face assigned had three corners (the assignment takes no other).
-    for (std::size_t i = tagged->second.first; i < tagged->second.second; i += 3) {
-        const TPointX* c = &FCorners[i];
-        // One block of three points (pushing them one by one grows it
-        // three times).
-        AList.Items(AList.Add()).Points().assign(c, c + 3);
-    }
+    return {FCorners.data() + tagged->second.first, tagged->second.second - tagged->second.first};
+}
+
+bool TAOMesh::GetTin(TPolylineList& AList, std::int32_t nAttr) {
+    AList.Clear();
+    const std::span<const TPointX> c = TinCorners(nAttr);
+    // One block of three points a triangle (pushing them one by one grows
+    // it three times).
+    for (std::size_t i = 0; i + 3 <= c.size(); i += 3)
+        AList.Items(AList.Add()).Points().assign(c.data() + i, c.data() + i + 3);
     return AList.Count() > 0;
 }
 

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -70,6 +72,7 @@ public:
     }
     TVertexItem* GetVertexItems(int Idx) const { return FVertexList.at(static_cast<std::size_t>(Idx)); }
     int VertexCount() const noexcept { return static_cast<int>(FVertexList.size()); }
+    const std::vector<TVertexItem*>& VertexItems() const noexcept { return FVertexList; }
     void CalcBoundsRect();
     // X and Y bounds of the vertex items (min X, min Y, max X, max Y).
     const double* BoundsRect() const noexcept { return FRect; }
@@ -86,9 +89,15 @@ private:
     double FBucketX0 = 0, FBucketW = 0;
 };
 
+// The list's polylines lie side by side in blocks of slots it keeps until
+// Clear: a mesh has tens of thousands of small areas, each else a heap
+// object of its own, and the area pass reads them in list order. A
+// polyline keeps its address until it is deleted; a deleted one's slot
+// stays unused until Clear.
 class TAOMeshPolylineList {
 public:
     TAOMeshPolylineList() = default;
+    ~TAOMeshPolylineList() { Clear(); }
     TAOMeshPolylineList(const TAOMeshPolylineList&) = delete;
     TAOMeshPolylineList& operator=(const TAOMeshPolylineList&) = delete;
 
@@ -103,8 +112,8 @@ public:
     int Add(const TMakePolyline* APoly);
     void AddLines(const TAOMeshPolylineList* aLines);
     void AddLines(const TPolylineList* aLines);
-    void Delete(int idx) { FList.erase(FList.begin() + (static_cast<void>(Items(idx)), idx)); }
-    void Clear() { FList.clear(); }
+    void Delete(int idx);
+    void Clear() noexcept;
     // The index of the first item with the tag, from the end when FromEnd.
     int Find(std::int32_t nTag, bool FromEnd) const;
     // The last item with the tag, or (always with Force) a new one.
@@ -127,7 +136,12 @@ public:
     int PolyInPolygonRadius(const TMakePolyline* APoly) const;
 
 private:
-    std::vector<std::unique_ptr<TAOMeshPolyline>> FList;
+    // A new polyline in the next free slot.
+    TAOMeshPolyline* Make();
+    void Swap(TAOMeshPolylineList& Other) noexcept;
+    std::vector<TAOMeshPolyline*> FList;
+    std::vector<std::pair<TAOMeshPolyline*, std::size_t>> FBlocks; // start, slots
+    std::size_t FUsed = 0;                                         // slots of the last block taken
 };
 
 // Collects the vertices (merged by the vertex index) and the edges of the
@@ -149,6 +163,9 @@ public:
     // A plain polyline's points and edges as AddEdgePolyline takes them (no
     // vertex items are kept with it).
     void AddEdgeLine(const TMakePolyline& Line, bool HardEdge);
+    // Asks for the place P's search starts at to be fetched, for a point
+    // collected soon after (a fetch changes nothing).
+    void FetchAhead(const TPointX& P) const noexcept;
     // For each point of the polyline collected last, its vertex when that
     // has exactly the point's coordinates, else null.
     const std::vector<TVertexItem*>& Exact() const noexcept { return FExact; }
@@ -232,6 +249,10 @@ public:
     void KeepVertexTree(std::unique_ptr<TVertexAVLTree> ATree);
     // The triangles of the areas tagged nAttr into AList (emptied first).
     bool GetTin(TPolylineList& AList, std::int32_t nAttr);
+    // The same triangles' corners in one array, three a triangle in the same
+    // order (empty for a tag no area has): no polyline made for each. Valid
+    // until the mesh or its areas are handed out again.
+    std::span<const TPointX> TinCorners(std::int32_t nAttr);
     // Draws the triangles: with colouring and areas, each face given to an
     // area in the area's layer, line number and lower colour, then every
     // other face in colour 7 on layer 0; otherwise the plain triangulation.

@@ -353,6 +353,23 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
     };
     for (std::size_t k = 1; k < FList.size(); ++k) {
         const TAONrMeshLineList &P = *FList[k - 1], &C = *FList[k];
+        // The next section's points are met first in the next pair: the
+        // table places their searches start at are fetched meanwhile.
+        if (k + 1 < FList.size()) {
+            const TAONrMeshLineList& N = *FList[k + 1];
+            if (N.IsHogo())
+                for (const TPointX* p : {&N.Hogo1(), &N.Hogo2(), &N.Rohai1(), &N.Rohai2()})
+                    V.FetchAhead(*p);
+            for (int j = 0; j < N.Count(); ++j) {
+                const TAONrMeshLine& t = N.GetItems(j);
+                V.FetchAhead(t.NrPnt1());
+                V.FetchAhead(t.NrPnt2());
+                if (t.IsKdn()) {
+                    V.FetchAhead(t.KdnPnt1());
+                    V.FetchAhead(t.KdnPnt2());
+                }
+            }
+        }
         if (P.IsHogo() || C.IsHogo()) {
             if (P.IsRohai() || C.IsRohai())
                 edges({P.Hogo1(), P.Hogo2(), P.Rohai1(), P.Rohai2()},
@@ -429,6 +446,10 @@ bool TAONrMeshs::MakeOutline(TMakePolyline* AOuter) const {
         return false;
     // Points put in front are gathered in reverse and joined at the end.
     std::vector<TPointX> front, back;
+    // Each section gives a point or two to either side as a rule: grown
+    // once, not doubling through blocks of the size of the whole outline.
+    front.reserve(2 * FList.size() + 16);
+    back.reserve(FList.size() + 16);
     TMakePolyline Cur, Prev;
     FList[0]->MakeLineInto(Cur, false);
     for (int i = 0; i < Cur.Count(); ++i)
@@ -457,6 +478,7 @@ bool TAONrMeshs::MakeOutline(TMakePolyline* AOuter) const {
     for (int i = 1; i <= Prev.Count() - 2; ++i)
         back.push_back(Prev[i]);
     std::vector<TPointX>& pts = AOuter->Points();
+    pts.reserve(pts.size() + front.size() + back.size());
     pts.insert(pts.begin(), front.rbegin(), front.rend());
     pts.insert(pts.end(), back.begin(), back.end());
     AOuter->Optimization(0);

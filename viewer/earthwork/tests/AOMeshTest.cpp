@@ -313,6 +313,49 @@ TEST(MeshPolylineList, SortAByLevelThenSmallerArea) {
     }
 }
 
+// Polylines added past the first blocks of slots keep their places and
+// addresses; deleting the first, a middle and the last leaves the others in
+// order, the list grows on after it, and a cleared list starts afresh.
+TEST(MeshPolylineList, AddDeleteAndClearAcrossItsBlocks) {
+    TAOMeshPolylineList l;
+    std::vector<const TAOMeshPolyline*> at;
+    for (int i = 0; i < 300; ++i) {
+        TAOMeshPolyline& p = l.AddItem();
+        p.Tag = i;
+        p.Points().assign(static_cast<std::size_t>(i % 7 + 1), TPointX(i, -i, 0.5));
+        at.push_back(&p);
+    }
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(&l.Items(i), at[static_cast<std::size_t>(i)]) << i;
+    l.Delete(299);
+    l.Delete(150);
+    l.Delete(0);
+    EXPECT_THROW(l.Delete(297), std::exception);
+    ASSERT_EQ(l.Count(), 297);
+    std::vector<std::intptr_t> want;
+    for (int i = 1; i < 299; ++i)
+        if (i != 150)
+            want.push_back(i);
+    for (int i = 0; i < 297; ++i) {
+        const TAOMeshPolyline& p = l.Items(i);
+        EXPECT_EQ(p.Tag, want[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(p.Count(), static_cast<int>(p.Tag % 7 + 1)) << i;
+        EXPECT_EQ(&p, at[static_cast<std::size_t>(p.Tag)]) << i;
+    }
+    for (int i = 0; i < 40; ++i)
+        l.AddItem().Tag = 1000 + i;
+    ASSERT_EQ(l.Count(), 337);
+    EXPECT_EQ(l.Items(296).Tag, 298);
+    EXPECT_EQ(l.Items(336).Tag, 1039);
+    EXPECT_EQ(l.Find(1000, false), 297);
+    l.Clear();
+    EXPECT_EQ(l.Count(), 0);
+    TAOMeshPolyline& p = l.AddItem();
+    EXPECT_EQ(p.Count(), 0);
+    EXPECT_EQ(p.Tag, 0);
+    EXPECT_EQ(l.Count(), 1);
+}
+
 TEST(MeshPolylineList, AssignToReplacesTheTarget) {
     TAOMeshPolylineList src, dst;
     Fill(src.AddItem(), 2, 1);

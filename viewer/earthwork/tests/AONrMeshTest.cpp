@@ -3,8 +3,10 @@
 #include "engine/canvas/DovCanvas.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/drawing/PolylineList.h"
+#include "engine/tin/ConstEdge.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/HalfEdgeTIN.h"
+#include "engine/tin/VertexIndex.h"
 #include "viewer/earthwork/AOEarth.h"
 #include "viewer/earthwork/AOMesh.h"
 #include "viewer/earthwork/AONrFix.h"
@@ -17,10 +19,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,7 +36,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A fixed-line list at Sta of cut tiers 2 m high at 1:slope, each with a
 // berm of 1.5 m at 5 % where berms says so; no strip.
-void Tiers(TAONrFixLineList& l, double Sta, std::initializer_list<bool> berms, double slope = 1.0) {
+void Tiers(TAONrFixLineList& l, double Sta, const std::vector<bool>& berms, double slope = 1.0) {
     l.SetSta(Sta);
     l.SetCount(static_cast<int>(berms.size()));
     int t = 0;
@@ -726,7 +730,14 @@ TEST(NrMesh, GetTinGivesTheCornersOfEachTagsFacesInOrder) {
                     EXPECT_TRUE(before[tag][static_cast<std::size_t>(3 * j + c)] == w) << tag << " " << j;
                     EXPECT_EQ(std::memcmp(&t[j][c], &w, sizeof w), 0);
                 }
+            // The same corners in one array.
+            const std::span<const TPointX> flat = m.TinCorners(tag);
+            ASSERT_EQ(flat.size(), pts.size()) << tag;
+            EXPECT_EQ(std::memcmp(flat.data(), pts.data(), pts.size() * sizeof(TPointX)), 0) << tag;
         }
+        EXPECT_TRUE(m.TinCorners(0x7fff).empty());
+        TPolylineList none;
+        EXPECT_FALSE(m.GetTin(none, 0x7fff));
     }
 }
 
@@ -1006,6 +1017,173 @@ TEST(NrMesh, StripAndCurbLinesBetweenTwoStations) {
     }
     EXPECT_FALSE(m.IsHogo());
     EXPECT_EQ(m.Count(), 0);
+}
+
+// Each face's corners as the face gives them, in the store's order, three
+// zeros for a face that is no triangle.
+std::vector<dVertex> FaceCorners(THalfEdgeTIN& Tin) {
+    std::vector<dVertex> r;
+    for (TFaceLoop* F : Tin.Faces()) {
+        TFLTrianglePoint t;
+        if (!F->GetTri(t)) {
+            r.insert(r.end(), 3, dVertex{0, 0, 0});
+            continue;
+        }
+        for (const auto& q : t)
+            r.push_back(q.Pnt);
+    }
+    return r;
+}
+
+// The triangulation of the sections with every line and area edge entered
+// each time it is met (or, without Repeats, only the first time): the
+// section lines of each pair of neighbours (strip, tiers, berms) in turn,
+// then the rings of the areas the mesh made, their vertices from the plain
+// index in the order the points come.
+std::vector<dVertex> CornersOfTheEntries(TAONrMeshs& s, bool Repeats, int* Entered) {
+    auto tree = std::make_unique<TVertexAVLTree>();
+    TConstEdgeList edges;
+    std::set<std::pair<const TVertexItem*, const TVertexItem*>> met;
+    auto line = [&](const std::vector<TPointX>& pts) {
+        TVertexItem* prev = nullptr;
+        for (const TPointX& p : pts) {
+            TVertexItem* v = nullptr;
+            tree->AddVertex(p.dX, p.dY, p.dZ, v);
+            if (!v)
+                continue;
+            if (prev && v != prev &&
+                (Repeats || (met.insert({prev, v}).second && met.insert({v, prev}).second)))
+                edges.Add(prev, v);
+            prev = v;
+        }
+    };
+    for (int k = 1; k < s.Count(); ++k) {
+        const TAONrMeshLineList &P = s.GetItems(k - 1), &C = s.GetItems(k);
+        if (P.IsHogo() || C.IsHogo()) {
+            if (P.IsRohai() || C.IsRohai()) {
+                line({P.Hogo1(), P.Hogo2(), P.Rohai1(), P.Rohai2()});
+                line({C.Hogo1(), C.Hogo2(), C.Rohai1(), C.Rohai2()});
+            } else {
+                line({P.Hogo1(), P.Hogo2()});
+                line({C.Hogo1(), C.Hogo2()});
+            }
+        }
+        for (int j = 0; j < std::min(P.Count(), C.Count()); ++j) {
+            const TAONrMeshLine &a = P.GetItems(j), &b = C.GetItems(j);
+            line({a.NrPnt1(), a.NrPnt2()});
+            line({b.NrPnt1(), b.NrPnt2()});
+            if (a.IsKdn() && b.IsKdn()) {
+                line({a.KdnPnt1(), a.KdnPnt2()});
+                line({b.KdnPnt1(), b.KdnPnt2()});
+            }
+        }
+    }
+    for (int i = 0; i < s.Mesh()->Areas().Count(); ++i)
+        line(s.Mesh()->Areas().Items(i).Points());
+    *Entered = edges.Count();
+    TMakePolyline outline;
+    EXPECT_TRUE(s.MakeOutline(&outline));
+    TDwaDelaunay d;
+    d.MakeVertexList(tree.get());
+    d.Mesh(nullptr, &edges, &outline.Points());
+    return FaceCorners(d.Tin());
+}
+
+// The triangulation enters every line and area edge each time it is met:
+// the same faces with the same corners in the same order, bit for bit, as
+// the plain index and constraint list fed with every entry. Straight
+// sections of five tiers with berms on both sides, a curved route whose
+// inner sides narrow, berms on every tier with a strip in front, sections
+// skewed to the route, and one section turned across its neighbours. The
+// repeats are not idle: where a section crosses another, the crossing
+// point's height is that of the line entered last, and entering each edge
+// once would change it.
+TEST(NrMesh, TriangulationEntersEveryLineAndAreaEdgeAsMet) {
+    struct Case {
+        const char* what;
+        std::vector<bool> berms;
+        bool strip, crossing;
+        // The centre point and direction of section k.
+        std::function<void(int, TTeskXYD&)> at;
+    };
+    const std::vector<Case> cases = {
+        {"straight, five tiers",
+         {true, true, true, true, false},
+         false,
+         false,
+         [](int k, TTeskXYD& x) { x.sta = x.xc = 2.0 * k; }},
+        {"curve of 60 m",
+         {true, false, true},
+         false,
+         false,
+         [](int k, TTeskXYD& x) {
+             x.sta = 2.0 * k;
+             const double a = x.sta / 60;
+             x.xc = 60 * std::sin(a);
+             x.yc = 60 * (1 - std::cos(a));
+             x.sc = a;
+         }},
+        {"berms everywhere, a strip",
+         {true, true, true},
+         true,
+         false,
+         [](int k, TTeskXYD& x) { x.sta = x.xc = 3.0 * k; }},
+        {"skewed sections",
+         {true, false, true, false},
+         false,
+         false,
+         [](int k, TTeskXYD& x) {
+             x.sta = x.xc = 1.5 * k;
+             x.sc = 0.9;
+         }},
+        {"a section across its neighbours",
+         {true, true, false},
+         false,
+         true,
+         [](int k, TTeskXYD& x) {
+             x.sta = x.xc = 2.0 * k;
+             x.sc = k == 12 ? 0.35 : 0;
+         }},
+    };
+    auto differing = [](const std::vector<dVertex>& a, const std::vector<dVertex>& b) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += std::memcmp(&a[i], &b[i], sizeof(dVertex)) != 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        TAONrFixLineList l;
+        Tiers(l, 0, c.berms);
+        if (c.strip)
+            Strip(l.Hogo(), 1.5, -4);
+        for (int lr = 0; lr < 2; ++lr) {
+            TAONrMeshs s;
+            for (int k = 0; k <= 30; ++k) {
+                TTeskXYD xyd{};
+                c.at(k, xyd);
+                s.GetItems(s.Add()).MakeDataXyz(lr, l, TPointX(lr == 0 ? -5 : 5, 0, 0), 2, 0, xyd, true);
+            }
+            ASSERT_TRUE(s.Triangulate()) << c.what;
+            const std::vector<dVertex> got = FaceCorners(s.Mesh()->Mesh().Tin());
+            int all = 0, once = 0;
+            const std::vector<dVertex> want = CornersOfTheEntries(s, true, &all);
+            EXPECT_GT(got.size(), 300u) << c.what;
+            ASSERT_EQ(got.size(), want.size()) << c.what << " side " << lr;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                if (std::memcmp(&got[i], &want[i], sizeof(dVertex)) != 0) {
+                    ADD_FAILURE() << c.what << " side " << lr << ": corner " << i << " of " << got.size()
+                                  << " is (" << got[i].x << ", " << got[i].y << ", " << got[i].z << ") for ("
+                                  << want[i].x << ", " << want[i].y << ", " << want[i].z << ")";
+                    break;
+                }
+            EXPECT_EQ(differing(got, want), 0u) << c.what << " side " << lr;
+            if (c.crossing) {
+                const std::vector<dVertex> firstOnly = CornersOfTheEntries(s, false, &once);
+                EXPECT_LT(once, all) << c.what;
+                EXPECT_GT(differing(got, firstOnly), 0u) << c.what << " side " << lr;
+            }
+        }
+    }
 }
 
 TEST(NrMesh, TriangulateWithoutAreaLeavesAnEmptyMesh) {
