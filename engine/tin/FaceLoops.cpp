@@ -267,10 +267,13 @@ TDicVertexList::~TDicVertexList() {
 }
 
 void TDicVertexList::Clear() {
-    if (FOwns)
+    // Only the vertices made one by one are freed one by one (a file's
+    // dictionary holds hundreds of thousands, all in its blocks).
+    if (FOwns && FLoose > 0)
         for (TVertexItem* v : FItems)
             if (!InBlock(v))
                 delete v;
+    FLoose = 0;
     FItems.clear();
     FOrder.clear();
     FTable.clear();
@@ -378,8 +381,10 @@ TVertexItem* TDicVertexList::AddPoint(double x, double y, double z) {
 TVertexItem* TDicVertexList::AddRoundedPoint(const TPointX& AKey) {
     bool fresh = false;
     TVertexItem*& v = Slot(AKey, fresh);
-    if (!v)
+    if (!v) {
         v = new TVertexItem(AKey.dX, AKey.dY, AKey.dZ);
+        ++FLoose;
+    }
     return v;
 }
 

@@ -121,6 +121,8 @@ private:
         size_t N;
     };
     std::vector<TVertexBlock> FBlocks;
+    // Vertices made one by one by AddPoint since the last Clear.
+    size_t FLoose = 0;
     bool InBlock(const TVertexItem* v) const;
 };
 

@@ -160,6 +160,38 @@ void TaoStdFaceList::OutOfRange(int i) {
     throw EListError("TaoStdFaceList: index " + std::to_string(i) + " out of range");
 }
 
+void TaoStdFaceList::TFaceRow::push_back(TArenaPtr<TaoStdEarthLineFace> AFace) {
+    const bool inArena = AFace.get_deleter().InArena;
+    const std::uintptr_t v = reinterpret_cast<std::uintptr_t>(AFace.get()) | (inArena ? 1u : 0u);
+    if (FN == FCap) {
+        const std::uint32_t cap = FCap * 2;
+        auto* p = new std::uintptr_t[cap];
+        std::copy(Data(), Data() + FN, p);
+        if (OnHeap())
+            delete[] FHeap;
+        FHeap = p;
+        FCap = cap;
+    }
+    Data()[FN++] = v;
+    static_cast<void>(AFace.release());
+}
+
+void TaoStdFaceList::TFaceRow::Reset() noexcept {
+    std::uintptr_t* d = Data();
+    for (std::uint32_t i = 0; i < FN; ++i) {
+        TaoStdEarthLineFace* f = Face(d[i]);
+        if (d[i] & 1u)
+            f->~TaoStdEarthLineFace();
+        else
+            delete f;
+    }
+    if (OnHeap())
+        delete[] FHeap;
+    FOne = 0;
+    FN = 0;
+    FCap = 1;
+}
+
 TaoStdEarthLineFace& TaoStdFaceList::Add() {
     FList.push_back(std::make_unique<TaoStdEarthLineFace>(this));
     return *FList.back();
@@ -236,7 +268,7 @@ void TaoStdFaceList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
 
 void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, std::int64_t& APos,
                                    TDicVertexList& AVertex, TLoadArena* AArena) {
-    FList = TFaces(TArenaAllocator<TArenaPtr<TaoStdEarthLineFace>>(AArena)); // the old faces go
+    FList.Reset(); // the old faces go
     FPrev = FNext = nullptr;
     TByteReader in(AData, ACount, APos);
     // The first face's block, cut at the end as a block's window is. The

@@ -144,8 +144,8 @@ public:
         return *FList[static_cast<std::size_t>(i)];
     }
     TaoStdEarthLineFace& Add();
-    // The faces go, and the list's room is taken from the heap again.
-    void Clear() { FList = TFaces(); }
+    // The faces go, and the list's room goes back to the heap.
+    void Clear() { FList.Reset(); }
 
     // The first face (a fresh empty one for an empty list), the links to the
     // previous and the next line (16 n + 15, 0 for none), and a block with
@@ -185,10 +185,50 @@ public:
 private:
     [[noreturn, gnu::cold]] static void OutOfRange(int i);
     TaoStdEarthLine* FOwner;
-    // Read into its line's arena: a file holds a list per line.
-    using TFaces =
-        std::vector<TArenaPtr<TaoStdEarthLineFace>, TArenaAllocator<TArenaPtr<TaoStdEarthLineFace>>>;
-    TFaces FList;
+    // The faces' addresses: one in the list itself (a strip has one face,
+    // and a file holds two lists per line), more in a heap block. The low
+    // bit marks a face made in an arena, which is only ended.
+    class TFaceRow {
+    public:
+        TFaceRow() noexcept : FOne(0) {}
+        ~TFaceRow() { Reset(); }
+        TFaceRow(const TFaceRow&) = delete;
+        TFaceRow& operator=(const TFaceRow&) = delete;
+        struct iterator {
+            const std::uintptr_t* P;
+            TaoStdEarthLineFace* operator*() const noexcept { return Face(*P); }
+            iterator& operator++() noexcept {
+                ++P;
+                return *this;
+            }
+            bool operator!=(const iterator& o) const noexcept { return P != o.P; }
+        };
+        std::size_t size() const noexcept { return FN; }
+        bool empty() const noexcept { return FN == 0; }
+        iterator begin() const noexcept { return {Data()}; }
+        iterator end() const noexcept { return {Data() + FN}; }
+        TaoStdEarthLineFace* operator[](std::size_t i) const noexcept { return Face(Data()[i]); }
+        TaoStdEarthLineFace* front() const noexcept { return Face(Data()[0]); }
+        TaoStdEarthLineFace* back() const noexcept { return Face(Data()[FN - 1]); }
+        void push_back(TArenaPtr<TaoStdEarthLineFace> AFace);
+        // The faces end and the room goes.
+        void Reset() noexcept;
+
+    private:
+        static TaoStdEarthLineFace* Face(std::uintptr_t v) noexcept {
+            return reinterpret_cast<TaoStdEarthLineFace*>(v & ~std::uintptr_t{1});
+        }
+        bool OnHeap() const noexcept { return FCap > 1; }
+        std::uintptr_t* Data() const noexcept {
+            return OnHeap() ? FHeap : const_cast<std::uintptr_t*>(&FOne);
+        }
+        union {
+            std::uintptr_t FOne;
+            std::uintptr_t* FHeap;
+        };
+        std::uint32_t FN = 0, FCap = 1;
+    };
+    TFaceRow FList;
     // Link numbers between reading and resolving.
     std::uint32_t FPrevNum = 0, FNextNum = 0;
 };
