@@ -35,7 +35,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <unordered_map>
 
 namespace kel::dwgfile {
 namespace {
@@ -172,9 +171,12 @@ public:
         if (!lost_.empty())
             out_.firstLostPage = lost_.front().reason;
         std::vector<size_t> places;
-        for (const auto& [handle, at] : map_)
-            places.push_back(at);
+        places.reserve(map_.size());
+        for (const TPlace& p : map_)
+            places.push_back(p.at);
         std::sort(places.begin(), places.end());
+        refs_.reserve(map_.size());
+        refHandles_.reserve(map_.size());
         auto inLostPage = [&](uint64_t from, uint64_t to) {
             for (const TLostPage& p : lost_)
                 if (from < p.start + p.size && p.start < to)
@@ -182,7 +184,7 @@ public:
             return false;
         };
         for (const auto& [handle, at] : map_) {
-            if (inLostPage(at, at + 1)) {
+            if (!lost_.empty() && inLostPage(at, at + 1)) {
                 ++out_.lostObjects;
                 continue;
             }
@@ -213,12 +215,19 @@ private:
     std::vector<TLostPage> lost_;                 // damaged pages of the objects section
     size_t objectsSize_ = 0;                      // where objects may lie: the file or its objects section
     size_t headerAt_ = 0, headerSize_ = 0, classesAt_ = 0, classesSize_ = 0, mapAt_ = 0, mapSize_ = 0;
-    std::map<uint64_t, size_t> map_;     // handle to file offset
+    // The objects' places: handle and offset, by handle, each handle once
+    // (at the first place the map gives it).
+    struct TPlace {
+        uint64_t handle;
+        size_t at;
+    };
+    std::vector<TPlace> map_;
     std::map<int, std::string> classes_; // class number to DXF name
     std::map<int, bool> classEntity_;    // class number: an entity
-    std::unordered_map<uint64_t, TRef> objects_;
+    // The objects decoded, by handle, and their handles apart (looked up).
+    std::vector<TRef> refs_;
+    std::vector<uint64_t> refHandles_;
     std::vector<uint64_t> blockRecords_; // the block records among them
-    std::vector<uint64_t> order_;        // handles in map order
 
     uint32_t RL(size_t at) const { return readcommon::RL(b_, n_, at); }
     uint16_t RS(size_t at) const { return readcommon::RS(b_, n_, at); }
@@ -371,11 +380,18 @@ private:
                 loc += MC(i, pageEnd, true);
                 if (loc < 0 || uint64_t(loc) >= objectsSize_)
                     Fail("オブジェクトマップが指す位置がファイルの外です (" + Hex(h) + ")");
-                if (map_.emplace(h, size_t(loc)).second)
-                    order_.push_back(h);
+                map_.push_back({h, size_t(loc)});
             }
             at += size + 2;
         }
+        // By handle, the first place of each (a map gives its pages in
+        // handle order as a rule: then nothing moves).
+        auto byHandle = [](const TPlace& a, const TPlace& b) { return a.handle < b.handle; };
+        if (!std::is_sorted(map_.begin(), map_.end(), byHandle))
+            std::stable_sort(map_.begin(), map_.end(), byHandle);
+        map_.erase(std::unique(map_.begin(), map_.end(),
+                               [](const TPlace& a, const TPlace& b) { return a.handle == b.handle; }),
+                   map_.end());
     }
     int64_t MC(size_t& i, size_t end, bool isSigned) const {
         return bits::ReadMC(b_, i, end, isSigned, "オブジェクトマップの数値が不正です");
@@ -418,7 +434,17 @@ private:
         b.self = handle;
         b.codePage = out_.codePage;
         TBits strings(b_ + i, size, whereText);
-        TRef r;
+        // Decoded in its place at the end of the objects; taken back when
+        // it fails.
+        TRef& r = refs_.emplace_back();
+        struct TTakeBack {
+            std::vector<TRef>& refs;
+            bool kept = false;
+            ~TTakeBack() {
+                if (!kept)
+                    refs.pop_back();
+            }
+        } takeBack{refs_};
         fields::TObjectStart start;
         start.Type(b);
         r.type = start.type;
@@ -497,8 +523,9 @@ private:
             b.Limit(dataEnd);
             ObjectData(r, b, h);
         }
-        const bool block = r.kind == TKind::BlockHeader;
-        if (objects_.emplace(handle, std::move(r)).second && block)
+        takeBack.kept = true;
+        refHandles_.push_back(handle);
+        if (r.kind == TKind::BlockHeader)
             blockRecords_.push_back(handle);
     }
 
@@ -736,8 +763,8 @@ private:
     // ---- the drawing
 
     const TRef* Find(uint64_t h) const {
-        const auto it = objects_.find(h);
-        return it == objects_.end() ? nullptr : &it->second;
+        const auto it = std::lower_bound(refHandles_.begin(), refHandles_.end(), h);
+        return it == refHandles_.end() || *it != h ? nullptr : &refs_[size_t(it - refHandles_.begin())];
     }
 
     std::string NameOf(uint64_t h, TKind kind) const {
@@ -748,7 +775,11 @@ private:
     }
 
     // The entity's table references as names; its children added.
-    void Complete(TEntity& e, const TRef& r, const std::multimap<uint64_t, uint64_t>& owned, int depth) {
+    // The objects an entity or a block record owns: the owner's handle and
+    // the object's place in refs_, by owner and then by handle.
+    using TOwned = std::vector<std::pair<uint64_t, size_t>>;
+
+    void Complete(TEntity& e, const TRef& r, const TOwned& owned, int depth) {
         e.layer = NameOf(r.layer, TKind::Layer);
         if (e.layer.empty())
             e.layer = "0";
@@ -785,11 +816,10 @@ private:
         if (depth > 0)
             return;
         // Vertices of a polyline, attributes of an insert.
-        const auto [lo, hi] = owned.equal_range(r.handle);
-        for (auto it = lo; it != hi; ++it) {
-            const auto found = objects_.find(it->second);
-            TRef* c = found == objects_.end() ? nullptr : &found->second;
-            if (!c || !(c->kind == TKind::Attrib || kinds::IsVertex(c->kind)))
+        auto it = std::lower_bound(owned.begin(), owned.end(), std::pair<uint64_t, size_t>(r.handle, 0));
+        for (; it != owned.end() && it->first == r.handle; ++it) {
+            TRef* c = &refs_[it->second];
+            if (!(c->kind == TKind::Attrib || kinds::IsVertex(c->kind)))
                 continue;
             // Each object has one owner: its data is taken, not copied.
             TEntity child = std::move(c->ent);
@@ -813,14 +843,14 @@ private:
         };
         std::map<std::string, int> uses;
         for (const uint64_t h : records) {
-            const TRef& r = objects_.at(h);
+            const TRef& r = *Find(h);
             taken.insert(upper(r.name));
             ++uses[upper(r.name)];
         }
         std::sort(records.begin(), records.end());
         int next = 1;
         for (const uint64_t h : records) {
-            TRef& r = objects_.at(h);
+            TRef& r = refs_[size_t(std::lower_bound(refHandles_.begin(), refHandles_.end(), h) - refHandles_.begin())];
             const std::string up = upper(r.name);
             const bool bare = r.name.size() == 2 && r.name[0] == '*';
             if (!(r.anonymous || (!r.name.empty() && r.name[0] == '*')) || up == "*MODEL_SPACE" ||
@@ -838,19 +868,18 @@ private:
 
     void Assemble() {
         TDrawing& d = out_.drawing;
-        std::vector<uint64_t> handles(order_);
-        std::sort(handles.begin(), handles.end());
+        // The objects decoded are in handle order.
         // Objects owned by an entity or a block record, in handle order.
-        std::multimap<uint64_t, uint64_t> owned;
+        TOwned owned;
         std::map<uint64_t, size_t> blockIndex; // block record to drawing.blocks
         uint64_t modelRecord = 0;
-        std::erase_if(handles, [&](uint64_t h) { return !objects_.count(h); });
-        d.model.reserve(handles.size()); // entities are moved in once, not again as the list grows
+        d.model.reserve(refs_.size()); // entities are moved in once, not again as the list grows
         AnonymousNames();
-        for (const uint64_t h : handles) {
-            const TRef& r = objects_.at(h);
+        for (size_t i = 0; i < refs_.size(); ++i) {
+            const TRef& r = refs_[i];
+            const uint64_t h = r.handle;
             if (r.entity && r.mode == 0)
-                owned.emplace(r.owner, h);
+                owned.emplace_back(r.owner, i);
             switch (r.kind) {
             case TKind::BlockHeader: {
                 std::string up = r.name;
@@ -897,8 +926,10 @@ private:
                 break;
             }
         }
-        for (const uint64_t h : handles) {
-            TRef& r = objects_.at(h);
+        // By owner, each owner's objects in handle order.
+        std::stable_sort(owned.begin(), owned.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (TRef& r : refs_) {
             if (!r.entity || r.kind == TKind::Block || r.kind == TKind::Endblk || r.kind == TKind::Seqend ||
                 r.kind == TKind::Attrib || kinds::IsVertex(r.kind))
                 continue;
