@@ -35,6 +35,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 namespace kel::dwgfile {
 namespace {
@@ -88,6 +89,25 @@ struct TTableData {
     TLType ltypeRec;
 };
 
+// The handles an object refers to for its kind, in order (at most three:
+// a polyline's first and last vertex and its end).
+struct TRefList {
+    uint64_t h[3] = {};
+    uint8_t n = 0;
+    TRefList() = default;
+    TRefList(std::initializer_list<uint64_t> l) {
+        for (const uint64_t x : l)
+            push_back(x);
+    }
+    void push_back(uint64_t x) {
+        if (n < 3)
+            h[n++] = x;
+    }
+    bool empty() const { return n == 0; }
+    size_t size() const { return n; }
+    uint64_t operator[](size_t i) const { return h[i]; }
+};
+
 struct TRef {
     int type = 0;
     TKind kind = TKind::Unknown;
@@ -98,13 +118,12 @@ struct TRef {
     uint64_t layer = 0, ltype = 0;
     int ltFlags = 0;            // 0 by layer, 1 by block, 2 continuous, 3 by handle
     TEntity ent;                // an entity's own data
-    std::vector<uint64_t> refs; // the references of its kind, in order
+    TRefList refs; // the references of its kind, in order
     // Table records and block records
     std::string name;
     double base[3] = {0, 0, 0};
     bool anonymous = false;
     std::unique_ptr<TTableData> table; // of a layer, text style or line type
-    std::string dxf;                   // the DXF name of a class object
     TTableData& Table() {
         if (!table)
             table = std::make_unique<TTableData>();
@@ -222,8 +241,17 @@ private:
         size_t at;
     };
     std::vector<TPlace> map_;
-    std::map<int, std::string> classes_; // class number to DXF name
-    std::map<int, bool> classEntity_;    // class number: an entity
+    // A class by its number: its DXF name, whether its objects are
+    // entities, and the kind of that name.
+    struct TClass {
+        std::string dxf;
+        bool entity = false;
+        const TObjectKind* kind = nullptr;
+    };
+    std::map<int, TClass> classes_;
+    // The table records (layers, line types, text styles, block records,
+    // dimension styles) by handle: their places in refs_.
+    std::unordered_map<uint64_t, size_t> entries_;
     // The objects decoded, by handle, and their handles apart (looked up).
     std::vector<TRef> refs_;
     std::vector<uint64_t> refHandles_;
@@ -352,8 +380,10 @@ private:
                     b.BL(); // objects of the class, releases
             if (number < 500)
                 break;
-            classes_[number] = dxf;
-            classEntity_[number] = id == 0x1F2;
+            TClass& c = classes_[number];
+            c.kind = kinds::KindOfClass(dxf);
+            c.dxf = std::move(dxf);
+            c.entity = id == 0x1F2;
         }
     }
 
@@ -464,14 +494,15 @@ private:
         start.ExtendedData(b);
         // The kind by its type number, or by the DXF name of its class.
         const TObjectKind* kind = nullptr;
-        std::string classDxf;
+        static const std::string noClass;
+        const std::string* classDxf = &noClass;
         bool classEntity = false;
         if (r.type >= 500) {
             const auto it = classes_.find(r.type);
             if (it != classes_.end()) {
-                classDxf = it->second;
-                classEntity = classEntity_[r.type];
-                kind = kinds::KindOfClass(classDxf);
+                classDxf = &it->second.dxf;
+                classEntity = it->second.entity;
+                kind = it->second.kind;
             }
         } else {
             kind = kinds::KindOfType(r.type);
@@ -481,7 +512,6 @@ private:
         const bool read = kind && kind->read;
         const bool entity = classEntity || (kind && kind->entity && (read || r.type < 500));
         r.entity = entity;
-        r.dxf = classDxf;
         // The common data, then the handles first: they follow the data
         // part (before AC1015 from the size the common data gives).
         TBits h(b_ + i, size, whereText);
@@ -509,7 +539,7 @@ private:
             if (read)
                 EntityData(r, kind->dxf, b, h);
             else
-                r.ent.type = classDxf.empty() ? (kind ? kind->dxf : "UNKNOWN") : classDxf;
+                r.ent.type = classDxf->empty() ? (kind ? kind->dxf : "UNKNOWN") : *classDxf;
         } else {
             fields::TObjectHead head;
             head.Data(b);
@@ -527,6 +557,9 @@ private:
         refHandles_.push_back(handle);
         if (r.kind == TKind::BlockHeader)
             blockRecords_.push_back(handle);
+        if (r.kind == TKind::Layer || r.kind == TKind::Ltype || r.kind == TKind::Style ||
+            r.kind == TKind::BlockHeader || r.kind == TKind::Dimstyle)
+            entries_.emplace(handle, refs_.size() - 1);
     }
 
     // The common part of a table record: its name.
@@ -767,11 +800,14 @@ private:
         return it == refHandles_.end() || *it != h ? nullptr : &refs_[size_t(it - refHandles_.begin())];
     }
 
-    std::string NameOf(uint64_t h, TKind kind) const {
-        const TRef* r = Find(h);
-        if (!r || r->kind != kind)
-            return {};
-        return r->EntryName();
+    // The name of the table record of the kind a handle refers to; empty
+    // for none.
+    const std::string& NameOf(uint64_t h, TKind kind) const {
+        static const std::string none;
+        const auto it = entries_.find(h);
+        if (it == entries_.end() || refs_[it->second].kind != kind)
+            return none;
+        return refs_[it->second].EntryName();
     }
 
     // The entity's table references as names; its children added.
