@@ -453,7 +453,8 @@ private:
             char* e = std::to_chars(whereText + n, whereText + sizeof whereText - 1, handle, 16).ptr;
             *e = 0;
             for (char* c = whereText + n; c < e; ++c)
-                *c = char(std::toupper((unsigned char)*c));
+                if (*c >= 'a' && *c <= 'f')
+                    *c = char(*c - 'a' + 'A');
         }
         const std::string_view where = whereText;
         if (handleBits > uint64_t(size) * 8)
