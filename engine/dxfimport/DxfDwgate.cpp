@@ -682,8 +682,19 @@ void ExpandInserts(TDxfDrawing& d) {
     if (!any)
         return;
     int64_t budget = std::min<int64_t>(GetDxfInFigureLimit(), kMaxExpanded);
+    // Room for the entities the inserts place too (of their blocks' own,
+    // nested inserts not counted), so that the list is not moved into a
+    // larger one as it grows: at most as many again as there are (the room
+    // growing would take), not what an insert's counts claim.
+    double placed = 0;
+    for (const TItem& e : d.Entities)
+        if (e.Name == "INSERT")
+            if (const auto it = d.Blocks.find(e.Block); it != d.Blocks.end())
+                if (const auto* r = e.As<dwgfile::fields::TInsertFields>())
+                    placed += double(it->second.Items.size()) * double(std::max<int64_t>(1, r->rows)) *
+                              double(std::max<int64_t>(1, r->columns));
     std::vector<TItem> out;
-    out.reserve(d.Entities.size());
+    out.reserve(d.Entities.size() + size_t(std::min(placed, double(d.Entities.size()))));
     std::vector<const TBlockDef*> open;
     for (TItem& e : d.Entities)
         if (e.Name == "INSERT")
