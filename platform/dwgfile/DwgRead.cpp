@@ -193,7 +193,9 @@ public:
         places.reserve(map_.size());
         for (const TPlace& p : map_)
             places.push_back(p.at);
-        std::sort(places.begin(), places.end());
+        // Objects lie in handle order as a rule.
+        if (!std::is_sorted(places.begin(), places.end()))
+            std::sort(places.begin(), places.end());
         refs_.reserve(map_.size());
         refHandles_.reserve(map_.size());
         auto inLostPage = [&](uint64_t from, uint64_t to) {
