@@ -116,9 +116,9 @@ struct TRef {
     int mode = 2;       // entity: 0 owned, 1 paper space, 2 model space
     bool entity = false;
     uint64_t layer = 0, ltype = 0;
-    int ltFlags = 0;            // 0 by layer, 1 by block, 2 continuous, 3 by handle
-    TEntity ent;                // an entity's own data
-    TRefList refs; // the references of its kind, in order
+    int ltFlags = 0; // 0 by layer, 1 by block, 2 continuous, 3 by handle
+    TEntity ent;     // an entity's own data
+    TRefList refs;   // the references of its kind, in order
     // Table records and block records
     std::string name;
     double base[3] = {0, 0, 0};
@@ -889,7 +889,8 @@ private:
         std::sort(records.begin(), records.end());
         int next = 1;
         for (const uint64_t h : records) {
-            TRef& r = refs_[size_t(std::lower_bound(refHandles_.begin(), refHandles_.end(), h) - refHandles_.begin())];
+            TRef& r = refs_[size_t(std::lower_bound(refHandles_.begin(), refHandles_.end(), h) -
+                                   refHandles_.begin())];
             const std::string up = upper(r.name);
             const bool bare = r.name.size() == 2 && r.name[0] == '*';
             if (!(r.anonymous || (!r.name.empty() && r.name[0] == '*')) || up == "*MODEL_SPACE" ||

@@ -331,7 +331,10 @@ TRead ByDefinition(TCode c, const std::vector<uint8_t>& bytes, size_t from, size
             break;
         case TCode::BS: {
             const uint64_t k = r.Bits(2);
-            out.value = k == 0 ? uint64_t(int64_t(int16_t(r.Little(2)))) : k == 1 ? r.Little(1) : k == 2 ? 0 : 256;
+            out.value = k == 0   ? uint64_t(int64_t(int16_t(r.Little(2))))
+                        : k == 1 ? r.Little(1)
+                        : k == 2 ? 0
+                                 : 256;
             break;
         }
         case TCode::BL: {
@@ -487,7 +490,8 @@ TEST(DwgBitReader, EveryCodeFromEveryBitReadsAsItsDefinition) {
         if (bytes.size() > 2 && run % 2)
             bytes[0] = uint8_t(0x40 | (rng() % 16) >> 2);
         const size_t total = bytes.size() * 8;
-        const size_t limit = run % 3 == 0 || total == 0 ? total : total - size_t(rng() % std::min<size_t>(total, 70));
+        const size_t limit =
+            run % 3 == 0 || total == 0 ? total : total - size_t(rng() % std::min<size_t>(total, 70));
         const uint64_t self = rng() >> (rng() % 64);
         for (size_t from = 0; from <= limit; ++from)
             for (const TCode c : codes) {
