@@ -84,14 +84,15 @@ public:
             v);
         return r;
     }
-    // The reader's record, its fields shared as they are.
-    static TRecord Shared(const std::shared_ptr<const dwgfile::TEntityRecord>& rec) {
+    // The reader's record, its fields shared as they are (a record given
+    // up by the reader's entity taken over without a count of its own).
+    static TRecord Shared(std::shared_ptr<const dwgfile::TEntityRecord> rec) {
         TRecord r;
         if (!rec || std::holds_alternative<std::monostate>(rec->value))
             return r;
         r.Kind = uint8_t(rec->value.index());
-        r.Fields = std::shared_ptr<const void>(
-            rec, std::visit([](const auto& f) -> const void* { return &f; }, rec->value));
+        const void* fields = std::visit([](const auto& f) -> const void* { return &f; }, rec->value);
+        r.Fields = std::shared_ptr<const void>(std::move(rec), fields);
         return r;
     }
     explicit operator bool() const { return Fields != nullptr; }
@@ -682,8 +683,19 @@ void ExpandInserts(TDxfDrawing& d) {
     if (!any)
         return;
     int64_t budget = std::min<int64_t>(GetDxfInFigureLimit(), kMaxExpanded);
+    // Room for the entities the inserts place too (of their blocks' own,
+    // nested inserts not counted), so that the list is not moved into a
+    // larger one as it grows: at most as many again as there are (the room
+    // growing would take), not what an insert's counts claim.
+    double placed = 0;
+    for (const TItem& e : d.Entities)
+        if (e.Name == "INSERT")
+            if (const auto it = d.Blocks.find(e.Block); it != d.Blocks.end())
+                if (const auto* r = e.As<dwgfile::fields::TInsertFields>())
+                    placed += double(it->second.Items.size()) * double(std::max<int64_t>(1, r->rows)) *
+                              double(std::max<int64_t>(1, r->columns));
     std::vector<TItem> out;
-    out.reserve(d.Entities.size());
+    out.reserve(d.Entities.size() + size_t(std::min(placed, double(d.Entities.size()))));
     std::vector<const TBlockDef*> open;
     for (TItem& e : d.Entities)
         if (e.Name == "INSERT")
@@ -1072,7 +1084,9 @@ void Explode(TDxfDrawing& d) {
 // An entity of a kind with a typed record takes the record it was read
 // into (one of a release before R13, which gives groups alone, the record
 // of its groups) and its attributes; any other its attributes alone.
-TItem ItemOf(TDxfDrawing& d, const dwgfile::TEntity& e, const std::string& name) {
+// The entity's record is taken over (the reader's drawing is not used
+// after it).
+TItem ItemOf(TDxfDrawing& d, dwgfile::TEntity& e, const std::string& name) {
     TItem x;
     x.Name = name;
     x.Layer = d.Intern(e.layer, 0);
@@ -1083,7 +1097,7 @@ TItem ItemOf(TDxfDrawing& d, const dwgfile::TEntity& e, const std::string& name)
         x.Style = d.Intern(e.textStyle, 2);
     if (!dwgfile::HasTypedRecord(name))
         return x; // not converted
-    x.Record = e.record ? TRecord::Shared(e.record) : TRecord::OfValue(dwgfile::ValueOfGroups(e));
+    x.Record = e.record ? TRecord::Shared(std::move(e.record)) : TRecord::OfValue(dwgfile::ValueOfGroups(e));
     if (name == "INSERT" || name == "ACAD_TABLE" || name == "DIMENSION" || name == "ARC_DIMENSION" ||
         name == "LARGE_RADIAL_DIMENSION") // the block's name
         for (const dwgfile::TGroup& g : e.body)
@@ -1097,11 +1111,11 @@ TItem ItemOf(TDxfDrawing& d, const dwgfile::TEntity& e, const std::string& name)
 // The items of an entity as a DXF file lists them: an insert followed by its
 // attributes (an array insert is an INSERT with rows and columns), a
 // polyline with its vertices, an image naming its definition.
-void AddDwgEntity(TDxfDrawing& d, const dwgfile::TEntity& e, std::vector<TItem>& out) {
+void AddDwgEntity(TDxfDrawing& d, dwgfile::TEntity& e, std::vector<TItem>& out) {
     const std::string_view type = e.type;
     if (type == "INSERT" || type == "MINSERT") {
         out.push_back(ItemOf(d, e, "INSERT"));
-        for (const dwgfile::TEntity& a : e.children)
+        for (dwgfile::TEntity& a : e.children)
             out.push_back(ItemOf(d, a, a.type));
     } else if (type == "IMAGE") {
         // Its file under a key of its own.
@@ -1118,19 +1132,20 @@ void AddDwgEntity(TDxfDrawing& d, const dwgfile::TEntity& e, std::vector<TItem>&
         // of their groups).
         if (x.Typed()) {
             x.VertexRecords.reserve(e.children.size());
-            for (const dwgfile::TEntity& v : e.children)
-                x.VertexRecords.push_back(v.record ? TRecord::Shared(v.record)
+            for (dwgfile::TEntity& v : e.children)
+                x.VertexRecords.push_back(v.record ? TRecord::Shared(std::move(v.record))
                                                    : TRecord::OfValue(dwgfile::ValueOfGroups(v)));
         }
         out.push_back(std::move(x));
     }
 }
 
-std::unique_ptr<TDxfDrawing> FromDwg(const dwgfile::TReadDrawing& r) {
+// The entities' records are taken out of r.
+std::unique_ptr<TDxfDrawing> FromDwg(dwgfile::TReadDrawing& r) {
     auto d = std::make_unique<TDxfDrawing>();
     d->Utf8 = true;
     d->LtScale = r.ltscale;
-    const dwgfile::TDrawing& w = r.drawing;
+    dwgfile::TDrawing& w = r.drawing;
     for (size_t i = 0; i < w.layers.size(); ++i) {
         const dwgfile::TLayer& l = w.layers[i];
         TDwgLayerRecord rec;
@@ -1159,17 +1174,17 @@ std::unique_ptr<TDxfDrawing> FromDwg(const dwgfile::TReadDrawing& r) {
         x.Tags.push_back(TTag{50, s.oblique, {}});
         d->Styles.push_back(std::move(x));
     }
-    for (const dwgfile::TBlock& b : w.blocks) {
+    for (dwgfile::TBlock& b : w.blocks) {
         auto [it, fresh] = d->Blocks.try_emplace(b.name);
         if (!fresh)
             continue;
         it->second.Base = {b.base[0], b.base[1], b.base[2]};
         it->second.Items.reserve(b.entities.size());
-        for (const dwgfile::TEntity& e : b.entities)
+        for (dwgfile::TEntity& e : b.entities)
             AddDwgEntity(*d, e, it->second.Items);
     }
     d->Entities.reserve(w.model.size());
-    for (const dwgfile::TEntity& e : w.model)
+    for (dwgfile::TEntity& e : w.model)
         AddDwgEntity(*d, e, d->Entities);
     Explode(*d);
     ParagraphsToTexts(*d);
@@ -1201,7 +1216,7 @@ public:
                 TellMissingBlocks(*d);
             } else {
                 // Taken as typed records, the entities need no groups.
-                const dwgfile::TReadDrawing r = dwgfile::ReadDwgFile(file, {.typedGroups = false});
+                dwgfile::TReadDrawing r = dwgfile::ReadDwgFile(file, {.typedGroups = false});
                 d = FromDwg(r);
                 TellMissingBlocks(*d);
                 if (FWarn) {

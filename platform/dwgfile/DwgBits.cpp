@@ -66,9 +66,25 @@ std::string TBitReader::T() {
     const int n = BS();
     const uint32_t len = Count(uint16_t(n), 8);
     std::string s(len, '\0');
-    for (uint32_t i = 0; i < len; ++i)
-        s[i] = char(RC());
+    Bytes(reinterpret_cast<uint8_t*>(s.data()), len);
     return s;
+}
+
+void TBitReader::Bytes(uint8_t* out, size_t n) {
+    Need(8 * n);
+    if ((pos_ & 7) == 0) {
+        std::memcpy(out, p_ + (pos_ >> 3), n);
+        pos_ += 8 * n;
+        return;
+    }
+    // Seven bytes at a time out of the window.
+    for (; n >= 7; n -= 7, out += 7) {
+        const uint64_t w = Take(56);
+        for (int k = 0; k < 7; ++k)
+            out[k] = uint8_t(w >> (48 - 8 * k));
+    }
+    for (; n; --n)
+        *out++ = RC();
 }
 
 std::string DecodeText(std::string bytes, int codePage, bool utf8) {

@@ -11,6 +11,7 @@
 #include "platform/dwgfile/DwgError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -46,7 +47,7 @@ public:
     static constexpr bool kReading = true;
 
     TBitReader(const uint8_t* data, size_t bytes, const char* where)
-        : p_(data), end_(bytes * 8), where_(where) {}
+        : p_(data), bytes_(bytes), end_(bytes * 8), where_(where) {}
 
     TVersion v;
     // Before AC1015 thickness and extrusion are always given whole.
@@ -84,69 +85,67 @@ public:
     }
     [[noreturn]] void Bad(const char* what) const { readcommon::Fail(std::string(where_) + ": " + what); }
 
+    // The codes are taken from a window of the bits at the read position,
+    // checked against the end of the stream before they are taken.
     bool B() {
         Need(1);
         const bool v = (p_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1;
         ++pos_;
         return v;
     }
-    unsigned BB() {
-        const unsigned a = B();
-        return (a << 1) | unsigned(B());
-    }
-    uint8_t RC() {
-        Need(8);
-        const size_t byte = pos_ >> 3, shift = pos_ & 7;
-        uint8_t v;
-        if (shift == 0)
-            v = p_[byte];
-        else
-            v = uint8_t((p_[byte] << shift) | (p_[byte + 1] >> (8 - shift)));
-        pos_ += 8;
-        return v;
-    }
-    uint16_t RS() {
-        const uint16_t lo = RC();
-        return uint16_t(lo | (uint16_t(RC()) << 8));
-    }
-    uint32_t RL() {
-        const uint32_t lo = RS();
-        return lo | (uint32_t(RS()) << 16);
-    }
+    unsigned BB() { return unsigned(Take(2)); }
+    uint8_t RC() { return uint8_t(Take(8)); }
+    uint16_t RS() { return Swap16(uint16_t(Take(16))); }
+    uint32_t RL() { return Swap32(uint32_t(Take(32))); }
     double RD() {
-        uint64_t u = 0;
-        for (int i = 0; i < 8; ++i)
-            u |= uint64_t(RC()) << (8 * i);
+        const uint64_t hi = Take(32);
+        const uint64_t u = Swap64(hi << 32 | Take(32));
         double v;
         std::memcpy(&v, &u, 8);
         return v;
     }
     int BS() {
-        switch (BB()) {
+        Need(2);
+        const uint64_t w = Window();
+        switch (w >> 62) {
         case 0:
-            return int16_t(RS());
+            Need(18);
+            pos_ += 18;
+            return int16_t(Swap16(uint16_t(w >> 46)));
         case 1:
-            return RC();
+            Need(10);
+            pos_ += 10;
+            return int(uint8_t(w >> 54));
         case 2:
+            pos_ += 2;
             return 0;
         default:
+            pos_ += 2;
             return 256;
         }
     }
     int32_t BL() {
-        switch (BB()) {
+        Need(2);
+        const uint64_t w = Window();
+        switch (w >> 62) {
         case 0:
-            return int32_t(RL());
+            Need(34);
+            pos_ += 34;
+            return int32_t(Swap32(uint32_t(w >> 30)));
         case 1:
-            return RC();
+            Need(10);
+            pos_ += 10;
+            return int32_t(uint8_t(w >> 54));
         case 2:
+            pos_ += 2;
             return 0;
         default:
+            pos_ += 2;
             Bad("不正な長整数です");
         }
     }
     double BD() {
-        switch (BB()) {
+        switch (Take(2)) {
         case 0:
             return RD();
         case 1:
@@ -161,18 +160,16 @@ public:
     double DD(double def) {
         uint64_t u;
         std::memcpy(&u, &def, 8);
-        switch (BB()) {
+        switch (Take(2)) {
         case 0:
             return def;
         case 1:
-            for (int i = 0; i < 4; ++i)
-                u = (u & ~(uint64_t(0xFF) << (8 * i))) | (uint64_t(RC()) << (8 * i));
+            u = (u & ~uint64_t(0xFFFFFFFF)) | Swap32(uint32_t(Take(32)));
             break;
         case 2: {
-            const uint64_t b4 = RC(), b5 = RC();
-            u = (u & ~(uint64_t(0xFFFF) << 32)) | (b4 << 32) | (b5 << 40);
-            for (int i = 0; i < 4; ++i)
-                u = (u & ~(uint64_t(0xFF) << (8 * i))) | (uint64_t(RC()) << (8 * i));
+            const uint64_t b45 = Take(16); // the fifth byte, then the sixth
+            u = (u & ~(uint64_t(0xFFFF) << 32)) | (b45 >> 8) << 32 | (b45 & 0xFF) << 40;
+            u = (u & ~uint64_t(0xFFFFFFFF)) | Swap32(uint32_t(Take(32)));
             break;
         }
         default:
@@ -185,16 +182,15 @@ public:
     template <class T> void BLL(T& x) { x = T(BLL()); }
     // A long of up to seven bytes, its byte count in three bits.
     uint64_t BLL() {
-        const unsigned n = unsigned(B()) << 2 | BB();
-        uint64_t v = 0;
-        for (unsigned i = 0; i < n; ++i)
-            v |= uint64_t(RC()) << (8 * i);
-        return v;
+        const unsigned n = unsigned(Take(3));
+        if (n == 0)
+            return 0;
+        return Swap64(Take(8 * n) << (64 - 8 * n));
     }
     // The object type of AC1024 and later: a byte, a byte above 0x1F0, or
     // a short.
     int BOT() {
-        switch (BB()) {
+        switch (Take(2)) {
         case 0:
             return RC();
         case 1:
@@ -205,13 +201,17 @@ public:
     }
     // A handle reference made absolute against the handle given.
     uint64_t H(uint64_t base = 0) {
-        const uint8_t b = RC();
-        const int code = b >> 4, n = b & 15;
+        const unsigned b = unsigned(Take(8));
+        const int code = int(b >> 4), n = int(b & 15);
         if (n > 8)
             Bad("不正なハンドルです");
-        uint64_t v = 0;
-        for (int i = 0; i < n; ++i)
-            v = (v << 8) | RC();
+        uint64_t v = 0; // the bytes big-endian
+        if (n == 8) {
+            v = Take(32) << 32;
+            v |= Take(32);
+        } else if (n > 0) {
+            v = Take(unsigned(8 * n));
+        }
         switch (code) {
         case 6:
             return base + 1;
@@ -230,6 +230,8 @@ public:
     // A text: its length and the bytes of the code page, or from AC1021
     // the UTF-16 units of the string stream given as UTF-8.
     std::string T();
+    // n bytes (RC one after another) into out.
+    void Bytes(uint8_t* out, size_t n);
 
     // The calls of a field list: the value read into its place.
     void B(bool& x) { x = B(); }
@@ -285,8 +287,33 @@ public:
 
 private:
     [[noreturn]] void Over() const { Bad("データが途中で切れています"); }
+    static uint16_t Swap16(uint16_t x) { return uint16_t(x << 8 | x >> 8); }
+    static uint32_t Swap32(uint32_t x) { return __builtin_bswap32(x); }
+    static uint64_t Swap64(uint64_t x) { return __builtin_bswap64(x); }
+    // The 64 bits from the read position, the first highest; those past
+    // the buffer are zeros (nothing beyond it is read).
+    uint64_t Window() const {
+        const size_t k = pos_ >> 3;
+        uint64_t w = 0;
+        if (k + 8 <= bytes_) {
+            std::memcpy(&w, p_ + k, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                w = Swap64(w);
+        } else {
+            for (size_t i = 0; k + i < bytes_; ++i)
+                w |= uint64_t(p_[k + i]) << (56 - 8 * i);
+        }
+        return w << (pos_ & 7);
+    }
+    // The next n bits (1 to 57), the first highest.
+    uint64_t Take(unsigned n) {
+        Need(n);
+        const uint64_t v = Window() >> (64 - n);
+        pos_ += n;
+        return v;
+    }
     const uint8_t* p_;
-    size_t end_, pos_ = 0;
+    size_t bytes_, end_, pos_ = 0;
     const char* where_;
     TBitReader* str_ = nullptr;
 };

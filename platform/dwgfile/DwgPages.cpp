@@ -106,8 +106,18 @@ uint8_t DwgSequenceByte(size_t i) {
 }
 
 std::string DwgDecompress(const uint8_t* data, size_t size, size_t outSize) {
-    std::string out;
-    out.reserve(outSize);
+    // Written in place, o bytes so far; the room grows as they need it (up
+    // to the output's size), not taken at once for a size a damaged page
+    // claims.
+    std::string out(std::min(outSize, size * 4 + 64), '\0');
+    char* w = out.data();
+    size_t o = 0;
+    auto room = [&](size_t n) {
+        if (n > out.size() - o) {
+            out.resize(std::min(outSize, std::max(o + n, 2 * out.size())));
+            w = out.data();
+        }
+    };
     size_t i = 0;
     auto byte = [&]() -> uint8_t {
         if (i >= size)
@@ -127,9 +137,11 @@ std::string DwgDecompress(const uint8_t* data, size_t size, size_t outSize) {
         return n;
     };
     auto literal = [&](size_t n) {
-        if (n > size - i || n > outSize - out.size())
+        if (n > size - i || n > outSize - o)
             throw EKelError("DWG: 圧縮データのリテラルが範囲を超えています");
-        out.append(reinterpret_cast<const char*>(data + i), n);
+        room(n);
+        std::memcpy(w + o, data + i, n);
+        o += n;
         i += n;
     };
     // The literal run that follows an opcode of count 0: a length of 4 and more.
@@ -161,11 +173,19 @@ std::string DwgDecompress(const uint8_t* data, size_t size, size_t outSize) {
             offset = ((size_t(b) << 2) | ((op & 0x0C) >> 2)) + 1;
             lit = op & 3;
         }
-        if (offset > out.size() || length > outSize - out.size())
+        if (offset > o || length > outSize - o)
             throw EKelError("DWG: 圧縮データの参照が範囲を超えています");
-        const size_t from = out.size() - offset;
-        for (size_t k = 0; k < length; ++k)
-            out += out[from + k];
+        // A copy of what was written; one reaching into itself repeats it,
+        // byte by byte.
+        const size_t from = o - offset;
+        room(length);
+        if (offset >= length) {
+            std::memcpy(w + o, w + from, length);
+        } else {
+            for (size_t k = 0; k < length; ++k)
+                w[o + k] = w[from + k];
+        }
+        o += length;
         if (lit) {
             literal(lit);
             op = byte();
@@ -177,6 +197,7 @@ std::string DwgDecompress(const uint8_t* data, size_t size, size_t outSize) {
             }
         }
     }
+    out.resize(o);
     return out;
 }
 

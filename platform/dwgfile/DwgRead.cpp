@@ -89,6 +89,25 @@ struct TTableData {
     TLType ltypeRec;
 };
 
+// The handles an object refers to for its kind, in order (at most three:
+// a polyline's first and last vertex and its end).
+struct TRefList {
+    uint64_t h[3] = {};
+    uint8_t n = 0;
+    TRefList() = default;
+    TRefList(std::initializer_list<uint64_t> l) {
+        for (const uint64_t x : l)
+            push_back(x);
+    }
+    void push_back(uint64_t x) {
+        if (n < 3)
+            h[n++] = x;
+    }
+    bool empty() const { return n == 0; }
+    size_t size() const { return n; }
+    uint64_t operator[](size_t i) const { return h[i]; }
+};
+
 struct TRef {
     int type = 0;
     TKind kind = TKind::Unknown;
@@ -97,15 +116,14 @@ struct TRef {
     int mode = 2;       // entity: 0 owned, 1 paper space, 2 model space
     bool entity = false;
     uint64_t layer = 0, ltype = 0;
-    int ltFlags = 0;            // 0 by layer, 1 by block, 2 continuous, 3 by handle
-    TEntity ent;                // an entity's own data
-    std::vector<uint64_t> refs; // the references of its kind, in order
+    int ltFlags = 0; // 0 by layer, 1 by block, 2 continuous, 3 by handle
+    TEntity ent;     // an entity's own data
+    TRefList refs;   // the references of its kind, in order
     // Table records and block records
     std::string name;
     double base[3] = {0, 0, 0};
     bool anonymous = false;
     std::unique_ptr<TTableData> table; // of a layer, text style or line type
-    std::string dxf;                   // the DXF name of a class object
     TTableData& Table() {
         if (!table)
             table = std::make_unique<TTableData>();
@@ -172,9 +190,14 @@ public:
         if (!lost_.empty())
             out_.firstLostPage = lost_.front().reason;
         std::vector<size_t> places;
-        for (const auto& [handle, at] : map_)
-            places.push_back(at);
-        std::sort(places.begin(), places.end());
+        places.reserve(map_.size());
+        for (const TPlace& p : map_)
+            places.push_back(p.at);
+        // Objects lie in handle order as a rule.
+        if (!std::is_sorted(places.begin(), places.end()))
+            std::sort(places.begin(), places.end());
+        refs_.reserve(map_.size());
+        refHandles_.reserve(map_.size());
         auto inLostPage = [&](uint64_t from, uint64_t to) {
             for (const TLostPage& p : lost_)
                 if (from < p.start + p.size && p.start < to)
@@ -182,7 +205,7 @@ public:
             return false;
         };
         for (const auto& [handle, at] : map_) {
-            if (inLostPage(at, at + 1)) {
+            if (!lost_.empty() && inLostPage(at, at + 1)) {
                 ++out_.lostObjects;
                 continue;
             }
@@ -213,12 +236,28 @@ private:
     std::vector<TLostPage> lost_;                 // damaged pages of the objects section
     size_t objectsSize_ = 0;                      // where objects may lie: the file or its objects section
     size_t headerAt_ = 0, headerSize_ = 0, classesAt_ = 0, classesSize_ = 0, mapAt_ = 0, mapSize_ = 0;
-    std::map<uint64_t, size_t> map_;     // handle to file offset
-    std::map<int, std::string> classes_; // class number to DXF name
-    std::map<int, bool> classEntity_;    // class number: an entity
-    std::unordered_map<uint64_t, TRef> objects_;
+    // The objects' places: handle and offset, by handle, each handle once
+    // (at the first place the map gives it).
+    struct TPlace {
+        uint64_t handle;
+        size_t at;
+    };
+    std::vector<TPlace> map_;
+    // A class by its number: its DXF name, whether its objects are
+    // entities, and the kind of that name.
+    struct TClass {
+        std::string dxf;
+        bool entity = false;
+        const TObjectKind* kind = nullptr;
+    };
+    std::map<int, TClass> classes_;
+    // The table records (layers, line types, text styles, block records,
+    // dimension styles) by handle: their places in refs_.
+    std::unordered_map<uint64_t, size_t> entries_;
+    // The objects decoded, by handle, and their handles apart (looked up).
+    std::vector<TRef> refs_;
+    std::vector<uint64_t> refHandles_;
     std::vector<uint64_t> blockRecords_; // the block records among them
-    std::vector<uint64_t> order_;        // handles in map order
 
     uint32_t RL(size_t at) const { return readcommon::RL(b_, n_, at); }
     uint16_t RS(size_t at) const { return readcommon::RS(b_, n_, at); }
@@ -343,8 +382,10 @@ private:
                     b.BL(); // objects of the class, releases
             if (number < 500)
                 break;
-            classes_[number] = dxf;
-            classEntity_[number] = id == 0x1F2;
+            TClass& c = classes_[number];
+            c.kind = kinds::KindOfClass(dxf);
+            c.dxf = std::move(dxf);
+            c.entity = id == 0x1F2;
         }
     }
 
@@ -371,11 +412,18 @@ private:
                 loc += MC(i, pageEnd, true);
                 if (loc < 0 || uint64_t(loc) >= objectsSize_)
                     Fail("オブジェクトマップが指す位置がファイルの外です (" + Hex(h) + ")");
-                if (map_.emplace(h, size_t(loc)).second)
-                    order_.push_back(h);
+                map_.push_back({h, size_t(loc)});
             }
             at += size + 2;
         }
+        // By handle, the first place of each (a map gives its pages in
+        // handle order as a rule: then nothing moves).
+        auto byHandle = [](const TPlace& a, const TPlace& b) { return a.handle < b.handle; };
+        if (!std::is_sorted(map_.begin(), map_.end(), byHandle))
+            std::stable_sort(map_.begin(), map_.end(), byHandle);
+        map_.erase(std::unique(map_.begin(), map_.end(),
+                               [](const TPlace& a, const TPlace& b) { return a.handle == b.handle; }),
+                   map_.end());
     }
     int64_t MC(size_t& i, size_t end, bool isSigned) const {
         return bits::ReadMC(b_, i, end, isSigned, "オブジェクトマップの数値が不正です");
@@ -407,7 +455,8 @@ private:
             char* e = std::to_chars(whereText + n, whereText + sizeof whereText - 1, handle, 16).ptr;
             *e = 0;
             for (char* c = whereText + n; c < e; ++c)
-                *c = char(std::toupper((unsigned char)*c));
+                if (*c >= 'a' && *c <= 'f')
+                    *c = char(*c - 'a' + 'A');
         }
         const std::string_view where = whereText;
         if (handleBits > uint64_t(size) * 8)
@@ -418,7 +467,17 @@ private:
         b.self = handle;
         b.codePage = out_.codePage;
         TBits strings(b_ + i, size, whereText);
-        TRef r;
+        // Decoded in its place at the end of the objects; taken back when
+        // it fails.
+        TRef& r = refs_.emplace_back();
+        struct TTakeBack {
+            std::vector<TRef>& refs;
+            bool kept = false;
+            ~TTakeBack() {
+                if (!kept)
+                    refs.pop_back();
+            }
+        } takeBack{refs_};
         fields::TObjectStart start;
         start.Type(b);
         r.type = start.type;
@@ -438,14 +497,15 @@ private:
         start.ExtendedData(b);
         // The kind by its type number, or by the DXF name of its class.
         const TObjectKind* kind = nullptr;
-        std::string classDxf;
+        static const std::string noClass;
+        const std::string* classDxf = &noClass;
         bool classEntity = false;
         if (r.type >= 500) {
             const auto it = classes_.find(r.type);
             if (it != classes_.end()) {
-                classDxf = it->second;
-                classEntity = classEntity_[r.type];
-                kind = kinds::KindOfClass(classDxf);
+                classDxf = &it->second.dxf;
+                classEntity = it->second.entity;
+                kind = it->second.kind;
             }
         } else {
             kind = kinds::KindOfType(r.type);
@@ -455,7 +515,6 @@ private:
         const bool read = kind && kind->read;
         const bool entity = classEntity || (kind && kind->entity && (read || r.type < 500));
         r.entity = entity;
-        r.dxf = classDxf;
         // The common data, then the handles first: they follow the data
         // part (before AC1015 from the size the common data gives).
         TBits h(b_ + i, size, whereText);
@@ -483,7 +542,7 @@ private:
             if (read)
                 EntityData(r, kind->dxf, b, h);
             else
-                r.ent.type = classDxf.empty() ? (kind ? kind->dxf : "UNKNOWN") : classDxf;
+                r.ent.type = classDxf->empty() ? (kind ? kind->dxf : "UNKNOWN") : *classDxf;
         } else {
             fields::TObjectHead head;
             head.Data(b);
@@ -497,9 +556,13 @@ private:
             b.Limit(dataEnd);
             ObjectData(r, b, h);
         }
-        const bool block = r.kind == TKind::BlockHeader;
-        if (objects_.emplace(handle, std::move(r)).second && block)
+        takeBack.kept = true;
+        refHandles_.push_back(handle);
+        if (r.kind == TKind::BlockHeader)
             blockRecords_.push_back(handle);
+        if (r.kind == TKind::Layer || r.kind == TKind::Ltype || r.kind == TKind::Style ||
+            r.kind == TKind::BlockHeader || r.kind == TKind::Dimstyle)
+            entries_.emplace(handle, refs_.size() - 1);
     }
 
     // The common part of a table record: its name.
@@ -736,19 +799,26 @@ private:
     // ---- the drawing
 
     const TRef* Find(uint64_t h) const {
-        const auto it = objects_.find(h);
-        return it == objects_.end() ? nullptr : &it->second;
+        const auto it = std::lower_bound(refHandles_.begin(), refHandles_.end(), h);
+        return it == refHandles_.end() || *it != h ? nullptr : &refs_[size_t(it - refHandles_.begin())];
     }
 
-    std::string NameOf(uint64_t h, TKind kind) const {
-        const TRef* r = Find(h);
-        if (!r || r->kind != kind)
-            return {};
-        return r->EntryName();
+    // The name of the table record of the kind a handle refers to; empty
+    // for none.
+    const std::string& NameOf(uint64_t h, TKind kind) const {
+        static const std::string none;
+        const auto it = entries_.find(h);
+        if (it == entries_.end() || refs_[it->second].kind != kind)
+            return none;
+        return refs_[it->second].EntryName();
     }
 
     // The entity's table references as names; its children added.
-    void Complete(TEntity& e, const TRef& r, const std::multimap<uint64_t, uint64_t>& owned, int depth) {
+    // The objects an entity or a block record owns: the owner's handle and
+    // the object's place in refs_, by owner and then by handle.
+    using TOwned = std::vector<std::pair<uint64_t, size_t>>;
+
+    void Complete(TEntity& e, const TRef& r, const TOwned& owned, int depth) {
         e.layer = NameOf(r.layer, TKind::Layer);
         if (e.layer.empty())
             e.layer = "0";
@@ -785,11 +855,10 @@ private:
         if (depth > 0)
             return;
         // Vertices of a polyline, attributes of an insert.
-        const auto [lo, hi] = owned.equal_range(r.handle);
-        for (auto it = lo; it != hi; ++it) {
-            const auto found = objects_.find(it->second);
-            TRef* c = found == objects_.end() ? nullptr : &found->second;
-            if (!c || !(c->kind == TKind::Attrib || kinds::IsVertex(c->kind)))
+        auto it = std::lower_bound(owned.begin(), owned.end(), std::pair<uint64_t, size_t>(r.handle, 0));
+        for (; it != owned.end() && it->first == r.handle; ++it) {
+            TRef* c = &refs_[it->second];
+            if (!(c->kind == TKind::Attrib || kinds::IsVertex(c->kind)))
                 continue;
             // Each object has one owner: its data is taken, not copied.
             TEntity child = std::move(c->ent);
@@ -813,14 +882,15 @@ private:
         };
         std::map<std::string, int> uses;
         for (const uint64_t h : records) {
-            const TRef& r = objects_.at(h);
+            const TRef& r = *Find(h);
             taken.insert(upper(r.name));
             ++uses[upper(r.name)];
         }
         std::sort(records.begin(), records.end());
         int next = 1;
         for (const uint64_t h : records) {
-            TRef& r = objects_.at(h);
+            TRef& r = refs_[size_t(std::lower_bound(refHandles_.begin(), refHandles_.end(), h) -
+                                   refHandles_.begin())];
             const std::string up = upper(r.name);
             const bool bare = r.name.size() == 2 && r.name[0] == '*';
             if (!(r.anonymous || (!r.name.empty() && r.name[0] == '*')) || up == "*MODEL_SPACE" ||
@@ -838,19 +908,18 @@ private:
 
     void Assemble() {
         TDrawing& d = out_.drawing;
-        std::vector<uint64_t> handles(order_);
-        std::sort(handles.begin(), handles.end());
+        // The objects decoded are in handle order.
         // Objects owned by an entity or a block record, in handle order.
-        std::multimap<uint64_t, uint64_t> owned;
+        TOwned owned;
         std::map<uint64_t, size_t> blockIndex; // block record to drawing.blocks
         uint64_t modelRecord = 0;
-        std::erase_if(handles, [&](uint64_t h) { return !objects_.count(h); });
-        d.model.reserve(handles.size()); // entities are moved in once, not again as the list grows
+        d.model.reserve(refs_.size()); // entities are moved in once, not again as the list grows
         AnonymousNames();
-        for (const uint64_t h : handles) {
-            const TRef& r = objects_.at(h);
+        for (size_t i = 0; i < refs_.size(); ++i) {
+            const TRef& r = refs_[i];
+            const uint64_t h = r.handle;
             if (r.entity && r.mode == 0)
-                owned.emplace(r.owner, h);
+                owned.emplace_back(r.owner, i);
             switch (r.kind) {
             case TKind::BlockHeader: {
                 std::string up = r.name;
@@ -897,8 +966,10 @@ private:
                 break;
             }
         }
-        for (const uint64_t h : handles) {
-            TRef& r = objects_.at(h);
+        // By owner, each owner's objects in handle order.
+        std::stable_sort(owned.begin(), owned.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (TRef& r : refs_) {
             if (!r.entity || r.kind == TKind::Block || r.kind == TKind::Endblk || r.kind == TKind::Seqend ||
                 r.kind == TKind::Attrib || kinds::IsVertex(r.kind))
                 continue;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -267,6 +268,243 @@ TEST(DwgBitWriter, ResetStartsAfresh) {
     EXPECT_EQ(w.strings, nullptr);
     w.Bits(1, 1);
     EXPECT_EQ(w.buf, std::vector<uint8_t>{0x80});
+}
+
+// The codes as their definitions read them, one bit after another, from a
+// bit of bytes; a code that needs bits beyond the end fails.
+struct TOneBitReader {
+    const std::vector<uint8_t>& bytes;
+    size_t pos, end;
+    struct TOver {};
+    uint64_t Bits(int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i) {
+            if (pos >= end)
+                throw TOver{};
+            v = v << 1 | ((bytes[pos >> 3] >> (7 - (pos & 7))) & 1);
+            ++pos;
+        }
+        return v;
+    }
+    uint64_t Little(int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= Bits(8) << (8 * i);
+        return v;
+    }
+};
+
+enum class TCode { B, BB, RC, RS, RL, RD, BS, BL, BD, DD, BLL, BOT, H, T };
+
+// What a code reads, as the bits of its value (a double's bits), or the
+// message it fails with.
+struct TRead {
+    uint64_t value = 0;
+    std::string text, failure;
+    size_t end = 0;
+    bool operator==(const TRead&) const = default;
+};
+
+TRead ByDefinition(TCode c, const std::vector<uint8_t>& bytes, size_t from, size_t end, uint64_t self) {
+    TOneBitReader r{bytes, from, end};
+    TRead out;
+    const uint64_t def = 0x400921FB54442D18u; // the default of DD: pi
+    try {
+        switch (c) {
+        case TCode::B:
+            out.value = r.Bits(1);
+            break;
+        case TCode::BB:
+            out.value = r.Bits(2);
+            break;
+        case TCode::RC:
+            out.value = r.Bits(8);
+            break;
+        case TCode::RS:
+            out.value = r.Little(2);
+            break;
+        case TCode::RL:
+            out.value = r.Little(4);
+            break;
+        case TCode::RD:
+            out.value = r.Little(8);
+            break;
+        case TCode::BS: {
+            const uint64_t k = r.Bits(2);
+            out.value = k == 0   ? uint64_t(int64_t(int16_t(r.Little(2))))
+                        : k == 1 ? r.Little(1)
+                        : k == 2 ? 0
+                                 : 256;
+            break;
+        }
+        case TCode::BL: {
+            const uint64_t k = r.Bits(2);
+            if (k == 3)
+                throw EKelError("DWG: test: 不正な長整数です");
+            out.value = k == 0 ? uint64_t(int64_t(int32_t(r.Little(4)))) : k == 1 ? r.Little(1) : 0;
+            break;
+        }
+        case TCode::BD: {
+            const uint64_t k = r.Bits(2);
+            if (k == 3)
+                throw EKelError("DWG: test: 不正な実数です");
+            out.value = k == 0 ? r.Little(8) : k == 1 ? 0x3FF0000000000000u : 0;
+            break;
+        }
+        case TCode::DD: {
+            const uint64_t k = r.Bits(2);
+            uint64_t u = def;
+            if (k == 3) {
+                u = r.Little(8);
+            } else if (k == 2) {
+                u = (u & ~(uint64_t(0xFFFF) << 32)) | r.Little(2) << 32;
+                u = (u & ~uint64_t(0xFFFFFFFF)) | r.Little(4);
+            } else if (k == 1) {
+                u = (u & ~uint64_t(0xFFFFFFFF)) | r.Little(4);
+            }
+            out.value = u;
+            break;
+        }
+        case TCode::BLL:
+            out.value = r.Little(int(r.Bits(3)));
+            break;
+        case TCode::BOT: {
+            const uint64_t k = r.Bits(2);
+            out.value = k == 0 ? r.Bits(8) : k == 1 ? r.Bits(8) + 0x1F0 : r.Little(2);
+            break;
+        }
+        case TCode::H: {
+            const int code = int(r.Bits(4)), n = int(r.Bits(4));
+            if (n > 8)
+                throw EKelError("DWG: test: 不正なハンドルです");
+            uint64_t v = 0;
+            for (int i = 0; i < n; ++i)
+                v = v << 8 | r.Bits(8);
+            out.value = code == 6    ? self + 1
+                        : code == 8  ? self - 1
+                        : code == 10 ? self + v
+                        : code == 12 ? self - v
+                                     : v;
+            break;
+        }
+        case TCode::T: {
+            const uint64_t k = r.Bits(2);
+            const uint64_t n = uint16_t(k == 0 ? r.Little(2) : k == 1 ? r.Little(1) : k == 2 ? 0 : 256);
+            if (n > (r.end - r.pos) / 8)
+                throw EKelError("DWG: test: 個数が残りのデータを超えています (" + std::to_string(n) + ")");
+            for (uint64_t i = 0; i < n; ++i)
+                out.text += char(r.Bits(8));
+            break;
+        }
+        }
+    } catch (const TOneBitReader::TOver&) {
+        return TRead{.failure = "DWG: test: データが途中で切れています"};
+    } catch (const EKelError& e) {
+        return TRead{.failure = e.what()};
+    }
+    out.end = r.pos;
+    return out;
+}
+
+TRead ByReader(TCode c, const std::vector<uint8_t>& bytes, size_t from, size_t end, uint64_t self) {
+    TBitReader rd(bytes.data(), bytes.size(), "test");
+    rd.Seek(from);
+    rd.Limit(end);
+    TRead out;
+    auto bitsOf = [](double d) {
+        uint64_t u;
+        std::memcpy(&u, &d, 8);
+        return u;
+    };
+    try {
+        switch (c) {
+        case TCode::B:
+            out.value = rd.B();
+            break;
+        case TCode::BB:
+            out.value = rd.BB();
+            break;
+        case TCode::RC:
+            out.value = rd.RC();
+            break;
+        case TCode::RS:
+            out.value = rd.RS();
+            break;
+        case TCode::RL:
+            out.value = rd.RL();
+            break;
+        case TCode::RD:
+            out.value = bitsOf(rd.RD());
+            break;
+        case TCode::BS:
+            out.value = uint64_t(int64_t(rd.BS()));
+            break;
+        case TCode::BL:
+            out.value = uint64_t(int64_t(rd.BL()));
+            break;
+        case TCode::BD:
+            out.value = bitsOf(rd.BD());
+            break;
+        case TCode::DD: {
+            const uint64_t def = 0x400921FB54442D18u;
+            double d;
+            std::memcpy(&d, &def, 8);
+            out.value = bitsOf(rd.DD(d));
+            break;
+        }
+        case TCode::BLL:
+            out.value = rd.BLL();
+            break;
+        case TCode::BOT:
+            out.value = uint64_t(rd.BOT());
+            break;
+        case TCode::H:
+            out.value = rd.H(self);
+            break;
+        case TCode::T:
+            out.text = rd.T();
+            break;
+        }
+    } catch (const EKelError& e) {
+        return TRead{.failure = e.what()};
+    }
+    out.end = rd.Pos();
+    return out;
+}
+
+// Every code read from every bit of a stream up to its end (the stream's
+// whole buffer, or a limit short of it) reads the value and ends where its
+// definition read one bit at a time does, and fails as it does where its
+// bits run past the end. The buffer has the stream's size exactly: a read
+// beyond it is the address checker's fault.
+TEST(DwgBitReader, EveryCodeFromEveryBitReadsAsItsDefinition) {
+    std::mt19937_64 rng(20270102);
+    const TCode codes[] = {TCode::B,  TCode::BB, TCode::RC, TCode::RS,  TCode::RL,  TCode::RD, TCode::BS,
+                           TCode::BL, TCode::BD, TCode::DD, TCode::BLL, TCode::BOT, TCode::H,  TCode::T};
+    int failed = 0, read = 0;
+    for (int run = 0; run < 60; ++run) {
+        std::vector<uint8_t> bytes(size_t(rng() % 40));
+        for (uint8_t& b : bytes)
+            b = uint8_t(rng());
+        // Short texts, so that some fit the stream.
+        if (bytes.size() > 2 && run % 2)
+            bytes[0] = uint8_t(0x40 | (rng() % 16) >> 2);
+        const size_t total = bytes.size() * 8;
+        const size_t limit =
+            run % 3 == 0 || total == 0 ? total : total - size_t(rng() % std::min<size_t>(total, 70));
+        const uint64_t self = rng() >> (rng() % 64);
+        for (size_t from = 0; from <= limit; ++from)
+            for (const TCode c : codes) {
+                const TRead want = ByDefinition(c, bytes, from, limit, self);
+                const TRead got = ByReader(c, bytes, from, limit, self);
+                ASSERT_EQ(got, want) << "code " << int(c) << " from bit " << from << " of " << limit << " ("
+                                     << bytes.size() << " bytes): " << got.failure << " / " << want.failure;
+                (want.failure.empty() ? read : failed)++;
+            }
+    }
+    // Both ends were reached often.
+    EXPECT_GT(read, 10000);
+    EXPECT_GT(failed, 1000);
 }
 
 } // namespace
