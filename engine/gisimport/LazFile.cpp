@@ -213,19 +213,20 @@ void TLazSource::NextBatch() {
     FBatch.clear();
     FBatchAt = 0;
     FRecordAt = 0;
-    // One large chunk is decoded as it is read; moderate ones go together.
-    const TLazChunkEntry& first = FChunks[FNextChunk];
-    FStreaming = FParallel == 1 || first.Points * FRecLen > kWholeChunkBytes;
+    // One large chunk is decoded as it is read, and so is each chunk of a
+    // batch found damaged; moderate ones go together.
+    const size_t from = FNextChunk;
+    FStreaming = FParallel == 1 || from < FStreamTo || FChunks[from].Points * FRecLen > kWholeChunkBytes;
     size_t take = 1;
     if (!FStreaming)
-        while (take < size_t(FParallel) && FNextChunk + take < FChunks.size() &&
-               FChunks[FNextChunk + take].Points * FRecLen <= kWholeChunkBytes)
+        while (take < size_t(FParallel) && from + take < FChunks.size() &&
+               FChunks[from + take].Points * FRecLen <= kWholeChunkBytes)
             ++take;
     FBatch.resize(take);
     while (FDecoders.size() < take)
         FDecoders.push_back(std::make_unique<TLazChunkDecoder>(FInfo.Items));
     for (size_t k = 0; k < take; ++k) {
-        const size_t c = FNextChunk + k;
+        const size_t c = from + k;
         TReady& r = FBatch[k];
         r.Data.resize(size_t(FChunks[c].Bytes));
         FStm.SetPosition(FStarts[c]);
@@ -246,10 +247,21 @@ void TLazSource::NextBatch() {
         dec.Decode(r.Records.data(), size_t(r.Points));
         r.Data = std::vector<uint8_t>();
     };
-    if (take == 1)
-        decode(0);
-    else
-        ParallelFor(int64_t(take), 1, &dwaGetThreadPool(), decode);
+    try {
+        if (take == 1)
+            decode(0);
+        else
+            ParallelFor(int64_t(take), 1, &dwaGetThreadPool(), decode);
+    } catch (const EReadError&) {
+        // Which damaged chunk of the batch failed first depends on the
+        // workers' timing: the batch again one chunk at a time as it is
+        // read, so that the first damage in the file is the one reported,
+        // after the records before it, as a single worker reads them.
+        FBatch.clear();
+        FStreamTo = FNextChunk;
+        FNextChunk = from;
+        NextBatch();
+    }
 }
 
 void TLazSource::Read(uint8_t* Out, size_t N) {

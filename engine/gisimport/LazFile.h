@@ -8,8 +8,11 @@
 // entry). TLazSource gives a file's point records chunk by chunk: chunks
 // of moderate size are decoded several at a time on the module's pool,
 // each into its own buffer, and handed on in file order, so the result
-// is the one of a single worker; a large chunk is decoded in blocks as it
-// is read. Memory stays bounded by the chunks in hand, never the cloud.
+// is the one of a single worker; a large chunk, and each chunk of a batch
+// found damaged, is decoded in blocks as it is read, so that a damaged
+// file gives the records before its first damage and that damage's
+// reason, as one worker reads it. Memory stays bounded by the chunks in
+// hand, never the cloud.
 #include "core/base/Stream.h"
 #include "engine/gisimport/LazChunk.h"
 
@@ -94,6 +97,9 @@ private:
     // A large chunk decoded as it is read.
     bool FStreaming = false;
     uint64_t FStreamLeft = 0;
+    // Chunks before this one are decoded as they are read (those of a
+    // batch found damaged).
+    size_t FStreamTo = 0;
 };
 
 } // namespace kel

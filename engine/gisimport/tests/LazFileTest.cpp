@@ -433,3 +433,116 @@ TEST(LazFile, DamagedFilesAreRefusedWithTheirReason) {
         }
     }
 }
+
+namespace {
+
+// The records read from a file one at a time until it ends or fails, and
+// the failure's message (empty when it reads).
+std::vector<uint8_t> ReadUntilError(const std::vector<uint8_t>& file, int parallel, std::string& error) {
+    std::vector<uint8_t> got;
+    error.clear();
+    try {
+        TMemoryStream m(file);
+        TLasReader r(m);
+        r.Laz()->SetParallelChunks(parallel);
+        const size_t len = r.Header().RecordLength;
+        const uint8_t* p = nullptr;
+        size_t n;
+        while ((n = r.ReadRaw(p, 1)) > 0)
+            got.insert(got.end(), p, p + n * len);
+    } catch (const EReadError& e) {
+        error = e.what();
+    }
+    return got;
+}
+
+// The message of decoding one chunk alone.
+std::string ChunkError(int format, const std::vector<uint8_t>& chunk, size_t points) {
+    try {
+        TLazChunkDecoder d(LazItemsOfFormat(format));
+        d.Start(chunk.data(), chunk.size(), points);
+        std::vector<uint8_t> out(points * d.RecordLength());
+        d.Decode(out.data(), points);
+    } catch (const EReadError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+} // namespace
+
+// A damaged file gives the records before its first damage and that
+// damage's reason, the same by one worker or several (whose chunks fail
+// in an order of their timing): each chunk of six (16 points each) cut to
+// its half; and, layered, a chunk whose XY layer runs out before a later
+// chunk of the same batch whose own point count is wrong (refused as it
+// starts, before the earlier one runs out).
+TEST(LazFile, FirstDamageInFileOrderWithItsRecordsBefore) {
+    for (const int f : {3, 7}) {
+        const std::vector<uint8_t> recs = RandomRecords(f, 96, 29u + uint32_t(f));
+        const size_t len = LasMinRecordLength(f);
+        const std::vector<uint8_t> good = WriteLaz(f, recs, 16);
+        TMemoryStream m(good);
+        TLasReader r(m);
+        const std::vector<TLazChunkEntry> entries = r.Laz()->Chunks();
+        ASSERT_EQ(entries.size(), 6u);
+        uint32_t pointsAt;
+        std::memcpy(&pointsAt, good.data() + 96, 4);
+        std::vector<std::vector<uint8_t>> chunks;
+        size_t at = pointsAt + 8;
+        for (const TLazChunkEntry& e : entries) {
+            chunks.emplace_back(good.begin() + std::ptrdiff_t(at),
+                                good.begin() + std::ptrdiff_t(at + e.Bytes));
+            at += e.Bytes;
+        }
+        const auto check = [&](const std::vector<std::vector<uint8_t>>& c, size_t damaged,
+                               const std::string& why) {
+            auto e = entries;
+            for (size_t k = 0; k < c.size(); ++k)
+                e[k].Bytes = c[k].size();
+            const std::vector<uint8_t> file = Rebuild(good, c, e, false);
+            ASSERT_NE(why, "");
+            for (const int parallel : {1, 4}) {
+                SCOPED_TRACE("workers " + std::to_string(parallel));
+                std::string error;
+                const std::vector<uint8_t> got = ReadUntilError(file, parallel, error);
+                EXPECT_EQ(error, why);
+                EXPECT_GE(got.size(), damaged * 16 * len);
+                EXPECT_LT(got.size(), recs.size());
+                EXPECT_EQ(FirstDifference(
+                              got,
+                              std::vector<uint8_t>(recs.begin(), recs.begin() + std::ptrdiff_t(got.size())),
+                              len),
+                          -1);
+            }
+        };
+        for (size_t k = 0; k < chunks.size(); ++k) {
+            SCOPED_TRACE("format " + std::to_string(f) + ", chunk " + std::to_string(k) + " cut");
+            auto c = chunks;
+            c[k].resize(c[k].size() / 2);
+            check(c, k, ChunkError(f, c[k], 16));
+        }
+        if (f < 6)
+            continue;
+        SCOPED_TRACE("format 7, the XY layer of chunk 2 short, the point count of chunk 3 wrong");
+        auto c = chunks;
+        // The layered chunk: the raw point, its point count, the byte count
+        // of each of the 10 layers, the layers (XY first).
+        std::vector<uint8_t>& xy = c[2];
+        const size_t sizes = len + 4;
+        uint32_t xyBytes;
+        std::memcpy(&xyBytes, xy.data() + sizes, 4);
+        ASSERT_GT(xyBytes, 8u);
+        const uint32_t kept = xyBytes / 4;
+        std::memcpy(xy.data() + sizes, &kept, 4);
+        const std::ptrdiff_t xyAt = std::ptrdiff_t(sizes + 4 * 10);
+        xy.erase(xy.begin() + xyAt + kept, xy.begin() + xyAt + xyBytes);
+        const std::string cut = ChunkError(f, xy, 16);
+        const uint32_t wrong = 15;
+        std::memcpy(c[3].data() + len, &wrong, 4);
+        EXPECT_EQ(ChunkError(f, c[3], 16),
+                  "LAZファイルを読み込めません: チャンクの点の数がチャンク表と合いません");
+        EXPECT_EQ(cut, "LAZの圧縮データが途中で終わっています");
+        check(c, 2, cut);
+    }
+}
