@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -430,6 +431,63 @@ TEST(LazFile, DamagedFilesAreRefusedWithTheirReason) {
                 PutAt<uint32_t>(b, vlr + 12, kLazVariableChunks);
             }
             EXPECT_EQ(ReadError(b), c.Reason);
+        }
+    }
+}
+
+namespace {
+
+// The records of chunks of the given sizes over recs: each chunk coded
+// alone, then decoded by DecodeTogether in groups of `lanes` consecutive
+// chunks (each group's decoders started afresh).
+std::vector<uint8_t> DecodeInGroups(int format, const std::vector<uint8_t>& recs,
+                                    const std::vector<size_t>& sizes, size_t lanes) {
+    const std::vector<TLazItem> items = LazItemsOfFormat(format);
+    const size_t len = LasMinRecordLength(format);
+    std::vector<std::vector<uint8_t>> coded;
+    std::vector<size_t> counts;
+    TLazChunkEncoder enc(items);
+    for (size_t at = 0, s = 0; at < recs.size() / len; ++s) {
+        const size_t n = std::min(sizes[s % sizes.size()], recs.size() / len - at);
+        coded.emplace_back();
+        enc.Encode(recs.data() + at * len, n, coded.back());
+        counts.push_back(n);
+        at += n;
+    }
+    std::vector<uint8_t> out(recs.size());
+    std::vector<std::unique_ptr<TLazChunkDecoder>> dec;
+    for (size_t k = 0; k < lanes; ++k)
+        dec.push_back(std::make_unique<TLazChunkDecoder>(items));
+    size_t done = 0;
+    for (size_t c = 0; c < coded.size(); c += lanes) {
+        TLazChunkDecoder* d[TLazChunkDecoder::kMaxTogether];
+        uint8_t* o[TLazChunkDecoder::kMaxTogether];
+        const size_t group = std::min(lanes, coded.size() - c);
+        for (size_t k = 0; k < group; ++k) {
+            d[k] = dec[k].get();
+            d[k]->Start(coded[c + k].data(), coded[c + k].size(), counts[c + k]);
+            o[k] = out.data() + done * len;
+            done += counts[c + k];
+        }
+        TLazChunkDecoder::DecodeTogether(d, o, group);
+    }
+    return out;
+}
+
+} // namespace
+
+// Chunks decoded together, two, three or four at a time, give the records
+// each gives alone: chunks of different lengths in one group (one of a
+// single raw point, a short last one), every format.
+TEST(LazFile, ChunksDecodedTogetherGiveTheirOwnRecords) {
+    for (const int f : kFormats) {
+        const std::vector<uint8_t> recs = RandomRecords(f, 3000, 211u + uint32_t(f));
+        const size_t len = LasMinRecordLength(f);
+        for (const size_t lanes : {size_t(1), size_t(2), size_t(3), size_t(4)}) {
+            SCOPED_TRACE("format " + std::to_string(f) + ", " + std::to_string(lanes) + " together");
+            EXPECT_EQ(FirstDifference(recs, DecodeInGroups(f, recs, {700, 1, 1200, 13, 500}, lanes), len),
+                      -1);
+            EXPECT_EQ(FirstDifference(recs, DecodeInGroups(f, recs, {1000}, lanes), len), -1);
         }
     }
 }
