@@ -1201,6 +1201,10 @@ void TLazChunkDecoder::Start(const uint8_t* AData, size_t ALen, uint64_t ACount)
 
 namespace {
 
+// A step for every lane, the loop unrolled (its branch and counter would
+// come between the lanes' steps).
+#define KEL_EACH_LANE _Pragma("GCC unroll 4") for (size_t k = 0; k < K; ++k)
+
 // N points after the raw one of each of K chunks, their steps in turn:
 // each step of a pointwise point (its changed fields, the bit length and
 // then the corrector of x, y and z, the time, which colour bytes changed,
@@ -1216,53 +1220,67 @@ template <size_t K> void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t*
     TPoint10Coder* p[K];
     TLazDecoder* d[K];
     uint8_t* out[K];
-    for (size_t k = 0; k < K; ++k) {
+    KEL_EACH_LANE {
         p[k] = &f[k]->P10;
         d[k] = &f[k]->Dec;
         out[k] = AOut[k];
     }
     for (size_t i = 0; i < N; ++i) {
         if (!items.Layered) {
-            for (size_t k = 0; k < K; ++k)
+            KEL_EACH_LANE {
                 p[k]->DecodeHead(*d[k]);
-            for (size_t k = 0; k < K; ++k)
+            }
+            KEL_EACH_LANE {
                 p[k]->DecodeX1(*d[k]);
-            for (size_t k = 0; k < K; ++k)
+            }
+            KEL_EACH_LANE {
                 p[k]->DecodeX2(*d[k]);
-            for (size_t k = 0; k < K; ++k)
+            }
+            KEL_EACH_LANE {
                 p[k]->DecodeY1(*d[k]);
-            for (size_t k = 0; k < K; ++k)
+            }
+            KEL_EACH_LANE {
                 p[k]->DecodeY2(*d[k]);
-            for (size_t k = 0; k < K; ++k)
+            }
+            KEL_EACH_LANE {
                 p[k]->DecodeZ1(*d[k]);
-            for (size_t k = 0; k < K; ++k)
+            }
+            KEL_EACH_LANE {
                 p[k]->DecodeZ2(*d[k], out[k]);
+            }
             if (items.Gps)
-                for (size_t k = 0; k < K; ++k) {
+                KEL_EACH_LANE {
                     f[k]->Gps.Decode(*d[k]);
                     Put<int64_t>(out[k] + 20, f[k]->Gps.Current());
                 }
             if (items.Rgb) {
-                for (size_t k = 0; k < K; ++k)
+                KEL_EACH_LANE {
                     f[k]->Rgb12.DecodeUsed(*d[k]);
-                for (size_t k = 0; k < K; ++k)
+                }
+                KEL_EACH_LANE {
                     f[k]->Rgb12.DecodeRed(*d[k]);
-                for (size_t k = 0; k < K; ++k)
+                }
+                KEL_EACH_LANE {
                     f[k]->Rgb12.DecodeLow(*d[k]);
-                for (size_t k = 0; k < K; ++k)
+                }
+                KEL_EACH_LANE {
                     f[k]->Rgb12.DecodeHigh(*d[k], out[k] + at);
+                }
             }
         } else
-            for (size_t k = 0; k < K; ++k) {
+            KEL_EACH_LANE {
                 uint32_t context = 0;
                 f[k]->P14.Decode(out[k], context);
                 if (items.Rgb)
                     f[k]->Colour().Decode(out[k] + 30, context);
             }
-        for (size_t k = 0; k < K; ++k)
+        KEL_EACH_LANE {
             out[k] += len;
+        }
     }
 }
+
+#undef KEL_EACH_LANE
 
 void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t* const* out, size_t lanes, size_t N) {
     switch (lanes) {
