@@ -1,8 +1,9 @@
 // LAZ point clouds (engine/gisimport LazFile.h) against the plain LAS path
 // over the same points:
 // - 10^7 points of a road corridor (format 3, chunks of 50,000 points)
-//   held in memory, decoded into records by the reader, one chunk at a time
-//   and several chunks on the module's pool, against the LAS reader over
+//   held in memory, decoded into records by the reader on one worker (the
+//   calling thread, two chunks together) and on eight of the module's pool,
+//   against the LAS reader over
 //   the same records, and against laz-perf (WebAssembly, under node:
 //   bench/tools/lazperf_decode.js, timed inside node) decoding the same
 //   file; laz-perf comes from the npm folder of the source's build/
@@ -78,8 +79,8 @@ const std::vector<uint8_t>& CloudBytes(bool laz) {
     return laz ? packed : las;
 }
 
-// Every record of the cloud through the reader; range 0: chunks decoded
-// together (0 for the LAS file).
+// Every record of the cloud through the reader; range 0: the workers that
+// decode chunks (0 for the LAS file).
 void ReadAll(benchmark::State& state, bool laz) {
     const auto& bytes = CloudBytes(laz);
     for (auto _ : state) {
@@ -107,8 +108,7 @@ void BM_Reference_LasRead(benchmark::State& state) {
     ReadAll(state, false);
 }
 BENCHMARK(BM_Reference_LasRead)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-KEL_BENCH_RATIO("LAZ decode, one chunk at a time, against the LAS read", "BM_LazDecode/1",
-                "BM_Reference_LasRead/0");
+KEL_BENCH_RATIO("LAZ decode, one worker, against the LAS read", "BM_LazDecode/1", "BM_Reference_LasRead/0");
 
 // laz-perf decodes the same file: node runs the decode three times and
 // reports the mean, which is this benchmark's (manual) time. The byte sum
@@ -155,10 +155,9 @@ void BM_Reference_LazPerf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_Reference_LazPerf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-KEL_BENCH_RATIO("LAZ decode, one chunk at a time, against laz-perf (WebAssembly)", "BM_LazDecode/1",
+KEL_BENCH_RATIO("LAZ decode, one worker, against laz-perf (WebAssembly)", "BM_LazDecode/1",
                 "BM_Reference_LazPerf");
-KEL_BENCH_RATIO("LAZ decode, 8 chunks together, against the LAS read", "BM_LazDecode/8",
-                "BM_Reference_LasRead/0");
+KEL_BENCH_RATIO("LAZ decode, 8 workers, against the LAS read", "BM_LazDecode/8", "BM_Reference_LasRead/0");
 
 // The conversion with thinning of a cloud of range(0) points from a file
 // on disk.

@@ -3,6 +3,7 @@
 #include "engine/gisimport/LazCoder.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -48,7 +49,12 @@ template <size_t N> void Forget(std::array<std::unique_ptr<TLazSymbolModel>, N>&
         p.reset();
 }
 
-// The median of the last five values, kept sorted as they come.
+// The median of five values kept sorted as they come: a new value takes the
+// place of the highest while the values come in low (below the median), of
+// the lowest while they come in high, and the side turns with a value past
+// the median (from the low side at or above it, from the high side above
+// it). Without a branch on the values: they are data, and a mispredicted
+// branch costs more than the selects.
 class TMedian5 {
 public:
     void Init() {
@@ -58,49 +64,17 @@ public:
     }
     int32_t Get() const { return FV[2]; }
     void Add(int32_t v) {
-        if (FHigh) {
-            if (v < FV[2]) {
-                FV[4] = FV[3];
-                FV[3] = FV[2];
-                if (v < FV[0]) {
-                    FV[2] = FV[1];
-                    FV[1] = FV[0];
-                    FV[0] = v;
-                } else if (v < FV[1]) {
-                    FV[2] = FV[1];
-                    FV[1] = v;
-                } else
-                    FV[2] = v;
-            } else {
-                if (v < FV[3]) {
-                    FV[4] = FV[3];
-                    FV[3] = v;
-                } else
-                    FV[4] = v;
-                FHigh = false;
-            }
-        } else {
-            if (FV[2] < v) {
-                FV[0] = FV[1];
-                FV[1] = FV[2];
-                if (FV[4] < v) {
-                    FV[2] = FV[3];
-                    FV[3] = FV[4];
-                    FV[4] = v;
-                } else if (FV[3] < v) {
-                    FV[2] = FV[3];
-                    FV[3] = v;
-                } else
-                    FV[2] = v;
-            } else {
-                if (FV[1] < v) {
-                    FV[0] = FV[1];
-                    FV[1] = v;
-                } else
-                    FV[0] = v;
-                FHigh = true;
-            }
-        }
+        // The four kept, in order; v goes in among them (equal values
+        // are alike wherever they stand).
+        const bool high = FHigh;
+        int32_t a[4];
+        for (int i = 0; i < 4; ++i)
+            a[i] = high ? FV[i] : FV[i + 1];
+        FHigh = high ? v < FV[2] : v <= FV[2];
+        FV[0] = std::min(a[0], v);
+        for (int i = 1; i < 4; ++i)
+            FV[i] = std::max(a[i - 1], std::min(a[i], v));
+        FV[4] = std::max(a[3], v);
     }
 
 private:
@@ -162,13 +136,19 @@ public:
         Put<uint16_t>(FLast + 12, 0);
     }
 
-    void Decode(TLazDecoder& D, uint8_t* out) {
+    // A point's steps: the changed fields, then x, y and z, each a chain of
+    // dependent symbols; several chunks decoded together take their steps
+    // in turn.
+    void DecodeHead(TLazDecoder& D) {
         uint8_t* L = FLast;
         const uint32_t changed = D.DecodeSymbol(FChanged);
         if (changed & 32)
             L[14] = uint8_t(D.DecodeSymbol(Lazy(FBitByte[L[14]], 256)));
         const uint32_t r = L[14] & 7, n = (L[14] >> 3) & 7;
-        const uint32_t m = kReturnMap[n][r], l = ReturnLevel(n, r);
+        const uint32_t m = kReturnMap[n][r];
+        FM = m;
+        FL = ReturnLevel(n, r);
+        FOne = n == 1;
         if (changed & 16) {
             FLastInt[m] = uint16_t(FIntensity.Decompress(D, FLastInt[m], m < 3 ? m : 3));
         }
@@ -181,17 +161,27 @@ public:
             L[17] = uint8_t(D.DecodeSymbol(Lazy(FUser[L[17]], 256)));
         if (changed & 1)
             Put<uint16_t>(L + 18, uint16_t(FPsid.Decompress(D, Get<uint16_t>(L + 18), 0)));
-        int32_t diff = FDx.Decompress(D, FMedX[m].Get(), n == 1);
-        Put<int32_t>(L, int32_t(uint32_t(Get<int32_t>(L)) + uint32_t(diff)));
-        FMedX[m].Add(diff);
-        uint32_t kb = FDx.K();
-        diff = FDy.Decompress(D, FMedY[m].Get(), (n == 1) + EvenBits(kb, 20));
-        Put<int32_t>(L + 4, int32_t(uint32_t(Get<int32_t>(L + 4)) + uint32_t(diff)));
-        FMedY[m].Add(diff);
-        kb = (FDx.K() + FDy.K()) / 2;
-        FLastZ[l] = FZ.Decompress(D, FLastZ[l], (n == 1) + EvenBits(kb, 18));
-        Put<int32_t>(L + 8, FLastZ[l]);
-        std::memcpy(out, L, 20);
+    }
+    void DecodeX1(TLazDecoder& D) { FDx.DecompressLength(D, FOne); }
+    void DecodeX2(TLazDecoder& D) {
+        const int32_t diff = FDx.DecompressRest(D, FMedX[FM].Get());
+        Put<int32_t>(FLast, int32_t(uint32_t(Get<int32_t>(FLast)) + uint32_t(diff)));
+        FMedX[FM].Add(diff);
+    }
+    void DecodeY1(TLazDecoder& D) { FDy.DecompressLength(D, FOne + EvenBits(FDx.K(), 20)); }
+    void DecodeY2(TLazDecoder& D) {
+        const int32_t diff = FDy.DecompressRest(D, FMedY[FM].Get());
+        Put<int32_t>(FLast + 4, int32_t(uint32_t(Get<int32_t>(FLast + 4)) + uint32_t(diff)));
+        FMedY[FM].Add(diff);
+    }
+    void DecodeZ1(TLazDecoder& D) {
+        const uint32_t kb = (FDx.K() + FDy.K()) / 2;
+        FZ.DecompressLength(D, FOne + EvenBits(kb, 18));
+    }
+    void DecodeZ2(TLazDecoder& D, uint8_t* out) {
+        FLastZ[FL] = FZ.DecompressRest(D, FLastZ[FL]);
+        Put<int32_t>(FLast + 8, FLastZ[FL]);
+        std::memcpy(out, FLast, 20);
     }
 
     void Encode(TLazEncoder& E, const uint8_t* it) {
@@ -241,6 +231,9 @@ private:
     uint16_t FLastInt[16] = {};
     int32_t FLastZ[8] = {};
     uint8_t FLast[20] = {};
+    // The point's return context, level and single return, from its head
+    // to its coordinates.
+    uint32_t FM = 0, FL = 0, FOne = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -474,7 +467,17 @@ struct TRgbModels {
     }
 
     void Decode(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
-        const uint32_t sym = D.DecodeSymbol(Used);
+        DecodeUsed(D);
+        DecodeRed(D, last, c);
+        DecodeLow(D, last, c);
+        DecodeHigh(D, last, c);
+    }
+    // Decode in steps of at most two symbols, so that other streams' steps
+    // can come between them: which bytes changed, red, the low bytes of
+    // green and blue, their high bytes.
+    void DecodeUsed(TLazDecoder& D) { FSym = D.DecodeSymbol(Used); }
+    void DecodeRed(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+        const uint32_t sym = FSym;
         int d0 = sym & 1 ? int32_t(D.DecodeSymbol(Diff[0])) : -1;
         c[0] = sym & 1 ? uint16_t(Fold8(d0 + (last[0] & 255))) : last[0] & 0xFF;
         int d1 = sym & 2 ? int32_t(D.DecodeSymbol(Diff[1])) : -1;
@@ -482,6 +485,9 @@ struct TRgbModels {
             c[0] |= uint16_t(Fold8(d1 + (last[0] >> 8)) << 8);
         else
             c[0] |= last[0] & 0xFF00;
+    }
+    void DecodeLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+        const uint32_t sym = FSym;
         if (sym & 64) {
             int32_t diff = (c[0] & 0xFF) - (last[0] & 0xFF);
             if (sym & 4)
@@ -494,7 +500,12 @@ struct TRgbModels {
                 c[2] = uint16_t(Fold8(corr + Clamp8(diff + (last[2] & 255))));
             } else
                 c[2] = last[2] & 0xFF;
-            diff = (c[0] >> 8) - (last[0] >> 8);
+        }
+    }
+    void DecodeHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+        const uint32_t sym = FSym;
+        if (sym & 64) {
+            int32_t diff = (c[0] >> 8) - (last[0] >> 8);
             if (sym & 8)
                 c[1] |=
                     uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[3])) + Clamp8(diff + (last[1] >> 8))) << 8);
@@ -511,6 +522,8 @@ struct TRgbModels {
             c[2] = c[0];
         }
     }
+    // The changed bytes of the colour being decoded.
+    uint32_t FSym = 0;
 
     void Encode(TLazEncoder& E, const uint16_t* last, const uint16_t* c) {
         uint32_t sym = uint32_t((last[0] & 0x00FF) != (c[0] & 0x00FF));
@@ -564,11 +577,14 @@ public:
         FModels.Init();
         GetRgb(first, FLast, 3);
     }
-    void Decode(TLazDecoder& D, uint8_t* out) {
-        uint16_t c[3];
-        FModels.Decode(D, FLast, c);
-        std::memcpy(FLast, c, sizeof c);
-        PutRgb(out, c, 3);
+    // Decodes in the steps of the models.
+    void DecodeUsed(TLazDecoder& D) { FModels.DecodeUsed(D); }
+    void DecodeRed(TLazDecoder& D) { FModels.DecodeRed(D, FLast, FC); }
+    void DecodeLow(TLazDecoder& D) { FModels.DecodeLow(D, FLast, FC); }
+    void DecodeHigh(TLazDecoder& D, uint8_t* out) {
+        FModels.DecodeHigh(D, FLast, FC);
+        std::memcpy(FLast, FC, sizeof FC);
+        PutRgb(out, FC, 3);
     }
     void Encode(TLazEncoder& E, const uint8_t* it) {
         uint16_t c[3];
@@ -580,6 +596,8 @@ public:
 private:
     TRgbModels FModels;
     uint16_t FLast[3] = {};
+    // The colour being decoded.
+    uint16_t FC[3] = {};
 };
 
 // ---------------------------------------------------------------------------
@@ -1181,35 +1199,156 @@ void TLazChunkDecoder::Start(const uint8_t* AData, size_t ALen, uint64_t ACount)
         f.Colour().StartDecode(f.Layers + kP14Layers, present + kP14Layers);
 }
 
+namespace {
+
+// A step for every lane, the loop unrolled (its branch and counter would
+// come between the lanes' steps).
+#define KEL_EACH_LANE _Pragma("GCC unroll 4") for (size_t k = 0; k < K; ++k)
+
+// N points after the raw one of each of K chunks, their steps in turn:
+// each step of a pointwise point (its changed fields, the bit length and
+// then the corrector of x, y and z, the time, which colour bytes changed,
+// red, the low and the high bytes of green and blue: a symbol or two
+// each) for every chunk before the next step; a layered point (whose
+// layers are streams of their own already) whole. A stream is a chain of
+// dependent symbols, each waiting on the one before; the steps of other
+// chunks in between give the processor independent work meanwhile. Each
+// chunk's records are those it gives alone.
+template <size_t K> void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t* const* AOut, size_t N) {
+    const TFormatItems& items = f[0]->Items;
+    const size_t len = items.RecLen, at = items.Gps ? 28 : 20;
+    TPoint10Coder* p[K];
+    TLazDecoder* d[K];
+    uint8_t* out[K];
+    KEL_EACH_LANE {
+        p[k] = &f[k]->P10;
+        d[k] = &f[k]->Dec;
+        out[k] = AOut[k];
+    }
+    for (size_t i = 0; i < N; ++i) {
+        if (!items.Layered) {
+            KEL_EACH_LANE {
+                p[k]->DecodeHead(*d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeX1(*d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeX2(*d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeY1(*d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeY2(*d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeZ1(*d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeZ2(*d[k], out[k]);
+            }
+            if (items.Gps)
+                KEL_EACH_LANE {
+                    f[k]->Gps.Decode(*d[k]);
+                    Put<int64_t>(out[k] + 20, f[k]->Gps.Current());
+                }
+            if (items.Rgb) {
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeUsed(*d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeRed(*d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeLow(*d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeHigh(*d[k], out[k] + at);
+                }
+            }
+        } else
+            KEL_EACH_LANE {
+                uint32_t context = 0;
+                f[k]->P14.Decode(out[k], context);
+                if (items.Rgb)
+                    f[k]->Colour().Decode(out[k] + 30, context);
+            }
+        KEL_EACH_LANE {
+            out[k] += len;
+        }
+    }
+}
+
+#undef KEL_EACH_LANE
+
+void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t* const* out, size_t lanes, size_t N) {
+    switch (lanes) {
+    case 1:
+        return DecodeLanes<1>(f, out, N);
+    case 2:
+        return DecodeLanes<2>(f, out, N);
+    case 3:
+        return DecodeLanes<3>(f, out, N);
+    default:
+        return DecodeLanes<4>(f, out, N);
+    }
+}
+
+} // namespace
+
 void TLazChunkDecoder::Decode(uint8_t* Out, size_t N) {
     TImpl& f = *F;
     if (N > f.Left)
         Bad("チャンクの点の数を超えて読もうとしました");
-    const size_t len = f.Items.RecLen;
-    for (size_t i = 0; i < N; ++i, Out += len) {
-        if (f.First) {
-            std::memcpy(Out, f.Raw.data(), len);
-            f.First = false;
-            continue;
-        }
-        if (!f.Items.Layered) {
-            f.P10.Decode(f.Dec, Out);
-            size_t at = 20;
-            if (f.Items.Gps) {
-                f.Gps.Decode(f.Dec);
-                Put<int64_t>(Out + at, f.Gps.Current());
-                at += 8;
-            }
-            if (f.Items.Rgb)
-                f.Rgb12.Decode(f.Dec, Out + at);
-        } else {
-            uint32_t context = 0;
-            f.P14.Decode(Out, context);
-            if (f.Items.Rgb)
-                f.Colour().Decode(Out + 30, context);
-        }
-    }
     f.Left -= N;
+    if (N > 0 && f.First) {
+        std::memcpy(Out, f.Raw.data(), f.Items.RecLen);
+        f.First = false;
+        Out += f.Items.RecLen;
+        --N;
+    }
+    TImpl* const lane[1] = {&f};
+    DecodeLanes(lane, &Out, 1, N);
+}
+
+void TLazChunkDecoder::DecodeTogether(TLazChunkDecoder* const* ADecoders, uint8_t* const* AOut,
+                                      size_t ACount) {
+    if (ACount > kMaxTogether)
+        throw ERangeError("LAZのチャンクを一度に復号できる数を超えています");
+    // The lanes still with points, each at its next record.
+    TImpl* lane[kMaxTogether];
+    uint8_t* out[kMaxTogether];
+    size_t lanes = 0;
+    for (size_t k = 0; k < ACount; ++k) {
+        TImpl& f = *ADecoders[k]->F;
+        out[lanes] = AOut[k];
+        if (f.Left > 0 && f.First) {
+            std::memcpy(out[lanes], f.Raw.data(), f.Items.RecLen);
+            f.First = false;
+            --f.Left;
+            out[lanes] += f.Items.RecLen;
+        }
+        if (f.Left > 0)
+            lane[lanes++] = &f;
+    }
+    // All lanes as far as the shortest goes, then those left.
+    while (lanes > 0) {
+        uint64_t n = lane[0]->Left;
+        for (size_t k = 1; k < lanes; ++k)
+            n = std::min(n, lane[k]->Left);
+        DecodeLanes(lane, out, lanes, size_t(n));
+        size_t kept = 0;
+        for (size_t k = 0; k < lanes; ++k) {
+            lane[k]->Left -= n;
+            out[k] += size_t(n) * lane[k]->Items.RecLen;
+            if (lane[k]->Left > 0) {
+                lane[kept] = lane[k];
+                out[kept++] = out[k];
+            }
+        }
+        lanes = kept;
+    }
 }
 
 // ---------------------------------------------------------------------------

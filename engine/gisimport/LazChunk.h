@@ -59,6 +59,15 @@ public:
     // Decodes the next N records of the chunk into Out (N records of the
     // record length). A stream that ends early raises EReadError.
     void Decode(uint8_t* Out, size_t N);
+    // Decodes every record left in each of ACount started decoders (of the
+    // same items, at most kMaxTogether) into its output, their steps in
+    // turn: on one processor the chains of dependent steps of several
+    // streams overlap, where one stream leaves it waiting on each step.
+    // Each output gets the records its decoder gives alone. A damaged
+    // chunk raises EReadError and leaves every one of them to be started
+    // again.
+    static constexpr size_t kMaxTogether = 4;
+    static void DecodeTogether(TLazChunkDecoder* const* ADecoders, uint8_t* const* AOut, size_t ACount);
     size_t RecordLength() const noexcept { return FRecLen; }
 
     struct TImpl;

@@ -61,7 +61,7 @@ TLazSymbolModel::TLazSymbolModel(uint32_t ASymbols)
 void TLazSymbolModel::Init() {
     TotalCount = 0;
     UpdateCycle = Symbols;
-    for (uint32_t& c : SymbolCount)
+    for (uint16_t& c : SymbolCount)
         c = 1;
     Update();
     SymbolsUntilUpdate = UpdateCycle = (Symbols + 6) >> 1;
@@ -70,7 +70,7 @@ void TLazSymbolModel::Init() {
 void TLazSymbolModel::Update() {
     if ((TotalCount += UpdateCycle) > kSymMaxCount) {
         TotalCount = 0;
-        for (uint32_t& c : SymbolCount)
+        for (uint16_t& c : SymbolCount)
             TotalCount += (c = (c + 1) >> 1);
     }
     const uint32_t scale = 0x80000000u / TotalCount;
@@ -310,9 +310,8 @@ void TLazIntCoder::Compress(TLazEncoder& E, int32_t APred, int32_t AReal, uint32
     }
 }
 
-int32_t TLazIntCoder::Decompress(TLazDecoder& D, int32_t APred, uint32_t AContext) {
-    const uint32_t k = D.DecodeSymbol(FBits[AContext]);
-    FK = k;
+int32_t TLazIntCoder::DecompressRest(TLazDecoder& D, int32_t APred) {
+    const uint32_t k = FK;
     int32_t c;
     if (k == 0)
         c = int32_t(D.DecodeBit(FCorr0));
@@ -325,8 +324,10 @@ int32_t TLazIntCoder::Decompress(TLazDecoder& D, int32_t APred, uint32_t AContex
             v = D.DecodeSymbol(FCorr[k - 1]);
             v = (v << low) | D.ReadBits(low);
         }
-        // The sign is data: a select, not a branch.
-        c = int32_t(v >= (1u << (k - 1)) ? v + 1 : v - ((1u << k) - 1));
+        // The sign is data: a mask, not a branch (v + 1, less 2^k for the
+        // lower half).
+        const uint32_t lower = 0u - uint32_t(v < (1u << (k - 1)));
+        c = int32_t(v + 1 - (lower & (1u << k)));
     } else
         c = FCorrMin;
     uint32_t real = uint32_t(APred) + uint32_t(c);

@@ -34,7 +34,9 @@ public:
     // Sixteen bits an entry, as the table's: the hot models of a point
     // stay in the nearest cache.
     std::vector<uint16_t> Distribution;
-    std::vector<uint32_t> SymbolCount;
+    // Sixteen bits a count: the counts are halved before their sum passes
+    // 2^15 by more than one update cycle.
+    std::vector<uint16_t> SymbolCount;
     // Models of more than 4 symbols: where each slice of the interval
     // starts, so decoding searches only inside one slice.
     uint32_t TableShift = 0, TableSize = 0;
@@ -95,7 +97,14 @@ public:
     // Resets every model (the start of a chunk).
     void Init();
     void Compress(TLazEncoder& E, int32_t APred, int32_t AReal, uint32_t AContext);
-    int32_t Decompress(TLazDecoder& D, int32_t APred, uint32_t AContext);
+    int32_t Decompress(TLazDecoder& D, int32_t APred, uint32_t AContext) {
+        DecompressLength(D, AContext);
+        return DecompressRest(D, APred);
+    }
+    // Decompress in its two steps, the corrector's bit length and then the
+    // corrector, so that other streams' steps can come between them.
+    void DecompressLength(TLazDecoder& D, uint32_t AContext) { FK = D.DecodeSymbol(FBits[AContext]); }
+    int32_t DecompressRest(TLazDecoder& D, int32_t APred);
     // The bit length of the last corrector coded.
     uint32_t K() const noexcept { return FK; }
 

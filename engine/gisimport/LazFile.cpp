@@ -33,6 +33,11 @@ constexpr uint64_t kWholeChunkBytes = uint64_t(16) << 20;
 // A coded point takes some thousandths of a bit at the least: more points
 // than this per byte of a chunk are no real chunk.
 constexpr uint64_t kMaxPointsPerByte = 4096;
+// Chunks one worker decodes together (TLazChunkDecoder::DecodeTogether):
+// two overlap their streams' waits; more crowd the nearest cache with
+// their models.
+constexpr size_t kLanes = 2;
+static_assert(kLanes <= TLazChunkDecoder::kMaxTogether);
 
 } // namespace
 
@@ -213,19 +218,20 @@ void TLazSource::NextBatch() {
     FBatch.clear();
     FBatchAt = 0;
     FRecordAt = 0;
-    // One large chunk is decoded as it is read; moderate ones go together.
-    const TLazChunkEntry& first = FChunks[FNextChunk];
-    FStreaming = FParallel == 1 || first.Points * FRecLen > kWholeChunkBytes;
+    // One large chunk is decoded as it is read, and so is each chunk of a
+    // batch found damaged; moderate ones go together.
+    const size_t from = FNextChunk;
+    FStreaming = from < FStreamTo || FChunks[from].Points * FRecLen > kWholeChunkBytes;
     size_t take = 1;
     if (!FStreaming)
-        while (take < size_t(FParallel) && FNextChunk + take < FChunks.size() &&
-               FChunks[FNextChunk + take].Points * FRecLen <= kWholeChunkBytes)
+        while (take < size_t(FParallel) * kLanes && from + take < FChunks.size() &&
+               FChunks[from + take].Points * FRecLen <= kWholeChunkBytes)
             ++take;
     FBatch.resize(take);
     while (FDecoders.size() < take)
         FDecoders.push_back(std::make_unique<TLazChunkDecoder>(FInfo.Items));
     for (size_t k = 0; k < take; ++k) {
-        const size_t c = FNextChunk + k;
+        const size_t c = from + k;
         TReady& r = FBatch[k];
         r.Data.resize(size_t(FChunks[c].Bytes));
         FStm.SetPosition(FStarts[c]);
@@ -238,18 +244,39 @@ void TLazSource::NextBatch() {
         FStreamLeft = FBatch[0].Points;
         return;
     }
-    const auto decode = [&](int64_t k) {
-        TReady& r = FBatch[size_t(k)];
-        r.Records.resize(size_t(r.Points) * FRecLen);
-        TLazChunkDecoder& dec = *FDecoders[size_t(k)];
-        dec.Start(r.Data.data(), r.Data.size(), r.Points);
-        dec.Decode(r.Records.data(), size_t(r.Points));
-        r.Data = std::vector<uint8_t>();
+    // Groups of consecutive chunks, each decoded together by one worker: as
+    // many groups as workers while there are chunks for them.
+    const size_t groups = std::max((take + kLanes - 1) / kLanes, std::min(size_t(FParallel), take));
+    const auto decode = [&](int64_t g) {
+        const size_t first = take * size_t(g) / groups, last = take * size_t(g + 1) / groups;
+        TLazChunkDecoder* dec[TLazChunkDecoder::kMaxTogether] = {};
+        uint8_t* out[TLazChunkDecoder::kMaxTogether] = {};
+        for (size_t k = first; k < last; ++k) {
+            TReady& r = FBatch[k];
+            r.Records.resize(size_t(r.Points) * FRecLen);
+            dec[k - first] = FDecoders[k].get();
+            dec[k - first]->Start(r.Data.data(), r.Data.size(), r.Points);
+            out[k - first] = r.Records.data();
+        }
+        TLazChunkDecoder::DecodeTogether(dec, out, last - first);
+        for (size_t k = first; k < last; ++k)
+            FBatch[k].Data = std::vector<uint8_t>();
     };
-    if (take == 1)
-        decode(0);
-    else
-        ParallelFor(int64_t(take), 1, &dwaGetThreadPool(), decode);
+    try {
+        if (groups == 1)
+            decode(0);
+        else
+            ParallelFor(int64_t(groups), 1, &dwaGetThreadPool(), decode);
+    } catch (const EReadError&) {
+        // Which damaged chunk of the batch failed first depends on the
+        // workers' timing: the batch again one chunk at a time as it is
+        // read, so that the first damage in the file is the one reported,
+        // after the records before it, as a single worker reads them.
+        FBatch.clear();
+        FStreamTo = FNextChunk;
+        FNextChunk = from;
+        NextBatch();
+    }
 }
 
 void TLazSource::Read(uint8_t* Out, size_t N) {

@@ -6,10 +6,14 @@
 // table (version 0, the chunk count, then per chunk its point count when
 // chunks vary in size and its byte count, coded against the previous
 // entry). TLazSource gives a file's point records chunk by chunk: chunks
-// of moderate size are decoded several at a time on the module's pool,
-// each into its own buffer, and handed on in file order, so the result
-// is the one of a single worker; a large chunk is decoded in blocks as it
-// is read. Memory stays bounded by the chunks in hand, never the cloud.
+// of moderate size are decoded two together by a worker (their steps in
+// turn) and by several workers at a time on the module's pool, each chunk
+// into its own buffer, and handed on in file order, so the result is the
+// one of a single decoder; a large chunk, and each chunk of a batch found
+// damaged, is decoded in blocks as it is read, so that a damaged file
+// gives the records before its first damage and that damage's reason,
+// however many workers read it. Memory stays bounded by the chunks in
+// hand, never the cloud.
 #include "core/base/Stream.h"
 #include "engine/gisimport/LazChunk.h"
 
@@ -67,8 +71,8 @@ public:
     const std::vector<TLazChunkEntry>& Chunks() const noexcept { return FChunks; }
     // Decodes the next N records (within the points the header counts).
     void Read(uint8_t* Out, size_t N);
-    // At most this many chunks are decoded together (1: one at a time, each
-    // in blocks as it is read).
+    // At most this many workers decode chunks (1: the calling thread alone,
+    // still two chunks together).
     void SetParallelChunks(int ACount) noexcept { FParallel = ACount < 1 ? 1 : ACount; }
 
 private:
@@ -94,6 +98,9 @@ private:
     // A large chunk decoded as it is read.
     bool FStreaming = false;
     uint64_t FStreamLeft = 0;
+    // Chunks before this one are decoded as they are read (those of a
+    // batch found damaged).
+    size_t FStreamTo = 0;
 };
 
 } // namespace kel

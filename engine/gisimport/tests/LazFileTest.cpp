@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -431,5 +432,175 @@ TEST(LazFile, DamagedFilesAreRefusedWithTheirReason) {
             }
             EXPECT_EQ(ReadError(b), c.Reason);
         }
+    }
+}
+
+namespace {
+
+// The records of chunks of the given sizes over recs: each chunk coded
+// alone, then decoded by DecodeTogether in groups of `lanes` consecutive
+// chunks (each group's decoders started afresh).
+std::vector<uint8_t> DecodeInGroups(int format, const std::vector<uint8_t>& recs,
+                                    const std::vector<size_t>& sizes, size_t lanes) {
+    const std::vector<TLazItem> items = LazItemsOfFormat(format);
+    const size_t len = LasMinRecordLength(format);
+    std::vector<std::vector<uint8_t>> coded;
+    std::vector<size_t> counts;
+    TLazChunkEncoder enc(items);
+    for (size_t at = 0, s = 0; at < recs.size() / len; ++s) {
+        const size_t n = std::min(sizes[s % sizes.size()], recs.size() / len - at);
+        coded.emplace_back();
+        enc.Encode(recs.data() + at * len, n, coded.back());
+        counts.push_back(n);
+        at += n;
+    }
+    std::vector<uint8_t> out(recs.size());
+    std::vector<std::unique_ptr<TLazChunkDecoder>> dec;
+    for (size_t k = 0; k < lanes; ++k)
+        dec.push_back(std::make_unique<TLazChunkDecoder>(items));
+    size_t done = 0;
+    for (size_t c = 0; c < coded.size(); c += lanes) {
+        TLazChunkDecoder* d[TLazChunkDecoder::kMaxTogether];
+        uint8_t* o[TLazChunkDecoder::kMaxTogether];
+        const size_t group = std::min(lanes, coded.size() - c);
+        for (size_t k = 0; k < group; ++k) {
+            d[k] = dec[k].get();
+            d[k]->Start(coded[c + k].data(), coded[c + k].size(), counts[c + k]);
+            o[k] = out.data() + done * len;
+            done += counts[c + k];
+        }
+        TLazChunkDecoder::DecodeTogether(d, o, group);
+    }
+    return out;
+}
+
+} // namespace
+
+// Chunks decoded together, two, three or four at a time, give the records
+// each gives alone: chunks of different lengths in one group (one of a
+// single raw point, a short last one), every format.
+TEST(LazFile, ChunksDecodedTogetherGiveTheirOwnRecords) {
+    for (const int f : kFormats) {
+        const std::vector<uint8_t> recs = RandomRecords(f, 3000, 211u + uint32_t(f));
+        const size_t len = LasMinRecordLength(f);
+        for (const size_t lanes : {size_t(1), size_t(2), size_t(3), size_t(4)}) {
+            SCOPED_TRACE("format " + std::to_string(f) + ", " + std::to_string(lanes) + " together");
+            EXPECT_EQ(FirstDifference(recs, DecodeInGroups(f, recs, {700, 1, 1200, 13, 500}, lanes), len),
+                      -1);
+            EXPECT_EQ(FirstDifference(recs, DecodeInGroups(f, recs, {1000}, lanes), len), -1);
+        }
+    }
+}
+
+namespace {
+
+// The records read from a file one at a time until it ends or fails, and
+// the failure's message (empty when it reads).
+std::vector<uint8_t> ReadUntilError(const std::vector<uint8_t>& file, int parallel, std::string& error) {
+    std::vector<uint8_t> got;
+    error.clear();
+    try {
+        TMemoryStream m(file);
+        TLasReader r(m);
+        r.Laz()->SetParallelChunks(parallel);
+        const size_t len = r.Header().RecordLength;
+        const uint8_t* p = nullptr;
+        size_t n;
+        while ((n = r.ReadRaw(p, 1)) > 0)
+            got.insert(got.end(), p, p + n * len);
+    } catch (const EReadError& e) {
+        error = e.what();
+    }
+    return got;
+}
+
+// The message of decoding one chunk alone.
+std::string ChunkError(int format, const std::vector<uint8_t>& chunk, size_t points) {
+    try {
+        TLazChunkDecoder d(LazItemsOfFormat(format));
+        d.Start(chunk.data(), chunk.size(), points);
+        std::vector<uint8_t> out(points * d.RecordLength());
+        d.Decode(out.data(), points);
+    } catch (const EReadError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+} // namespace
+
+// A damaged file gives the records before its first damage and that
+// damage's reason, the same by one worker or several (whose chunks fail
+// in an order of their timing): each chunk of six (16 points each) cut to
+// its half; and, layered, a chunk whose XY layer runs out before a later
+// chunk of the same batch whose own point count is wrong (refused as it
+// starts, before the earlier one runs out).
+TEST(LazFile, FirstDamageInFileOrderWithItsRecordsBefore) {
+    for (const int f : {3, 7}) {
+        const std::vector<uint8_t> recs = RandomRecords(f, 96, 29u + uint32_t(f));
+        const size_t len = LasMinRecordLength(f);
+        const std::vector<uint8_t> good = WriteLaz(f, recs, 16);
+        TMemoryStream m(good);
+        TLasReader r(m);
+        const std::vector<TLazChunkEntry> entries = r.Laz()->Chunks();
+        ASSERT_EQ(entries.size(), 6u);
+        uint32_t pointsAt;
+        std::memcpy(&pointsAt, good.data() + 96, 4);
+        std::vector<std::vector<uint8_t>> chunks;
+        size_t at = pointsAt + 8;
+        for (const TLazChunkEntry& e : entries) {
+            chunks.emplace_back(good.begin() + std::ptrdiff_t(at),
+                                good.begin() + std::ptrdiff_t(at + e.Bytes));
+            at += e.Bytes;
+        }
+        const auto check = [&](const std::vector<std::vector<uint8_t>>& c, size_t damaged,
+                               const std::string& why) {
+            auto e = entries;
+            for (size_t k = 0; k < c.size(); ++k)
+                e[k].Bytes = c[k].size();
+            const std::vector<uint8_t> file = Rebuild(good, c, e, false);
+            ASSERT_NE(why, "");
+            for (const int parallel : {1, 4}) {
+                SCOPED_TRACE("workers " + std::to_string(parallel));
+                std::string error;
+                const std::vector<uint8_t> got = ReadUntilError(file, parallel, error);
+                EXPECT_EQ(error, why);
+                EXPECT_GE(got.size(), damaged * 16 * len);
+                EXPECT_LT(got.size(), recs.size());
+                EXPECT_EQ(FirstDifference(
+                              got,
+                              std::vector<uint8_t>(recs.begin(), recs.begin() + std::ptrdiff_t(got.size())),
+                              len),
+                          -1);
+            }
+        };
+        for (size_t k = 0; k < chunks.size(); ++k) {
+            SCOPED_TRACE("format " + std::to_string(f) + ", chunk " + std::to_string(k) + " cut");
+            auto c = chunks;
+            c[k].resize(c[k].size() / 2);
+            check(c, k, ChunkError(f, c[k], 16));
+        }
+        if (f < 6)
+            continue;
+        SCOPED_TRACE("format 7, the XY layer of chunk 2 short, the point count of chunk 3 wrong");
+        auto c = chunks;
+        // The layered chunk: the raw point, its point count, the byte count
+        // of each of the 10 layers, the layers (XY first).
+        std::vector<uint8_t>& xy = c[2];
+        const size_t sizes = len + 4;
+        uint32_t xyBytes;
+        std::memcpy(&xyBytes, xy.data() + sizes, 4);
+        ASSERT_GT(xyBytes, 8u);
+        const uint32_t kept = xyBytes / 4;
+        std::memcpy(xy.data() + sizes, &kept, 4);
+        const std::ptrdiff_t xyAt = std::ptrdiff_t(sizes + 4 * 10);
+        xy.erase(xy.begin() + xyAt + kept, xy.begin() + xyAt + xyBytes);
+        const std::string cut = ChunkError(f, xy, 16);
+        const uint32_t wrong = 15;
+        std::memcpy(c[3].data() + len, &wrong, 4);
+        EXPECT_EQ(ChunkError(f, c[3], 16),
+                  "LAZファイルを読み込めません: チャンクの点の数がチャンク表と合いません");
+        EXPECT_EQ(cut, "LAZの圧縮データが途中で終わっています");
+        check(c, 2, cut);
     }
 }
