@@ -1766,11 +1766,9 @@ std::string UpperAscii(std::string s) {
     return s;
 }
 
-void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, double s) {
-    TDxfState& st = State();
-    Out().Group(0, "SECTION");
-    Out().Group(2, "TABLES");
-    // LTYPE
+// The LTYPE table: CONTINUOUS, then each dashed style of the drawings once
+// by its name.
+void WriteLtypeTable(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF) {
     std::vector<std::pair<std::string, const TSetLine*>> ltypes;
     std::set<std::string> seen;
     for (TPlotCtl* p : plots)
@@ -1808,14 +1806,19 @@ void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, dou
             Len(&AF, 49, i % 2 == 0 ? std::fabs(l->PtnLen[i]) : -std::fabs(l->PtnLen[i]));
     }
     Out().Group(0, "ENDTAB");
-    // LAYER
+}
+
+// The LAYER table: DEFPOINTS where there are linear dimensions, then each
+// output layer of the drawings once by its name.
+void WriteLayerTable(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF) {
+    TDxfState& st = State();
     struct TLayerEntry {
         std::string Name;
         int32_t Color;
         std::string LType;
     };
     std::vector<TLayerEntry> layers;
-    seen.clear();
+    std::set<std::string> seen;
     if (HasLineDim(plots)) {
         layers.push_back({ConvertDxfTableName("DEFPOINTS"), 7, "CONTINUOUS"});
         seen.insert(UpperAscii(layers.back().Name));
@@ -1851,7 +1854,12 @@ void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, dou
         Out().Group(6, e.LType);
     }
     Out().Group(0, "ENDTAB");
-    // STYLE: the count is that of the entries written.
+}
+
+// The STYLE table: one entry a font in use; the count is that of the
+// entries written.
+void WriteStyleTable(const TDxfOutInfo& AF, double s) {
+    TDxfState& st = State();
     std::string styles;
     int32_t styleCount = 0;
     {
@@ -1895,7 +1903,11 @@ void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, dou
     Out().Int(70, styleCount);
     Out().Raw(styles);
     Out().Group(0, "ENDTAB");
-    // DIMSTYLE (no handle group: release 12 has none).
+}
+
+// The DIMSTYLE table (no handle group: release 12 has none).
+void WriteDimStyleTable(const TDxfOutInfo& AF, double s) {
+    TDxfState& st = State();
     TTableList& dims = st.Tables.DimStyleTbl();
     Out().Group(0, "TABLE");
     Out().Group(2, "DIMSTYLE");
@@ -1942,6 +1954,15 @@ void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, dou
             Out().Group(c, "0");
     }
     Out().Group(0, "ENDTAB");
+}
+
+void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, double s) {
+    Out().Group(0, "SECTION");
+    Out().Group(2, "TABLES");
+    WriteLtypeTable(plots, AF);
+    WriteLayerTable(plots, AF);
+    WriteStyleTable(AF, s);
+    WriteDimStyleTable(AF, s);
     Out().Group(0, "ENDSEC");
 }
 
