@@ -421,6 +421,13 @@ private:
         }
     }
 
+    // ---- one import
+    void OpenDrawing();
+    bool ReadSections(TDxfStream& s);
+    int32_t CloseDrawing(bool reachedEof);
+    void ReleaseDrawing();
+    void ReportEnd(int32_t code, std::vector<std::string>* log);
+
     bool ReadHeader(TDxfStmBase& s);
     bool ReadTables(TDxfStmBase& s);
     bool ReadLayerTable(TDxfStmBase& s);
@@ -1935,22 +1942,176 @@ int32_t TDxfImporter::Rewrite() {
 
 // ---- one import
 
-int32_t TDxfImporter::Run(std::vector<std::string>* log) {
+namespace {
+
+bool HasExtension(const std::string& f, const char* ext) {
+    const std::string e = std::filesystem::path(f).extension().string();
+    return SameTextAnsi(e, ext);
+}
+
+// The paths of an import: an existing .dxf file in, a .dov file in an
+// existing folder out.
+int32_t CheckImportPaths(const TDxfInParams& P) {
     namespace fs = std::filesystem;
-    auto extIs = [](const std::string& f, const char* ext) {
-        const std::string e = fs::path(f).extension().string();
-        return SameTextAnsi(e, ext);
-    };
     std::error_code ec;
-    if (P.DxfFile.empty() || !fs::is_regular_file(P.DxfFile, ec) || !extIs(P.DxfFile, ".dxf"))
+    if (P.DxfFile.empty() || !fs::is_regular_file(P.DxfFile, ec) || !HasExtension(P.DxfFile, ".dxf"))
         return kDxfInBadInput;
-    {
-        const fs::path out(P.DovFile);
-        const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-        if (P.DovFile.empty() || out.filename().empty() || !fs::is_directory(folder, ec) ||
-            !extIs(P.DovFile, ".dov"))
-            return kDxfInBadOutput;
+    const fs::path out(P.DovFile);
+    const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+    if (P.DovFile.empty() || out.filename().empty() || !fs::is_directory(folder, ec) ||
+        !HasExtension(P.DovFile, ".dov"))
+        return kDxfInBadOutput;
+    return kDxfInOk;
+}
+
+} // namespace
+
+// The file opened, the surface file beside the output removed, and the
+// drawing begun in memory with the system layers.
+void TDxfImporter::OpenDrawing() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    FStm = std::make_unique<TDxfStream>(P.DxfFile);
+    if (IBrelProgress* prog = P.IProgress) {
+        prog->SetProgressMax(FStm->Size());
+        prog->SetProgressPos(FStm->Position());
     }
+    const std::string lux = fs::path(P.DovFile).replace_extension(".lux").string();
+    if (fs::exists(lux, ec))
+        fs::remove(lux, ec);
+    FPlot = NewPlotCtl();
+    FCvs = std::make_unique<TDovCanvas>();
+    FCvs->StrHeightMode = GetMFontMode() ? 1 : 0;
+    FCvs->BeginWriteDataMem(FPlot, FTitle.c_str());
+    static constexpr TSystemLayerInfo kDxfSystemLayers[9] = {{LU_HATA, "Lu_HATA", 7},
+                                                             {LU_HICN_HTXT, "Lu_HICN_HTXT", 1},
+                                                             {LU_LWCN_HTXT, "Lu_LWCN_HTXT", 7},
+                                                             {LU_TIN_TRANS, "Lu_TIN_TRANS", 171},
+                                                             {LU_HICN, "Lu_HICN", 1},
+                                                             {LU_LWCN, "Lu_LWCN", 7},
+                                                             {LU_TIN, "Lu_TIN", 4},
+                                                             {LU_TIN_OUTER, "Lu_TIN_OUTER", 33},
+                                                             {LU_YOUCHI, "Lu_YOUCHI", 7}};
+    for (const TSystemLayerInfo& l : kDxfSystemLayers)
+        FCvs->addLayerNo(l.Number, l.Name, l.Color, 0, true, true, false, 0);
+    FCvs->SetLayerNo(0);
+    FCvs->LineNo = 0;
+    FCvs->BlockNo = 0;
+    FCvs->Color = 7;
+}
+
+// The sections up to EOF; true when EOF was reached.
+bool TDxfImporter::ReadSections(TDxfStream& s) {
+    IBrelProgress* prog = P.IProgress;
+    bool reachedEof = false;
+    TDxfInRec r;
+    bool stop = false;
+    while (!s.Eof() && !stop) {
+        if (Cancelled())
+            break;
+        Mes.SetSection("DXFIN");
+        if (!Read(s, r)) {
+            if (!FCancelled)
+                Mes.Add("不正なファイル構成");
+            break;
+        }
+        if (r.GrpCode == 999) {
+            FTitle.assign(r.lpData);
+            continue;
+        }
+        if (r.GrpCode != 0)
+            continue;
+        const TKw k = Keyword(r.lpData);
+        if (k == kwEOF) {
+            reachedEof = true;
+            break;
+        }
+        if (k != kwSECTION)
+            continue;
+        if (!Read(s, r)) {
+            Broken();
+            break;
+        }
+        if (r.GrpCode != 2)
+            continue;
+        Section(r.lpData);
+        const TKw w = Keyword(r.lpData);
+        bool ok = true;
+        if (w == kwBLOCKS) {
+            if (prog)
+                prog->SetReadSection("BLOCKS SECTION 読み込み中...");
+            ok = ReadBlocks(s);
+        } else if (w == kwENTITIES) {
+            if (prog)
+                prog->SetReadSection("ENTITIES SECTION 読み込み中...");
+            ok = ReadEntities(s, *FCvs);
+            FConverter->PlotPointClouds(*FCvs);
+        } else if (w == kwHEADER) {
+            if (prog)
+                prog->SetReadSection("HEADER SECTION 読み込み中...");
+            ok = ReadHeader(s);
+        } else if (w == kwTABLES) {
+            if (prog)
+                prog->SetReadSection("TABLES SECTION 読み込み中...");
+            ok = ReadTables(s);
+            CreateTextStyles();
+        } else {
+            Mes.SetSection("未対応のSCTION");
+            ok = SkipSection(s);
+        }
+        if (!ok)
+            stop = true;
+    }
+    return reachedEof;
+}
+
+// The drawing ended with its view and rewritten to the output; a stopped
+// or cut short import is stopped.
+int32_t TDxfImporter::CloseDrawing(bool reachedEof) {
+    FBlockTable.clear();
+    FBlockIndex.clear();
+    if (!reachedEof || Cancelled())
+        return kDxfInStopped;
+    const TDiskSetPaper paper{1189, 841, 0, 0, 0, 0, 1};
+    FCvs->addViewAngle(1, 1000, ToAnsi("B1横").c_str(), 594.5, 420.5, 0, 0, 0, &paper);
+    FCvs->EndWriteData();
+    FCvs.reset();
+    const int32_t code = Rewrite();
+    if (IBrelProgress* prog = P.IProgress)
+        prog->SetReadSection("変換終了");
+    return code;
+}
+
+// Nothing is left of a failed import: the drawing was held in memory.
+void TDxfImporter::ReleaseDrawing() {
+    FCvs.reset();
+    if (FPlot) {
+        DeletePlotCtl(FPlot);
+        FPlot = nullptr;
+    }
+    for (TPlotCtl* t : FTemps)
+        if (t)
+            DeletePlotCtl(t);
+    FTemps.clear();
+    FStm.reset();
+}
+
+// The log handed back and the progress ended.
+void TDxfImporter::ReportEnd(int32_t code, std::vector<std::string>* log) {
+    if (log)
+        *log = Mes.Lines();
+    if (IBrelProgress* prog = P.IProgress) {
+        if (code == kDxfInOk)
+            prog->ProgressEnd("正常に読み込まれました", &Mes.Lines());
+        else
+            prog->ErrorEnd(DxfInCodeText(code), &Mes.Lines());
+        prog->Hide();
+    }
+}
+
+int32_t TDxfImporter::Run(std::vector<std::string>* log) {
+    if (const int32_t bad = CheckImportPaths(P); bad != kDxfInOk)
+        return bad;
     IBrelProgress* prog = P.IProgress;
     if (prog) {
         prog->ProgressStart("進行状況 - " + P.DxfFile);
@@ -1958,110 +2119,12 @@ int32_t TDxfImporter::Run(std::vector<std::string>* log) {
     }
     Mes.Clear();
     Mes.SetSection("DXFIN");
-    FTitle = ToAnsi("DXFIN from \"" + fs::path(P.DxfFile).filename().string() + "\"").bytes();
+    FTitle = ToAnsi("DXFIN from \"" + std::filesystem::path(P.DxfFile).filename().string() + "\"").bytes();
     int32_t code = kDxfInOk;
-    bool reachedEof = false;
     try {
         try {
-            FStm = std::make_unique<TDxfStream>(P.DxfFile);
-            if (prog) {
-                prog->SetProgressMax(FStm->Size());
-                prog->SetProgressPos(FStm->Position());
-            }
-            const std::string lux = fs::path(P.DovFile).replace_extension(".lux").string();
-            if (fs::exists(lux, ec))
-                fs::remove(lux, ec);
-            FPlot = NewPlotCtl();
-            FCvs = std::make_unique<TDovCanvas>();
-            FCvs->StrHeightMode = GetMFontMode() ? 1 : 0;
-            FCvs->BeginWriteDataMem(FPlot, FTitle.c_str());
-            static constexpr TSystemLayerInfo kDxfSystemLayers[9] = {{LU_HATA, "Lu_HATA", 7},
-                                                                     {LU_HICN_HTXT, "Lu_HICN_HTXT", 1},
-                                                                     {LU_LWCN_HTXT, "Lu_LWCN_HTXT", 7},
-                                                                     {LU_TIN_TRANS, "Lu_TIN_TRANS", 171},
-                                                                     {LU_HICN, "Lu_HICN", 1},
-                                                                     {LU_LWCN, "Lu_LWCN", 7},
-                                                                     {LU_TIN, "Lu_TIN", 4},
-                                                                     {LU_TIN_OUTER, "Lu_TIN_OUTER", 33},
-                                                                     {LU_YOUCHI, "Lu_YOUCHI", 7}};
-            for (const TSystemLayerInfo& l : kDxfSystemLayers)
-                FCvs->addLayerNo(l.Number, l.Name, l.Color, 0, true, true, false, 0);
-            FCvs->SetLayerNo(0);
-            FCvs->LineNo = 0;
-            FCvs->BlockNo = 0;
-            FCvs->Color = 7;
-            TDxfStream& s = *FStm;
-            TDxfInRec r;
-            bool stop = false;
-            while (!s.Eof() && !stop) {
-                if (Cancelled())
-                    break;
-                Mes.SetSection("DXFIN");
-                if (!Read(s, r)) {
-                    if (!FCancelled)
-                        Mes.Add("不正なファイル構成");
-                    break;
-                }
-                if (r.GrpCode == 999) {
-                    FTitle.assign(r.lpData);
-                    continue;
-                }
-                if (r.GrpCode != 0)
-                    continue;
-                const TKw k = Keyword(r.lpData);
-                if (k == kwEOF) {
-                    reachedEof = true;
-                    break;
-                }
-                if (k != kwSECTION)
-                    continue;
-                if (!Read(s, r)) {
-                    Broken();
-                    break;
-                }
-                if (r.GrpCode != 2)
-                    continue;
-                Section(r.lpData);
-                const TKw w = Keyword(r.lpData);
-                bool ok = true;
-                if (w == kwBLOCKS) {
-                    if (prog)
-                        prog->SetReadSection("BLOCKS SECTION 読み込み中...");
-                    ok = ReadBlocks(s);
-                } else if (w == kwENTITIES) {
-                    if (prog)
-                        prog->SetReadSection("ENTITIES SECTION 読み込み中...");
-                    ok = ReadEntities(s, *FCvs);
-                    FConverter->PlotPointClouds(*FCvs);
-                } else if (w == kwHEADER) {
-                    if (prog)
-                        prog->SetReadSection("HEADER SECTION 読み込み中...");
-                    ok = ReadHeader(s);
-                } else if (w == kwTABLES) {
-                    if (prog)
-                        prog->SetReadSection("TABLES SECTION 読み込み中...");
-                    ok = ReadTables(s);
-                    CreateTextStyles();
-                } else {
-                    Mes.SetSection("未対応のSCTION");
-                    ok = SkipSection(s);
-                }
-                if (!ok)
-                    stop = true;
-            }
-            FBlockTable.clear();
-            FBlockIndex.clear();
-            if (!reachedEof || Cancelled()) {
-                code = kDxfInStopped;
-            } else {
-                const TDiskSetPaper paper{1189, 841, 0, 0, 0, 0, 1};
-                FCvs->addViewAngle(1, 1000, ToAnsi("B1横").c_str(), 594.5, 420.5, 0, 0, 0, &paper);
-                FCvs->EndWriteData();
-                FCvs.reset();
-                code = Rewrite();
-                if (prog)
-                    prog->SetReadSection("変換終了");
-            }
+            OpenDrawing();
+            code = CloseDrawing(ReadSections(*FStm));
         } catch (const TDxfStop& st) {
             code = st.Code;
         } catch (const std::bad_alloc&) {
@@ -2080,26 +2143,8 @@ int32_t TDxfImporter::Run(std::vector<std::string>* log) {
     } catch (...) {
         code = kDxfInOther;
     }
-    // Nothing is left of a failed import: the drawing was held in memory.
-    FCvs.reset();
-    if (FPlot) {
-        DeletePlotCtl(FPlot);
-        FPlot = nullptr;
-    }
-    for (TPlotCtl* t : FTemps)
-        if (t)
-            DeletePlotCtl(t);
-    FTemps.clear();
-    FStm.reset();
-    if (log)
-        *log = Mes.Lines();
-    if (prog) {
-        if (code == kDxfInOk)
-            prog->ProgressEnd("正常に読み込まれました", &Mes.Lines());
-        else
-            prog->ErrorEnd(DxfInCodeText(code), &Mes.Lines());
-        prog->Hide();
-    }
+    ReleaseDrawing();
+    ReportEnd(code, log);
     return code;
 }
 
