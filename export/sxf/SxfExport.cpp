@@ -676,6 +676,111 @@ bool SpelledInCodePage(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+// The library: a failure to load ends the export.
+bool LoadLibraryFor(int32_t SxfMode) {
+    try {
+        if (gLoader)
+            gLoader();
+        else
+            LoadSxfLibraries();
+        SxfChangeCommonLib(SxfMode);
+    } catch (const std::exception& e) {
+        SxfLog(std::string("SXFライブラリを読み込めません: ") + e.what());
+        Show(std::string("SXFライブラリを読み込めません\r\n") + e.what(), kCaption);
+        return false;
+    }
+    return true;
+}
+
+// The library's file opened on the working copy, with the header texts.
+bool OpenSxfFile(const std::string& tempAnsi, int32_t SxfMode, const std::string& text1,
+                 const std::string& text2) {
+    char nameBuf[kSxfTextSize] = {}, t2Buf[kSxfTextSize] = {}, t1Buf[kSxfTextSize] = {},
+         trBuf[kSxfTextSize] = {};
+    SetSxfText(nameBuf, tempAnsi);
+    SetSxfText(t2Buf, text2);
+    SetSxfText(t1Buf, text1);
+    SetSxfText(trBuf, "KK.Kel Dov2SXF");
+    SxfClearMessages();
+    if (SXF_open(nameBuf, 1, 2e-8, 2e-11, 0, 2, SxfMode != 0 ? 1 : 2, t2Buf, t1Buf, trBuf, nullptr) < 0) {
+        const std::string m = PopLibraryMessage();
+        SxfLog("SXF_open: " + m);
+        Show("SXFファイルを開けません\r\n" + m, kCaption);
+        return false;
+    }
+    return true;
+}
+
+// The surface and contour layers shown as the export asks while the
+// block names are checked, the fields and tables made and the tables and
+// the assembly written; false (the failure reported) when a step failed.
+bool WriteSxfContent(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo& field) {
+    TSxfExportState& st = SxfState();
+    std::string step = "-";
+    try {
+        TBkLayerVisibleList layers;
+        const bool tin = field.TinMode != 0, contours = field.ContourMode != 0;
+        layers.Add(OutPlot, 4093, tin);
+        layers.Add(OutPlot, 4094, tin);
+        for (int32_t n : {4091, 4088, 4092, 4089})
+            layers.Add(OutPlot, n, contours);
+        EnterStep(step, "CheckBlockName");
+        const TBrelPlotCtlList list{OutPlot->nN, OutPlot->lpPlot};
+        brelCheckBlockName_List(&list, nullptr, 0);
+        st.Fields.MakeBlockField(lpPlot, OutPlot, field);
+        EnterStep(step, "SXF_WriteTables");
+        st.Tables.MakeTableInfo(lpPlot, OutPlot);
+        WriteSxfTables(st.Tables);
+        EnterStep(step, "SXF_WriteAssemble");
+        WriteSxfAssemble(lpPlot, OutPlot, &field);
+    } catch (const std::bad_alloc&) {
+        ReportFailure(step, nullptr, true);
+        return false;
+    } catch (const std::exception& e) {
+        ReportFailure(step, &e, false);
+        return false;
+    } catch (...) {
+        ReportFailure(step, nullptr, false);
+        return false;
+    }
+    return true;
+}
+
+// The library's file closed; a failure is shown unless an earlier one was.
+bool CloseSxfFile(bool failedBefore) {
+    if (SXF_close() >= 0)
+        return true;
+    const std::string m = PopLibraryMessage();
+    SxfLog("SXF_close: " + m);
+    if (!failedBefore)
+        Show("SXFファイルを書き込めません\r\n" + m, kCaption);
+    return false;
+}
+
+// The side files and then the file moved from the working folder to the
+// target's.
+bool MoveIntoPlace(const fs::path& dir, const fs::path& tempFile, const fs::path& target) {
+    TSxfExportState& st = SxfState();
+    std::error_code ec;
+    for (const std::string& side : st.SideFiles) {
+        fs::rename(dir / side, target.parent_path() / side, ec);
+        if (ec)
+            break;
+    }
+    if (!ec)
+        fs::rename(tempFile, target, ec);
+    if (ec) {
+        SxfLog("rename: " + ec.message());
+        Show(CannotWriteFileText(target.string(), ec.value()), kCaption);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo* AField,
                     const std::string& FileName, int32_t SxfMode, const char* SxfText1,
                     const char* SxfText2) {
@@ -707,18 +812,8 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
             Show("SXFの書き込みに失敗しました\r\n図面にビューがありません", kCaption);
             return 0;
         }
-        // The library: a failure to load ends the export here.
-        try {
-            if (gLoader)
-                gLoader();
-            else
-                LoadSxfLibraries();
-            SxfChangeCommonLib(SxfMode);
-        } catch (const std::exception& e) {
-            SxfLog(std::string("SXFライブラリを読み込めません: ") + e.what());
-            Show(std::string("SXFライブラリを読み込めません\r\n") + e.what(), kCaption);
+        if (!LoadLibraryFor(SxfMode))
             return 0;
-        }
         const std::string text1 = SxfText1 ? std::string(SxfText1) : std::string();
         const std::string text2 = SxfText2 ? std::string(SxfText2) : std::string();
         if (!Fits("ファイル名", ToAnsi(FileName).bytes()) || !Fits("SXF文字列1", text1) ||
@@ -755,72 +850,15 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
         const std::string tempAnsi = ToAnsi(tempFile.string()).bytes();
         if (!Fits("ファイル名", tempAnsi))
             return 0;
-        char nameBuf[kSxfTextSize] = {}, t2Buf[kSxfTextSize] = {}, t1Buf[kSxfTextSize] = {},
-             trBuf[kSxfTextSize] = {};
-        SetSxfText(nameBuf, tempAnsi);
-        SetSxfText(t2Buf, text2);
-        SetSxfText(t1Buf, text1);
-        SetSxfText(trBuf, "KK.Kel Dov2SXF");
-        SxfClearMessages();
-        if (SXF_open(nameBuf, 1, 2e-8, 2e-11, 0, 2, SxfMode != 0 ? 1 : 2, t2Buf, t1Buf, trBuf, nullptr) < 0) {
-            const std::string m = PopLibraryMessage();
-            SxfLog("SXF_open: " + m);
-            Show("SXFファイルを開けません\r\n" + m, kCaption);
+        if (!OpenSxfFile(tempAnsi, SxfMode, text1, text2))
             return 0;
-        }
-        std::string step = "-";
-        bool error = false;
-        try {
-            TBkLayerVisibleList layers;
-            const bool tin = field.TinMode != 0, contours = field.ContourMode != 0;
-            layers.Add(OutPlot, 4093, tin);
-            layers.Add(OutPlot, 4094, tin);
-            for (int32_t n : {4091, 4088, 4092, 4089})
-                layers.Add(OutPlot, n, contours);
-            EnterStep(step, "CheckBlockName");
-            const TBrelPlotCtlList list{OutPlot->nN, OutPlot->lpPlot};
-            brelCheckBlockName_List(&list, nullptr, 0);
-            st.Fields.MakeBlockField(lpPlot, OutPlot, field);
-            EnterStep(step, "SXF_WriteTables");
-            st.Tables.MakeTableInfo(lpPlot, OutPlot);
-            WriteSxfTables(st.Tables);
-            EnterStep(step, "SXF_WriteAssemble");
-            WriteSxfAssemble(lpPlot, OutPlot, &field);
-        } catch (const std::bad_alloc&) {
+        bool error = !WriteSxfContent(lpPlot, OutPlot, field);
+        if (!CloseSxfFile(error))
             error = true;
-            ReportFailure(step, nullptr, true);
-        } catch (const std::exception& e) {
-            error = true;
-            ReportFailure(step, &e, false);
-        } catch (...) {
-            error = true;
-            ReportFailure(step, nullptr, false);
-        }
-        if (SXF_close() < 0) {
-            const std::string m = PopLibraryMessage();
-            SxfLog("SXF_close: " + m);
-            if (!error) {
-                Show("SXFファイルを書き込めません\r\n" + m, kCaption);
-                error = true;
-            }
-        }
         st.Tables.Clear();
         if (error)
             return 0;
-        std::error_code ec;
-        for (const std::string& side : st.SideFiles) {
-            fs::rename(temp.Dir / side, target.parent_path() / side, ec);
-            if (ec)
-                break;
-        }
-        if (!ec)
-            fs::rename(tempFile, target, ec);
-        if (ec) {
-            SxfLog("rename: " + ec.message());
-            Show(CannotWriteFileText(target.string(), ec.value()), kCaption);
-            return 0;
-        }
-        return -1;
+        return MoveIntoPlace(temp.Dir, tempFile, target) ? -1 : 0;
     } catch (const std::bad_alloc&) {
         Show("SXFの書き込みに失敗しました\r\nメモリが不足しています", kCaption);
     } catch (const std::exception& e) {
