@@ -1131,16 +1131,22 @@ void WriteSxfSolidOutlines(const TOutParamRec& Param, THeader* h) {
 
 // ---- composite-figure shapes
 
-void RenumberSxfShape(const TPlotCtl* D, const TSXFCurveIDTable& Curves, TFeatureType kind, void* rec,
-                      double q) {
-    TTablesRec& T = SxfState().Tables;
-    auto layer = [&](int32_t& n) {
+namespace {
+
+// A shape's numbers in the drawing's tables renumbered as the file's:
+// layer, colour, line type and width, font and composite curve.
+struct TShapeRenumber {
+    const TPlotCtl* D;
+    const TSXFCurveIDTable& Curves;
+    TTablesRec& T;
+
+    void Layer(int32_t& n) const {
         const TSetLayer* l = LayerOf(D, n);
         // Without a record the first layer: code 0 does not exist.
         n = l ? T.SearchLayerTbl(Trimmed(l->szName, sizeof l->szName)) : 1;
-    };
-    auto colour = [&](int32_t& c, int32_t layerNo) { c = ColorNo(D, c, layerNo); };
-    auto line = [&](int32_t& type, int32_t& width, int32_t layerNo) {
+    }
+    void Colour(int32_t& c, int32_t layerNo) const { c = ColorNo(D, c, layerNo); }
+    void Line(int32_t& type, int32_t& width, int32_t layerNo) const {
         int32_t n = type;
         if (n == 256) {
             const TSetLayer* l = LayerOf(D, layerNo);
@@ -1148,19 +1154,66 @@ void RenumberSxfShape(const TPlotCtl* D, const TSXFCurveIDTable& Curves, TFeatur
         }
         LineNumbers(D, n, type, width);
         (void)width;
-    };
-    auto font = [&](int32_t& f) {
+    }
+    void Font(int32_t& f) const {
         const TSetText* t = TextOf(D, f);
         f = T.SearchFontTbl(t ? std::string(t->szName, strnlen(t->szName, sizeof t->szName)) : std::string());
-    };
-    auto curve = [&](int32_t& id) { id = Curves.GetNewID(id); };
+    }
+    void Curve(int32_t& id) const { id = Curves.GetNewID(id); }
     // Curve kinds share their first four fields.
-    auto common4 = [&](int32_t* f) {
+    void Common4(int32_t* f) const {
         const int32_t layerNo = f[0];
-        colour(f[1], layerNo);
-        line(f[2], f[3], layerNo);
-        layer(f[0]);
-    };
+        Colour(f[1], layerNo);
+        Line(f[2], f[3], layerNo);
+        Layer(f[0]);
+    }
+    // A fill's outer and inner boundaries.
+    template <class TFill> void Boundaries(TFill& f) const {
+        Curve(f.out_id);
+        for (int32_t i = 0; i < f.number; ++i)
+            Curve(f.in_id[i]);
+    }
+};
+
+// A dimension of two arrows: its curve fields, its font and its arrows' size.
+template <class TDim> void RenumberTwoArrowDimension(const TShapeRenumber& n, TDim& d, double q) {
+    n.Common4(&d.layer);
+    n.Font(d.font);
+    d.arr1.r *= q;
+    d.arr2.r *= q;
+}
+
+// A label or a balloon: its curve fields, its font and its leader's end.
+template <class TLeader> void RenumberLeader(const TShapeRenumber& n, TLeader& d, double q) {
+    n.Common4(&d.layer);
+    n.Font(d.font);
+    d.ter_size *= q;
+}
+
+void RenumberHatching(const TShapeRenumber& n, TFillArea_Style_Hatching_Struct& f) {
+    const int32_t layerNo = f.layer;
+    n.Curve(f.out_id);
+    for (int32_t i = 0; i < std::clamp(f.hatch_number, 0, 4); ++i) {
+        n.Colour(f.hatch_color[i], layerNo);
+        n.Line(f.hatch_type[i], f.hatch_line_width[i], layerNo);
+    }
+    n.Layer(f.layer);
+    for (int32_t i = 0; i < f.number; ++i)
+        n.Curve(f.in_id[i]);
+}
+
+// A fill of tiles or of a colour: its colour, layer and boundaries.
+template <class TFill> void RenumberColouredFill(const TShapeRenumber& n, TFill& f, int32_t& colour) {
+    n.Colour(colour, f.layer);
+    n.Layer(f.layer);
+    n.Boundaries(f);
+}
+
+} // namespace
+
+void RenumberSxfShape(const TPlotCtl* D, const TSXFCurveIDTable& Curves, TFeatureType kind, void* rec,
+                      double q) {
+    const TShapeRenumber n{D, Curves, SxfState().Tables};
     switch (kind) {
     case fnLINE:
     case fnCIRCLE:
@@ -1169,116 +1222,73 @@ void RenumberSxfShape(const TPlotCtl* D, const TSXFCurveIDTable& Curves, TFeatur
     case fnELLIPSE_ARC:
     case fnPOLYLINE:
     case fnSPLINE:
-        common4(static_cast<int32_t*>(rec));
+        n.Common4(static_cast<int32_t*>(rec));
         break;
     case fnTEXT: {
         auto& t = *static_cast<TText_Struct*>(rec);
-        colour(t.color, t.layer);
-        layer(t.layer);
-        font(t.font);
+        n.Colour(t.color, t.layer);
+        n.Layer(t.layer);
+        n.Font(t.font);
         break;
     }
     case fnPOINT_MARKER: {
         auto& p = *static_cast<TPoint_Marker_Struct*>(rec);
-        colour(p.color, p.layer);
-        layer(p.layer);
+        n.Colour(p.color, p.layer);
+        n.Layer(p.layer);
         p.scale *= q;
         break;
     }
     case fnEXTERNALLY_DEFINED_SYMBOL: {
         auto& s = *static_cast<TExternally_Defined_Symbol_Struct*>(rec);
         if (s.color_flag != 0)
-            colour(s.color, s.layer);
-        layer(s.layer);
+            n.Colour(s.color, s.layer);
+        n.Layer(s.layer);
         s.scale *= q;
         break;
     }
-    case fnLINEAR_DIMENSION: {
-        auto& d = *static_cast<TLinearDim_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
-        d.arr1.r *= q;
-        d.arr2.r *= q;
+    case fnLINEAR_DIMENSION:
+        RenumberTwoArrowDimension(n, *static_cast<TLinearDim_Struct*>(rec), q);
         break;
-    }
-    case fnANGULAR_DIMENSION: {
-        auto& d = *static_cast<TAngularDim_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
-        d.arr1.r *= q;
-        d.arr2.r *= q;
+    case fnANGULAR_DIMENSION:
+        RenumberTwoArrowDimension(n, *static_cast<TAngularDim_Struct*>(rec), q);
         break;
-    }
     case fnRADIUS_DIMENSION: {
         auto& d = *static_cast<TRadiusDim_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
+        n.Common4(&d.layer);
+        n.Font(d.font);
         d.arr.r *= q;
         break;
     }
-    case fnDIAMETER_DIMENSION: {
-        auto& d = *static_cast<TDiameterDim_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
-        d.arr1.r *= q;
-        d.arr2.r *= q;
+    case fnDIAMETER_DIMENSION:
+        RenumberTwoArrowDimension(n, *static_cast<TDiameterDim_Struct*>(rec), q);
         break;
-    }
-    case fnLABEL: {
-        auto& d = *static_cast<TLabel_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
-        d.ter_size *= q;
+    case fnLABEL:
+        RenumberLeader(n, *static_cast<TLabel_Struct*>(rec), q);
         break;
-    }
-    case fnBALLOON: {
-        auto& d = *static_cast<TBalloon_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
-        d.ter_size *= q;
+    case fnBALLOON:
+        RenumberLeader(n, *static_cast<TBalloon_Struct*>(rec), q);
         break;
-    }
-    case fnFILL_AREA_STYLE_HATCHING: {
-        auto& f = *static_cast<TFillArea_Style_Hatching_Struct*>(rec);
-        const int32_t layerNo = f.layer;
-        curve(f.out_id);
-        for (int32_t i = 0; i < std::clamp(f.hatch_number, 0, 4); ++i) {
-            colour(f.hatch_color[i], layerNo);
-            line(f.hatch_type[i], f.hatch_line_width[i], layerNo);
-        }
-        layer(f.layer);
-        for (int32_t i = 0; i < f.number; ++i)
-            curve(f.in_id[i]);
+    case fnFILL_AREA_STYLE_HATCHING:
+        RenumberHatching(n, *static_cast<TFillArea_Style_Hatching_Struct*>(rec));
         break;
-    }
     case fnFILL_AREA_STYLE_TILES: {
         auto& f = *static_cast<TFillArea_Style_Tiles_Struct*>(rec);
-        colour(f.hatch_color, f.layer);
-        layer(f.layer);
-        curve(f.out_id);
-        for (int32_t i = 0; i < f.number; ++i)
-            curve(f.in_id[i]);
+        RenumberColouredFill(n, f, f.hatch_color);
         break;
     }
     case fnFILL_AREA_STYLE_COLOUR: {
         auto& f = *static_cast<TFillArea_Style_Colour_Struct*>(rec);
-        colour(f.color, f.layer);
-        layer(f.layer);
-        curve(f.out_id);
-        for (int32_t i = 0; i < f.number; ++i)
-            curve(f.in_id[i]);
+        RenumberColouredFill(n, f, f.color);
         break;
     }
     case fnEXTERNALLY_DEFINED_HATCH: {
         auto& f = *static_cast<TExternally_Defined_Hatch_Struct*>(rec);
-        layer(f.layer);
-        curve(f.out_id);
-        for (int32_t i = 0; i < f.number; ++i)
-            curve(f.in_id[i]);
+        n.Layer(f.layer);
+        n.Boundaries(f);
         break;
     }
     case fnSFIG_LOCATE:
-        layer(static_cast<TSfigloc_Struct*>(rec)->layer);
+        n.Layer(static_cast<TSfigloc_Struct*>(rec)->layer);
         break;
     default:
         break;
