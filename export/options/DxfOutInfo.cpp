@@ -5,6 +5,7 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -386,6 +387,11 @@ void PlacedDrawableArea(int32_t a, const TBlockSpInfo& S, const TDiskSetPaper& P
 
 namespace {
 
+// A rectangle's first and second corners as x1, y1, x2, y2.
+std::array<double, 4> RectBounds(const TDRect& r) noexcept {
+    return {r[0].dX, r[0].dY, r[1].dX, r[1].dY};
+}
+
 // The paper's width and height as the sheet lies.
 double SheetWidth(const TDiskSetPaper& P) noexcept {
     return P.nDirect != 0 ? P.nHeight : P.nWidth;
@@ -400,7 +406,7 @@ void SheetBlockField(const TSetViewAngle& V, const TBlock& B, const TDxfOutInfo&
     const TDiskSetPaper& P = V.PaperSize;
     const double W = SheetWidth(P), H = SheetHeight(P);
     const TDRect& r = B.dClpRect;
-    const double x1 = r[0].dX, y1 = r[0].dY, x2 = r[1].dX, y2 = r[1].dY;
+    const auto [x1, y1, x2, y2] = RectBounds(r);
     G.bSurvey = 0;
     G.RevY = 1;
     G.lScale = V.nScale;
@@ -438,7 +444,7 @@ void ModelBlockField(const TSetViewAngle& V, const TBlock& B, const TDxfOutInfo&
     const TDiskSetPaper& P = V.PaperSize;
     const double H = SheetHeight(P);
     const TDRect& r = B.dClpRect;
-    const double x1 = r[0].dX, y1 = r[0].dY, x2 = r[1].dX, y2 = r[1].dY;
+    const auto [x1, y1, x2, y2] = RectBounds(r);
     G.RevY = 0;
     G.lScale = V.nScale;
     G.lBlkScale = 0;
@@ -472,7 +478,7 @@ void PlacedBlockField(const TSetViewAngle& V, const TBlock& B, const TDxfOutInfo
     const TDiskSetPaper& P = V.PaperSize;
     const double W = SheetWidth(P), H = SheetHeight(P);
     const TDRect& r = B.dClpRect;
-    const double x1 = r[0].dX, y1 = r[0].dY, x2 = r[1].dX, y2 = r[1].dY;
+    const auto [x1, y1, x2, y2] = RectBounds(r);
     const TBlockSpInfo& S = B.SpInfo;
     const bool sheet = B.nPlotMode != 0;
     G.RevY = 0;
