@@ -1387,13 +1387,19 @@ void MoveText(const TShapeMove& m, TText_Struct& t) {
     t.spc = part.spc, t.angle = part.angle;
 }
 
-void MoveLinearDimension(const TShapeMove& m, TLinearDim_Struct& d) {
+// A linear or diameter dimension: its two points, arrows and text (the
+// fields are apart: the order of their moves does not matter).
+template <class TDim> void MoveTwoPointDimension(const TShapeMove& m, TDim& d) {
     m.Point(d.sun_x1, d.sun_y1);
     m.Point(d.sun_x2, d.sun_y2);
-    m.ProjLines(d.ho1, d.ho2);
     m.Arrow(d.arr1);
     m.Arrow(d.arr2);
     m.Text(d.text);
+}
+
+void MoveLinearDimension(const TShapeMove& m, TLinearDim_Struct& d) {
+    m.ProjLines(d.ho1, d.ho2);
+    MoveTwoPointDimension(m, d);
 }
 
 void MoveAngularDimension(const TShapeMove& m, TAngularDim_Struct& d) {
@@ -1411,14 +1417,6 @@ void MoveRadiusDimension(const TShapeMove& m, TRadiusDim_Struct& d) {
     m.Point(d.sun_x1, d.sun_y1);
     m.Point(d.sun_x2, d.sun_y2);
     m.Arrow(d.arr);
-    m.Text(d.text);
-}
-
-void MoveDiameterDimension(const TShapeMove& m, TDiameterDim_Struct& d) {
-    m.Point(d.sun_x1, d.sun_y1);
-    m.Point(d.sun_x2, d.sun_y2);
-    m.Arrow(d.arr1);
-    m.Arrow(d.arr2);
     m.Text(d.text);
 }
 
@@ -1487,7 +1485,7 @@ void TransformSxfShape(TFeatureType kind, void* rec, const TSxfPlacement& P) {
     case fnRADIUS_DIMENSION:
         return MoveRadiusDimension(m, *static_cast<TRadiusDim_Struct*>(rec));
     case fnDIAMETER_DIMENSION:
-        return MoveDiameterDimension(m, *static_cast<TDiameterDim_Struct*>(rec));
+        return MoveTwoPointDimension(m, *static_cast<TDiameterDim_Struct*>(rec));
     case fnLABEL:
         return MoveLabel(m, *static_cast<TLabel_Struct*>(rec));
     case fnBALLOON:
