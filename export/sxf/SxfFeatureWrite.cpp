@@ -832,6 +832,60 @@ void WriteRasterPlacement(const TOutParamRec& Param, THeader* h) {
 
 } // namespace
 
+namespace {
+
+void WriteSxfPointCloud(const TOutParamRec& Param, THeader* h) {
+    if (const TBrelPointCloud* pc = h->PointCloud())
+        for (int32_t i = 0; i < pc->nN; ++i)
+            WritePointAt(Param, h, pc->lpPoint[i].Pnt.dX, pc->lpPoint[i].Pnt.dY);
+}
+
+// A construction line as the lines its field's clip leaves of it.
+void WriteSxfConstructionLine(const TOutParamRec& Param, THeader* h) {
+    if (!h->lpData)
+        return;
+    TBlockFieldItem* item;
+    if (!Item(h, item))
+        return;
+    const TBrelLine2& l = *static_cast<const TBrelLine2*>(h->lpData);
+    std::vector<TLine> pieces;
+    dclpXLineClp(*item, TXLine{l.dX, l.dY, l.dZ, l.dS}, pieces);
+    for (TLine& p : pieces) {
+        THeader c = *h;
+        c.nType = BREL_LINE;
+        c.lpData = &p;
+        WriteSxfLine(Param, &c);
+    }
+}
+
+// An ellipse as its plotted polyline, made first where it has none.
+void WriteSxfEllipse(const TOutParamRec& Param, THeader* h) {
+    if (!h->lpData)
+        return;
+    TEllipse& e = *static_cast<TEllipse*>(h->lpData);
+    if (e.PlotPoly.nN <= 0)
+        dovEllipseToPolyLine(&e);
+    WriteSxfPolyCore(Param, h, e.PlotPoly, false);
+}
+
+void WriteSxfRect(const TOutParamRec& Param, THeader* h) {
+    if (!h->lpData)
+        return;
+    const TRectX& r = *static_cast<const TRectX*>(h->lpData);
+    TPointX pts[4] = {{r.dX1, r.dY1, r.dZ}, {r.dX2, r.dY1, r.dZ}, {r.dX2, r.dY2, r.dZ}, {r.dX1, r.dY2, r.dZ}};
+    WriteSxfPolygonPoints(Param, h, TPolyLine{4, pts});
+}
+
+// A curve as the polyline of its points.
+void WriteSxfNurbs(const TOutParamRec& Param, THeader* h) {
+    if (!h->lpData)
+        return;
+    const TBrelNurbs& n = *static_cast<const TBrelNurbs*>(h->lpData);
+    WriteSxfPolyCore(Param, h, TPolyLine{n.nPoint, n.lpPoint}, false);
+}
+
+} // namespace
+
 void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
     if (!h)
         return;
@@ -848,28 +902,13 @@ void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
         WriteSxfPoint(Param, h);
         break;
     case BREL_POINTCLOUD:
-        if (const TBrelPointCloud* pc = h->PointCloud())
-            for (int32_t i = 0; i < pc->nN; ++i)
-                WritePointAt(Param, h, pc->lpPoint[i].Pnt.dX, pc->lpPoint[i].Pnt.dY);
+        WriteSxfPointCloud(Param, h);
         break;
     case BREL_LINE:
         WriteSxfLine(Param, h);
         break;
     case BREL_LINE2:
-        if (h->lpData) {
-            TBlockFieldItem* item;
-            if (!Item(h, item))
-                break;
-            const TBrelLine2& l = *static_cast<const TBrelLine2*>(h->lpData);
-            std::vector<TLine> pieces;
-            dclpXLineClp(*item, TXLine{l.dX, l.dY, l.dZ, l.dS}, pieces);
-            for (TLine& p : pieces) {
-                THeader c = *h;
-                c.nType = BREL_LINE;
-                c.lpData = &p;
-                WriteSxfLine(Param, &c);
-            }
-        }
+        WriteSxfConstructionLine(Param, h);
         break;
     case BREL_LINEOFFSET:
         WriteOffsetLine(Param, h, WriteSxfLine);
@@ -881,20 +920,10 @@ void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
         WriteSxfArc(Param, h);
         break;
     case BREL_ELLIPSE:
-        if (h->lpData) {
-            TEllipse& e = *static_cast<TEllipse*>(h->lpData);
-            if (e.PlotPoly.nN <= 0)
-                dovEllipseToPolyLine(&e);
-            WriteSxfPolyCore(Param, h, e.PlotPoly, false);
-        }
+        WriteSxfEllipse(Param, h);
         break;
     case BREL_RECT:
-        if (h->lpData) {
-            const TRectX& r = *static_cast<const TRectX*>(h->lpData);
-            TPointX pts[4] = {
-                {r.dX1, r.dY1, r.dZ}, {r.dX2, r.dY1, r.dZ}, {r.dX2, r.dY2, r.dZ}, {r.dX1, r.dY2, r.dZ}};
-            WriteSxfPolygonPoints(Param, h, TPolyLine{4, pts});
-        }
+        WriteSxfRect(Param, h);
         break;
     case BREL_TEXT:
         WriteSxfText(Param, h);
@@ -906,10 +935,7 @@ void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
         WriteSxfPolyline(Param, h);
         break;
     case BREL_NURBS:
-        if (h->lpData) {
-            const TBrelNurbs& n = *static_cast<const TBrelNurbs*>(h->lpData);
-            WriteSxfPolyCore(Param, h, TPolyLine{n.nPoint, n.lpPoint}, false);
-        }
+        WriteSxfNurbs(Param, h);
         break;
     case BREL_POLYGON:
         WriteSxfPolygon(Param, h);
