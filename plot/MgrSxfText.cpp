@@ -177,8 +177,8 @@ void OutlineTextBox(TMgrCtrl* ctl, const TMove corner[4]) {
 }
 
 // Horizontal writing: one call with an advance for each character.
-void DrawHorizontalText(TMgrCtrl* ctl, gdi::TGdiDevice* dc, std::string_view str, const TMove& origin, double unit,
-                        double spc) {
+void DrawHorizontalText(TMgrCtrl* ctl, gdi::TGdiDevice* dc, std::string_view str, const TMove& origin,
+                        double unit, double spc) {
     const double px = ctl->dvpFact[0];
     dc->SetTextAlign(8);
     std::u16string w = ToUtf16(str);
@@ -220,8 +220,8 @@ void DrawHorizontalText(TMgrCtrl* ctl, gdi::TGdiDevice* dc, std::string_view str
 }
 
 // Vertical writing: each character a call of its own, down the box's side.
-void DrawVerticalText(TMgrCtrl* ctl, gdi::TGdiDevice* dc, const TText_Struct& t, std::string_view str, bool civil,
-                      const TMove corner[4], double unit, double spc) {
+void DrawVerticalText(TMgrCtrl* ctl, gdi::TGdiDevice* dc, const TText_Struct& t, std::string_view str,
+                      bool civil, const TMove corner[4], double unit, double spc) {
     dc->SetTextAlign(6);
     double beta, dist;
     DirectionDistance(corner[0].x, corner[0].y, corner[1].x, corner[1].y, beta, dist);

@@ -425,8 +425,8 @@ bool SetObjectAxes(IDwgate& gate, TDwgHandle doc, TDwgHandle entity, TDwgConstTy
     return true;
 }
 
-void CircleOrArcEntity(IDwgate& gate, TDwgHandle doc, TDwgHandle entity, TDwgConstType kind, TEntityFigures& f,
-                       TDovCanvas& c) {
+void CircleOrArcEntity(IDwgate& gate, TDwgHandle doc, TDwgHandle entity, TDwgConstType kind,
+                       TEntityFigures& f, TDovCanvas& c) {
     TDwgPoint m;
     double r = 0, start = 0, end = kTwoPi;
     int32_t flag = 0;

@@ -1901,7 +1901,8 @@ void TDxfImporter::Expand(TDovCanvas& c, std::string_view name, int32_t layer, i
             break;
         case BREL_LINE: {
             const TLine& l = *static_cast<TLine*>(h->lpData);
-            const TPointX a = P.Place(TPointX(l.dX1, l.dY1, l.dZ1)), b = P.Place(TPointX(l.dX2, l.dY2, l.dZ2));
+            const TPointX a = P.Place(TPointX(l.dX1, l.dY1, l.dZ1)),
+                          b = P.Place(TPointX(l.dX2, l.dY2, l.dZ2));
             c.PlotLineZ(a.dX, a.dY, a.dZ, b.dX, b.dY, b.dZ);
             break;
         }

@@ -1197,8 +1197,8 @@ TTextSize DxfTextSize(const TText& t, const TSetText* style, const TDxfOutInfo* 
 
 // A text's box on the drawing (its length guessed from its characters,
 // placed by its base point code and its move) and its alignment point.
-void DxfTextBox(const std::string& str, const TText& t, double W, double H, const TBlock* B, const TDxfOutInfo* F,
-                double g, TPointX corners[4], double& ax, double& ay) {
+void DxfTextBox(const std::string& str, const TText& t, double W, double H, const TBlock* B,
+                const TDxfOutInfo* F, double g, TPointX corners[4], double& ax, double& ay) {
     int32_t s, o, d;
     CountTextChars(str.c_str(), s, o, d);
     const double L = GetExtFont2() ? W * (s + o) * 0.6 + W * d * 1.2 : W * s * 0.5 + W * o + W * d * 1.2;

@@ -268,16 +268,16 @@ TOutParamRec ParamOf(TPlotCtl* D, TDxfOutInfo* F) {
 
 // Where the paper sheets place a composite figure of flag 3: the placement
 // of the sheet's figure locate that names it.
-bool FindPaperPlacement(const TSetViewAngle& V, const TSFigPapInfo& I, const TSFigShapes& S, TSxfPlacement& P) {
+bool FindPaperPlacement(const TSetViewAngle& V, const TSFigPapInfo& I, const TSFigShapes& S,
+                        TSxfPlacement& P) {
     TSxfExportState& st = SxfState();
     for (const TPaperSheetInfo& E : I.PapSheet) {
         const TSFigShapes* sheet = I.ShapesList.GetItems(E.PapIdx);
         for (int32_t k = 0; sheet && k < sheet->Count(); ++k) {
             const TSFigShape* sh = sheet->GetItems(k);
             if (!sh || !sh->lpStruct ||
-                SxfFeatureNameToType(std::string_view(sh->FeatureName,
-                                                      strnlen(sh->FeatureName, sizeof sh->FeatureName))) !=
-                    fnSFIG_LOCATE)
+                SxfFeatureNameToType(std::string_view(
+                    sh->FeatureName, strnlen(sh->FeatureName, sizeof sh->FeatureName))) != fnSFIG_LOCATE)
                 continue;
             const auto& L = *static_cast<const TSfigloc_Struct*>(sh->lpStruct);
             if (SameTextAnsi(st.Tables.NewSFigName(SxfText(L.name).bytes()), S.Name().bytes())) {
@@ -313,7 +313,8 @@ void WriteComposedFigure(TPlotCtl* D, TDxfOutInfo* root, TSFigPapInfo& I, const 
 
 // A composite curve: its name record with the curve's colour, style and
 // width, its number kept for the shapes that refer to it, then its shapes.
-void WriteCompositeCurve(TPlotCtl* D, TDxfOutInfo* root, TSFigPapInfo& I, const TSFigShapes& S, double ratio) {
+void WriteCompositeCurve(TPlotCtl* D, TDxfOutInfo* root, TSFigPapInfo& I, const TSFigShapes& S,
+                         double ratio) {
     TSxfExportState& st = SxfState();
     TCcurve_Org_Struct c{};
     c.color = st.Tables.SearchColorTbl(S.color());
@@ -394,7 +395,8 @@ void WriteBlockSFig(TPlotCtl* D, TBlock* B, bool& rasterWritten, TLineRunClip& r
 
 // The drawing's blocks that go out, each a composite figure; their names
 // gathered for the placements.
-void WriteDrawingBlocks(TPlotCtl* D, bool clipOut, bool& rasterWritten, std::vector<std::string>& blockNames) {
+void WriteDrawingBlocks(TPlotCtl* D, bool clipOut, bool& rasterWritten,
+                        std::vector<std::string>& blockNames) {
     TLineRunClip run;
     for (TBlock* B = D->lpTopBlock; B; B = B->lpNext) {
         if (!B->lpTop)

@@ -294,7 +294,8 @@ struct TConverterX::TTierChange {
     TTierChange(const TConverterX& x, int firstRow, int tier, int kp, int kc, const TNoriCnvItem& P,
                 const TNoriCnvItem& C, int& flags, double& s1, double& s2, bool& reverse)
         : Cv(x), FirstRow(firstRow), t(tier), kP(kp), kC(kc), HP(*P.Head), HC(*C.Head), nP(x.Tiers(HP)),
-          nC(x.Tiers(HC)), Sp(P.Sta), Sc(C.Sta), sgn(x.Sgn()), Flags(flags), S1(s1), S2(s2), Reverse(reverse) {
+          nC(x.Tiers(HC)), Sp(P.Sta), Sc(C.Sta), sgn(x.Sgn()), Flags(flags), S1(s1), S2(s2),
+          Reverse(reverse) {
         F1 = {Sp, DD(HP, std::max(nP - 1, 0), 1)};
         F2 = {Sc, DD(HC, std::max(nC - 1, 0), 1)};
         // The virtual position of tier t at the head with fewer tiers.

@@ -401,29 +401,29 @@ void TKelAD97Form::ShowBlockRows() {
         TBlock* b = FBlockRows[size_t(r)];
         char flg[16];
         std::snprintf(flg, sizeof flg, "%08X", unsigned(b->nStateFlg));
-        const QString cells[] = {
-            QString::number(b->nBlock),
-            A(b->szName, sizeof b->szName),
-            brelBlockVisible(lpPlot, b) ? QStringLiteral("ON") : QStringLiteral("OFF"),
-            QString::number(brelBlockSxfState(b)),
-            b->nSpMode != 0 ? (b->nPlotMode == 0   ? QStringLiteral("原点指定(土木)")
-                               : b->nPlotMode == 1 ? QStringLiteral("原点指定(数学)")
-                                                   : QStringLiteral("??"))
-                            : (b->nPlotMode == 0   ? QStringLiteral("実座標")
-                               : b->nPlotMode == 1 ? QStringLiteral("mm座標")
-                                                   : QStringLiteral("??")),
-            b->nSpMode != 0 ? QString() : QStringLiteral("なし"),
-            b->nClpMode == 0   ? QStringLiteral("なし")
-            : b->nClpMode == 1 ? QStringLiteral("mm座標")
-                               : QStringLiteral("実座標"),
-            b->nClpMode == 0 ? QStringLiteral("なし")
-                             : Fmt("%.5f,%.5f, %.5f,%.5f", b->dClpRect[0].dX, b->dClpRect[0].dY,
-                                   b->dClpRect[1].dX, b->dClpRect[1].dY),
-            b->bMoveBlock ? QStringLiteral("可") : QStringLiteral("不可"),
-            b->bMoveBlock ? QString::number(b->ParentBlock) : QStringLiteral("-"),
-            b->bSingleMove ? QStringLiteral("True") : QStringLiteral("False"),
-            QString(),
-            QString::fromLatin1(flg)};
+        const QString cells[] = {QString::number(b->nBlock),
+                                 A(b->szName, sizeof b->szName),
+                                 brelBlockVisible(lpPlot, b) ? QStringLiteral("ON") : QStringLiteral("OFF"),
+                                 QString::number(brelBlockSxfState(b)),
+                                 b->nSpMode != 0 ? (b->nPlotMode == 0 ? QStringLiteral("原点指定(土木)")
+                                                    : b->nPlotMode == 1 ? QStringLiteral("原点指定(数学)")
+                                                                        : QStringLiteral("??"))
+                                                 : (b->nPlotMode == 0   ? QStringLiteral("実座標")
+                                                    : b->nPlotMode == 1 ? QStringLiteral("mm座標")
+                                                                        : QStringLiteral("??")),
+                                 b->nSpMode != 0 ? QString() : QStringLiteral("なし"),
+                                 b->nClpMode == 0   ? QStringLiteral("なし")
+                                 : b->nClpMode == 1 ? QStringLiteral("mm座標")
+                                                    : QStringLiteral("実座標"),
+                                 b->nClpMode == 0
+                                     ? QStringLiteral("なし")
+                                     : Fmt("%.5f,%.5f, %.5f,%.5f", b->dClpRect[0].dX, b->dClpRect[0].dY,
+                                           b->dClpRect[1].dX, b->dClpRect[1].dY),
+                                 b->bMoveBlock ? QStringLiteral("可") : QStringLiteral("不可"),
+                                 b->bMoveBlock ? QString::number(b->ParentBlock) : QStringLiteral("-"),
+                                 b->bSingleMove ? QStringLiteral("True") : QStringLiteral("False"),
+                                 QString(),
+                                 QString::fromLatin1(flg)};
         for (int c = 0; c < 13; ++c)
             ShapeView->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
