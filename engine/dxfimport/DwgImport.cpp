@@ -408,6 +408,67 @@ void TKelDwgIn::Raster(TDwgHandle entity) {
     FFigures->Image(*FDovCanvas, image);
 }
 
+namespace {
+
+// Circles, arcs and plane polylines lie in the object coordinate system of
+// their extrusion direction: true when the canvas was given it.
+bool SetObjectAxes(IDwgate& gate, TDwgHandle doc, TDwgHandle entity, TDwgConstType kind, TDovCanvas& c) {
+    if (kind != dctCIRCLE && kind != dctARC && kind != dctLWPOLYLINE && kind != dct2DPOLYLINE)
+        return false;
+    const TDwgPoint n = gate.odaGetExtrusion(doc, entity);
+    if (n.X == 0 && n.Y == 0 && n.Z == 1)
+        return false;
+    c.SetAxisComponent(2, 0, n.X);
+    c.SetAxisComponent(2, 1, n.Y);
+    c.SetAxisComponent(2, 2, n.Z);
+    c.CalcArbitraryAxis(2);
+    return true;
+}
+
+void CircleOrArcEntity(IDwgate& gate, TDwgHandle doc, TDwgHandle entity, TDwgConstType kind,
+                       TEntityFigures& f, TDovCanvas& c) {
+    TDwgPoint m;
+    double r = 0, start = 0, end = kTwoPi;
+    int32_t flag = 0;
+    if (kind == dctCIRCLE)
+        gate.odaGetCircleEntity(doc, entity, m, r, flag);
+    else
+        gate.odaGetArcEntity(doc, entity, m, r, start, end, flag);
+    if (kind == dctCIRCLE)
+        f.Circle(c, m, r, flag != 0 ? 0x10000 : 0);
+    else
+        f.Arc(c, m, r, start, end, flag != 0 ? 0x10000 : 0);
+}
+
+// A light, 2D or 3D polyline with its bulges; a surface layer's may join
+// the surface.
+void PolylineEntity(IDwgate& gate, TDwgHandle doc, TDwgHandle entity, TDwgConstType kind, TEntityFigures& f,
+                    TDovCanvas& c, bool unionTin) {
+    std::vector<TDwgPoint> pts;
+    bool closed = false;
+    if (kind == dctLWPOLYLINE)
+        gate.odaGetLwPolylineEntity(doc, entity, pts, closed);
+    else if (kind == dct2DPOLYLINE)
+        gate.odaGet2dPolylineEntity(doc, entity, pts, closed);
+    else
+        gate.odaGet3dPolylineEntity(doc, entity, pts, closed);
+    std::vector<double> bulges;
+    gate.odaGetPolylineBulges(doc, entity, bulges);
+    f.Polyline(c, pts, bulges, closed, unionTin);
+}
+
+void ConstructionLineEntity(IDwgate& gate, TDwgHandle doc, TDwgHandle entity, TDwgConstType kind,
+                            TEntityFigures& f, TDovCanvas& c) {
+    TDwgPoint base, dir;
+    if (kind == dctXLINE)
+        gate.odaGetXLineEntity(doc, entity, base, dir);
+    else
+        gate.odaGetRayEntity(doc, entity, base, dir);
+    f.ConstructionLine(c, base, dir, kind == dctRAY);
+}
+
+} // namespace
+
 void TKelDwgIn::Entity(TDwgHandle entity) {
     const std::u16string dxf16 = FGate.odaGetDxfName(FOdaHandle, entity);
     auto name =
@@ -441,16 +502,7 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
                 C.InitArbitraryAxis();
         }
     } axes{*FDovCanvas};
-    if (kind == dctCIRCLE || kind == dctARC || kind == dctLWPOLYLINE || kind == dct2DPOLYLINE) {
-        const TDwgPoint n = FGate.odaGetExtrusion(FOdaHandle, entity);
-        if (!(n.X == 0 && n.Y == 0 && n.Z == 1)) {
-            FDovCanvas->SetAxisComponent(2, 0, n.X);
-            FDovCanvas->SetAxisComponent(2, 1, n.Y);
-            FDovCanvas->SetAxisComponent(2, 2, n.Z);
-            FDovCanvas->CalcArbitraryAxis(2);
-            axes.Set = true;
-        }
-    }
+    axes.Set = SetObjectAxes(FGate, FOdaHandle, entity, kind, *FDovCanvas);
     switch (kind) {
     case dctPOINT: {
         TDwgPoint p;
@@ -465,39 +517,17 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
         return;
     }
     case dctCIRCLE:
-    case dctARC: {
-        TDwgPoint c;
-        double r = 0, start = 0, end = kTwoPi;
-        int32_t flag = 0;
-        if (kind == dctCIRCLE)
-            FGate.odaGetCircleEntity(FOdaHandle, entity, c, r, flag);
-        else
-            FGate.odaGetArcEntity(FOdaHandle, entity, c, r, start, end, flag);
-        if (kind == dctCIRCLE)
-            FFigures->Circle(*FDovCanvas, c, r, flag != 0 ? 0x10000 : 0);
-        else
-            FFigures->Arc(*FDovCanvas, c, r, start, end, flag != 0 ? 0x10000 : 0);
+    case dctARC:
+        CircleOrArcEntity(FGate, FOdaHandle, entity, kind, *FFigures, *FDovCanvas);
         return;
-    }
     case dctEllipse:
         Ellipse(entity);
         return;
     case dctLWPOLYLINE:
     case dct2DPOLYLINE:
-    case dct3DPOLYLINE: {
-        std::vector<TDwgPoint> pts;
-        bool closed = false;
-        if (kind == dctLWPOLYLINE)
-            FGate.odaGetLwPolylineEntity(FOdaHandle, entity, pts, closed);
-        else if (kind == dct2DPOLYLINE)
-            FGate.odaGet2dPolylineEntity(FOdaHandle, entity, pts, closed);
-        else
-            FGate.odaGet3dPolylineEntity(FOdaHandle, entity, pts, closed);
-        std::vector<double> bulges;
-        FGate.odaGetPolylineBulges(FOdaHandle, entity, bulges);
-        FFigures->Polyline(*FDovCanvas, pts, bulges, closed, tinLayer && FIsUnionLuTIN);
+    case dct3DPOLYLINE:
+        PolylineEntity(FGate, FOdaHandle, entity, kind, *FFigures, *FDovCanvas, tinLayer && FIsUnionLuTIN);
         return;
-    }
     case dct3DFACE:
         Face(entity, tinLayer);
         return;
@@ -520,15 +550,9 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
         Raster(entity);
         return;
     case dctXLINE:
-    case dctRAY: {
-        TDwgPoint base, dir;
-        if (kind == dctXLINE)
-            FGate.odaGetXLineEntity(FOdaHandle, entity, base, dir);
-        else
-            FGate.odaGetRayEntity(FOdaHandle, entity, base, dir);
-        FFigures->ConstructionLine(*FDovCanvas, base, dir, kind == dctRAY);
+    case dctRAY:
+        ConstructionLineEntity(FGate, FOdaHandle, entity, kind, *FFigures, *FDovCanvas);
         return;
-    }
     default:
         return;
     }

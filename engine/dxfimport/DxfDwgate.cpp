@@ -779,6 +779,68 @@ void TypeItem(TDxfDrawing& d, TItem& x, TEntityTags& read) {
     read.Vertices.clear();
 }
 
+// A record of the HEADER section: a variable's name, or the value of one
+// the conversion takes.
+void ReadHeaderRecord(TDxfStream& s, const TDxfInRec& r, std::string& var, TDxfDrawing& d) {
+    if (r.GrpCode == 9)
+        var = std::string(r.lpData);
+    else if (var == "$ACADVER" && r.GrpCode == 1)
+        d.Utf8 = r.lpData >= std::string_view("AC1021");
+    else if (var == "$DWGCODEPAGE" && r.GrpCode == 3)
+        d.CodePage = DxfCodePage(r.lpData);
+    else if (var == "$LTSCALE" && r.GrpCode == 40)
+        d.LtScale = s.StrToFloat(r);
+    else if (var == "$LWDEFAULT" && r.GrpCode == 370)
+        d.LwDefault = int16_t(s.StrToInt(r));
+}
+
+// A record of a LAYER table entry: its name, line type, colour (negative:
+// off), frozen flag and line weight.
+void ReadLayerRecord(TDxfStream& s, const TDxfInRec& r, const TDxfDrawing& d, TDwgLayerRecord& layer) {
+    switch (r.GrpCode) {
+    case 2:
+        layer.Name = Utf8ToUtf16(Text(d, r.lpData));
+        break;
+    case 6:
+        layer.LineType = Utf8ToUtf16(Text(d, r.lpData));
+        break;
+    case 62: {
+        const int32_t c = s.StrToInt(r);
+        layer.ColNo = std::abs(c);
+        if (c < 0)
+            layer.State |= 1;
+        break;
+    }
+    case 70:
+        if (s.StrToInt(r) & 1)
+            layer.State |= 2;
+        break;
+    case 370:
+        layer.LW = s.StrToInt(r);
+        break;
+    default:
+        break;
+    }
+}
+
+// A record kept as a tag, its value read as its group code's kind.
+TTag TagOf(TDxfStream& s, const TDxfInRec& r, const TDxfDrawing& d) {
+    TTag t;
+    t.Code = r.GrpCode;
+    switch (KindOf(r.GrpCode)) {
+    case TValueKind::Float:
+        t.Num = s.StrToFloat(r);
+        break;
+    case TValueKind::Int:
+        t.Num = s.StrToInt(r);
+        break;
+    case TValueKind::Text:
+        t.Text = Text(d, r.lpData);
+        break;
+    }
+    return t;
+}
+
 // The records of the file: the LAYER, LTYPE and STYLE tables, the entities
 // of the ENTITIES section (a POLYLINE with its vertices), the IMAGEDEF
 // objects, $LTSCALE and $LWDEFAULT.
@@ -890,16 +952,7 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
             continue;
         }
         if (section == "HEADER") {
-            if (r.GrpCode == 9)
-                var = std::string(r.lpData);
-            else if (var == "$ACADVER" && r.GrpCode == 1)
-                d->Utf8 = r.lpData >= std::string_view("AC1021");
-            else if (var == "$DWGCODEPAGE" && r.GrpCode == 3)
-                d->CodePage = DxfCodePage(r.lpData);
-            else if (var == "$LTSCALE" && r.GrpCode == 40)
-                d->LtScale = s.StrToFloat(r);
-            else if (var == "$LWDEFAULT" && r.GrpCode == 370)
-                d->LwDefault = int16_t(s.StrToInt(r));
+            ReadHeaderRecord(s, r, var, *d);
             continue;
         }
         if (section == "TABLES" && !layer && !tags) {
@@ -908,30 +961,7 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
             continue;
         }
         if (layer) {
-            switch (r.GrpCode) {
-            case 2:
-                layer->Name = Utf8ToUtf16(Text(*d, r.lpData));
-                break;
-            case 6:
-                layer->LineType = Utf8ToUtf16(Text(*d, r.lpData));
-                break;
-            case 62: {
-                const int32_t c = s.StrToInt(r);
-                layer->ColNo = std::abs(c);
-                if (c < 0)
-                    layer->State |= 1;
-                break;
-            }
-            case 70:
-                if (s.StrToInt(r) & 1)
-                    layer->State |= 2;
-                break;
-            case 370:
-                layer->LW = s.StrToInt(r);
-                break;
-            default:
-                break;
-            }
+            ReadLayerRecord(s, r, *d, *layer);
             continue;
         }
         if (!tags)
@@ -950,20 +980,7 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
             (r.GrpCode == 10 ? blockBase->X : r.GrpCode == 20 ? blockBase->Y : blockBase->Z) = x;
             continue;
         }
-        TTag t;
-        t.Code = r.GrpCode;
-        switch (KindOf(r.GrpCode)) {
-        case TValueKind::Float:
-            t.Num = s.StrToFloat(r);
-            break;
-        case TValueKind::Int:
-            t.Num = s.StrToInt(r);
-            break;
-        case TValueKind::Text:
-            t.Text = Text(*d, r.lpData);
-            break;
-        }
-        tags->push_back(std::move(t));
+        tags->push_back(TagOf(s, r, *d));
     }
     if (!ended)
         throw EKelError("DXF: 不正なファイル構造 (" +

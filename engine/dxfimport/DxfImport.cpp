@@ -421,6 +421,13 @@ private:
         }
     }
 
+    // ---- one import
+    void OpenDrawing();
+    bool ReadSections(TDxfStream& s);
+    int32_t CloseDrawing(bool reachedEof);
+    void ReleaseDrawing();
+    void ReportEnd(int32_t code, std::vector<std::string>* log);
+
     bool ReadHeader(TDxfStmBase& s);
     bool ReadTables(TDxfStmBase& s);
     bool ReadLayerTable(TDxfStmBase& s);
@@ -1755,6 +1762,119 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
     return true;
 }
 
+namespace {
+
+// A block's placement: engine points (north, east) of the block placed by
+// the insertion's point, turn and scales about the block's base.
+struct TBlockPlacement {
+    TPointX B;
+    double X, Y, Z, th, sx, sy, sz;
+    double ct = std::cos(th), st = std::sin(th);
+
+    TPointX Place(const TPointX& q) const {
+        const double px = q.dY - B.dX, py = q.dX - B.dY;
+        const double x = X + ct * sx * px - st * sy * py;
+        const double y = Y + st * sx * px + ct * sy * py;
+        return TPointX(y, x, Z + sz * (q.dZ - B.dZ));
+    }
+    // An angle as the scales' signs mirror it.
+    double Mirror(double a) const {
+        if (sx < 0 && sy < 0)
+            return kPi + a;
+        if (sx < 0)
+            return kPi - a;
+        if (sy < 0)
+            return kTwoPi - a;
+        return a;
+    }
+    bool Mirrored() const { return sx * sy < 0; }
+    // An arc's start and end placed (turned by turn besides the mirror); a
+    // mirror swaps them, a whole circle stays whole.
+    void ArcAngles(double dS1, double dS2, double turn, double& s1, double& s2) const {
+        if (dS2 - dS1 >= kTwoPi) {
+            s1 = 0;
+            s2 = kTwoPi;
+        } else if (!Mirrored()) {
+            s1 = NormRad(kPi / 2 - (Mirror(kPi / 2 - dS1) + turn));
+            s2 = NormRad(kPi / 2 - (Mirror(kPi / 2 - dS2) + turn));
+        } else {
+            s1 = NormRad(kPi / 2 - (Mirror(kPi / 2 - dS2) + turn));
+            s2 = NormRad(kPi / 2 - (Mirror(kPi / 2 - dS1) + turn));
+        }
+    }
+};
+
+// A block figure's layer, line or text style and colour: its own, or the
+// insertion's where it has none (layer 32767, style 32767, colour 0).
+void SetPlacedAttributes(TDovCanvas& c, const THeader& h, int32_t layer, int32_t color, int32_t lineNo) {
+    c.SetLayerNo(h.nLayer == 32767 ? layer : h.nLayer);
+    if (h.nType == BREL_TEXT) {
+        c.TextNo = h.nAttr;
+        c.TextNo2 = h.nAttr;
+        c.TextNo3 = h.nAttr;
+    } else {
+        const int32_t ln = h.nAttr == 32767 ? lineNo : h.nAttr;
+        c.LineNo = ln;
+        c.LineNo2 = ln;
+        c.LineNo3 = ln;
+    }
+    if (h.nColor != 0) {
+        c.Color = h.nColor;
+        c.TextColor = h.nColor;
+    } else {
+        c.Color = color;
+        c.Color2 = color;
+        c.TextColor = color;
+        c.TextColor2 = color;
+        c.TextColor3 = color;
+    }
+}
+
+// The cloud's plotted points, each in its own colour or the insertion's.
+void PlacePointCloud(TDovCanvas& c, const TBlockPlacement& P, const TBrelPointCloud& pc, int32_t color) {
+    for (int32_t i = 0; i < pc.nN && pc.lpPoint; ++i) {
+        const TPointXColor& it2 = pc.lpPoint[i];
+        if (!it2.bPlot)
+            continue;
+        const TPointX q = P.Place(it2.Pnt);
+        c.Color = it2.nColor != 0 ? it2.nColor : color;
+        c.PlotPointZ(q.dX, q.dY, q.dZ, it2.nAllowZ);
+    }
+}
+
+// A circle stays a circle: unequal scales are told and the larger taken.
+void PlaceCircle(TDovCanvas& c, const TBlockPlacement& P, const TCircle& ci, TMesList& mes) {
+    const TPointX q = P.Place(TPointX(ci.dX, ci.dY, ci.dZ));
+    double s1, s2;
+    P.ArcAngles(ci.dS1, ci.dS2, P.th, s1, s2);
+    if (P.sx != P.sy)
+        mes.Add("楕円に未対応");
+    const double rr = ci.dR * (P.sx > P.sy ? P.sx : P.sy);
+    c.PlotArcZ(q.dX, q.dY, q.dZ, rr, s1, s2, 0);
+}
+
+void PlaceEllipse(TDovCanvas& c, const TBlockPlacement& P, const TEllipse& el) {
+    const TPointX q = P.Place(TPointX(el.dX, el.dY, el.dZ));
+    double s1, s2;
+    P.ArcAngles(el.dS1, el.dS2, 0, s1, s2);
+    c.PlotEllipseZ(q.dX, q.dY, q.dZ, el.dR1 * P.sx, el.dR2 * P.sy, s1, s2, el.dRad + P.th, 0);
+}
+
+// The direction placed as a vector, so that mirrors and unequal scales turn
+// it as they turn the block's lines.
+void PlaceConstructionLine(TDovCanvas& c, const TBlockPlacement& P, const TBrelLine2& l) {
+    const TPointX q = P.Place(TPointX(l.dX, l.dY, l.dZ));
+    const double a = kPi / 2 - l.dS, dx = std::cos(a), dy = std::sin(a);
+    const double vx = P.ct * P.sx * dx - P.st * P.sy * dy, vy = P.st * P.sx * dx + P.ct * P.sy * dy;
+    const double angle = NormRad(kPi / 2 - std::atan2(vy, vx));
+    if (l.nMode == 1)
+        c.PlotLineTo(q.dX, q.dY, angle);
+    else
+        c.PlotLineHalf(q.dX, q.dY, angle);
+}
+
+} // namespace
+
 void TDxfImporter::Expand(TDovCanvas& c, std::string_view name, int32_t layer, int32_t color, int32_t lineNo,
                           double X, double Y, double Z, double th, double sx, double sy, double sz) {
     const auto it = FBlockIndex.find(UpperKey(name));
@@ -1763,129 +1883,41 @@ void TDxfImporter::Expand(TDovCanvas& c, std::string_view name, int32_t layer, i
     const TBlockEntry& be = FBlockTable[static_cast<size_t>(it->second - 1)];
     if (!be.Block)
         return;
-    const double ct = std::cos(th), st = std::sin(th);
-    const TPointX& B = be.Base;
-    // Engine point (north, east) -> placed engine point.
-    auto T = [&](const TPointX& q) {
-        const double px = q.dY - B.dX, py = q.dX - B.dY;
-        const double x = X + ct * sx * px - st * sy * py;
-        const double y = Y + st * sx * px + ct * sy * py;
-        return TPointX(y, x, Z + sz * (q.dZ - B.dZ));
-    };
-    auto M = [&](double a) {
-        if (sx < 0 && sy < 0)
-            return kPi + a;
-        if (sx < 0)
-            return kPi - a;
-        if (sy < 0)
-            return kTwoPi - a;
-        return a;
-    };
-    const bool mirrored = sx * sy < 0;
+    const TBlockPlacement P{be.Base, X, Y, Z, th, sx, sy, sz};
     std::vector<TPointX>& pts = FScratch;
     for (THeader* h = be.Block->lpTop; h; h = h->lpNext) {
         if (h->nType > 0x0FFFFFFF || !h->lpData)
             continue;
-        c.SetLayerNo(h->nLayer == 32767 ? layer : h->nLayer);
-        if (h->nType == BREL_TEXT) {
-            c.TextNo = h->nAttr;
-            c.TextNo2 = h->nAttr;
-            c.TextNo3 = h->nAttr;
-        } else {
-            const int32_t ln = h->nAttr == 32767 ? lineNo : h->nAttr;
-            c.LineNo = ln;
-            c.LineNo2 = ln;
-            c.LineNo3 = ln;
-        }
-        if (h->nColor != 0) {
-            c.Color = h->nColor;
-            c.TextColor = h->nColor;
-        } else {
-            c.Color = color;
-            c.Color2 = color;
-            c.TextColor = color;
-            c.TextColor2 = color;
-            c.TextColor3 = color;
-        }
+        SetPlacedAttributes(c, *h, layer, color, lineNo);
         switch (h->nType) {
         case BREL_POINT:
         case BREL_POINTZ: {
-            const TPointX q = T(*static_cast<TPointX*>(h->lpData));
+            const TPointX q = P.Place(*static_cast<TPointX*>(h->lpData));
             c.PlotPointZ(q.dX, q.dY, q.dZ, 0);
             break;
         }
-        case BREL_POINTCLOUD: {
-            const auto& pc = *static_cast<TBrelPointCloud*>(h->lpData);
-            for (int32_t i = 0; i < pc.nN && pc.lpPoint; ++i) {
-                const TPointXColor& it2 = pc.lpPoint[i];
-                if (!it2.bPlot)
-                    continue;
-                const TPointX q = T(it2.Pnt);
-                c.Color = it2.nColor != 0 ? it2.nColor : color;
-                c.PlotPointZ(q.dX, q.dY, q.dZ, it2.nAllowZ);
-            }
+        case BREL_POINTCLOUD:
+            PlacePointCloud(c, P, *static_cast<TBrelPointCloud*>(h->lpData), color);
             break;
-        }
         case BREL_LINE: {
             const TLine& l = *static_cast<TLine*>(h->lpData);
-            const TPointX a = T(TPointX(l.dX1, l.dY1, l.dZ1)), b = T(TPointX(l.dX2, l.dY2, l.dZ2));
+            const TPointX a = P.Place(TPointX(l.dX1, l.dY1, l.dZ1)),
+                          b = P.Place(TPointX(l.dX2, l.dY2, l.dZ2));
             c.PlotLineZ(a.dX, a.dY, a.dZ, b.dX, b.dY, b.dZ);
             break;
         }
-        case BREL_CIRCLE: {
-            const TCircle& ci = *static_cast<TCircle*>(h->lpData);
-            const TPointX q = T(TPointX(ci.dX, ci.dY, ci.dZ));
-            double s1, s2;
-            if (ci.dS2 - ci.dS1 >= kTwoPi) {
-                s1 = 0;
-                s2 = kTwoPi;
-            } else if (!mirrored) {
-                s1 = NormRad(kPi / 2 - (M(kPi / 2 - ci.dS1) + th));
-                s2 = NormRad(kPi / 2 - (M(kPi / 2 - ci.dS2) + th));
-            } else {
-                s1 = NormRad(kPi / 2 - (M(kPi / 2 - ci.dS2) + th));
-                s2 = NormRad(kPi / 2 - (M(kPi / 2 - ci.dS1) + th));
-            }
-            if (sx != sy)
-                Mes.Add("楕円に未対応");
-            const double rr = ci.dR * (sx > sy ? sx : sy);
-            c.PlotArcZ(q.dX, q.dY, q.dZ, rr, s1, s2, 0);
+        case BREL_CIRCLE:
+            PlaceCircle(c, P, *static_cast<TCircle*>(h->lpData), Mes);
             break;
-        }
-        case BREL_ELLIPSE: {
-            const TEllipse& el = *static_cast<TEllipse*>(h->lpData);
-            const TPointX q = T(TPointX(el.dX, el.dY, el.dZ));
-            double s1, s2;
-            if (el.dS2 - el.dS1 >= kTwoPi) {
-                s1 = 0;
-                s2 = kTwoPi;
-            } else if (!mirrored) {
-                s1 = NormRad(kPi / 2 - M(kPi / 2 - el.dS1));
-                s2 = NormRad(kPi / 2 - M(kPi / 2 - el.dS2));
-            } else {
-                s1 = NormRad(kPi / 2 - M(kPi / 2 - el.dS2));
-                s2 = NormRad(kPi / 2 - M(kPi / 2 - el.dS1));
-            }
-            c.PlotEllipseZ(q.dX, q.dY, q.dZ, el.dR1 * sx, el.dR2 * sy, s1, s2, el.dRad + th, 0);
+        case BREL_ELLIPSE:
+            PlaceEllipse(c, P, *static_cast<TEllipse*>(h->lpData));
             break;
-        }
-        case BREL_LINE2: {
-            // The direction placed as a vector, so that mirrors and unequal
-            // scales turn it as they turn the block's lines.
-            const TBrelLine2& l = *static_cast<TBrelLine2*>(h->lpData);
-            const TPointX q = T(TPointX(l.dX, l.dY, l.dZ));
-            const double a = kPi / 2 - l.dS, dx = std::cos(a), dy = std::sin(a);
-            const double vx = ct * sx * dx - st * sy * dy, vy = st * sx * dx + ct * sy * dy;
-            const double angle = NormRad(kPi / 2 - std::atan2(vy, vx));
-            if (l.nMode == 1)
-                c.PlotLineTo(q.dX, q.dY, angle);
-            else
-                c.PlotLineHalf(q.dX, q.dY, angle);
+        case BREL_LINE2:
+            PlaceConstructionLine(c, P, *static_cast<TBrelLine2*>(h->lpData));
             break;
-        }
         case BREL_TEXT: {
             const TText& t = *static_cast<TText*>(h->lpData);
-            const TPointX q = T(TPointX(t.dX, t.dY, t.dZ));
+            const TPointX q = P.Place(TPointX(t.dX, t.dY, t.dZ));
             c.StrBase = t.nBase;
             c.PlotTextZ(q.dX, q.dY, q.dZ, t.dS - th, t.dHeight * sy, t.lpStr ? t.lpStr : "");
             break;
@@ -1895,7 +1927,7 @@ void TDxfImporter::Expand(TDovCanvas& c, std::string_view name, int32_t layer, i
             const TPolyLine& pl = *static_cast<TPolyLine*>(h->lpData);
             pts.clear();
             for (int32_t i = 0; i < pl.nN && pl.lpPoint; ++i)
-                pts.push_back(T(pl.lpPoint[i]));
+                pts.push_back(P.Place(pl.lpPoint[i]));
             if (h->nType == BREL_POLYLINE)
                 c.PlotPolyLineZ(static_cast<int32_t>(pts.size()), pts.data());
             else
@@ -1935,22 +1967,176 @@ int32_t TDxfImporter::Rewrite() {
 
 // ---- one import
 
-int32_t TDxfImporter::Run(std::vector<std::string>* log) {
+namespace {
+
+bool HasExtension(const std::string& f, const char* ext) {
+    const std::string e = std::filesystem::path(f).extension().string();
+    return SameTextAnsi(e, ext);
+}
+
+// The paths of an import: an existing .dxf file in, a .dov file in an
+// existing folder out.
+int32_t CheckImportPaths(const TDxfInParams& P) {
     namespace fs = std::filesystem;
-    auto extIs = [](const std::string& f, const char* ext) {
-        const std::string e = fs::path(f).extension().string();
-        return SameTextAnsi(e, ext);
-    };
     std::error_code ec;
-    if (P.DxfFile.empty() || !fs::is_regular_file(P.DxfFile, ec) || !extIs(P.DxfFile, ".dxf"))
+    if (P.DxfFile.empty() || !fs::is_regular_file(P.DxfFile, ec) || !HasExtension(P.DxfFile, ".dxf"))
         return kDxfInBadInput;
-    {
-        const fs::path out(P.DovFile);
-        const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-        if (P.DovFile.empty() || out.filename().empty() || !fs::is_directory(folder, ec) ||
-            !extIs(P.DovFile, ".dov"))
-            return kDxfInBadOutput;
+    const fs::path out(P.DovFile);
+    const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+    if (P.DovFile.empty() || out.filename().empty() || !fs::is_directory(folder, ec) ||
+        !HasExtension(P.DovFile, ".dov"))
+        return kDxfInBadOutput;
+    return kDxfInOk;
+}
+
+} // namespace
+
+// The file opened, the surface file beside the output removed, and the
+// drawing begun in memory with the system layers.
+void TDxfImporter::OpenDrawing() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    FStm = std::make_unique<TDxfStream>(P.DxfFile);
+    if (IBrelProgress* prog = P.IProgress) {
+        prog->SetProgressMax(FStm->Size());
+        prog->SetProgressPos(FStm->Position());
     }
+    const std::string lux = fs::path(P.DovFile).replace_extension(".lux").string();
+    if (fs::exists(lux, ec))
+        fs::remove(lux, ec);
+    FPlot = NewPlotCtl();
+    FCvs = std::make_unique<TDovCanvas>();
+    FCvs->StrHeightMode = GetMFontMode() ? 1 : 0;
+    FCvs->BeginWriteDataMem(FPlot, FTitle.c_str());
+    static constexpr TSystemLayerInfo kDxfSystemLayers[9] = {{LU_HATA, "Lu_HATA", 7},
+                                                             {LU_HICN_HTXT, "Lu_HICN_HTXT", 1},
+                                                             {LU_LWCN_HTXT, "Lu_LWCN_HTXT", 7},
+                                                             {LU_TIN_TRANS, "Lu_TIN_TRANS", 171},
+                                                             {LU_HICN, "Lu_HICN", 1},
+                                                             {LU_LWCN, "Lu_LWCN", 7},
+                                                             {LU_TIN, "Lu_TIN", 4},
+                                                             {LU_TIN_OUTER, "Lu_TIN_OUTER", 33},
+                                                             {LU_YOUCHI, "Lu_YOUCHI", 7}};
+    for (const TSystemLayerInfo& l : kDxfSystemLayers)
+        FCvs->addLayerNo(l.Number, l.Name, l.Color, 0, true, true, false, 0);
+    FCvs->SetLayerNo(0);
+    FCvs->LineNo = 0;
+    FCvs->BlockNo = 0;
+    FCvs->Color = 7;
+}
+
+// The sections up to EOF; true when EOF was reached.
+bool TDxfImporter::ReadSections(TDxfStream& s) {
+    IBrelProgress* prog = P.IProgress;
+    bool reachedEof = false;
+    TDxfInRec r;
+    bool stop = false;
+    while (!s.Eof() && !stop) {
+        if (Cancelled())
+            break;
+        Mes.SetSection("DXFIN");
+        if (!Read(s, r)) {
+            if (!FCancelled)
+                Mes.Add("不正なファイル構成");
+            break;
+        }
+        if (r.GrpCode == 999) {
+            FTitle.assign(r.lpData);
+            continue;
+        }
+        if (r.GrpCode != 0)
+            continue;
+        const TKw k = Keyword(r.lpData);
+        if (k == kwEOF) {
+            reachedEof = true;
+            break;
+        }
+        if (k != kwSECTION)
+            continue;
+        if (!Read(s, r)) {
+            Broken();
+            break;
+        }
+        if (r.GrpCode != 2)
+            continue;
+        Section(r.lpData);
+        const TKw w = Keyword(r.lpData);
+        bool ok = true;
+        if (w == kwBLOCKS) {
+            if (prog)
+                prog->SetReadSection("BLOCKS SECTION 読み込み中...");
+            ok = ReadBlocks(s);
+        } else if (w == kwENTITIES) {
+            if (prog)
+                prog->SetReadSection("ENTITIES SECTION 読み込み中...");
+            ok = ReadEntities(s, *FCvs);
+            FConverter->PlotPointClouds(*FCvs);
+        } else if (w == kwHEADER) {
+            if (prog)
+                prog->SetReadSection("HEADER SECTION 読み込み中...");
+            ok = ReadHeader(s);
+        } else if (w == kwTABLES) {
+            if (prog)
+                prog->SetReadSection("TABLES SECTION 読み込み中...");
+            ok = ReadTables(s);
+            CreateTextStyles();
+        } else {
+            Mes.SetSection("未対応のSCTION");
+            ok = SkipSection(s);
+        }
+        if (!ok)
+            stop = true;
+    }
+    return reachedEof;
+}
+
+// The drawing ended with its view and rewritten to the output; a stopped
+// or cut short import is stopped.
+int32_t TDxfImporter::CloseDrawing(bool reachedEof) {
+    FBlockTable.clear();
+    FBlockIndex.clear();
+    if (!reachedEof || Cancelled())
+        return kDxfInStopped;
+    const TDiskSetPaper paper{1189, 841, 0, 0, 0, 0, 1};
+    FCvs->addViewAngle(1, 1000, ToAnsi("B1横").c_str(), 594.5, 420.5, 0, 0, 0, &paper);
+    FCvs->EndWriteData();
+    FCvs.reset();
+    const int32_t code = Rewrite();
+    if (IBrelProgress* prog = P.IProgress)
+        prog->SetReadSection("変換終了");
+    return code;
+}
+
+// Nothing is left of a failed import: the drawing was held in memory.
+void TDxfImporter::ReleaseDrawing() {
+    FCvs.reset();
+    if (FPlot) {
+        DeletePlotCtl(FPlot);
+        FPlot = nullptr;
+    }
+    for (TPlotCtl* t : FTemps)
+        if (t)
+            DeletePlotCtl(t);
+    FTemps.clear();
+    FStm.reset();
+}
+
+// The log handed back and the progress ended.
+void TDxfImporter::ReportEnd(int32_t code, std::vector<std::string>* log) {
+    if (log)
+        *log = Mes.Lines();
+    if (IBrelProgress* prog = P.IProgress) {
+        if (code == kDxfInOk)
+            prog->ProgressEnd("正常に読み込まれました", &Mes.Lines());
+        else
+            prog->ErrorEnd(DxfInCodeText(code), &Mes.Lines());
+        prog->Hide();
+    }
+}
+
+int32_t TDxfImporter::Run(std::vector<std::string>* log) {
+    if (const int32_t bad = CheckImportPaths(P); bad != kDxfInOk)
+        return bad;
     IBrelProgress* prog = P.IProgress;
     if (prog) {
         prog->ProgressStart("進行状況 - " + P.DxfFile);
@@ -1958,110 +2144,12 @@ int32_t TDxfImporter::Run(std::vector<std::string>* log) {
     }
     Mes.Clear();
     Mes.SetSection("DXFIN");
-    FTitle = ToAnsi("DXFIN from \"" + fs::path(P.DxfFile).filename().string() + "\"").bytes();
+    FTitle = ToAnsi("DXFIN from \"" + std::filesystem::path(P.DxfFile).filename().string() + "\"").bytes();
     int32_t code = kDxfInOk;
-    bool reachedEof = false;
     try {
         try {
-            FStm = std::make_unique<TDxfStream>(P.DxfFile);
-            if (prog) {
-                prog->SetProgressMax(FStm->Size());
-                prog->SetProgressPos(FStm->Position());
-            }
-            const std::string lux = fs::path(P.DovFile).replace_extension(".lux").string();
-            if (fs::exists(lux, ec))
-                fs::remove(lux, ec);
-            FPlot = NewPlotCtl();
-            FCvs = std::make_unique<TDovCanvas>();
-            FCvs->StrHeightMode = GetMFontMode() ? 1 : 0;
-            FCvs->BeginWriteDataMem(FPlot, FTitle.c_str());
-            static constexpr TSystemLayerInfo kDxfSystemLayers[9] = {{LU_HATA, "Lu_HATA", 7},
-                                                                     {LU_HICN_HTXT, "Lu_HICN_HTXT", 1},
-                                                                     {LU_LWCN_HTXT, "Lu_LWCN_HTXT", 7},
-                                                                     {LU_TIN_TRANS, "Lu_TIN_TRANS", 171},
-                                                                     {LU_HICN, "Lu_HICN", 1},
-                                                                     {LU_LWCN, "Lu_LWCN", 7},
-                                                                     {LU_TIN, "Lu_TIN", 4},
-                                                                     {LU_TIN_OUTER, "Lu_TIN_OUTER", 33},
-                                                                     {LU_YOUCHI, "Lu_YOUCHI", 7}};
-            for (const TSystemLayerInfo& l : kDxfSystemLayers)
-                FCvs->addLayerNo(l.Number, l.Name, l.Color, 0, true, true, false, 0);
-            FCvs->SetLayerNo(0);
-            FCvs->LineNo = 0;
-            FCvs->BlockNo = 0;
-            FCvs->Color = 7;
-            TDxfStream& s = *FStm;
-            TDxfInRec r;
-            bool stop = false;
-            while (!s.Eof() && !stop) {
-                if (Cancelled())
-                    break;
-                Mes.SetSection("DXFIN");
-                if (!Read(s, r)) {
-                    if (!FCancelled)
-                        Mes.Add("不正なファイル構成");
-                    break;
-                }
-                if (r.GrpCode == 999) {
-                    FTitle.assign(r.lpData);
-                    continue;
-                }
-                if (r.GrpCode != 0)
-                    continue;
-                const TKw k = Keyword(r.lpData);
-                if (k == kwEOF) {
-                    reachedEof = true;
-                    break;
-                }
-                if (k != kwSECTION)
-                    continue;
-                if (!Read(s, r)) {
-                    Broken();
-                    break;
-                }
-                if (r.GrpCode != 2)
-                    continue;
-                Section(r.lpData);
-                const TKw w = Keyword(r.lpData);
-                bool ok = true;
-                if (w == kwBLOCKS) {
-                    if (prog)
-                        prog->SetReadSection("BLOCKS SECTION 読み込み中...");
-                    ok = ReadBlocks(s);
-                } else if (w == kwENTITIES) {
-                    if (prog)
-                        prog->SetReadSection("ENTITIES SECTION 読み込み中...");
-                    ok = ReadEntities(s, *FCvs);
-                    FConverter->PlotPointClouds(*FCvs);
-                } else if (w == kwHEADER) {
-                    if (prog)
-                        prog->SetReadSection("HEADER SECTION 読み込み中...");
-                    ok = ReadHeader(s);
-                } else if (w == kwTABLES) {
-                    if (prog)
-                        prog->SetReadSection("TABLES SECTION 読み込み中...");
-                    ok = ReadTables(s);
-                    CreateTextStyles();
-                } else {
-                    Mes.SetSection("未対応のSCTION");
-                    ok = SkipSection(s);
-                }
-                if (!ok)
-                    stop = true;
-            }
-            FBlockTable.clear();
-            FBlockIndex.clear();
-            if (!reachedEof || Cancelled()) {
-                code = kDxfInStopped;
-            } else {
-                const TDiskSetPaper paper{1189, 841, 0, 0, 0, 0, 1};
-                FCvs->addViewAngle(1, 1000, ToAnsi("B1横").c_str(), 594.5, 420.5, 0, 0, 0, &paper);
-                FCvs->EndWriteData();
-                FCvs.reset();
-                code = Rewrite();
-                if (prog)
-                    prog->SetReadSection("変換終了");
-            }
+            OpenDrawing();
+            code = CloseDrawing(ReadSections(*FStm));
         } catch (const TDxfStop& st) {
             code = st.Code;
         } catch (const std::bad_alloc&) {
@@ -2080,26 +2168,8 @@ int32_t TDxfImporter::Run(std::vector<std::string>* log) {
     } catch (...) {
         code = kDxfInOther;
     }
-    // Nothing is left of a failed import: the drawing was held in memory.
-    FCvs.reset();
-    if (FPlot) {
-        DeletePlotCtl(FPlot);
-        FPlot = nullptr;
-    }
-    for (TPlotCtl* t : FTemps)
-        if (t)
-            DeletePlotCtl(t);
-    FTemps.clear();
-    FStm.reset();
-    if (log)
-        *log = Mes.Lines();
-    if (prog) {
-        if (code == kDxfInOk)
-            prog->ProgressEnd("正常に読み込まれました", &Mes.Lines());
-        else
-            prog->ErrorEnd(DxfInCodeText(code), &Mes.Lines());
-        prog->Hide();
-    }
+    ReleaseDrawing();
+    ReportEnd(code, log);
     return code;
 }
 

@@ -258,156 +258,147 @@ void AutoScale(TPlotCtl* p) {
 
 } // namespace
 
-int32_t AdjustDrawingUnits(TPlotCtl* p, const TUnitAdjust& a, TMesList& mes, double* factor) {
-    p->nSpDivCount = static_cast<uint8_t>(a.SPDivCount & 0xFF);
-    AutoScale(p);
-    TSetViewAngle* view = IsTableRecord(p->lpViewAngle[0]) ? p->lpViewAngle[0] : nullptr;
-    if (view && a.FixedScale > 0)
-        view->nScale = a.FixedScale;
-    const double S = view && view->nScale > 0 ? view->nScale : 1000.0;
-    {
-        const std::string_view t = a.Title;
-        const size_t n = t.size() <= 79 ? t.size() : AnsiPrefixLength(t, 79);
-        std::memset(p->lpTitle, 0, sizeof p->lpTitle);
-        std::memcpy(p->lpTitle, t.data(), n);
-    }
-    const double F = a.UnitFlg == 0 ? 1.0 : 0.001;
-    const double Tf = a.UnitFlg == 0 ? 1000.0 / S : 1.0 / S;
-    if (factor)
-        *factor = F;
-    if (a.UnitFlg != 0) {
-        const double k = a.StylesByLinearFactor || GetMFontMode() ? F : Tf;
-        for (int i = 0; i < kStyleCount; ++i)
-            if (IsTableRecord(p->lpText[i])) {
-                p->lpText[i]->fHeight = static_cast<float>(p->lpText[i]->fHeight * k);
-                p->lpText[i]->fWidth = static_cast<float>(p->lpText[i]->fWidth * k);
-                p->lpText[i]->fBlank = static_cast<float>(p->lpText[i]->fBlank * k);
-            }
-    }
-    const bool sw3d = GetDxfIn3DSwitch();
-    auto test = [&](THeader& h, double z) {
-        if (sw3d && std::fabs(z) >= 1e-6)
+namespace {
+
+// The title, cut at a character boundary to the record's 79 bytes.
+void SetDrawingTitle(TPlotCtl* p, std::string_view t) {
+    const size_t n = t.size() <= 79 ? t.size() : AnsiPrefixLength(t, 79);
+    std::memset(p->lpTitle, 0, sizeof p->lpTitle);
+    std::memcpy(p->lpTitle, t.data(), n);
+}
+
+void ScaleTextStyles(TPlotCtl* p, double k) {
+    for (int i = 0; i < kStyleCount; ++i)
+        if (IsTableRecord(p->lpText[i])) {
+            p->lpText[i]->fHeight = static_cast<float>(p->lpText[i]->fHeight * k);
+            p->lpText[i]->fWidth = static_cast<float>(p->lpText[i]->fWidth * k);
+            p->lpText[i]->fBlank = static_cast<float>(p->lpText[i]->fBlank * k);
+        }
+}
+
+// A figure's coordinates scaled by the linear factor F (its text heights by
+// Tf unless they are held in drawing units); with the 3D switch a figure
+// off the ground is marked as such.
+struct TUnitScale {
+    double F, Tf;
+    bool Sw3d, AllKinds;
+
+    void Test(THeader& h, double z) const {
+        if (Sw3d && std::fabs(z) >= 1e-6)
             h.nAllowZ = 2;
-    };
-    auto scale = [&](TPointX& q) {
+    }
+    void Scale(TPointX& q) const {
         q.dX *= F;
         q.dY *= F;
         q.dZ *= F;
-    };
+    }
     // Points until one is off the ground, all scaled.
-    auto ring = [&](THeader& h, TPolyLine& pl, bool& done) {
+    void Ring(THeader& h, TPolyLine& pl, bool& done) const {
         for (int32_t i = 0; i < pl.nN && pl.lpPoint; ++i) {
-            if (!done && sw3d && std::fabs(pl.lpPoint[i].dZ) >= 1e-6) {
+            if (!done && Sw3d && std::fabs(pl.lpPoint[i].dZ) >= 1e-6) {
                 h.nAllowZ = 2;
                 done = true;
             }
-            scale(pl.lpPoint[i]);
+            Scale(pl.lpPoint[i]);
         }
-    };
-    int64_t count = 0;
-    if (a.Position)
-        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
-            for (THeader* h = b->lpTop; h; h = h->lpNext)
-                ++count;
-    int64_t done = 0;
-    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            if (a.Position && a.Position(done++, count) == 0)
-                return kDxfInStopped;
-            if (!h->lpData)
-                continue;
-            switch (h->nType) {
-            case BREL_POINT:
-            case BREL_POINTZ: {
-                auto& q = *static_cast<TPointX*>(h->lpData);
-                test(*h, q.dZ);
-                scale(q);
-                break;
-            }
-            case BREL_POINTCLOUD: {
-                auto& pc = *static_cast<TBrelPointCloud*>(h->lpData);
-                for (int32_t i = 0; i < pc.nN && pc.lpPoint; ++i) {
-                    TPointXColor& q = pc.lpPoint[i];
-                    if (sw3d && std::fabs(q.Pnt.dZ) >= 1e-6) {
-                        q.nAllowZ = 2;
-                        h->nAllowZ = 2;
-                    }
-                    scale(q.Pnt);
+    }
+    void Figure(THeader& h) const {
+        switch (h.nType) {
+        case BREL_POINT:
+        case BREL_POINTZ: {
+            auto& q = *static_cast<TPointX*>(h.lpData);
+            Test(h, q.dZ);
+            Scale(q);
+            break;
+        }
+        case BREL_POINTCLOUD: {
+            auto& pc = *static_cast<TBrelPointCloud*>(h.lpData);
+            for (int32_t i = 0; i < pc.nN && pc.lpPoint; ++i) {
+                TPointXColor& q = pc.lpPoint[i];
+                if (Sw3d && std::fabs(q.Pnt.dZ) >= 1e-6) {
+                    q.nAllowZ = 2;
+                    h.nAllowZ = 2;
                 }
-                break;
+                Scale(q.Pnt);
             }
-            case BREL_LINE: {
-                auto& l = *static_cast<TLine*>(h->lpData);
-                test(*h, l.dZ1);
-                test(*h, l.dZ2);
-                l.dX1 *= F, l.dY1 *= F, l.dZ1 *= F, l.dX2 *= F, l.dY2 *= F, l.dZ2 *= F;
-                break;
+            break;
+        }
+        case BREL_LINE: {
+            auto& l = *static_cast<TLine*>(h.lpData);
+            Test(h, l.dZ1);
+            Test(h, l.dZ2);
+            l.dX1 *= F, l.dY1 *= F, l.dZ1 *= F, l.dX2 *= F, l.dY2 *= F, l.dZ2 *= F;
+            break;
+        }
+        case BREL_CIRCLE: {
+            auto& ci = *static_cast<TCircle*>(h.lpData);
+            Test(h, ci.dZ);
+            ci.dX *= F, ci.dY *= F, ci.dZ *= F, ci.dR *= F;
+            break;
+        }
+        case BREL_ELLIPSE: {
+            auto& el = *static_cast<TEllipse*>(h.lpData);
+            Test(h, el.dZ);
+            el.dX *= F, el.dY *= F, el.dZ *= F, el.dR1 *= F, el.dR2 *= F;
+            break;
+        }
+        case BREL_TEXT: {
+            auto& t = *static_cast<TText*>(h.lpData);
+            Test(h, t.dZ);
+            t.dHeight *= t.StrHeightMode ? F : Tf;
+            t.dX *= F, t.dY *= F, t.dZ *= F;
+            break;
+        }
+        case BREL_POLYLINE:
+        case BREL_POLYGON: {
+            bool passed = false;
+            Ring(h, *static_cast<TPolyLine*>(h.lpData), passed);
+            break;
+        }
+        case BREL_SXFTEXT:
+            if (AllKinds) {
+                TText_Struct r;
+                std::memcpy(&r, h.lpData, sizeof r);
+                r.text_x *= F, r.text_y *= F, r.height *= F, r.width *= F, r.spc *= F;
+                std::memcpy(h.lpData, &r, sizeof r);
             }
-            case BREL_CIRCLE: {
-                auto& ci = *static_cast<TCircle*>(h->lpData);
-                test(*h, ci.dZ);
-                ci.dX *= F, ci.dY *= F, ci.dZ *= F, ci.dR *= F;
-                break;
+            break;
+        case BREL_LINE2:
+            // Construction lines move with the rest of the drawing.
+            if (AllKinds) {
+                auto& l = *static_cast<TBrelLine2*>(h.lpData);
+                l.dX *= F, l.dY *= F;
             }
-            case BREL_ELLIPSE: {
-                auto& el = *static_cast<TEllipse*>(h->lpData);
-                test(*h, el.dZ);
-                el.dX *= F, el.dY *= F, el.dZ *= F, el.dR1 *= F, el.dR2 *= F;
-                break;
-            }
-            case BREL_TEXT: {
-                auto& t = *static_cast<TText*>(h->lpData);
-                test(*h, t.dZ);
-                t.dHeight *= t.StrHeightMode ? F : Tf;
-                t.dX *= F, t.dY *= F, t.dZ *= F;
-                break;
-            }
-            case BREL_POLYLINE:
-            case BREL_POLYGON: {
+            break;
+        case BREL_HATCHSOLID:
+            if (AllKinds) {
+                auto& hs = *static_cast<THatchSolid*>(h.lpData);
                 bool passed = false;
-                ring(*h, *static_cast<TPolyLine*>(h->lpData), passed);
-                break;
+                Ring(h, hs.Outer, passed);
+                for (int32_t i = 0; i < hs.nHole && hs.lpHole; ++i)
+                    Ring(h, hs.lpHole[i], passed);
             }
-            case BREL_SXFTEXT:
-                if (a.AllKinds) {
-                    TText_Struct r;
-                    std::memcpy(&r, h->lpData, sizeof r);
-                    r.text_x *= F, r.text_y *= F, r.height *= F, r.width *= F, r.spc *= F;
-                    std::memcpy(h->lpData, &r, sizeof r);
-                }
-                break;
-            case BREL_LINE2:
-                // Construction lines move with the rest of the drawing.
-                if (a.AllKinds) {
-                    auto& l = *static_cast<TBrelLine2*>(h->lpData);
-                    l.dX *= F, l.dY *= F;
-                }
-                break;
-            case BREL_HATCHSOLID:
-                if (a.AllKinds) {
-                    auto& hs = *static_cast<THatchSolid*>(h->lpData);
-                    bool passed = false;
-                    ring(*h, hs.Outer, passed);
-                    for (int32_t i = 0; i < hs.nHole && hs.lpHole; ++i)
-                        ring(*h, hs.lpHole[i], passed);
-                }
-                break;
-            case BREL_DIBDATA:
-                if (a.AllKinds && F != 1.0)
-                    if (std::unique_ptr<TKelDibz> d = FigureDibz(h)) {
-                        for (int32_t i = 0; i < 2; ++i) {
-                            TPointXY* q = d->GetRealPos(i);
-                            q->dX *= F;
-                            q->dY *= F;
-                        }
-                        d->CalcParam();
-                        SetFigureDibz(h, *d);
+            break;
+        case BREL_DIBDATA:
+            if (AllKinds && F != 1.0)
+                if (std::unique_ptr<TKelDibz> d = FigureDibz(&h)) {
+                    for (int32_t i = 0; i < 2; ++i) {
+                        TPointXY* q = d->GetRealPos(i);
+                        q->dX *= F;
+                        q->dY *= F;
                     }
-                break;
-            default:
-                break;
-            }
+                    d->CalcParam();
+                    SetFigureDibz(&h, *d);
+                }
+            break;
+        default:
+            break;
         }
+    }
+};
+
+// The tables' unused records removed, each kind that lost some told.
+void RemoveUnusedTables(TPlotCtl* p, TMesList& mes) {
     const int lines = CountRecords(static_cast<const void*>(p->lpLine), kStyleCount);
     const int layers = CountRecords(static_cast<const void*>(p->lpLayer), kLayerCount);
     const int texts = CountRecords(static_cast<const void*>(p->lpText), kStyleCount);
@@ -418,6 +409,39 @@ int32_t AdjustDrawingUnits(TPlotCtl* p, const TUnitAdjust& a, TMesList& mes, dou
         mes.Add("未使用の画層を削除しました");
     if (CountRecords(static_cast<const void*>(p->lpText), kStyleCount) < texts)
         mes.Add("未使用の文字種を削除しました");
+}
+
+} // namespace
+
+int32_t AdjustDrawingUnits(TPlotCtl* p, const TUnitAdjust& a, TMesList& mes, double* factor) {
+    p->nSpDivCount = static_cast<uint8_t>(a.SPDivCount & 0xFF);
+    AutoScale(p);
+    TSetViewAngle* view = IsTableRecord(p->lpViewAngle[0]) ? p->lpViewAngle[0] : nullptr;
+    if (view && a.FixedScale > 0)
+        view->nScale = a.FixedScale;
+    const double S = view && view->nScale > 0 ? view->nScale : 1000.0;
+    SetDrawingTitle(p, a.Title);
+    const double F = a.UnitFlg == 0 ? 1.0 : 0.001;
+    const double Tf = a.UnitFlg == 0 ? 1000.0 / S : 1.0 / S;
+    if (factor)
+        *factor = F;
+    if (a.UnitFlg != 0)
+        ScaleTextStyles(p, a.StylesByLinearFactor || GetMFontMode() ? F : Tf);
+    const TUnitScale scale{F, Tf, GetDxfIn3DSwitch(), a.AllKinds};
+    int64_t count = 0;
+    if (a.Position)
+        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                ++count;
+    int64_t done = 0;
+    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            if (a.Position && a.Position(done++, count) == 0)
+                return kDxfInStopped;
+            if (h->lpData)
+                scale.Figure(*h);
+        }
+    RemoveUnusedTables(p, mes);
     if (a.UnitFlg != 0)
         AutoScale(p);
     return 0;

@@ -58,6 +58,112 @@ bool Apart(const TClipPoly& c, double x0, double y0, double x1, double y1) noexc
 
 } // namespace
 
+namespace {
+
+// The cells (row by row) that are not clear: each cell is judged grown by a
+// hundredth of its size, so that a point that rounding puts into a
+// neighbouring cell is still covered; the clip-out extents are grown beyond
+// the tolerance of their box test.
+std::vector<uint8_t> BlockedCells(const TFieldWindows& w, const double lo[2], double cw, double ch,
+                                  int kCells) {
+    const double px = cw / 100, py = ch / 100;
+    std::vector<uint8_t> blocked(size_t(kCells) * kCells);
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            const double x0 = lo[0] + i * cw - px, x1 = lo[0] + (i + 1) * cw + px;
+            const double y0 = lo[1] + j * ch - py, y1 = lo[1] + (j + 1) * ch + py;
+            bool clear = true;
+            for (const TClipPoly* p : {&w.Field, &w.Sub})
+                clear = clear && StrictlyInside(*p, x0, y0) && StrictlyInside(*p, x1, y0) &&
+                        StrictlyInside(*p, x1, y1) && StrictlyInside(*p, x0, y1);
+            for (const TClipPoly& c : w.ClipOut) {
+                if (!clear)
+                    break;
+                clear = Apart(c, x0, y0, x1, y1);
+            }
+            // The rim: every coordinate beyond the extent lands there.
+            clear = clear && i > 0 && j > 0 && i < kCells - 1 && j < kCells - 1;
+            blocked[size_t(j) * kCells + size_t(i)] = clear ? 0 : 1;
+        }
+    return blocked;
+}
+
+// Sums of the blocked cells below and left of each corner.
+std::vector<uint16_t> BlockedSums(const std::vector<uint8_t>& blocked, int kCells) {
+    const int W = kCells + 1;
+    std::vector<uint16_t> sums(size_t(W) * W, 0);
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i)
+            sums[size_t(j + 1) * W + size_t(i + 1)] =
+                uint16_t(sums[size_t(j) * W + size_t(i + 1)] + sums[size_t(j + 1) * W + size_t(i)] -
+                         sums[size_t(j) * W + size_t(i)] + blocked[size_t(j) * kCells + size_t(i)]);
+    return sums;
+}
+
+// The reach of each clear cell: the largest square of clear cells it
+// begins, stretched right or up as far as its rows or columns stay clear
+// (whichever covers more cells).
+std::vector<uint8_t> ClearReach(const std::vector<uint8_t>& blocked, int kCells) {
+    auto clear = [&](int i, int j) {
+        return i < kCells && j < kCells && !blocked[size_t(j) * kCells + size_t(i)];
+    };
+    std::vector<int> side(size_t(kCells + 1) * (kCells + 1)), right(side.size()), up(side.size());
+    auto at = [kCells](int i, int j) { return size_t(j) * (kCells + 1) + size_t(i); };
+    for (int j = kCells - 1; j >= 0; --j)
+        for (int i = kCells - 1; i >= 0; --i)
+            if (clear(i, j)) {
+                side[at(i, j)] =
+                    1 + std::min({side[at(i + 1, j)], side[at(i, j + 1)], side[at(i + 1, j + 1)]});
+                right[at(i, j)] = 1 + right[at(i + 1, j)];
+                up[at(i, j)] = 1 + up[at(i, j + 1)];
+            }
+    std::vector<uint8_t> reach(size_t(2) * kCells * kCells, 0);
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            const int s = side[at(i, j)];
+            if (s == 0)
+                continue;
+            int wide = right[at(i, j)], tall = up[at(i, j)];
+            for (int k = 1; k < s; ++k) {
+                wide = std::min(wide, right[at(i, j + k)]);
+                tall = std::min(tall, up[at(i + k, j)]);
+            }
+            uint8_t* r = &reach[2 * (size_t(j) * kCells + size_t(i))];
+            r[0] = uint8_t(i + (wide >= tall ? wide : s));
+            r[1] = uint8_t(j + (wide >= tall ? s : tall));
+        }
+    return reach;
+}
+
+// Each column's (or row's) least coordinate: the least x with
+// (x - o) * k at least the column's number, found by bisection over the
+// doubles in their order (the arithmetic is monotone in x) between half a
+// cell either side; false when the bracket does not hold.
+bool CellEdges(double o, double k, int kCells, double* edge) {
+    auto key = [](double x) {
+        const uint64_t u = std::bit_cast<uint64_t>(x);
+        return (u >> 63) != 0 ? ~u : u | (uint64_t(1) << 63);
+    };
+    auto value = [](uint64_t b) {
+        return std::bit_cast<double>((b >> 63) != 0 ? b & ~(uint64_t(1) << 63) : ~b);
+    };
+    auto t = [&](double x) { return (x - o) * k; };
+    for (int c = 0; c <= kCells; ++c) {
+        const double lo = o + (c - 0.5) / k, hi = o + (c + 0.5) / k;
+        if (!(t(lo) < c) || !(t(hi) >= c))
+            return false;
+        uint64_t kl = key(lo), kh = key(hi);
+        while (kh - kl > 1) {
+            const uint64_t km = kl + (kh - kl) / 2;
+            (t(value(km)) >= c ? kh : kl) = km;
+        }
+        edge[c] = value(kh);
+    }
+    return true;
+}
+
+} // namespace
+
 void TClearGrid::Build(const TFieldWindows& w) {
     FSums.clear();
     FSumsData = nullptr;
@@ -79,103 +185,22 @@ void TClearGrid::Build(const TFieldWindows& w) {
         if (c.Valid() && !(std::isfinite(c.MinX) && std::isfinite(c.MaxX) && std::isfinite(c.MinY) &&
                            std::isfinite(c.MaxY)))
             return;
-    // Each cell is judged grown by a hundredth of its size, so that a point
-    // that rounding puts into a neighbouring cell is still covered; the
-    // clip-out extents are grown beyond the tolerance of their box test.
-    const double px = cw / 100, py = ch / 100;
-    std::vector<uint8_t> blocked(size_t(kCells) * kCells);
-    for (int j = 0; j < kCells; ++j)
-        for (int i = 0; i < kCells; ++i) {
-            const double x0 = FLo[0] + i * cw - px, x1 = FLo[0] + (i + 1) * cw + px;
-            const double y0 = FLo[1] + j * ch - py, y1 = FLo[1] + (j + 1) * ch + py;
-            bool clear = true;
-            for (const TClipPoly* p : {&w.Field, &w.Sub})
-                clear = clear && StrictlyInside(*p, x0, y0) && StrictlyInside(*p, x1, y0) &&
-                        StrictlyInside(*p, x1, y1) && StrictlyInside(*p, x0, y1);
-            for (const TClipPoly& c : w.ClipOut) {
-                if (!clear)
-                    break;
-                clear = Apart(c, x0, y0, x1, y1);
-            }
-            // The rim: every coordinate beyond the extent lands there.
-            clear = clear && i > 0 && j > 0 && i < kCells - 1 && j < kCells - 1;
-            blocked[size_t(j) * kCells + size_t(i)] = clear ? 0 : 1;
-        }
-    constexpr int W = kCells + 1;
-    FSums.assign(size_t(W) * W, 0);
-    for (int j = 0; j < kCells; ++j)
-        for (int i = 0; i < kCells; ++i)
-            FSums[size_t(j + 1) * W + size_t(i + 1)] =
-                uint16_t(FSums[size_t(j) * W + size_t(i + 1)] + FSums[size_t(j + 1) * W + size_t(i)] -
-                         FSums[size_t(j) * W + size_t(i)] + blocked[size_t(j) * kCells + size_t(i)]);
+    const std::vector<uint8_t> blocked = BlockedCells(w, FLo, cw, ch, kCells);
+    FSums = BlockedSums(blocked, kCells);
     FSumsData = FSums.data();
     FK[0] = kx, FK[1] = ky;
-    // The reach of each clear cell: the largest square of clear cells it
-    // begins, stretched right or up as far as its rows or columns stay
-    // clear (whichever covers more cells).
-    auto clear = [&](int i, int j) {
-        return i < kCells && j < kCells && !blocked[size_t(j) * kCells + size_t(i)];
-    };
-    std::vector<int> side(size_t(kCells + 1) * (kCells + 1)), right(side.size()), up(side.size());
-    auto at = [](int i, int j) { return size_t(j) * (kCells + 1) + size_t(i); };
-    for (int j = kCells - 1; j >= 0; --j)
-        for (int i = kCells - 1; i >= 0; --i)
-            if (clear(i, j)) {
-                side[at(i, j)] =
-                    1 + std::min({side[at(i + 1, j)], side[at(i, j + 1)], side[at(i + 1, j + 1)]});
-                right[at(i, j)] = 1 + right[at(i + 1, j)];
-                up[at(i, j)] = 1 + up[at(i, j + 1)];
-            }
-    FReach.assign(size_t(2) * kCells * kCells, 0);
-    for (int j = 0; j < kCells; ++j)
-        for (int i = 0; i < kCells; ++i) {
-            const int s = side[at(i, j)];
-            if (s == 0)
-                continue;
-            int wide = right[at(i, j)], tall = up[at(i, j)];
-            for (int k = 1; k < s; ++k) {
-                wide = std::min(wide, right[at(i, j + k)]);
-                tall = std::min(tall, up[at(i + k, j)]);
-            }
-            uint8_t* r = &FReach[2 * (size_t(j) * kCells + size_t(i))];
-            r[0] = uint8_t(i + (wide >= tall ? wide : s));
-            r[1] = uint8_t(j + (wide >= tall ? s : tall));
-        }
+    FReach = ClearReach(blocked, kCells);
     FReachData = FReach.data();
     // The rectangles about the cells are worked out as lines come to them.
     FAround.reset(new std::atomic<uint32_t>[size_t(kCells) * kCells]);
     for (size_t c = 0; c < size_t(kCells) * kCells; ++c)
         FAround[c].store(kUnknown, std::memory_order_relaxed);
-    // Each column's and row's least coordinate: the least x with
-    // (x - origin) * k at least the column's number, found by bisection
-    // over the doubles in their order (the arithmetic is monotone in x)
-    // between half a cell either side. Should the bracket not hold, no
-    // rectangle holds anything.
-    auto key = [](double x) {
-        const uint64_t u = std::bit_cast<uint64_t>(x);
-        return (u >> 63) != 0 ? ~u : u | (uint64_t(1) << 63);
-    };
-    auto value = [](uint64_t k) {
-        return std::bit_cast<double>((k >> 63) != 0 ? k & ~(uint64_t(1) << 63) : ~k);
-    };
-    for (int axis = 0; axis < 2; ++axis) {
-        double* edge = axis == 0 ? FEdgeX : FEdgeY;
-        const double o = FLo[axis], k = FK[axis];
-        auto t = [&](double x) { return (x - o) * k; };
-        for (int c = 0; c <= kCells; ++c) {
-            const double lo = o + (c - 0.5) / k, hi = o + (c + 0.5) / k;
-            if (!(t(lo) < c) || !(t(hi) >= c)) {
-                FAround.reset();
-                return;
-            }
-            uint64_t kl = key(lo), kh = key(hi);
-            while (kh - kl > 1) {
-                const uint64_t km = kl + (kh - kl) / 2;
-                (t(value(km)) >= c ? kh : kl) = km;
-            }
-            edge[c] = value(kh);
+    // Should the bracket of an edge not hold, no rectangle holds anything.
+    for (int axis = 0; axis < 2; ++axis)
+        if (!CellEdges(FLo[axis], FK[axis], kCells, axis == 0 ? FEdgeX : FEdgeY)) {
+            FAround.reset();
+            return;
         }
-    }
 }
 
 uint32_t TClearGrid::AroundOf(int i, int j) const noexcept {

@@ -722,21 +722,11 @@ std::string ReplaceNoCase(std::string s, const std::string& from, const std::str
 
 // A single-line text: cell and character heights, its turn, its visible
 // box, then one text entity on its baseline.
-void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
-    TBlockFieldItem* item;
-    if (!Item(h, item) || !h->lpData)
-        return;
-    const TText& t = *static_cast<const TText*>(h->lpData);
-    if (!t.lpStr)
-        return;
-    std::string str(t.lpStr);
-    if (str.find_first_not_of(" \t\r\n") == std::string::npos)
-        return;
-    const TDxfOutInfo* F = Param.FieldAlign;
-    const TPlotCtl* P = Param.lpPlot;
-    const TSetViewAngle* V = Param.lpView;
-    const TBlock* B = h->lpParent;
-    const TSetText* style = (h->nAttr >= 0 && h->nAttr < kStyleCount) ? P->lpText[h->nAttr] : nullptr;
+// A text's height as the style's TrueType size factor gives it (a) and its
+// character height (v), scaled from the sheet as the text's block or view
+// has it.
+void DwgTextHeights(const TText& t, const TSetText* style, const TDxfOutInfo* F, const TBlock* B,
+                    const TSetViewAngle* V, double& a, double& v) {
     double fact = 1.0;
     if (style) {
         const int32_t i = St().Fonts.IndexOf(style);
@@ -744,7 +734,6 @@ void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
             fact = St().Fonts.Items(i)->TTFSizeFact;
     }
     const bool fontMode = GetMFontMode();
-    double a, v;
     if ((t.StrHeightMode == 1 && fontMode) || IsRawTextHeight()) {
         a = t.dHeight;
         v = a * fact;
@@ -765,6 +754,54 @@ void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
         k *= EngineScreenMMPerPixel();
     v *= k;
     a *= k;
+}
+
+// A text's box on the drawing (its length from its characters, placed by
+// its base point code and its move), with the move and the across sign
+// the insertion point takes too.
+void DwgTextBox(const std::string& str, const TText& t, double v, const TBlock* B, const TDxfOutInfo* F,
+                double ang, TPointX box[4], double& mx, double& my, double& sign) {
+    int32_t narrow, wide1, dbl;
+    CountTextChars(str.c_str(), narrow, wide1, dbl);
+    const double W = v * (0.5 * (narrow + wide1) + dbl);
+    const int32_t base = t.nBase;
+    double uo = 0, to = 0;
+    if (base >= 20 && base <= 22)
+        uo = -W / 2;
+    else if (base >= 30 && base <= 32)
+        uo = -W;
+    if (base == 11 || base == 21 || base == 31)
+        to = -v / 2;
+    else if (base == 12 || base == 22 || base == 32)
+        to = -v;
+    const double bs = FieldFigureScale(F, B);
+    mx = t.dMvX * bs, my = t.dMvY * bs;
+    sign = (B && B->nSpMode != 0 && B->nPlotMode == 1) ? -1.0 : 1.0;
+    const double along[4] = {uo + mx, uo + mx + W, uo + mx + W, uo + mx};
+    const double across[4] = {to + my, to + my, to + my + v, to + my + v};
+    for (int i = 0; i < 4; ++i) {
+        nubXY2Gbld(0, t.dX, t.dY, ang, along[i], across[i] * sign, &box[i].dX, &box[i].dY);
+        box[i].dZ = 0;
+    }
+}
+
+void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    const TText& t = *static_cast<const TText*>(h->lpData);
+    if (!t.lpStr)
+        return;
+    std::string str(t.lpStr);
+    if (str.find_first_not_of(" \t\r\n") == std::string::npos)
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const TPlotCtl* P = Param.lpPlot;
+    const TSetViewAngle* V = Param.lpView;
+    const TBlock* B = h->lpParent;
+    const TSetText* style = (h->nAttr >= 0 && h->nAttr < kStyleCount) ? P->lpText[h->nAttr] : nullptr;
+    double a, v;
+    DwgTextHeights(t, style, F, B, V, a, v);
     str = ReplaceNoCase(str, "%%S", std::to_string(V ? V->nScale : 0));
     str = ReplaceNoCase(str, "^", "^ ");
     const int32_t flags = t.nLen[1];
@@ -780,29 +817,10 @@ void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
     if (std::fabs(dirAng) < 1e-8)
         dirAng = 0;
     const bool turned = !(flags & 1) && (((flags & 2) && dirAng > kPi) || ((flags & 4) && dirAng <= kPi));
-    int32_t narrow, wide1, dbl;
-    CountTextChars(str.c_str(), narrow, wide1, dbl);
-    const double W = v * (0.5 * (narrow + wide1) + dbl);
-    const int32_t base = t.nBase;
-    double uo = 0, to = 0;
-    if (base >= 20 && base <= 22)
-        uo = -W / 2;
-    else if (base >= 30 && base <= 32)
-        uo = -W;
-    if (base == 11 || base == 21 || base == 31)
-        to = -v / 2;
-    else if (base == 12 || base == 22 || base == 32)
-        to = -v;
-    const double bs = FieldFigureScale(F, B);
-    const double mx = t.dMvX * bs, my = t.dMvY * bs;
-    const double sign = (B && B->nSpMode != 0 && B->nPlotMode == 1) ? -1.0 : 1.0;
     TPointX box[4];
-    const double along[4] = {uo + mx, uo + mx + W, uo + mx + W, uo + mx};
-    const double across[4] = {to + my, to + my, to + my + v, to + my + v};
-    for (int i = 0; i < 4; ++i) {
-        nubXY2Gbld(0, t.dX, t.dY, ang, along[i], across[i] * sign, &box[i].dX, &box[i].dY);
-        box[i].dZ = 0;
-    }
+    double mx, my, sign;
+    DwgTextBox(str, t, v, B, F, ang, box, mx, my, sign);
+    const int32_t base = t.nBase;
     if (!dclpRectVisible(*item, box))
         return;
     double ix, iy;

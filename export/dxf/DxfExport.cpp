@@ -1156,22 +1156,15 @@ void ScaleAndCaretMarks(std::string& str, const TSetViewAngle* V) {
         str = ReplaceAll(str, "^", "^ ", false);
 }
 
-void WriteText(const TOutParamRec& Param, THeader* h) {
-    TBlockFieldItem* item;
-    if (!MakeCtx(Param, h, item) || !h->lpData)
-        return;
-    const TDxfOutInfo* F = Param.FieldAlign;
-    const TText& t = *static_cast<const TText*>(h->lpData);
-    if (!t.lpStr)
-        return;
-    std::string str(t.lpStr);
-    if (str.find_first_not_of(" \t\r\n") == std::string::npos)
-        return;
-    const TPlotCtl* P = Param.lpPlot;
-    const TSetViewAngle* V = Param.lpView;
-    const TBlock* B = h->lpParent;
-    const TSetText* style = (h->nAttr >= 0 && h->nAttr < kStyleCount) ? P->lpText[h->nAttr] : nullptr;
-    const std::string dxfStyle = State().Fonts.GetDxfStyle(P, h->nAttr);
+// A text's height and width as written, and its width factor: the style's
+// proportions on the text's height, scaled from the sheet as the text's
+// block or view has it.
+struct TTextSize {
+    double H, W, q;
+};
+
+TTextSize DxfTextSize(const TText& t, const TSetText* style, const TDxfOutInfo* F, const TBlock* B,
+                      const TSetViewAngle* V) {
     const double fh = style ? style->fHeight : 0, fw = style ? style->fWidth : 0;
     double H, W, q;
     if (fw == 0 || fh != 0) {
@@ -1199,21 +1192,13 @@ void WriteText(const TOutParamRec& Param, THeader* h) {
         k *= 25.4 / 96.0;
     W *= k;
     H *= k;
-    ScaleAndCaretMarks(str, V);
-    double a = t.dS;
-    const int32_t flags = t.nLen[1];
-    if (flags & 1)
-        a = NormalizeRad(t.dS - F->dAngle - F->dBlkAngle);
-    else if (F->RevY != 0)
-        a = 2 * kPi - t.dS;
-    double r, v;
-    FieldTextAngle(F, a, r, v);
-    r = NormalizeRad(r);
-    v = NormalizeRad(v);
-    if (std::fabs(v) < 1e-8)
-        v = 0;
-    double g = NormalizeRad(a);
-    const bool turned = !(flags & 1) && (((flags & 2) && v > kPi) || ((flags & 4) && v <= kPi));
+    return {H, W, q};
+}
+
+// A text's box on the drawing (its length guessed from its characters,
+// placed by its base point code and its move) and its alignment point.
+void DxfTextBox(const std::string& str, const TText& t, double W, double H, const TBlock* B,
+                const TDxfOutInfo* F, double g, TPointX corners[4], double& ax, double& ay) {
     int32_t s, o, d;
     CountTextChars(str.c_str(), s, o, d);
     const double L = GetExtFont2() ? W * (s + o) * 0.6 + W * d * 1.2 : W * s * 0.5 + W * o + W * d * 1.2;
@@ -1233,15 +1218,53 @@ void WriteText(const TOutParamRec& Param, THeader* h) {
     x0 += t.dMvX * u;
     y0 += t.dMvY * u;
     const double acrossSign = (B && B->nSpMode != 0 && B->nPlotMode == 1) ? -1.0 : 1.0;
-    TPointX corners[4];
     const double along[4] = {x0, x0 + std::fabs(L), x0 + std::fabs(L), x0};
     const double across[4] = {y0, y0, y0 + std::fabs(H), y0 + std::fabs(H)};
     for (int i = 0; i < 4; ++i) {
         nubXY2Gbld(0, t.dX, t.dY, g, along[i], across[i] * acrossSign, &corners[i].dX, &corners[i].dY);
         corners[i].dZ = 0;
     }
-    double ax, ay;
     nubXY2Gbld(0, t.dX, t.dY, g, t.dMvX * u, t.dMvY * u * acrossSign, &ax, &ay);
+}
+
+void WriteText(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!MakeCtx(Param, h, item) || !h->lpData)
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const TText& t = *static_cast<const TText*>(h->lpData);
+    if (!t.lpStr)
+        return;
+    std::string str(t.lpStr);
+    if (str.find_first_not_of(" \t\r\n") == std::string::npos)
+        return;
+    const TPlotCtl* P = Param.lpPlot;
+    const TSetViewAngle* V = Param.lpView;
+    const TBlock* B = h->lpParent;
+    const TSetText* style = (h->nAttr >= 0 && h->nAttr < kStyleCount) ? P->lpText[h->nAttr] : nullptr;
+    const std::string dxfStyle = State().Fonts.GetDxfStyle(P, h->nAttr);
+    const TTextSize size = DxfTextSize(t, style, F, B, V);
+    const double H = size.H, W = size.W, q = size.q;
+    const bool fontMode = GetMFontMode();
+    ScaleAndCaretMarks(str, V);
+    double a = t.dS;
+    const int32_t flags = t.nLen[1];
+    if (flags & 1)
+        a = NormalizeRad(t.dS - F->dAngle - F->dBlkAngle);
+    else if (F->RevY != 0)
+        a = 2 * kPi - t.dS;
+    double r, v;
+    FieldTextAngle(F, a, r, v);
+    r = NormalizeRad(r);
+    v = NormalizeRad(v);
+    if (std::fabs(v) < 1e-8)
+        v = 0;
+    double g = NormalizeRad(a);
+    const bool turned = !(flags & 1) && (((flags & 2) && v > kPi) || ((flags & 4) && v <= kPi));
+    TPointX corners[4];
+    double ax, ay;
+    DxfTextBox(str, t, W, H, B, F, g, corners, ax, ay);
+    const int32_t base = t.nBase;
     if (!dclpRectVisible(*item, corners))
         return;
     int hc = (base >= 10 && base <= 12) ? 0 : (base >= 20 && base <= 22) ? 1 : 2;
@@ -1766,11 +1789,9 @@ std::string UpperAscii(std::string s) {
     return s;
 }
 
-void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, double s) {
-    TDxfState& st = State();
-    Out().Group(0, "SECTION");
-    Out().Group(2, "TABLES");
-    // LTYPE
+// The LTYPE table: CONTINUOUS, then each dashed style of the drawings once
+// by its name.
+void WriteLtypeTable(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF) {
     std::vector<std::pair<std::string, const TSetLine*>> ltypes;
     std::set<std::string> seen;
     for (TPlotCtl* p : plots)
@@ -1808,14 +1829,19 @@ void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, dou
             Len(&AF, 49, i % 2 == 0 ? std::fabs(l->PtnLen[i]) : -std::fabs(l->PtnLen[i]));
     }
     Out().Group(0, "ENDTAB");
-    // LAYER
+}
+
+// The LAYER table: DEFPOINTS where there are linear dimensions, then each
+// output layer of the drawings once by its name.
+void WriteLayerTable(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF) {
+    TDxfState& st = State();
     struct TLayerEntry {
         std::string Name;
         int32_t Color;
         std::string LType;
     };
     std::vector<TLayerEntry> layers;
-    seen.clear();
+    std::set<std::string> seen;
     if (HasLineDim(plots)) {
         layers.push_back({ConvertDxfTableName("DEFPOINTS"), 7, "CONTINUOUS"});
         seen.insert(UpperAscii(layers.back().Name));
@@ -1851,7 +1877,12 @@ void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, dou
         Out().Group(6, e.LType);
     }
     Out().Group(0, "ENDTAB");
-    // STYLE: the count is that of the entries written.
+}
+
+// The STYLE table: one entry a font in use; the count is that of the
+// entries written.
+void WriteStyleTable(const TDxfOutInfo& AF, double s) {
+    TDxfState& st = State();
     std::string styles;
     int32_t styleCount = 0;
     {
@@ -1895,7 +1926,11 @@ void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, dou
     Out().Int(70, styleCount);
     Out().Raw(styles);
     Out().Group(0, "ENDTAB");
-    // DIMSTYLE (no handle group: release 12 has none).
+}
+
+// The DIMSTYLE table (no handle group: release 12 has none).
+void WriteDimStyleTable(const TDxfOutInfo& AF, double s) {
+    TDxfState& st = State();
     TTableList& dims = st.Tables.DimStyleTbl();
     Out().Group(0, "TABLE");
     Out().Group(2, "DIMSTYLE");
@@ -1942,6 +1977,15 @@ void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, dou
             Out().Group(c, "0");
     }
     Out().Group(0, "ENDTAB");
+}
+
+void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, double s) {
+    Out().Group(0, "SECTION");
+    Out().Group(2, "TABLES");
+    WriteLtypeTable(plots, AF);
+    WriteLayerTable(plots, AF);
+    WriteStyleTable(AF, s);
+    WriteDimStyleTable(AF, s);
     Out().Group(0, "ENDSEC");
 }
 

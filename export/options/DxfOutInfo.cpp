@@ -5,6 +5,7 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -384,78 +385,100 @@ void PlacedDrawableArea(int32_t a, const TBlockSpInfo& S, const TDiskSetPaper& P
     }
 }
 
-void MakeBlockFieldAlign(const TSetViewAngle& V, const TBlock& B, const TDxfOutInfo& F, TDxfOutInfo& G) {
-    FreeSubClip(G);
-    const TDiskSetPaper& P = V.PaperSize;
-    const double W = P.nDirect != 0 ? P.nHeight : P.nWidth;
-    const double H = P.nDirect != 0 ? P.nWidth : P.nHeight;
-    const TDRect& r = B.dClpRect;
-    const double x1 = r[0].dX, y1 = r[0].dY, x2 = r[1].dX, y2 = r[1].dY;
-    // Stands in for the caller's record: the copy never shares its corners.
-    G = F;
-    G.SubClip = nullptr;
-    if (B.nSpMode == 0) {
-        if (B.nPlotMode != 0) {
-            G.bSurvey = 0;
-            G.RevY = 1;
-            G.lScale = V.nScale;
-            G.lBlkScale = 1000;
-            G.dBlkX0 = G.dBlkY0 = G.dBlkAngle = 0;
-            G.dBlkCos = 1;
-            G.dBlkSin = 0;
-            G.dCx = F.dCy;
-            G.dCy = F.dCx;
-            G.FieldFlg = 0;
-            FlipRotation(G, F, false);
-            const double w = W - P.nLeft - P.nRight, h = H - P.nTop - P.nBottom;
-            for (auto& c : G.ClipRect)
-                c = TPointX(0, 0, 0);
-            SetXY(G.ClipRect[1], w, 0);
-            SetXY(G.ClipRect[2], w, h);
-            SetXY(G.ClipRect[3], 0, h);
-            if (B.nClpMode == 1) {
-                // The rectangle in sheet millimetres from the sheet's corner;
-                // the block's figures are measured from the drawable area's.
-                G.SubClip = NewCorners();
-                SetXY(G.SubClip[0], x1 - P.nLeft, y1 - P.nBottom);
-                SetXY(G.SubClip[1], x2 - P.nLeft, y1 - P.nBottom);
-                SetXY(G.SubClip[2], x2 - P.nLeft, y2 - P.nBottom);
-                SetXY(G.SubClip[3], x1 - P.nLeft, y2 - P.nBottom);
-            } else if (B.nClpMode == 2) {
-                G.SubClip = NewCorners();
-                RectCorners(r, G.SubClip);
-            }
-        } else {
-            G.RevY = 0;
-            G.lScale = V.nScale;
-            G.lBlkScale = 0;
-            G.dBlkAngle = G.dBlkX0 = G.dBlkY0 = 0;
-            G.dBlkCos = 1;
-            G.dBlkSin = 0;
-            if (B.nClpMode == 1) {
-                G.SubClip = NewCorners();
-                RectCorners(r, G.SubClip);
-            } else if (B.nClpMode == 2) {
-                const double m = V.nScale / 1000.0;
-                const int32_t a = F.bSurvey;
-                const double dir = -V.dAngle;
-                TPointX* c = G.SubClip = NewCorners();
-                double x, y;
-                Gbl(a, V.dX, V.dY, dir, (P.nBottom - V.dOrgY + H - P.nTop - P.nBottom - y2) * m,
-                    (P.nLeft - V.dOrgX + x1) * m, x, y);
-                SetXY(c[0], x, y);
-                Gbl(a, c[0].dX, c[0].dY, dir, (y2 - y1) * m, 0, x, y);
-                SetXY(c[1], x, y);
-                Gbl(a, c[1].dX, c[1].dY, dir, 0, (x2 - x1) * m, x, y);
-                SetXY(c[2], x, y);
-                Gbl(a, c[2].dX, c[2].dY, dir, -(y2 - y1) * m, 0, x, y);
-                SetXY(c[3], x, y);
-            }
-        }
-        G.AdjustSubClip(B);
-        return;
-    }
+namespace {
 
+// A rectangle's first and second corners as x1, y1, x2, y2.
+std::array<double, 4> RectBounds(const TDRect& r) noexcept {
+    return {r[0].dX, r[0].dY, r[1].dX, r[1].dY};
+}
+
+// The paper's width and height as the sheet lies.
+double SheetWidth(const TDiskSetPaper& P) noexcept {
+    return P.nDirect != 0 ? P.nHeight : P.nWidth;
+}
+double SheetHeight(const TDiskSetPaper& P) noexcept {
+    return P.nDirect != 0 ? P.nWidth : P.nHeight;
+}
+
+// An unplaced block drawn on the sheet: sheet millimetres from the drawable
+// area's corner, clipped to that area (and to the block's rectangle).
+void SheetBlockField(const TSetViewAngle& V, const TBlock& B, const TDxfOutInfo& F, TDxfOutInfo& G) {
+    const TDiskSetPaper& P = V.PaperSize;
+    const double W = SheetWidth(P), H = SheetHeight(P);
+    const TDRect& r = B.dClpRect;
+    const auto [x1, y1, x2, y2] = RectBounds(r);
+    G.bSurvey = 0;
+    G.RevY = 1;
+    G.lScale = V.nScale;
+    G.lBlkScale = 1000;
+    G.dBlkX0 = G.dBlkY0 = G.dBlkAngle = 0;
+    G.dBlkCos = 1;
+    G.dBlkSin = 0;
+    G.dCx = F.dCy;
+    G.dCy = F.dCx;
+    G.FieldFlg = 0;
+    FlipRotation(G, F, false);
+    const double w = W - P.nLeft - P.nRight, h = H - P.nTop - P.nBottom;
+    for (auto& c : G.ClipRect)
+        c = TPointX(0, 0, 0);
+    SetXY(G.ClipRect[1], w, 0);
+    SetXY(G.ClipRect[2], w, h);
+    SetXY(G.ClipRect[3], 0, h);
+    if (B.nClpMode == 1) {
+        // The rectangle in sheet millimetres from the sheet's corner;
+        // the block's figures are measured from the drawable area's.
+        G.SubClip = NewCorners();
+        SetXY(G.SubClip[0], x1 - P.nLeft, y1 - P.nBottom);
+        SetXY(G.SubClip[1], x2 - P.nLeft, y1 - P.nBottom);
+        SetXY(G.SubClip[2], x2 - P.nLeft, y2 - P.nBottom);
+        SetXY(G.SubClip[3], x1 - P.nLeft, y2 - P.nBottom);
+    } else if (B.nClpMode == 2) {
+        G.SubClip = NewCorners();
+        RectCorners(r, G.SubClip);
+    }
+}
+
+// An unplaced block in the model: the view's scale, clipped to the block's
+// rectangle in the model or on the sheet.
+void ModelBlockField(const TSetViewAngle& V, const TBlock& B, const TDxfOutInfo& F, TDxfOutInfo& G) {
+    const TDiskSetPaper& P = V.PaperSize;
+    const double H = SheetHeight(P);
+    const TDRect& r = B.dClpRect;
+    const auto [x1, y1, x2, y2] = RectBounds(r);
+    G.RevY = 0;
+    G.lScale = V.nScale;
+    G.lBlkScale = 0;
+    G.dBlkAngle = G.dBlkX0 = G.dBlkY0 = 0;
+    G.dBlkCos = 1;
+    G.dBlkSin = 0;
+    if (B.nClpMode == 1) {
+        G.SubClip = NewCorners();
+        RectCorners(r, G.SubClip);
+    } else if (B.nClpMode == 2) {
+        const double m = V.nScale / 1000.0;
+        const int32_t a = F.bSurvey;
+        const double dir = -V.dAngle;
+        TPointX* c = G.SubClip = NewCorners();
+        double x, y;
+        Gbl(a, V.dX, V.dY, dir, (P.nBottom - V.dOrgY + H - P.nTop - P.nBottom - y2) * m,
+            (P.nLeft - V.dOrgX + x1) * m, x, y);
+        SetXY(c[0], x, y);
+        Gbl(a, c[0].dX, c[0].dY, dir, (y2 - y1) * m, 0, x, y);
+        SetXY(c[1], x, y);
+        Gbl(a, c[1].dX, c[1].dY, dir, 0, (x2 - x1) * m, x, y);
+        SetXY(c[2], x, y);
+        Gbl(a, c[2].dX, c[2].dY, dir, -(y2 - y1) * m, 0, x, y);
+        SetXY(c[3], x, y);
+    }
+}
+
+// A placed block: its placement's scale and rotation, clipped to
+// its drawable area (and to the block's rectangle).
+void PlacedBlockField(const TSetViewAngle& V, const TBlock& B, const TDxfOutInfo& F, TDxfOutInfo& G) {
+    const TDiskSetPaper& P = V.PaperSize;
+    const double W = SheetWidth(P), H = SheetHeight(P);
+    const TDRect& r = B.dClpRect;
+    const auto [x1, y1, x2, y2] = RectBounds(r);
     const TBlockSpInfo& S = B.SpInfo;
     const bool sheet = B.nPlotMode != 0;
     G.RevY = 0;
@@ -489,8 +512,12 @@ void MakeBlockFieldAlign(const TSetViewAngle& V, const TBlock& B, const TDxfOutI
         G.SubClip = NewCorners();
         PlacedDrawableArea(sheet ? 0 : 2, S, Q, G.SubClip);
     }
-    G.AdjustSubClip(B);
+}
 
+// Where a placed block's origin goes, by the record's origin flag.
+void PlacedBlockOrigin(const TSetViewAngle& V, const TBlockSpInfo& S, TDxfOutInfo& G) {
+    const TDiskSetPaper& P = V.PaperSize;
+    const double H = SheetHeight(P);
     const double o = V.nScale / 1000.0;
     if (G.OrgFlg == 0) {
         G.dXm = (S.dSpX - V.dOrgX) * o;
@@ -511,7 +538,7 @@ void MakeBlockFieldAlign(const TSetViewAngle& V, const TBlock& B, const TDxfOutI
                 h = P.nWidth;
                 l = P.nHeight;
             }
-            const double W2 = P.nDirect != 0 ? P.nHeight : P.nWidth;
+            const double W2 = SheetWidth(P);
             switch (G.OrgFlg & 0xF0) {
             case 0x10:
                 G.dXm = S.dSpX;
@@ -547,6 +574,26 @@ void MakeBlockFieldAlign(const TSetViewAngle& V, const TBlock& B, const TDxfOutI
     }
     if (G.bSurvey == 2)
         std::swap(G.dXm, G.dYm);
+}
+
+} // namespace
+
+void MakeBlockFieldAlign(const TSetViewAngle& V, const TBlock& B, const TDxfOutInfo& F, TDxfOutInfo& G) {
+    FreeSubClip(G);
+    // Stands in for the caller's record: the copy never shares its corners.
+    G = F;
+    G.SubClip = nullptr;
+    if (B.nSpMode == 0) {
+        if (B.nPlotMode != 0)
+            SheetBlockField(V, B, F, G);
+        else
+            ModelBlockField(V, B, F, G);
+        G.AdjustSubClip(B);
+        return;
+    }
+    PlacedBlockField(V, B, F, G);
+    G.AdjustSubClip(B);
+    PlacedBlockOrigin(V, B.SpInfo, G);
 }
 
 // ---------------------------------------------------------------------------

@@ -266,136 +266,151 @@ TOutParamRec ParamOf(TPlotCtl* D, TDxfOutInfo* F) {
     return p;
 }
 
-void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* Field) {
+// Where the paper sheets place a composite figure of flag 3: the placement
+// of the sheet's figure locate that names it.
+bool FindPaperPlacement(const TSetViewAngle& V, const TSFigPapInfo& I, const TSFigShapes& S,
+                        TSxfPlacement& P) {
     TSxfExportState& st = SxfState();
-    const TSetViewAngle& V = *lpPlot->lpViewAngle[0];
-    const double ratio = 1000.0 / V.nScale;
-    const bool clipOut = st.Fields.HasClipOut();
-    const fs::path target(st.TargetFile);
-    bool rasterWritten = false;
-    std::vector<std::string> blockNames;
-    std::vector<std::unique_ptr<TSFigPapInfo>> infos;
-    for (int32_t di = 0; di < OutPlot->nN; ++di) {
-        TPlotCtl* D = OutPlot->lpPlot[di];
-        infos.push_back(std::make_unique<TSFigPapInfo>());
-        if (!D)
-            continue;
-        TSFigPapInfo& I = *infos.back();
-        brelGetSFigList2(D, &I.ShapesList, &I.PapSheet);
-        TDxfOutInfo* root = st.Fields.GetRootField(D);
-        if (!clipOut) {
-            for (int32_t i = 0; i < I.ShapesList.Count(); ++i) {
-                const TSFigShapes* S = I.ShapesList.GetItems(i);
-                if (!S)
-                    continue;
-                const int32_t flg = S->Flg();
-                if (flg >= 1 && flg <= 4) {
-                    TSxfPlacement P{0, 0, 0, ratio};
-                    bool placed = false;
-                    if (flg == 3)
-                        for (const TPaperSheetInfo& E : I.PapSheet) {
-                            const TSFigShapes* sheet = I.ShapesList.GetItems(E.PapIdx);
-                            for (int32_t k = 0; sheet && !placed && k < sheet->Count(); ++k) {
-                                const TSFigShape* sh = sheet->GetItems(k);
-                                if (!sh || !sh->lpStruct ||
-                                    SxfFeatureNameToType(std::string_view(
-                                        sh->FeatureName, strnlen(sh->FeatureName, sizeof sh->FeatureName))) !=
-                                        fnSFIG_LOCATE)
-                                    continue;
-                                const auto& L = *static_cast<const TSfigloc_Struct*>(sh->lpStruct);
-                                if (SameTextAnsi(st.Tables.NewSFigName(SxfText(L.name).bytes()),
-                                                 S->Name().bytes())) {
-                                    P = PaperPlacement(V, L);
-                                    placed = true;
-                                }
-                            }
-                            if (placed)
-                                break;
-                        }
-                    // A figure of one raster shape is the export's raster figure.
-                    std::string name = S->Name().bytes();
-                    if (S->Count() == 1 && S->GetItems(0) && S->GetItems(0)->IsRaster) {
-                        const std::string renamed =
-                            "$$RASTER$$" + ToAnsi(target.stem().string() + ".tif").bytes();
-                        st.Tables.AddRenameList(name, renamed);
-                        name = renamed;
-                        rasterWritten = true;
-                    }
-                    TSfigorg_Struct r{};
-                    SetSxfText(r.name, name);
-                    r.flag = flg;
-                    SXF_write_assembly_name(sxfAsmSfig, &r);
-                    WriteSFigShapes(D, root, I.CurveIDTbl, *S, P, placed);
-                } else if (flg == kSFigFlagCurve) {
-                    TCcurve_Org_Struct c{};
-                    c.color = st.Tables.SearchColorTbl(S->color());
-                    const TSetLine* s =
-                        S->Ltype() >= 0 && S->Ltype() < kStyleCount ? D->lpLine[S->Ltype()] : nullptr;
-                    if (s) {
-                        TSXFLineStyle ls;
-                        ls.LTypeName.assign(s->szName, strnlen(s->szName, sizeof s->szName));
-                        ls.PtnCnt = std::clamp(s->PtnCnt, 0, 10);
-                        for (int32_t k = 0; k < ls.PtnCnt; ++k)
-                            ls.PtnLen[k] = s->PtnLen[k];
-                        c.type = st.Tables.SearchLStyle_Ptn(ls);
-                        c.line_width = st.Tables.SearchLW(GetLineWeightOf(s));
-                    } else {
-                        c.type = c.line_width = 1;
-                    }
-                    c.flag = S->LineVisible();
-                    const int32_t n = SXF_write_assembly_name(sxfAsmCurve, &c);
-                    try {
-                        I.CurveIDTbl.Add(S->CurveID(), n);
-                    } catch (const EKelError&) {
-                        SxfLog("複合曲線の番号(" + std::to_string(S->CurveID()) + ")が重複しています");
-                    }
-                    WriteSFigShapes(D, root, I.CurveIDTbl, *S, TSxfPlacement{0, 0, 0, ratio}, false);
-                }
+    for (const TPaperSheetInfo& E : I.PapSheet) {
+        const TSFigShapes* sheet = I.ShapesList.GetItems(E.PapIdx);
+        for (int32_t k = 0; sheet && k < sheet->Count(); ++k) {
+            const TSFigShape* sh = sheet->GetItems(k);
+            if (!sh || !sh->lpStruct ||
+                SxfFeatureNameToType(std::string_view(
+                    sh->FeatureName, strnlen(sh->FeatureName, sizeof sh->FeatureName))) != fnSFIG_LOCATE)
+                continue;
+            const auto& L = *static_cast<const TSfigloc_Struct*>(sh->lpStruct);
+            if (SameTextAnsi(st.Tables.NewSFigName(SxfText(L.name).bytes()), S.Name().bytes())) {
+                P = PaperPlacement(V, L);
+                return true;
             }
         }
-        TLineRunClip run;
-        for (TBlock* B = D->lpTopBlock; B; B = B->lpNext) {
-            if (!B->lpTop)
-                continue;
-            const int32_t state = brelBlockSxfState(B);
-            if ((!clipOut && state != 0) || (clipOut && state != 0 && state != 6))
-                continue;
-            TDxfOutInfo* F = st.Fields.GetField(B);
-            const TOutParamRec param = ParamOf(D, F);
-            // The first raster of the export becomes its raster composite figure.
-            if (!rasterWritten)
-                for (THeader* h = B->lpTop; h; h = h->lpNext)
-                    if (h->nType == BREL_DIBDATA) {
-                        rasterWritten = true;
-                        const std::string name = WriteSxfRaster(param, h);
-                        if (!name.empty())
-                            st.Tables.AddDibSFigName(h, name);
-                        break;
-                    }
-            std::vector<TTempSolidInfo> solids;
-            std::vector<THeader*> outlines;
-            for (THeader* h = B->lpTop; h; h = h->lpNext)
-                if (h->nType == BREL_HATCHSOLID) {
-                    if (GetHatchSolid())
-                        CollectSxfSolids(param, h, solids);
-                    else
-                        outlines.push_back(h);
-                }
-            const std::string name(B->szName, strnlen(B->szName, sizeof B->szName));
-            blockNames.push_back(name);
-            TSfigorg_Struct r{};
-            SetSxfText(r.name, name);
-            r.flag = 2;
-            SXF_write_assembly_name(sxfAsmSfig, &r);
-            for (const TTempSolidInfo& s : solids)
-                WriteSxfFillArea(param, s);
-            for (THeader* h : outlines)
-                WriteSxfSolidOutlines(param, h);
-            for (THeader* h = B->lpTop; h;)
-                h = WriteSxfFigures(param, h, run);
-        }
     }
-    // The sheet.
+    return false;
+}
+
+// A composite figure (flags 1 to 4): its name record, then its shapes.
+void WriteComposedFigure(TPlotCtl* D, TDxfOutInfo* root, TSFigPapInfo& I, const TSFigShapes& S,
+                         const TSetViewAngle& V, const fs::path& target, bool& rasterWritten) {
+    TSxfExportState& st = SxfState();
+    const int32_t flg = S.Flg();
+    TSxfPlacement P{0, 0, 0, 1000.0 / V.nScale};
+    const bool placed = flg == 3 && FindPaperPlacement(V, I, S, P);
+    // A figure of one raster shape is the export's raster figure.
+    std::string name = S.Name().bytes();
+    if (S.Count() == 1 && S.GetItems(0) && S.GetItems(0)->IsRaster) {
+        const std::string renamed = "$$RASTER$$" + ToAnsi(target.stem().string() + ".tif").bytes();
+        st.Tables.AddRenameList(name, renamed);
+        name = renamed;
+        rasterWritten = true;
+    }
+    TSfigorg_Struct r{};
+    SetSxfText(r.name, name);
+    r.flag = flg;
+    SXF_write_assembly_name(sxfAsmSfig, &r);
+    WriteSFigShapes(D, root, I.CurveIDTbl, S, P, placed);
+}
+
+// A composite curve: its name record with the curve's colour, style and
+// width, its number kept for the shapes that refer to it, then its shapes.
+void WriteCompositeCurve(TPlotCtl* D, TDxfOutInfo* root, TSFigPapInfo& I, const TSFigShapes& S,
+                         double ratio) {
+    TSxfExportState& st = SxfState();
+    TCcurve_Org_Struct c{};
+    c.color = st.Tables.SearchColorTbl(S.color());
+    const TSetLine* s = S.Ltype() >= 0 && S.Ltype() < kStyleCount ? D->lpLine[S.Ltype()] : nullptr;
+    if (s) {
+        TSXFLineStyle ls;
+        ls.LTypeName.assign(s->szName, strnlen(s->szName, sizeof s->szName));
+        ls.PtnCnt = std::clamp(s->PtnCnt, 0, 10);
+        for (int32_t k = 0; k < ls.PtnCnt; ++k)
+            ls.PtnLen[k] = s->PtnLen[k];
+        c.type = st.Tables.SearchLStyle_Ptn(ls);
+        c.line_width = st.Tables.SearchLW(GetLineWeightOf(s));
+    } else {
+        c.type = c.line_width = 1;
+    }
+    c.flag = S.LineVisible();
+    const int32_t n = SXF_write_assembly_name(sxfAsmCurve, &c);
+    try {
+        I.CurveIDTbl.Add(S.CurveID(), n);
+    } catch (const EKelError&) {
+        SxfLog("複合曲線の番号(" + std::to_string(S.CurveID()) + ")が重複しています");
+    }
+    WriteSFigShapes(D, root, I.CurveIDTbl, S, TSxfPlacement{0, 0, 0, ratio}, false);
+}
+
+// The drawing's own composite figures and curves.
+void WriteDrawingSFigs(TPlotCtl* D, TDxfOutInfo* root, TSFigPapInfo& I, const TSetViewAngle& V,
+                       const fs::path& target, bool& rasterWritten) {
+    const double ratio = 1000.0 / V.nScale;
+    for (int32_t i = 0; i < I.ShapesList.Count(); ++i) {
+        const TSFigShapes* S = I.ShapesList.GetItems(i);
+        if (!S)
+            continue;
+        const int32_t flg = S->Flg();
+        if (flg >= 1 && flg <= 4)
+            WriteComposedFigure(D, root, I, *S, V, target, rasterWritten);
+        else if (flg == kSFigFlagCurve)
+            WriteCompositeCurve(D, root, I, *S, ratio);
+    }
+}
+
+// One block as a composite figure: the export's first raster, the block's
+// name record, its fills (or their outlines), then its figures.
+void WriteBlockSFig(TPlotCtl* D, TBlock* B, bool& rasterWritten, TLineRunClip& run) {
+    TSxfExportState& st = SxfState();
+    TDxfOutInfo* F = st.Fields.GetField(B);
+    const TOutParamRec param = ParamOf(D, F);
+    // The first raster of the export becomes its raster composite figure.
+    if (!rasterWritten)
+        for (THeader* h = B->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_DIBDATA) {
+                rasterWritten = true;
+                const std::string name = WriteSxfRaster(param, h);
+                if (!name.empty())
+                    st.Tables.AddDibSFigName(h, name);
+                break;
+            }
+    std::vector<TTempSolidInfo> solids;
+    std::vector<THeader*> outlines;
+    for (THeader* h = B->lpTop; h; h = h->lpNext)
+        if (h->nType == BREL_HATCHSOLID) {
+            if (GetHatchSolid())
+                CollectSxfSolids(param, h, solids);
+            else
+                outlines.push_back(h);
+        }
+    TSfigorg_Struct r{};
+    SetSxfText(r.name, std::string(B->szName, strnlen(B->szName, sizeof B->szName)));
+    r.flag = 2;
+    SXF_write_assembly_name(sxfAsmSfig, &r);
+    for (const TTempSolidInfo& s : solids)
+        WriteSxfFillArea(param, s);
+    for (THeader* h : outlines)
+        WriteSxfSolidOutlines(param, h);
+    for (THeader* h = B->lpTop; h;)
+        h = WriteSxfFigures(param, h, run);
+}
+
+// The drawing's blocks that go out, each a composite figure; their names
+// gathered for the placements.
+void WriteDrawingBlocks(TPlotCtl* D, bool clipOut, bool& rasterWritten,
+                        std::vector<std::string>& blockNames) {
+    TLineRunClip run;
+    for (TBlock* B = D->lpTopBlock; B; B = B->lpNext) {
+        if (!B->lpTop)
+            continue;
+        const int32_t state = brelBlockSxfState(B);
+        if ((!clipOut && state != 0) || (clipOut && state != 0 && state != 6))
+            continue;
+        blockNames.emplace_back(B->szName, strnlen(B->szName, sizeof B->szName));
+        WriteBlockSFig(D, B, rasterWritten, run);
+    }
+}
+
+// The sheet, its size in the paper's direction.
+TSheet_Struct WriteSheet(const TSetViewAngle& V) {
     TSheet_Struct sheet{};
     SetSxfText(sheet.name, "sheet");
     sheet.SheetType = 9;
@@ -408,19 +423,28 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
         sheet.y = int32_t(std::trunc(V.PaperSize.nWidth));
     }
     SXF_write_assembly_name(sxfAsmSheet, &sheet);
-    if (!clipOut)
-        for (int32_t di = 0; di < OutPlot->nN; ++di) {
-            TPlotCtl* D = OutPlot->lpPlot[di];
-            if (!D)
-                continue;
-            TSFigPapInfo& I = *infos[size_t(di)];
-            for (const TPaperSheetInfo& E : I.PapSheet)
-                if (const TSFigShapes* S = I.ShapesList.GetItems(E.PapIdx))
-                    WriteSFigShapes(D, st.Fields.GetRootField(D), I.CurveIDTbl, *S,
-                                    PaperPlacement(V, E.SfigLoc), false);
-        }
-    infos.clear();
-    // One placement per block.
+    return sheet;
+}
+
+// The shapes of the drawings' paper sheets, on the sheet.
+void WritePaperSheetShapes(const TSetViewAngle& V, const TDovList_p* OutPlot,
+                           const std::vector<std::unique_ptr<TSFigPapInfo>>& infos) {
+    TSxfExportState& st = SxfState();
+    for (int32_t di = 0; di < OutPlot->nN; ++di) {
+        TPlotCtl* D = OutPlot->lpPlot[di];
+        if (!D)
+            continue;
+        TSFigPapInfo& I = *infos[size_t(di)];
+        for (const TPaperSheetInfo& E : I.PapSheet)
+            if (const TSFigShapes* S = I.ShapesList.GetItems(E.PapIdx))
+                WriteSFigShapes(D, st.Fields.GetRootField(D), I.CurveIDTbl, *S, PaperPlacement(V, E.SfigLoc),
+                                false);
+    }
+}
+
+// One placement per block.
+void WriteBlockPlacements(const TSetViewAngle& V, const std::vector<std::string>& blockNames) {
+    TSxfExportState& st = SxfState();
     TSfigloc_Struct loc{};
     // Layer codes start at 1: a placement on layer 0 would not be written.
     loc.layer = 1;
@@ -435,7 +459,11 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
         SetSxfText(loc.name, name.substr(0, 256));
         SXF_write_next_feature("SFIG_LOCATE", &loc);
     }
-    // Paper frames, in sheet millimetres, unclipped.
+}
+
+// Paper frames, in sheet millimetres, unclipped.
+void WritePaperFrames(TPlotCtl* lpPlot, TDxfOutInfo* Field, const TSheet_Struct& sheet) {
+    const TSetViewAngle& V = *lpPlot->lpViewAngle[0];
     const int32_t clip = Field->ClipFlg;
     Field->ClipFlg = 0;
     struct TClip {
@@ -480,6 +508,34 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
         r.y = ys;
         SXF_write_next_feature("POLYLINE", &r);
     }
+}
+
+void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* Field) {
+    TSxfExportState& st = SxfState();
+    const TSetViewAngle& V = *lpPlot->lpViewAngle[0];
+    const bool clipOut = st.Fields.HasClipOut();
+    const fs::path target(st.TargetFile);
+    bool rasterWritten = false;
+    std::vector<std::string> blockNames;
+    std::vector<std::unique_ptr<TSFigPapInfo>> infos;
+    for (int32_t di = 0; di < OutPlot->nN; ++di) {
+        TPlotCtl* D = OutPlot->lpPlot[di];
+        infos.push_back(std::make_unique<TSFigPapInfo>());
+        if (!D)
+            continue;
+        TSFigPapInfo& I = *infos.back();
+        brelGetSFigList2(D, &I.ShapesList, &I.PapSheet);
+        TDxfOutInfo* root = st.Fields.GetRootField(D);
+        if (!clipOut)
+            WriteDrawingSFigs(D, root, I, V, target, rasterWritten);
+        WriteDrawingBlocks(D, clipOut, rasterWritten, blockNames);
+    }
+    const TSheet_Struct sheet = WriteSheet(V);
+    if (!clipOut)
+        WritePaperSheetShapes(V, OutPlot, infos);
+    infos.clear();
+    WriteBlockPlacements(V, blockNames);
+    WritePaperFrames(lpPlot, Field, sheet);
 }
 
 // A folder of its own beside the target, locked (flock) while the file is
@@ -622,6 +678,111 @@ bool SpelledInCodePage(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+// The library: a failure to load ends the export.
+bool LoadLibraryFor(int32_t SxfMode) {
+    try {
+        if (gLoader)
+            gLoader();
+        else
+            LoadSxfLibraries();
+        SxfChangeCommonLib(SxfMode);
+    } catch (const std::exception& e) {
+        SxfLog(std::string("SXFライブラリを読み込めません: ") + e.what());
+        Show(std::string("SXFライブラリを読み込めません\r\n") + e.what(), kCaption);
+        return false;
+    }
+    return true;
+}
+
+// The library's file opened on the working copy, with the header texts.
+bool OpenSxfFile(const std::string& tempAnsi, int32_t SxfMode, const std::string& text1,
+                 const std::string& text2) {
+    char nameBuf[kSxfTextSize] = {}, t2Buf[kSxfTextSize] = {}, t1Buf[kSxfTextSize] = {},
+         trBuf[kSxfTextSize] = {};
+    SetSxfText(nameBuf, tempAnsi);
+    SetSxfText(t2Buf, text2);
+    SetSxfText(t1Buf, text1);
+    SetSxfText(trBuf, "KK.Kel Dov2SXF");
+    SxfClearMessages();
+    if (SXF_open(nameBuf, 1, 2e-8, 2e-11, 0, 2, SxfMode != 0 ? 1 : 2, t2Buf, t1Buf, trBuf, nullptr) < 0) {
+        const std::string m = PopLibraryMessage();
+        SxfLog("SXF_open: " + m);
+        Show("SXFファイルを開けません\r\n" + m, kCaption);
+        return false;
+    }
+    return true;
+}
+
+// The surface and contour layers shown as the export asks while the
+// block names are checked, the fields and tables made and the tables and
+// the assembly written; false (the failure reported) when a step failed.
+bool WriteSxfContent(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo& field) {
+    TSxfExportState& st = SxfState();
+    std::string step = "-";
+    try {
+        TBkLayerVisibleList layers;
+        const bool tin = field.TinMode != 0, contours = field.ContourMode != 0;
+        layers.Add(OutPlot, 4093, tin);
+        layers.Add(OutPlot, 4094, tin);
+        for (int32_t n : {4091, 4088, 4092, 4089})
+            layers.Add(OutPlot, n, contours);
+        EnterStep(step, "CheckBlockName");
+        const TBrelPlotCtlList list{OutPlot->nN, OutPlot->lpPlot};
+        brelCheckBlockName_List(&list, nullptr, 0);
+        st.Fields.MakeBlockField(lpPlot, OutPlot, field);
+        EnterStep(step, "SXF_WriteTables");
+        st.Tables.MakeTableInfo(lpPlot, OutPlot);
+        WriteSxfTables(st.Tables);
+        EnterStep(step, "SXF_WriteAssemble");
+        WriteSxfAssemble(lpPlot, OutPlot, &field);
+    } catch (const std::bad_alloc&) {
+        ReportFailure(step, nullptr, true);
+        return false;
+    } catch (const std::exception& e) {
+        ReportFailure(step, &e, false);
+        return false;
+    } catch (...) {
+        ReportFailure(step, nullptr, false);
+        return false;
+    }
+    return true;
+}
+
+// The library's file closed; a failure is shown unless an earlier one was.
+bool CloseSxfFile(bool failedBefore) {
+    if (SXF_close() >= 0)
+        return true;
+    const std::string m = PopLibraryMessage();
+    SxfLog("SXF_close: " + m);
+    if (!failedBefore)
+        Show("SXFファイルを書き込めません\r\n" + m, kCaption);
+    return false;
+}
+
+// The side files and then the file moved from the working folder to the
+// target's.
+bool MoveIntoPlace(const fs::path& dir, const fs::path& tempFile, const fs::path& target) {
+    TSxfExportState& st = SxfState();
+    std::error_code ec;
+    for (const std::string& side : st.SideFiles) {
+        fs::rename(dir / side, target.parent_path() / side, ec);
+        if (ec)
+            break;
+    }
+    if (!ec)
+        fs::rename(tempFile, target, ec);
+    if (ec) {
+        SxfLog("rename: " + ec.message());
+        Show(CannotWriteFileText(target.string(), ec.value()), kCaption);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo* AField,
                     const std::string& FileName, int32_t SxfMode, const char* SxfText1,
                     const char* SxfText2) {
@@ -653,18 +814,8 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
             Show("SXFの書き込みに失敗しました\r\n図面にビューがありません", kCaption);
             return 0;
         }
-        // The library: a failure to load ends the export here.
-        try {
-            if (gLoader)
-                gLoader();
-            else
-                LoadSxfLibraries();
-            SxfChangeCommonLib(SxfMode);
-        } catch (const std::exception& e) {
-            SxfLog(std::string("SXFライブラリを読み込めません: ") + e.what());
-            Show(std::string("SXFライブラリを読み込めません\r\n") + e.what(), kCaption);
+        if (!LoadLibraryFor(SxfMode))
             return 0;
-        }
         const std::string text1 = SxfText1 ? std::string(SxfText1) : std::string();
         const std::string text2 = SxfText2 ? std::string(SxfText2) : std::string();
         if (!Fits("ファイル名", ToAnsi(FileName).bytes()) || !Fits("SXF文字列1", text1) ||
@@ -701,72 +852,15 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
         const std::string tempAnsi = ToAnsi(tempFile.string()).bytes();
         if (!Fits("ファイル名", tempAnsi))
             return 0;
-        char nameBuf[kSxfTextSize] = {}, t2Buf[kSxfTextSize] = {}, t1Buf[kSxfTextSize] = {},
-             trBuf[kSxfTextSize] = {};
-        SetSxfText(nameBuf, tempAnsi);
-        SetSxfText(t2Buf, text2);
-        SetSxfText(t1Buf, text1);
-        SetSxfText(trBuf, "KK.Kel Dov2SXF");
-        SxfClearMessages();
-        if (SXF_open(nameBuf, 1, 2e-8, 2e-11, 0, 2, SxfMode != 0 ? 1 : 2, t2Buf, t1Buf, trBuf, nullptr) < 0) {
-            const std::string m = PopLibraryMessage();
-            SxfLog("SXF_open: " + m);
-            Show("SXFファイルを開けません\r\n" + m, kCaption);
+        if (!OpenSxfFile(tempAnsi, SxfMode, text1, text2))
             return 0;
-        }
-        std::string step = "-";
-        bool error = false;
-        try {
-            TBkLayerVisibleList layers;
-            const bool tin = field.TinMode != 0, contours = field.ContourMode != 0;
-            layers.Add(OutPlot, 4093, tin);
-            layers.Add(OutPlot, 4094, tin);
-            for (int32_t n : {4091, 4088, 4092, 4089})
-                layers.Add(OutPlot, n, contours);
-            EnterStep(step, "CheckBlockName");
-            const TBrelPlotCtlList list{OutPlot->nN, OutPlot->lpPlot};
-            brelCheckBlockName_List(&list, nullptr, 0);
-            st.Fields.MakeBlockField(lpPlot, OutPlot, field);
-            EnterStep(step, "SXF_WriteTables");
-            st.Tables.MakeTableInfo(lpPlot, OutPlot);
-            WriteSxfTables(st.Tables);
-            EnterStep(step, "SXF_WriteAssemble");
-            WriteSxfAssemble(lpPlot, OutPlot, &field);
-        } catch (const std::bad_alloc&) {
+        bool error = !WriteSxfContent(lpPlot, OutPlot, field);
+        if (!CloseSxfFile(error))
             error = true;
-            ReportFailure(step, nullptr, true);
-        } catch (const std::exception& e) {
-            error = true;
-            ReportFailure(step, &e, false);
-        } catch (...) {
-            error = true;
-            ReportFailure(step, nullptr, false);
-        }
-        if (SXF_close() < 0) {
-            const std::string m = PopLibraryMessage();
-            SxfLog("SXF_close: " + m);
-            if (!error) {
-                Show("SXFファイルを書き込めません\r\n" + m, kCaption);
-                error = true;
-            }
-        }
         st.Tables.Clear();
         if (error)
             return 0;
-        std::error_code ec;
-        for (const std::string& side : st.SideFiles) {
-            fs::rename(temp.Dir / side, target.parent_path() / side, ec);
-            if (ec)
-                break;
-        }
-        if (!ec)
-            fs::rename(tempFile, target, ec);
-        if (ec) {
-            SxfLog("rename: " + ec.message());
-            Show(CannotWriteFileText(target.string(), ec.value()), kCaption);
-            return 0;
-        }
-        return -1;
+        return MoveIntoPlace(temp.Dir, tempFile, target) ? -1 : 0;
     } catch (const std::bad_alloc&) {
         Show("SXFの書き込みに失敗しました\r\nメモリが不足しています", kCaption);
     } catch (const std::exception& e) {

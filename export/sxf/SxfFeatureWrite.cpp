@@ -832,6 +832,60 @@ void WriteRasterPlacement(const TOutParamRec& Param, THeader* h) {
 
 } // namespace
 
+namespace {
+
+void WriteSxfPointCloud(const TOutParamRec& Param, THeader* h) {
+    if (const TBrelPointCloud* pc = h->PointCloud())
+        for (int32_t i = 0; i < pc->nN; ++i)
+            WritePointAt(Param, h, pc->lpPoint[i].Pnt.dX, pc->lpPoint[i].Pnt.dY);
+}
+
+// A construction line as the lines its field's clip leaves of it.
+void WriteSxfConstructionLine(const TOutParamRec& Param, THeader* h) {
+    if (!h->lpData)
+        return;
+    TBlockFieldItem* item;
+    if (!Item(h, item))
+        return;
+    const TBrelLine2& l = *static_cast<const TBrelLine2*>(h->lpData);
+    std::vector<TLine> pieces;
+    dclpXLineClp(*item, TXLine{l.dX, l.dY, l.dZ, l.dS}, pieces);
+    for (TLine& p : pieces) {
+        THeader c = *h;
+        c.nType = BREL_LINE;
+        c.lpData = &p;
+        WriteSxfLine(Param, &c);
+    }
+}
+
+// An ellipse as its plotted polyline, made first where it has none.
+void WriteSxfEllipse(const TOutParamRec& Param, THeader* h) {
+    if (!h->lpData)
+        return;
+    TEllipse& e = *static_cast<TEllipse*>(h->lpData);
+    if (e.PlotPoly.nN <= 0)
+        dovEllipseToPolyLine(&e);
+    WriteSxfPolyCore(Param, h, e.PlotPoly, false);
+}
+
+void WriteSxfRect(const TOutParamRec& Param, THeader* h) {
+    if (!h->lpData)
+        return;
+    const TRectX& r = *static_cast<const TRectX*>(h->lpData);
+    TPointX pts[4] = {{r.dX1, r.dY1, r.dZ}, {r.dX2, r.dY1, r.dZ}, {r.dX2, r.dY2, r.dZ}, {r.dX1, r.dY2, r.dZ}};
+    WriteSxfPolygonPoints(Param, h, TPolyLine{4, pts});
+}
+
+// A curve as the polyline of its points.
+void WriteSxfNurbs(const TOutParamRec& Param, THeader* h) {
+    if (!h->lpData)
+        return;
+    const TBrelNurbs& n = *static_cast<const TBrelNurbs*>(h->lpData);
+    WriteSxfPolyCore(Param, h, TPolyLine{n.nPoint, n.lpPoint}, false);
+}
+
+} // namespace
+
 void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
     if (!h)
         return;
@@ -848,28 +902,13 @@ void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
         WriteSxfPoint(Param, h);
         break;
     case BREL_POINTCLOUD:
-        if (const TBrelPointCloud* pc = h->PointCloud())
-            for (int32_t i = 0; i < pc->nN; ++i)
-                WritePointAt(Param, h, pc->lpPoint[i].Pnt.dX, pc->lpPoint[i].Pnt.dY);
+        WriteSxfPointCloud(Param, h);
         break;
     case BREL_LINE:
         WriteSxfLine(Param, h);
         break;
     case BREL_LINE2:
-        if (h->lpData) {
-            TBlockFieldItem* item;
-            if (!Item(h, item))
-                break;
-            const TBrelLine2& l = *static_cast<const TBrelLine2*>(h->lpData);
-            std::vector<TLine> pieces;
-            dclpXLineClp(*item, TXLine{l.dX, l.dY, l.dZ, l.dS}, pieces);
-            for (TLine& p : pieces) {
-                THeader c = *h;
-                c.nType = BREL_LINE;
-                c.lpData = &p;
-                WriteSxfLine(Param, &c);
-            }
-        }
+        WriteSxfConstructionLine(Param, h);
         break;
     case BREL_LINEOFFSET:
         WriteOffsetLine(Param, h, WriteSxfLine);
@@ -881,20 +920,10 @@ void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
         WriteSxfArc(Param, h);
         break;
     case BREL_ELLIPSE:
-        if (h->lpData) {
-            TEllipse& e = *static_cast<TEllipse*>(h->lpData);
-            if (e.PlotPoly.nN <= 0)
-                dovEllipseToPolyLine(&e);
-            WriteSxfPolyCore(Param, h, e.PlotPoly, false);
-        }
+        WriteSxfEllipse(Param, h);
         break;
     case BREL_RECT:
-        if (h->lpData) {
-            const TRectX& r = *static_cast<const TRectX*>(h->lpData);
-            TPointX pts[4] = {
-                {r.dX1, r.dY1, r.dZ}, {r.dX2, r.dY1, r.dZ}, {r.dX2, r.dY2, r.dZ}, {r.dX1, r.dY2, r.dZ}};
-            WriteSxfPolygonPoints(Param, h, TPolyLine{4, pts});
-        }
+        WriteSxfRect(Param, h);
         break;
     case BREL_TEXT:
         WriteSxfText(Param, h);
@@ -906,10 +935,7 @@ void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
         WriteSxfPolyline(Param, h);
         break;
     case BREL_NURBS:
-        if (h->lpData) {
-            const TBrelNurbs& n = *static_cast<const TBrelNurbs*>(h->lpData);
-            WriteSxfPolyCore(Param, h, TPolyLine{n.nPoint, n.lpPoint}, false);
-        }
+        WriteSxfNurbs(Param, h);
         break;
     case BREL_POLYGON:
         WriteSxfPolygon(Param, h);
@@ -1131,16 +1157,22 @@ void WriteSxfSolidOutlines(const TOutParamRec& Param, THeader* h) {
 
 // ---- composite-figure shapes
 
-void RenumberSxfShape(const TPlotCtl* D, const TSXFCurveIDTable& Curves, TFeatureType kind, void* rec,
-                      double q) {
-    TTablesRec& T = SxfState().Tables;
-    auto layer = [&](int32_t& n) {
+namespace {
+
+// A shape's numbers in the drawing's tables renumbered as the file's:
+// layer, colour, line type and width, font and composite curve.
+struct TShapeRenumber {
+    const TPlotCtl* D;
+    const TSXFCurveIDTable& Curves;
+    TTablesRec& T;
+
+    void Layer(int32_t& n) const {
         const TSetLayer* l = LayerOf(D, n);
         // Without a record the first layer: code 0 does not exist.
         n = l ? T.SearchLayerTbl(Trimmed(l->szName, sizeof l->szName)) : 1;
-    };
-    auto colour = [&](int32_t& c, int32_t layerNo) { c = ColorNo(D, c, layerNo); };
-    auto line = [&](int32_t& type, int32_t& width, int32_t layerNo) {
+    }
+    void Colour(int32_t& c, int32_t layerNo) const { c = ColorNo(D, c, layerNo); }
+    void Line(int32_t& type, int32_t& width, int32_t layerNo) const {
         int32_t n = type;
         if (n == 256) {
             const TSetLayer* l = LayerOf(D, layerNo);
@@ -1148,19 +1180,66 @@ void RenumberSxfShape(const TPlotCtl* D, const TSXFCurveIDTable& Curves, TFeatur
         }
         LineNumbers(D, n, type, width);
         (void)width;
-    };
-    auto font = [&](int32_t& f) {
+    }
+    void Font(int32_t& f) const {
         const TSetText* t = TextOf(D, f);
         f = T.SearchFontTbl(t ? std::string(t->szName, strnlen(t->szName, sizeof t->szName)) : std::string());
-    };
-    auto curve = [&](int32_t& id) { id = Curves.GetNewID(id); };
+    }
+    void Curve(int32_t& id) const { id = Curves.GetNewID(id); }
     // Curve kinds share their first four fields.
-    auto common4 = [&](int32_t* f) {
+    void Common4(int32_t* f) const {
         const int32_t layerNo = f[0];
-        colour(f[1], layerNo);
-        line(f[2], f[3], layerNo);
-        layer(f[0]);
-    };
+        Colour(f[1], layerNo);
+        Line(f[2], f[3], layerNo);
+        Layer(f[0]);
+    }
+    // A fill's outer and inner boundaries.
+    template <class TFill> void Boundaries(TFill& f) const {
+        Curve(f.out_id);
+        for (int32_t i = 0; i < f.number; ++i)
+            Curve(f.in_id[i]);
+    }
+};
+
+// A dimension of two arrows: its curve fields, its font and its arrows' size.
+template <class TDim> void RenumberTwoArrowDimension(const TShapeRenumber& n, TDim& d, double q) {
+    n.Common4(&d.layer);
+    n.Font(d.font);
+    d.arr1.r *= q;
+    d.arr2.r *= q;
+}
+
+// A label or a balloon: its curve fields, its font and its leader's end.
+template <class TLeader> void RenumberLeader(const TShapeRenumber& n, TLeader& d, double q) {
+    n.Common4(&d.layer);
+    n.Font(d.font);
+    d.ter_size *= q;
+}
+
+void RenumberHatching(const TShapeRenumber& n, TFillArea_Style_Hatching_Struct& f) {
+    const int32_t layerNo = f.layer;
+    n.Curve(f.out_id);
+    for (int32_t i = 0; i < std::clamp(f.hatch_number, 0, 4); ++i) {
+        n.Colour(f.hatch_color[i], layerNo);
+        n.Line(f.hatch_type[i], f.hatch_line_width[i], layerNo);
+    }
+    n.Layer(f.layer);
+    for (int32_t i = 0; i < f.number; ++i)
+        n.Curve(f.in_id[i]);
+}
+
+// A fill of tiles or of a colour: its colour, layer and boundaries.
+template <class TFill> void RenumberColouredFill(const TShapeRenumber& n, TFill& f, int32_t& colour) {
+    n.Colour(colour, f.layer);
+    n.Layer(f.layer);
+    n.Boundaries(f);
+}
+
+} // namespace
+
+void RenumberSxfShape(const TPlotCtl* D, const TSXFCurveIDTable& Curves, TFeatureType kind, void* rec,
+                      double q) {
+    const TShapeRenumber n{D, Curves, SxfState().Tables};
     switch (kind) {
     case fnLINE:
     case fnCIRCLE:
@@ -1169,308 +1248,282 @@ void RenumberSxfShape(const TPlotCtl* D, const TSXFCurveIDTable& Curves, TFeatur
     case fnELLIPSE_ARC:
     case fnPOLYLINE:
     case fnSPLINE:
-        common4(static_cast<int32_t*>(rec));
+        n.Common4(static_cast<int32_t*>(rec));
         break;
     case fnTEXT: {
         auto& t = *static_cast<TText_Struct*>(rec);
-        colour(t.color, t.layer);
-        layer(t.layer);
-        font(t.font);
+        n.Colour(t.color, t.layer);
+        n.Layer(t.layer);
+        n.Font(t.font);
         break;
     }
     case fnPOINT_MARKER: {
         auto& p = *static_cast<TPoint_Marker_Struct*>(rec);
-        colour(p.color, p.layer);
-        layer(p.layer);
+        n.Colour(p.color, p.layer);
+        n.Layer(p.layer);
         p.scale *= q;
         break;
     }
     case fnEXTERNALLY_DEFINED_SYMBOL: {
         auto& s = *static_cast<TExternally_Defined_Symbol_Struct*>(rec);
         if (s.color_flag != 0)
-            colour(s.color, s.layer);
-        layer(s.layer);
+            n.Colour(s.color, s.layer);
+        n.Layer(s.layer);
         s.scale *= q;
         break;
     }
-    case fnLINEAR_DIMENSION: {
-        auto& d = *static_cast<TLinearDim_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
-        d.arr1.r *= q;
-        d.arr2.r *= q;
+    case fnLINEAR_DIMENSION:
+        RenumberTwoArrowDimension(n, *static_cast<TLinearDim_Struct*>(rec), q);
         break;
-    }
-    case fnANGULAR_DIMENSION: {
-        auto& d = *static_cast<TAngularDim_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
-        d.arr1.r *= q;
-        d.arr2.r *= q;
+    case fnANGULAR_DIMENSION:
+        RenumberTwoArrowDimension(n, *static_cast<TAngularDim_Struct*>(rec), q);
         break;
-    }
     case fnRADIUS_DIMENSION: {
         auto& d = *static_cast<TRadiusDim_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
+        n.Common4(&d.layer);
+        n.Font(d.font);
         d.arr.r *= q;
         break;
     }
-    case fnDIAMETER_DIMENSION: {
-        auto& d = *static_cast<TDiameterDim_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
-        d.arr1.r *= q;
-        d.arr2.r *= q;
+    case fnDIAMETER_DIMENSION:
+        RenumberTwoArrowDimension(n, *static_cast<TDiameterDim_Struct*>(rec), q);
         break;
-    }
-    case fnLABEL: {
-        auto& d = *static_cast<TLabel_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
-        d.ter_size *= q;
+    case fnLABEL:
+        RenumberLeader(n, *static_cast<TLabel_Struct*>(rec), q);
         break;
-    }
-    case fnBALLOON: {
-        auto& d = *static_cast<TBalloon_Struct*>(rec);
-        common4(&d.layer);
-        font(d.font);
-        d.ter_size *= q;
+    case fnBALLOON:
+        RenumberLeader(n, *static_cast<TBalloon_Struct*>(rec), q);
         break;
-    }
-    case fnFILL_AREA_STYLE_HATCHING: {
-        auto& f = *static_cast<TFillArea_Style_Hatching_Struct*>(rec);
-        const int32_t layerNo = f.layer;
-        curve(f.out_id);
-        for (int32_t i = 0; i < std::clamp(f.hatch_number, 0, 4); ++i) {
-            colour(f.hatch_color[i], layerNo);
-            line(f.hatch_type[i], f.hatch_line_width[i], layerNo);
-        }
-        layer(f.layer);
-        for (int32_t i = 0; i < f.number; ++i)
-            curve(f.in_id[i]);
+    case fnFILL_AREA_STYLE_HATCHING:
+        RenumberHatching(n, *static_cast<TFillArea_Style_Hatching_Struct*>(rec));
         break;
-    }
     case fnFILL_AREA_STYLE_TILES: {
         auto& f = *static_cast<TFillArea_Style_Tiles_Struct*>(rec);
-        colour(f.hatch_color, f.layer);
-        layer(f.layer);
-        curve(f.out_id);
-        for (int32_t i = 0; i < f.number; ++i)
-            curve(f.in_id[i]);
+        RenumberColouredFill(n, f, f.hatch_color);
         break;
     }
     case fnFILL_AREA_STYLE_COLOUR: {
         auto& f = *static_cast<TFillArea_Style_Colour_Struct*>(rec);
-        colour(f.color, f.layer);
-        layer(f.layer);
-        curve(f.out_id);
-        for (int32_t i = 0; i < f.number; ++i)
-            curve(f.in_id[i]);
+        RenumberColouredFill(n, f, f.color);
         break;
     }
     case fnEXTERNALLY_DEFINED_HATCH: {
         auto& f = *static_cast<TExternally_Defined_Hatch_Struct*>(rec);
-        layer(f.layer);
-        curve(f.out_id);
-        for (int32_t i = 0; i < f.number; ++i)
-            curve(f.in_id[i]);
+        n.Layer(f.layer);
+        n.Boundaries(f);
         break;
     }
     case fnSFIG_LOCATE:
-        layer(static_cast<TSfigloc_Struct*>(rec)->layer);
+        n.Layer(static_cast<TSfigloc_Struct*>(rec)->layer);
         break;
     default:
         break;
     }
 }
 
-void TransformSxfShape(TFeatureType kind, void* rec, const TSxfPlacement& P) {
-    const double A = P.angle / kDeg, c = std::cos(A), s = std::sin(A), r = P.ratio;
-    auto pt = [&](double& x, double& y) {
+namespace {
+
+// A placement's move of a shape: points turned, scaled and moved, angles
+// turned, lengths scaled.
+struct TShapeMove {
+    const TSxfPlacement& P;
+    double c, s, r;
+
+    explicit TShapeMove(const TSxfPlacement& p)
+        : P(p), c(std::cos(p.angle / kDeg)), s(std::sin(p.angle / kDeg)), r(p.ratio) {}
+    void Point(double& x, double& y) const {
         const double nx = (x * c - y * s) * r + P.x, ny = (x * s + y * c) * r + P.y;
         x = nx;
         y = ny;
-    };
-    auto ang = [&](double& a) { a = NormDeg(a + P.angle); };
-    auto text = [&](TSxfTextPart& t) {
-        pt(t.text_x, t.text_y);
+    }
+    void Angle(double& a) const { a = NormDeg(a + P.angle); }
+    void Text(TSxfTextPart& t) const {
+        Point(t.text_x, t.text_y);
         t.height *= r;
         t.width *= r;
         t.spc *= r;
-        ang(t.angle);
-    };
+        Angle(t.angle);
+    }
+    void ProjLines(TSxfProjLine& a, TSxfProjLine& b) const {
+        for (TSxfProjLine* p : {&a, &b}) {
+            Point(p->x0, p->y0);
+            Point(p->x1, p->y1);
+            Point(p->x2, p->y2);
+        }
+    }
+    void Arrow(TSxfArrow& a) const {
+        Point(a.x, a.y);
+        a.r *= r;
+    }
+};
+
+void MoveLine(const TShapeMove& m, TLine_Struct& l) {
+    m.Point(l.start_x, l.start_y);
+    m.Point(l.end_x, l.end_y);
+}
+
+void MoveCircle(const TShapeMove& m, TCircle_Struct& k) {
+    m.Point(k.center_x, k.center_y);
+    k.radius *= m.r;
+}
+
+void MoveArc(const TShapeMove& m, TArc_Struct& k) {
+    m.Point(k.center_x, k.center_y);
+    k.radius *= m.r;
+    m.Angle(k.start_angle);
+    m.Angle(k.end_angle);
+}
+
+// An ellipse or an elliptic arc: its angles are its axis's.
+template <class TEllipseRec> void MoveEllipse(const TShapeMove& m, TEllipseRec& e) {
+    m.Point(e.center_x, e.center_y);
+    e.radius_x *= m.r;
+    e.radius_y *= m.r;
+    m.Angle(e.rotation_angle);
+}
+
+// A polyline or a spline: its points.
+template <class TPointsRec> void MovePoints(const TShapeMove& m, TPointsRec& p) {
+    for (int32_t i = 0; i < p.number; ++i)
+        m.Point(p.x[i], p.y[i]);
+}
+
+void MoveMarker(const TShapeMove& m, TPoint_Marker_Struct& k) {
+    m.Point(k.start_x, k.start_y);
+    k.scale *= m.r;
+}
+
+void MoveSymbol(const TShapeMove& m, TExternally_Defined_Symbol_Struct& k) {
+    m.Point(k.start_x, k.start_y);
+    m.Angle(k.rotate_angle);
+    k.scale *= m.r;
+}
+
+void MoveLocate(const TShapeMove& m, TSfigloc_Struct& l) {
+    m.Point(l.x, l.y);
+    m.Angle(l.angle);
+    l.ratio_x *= m.r;
+    l.ratio_y *= m.r;
+}
+
+void MoveText(const TShapeMove& m, TText_Struct& t) {
+    TSxfTextPart part{t.text_x, t.text_y, t.height, t.width, t.spc, t.angle, t.slant, t.b_pnt, t.direct};
+    m.Text(part);
+    t.text_x = part.text_x, t.text_y = part.text_y, t.height = part.height, t.width = part.width;
+    t.spc = part.spc, t.angle = part.angle;
+}
+
+// A linear or diameter dimension: its two points, arrows and text (the
+// fields are apart: the order of their moves does not matter).
+template <class TDim> void MoveTwoPointDimension(const TShapeMove& m, TDim& d) {
+    m.Point(d.sun_x1, d.sun_y1);
+    m.Point(d.sun_x2, d.sun_y2);
+    m.Arrow(d.arr1);
+    m.Arrow(d.arr2);
+    m.Text(d.text);
+}
+
+void MoveLinearDimension(const TShapeMove& m, TLinearDim_Struct& d) {
+    m.ProjLines(d.ho1, d.ho2);
+    MoveTwoPointDimension(m, d);
+}
+
+void MoveAngularDimension(const TShapeMove& m, TAngularDim_Struct& d) {
+    m.Point(d.cx, d.cy);
+    d.radius *= m.r;
+    m.Angle(d.angle0);
+    m.Angle(d.angle1);
+    m.ProjLines(d.ho1, d.ho2);
+    m.Arrow(d.arr1);
+    m.Arrow(d.arr2);
+    m.Text(d.text);
+}
+
+void MoveRadiusDimension(const TShapeMove& m, TRadiusDim_Struct& d) {
+    m.Point(d.sun_x1, d.sun_y1);
+    m.Point(d.sun_x2, d.sun_y2);
+    m.Arrow(d.arr);
+    m.Text(d.text);
+}
+
+void MoveLabel(const TShapeMove& m, TLabel_Struct& d) {
+    for (int32_t i = 0; i < d.vertex_number; ++i)
+        m.Point(d.vertex_x[i], d.vertex_y[i]);
+    d.ter_size *= m.r;
+    m.Text(d.text);
+}
+
+void MoveBalloon(const TShapeMove& m, TBalloon_Struct& d) {
+    for (int32_t i = 0; i < d.vertex_number; ++i)
+        m.Point(d.vertex_x[i], d.vertex_y[i]);
+    m.Point(d.center_x, d.center_y);
+    d.radius *= m.r;
+    d.ter_size *= m.r;
+    m.Text(d.text);
+}
+
+void MoveHatching(const TShapeMove& m, TFillArea_Style_Hatching_Struct& f) {
+    for (int32_t i = 0; i < std::clamp(f.hatch_number, 0, 4); ++i) {
+        m.Point(f.hatch_start_x[i], f.hatch_start_y[i]);
+        f.hatch_spacing[i] *= m.r;
+        m.Angle(f.hatch_angle[i]);
+    }
+}
+
+void MoveTiles(const TShapeMove& m, TFillArea_Style_Tiles_Struct& f) {
+    m.Point(f.hatch_pattern_x, f.hatch_pattern_y);
+    f.hatch_pattern_vector1 *= m.r;
+    f.hatch_pattern_vector2 *= m.r;
+    m.Angle(f.hatch_pattern_vector1_angle);
+    m.Angle(f.hatch_pattern_vector2_angle);
+    m.Angle(f.hatch_pattern_angle);
+}
+
+} // namespace
+
+void TransformSxfShape(TFeatureType kind, void* rec, const TSxfPlacement& P) {
+    const TShapeMove m(P);
     switch (kind) {
-    case fnLINE: {
-        auto& l = *static_cast<TLine_Struct*>(rec);
-        pt(l.start_x, l.start_y);
-        pt(l.end_x, l.end_y);
-        break;
-    }
-    case fnCIRCLE: {
-        auto& k = *static_cast<TCircle_Struct*>(rec);
-        pt(k.center_x, k.center_y);
-        k.radius *= r;
-        break;
-    }
-    case fnARC: {
-        auto& k = *static_cast<TArc_Struct*>(rec);
-        pt(k.center_x, k.center_y);
-        k.radius *= r;
-        ang(k.start_angle);
-        ang(k.end_angle);
-        break;
-    }
-    case fnELLIPSE: {
-        auto& e = *static_cast<TEllipse_Struct*>(rec);
-        pt(e.center_x, e.center_y);
-        e.radius_x *= r;
-        e.radius_y *= r;
-        ang(e.rotation_angle);
-        break;
-    }
-    case fnELLIPSE_ARC: {
-        auto& e = *static_cast<TEllipse_Arc_Struct*>(rec);
-        pt(e.center_x, e.center_y);
-        e.radius_x *= r;
-        e.radius_y *= r;
-        ang(e.rotation_angle);
-        break;
-    }
-    case fnPOLYLINE: {
-        auto& p = *static_cast<TPolyline_Struct*>(rec);
-        for (int32_t i = 0; i < p.number; ++i)
-            pt(p.x[i], p.y[i]);
-        break;
-    }
-    case fnSPLINE: {
-        auto& p = *static_cast<TSpline_Struct*>(rec);
-        for (int32_t i = 0; i < p.number; ++i)
-            pt(p.x[i], p.y[i]);
-        break;
-    }
-    case fnTEXT: {
-        auto& t = *static_cast<TText_Struct*>(rec);
-        TSxfTextPart part{t.text_x, t.text_y, t.height, t.width, t.spc, t.angle, t.slant, t.b_pnt, t.direct};
-        text(part);
-        t.text_x = part.text_x, t.text_y = part.text_y, t.height = part.height, t.width = part.width;
-        t.spc = part.spc, t.angle = part.angle;
-        break;
-    }
-    case fnPOINT_MARKER: {
-        auto& m = *static_cast<TPoint_Marker_Struct*>(rec);
-        pt(m.start_x, m.start_y);
-        m.scale *= r;
-        break;
-    }
-    case fnEXTERNALLY_DEFINED_SYMBOL: {
-        auto& m = *static_cast<TExternally_Defined_Symbol_Struct*>(rec);
-        pt(m.start_x, m.start_y);
-        ang(m.rotate_angle);
-        m.scale *= r;
-        break;
-    }
-    case fnLINEAR_DIMENSION: {
-        auto& d = *static_cast<TLinearDim_Struct*>(rec);
-        pt(d.sun_x1, d.sun_y1);
-        pt(d.sun_x2, d.sun_y2);
-        for (TSxfProjLine* p : {&d.ho1, &d.ho2}) {
-            pt(p->x0, p->y0);
-            pt(p->x1, p->y1);
-            pt(p->x2, p->y2);
-        }
-        for (TSxfArrow* a : {&d.arr1, &d.arr2}) {
-            pt(a->x, a->y);
-            a->r *= r;
-        }
-        text(d.text);
-        break;
-    }
-    case fnANGULAR_DIMENSION: {
-        auto& d = *static_cast<TAngularDim_Struct*>(rec);
-        pt(d.cx, d.cy);
-        d.radius *= r;
-        ang(d.angle0);
-        ang(d.angle1);
-        for (TSxfProjLine* p : {&d.ho1, &d.ho2}) {
-            pt(p->x0, p->y0);
-            pt(p->x1, p->y1);
-            pt(p->x2, p->y2);
-        }
-        for (TSxfArrow* a : {&d.arr1, &d.arr2}) {
-            pt(a->x, a->y);
-            a->r *= r;
-        }
-        text(d.text);
-        break;
-    }
-    case fnRADIUS_DIMENSION: {
-        auto& d = *static_cast<TRadiusDim_Struct*>(rec);
-        pt(d.sun_x1, d.sun_y1);
-        pt(d.sun_x2, d.sun_y2);
-        pt(d.arr.x, d.arr.y);
-        d.arr.r *= r;
-        text(d.text);
-        break;
-    }
-    case fnDIAMETER_DIMENSION: {
-        auto& d = *static_cast<TDiameterDim_Struct*>(rec);
-        pt(d.sun_x1, d.sun_y1);
-        pt(d.sun_x2, d.sun_y2);
-        for (TSxfArrow* a : {&d.arr1, &d.arr2}) {
-            pt(a->x, a->y);
-            a->r *= r;
-        }
-        text(d.text);
-        break;
-    }
-    case fnLABEL: {
-        auto& d = *static_cast<TLabel_Struct*>(rec);
-        for (int32_t i = 0; i < d.vertex_number; ++i)
-            pt(d.vertex_x[i], d.vertex_y[i]);
-        d.ter_size *= r;
-        text(d.text);
-        break;
-    }
-    case fnBALLOON: {
-        auto& d = *static_cast<TBalloon_Struct*>(rec);
-        for (int32_t i = 0; i < d.vertex_number; ++i)
-            pt(d.vertex_x[i], d.vertex_y[i]);
-        pt(d.center_x, d.center_y);
-        d.radius *= r;
-        d.ter_size *= r;
-        text(d.text);
-        break;
-    }
-    case fnFILL_AREA_STYLE_HATCHING: {
-        auto& f = *static_cast<TFillArea_Style_Hatching_Struct*>(rec);
-        for (int32_t i = 0; i < std::clamp(f.hatch_number, 0, 4); ++i) {
-            pt(f.hatch_start_x[i], f.hatch_start_y[i]);
-            f.hatch_spacing[i] *= r;
-            ang(f.hatch_angle[i]);
-        }
-        break;
-    }
-    case fnFILL_AREA_STYLE_TILES: {
-        auto& f = *static_cast<TFillArea_Style_Tiles_Struct*>(rec);
-        pt(f.hatch_pattern_x, f.hatch_pattern_y);
-        f.hatch_pattern_vector1 *= r;
-        f.hatch_pattern_vector2 *= r;
-        ang(f.hatch_pattern_vector1_angle);
-        ang(f.hatch_pattern_vector2_angle);
-        ang(f.hatch_pattern_angle);
-        break;
-    }
-    case fnSFIG_LOCATE: {
-        auto& l = *static_cast<TSfigloc_Struct*>(rec);
-        pt(l.x, l.y);
-        ang(l.angle);
-        l.ratio_x *= r;
-        l.ratio_y *= r;
-        break;
-    }
+    case fnLINE:
+        return MoveLine(m, *static_cast<TLine_Struct*>(rec));
+    case fnCIRCLE:
+        return MoveCircle(m, *static_cast<TCircle_Struct*>(rec));
+    case fnARC:
+        return MoveArc(m, *static_cast<TArc_Struct*>(rec));
+    case fnELLIPSE:
+        return MoveEllipse(m, *static_cast<TEllipse_Struct*>(rec));
+    case fnELLIPSE_ARC:
+        return MoveEllipse(m, *static_cast<TEllipse_Arc_Struct*>(rec));
+    case fnPOLYLINE:
+        return MovePoints(m, *static_cast<TPolyline_Struct*>(rec));
+    case fnSPLINE:
+        return MovePoints(m, *static_cast<TSpline_Struct*>(rec));
+    case fnTEXT:
+        return MoveText(m, *static_cast<TText_Struct*>(rec));
+    case fnPOINT_MARKER:
+        return MoveMarker(m, *static_cast<TPoint_Marker_Struct*>(rec));
+    case fnEXTERNALLY_DEFINED_SYMBOL:
+        return MoveSymbol(m, *static_cast<TExternally_Defined_Symbol_Struct*>(rec));
+    case fnLINEAR_DIMENSION:
+        return MoveLinearDimension(m, *static_cast<TLinearDim_Struct*>(rec));
+    case fnANGULAR_DIMENSION:
+        return MoveAngularDimension(m, *static_cast<TAngularDim_Struct*>(rec));
+    case fnRADIUS_DIMENSION:
+        return MoveRadiusDimension(m, *static_cast<TRadiusDim_Struct*>(rec));
+    case fnDIAMETER_DIMENSION:
+        return MoveTwoPointDimension(m, *static_cast<TDiameterDim_Struct*>(rec));
+    case fnLABEL:
+        return MoveLabel(m, *static_cast<TLabel_Struct*>(rec));
+    case fnBALLOON:
+        return MoveBalloon(m, *static_cast<TBalloon_Struct*>(rec));
+    case fnFILL_AREA_STYLE_HATCHING:
+        return MoveHatching(m, *static_cast<TFillArea_Style_Hatching_Struct*>(rec));
+    case fnFILL_AREA_STYLE_TILES:
+        return MoveTiles(m, *static_cast<TFillArea_Style_Tiles_Struct*>(rec));
+    case fnSFIG_LOCATE:
+        return MoveLocate(m, *static_cast<TSfigloc_Struct*>(rec));
     default:
-        break;
+        return;
     }
 }
 

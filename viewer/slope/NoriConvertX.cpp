@@ -110,6 +110,12 @@ private:
                        const TNoriCnvItem& C, bool Reverse);
     bool SetHeiData(int FirstRow, int t, const TNoriCnvItem& P, const TNoriCnvItem& C, int& Flags, double& S1,
                     double& S2, bool& Reverse);
+    // A tier that one head has and the other lacks, or that one head ends
+    // sooner: the rows of the change.
+    struct TTierChange;
+    // A row of the output, where the output has that row.
+    void AddTierItem(int Row, double S1, double D1, double S2, double D2, int kP, int kC,
+                     std::uint8_t Code) const;
 
     TTeskSYU* FSyu;
     TTeskJSF_BLOCK* FJsf;
@@ -267,6 +273,208 @@ int TConverterX::InsertCrossing(int Row, int n, bool FromPrev, bool M, double S,
     return n + 1;
 }
 
+struct TConverterX::TTierChange {
+    const TConverterX& Cv;
+    const int FirstRow, t, kP, kC;
+    const TNoriHead& HP;
+    const TNoriHead& HC;
+    const int nP, nC;
+    const double Sp, Sc, sgn;
+    int& Flags;
+    double& S1;
+    double& S2;
+    bool& Reverse;
+    // The outer foot of the whole slope.
+    TNoriStaPnt F1{}, F2{};
+    // The virtual offsets of tier t at the head with fewer tiers, and its
+    // widths from its start.
+    std::array<double, 7> V{}, Vk{};
+    double startP = 0, startC = 0;
+
+    TTierChange(const TConverterX& x, int firstRow, int tier, int kp, int kc, const TNoriCnvItem& P,
+                const TNoriCnvItem& C, int& flags, double& s1, double& s2, bool& reverse)
+        : Cv(x), FirstRow(firstRow), t(tier), kP(kp), kC(kc), HP(*P.Head), HC(*C.Head), nP(x.Tiers(HP)),
+          nC(x.Tiers(HC)), Sp(P.Sta), Sc(C.Sta), sgn(x.Sgn()), Flags(flags), S1(s1), S2(s2),
+          Reverse(reverse) {
+        F1 = {Sp, DD(HP, std::max(nP - 1, 0), 1)};
+        F2 = {Sc, DD(HC, std::max(nC - 1, 0), 1)};
+        // The virtual position of tier t at the head with fewer tiers.
+        const TNoriHead& A = nP < nC ? HP : HC;
+        const TNoriHead& B = nP < nC ? HC : HP;
+        const int f = std::clamp(std::min(nP, nC) - 1, 0, std::max(t, 0));
+        const double base = DD(A, f, 0);
+        const bool wider = std::fabs(DD(A, f, 6)) > std::fabs(DD(B, f, 6));
+        double sum = 0;
+        for (int i = f; i < t; ++i) {
+            const TNoriData* nw = (wider && i == f) ? Cv.Tier(A, i, B) : Cv.Tier(B, i, A);
+            const TNoriData* kw = Cv.Tier(B, i, A);
+            sum += (nw ? nw->noriW : 0) + (kw ? kw->kodanW : 0);
+        }
+        V[0] = base + sgn * sum;
+        const TNoriData* vt = (wider && f == t) ? Cv.Tier(A, t, B) : Cv.Tier(B, t, A);
+        Vk[1] = vt ? vt->noriW : 0;
+        for (int k = 2; k <= 6; ++k)
+            Vk[k] = Vk[k - 1] + (vt ? vt->KW[k - 2] : 0);
+        for (int k = 1; k <= 6; ++k) {
+            Vk[k] *= sgn;
+            V[k] = V[0] + Vk[k];
+        }
+        startP = t < nP ? DD(HP, t, 0) : V[0];
+        startC = t < nC ? DD(HC, t, 0) : V[0];
+    }
+
+    double DD(const TNoriHead& H, int tier, int k) const { return Cv.DD(H, tier, k); }
+    bool RowOk(int k) const { return FirstRow + k < Cv.FOut->Rows(); }
+    void Item(int k, double s1, double d1, double s2, double d2, std::uint8_t code) const {
+        Cv.AddTierItem(FirstRow + k, s1, d1, s2, d2, kP, kC, code);
+    }
+    double S(double x) const { return Sc == Sp ? startP : nubHDaiked(Sp, startP, Sc, startC, x); }
+    double Cross(const TNoriStaPnt& L1, const TNoriStaPnt& L2, double fallback, bool& ok) const {
+        TNoriStaPnt x;
+        ok = CrossSegments(F1, F2, L1, L2, x);
+        return ok ? x.s : fallback;
+    }
+    // Offsets at a crossing, with the berm shape of another head where asked.
+    double AtCross(double x, int k, const TNoriHead* kwHead, int kwTier) const {
+        if (k == 0)
+            return S(x);
+        if (!kwHead || k == 1)
+            return S(x) + Vk[k];
+        const TNoriData* d = Cv.Tier(*kwHead, kwTier, *kwHead);
+        double acc = Vk[1];
+        for (int j = 2; j <= k; ++j)
+            acc += sgn * (d ? d->KW[j - 2] : 0);
+        return S(x) + acc;
+    }
+    // The crossing of the foot with a line from the previous to the current
+    // head; a crossing at the far end (or none) falls to the near end.
+    double CrossFromPrev(const TNoriStaPnt& L1, const TNoriStaPnt& L2) const {
+        bool ok = false;
+        const double x = Cross(L1, L2, Sp, ok);
+        return !ok || std::fabs(x - Sc) <= kEps8 ? Sp : x;
+    }
+    double CrossFromCurrent(const TNoriStaPnt& L1, const TNoriStaPnt& L2) const {
+        bool ok = false;
+        const double x = Cross(L1, L2, Sc, ok);
+        return !ok || std::fabs(x - Sp) <= kEps8 ? Sc : x;
+    }
+
+    // The previous head has fewer tiers: its last tier runs on virtually to
+    // where the foot crosses, the current head's tier from there.
+    void FewerTiersBefore() const {
+        const double X = CrossFromPrev({Sp, V[6]}, {Sc, DD(HC, t, 6)});
+        const bool first = X > Sp + kEps8;
+        if (first) {
+            Flags |= 0x01;
+            S1 = X;
+            for (int k = 0; k <= 1 && RowOk(k); ++k)
+                Item(k, Sp, DD(HP, t, k), X, AtCross(X, k, nullptr, t), 0);
+        }
+        if (Sc > X + kEps8)
+            for (int k = 0; k <= 6 && RowOk(k); ++k)
+                Item(k, X, AtCross(X, k, first ? nullptr : &HC, t), Sc, DD(HC, t, k), 16);
+    }
+    // The current head has fewer tiers.
+    void FewerTiersAfter() const {
+        const double X = CrossFromCurrent({Sp, DD(HP, t, 6)}, {Sc, V[6]});
+        const bool flag = Sc > X + kEps8;
+        if (flag) {
+            Flags |= 0x02;
+            S1 = X;
+        }
+        if (X > Sp + kEps8)
+            for (int k = 0; k <= 6 && RowOk(k); ++k)
+                Item(k, Sp, DD(HP, t, k), X, AtCross(X, k, flag ? nullptr : &HP, t), 32);
+        if (flag)
+            for (int k = 0; k <= 1 && RowOk(k); ++k)
+                Item(k, X, AtCross(X, k, nullptr, t), Sc, DD(HC, t, k), 0);
+    }
+    // The tier begins at the current head as its last.
+    void LastTierBegins() const {
+        const double X = CrossFromPrev({Sp, V[0]}, {Sc, DD(HC, t, 0)});
+        if (Sc > X + kEps8) {
+            Flags |= 0x10;
+            S1 = X;
+            for (int k = 0; k <= 1 && RowOk(k); ++k)
+                Item(k, X, S(X), Sc, DD(HC, t, k), 1);
+        }
+    }
+    // The tier ends at the previous head, its last.
+    void LastTierEnds() const {
+        const double X = CrossFromCurrent({Sp, DD(HP, t, 0)}, {Sc, V[0]});
+        if (X > Sp + kEps8) {
+            Flags |= 0x20;
+            S1 = X;
+            for (int k = 0; k <= 1 && RowOk(k); ++k)
+                Item(k, Sp, DD(HP, t, k), X, S(X), 2);
+        }
+    }
+    // The crossing found on the plan instead, where the converter searches.
+    void SearchedCrossing(const TNoriHead& H, int k, bool pushDir, double& X2) const {
+        if (!Cv.FSearch)
+            return;
+        TPlanBoundary pb;
+        pb.SetAra(Cv.FSyu, Cv.FJsf, Cv.FOfk, Cv.FPlot);
+        TNoriBoundaryStaList l;
+        if (pb.SearchNearNR(&H, t, k, Cv.Flr, pushDir, Sp, Sc, &l))
+            X2 = l.Sta(0);
+    }
+    // The tier begins at the current head with tiers below it.
+    void InnerTierBegins() const {
+        const double X1 = CrossFromPrev({Sp, V[0]}, {Sc, DD(HC, t, 0)});
+        double X2 = CrossFromPrev({Sp, V[6]}, {Sc, DD(HC, t, 6)});
+        SearchedCrossing(HC, 6, false, X2);
+        Reverse = X1 - X2 > kEps8;
+        std::array<std::pair<double, double>, 3> pr{{{X1, S(X1)}, {X2, S(X2)}, {Sc, DD(HC, t, 0)}}};
+        std::stable_sort(pr.begin(), pr.end(),
+                         [](const auto& a, const auto& b) { return CompareTol6(a.first, b.first) < 0; });
+        const double v1 = Vk[1];
+        if (std::fabs(pr[1].first - pr[0].first) > kEps8) {
+            Flags |= 0x01;
+            S1 = pr[0].first;
+            for (int k = 0; k <= 1 && RowOk(k); ++k)
+                Item(k, pr[0].first, pr[0].second + (Reverse ? v1 : 0), pr[1].first,
+                     pr[1].second + (k == 1 ? v1 : 0), Reverse ? 161 : 1);
+        }
+        if (std::fabs(pr[2].first - pr[1].first) > kEps8) {
+            Flags |= 0x10;
+            (Flags & 0x01 ? S2 : S1) = pr[1].first;
+            for (int k = 0; k <= 6 && RowOk(k); ++k)
+                Item(k, pr[1].first, pr[1].second + (k >= 1 ? Vk[k] : 0), Sc, DD(HC, t, k), 16);
+        }
+    }
+    // The tier ends at the previous head with tiers below it.
+    void InnerTierEnds() const {
+        const double X1 = CrossFromCurrent({Sp, DD(HP, t, 6)}, {Sc, V[6]});
+        double X2 = CrossFromCurrent({Sp, DD(HP, t, 0)}, {Sc, V[0]});
+        SearchedCrossing(HP, 0, true, X2);
+        Reverse = X1 - X2 > kEps8;
+        std::array<std::pair<double, double>, 3> pr{{{Sp, DD(HP, t, 0)}, {X1, S(X1)}, {X2, S(X2)}}};
+        std::stable_sort(pr.begin(), pr.end(),
+                         [](const auto& a, const auto& b) { return CompareTol6(a.first, b.first) < 0; });
+        const double v1 = Vk[1];
+        if (std::fabs(pr[1].first - pr[0].first) > kEps8) {
+            Flags |= 0x02;
+            S1 = pr[1].first;
+            for (int k = 0; k <= 6 && RowOk(k); ++k)
+                Item(k, pr[0].first, DD(HP, t, k), pr[1].first, pr[1].second + (k >= 1 ? Vk[k] : 0), 32);
+        }
+        if (std::fabs(pr[2].first - pr[1].first) > kEps8) {
+            Flags |= 0x20;
+            (Flags & 0x02 ? S2 : S1) = pr[2].first;
+            for (int k = 0; k <= 1 && RowOk(k); ++k)
+                Item(k, pr[1].first, pr[1].second + (k == 1 ? v1 : 0), pr[2].first,
+                     pr[2].second + (Reverse ? v1 : 0), Reverse ? 162 : 2);
+        }
+    }
+};
+
+void TConverterX::AddTierItem(int Row, double S1, double D1, double S2, double D2, int kP, int kC,
+                              std::uint8_t Code) const {
+    if (Row < FOut->Rows())
+        FOut->AddItem(Row, S1, D1, S2, D2, kP, kC, Code);
+}
+
 bool TConverterX::SetHeiData(int FirstRow, int t, const TNoriCnvItem& P, const TNoriCnvItem& C, int& Flags,
                              double& S1, double& S2, bool& Reverse) {
     Flags = 0;
@@ -285,8 +493,6 @@ bool TConverterX::SetHeiData(int FirstRow, int t, const TNoriCnvItem& P, const T
     if (!((kP == kC && (kP == 0 || kP == 1) && Selected(kP)) || (kP != kC && FChangeSeg)))
         return false;
 
-    const double Sp = P.Sta, Sc = C.Sta;
-    const double sgn = Sgn();
     const bool hasP = t < nP, hasC = t < nC;
     int state = 0;
     if (nP != nC && (t >= nP - 1 || t >= nC - 1)) {
@@ -297,195 +503,37 @@ bool TConverterX::SetHeiData(int FirstRow, int t, const TNoriCnvItem& P, const T
         else
             state = nP == t + 1 ? 32 : 34;
     }
-    auto item = [&](int k, double s1, double d1, double s2, double d2, std::uint8_t code) {
-        const int row = FirstRow + k;
-        if (row < FOut->Rows())
-            FOut->AddItem(row, s1, d1, s2, d2, kP, kC, code);
-    };
-    auto rowOk = [&](int k) { return FirstRow + k < FOut->Rows(); };
     if (state == 0) {
+        // Both heads have the tier: its rows from head to head.
         const bool lastTier = t >= nP - 1 || t >= nC - 1;
-        for (int k = 0; k <= 6 && rowOk(k); ++k) {
+        for (int k = 0; k <= 6 && FirstRow + k < FOut->Rows(); ++k) {
             if (k == 2 && lastTier)
                 break;
-            item(k, Sp, DD(HP, t, k), Sc, DD(HC, t, k), 0);
+            AddTierItem(FirstRow + k, P.Sta, DD(HP, t, k), C.Sta, DD(HC, t, k), kP, kC, 0);
         }
         return true;
     }
 
-    // The outer foot of the whole slope.
-    const TNoriStaPnt F1{Sp, DD(HP, std::max(nP - 1, 0), 1)}, F2{Sc, DD(HC, std::max(nC - 1, 0), 1)};
-    // The virtual position of tier t at the head with fewer tiers.
-    const TNoriHead& A = nP < nC ? HP : HC;
-    const TNoriHead& B = nP < nC ? HC : HP;
-    const int f = std::clamp(std::min(nP, nC) - 1, 0, std::max(t, 0));
-    const double base = DD(A, f, 0);
-    const bool wider = std::fabs(DD(A, f, 6)) > std::fabs(DD(B, f, 6));
-    double sum = 0;
-    for (int i = f; i < t; ++i) {
-        const TNoriData* nw = (wider && i == f) ? Tier(A, i, B) : Tier(B, i, A);
-        const TNoriData* kw = Tier(B, i, A);
-        sum += (nw ? nw->noriW : 0) + (kw ? kw->kodanW : 0);
-    }
-    std::array<double, 7> V{};
-    V[0] = base + sgn * sum;
-    const TNoriData* vt = (wider && f == t) ? Tier(A, t, B) : Tier(B, t, A);
-    std::array<double, 7> Vk{};
-    Vk[1] = vt ? vt->noriW : 0;
-    for (int k = 2; k <= 6; ++k)
-        Vk[k] = Vk[k - 1] + (vt ? vt->KW[k - 2] : 0);
-    for (int k = 1; k <= 6; ++k) {
-        Vk[k] *= sgn;
-        V[k] = V[0] + Vk[k];
-    }
-    const double startP = hasP ? DD(HP, t, 0) : V[0];
-    const double startC = hasC ? DD(HC, t, 0) : V[0];
-    auto S = [&](double x) { return Sc == Sp ? startP : nubHDaiked(Sp, startP, Sc, startC, x); };
-    auto cross = [&](const TNoriStaPnt& L1, const TNoriStaPnt& L2, double fallback, bool& ok) {
-        TNoriStaPnt x;
-        ok = CrossSegments(F1, F2, L1, L2, x);
-        return ok ? x.s : fallback;
-    };
-    // Offsets at a crossing, with the berm shape of another head where asked.
-    auto atCross = [&](double x, int k, const TNoriHead* kwHead, int kwTier) {
-        if (k == 0)
-            return S(x);
-        if (!kwHead || k == 1)
-            return S(x) + Vk[k];
-        const TNoriData* d = Tier(*kwHead, kwTier, *kwHead);
-        double acc = Vk[1];
-        for (int j = 2; j <= k; ++j)
-            acc += sgn * (d ? d->KW[j - 2] : 0);
-        return S(x) + acc;
-    };
-
-    bool ok = false;
+    const TTierChange change(*this, FirstRow, t, kP, kC, P, C, Flags, S1, S2, Reverse);
     switch (state) {
-    case 1: {
-        double X = cross({Sp, V[6]}, {Sc, DD(HC, t, 6)}, Sp, ok);
-        if (!ok || std::fabs(X - Sc) <= kEps8)
-            X = Sp;
-        const bool first = X > Sp + kEps8;
-        if (first) {
-            Flags |= 0x01;
-            S1 = X;
-            for (int k = 0; k <= 1 && rowOk(k); ++k)
-                item(k, Sp, DD(HP, t, k), X, atCross(X, k, nullptr, t), 0);
-        }
-        if (Sc > X + kEps8)
-            for (int k = 0; k <= 6 && rowOk(k); ++k)
-                item(k, X, atCross(X, k, first ? nullptr : &HC, t), Sc, DD(HC, t, k), 16);
+    case 1:
+        change.FewerTiersBefore();
         break;
-    }
-    case 2: {
-        double X = cross({Sp, DD(HP, t, 6)}, {Sc, V[6]}, Sc, ok);
-        if (!ok || std::fabs(X - Sp) <= kEps8)
-            X = Sc;
-        const bool flag = Sc > X + kEps8;
-        if (flag) {
-            Flags |= 0x02;
-            S1 = X;
-        }
-        if (X > Sp + kEps8)
-            for (int k = 0; k <= 6 && rowOk(k); ++k)
-                item(k, Sp, DD(HP, t, k), X, atCross(X, k, flag ? nullptr : &HP, t), 32);
-        if (flag)
-            for (int k = 0; k <= 1 && rowOk(k); ++k)
-                item(k, X, atCross(X, k, nullptr, t), Sc, DD(HC, t, k), 0);
+    case 2:
+        change.FewerTiersAfter();
         break;
-    }
-    case 16: {
-        double X = cross({Sp, V[0]}, {Sc, DD(HC, t, 0)}, Sp, ok);
-        if (!ok || std::fabs(X - Sc) <= kEps8)
-            X = Sp;
-        if (Sc > X + kEps8) {
-            Flags |= 0x10;
-            S1 = X;
-            for (int k = 0; k <= 1 && rowOk(k); ++k)
-                item(k, X, S(X), Sc, DD(HC, t, k), 1);
-        }
+    case 16:
+        change.LastTierBegins();
         break;
-    }
-    case 32: {
-        double X = cross({Sp, DD(HP, t, 0)}, {Sc, V[0]}, Sc, ok);
-        if (!ok || std::fabs(X - Sp) <= kEps8)
-            X = Sc;
-        if (X > Sp + kEps8) {
-            Flags |= 0x20;
-            S1 = X;
-            for (int k = 0; k <= 1 && rowOk(k); ++k)
-                item(k, Sp, DD(HP, t, k), X, S(X), 2);
-        }
+    case 32:
+        change.LastTierEnds();
         break;
-    }
-    case 17: {
-        double X1 = cross({Sp, V[0]}, {Sc, DD(HC, t, 0)}, Sp, ok);
-        if (!ok || std::fabs(X1 - Sc) <= kEps8)
-            X1 = Sp;
-        double X2 = cross({Sp, V[6]}, {Sc, DD(HC, t, 6)}, Sp, ok);
-        if (!ok || std::fabs(X2 - Sc) <= kEps8)
-            X2 = Sp;
-        if (FSearch) {
-            TPlanBoundary pb;
-            pb.SetAra(FSyu, FJsf, FOfk, FPlot);
-            TNoriBoundaryStaList l;
-            if (pb.SearchNearNR(&HC, t, 6, Flr, false, Sp, Sc, &l))
-                X2 = l.Sta(0);
-        }
-        Reverse = X1 - X2 > kEps8;
-        std::array<std::pair<double, double>, 3> pr{{{X1, S(X1)}, {X2, S(X2)}, {Sc, DD(HC, t, 0)}}};
-        std::stable_sort(pr.begin(), pr.end(),
-                         [](const auto& a, const auto& b) { return CompareTol6(a.first, b.first) < 0; });
-        const double v1 = Vk[1];
-        if (std::fabs(pr[1].first - pr[0].first) > kEps8) {
-            Flags |= 0x01;
-            S1 = pr[0].first;
-            for (int k = 0; k <= 1 && rowOk(k); ++k)
-                item(k, pr[0].first, pr[0].second + (Reverse ? v1 : 0), pr[1].first,
-                     pr[1].second + (k == 1 ? v1 : 0), Reverse ? 161 : 1);
-        }
-        if (std::fabs(pr[2].first - pr[1].first) > kEps8) {
-            Flags |= 0x10;
-            (Flags & 0x01 ? S2 : S1) = pr[1].first;
-            for (int k = 0; k <= 6 && rowOk(k); ++k)
-                item(k, pr[1].first, pr[1].second + (k >= 1 ? Vk[k] : 0), Sc, DD(HC, t, k), 16);
-        }
+    case 17:
+        change.InnerTierBegins();
         break;
-    }
-    case 34: {
-        double X1 = cross({Sp, DD(HP, t, 6)}, {Sc, V[6]}, Sc, ok);
-        if (!ok || std::fabs(X1 - Sp) <= kEps8)
-            X1 = Sc;
-        double X2 = cross({Sp, DD(HP, t, 0)}, {Sc, V[0]}, Sc, ok);
-        if (!ok || std::fabs(X2 - Sp) <= kEps8)
-            X2 = Sc;
-        if (FSearch) {
-            TPlanBoundary pb;
-            pb.SetAra(FSyu, FJsf, FOfk, FPlot);
-            TNoriBoundaryStaList l;
-            if (pb.SearchNearNR(&HP, t, 0, Flr, true, Sp, Sc, &l))
-                X2 = l.Sta(0);
-        }
-        Reverse = X1 - X2 > kEps8;
-        std::array<std::pair<double, double>, 3> pr{{{Sp, DD(HP, t, 0)}, {X1, S(X1)}, {X2, S(X2)}}};
-        std::stable_sort(pr.begin(), pr.end(),
-                         [](const auto& a, const auto& b) { return CompareTol6(a.first, b.first) < 0; });
-        const double v1 = Vk[1];
-        if (std::fabs(pr[1].first - pr[0].first) > kEps8) {
-            Flags |= 0x02;
-            S1 = pr[1].first;
-            for (int k = 0; k <= 6 && rowOk(k); ++k)
-                item(k, pr[0].first, DD(HP, t, k), pr[1].first, pr[1].second + (k >= 1 ? Vk[k] : 0), 32);
-        }
-        if (std::fabs(pr[2].first - pr[1].first) > kEps8) {
-            Flags |= 0x20;
-            (Flags & 0x02 ? S2 : S1) = pr[2].first;
-            for (int k = 0; k <= 1 && rowOk(k); ++k)
-                item(k, pr[1].first, pr[1].second + (k == 1 ? v1 : 0), pr[2].first,
-                     pr[2].second + (Reverse ? v1 : 0), Reverse ? 162 : 2);
-        }
+    case 34:
+        change.InnerTierEnds();
         break;
-    }
     default:
         break;
     }

@@ -71,6 +71,19 @@ private:
 TDwaSaveDialogForm::TDwaSaveDialogForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("ファイルの一括保存"));
     auto* top = new QVBoxLayout(this);
+    AddFolderRow(top);
+    AddFileGrid(top);
+    AddKindRow(top);
+    AddButtons(top);
+    AddOptionsPanel(top);
+    InstallDialogHooks();
+    ConnectControls();
+    BuildTypeList();
+    resize(sizeHint());
+}
+
+// The output folder: its history and its browse button.
+void TDwaSaveDialogForm::AddFolderRow(QVBoxLayout* top) {
     auto* dirRow = new QHBoxLayout;
     auto* lblDir = new QLabel(QStringLiteral("出力フォルダ(&F)："), this);
     cbxDir = new QComboBox(this);
@@ -84,7 +97,11 @@ TDwaSaveDialogForm::TDwaSaveDialogForm(QWidget* owner) : QDialog(owner) {
     dirRow->addWidget(cbxDir, 1);
     dirRow->addWidget(btnFolderRef);
     top->addLayout(dirRow);
+}
 
+// The files: number, output name and comment, with the pop-up of the
+// output marks.
+void TDwaSaveDialogForm::AddFileGrid(QVBoxLayout* top) {
     ListGrid = new TKelGrid(this);
     ListGrid->setObjectName(QStringLiteral("ListGrid"));
     ListGrid->SetColCount(3);
@@ -130,7 +147,10 @@ TDwaSaveDialogForm::TDwaSaveDialogForm(QWidget* owner) : QDialog(owner) {
         QObject::connect(a, &QAction::triggered, this, [this, mode, sel] { MarkRows(mode, sel); });
     }
     ListGrid->SetPopupMenu(PopupMenu);
+}
 
+// The kind of the files and whether they overwrite files of the same name.
+void TDwaSaveDialogForm::AddKindRow(QVBoxLayout* top) {
     auto* kindRow = new QHBoxLayout;
     auto* lblKind = new QLabel(QStringLiteral("ﾌｧｲﾙの種類(&T)："), this);
     cbxFileExt = new QComboBox(this);
@@ -142,7 +162,9 @@ TDwaSaveDialogForm::TDwaSaveDialogForm(QWidget* owner) : QDialog(owner) {
     kindRow->addWidget(cbxFileExt, 1);
     kindRow->addWidget(chkOverWrite);
     top->addLayout(kindRow);
+}
 
+void TDwaSaveDialogForm::AddButtons(QVBoxLayout* top) {
     auto* buttons = new QHBoxLayout;
     btnOK = new QPushButton(QStringLiteral("保存(&S)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -156,13 +178,19 @@ TDwaSaveDialogForm::TDwaSaveDialogForm(QWidget* owner) : QDialog(owner) {
     buttons->addWidget(btnCancel);
     buttons->addWidget(btnHelp);
     top->addLayout(buttons);
+}
 
-    // The options panel of the save dialogs at the bottom.
+// The options panel of the save dialogs at the bottom.
+void TDwaSaveDialogForm::AddOptionsPanel(QVBoxLayout* top) {
     FForm = new TLuDxfOptForm(nullptr);
     FForm->hide();
     top->addWidget(FForm->pnlDxfOut);
     FForm->pnlDxfOut->show();
+}
 
+// The messages, the folder question and the folder browser as the user
+// meets them.
+void TDwaSaveDialogForm::InstallDialogHooks() {
     ShowError = [this](const QString& text) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), text, QMessageBox::Ok, this);
         box.exec();
@@ -179,6 +207,9 @@ TDwaSaveDialogForm::TDwaSaveDialogForm(QWidget* owner) : QDialog(owner) {
         dlg.Owner = this;
         return dlg.Execute() ? Q(dlg.Path) : QString();
     };
+}
+
+void TDwaSaveDialogForm::ConnectControls() {
     QObject::connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     QObject::connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     QObject::connect(btnHelp, &QPushButton::clicked, this, [this] {
@@ -194,8 +225,6 @@ TDwaSaveDialogForm::TDwaSaveDialogForm(QWidget* owner) : QDialog(owner) {
                      [this](const QString& t) { FOutDir = t.toStdString(); });
     QObject::connect(chkOverWrite, &QCheckBox::toggled, this, [this](bool on) { FOverWrite = on; });
     QObject::connect(cbxFileExt, &QComboBox::currentIndexChanged, this, [this](int) { TypeChanged(); });
-    BuildTypeList();
-    resize(sizeHint());
 }
 
 TDwaSaveDialogForm::~TDwaSaveDialogForm() {

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QMenu;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kel {
 
@@ -82,6 +83,13 @@ public:
     void MarkRows(int mode, bool selection);
 
 private:
+    void AddFolderRow(QVBoxLayout* top);
+    void AddFileGrid(QVBoxLayout* top);
+    void AddKindRow(QVBoxLayout* top);
+    void AddButtons(QVBoxLayout* top);
+    void AddOptionsPanel(QVBoxLayout* top);
+    void InstallDialogHooks();
+    void ConnectControls();
     void BuildTypeList();
     void TypeChanged();
     void FillGrid();

@@ -323,109 +323,129 @@ void TKelAD97Form::Select(QTreeWidgetItem* item) {
         return; // route nodes, their children and placeholders
     switch (kind) {
     case kPlot:
-        SetColumns("項目,値");
-        ShapeView->setRowCount(2);
-        ShapeView->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Dovコメント")));
-        ShapeView->setItem(0, 1, new QTableWidgetItem(A(lpPlot->lpTitle, 80)));
-        ShapeView->setItem(1, 0, new QTableWidgetItem(QStringLiteral("ラスタを含むか")));
-        ShapeView->setItem(
-            1, 1, new QTableWidgetItem(lpPlot->flRst ? QStringLiteral("含む") : QStringLiteral("含まない")));
+        ShowDrawingRows();
         break;
-    case kLayer: {
-        SetColumns("No.,名称,色,線種,表示,点群,分類コード");
-        for (int32_t i = 0; i < kLayerCount; ++i) {
-            const TSetLayer* l = lpPlot->lpLayer[i];
-            if (!IsTableRecord(l))
-                continue;
-            const int r = ShapeView->rowCount();
-            ShapeView->insertRow(r);
-            const QString cells[] = {QString::number(i),          A(l->szName, sizeof l->szName),
-                                     QString::number(l->nColor),  QString::number(l->nLineNo),
-                                     Mark(l->bVisible != 0),      Mark(l->bPointCloud != 0),
-                                     QString::number(l->nClassID)};
-            for (int c = 0; c < 7; ++c)
-                ShapeView->setItem(r, c, new QTableWidgetItem(cells[c]));
-        }
+    case kLayer:
+        ShowLayerRows();
         break;
-    }
-    case kTextStyle: {
-        SetColumns("No.,フォント名,高さ,幅,縦横比");
-        for (int32_t i = 0; i < kStyleCount; ++i) {
-            const TSetText* t = lpPlot->lpText[i];
-            if (!IsTableRecord(t))
-                continue;
-            const int r = ShapeView->rowCount();
-            ShapeView->insertRow(r);
-            char h[32], w[32], a[32] = "";
-            std::snprintf(h, sizeof h, "%.5f", double(t->fHeight));
-            std::snprintf(w, sizeof w, "%.5f", double(t->fWidth));
-            if (t->fHeight > 0)
-                std::snprintf(a, sizeof a, "%.5f", double(t->fWidth) / double(t->fHeight));
-            const QString cells[] = {QString::number(t->nNo), A(t->szName, sizeof t->szName), h, w, a};
-            for (int c = 0; c < 5; ++c)
-                ShapeView->setItem(r, c, new QTableWidgetItem(cells[c]));
-        }
+    case kTextStyle:
+        ShowTextStyleRows();
         break;
-    }
-    case kBlock: {
-        SetColumns("No.,ブロック名,表示,SXF,モード,原点情報,Clip,Clip範囲,移動可能,親ブロック,SingleMove,"
-                   "SFigNames, nStateFlg");
-        for (TBlock* b = lpPlot->lpTopBlock; b; b = b->lpNext)
-            FBlockRows.push_back(b);
-        ShapeView->setRowCount(int(FBlockRows.size()));
-        for (int r = 0; r < int(FBlockRows.size()); ++r) {
-            TBlock* b = FBlockRows[size_t(r)];
-            char flg[16];
-            std::snprintf(flg, sizeof flg, "%08X", unsigned(b->nStateFlg));
-            const QString cells[] = {
-                QString::number(b->nBlock),
-                A(b->szName, sizeof b->szName),
-                brelBlockVisible(lpPlot, b) ? QStringLiteral("ON") : QStringLiteral("OFF"),
-                QString::number(brelBlockSxfState(b)),
-                b->nSpMode != 0 ? (b->nPlotMode == 0   ? QStringLiteral("原点指定(土木)")
-                                   : b->nPlotMode == 1 ? QStringLiteral("原点指定(数学)")
-                                                       : QStringLiteral("??"))
-                                : (b->nPlotMode == 0   ? QStringLiteral("実座標")
-                                   : b->nPlotMode == 1 ? QStringLiteral("mm座標")
-                                                       : QStringLiteral("??")),
-                b->nSpMode != 0 ? QString() : QStringLiteral("なし"),
-                b->nClpMode == 0   ? QStringLiteral("なし")
-                : b->nClpMode == 1 ? QStringLiteral("mm座標")
-                                   : QStringLiteral("実座標"),
-                b->nClpMode == 0 ? QStringLiteral("なし")
-                                 : Fmt("%.5f,%.5f, %.5f,%.5f", b->dClpRect[0].dX, b->dClpRect[0].dY,
-                                       b->dClpRect[1].dX, b->dClpRect[1].dY),
-                b->bMoveBlock ? QStringLiteral("可") : QStringLiteral("不可"),
-                b->bMoveBlock ? QString::number(b->ParentBlock) : QStringLiteral("-"),
-                b->bSingleMove ? QStringLiteral("True") : QStringLiteral("False"),
-                QString(),
-                QString::fromLatin1(flg)};
-            for (int c = 0; c < 13; ++c)
-                ShapeView->setItem(r, c, new QTableWidgetItem(cells[c]));
-        }
-        ShapeView->setProperty("popup", true);
+    case kBlock:
+        ShowBlockRows();
         break;
-    }
     case kOneBlock:
-    case kFigureKind: {
-        TBlock* b = kind == kOneBlock
-                        ? reinterpret_cast<TBlock*>(item->data(0, kDataRole).value<quintptr>())
-                        : reinterpret_cast<TBlock*>(item->parent()->data(0, kDataRole).value<quintptr>());
-        const auto type = uint32_t(item->data(0, kDataRole).value<quintptr>());
-        std::vector<THeader*> rows;
-        for (int pass = 0; pass < 2; ++pass)
-            for (THeader* h = b->lpTop; h; h = h->lpNext)
-                if ((kind == kOneBlock || h->nType == type) && ((h->nAlign != 0) == (pass == 0)))
-                    rows.push_back(h);
-        if (kind == kFigureKind && rows.empty())
-            item->setText(0, QStringLiteral("[空]"));
-        FillFigureRows(rows);
-        ShapeView->setProperty("popup", true);
+    case kFigureKind:
+        ShowFigureRows(item, kind);
         break;
-    }
     default:
         break;
     }
+}
+
+// The drawing's comment and whether it holds rasters.
+void TKelAD97Form::ShowDrawingRows() {
+    SetColumns("項目,値");
+    ShapeView->setRowCount(2);
+    ShapeView->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Dovコメント")));
+    ShapeView->setItem(0, 1, new QTableWidgetItem(A(lpPlot->lpTitle, 80)));
+    ShapeView->setItem(1, 0, new QTableWidgetItem(QStringLiteral("ラスタを含むか")));
+    ShapeView->setItem(
+        1, 1, new QTableWidgetItem(lpPlot->flRst ? QStringLiteral("含む") : QStringLiteral("含まない")));
+}
+
+void TKelAD97Form::ShowLayerRows() {
+    SetColumns("No.,名称,色,線種,表示,点群,分類コード");
+    for (int32_t i = 0; i < kLayerCount; ++i) {
+        const TSetLayer* l = lpPlot->lpLayer[i];
+        if (!IsTableRecord(l))
+            continue;
+        const int r = ShapeView->rowCount();
+        ShapeView->insertRow(r);
+        const QString cells[] = {QString::number(i),          A(l->szName, sizeof l->szName),
+                                 QString::number(l->nColor),  QString::number(l->nLineNo),
+                                 Mark(l->bVisible != 0),      Mark(l->bPointCloud != 0),
+                                 QString::number(l->nClassID)};
+        for (int c = 0; c < 7; ++c)
+            ShapeView->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
+void TKelAD97Form::ShowTextStyleRows() {
+    SetColumns("No.,フォント名,高さ,幅,縦横比");
+    for (int32_t i = 0; i < kStyleCount; ++i) {
+        const TSetText* t = lpPlot->lpText[i];
+        if (!IsTableRecord(t))
+            continue;
+        const int r = ShapeView->rowCount();
+        ShapeView->insertRow(r);
+        char h[32], w[32], a[32] = "";
+        std::snprintf(h, sizeof h, "%.5f", double(t->fHeight));
+        std::snprintf(w, sizeof w, "%.5f", double(t->fWidth));
+        if (t->fHeight > 0)
+            std::snprintf(a, sizeof a, "%.5f", double(t->fWidth) / double(t->fHeight));
+        const QString cells[] = {QString::number(t->nNo), A(t->szName, sizeof t->szName), h, w, a};
+        for (int c = 0; c < 5; ++c)
+            ShapeView->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
+// The blocks, a row each with its modes, clip and movement.
+void TKelAD97Form::ShowBlockRows() {
+    SetColumns("No.,ブロック名,表示,SXF,モード,原点情報,Clip,Clip範囲,移動可能,親ブロック,SingleMove,"
+               "SFigNames, nStateFlg");
+    for (TBlock* b = lpPlot->lpTopBlock; b; b = b->lpNext)
+        FBlockRows.push_back(b);
+    ShapeView->setRowCount(int(FBlockRows.size()));
+    for (int r = 0; r < int(FBlockRows.size()); ++r) {
+        TBlock* b = FBlockRows[size_t(r)];
+        char flg[16];
+        std::snprintf(flg, sizeof flg, "%08X", unsigned(b->nStateFlg));
+        const QString cells[] = {QString::number(b->nBlock),
+                                 A(b->szName, sizeof b->szName),
+                                 brelBlockVisible(lpPlot, b) ? QStringLiteral("ON") : QStringLiteral("OFF"),
+                                 QString::number(brelBlockSxfState(b)),
+                                 b->nSpMode != 0 ? (b->nPlotMode == 0 ? QStringLiteral("原点指定(土木)")
+                                                    : b->nPlotMode == 1 ? QStringLiteral("原点指定(数学)")
+                                                                        : QStringLiteral("??"))
+                                                 : (b->nPlotMode == 0   ? QStringLiteral("実座標")
+                                                    : b->nPlotMode == 1 ? QStringLiteral("mm座標")
+                                                                        : QStringLiteral("??")),
+                                 b->nSpMode != 0 ? QString() : QStringLiteral("なし"),
+                                 b->nClpMode == 0   ? QStringLiteral("なし")
+                                 : b->nClpMode == 1 ? QStringLiteral("mm座標")
+                                                    : QStringLiteral("実座標"),
+                                 b->nClpMode == 0
+                                     ? QStringLiteral("なし")
+                                     : Fmt("%.5f,%.5f, %.5f,%.5f", b->dClpRect[0].dX, b->dClpRect[0].dY,
+                                           b->dClpRect[1].dX, b->dClpRect[1].dY),
+                                 b->bMoveBlock ? QStringLiteral("可") : QStringLiteral("不可"),
+                                 b->bMoveBlock ? QString::number(b->ParentBlock) : QStringLiteral("-"),
+                                 b->bSingleMove ? QStringLiteral("True") : QStringLiteral("False"),
+                                 QString(),
+                                 QString::fromLatin1(flg)};
+        for (int c = 0; c < 13; ++c)
+            ShapeView->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    ShapeView->setProperty("popup", true);
+}
+
+// The figures of a block, or of one kind in it: those of a given alignment
+// first.
+void TKelAD97Form::ShowFigureRows(QTreeWidgetItem* item, int kind) {
+    TBlock* b = kind == kOneBlock
+                    ? reinterpret_cast<TBlock*>(item->data(0, kDataRole).value<quintptr>())
+                    : reinterpret_cast<TBlock*>(item->parent()->data(0, kDataRole).value<quintptr>());
+    const auto type = uint32_t(item->data(0, kDataRole).value<quintptr>());
+    std::vector<THeader*> rows;
+    for (int pass = 0; pass < 2; ++pass)
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            if ((kind == kOneBlock || h->nType == type) && ((h->nAlign != 0) == (pass == 0)))
+                rows.push_back(h);
+    if (kind == kFigureKind && rows.empty())
+        item->setText(0, QStringLiteral("[空]"));
+    FillFigureRows(rows);
+    ShapeView->setProperty("popup", true);
 }
 
 void TKelAD97Form::SetRowVisible(bool visible) {

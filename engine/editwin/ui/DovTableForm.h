@@ -72,6 +72,11 @@ private:
     void BuildTree();
     void Expand(QTreeWidgetItem* item);
     void Select(QTreeWidgetItem* item);
+    void ShowDrawingRows();
+    void ShowLayerRows();
+    void ShowTextStyleRows();
+    void ShowBlockRows();
+    void ShowFigureRows(QTreeWidgetItem* item, int kind);
     void SetColumns(const char* header);
     void FillFigureRows(const std::vector<THeader*>& rows);
     void ColorDown();

@@ -71,56 +71,66 @@ void InstallCommandMessageBoxes() {
         };
 }
 
-void ConnectEditCommands(TKelAD00Form& f) {
-    InstallCommandMessageBoxes();
+namespace {
+
+// The undo and redo items and buttons follow the history; clearing it is
+// on while it holds anything.
+void UpdateUndoItems(TKelAD00Form& f) {
+    TUndoManager* u = f.Model().GetUndoList();
+    const bool shown = f.Item("itmUndo") && f.Item("itmUndo")->isVisible();
+    const bool canUndo = shown && u->CanUndo(), canRedo = shown && u->CanRedo();
+    f.Item("itmUndo")->setEnabled(canUndo);
+    f.Item("itmRedo")->setEnabled(canRedo);
+    // A tool-bar button follows the enabled state of its bar action.
+    for (const auto& [name, on] : {std::pair{"sbnUndo", canUndo}, std::pair{"sbnRedo", canRedo}}) {
+        if (auto* holder = f.findChild<QAction*>(QString::fromLatin1(name) + QStringLiteral("_holder")))
+            holder->setEnabled(on);
+        if (QToolButton* b = f.Button(name))
+            b->setEnabled(on);
+    }
+    if (QAction* a = f.Item("itmClearUndoMemory"))
+        a->setEnabled(u->Count() > 0);
+}
+
+// The item's command: fn runs when the item is triggered.
+template <class Fn> void OnItem(TKelAD00Form& f, const char* item, Fn fn) {
+    if (QAction* a = f.Item(item))
+        QObject::connect(a, &QAction::triggered, &f, fn);
+}
+
+// The commands of the menu items that run at once, the window updated after.
+void ConnectCommandItems(TKelAD00Form& f) {
     TEditWindow& m = f.Model();
-    auto update = [&f, &m] {
-        TUndoManager* u = m.GetUndoList();
-        const bool shown = f.Item("itmUndo") && f.Item("itmUndo")->isVisible();
-        const bool canUndo = shown && u->CanUndo(), canRedo = shown && u->CanRedo();
-        f.Item("itmUndo")->setEnabled(canUndo);
-        f.Item("itmRedo")->setEnabled(canRedo);
-        // A tool-bar button follows the enabled state of its bar action.
-        for (const auto& [name, on] : {std::pair{"sbnUndo", canUndo}, std::pair{"sbnRedo", canRedo}}) {
-            if (auto* holder = f.findChild<QAction*>(QString::fromLatin1(name) + QStringLiteral("_holder")))
-                holder->setEnabled(on);
-            if (QToolButton* b = f.Button(name))
-                b->setEnabled(on);
-        }
-        if (QAction* a = f.Item("itmClearUndoMemory"))
-            a->setEnabled(u->Count() > 0);
-    };
-    m.GetUndoList()->OnUpdateUndo = [update](TUndoManager*) { update(); };
-    auto after = [&f, update] {
-        update();
+    auto after = [&f] {
+        UpdateUndoItems(f);
         f.update();
     };
-    auto on = [&f](const char* item, auto fn) {
-        if (QAction* a = f.Item(item))
-            QObject::connect(a, &QAction::triggered, &f, fn);
-    };
-    on("itmUndo", [&m, after] { m.UndoCommand(), after(); });
-    on("itmRedo", [&m, after] { m.RedoCommand(), after(); });
-    on("itmClearUndoMemory", [&m, after] { m.ClearUndoMemory(), after(); });
-    on("itmRemoveDup", [&m, after] { m.RemoveDuplicates(), after(); });
-    on("itmDimInsideAll", [&m, after] { m.DimInsideAll(), after(); });
-    on("itmToukaku", [&m, after] { m.ProjectSouthWest(false), m.AllRedraw(), after(); });
-    on("N23", [&m, after] { m.ProjectSouthWest(true), m.AllRedraw(), after(); });
-    on("N1", [&m] { LayerCheck(m); });
-    on("itmDelPhoto", [&m, after] { RemovePhotos(m), after(); });
+    OnItem(f, "itmUndo", [&m, after] { m.UndoCommand(), after(); });
+    OnItem(f, "itmRedo", [&m, after] { m.RedoCommand(), after(); });
+    OnItem(f, "itmClearUndoMemory", [&m, after] { m.ClearUndoMemory(), after(); });
+    OnItem(f, "itmRemoveDup", [&m, after] { m.RemoveDuplicates(), after(); });
+    OnItem(f, "itmDimInsideAll", [&m, after] { m.DimInsideAll(), after(); });
+    OnItem(f, "itmToukaku", [&m, after] { m.ProjectSouthWest(false), m.AllRedraw(), after(); });
+    OnItem(f, "N23", [&m, after] { m.ProjectSouthWest(true), m.AllRedraw(), after(); });
+    OnItem(f, "N1", [&m] { LayerCheck(m); });
+    OnItem(f, "itmDelPhoto", [&m, after] { RemovePhotos(m), after(); });
     if (QToolButton* b = f.Button("btnDelPhoto"))
         QObject::connect(b, &QToolButton::clicked, &f, [&m, after] { RemovePhotos(m), after(); });
-    on("itmHeadList", [&f, &m] { brelShowDovTable(m.GetPlotCtl(), &f); });
-    on("itmMakeTIN", [&m, after] { MakeTinCommand(m), after(); });
-    on("itmOffsetCopyTin", [&m, after] { OffsetCopyTinCommand(m), after(); });
-    on("itmDelTin", [&m, after] { DeleteTinCommand(m), after(); });
-    on("itmMakeContour", [&m, after] { MakeContourCommand(m), after(); });
-    on("itmDelContour", [&m, after] { DeleteContourCommand(m), after(); });
-    on("itmZero_CalcHeight", [&m, after] { CalcHeights(m, THeightCalcKind::Zero), after(); });
-    on("itmQmb_CalcHeight", [&m, after] { CalcHeights(m, THeightCalcKind::Qmb), after(); });
-    on("itmZero_RefHeightText", [&m, after] { RefHeightFromTexts(m), after(); });
-    on("itmPolyOpt", [&m, after] { PolyOptCommand(m), after(); });
-    on("itmMarkInputed", [&m, after] { MarkInputed(m), after(); });
+    OnItem(f, "itmHeadList", [&f, &m] { brelShowDovTable(m.GetPlotCtl(), &f); });
+    OnItem(f, "itmMakeTIN", [&m, after] { MakeTinCommand(m), after(); });
+    OnItem(f, "itmOffsetCopyTin", [&m, after] { OffsetCopyTinCommand(m), after(); });
+    OnItem(f, "itmDelTin", [&m, after] { DeleteTinCommand(m), after(); });
+    OnItem(f, "itmMakeContour", [&m, after] { MakeContourCommand(m), after(); });
+    OnItem(f, "itmDelContour", [&m, after] { DeleteContourCommand(m), after(); });
+    OnItem(f, "itmZero_CalcHeight", [&m, after] { CalcHeights(m, THeightCalcKind::Zero), after(); });
+    OnItem(f, "itmQmb_CalcHeight", [&m, after] { CalcHeights(m, THeightCalcKind::Qmb), after(); });
+    OnItem(f, "itmZero_RefHeightText", [&m, after] { RefHeightFromTexts(m), after(); });
+    OnItem(f, "itmPolyOpt", [&m, after] { PolyOptCommand(m), after(); });
+    OnItem(f, "itmMarkInputed", [&m, after] { MarkInputed(m), after(); });
+}
+
+void ConnectDisplaySwitches(TKelAD00Form& f) {
+    TEditWindow& m = f.Model();
     // The display switches: the button's state goes into the drawing's show
     // bit and the popup item's check; the item inverts its check and then
     // clicks the button.
@@ -144,7 +154,12 @@ void ConnectEditCommands(TKelAD00Form& f) {
             b->click();
         });
     }
-    on("itmSetLayer", [&f, &m] {
+}
+
+// The set-up dialogs: layers, figure visibility and the surface's line styles.
+void ConnectSetupDialogs(TKelAD00Form& f) {
+    TEditWindow& m = f.Model();
+    OnItem(f, "itmSetLayer", [&f, &m] {
         auto* dlg = FindForm<TKelAD01Form>(f);
         if (!dlg)
             dlg = new TKelAD01Form(m, &f, [&m] {
@@ -160,7 +175,7 @@ void ConnectEditCommands(TKelAD00Form& f) {
         dlg->show();
         dlg->raise();
     });
-    on("itmFigVisible", [&f, &m] {
+    OnItem(f, "itmFigVisible", [&f, &m] {
         m.ToolMgr().AllCancel();
         m.AllRedraw();
         auto* dlg = FindForm<TKelAD03Form>(f);
@@ -183,7 +198,7 @@ void ConnectEditCommands(TKelAD00Form& f) {
         dlg->UpdateInsideBlock();
         dlg->exec();
     });
-    on("itmLuLineStyle", [&f, &m] {
+    OnItem(f, "itmLuLineStyle", [&f, &m] {
         m.ToolMgr().AllCancel();
         m.AllRedraw();
         TLuLSetupForm dlg(&f);
@@ -197,14 +212,10 @@ void ConnectEditCommands(TKelAD00Form& f) {
         if (TLuxFile* lux = m.GetLux())
             lux->LineStyles().GetRegLuLStyle();
     });
-    // The buttons click their menu items.
-    for (const auto& [button, item] : {std::pair{"sbnUndo", "itmUndo"}, std::pair{"sbnRedo", "itmRedo"}})
-        if (QToolButton* b = f.Button(button))
-            QObject::connect(b, &QToolButton::clicked, &f, [&f, name = item] { f.Item(name)->trigger(); });
-    if (QAction* a = f.Item("itmDimAll"))
-        a->setVisible(true);
-    if (QAction* a = f.Item("itmDimInsideAll"))
-        a->setEnabled(true);
+}
+
+void ConnectMenuOpening(TKelAD00Form& f) {
+    TEditWindow& m = f.Model();
     // Opening the menus: without a page their commands are off. The edit
     // menu then follows the history (the style may have shown or hidden its
     // items meanwhile) and the photo deletion the drawing's rasters.
@@ -214,12 +225,12 @@ void ConnectEditCommands(TKelAD00Form& f) {
                 a->setEnabled(on);
     };
     if (QMenu* edit = f.Menu("itmEdit"))
-        QObject::connect(edit, &QMenu::aboutToShow, &f, [&m, edit, enableAll, update, &f] {
+        QObject::connect(edit, &QMenu::aboutToShow, &f, [&m, edit, enableAll, &f] {
             const bool pages = m.ListNN() > 0;
             enableAll(edit, pages);
             if (!pages)
                 return;
-            update();
+            UpdateUndoItems(f);
             if (QAction* a = f.Item("itmDelPhoto")) {
                 bool raster = false;
                 for (TBlock* b = m.GetPlotCtl() ? m.GetPlotCtl()->lpTopBlock : nullptr; b && !raster;
@@ -251,8 +262,28 @@ void ConnectEditCommands(TKelAD00Form& f) {
                 if (QAction* a = f.Item(n))
                     a->setEnabled(m.ListNN() > 0);
         });
-    QObject::connect(f.Item("itmUndo"), &QAction::visibleChanged, &f, update);
-    update();
+}
+
+} // namespace
+
+void ConnectEditCommands(TKelAD00Form& f) {
+    InstallCommandMessageBoxes();
+    TEditWindow& m = f.Model();
+    m.GetUndoList()->OnUpdateUndo = [&f](TUndoManager*) { UpdateUndoItems(f); };
+    ConnectCommandItems(f);
+    ConnectDisplaySwitches(f);
+    ConnectSetupDialogs(f);
+    // The buttons click their menu items.
+    for (const auto& [button, item] : {std::pair{"sbnUndo", "itmUndo"}, std::pair{"sbnRedo", "itmRedo"}})
+        if (QToolButton* b = f.Button(button))
+            QObject::connect(b, &QToolButton::clicked, &f, [&f, name = item] { f.Item(name)->trigger(); });
+    if (QAction* a = f.Item("itmDimAll"))
+        a->setVisible(true);
+    if (QAction* a = f.Item("itmDimInsideAll"))
+        a->setEnabled(true);
+    ConnectMenuOpening(f);
+    QObject::connect(f.Item("itmUndo"), &QAction::visibleChanged, &f, [&f] { UpdateUndoItems(f); });
+    UpdateUndoItems(f);
 }
 
 } // namespace kel

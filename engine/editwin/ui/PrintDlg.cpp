@@ -117,27 +117,23 @@ std::function<void(QWidget*, const QString&)>& PrintErrorHook() {
     return hook;
 }
 
-// ---------------------------------------------------------------------------
-// The dialog
+namespace {
 
-TBrelPrintDlg::TBrelPrintDlg(QWidget* parent) : QDialog(parent) {
-    setObjectName("BrelPrintDlg");
-    setWindowTitle(QStringLiteral("印刷"));
-    FTitle = windowTitle();
-    auto* root = new QVBoxLayout(this);
-
-    auto* printerBox = new QGroupBox(QStringLiteral("プリンタ"), this);
+// The printer: its list, its set-up button and the lines on its kind,
+// port, state and comment.
+void AddPrinterBox(TBrelPrintDlg& d, QVBoxLayout* root) {
+    auto* printerBox = new QGroupBox(QStringLiteral("プリンタ"), &d);
     auto* pg = new QGridLayout(printerBox);
-    cbxPrinterList = new QComboBox(printerBox);
-    cbxPrinterList->setObjectName("cbxPrinterList");
-    cbxPrinterList->setToolTip(QStringLiteral("出力先プリンタを選択"));
-    btnPrinterSetup = new QPushButton(QStringLiteral("プロパティ(&S)"), printerBox);
-    btnPrinterSetup->setObjectName("btnPrinterSetup");
-    btnPrinterSetup->setToolTip(QStringLiteral("プリンタの設定を変更"));
-    pg->addWidget(cbxPrinterList, 0, 0, 1, 2);
-    pg->addWidget(btnPrinterSetup, 0, 2);
+    d.cbxPrinterList = new QComboBox(printerBox);
+    d.cbxPrinterList->setObjectName("cbxPrinterList");
+    d.cbxPrinterList->setToolTip(QStringLiteral("出力先プリンタを選択"));
+    d.btnPrinterSetup = new QPushButton(QStringLiteral("プロパティ(&S)"), printerBox);
+    d.btnPrinterSetup->setObjectName("btnPrinterSetup");
+    d.btnPrinterSetup->setToolTip(QStringLiteral("プリンタの設定を変更"));
+    pg->addWidget(d.cbxPrinterList, 0, 0, 1, 2);
+    pg->addWidget(d.btnPrinterSetup, 0, 2);
     const char* labels[4] = {"種類：", "接続先：", "状態：", "説明："};
-    QLabel** values[4] = {&lblAlign, &lblPort, &lblState, &lblComment};
+    QLabel** values[4] = {&d.lblAlign, &d.lblPort, &d.lblState, &d.lblComment};
     const char* names[4] = {"lblAlign", "lblPort", "lblState", "lblComment"};
     for (int i = 0; i < 4; ++i) {
         pg->addWidget(new QLabel(QString::fromUtf8(labels[i]), printerBox), i + 1, 0);
@@ -146,105 +142,140 @@ TBrelPrintDlg::TBrelPrintDlg(QWidget* parent) : QDialog(parent) {
         pg->addWidget(*values[i], i + 1, 1, 1, 2);
     }
     root->addWidget(printerBox);
+}
 
-    auto* orientBox = new QGroupBox(QStringLiteral("印刷の向き"), this);
+// The orientation: the sheet's picture, portrait and landscape, and the
+// (hidden) choice to follow the document's paper.
+void AddOrientationBox(TBrelPrintDlg& d, QVBoxLayout* root) {
+    auto* orientBox = new QGroupBox(QStringLiteral("印刷の向き"), &d);
     auto* og = new QHBoxLayout(orientBox);
-    imgPaper = new QLabel(orientBox);
-    imgPaper->setObjectName("imgPaper");
-    rbtnV = new QRadioButton(QStringLiteral("縦(&O)"), orientBox);
-    rbtnV->setObjectName("rbtnV");
-    rbtnH = new QRadioButton(QStringLiteral("横(&L)"), orientBox);
-    rbtnH->setObjectName("rbtnH");
-    og->addWidget(imgPaper);
-    og->addWidget(rbtnV);
-    og->addWidget(rbtnH);
+    d.imgPaper = new QLabel(orientBox);
+    d.imgPaper->setObjectName("imgPaper");
+    d.rbtnV = new QRadioButton(QStringLiteral("縦(&O)"), orientBox);
+    d.rbtnV->setObjectName("rbtnV");
+    d.rbtnH = new QRadioButton(QStringLiteral("横(&L)"), orientBox);
+    d.rbtnH->setObjectName("rbtnH");
+    og->addWidget(d.imgPaper);
+    og->addWidget(d.rbtnV);
+    og->addWidget(d.rbtnH);
     root->addWidget(orientBox);
-    chkAutoPaper = new QCheckBox(QStringLiteral("用紙サイズ/向きをドキュメントに合わせて変更(&H)"), this);
-    chkAutoPaper->setObjectName("chkAutoPaper");
-    chkAutoPaper->setVisible(false);
-    root->addWidget(chkAutoPaper);
+    d.chkAutoPaper = new QCheckBox(QStringLiteral("用紙サイズ/向きをドキュメントに合わせて変更(&H)"), &d);
+    d.chkAutoPaper->setObjectName("chkAutoPaper");
+    d.chkAutoPaper->setVisible(false);
+    root->addWidget(d.chkAutoPaper);
+}
 
-    auto* rangeBox = new QGroupBox(QStringLiteral("印刷範囲"), this);
+// The range: all, chosen or current pages, the page list with its popup and
+// the largest paper of the chosen pages.
+void AddRangeBox(TBrelPrintDlg& d, QVBoxLayout* root) {
+    auto* rangeBox = new QGroupBox(QStringLiteral("印刷範囲"), &d);
     auto* rg = new QVBoxLayout(rangeBox);
-    rbnAll = new QRadioButton(QStringLiteral("すべての図面(&A)"), rangeBox);
-    rbnAll->setObjectName("rbnAll");
-    rbnSele = new QRadioButton(QStringLiteral("選択した図面(&E)"), rangeBox);
-    rbnSele->setObjectName("rbnSele");
-    rbnDef = new QRadioButton(QStringLiteral("現在の図面(&C)"), rangeBox);
-    rbnDef->setObjectName("rbnDef");
-    lstZumen = new QListWidget(rangeBox);
-    lstZumen->setObjectName("lstZumen");
-    lstZumen->setContextMenuPolicy(Qt::CustomContextMenu);
-    ListPopup = new QMenu(this);
-    ListPopup->setObjectName("ListPopup");
+    d.rbnAll = new QRadioButton(QStringLiteral("すべての図面(&A)"), rangeBox);
+    d.rbnAll->setObjectName("rbnAll");
+    d.rbnSele = new QRadioButton(QStringLiteral("選択した図面(&E)"), rangeBox);
+    d.rbnSele->setObjectName("rbnSele");
+    d.rbnDef = new QRadioButton(QStringLiteral("現在の図面(&C)"), rangeBox);
+    d.rbnDef->setObjectName("rbnDef");
+    d.lstZumen = new QListWidget(rangeBox);
+    d.lstZumen->setObjectName("lstZumen");
+    d.lstZumen->setContextMenuPolicy(Qt::CustomContextMenu);
+    d.ListPopup = new QMenu(&d);
+    d.ListPopup->setObjectName("ListPopup");
     for (const auto& [text, tag] :
          {std::pair{"すべて選択", 1}, std::pair{"すべて選択解除", 2}, std::pair{"選択反転", 3}}) {
-        QAction* a = ListPopup->addAction(QString::fromUtf8(text));
+        QAction* a = d.ListPopup->addAction(QString::fromUtf8(text));
         a->setData(tag);
-        connect(a, &QAction::triggered, this, [this, tag = tag] { ListPopupAction(tag); });
+        QObject::connect(a, &QAction::triggered, &d, [&d, tag = tag] { d.ListPopupAction(tag); });
     }
-    connect(lstZumen, &QListWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { ListPopup->popup(lstZumen->viewport()->mapToGlobal(pos)); });
-    lblPaperSize = new QLabel(QStringLiteral("選択図面の最大用紙サイズ"), rangeBox);
-    edtPaperSize = new QLineEdit(rangeBox);
-    edtPaperSize->setObjectName("edtPaperSize");
-    edtPaperSize->setReadOnly(true);
-    rg->addWidget(rbnAll);
-    rg->addWidget(rbnSele);
-    rg->addWidget(rbnDef);
-    rg->addWidget(lstZumen);
-    rg->addWidget(lblPaperSize);
-    rg->addWidget(edtPaperSize);
+    QObject::connect(d.lstZumen, &QListWidget::customContextMenuRequested, &d, [&d](const QPoint& pos) {
+        d.ListPopup->popup(d.lstZumen->viewport()->mapToGlobal(pos));
+    });
+    d.lblPaperSize = new QLabel(QStringLiteral("選択図面の最大用紙サイズ"), rangeBox);
+    d.edtPaperSize = new QLineEdit(rangeBox);
+    d.edtPaperSize->setObjectName("edtPaperSize");
+    d.edtPaperSize->setReadOnly(true);
+    rg->addWidget(d.rbnAll);
+    rg->addWidget(d.rbnSele);
+    rg->addWidget(d.rbnDef);
+    rg->addWidget(d.lstZumen);
+    rg->addWidget(d.lblPaperSize);
+    rg->addWidget(d.edtPaperSize);
     root->addWidget(rangeBox);
+}
 
+// The copies and their collation.
+void AddCopiesRow(TBrelPrintDlg& d, QVBoxLayout* root) {
     auto* copiesRow = new QHBoxLayout;
-    copiesRow->addWidget(new QLabel(QStringLiteral("部数："), this));
-    DblEdit1 = new QSpinBox(this);
-    DblEdit1->setObjectName("DblEdit1");
-    DblEdit1->setRange(-9999999, 9999999);
-    DblEdit1->setValue(1);
-    copiesRow->addWidget(DblEdit1);
-    CheckBox1 = new QCheckBox(QStringLiteral("部数単位で印刷(&T)"), this);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox1->setChecked(true);
-    copiesRow->addWidget(CheckBox1);
-    Image1 = new QLabel(this);
-    Image1->setObjectName("Image1");
-    copiesRow->addWidget(Image1);
+    copiesRow->addWidget(new QLabel(QStringLiteral("部数："), &d));
+    d.DblEdit1 = new QSpinBox(&d);
+    d.DblEdit1->setObjectName("DblEdit1");
+    d.DblEdit1->setRange(-9999999, 9999999);
+    d.DblEdit1->setValue(1);
+    copiesRow->addWidget(d.DblEdit1);
+    d.CheckBox1 = new QCheckBox(QStringLiteral("部数単位で印刷(&T)"), &d);
+    d.CheckBox1->setObjectName("CheckBox1");
+    d.CheckBox1->setChecked(true);
+    copiesRow->addWidget(d.CheckBox1);
+    d.Image1 = new QLabel(&d);
+    d.Image1->setObjectName("Image1");
+    copiesRow->addWidget(d.Image1);
     root->addLayout(copiesRow);
+}
 
-    cbxPrintZoom = new QCheckBox(QStringLiteral("プリンタ用紙に収まるように印刷（縮小） (&Z)"), this);
-    cbxPrintZoom->setObjectName("cbxPrintZoom");
-    root->addWidget(cbxPrintZoom);
+// Fit to the paper, a given reduction, monochrome and the unprintable margin.
+void AddScaleAndColourRows(TBrelPrintDlg& d, QVBoxLayout* root) {
+    d.cbxPrintZoom = new QCheckBox(QStringLiteral("プリンタ用紙に収まるように印刷（縮小） (&Z)"), &d);
+    d.cbxPrintZoom->setObjectName("cbxPrintZoom");
+    root->addWidget(d.cbxPrintZoom);
     auto* zoomRow = new QHBoxLayout;
-    chkPrintZoom_Input = new QCheckBox(QStringLiteral("縮小率を指定して印刷(&D)"), this);
-    chkPrintZoom_Input->setObjectName("chkPrintZoom_Input");
-    edtZoomValue = new QSpinBox(this);
-    edtZoomValue->setObjectName("edtZoomValue");
-    edtZoomValue->setRange(1, 100);
-    edtZoomValue->setSingleStep(1);
-    edtZoomValue->setValue(100);
-    zoomRow->addWidget(chkPrintZoom_Input);
-    zoomRow->addWidget(edtZoomValue);
-    zoomRow->addWidget(new QLabel(QStringLiteral("[％]"), this));
+    d.chkPrintZoom_Input = new QCheckBox(QStringLiteral("縮小率を指定して印刷(&D)"), &d);
+    d.chkPrintZoom_Input->setObjectName("chkPrintZoom_Input");
+    d.edtZoomValue = new QSpinBox(&d);
+    d.edtZoomValue->setObjectName("edtZoomValue");
+    d.edtZoomValue->setRange(1, 100);
+    d.edtZoomValue->setSingleStep(1);
+    d.edtZoomValue->setValue(100);
+    zoomRow->addWidget(d.chkPrintZoom_Input);
+    zoomRow->addWidget(d.edtZoomValue);
+    zoomRow->addWidget(new QLabel(QStringLiteral("[％]"), &d));
     root->addLayout(zoomRow);
-    cbxPrintMono = new QCheckBox(QStringLiteral("モノクロ印刷(&B)"), this);
-    cbxPrintMono->setObjectName("cbxPrintMono");
-    root->addWidget(cbxPrintMono);
-    chkOffset = new QCheckBox(QStringLiteral("印刷不可能領域を差し引く(&N)"), this);
-    chkOffset->setObjectName("chkOffset");
-    root->addWidget(chkOffset);
+    d.cbxPrintMono = new QCheckBox(QStringLiteral("モノクロ印刷(&B)"), &d);
+    d.cbxPrintMono->setObjectName("cbxPrintMono");
+    root->addWidget(d.cbxPrintMono);
+    d.chkOffset = new QCheckBox(QStringLiteral("印刷不可能領域を差し引く(&N)"), &d);
+    d.chkOffset->setObjectName("chkOffset");
+    root->addWidget(d.chkOffset);
+}
 
+void AddButtons(TBrelPrintDlg& d, QVBoxLayout* root) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnPrint = new QPushButton(QStringLiteral("印刷(&P)"), this);
-    btnPrint->setObjectName("btnPrint");
-    btnPrint->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&C)"), this);
-    btnClose->setObjectName("btnClose");
-    buttons->addWidget(btnPrint);
-    buttons->addWidget(btnClose);
+    d.btnPrint = new QPushButton(QStringLiteral("印刷(&P)"), &d);
+    d.btnPrint->setObjectName("btnPrint");
+    d.btnPrint->setDefault(true);
+    d.btnClose = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&C)"), &d);
+    d.btnClose->setObjectName("btnClose");
+    buttons->addWidget(d.btnPrint);
+    buttons->addWidget(d.btnClose);
     root->addLayout(buttons);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The dialog
+
+TBrelPrintDlg::TBrelPrintDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("BrelPrintDlg");
+    setWindowTitle(QStringLiteral("印刷"));
+    FTitle = windowTitle();
+    auto* root = new QVBoxLayout(this);
+    AddPrinterBox(*this, root);
+    AddOrientationBox(*this, root);
+    AddRangeBox(*this, root);
+    AddCopiesRow(*this, root);
+    AddScaleAndColourRows(*this, root);
+    AddButtons(*this, root);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");

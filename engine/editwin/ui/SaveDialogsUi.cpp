@@ -257,7 +257,18 @@ TOtSaveDialog::TOtSaveDialog(QWidget* owner) : TOtOpenDialog(owner) {
 
 TLuDxfOptForm::TLuDxfOptForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("ダイアログへの追加コントロール"));
-    // The open panel.
+    BuildOpenPanel();
+    BuildSavePanel();
+    FitSaveColumns();
+    rgpXRotate->OnClick = [this](TKelRadioGroup*) { SetRotateIndex(rgpXRotate->ItemIndex()); };
+    rgpOutAxis->OnClick = [this](TKelRadioGroup*) { UpdateGroup(); };
+    FAdjustFontSizeTypes.set(atDwg);
+    UpdateControlVisible_SaveDlg();
+}
+
+// The open panel: the reading unit, the output folder and height switches
+// and the spline division and simplification.
+void TLuDxfOptForm::BuildOpenPanel() {
     pnlDxfIn = new QWidget(this);
     pnlDxfIn->setObjectName(QStringLiteral("pnlDxfIn"));
     pnlDxfIn->setMinimumSize(420, 120);
@@ -293,8 +304,10 @@ TLuDxfOptForm::TLuDxfOptForm(QWidget* owner) : QDialog(owner) {
     edtSpSimplyCapa->SetMin(0);
     edtSpSimplyCapa->SetMax(9999.999999);
     edtSpSimplyCapa->SetValue(9999.999999);
+}
 
-    // The save panel, its controls at their designed places.
+// The save panel, its controls at their designed places.
+void TLuDxfOptForm::BuildSavePanel() {
     pnlDxfOut = new QWidget(this);
     pnlDxfOut->setObjectName(QStringLiteral("pnlDxfOut"));
     FDesign[ocUnit] = {8, 4, 110, 56};
@@ -333,53 +346,49 @@ TLuDxfOptForm::TLuDxfOptForm(QWidget* owner) : QDialog(owner) {
     chkNShapeZ->setGeometry(8, 18, 118, 16);
     chkNShapeN->setGeometry(8, 36, 118, 16);
     chkAllowZ->setGeometry(8, 54, 118, 16);
-    // The designed widths were made for another font: each column is as
-    // wide as its widest caption or item needs, the second column beside
-    // the first.
-    {
-        auto needed = [](const QWidget* w, const QStringList& texts) {
-            const QFontMetrics fm(w->font());
-            int widest = 0;
-            for (const QString& t : texts)
-                widest = std::max(widest, fm.horizontalAdvance(t));
-            // The check indicator and the frame's padding.
-            return widest + 2 * fm.height() + 12;
-        };
-        // A group's items at their own width, with the margins the group
-        // keeps around them at its designed width; its caption whole.
-        auto groupNeeds = [&](TKelRadioGroup* g) {
-            int width = needed(g, {g->Caption()});
-            for (int i = 0; i < g->ButtonCount(); ++i) {
-                const QWidget* b = g->GetButtons(i);
-                width = std::max(width, b->sizeHint().width() + std::max(g->width() - b->width(), 16));
-            }
-            return width;
-        };
-        int first = 0, second = 0;
-        for (TKelRadioGroup* g : {rgpUnit, rgpWmfFine, rgpTinMode, rgpContourMode})
-            first = std::max(first, groupNeeds(g));
-        for (TKelRadioGroup* g : {rgpXRotate, rgpOutAxis})
-            second = std::max(second, groupNeeds(g));
-        second = std::max(second, needed(grpNShapeMode, {grpNShapeMode->title(), chkNShapeZ->text(),
-                                                         chkNShapeN->text(), chkAllowZ->text()}));
-        first = std::max(first, FDesign[ocUnit].Width);
-        second = std::max(second, FDesign[ocXRotate].Width);
-        for (int c : {ocUnit, ocWmfFine, ocTinMode, ocContourMode})
-            FDesign[size_t(c)].Width = first;
-        for (int c : {ocXRotate, ocOutAxis, ocNShapeMode}) {
-            FDesign[size_t(c)].Left = FDesign[ocUnit].Left + first + 4;
-            FDesign[size_t(c)].Width = second;
+}
+
+// The designed widths were made for another font: each column is as wide as
+// its widest caption or item needs, the second column beside the first.
+void TLuDxfOptForm::FitSaveColumns() {
+    auto needed = [](const QWidget* w, const QStringList& texts) {
+        const QFontMetrics fm(w->font());
+        int widest = 0;
+        for (const QString& t : texts)
+            widest = std::max(widest, fm.horizontalAdvance(t));
+        // The check indicator and the frame's padding.
+        return widest + 2 * fm.height() + 12;
+    };
+    // A group's items at their own width, with the margins the group
+    // keeps around them at its designed width; its caption whole.
+    auto groupNeeds = [&](TKelRadioGroup* g) {
+        int width = needed(g, {g->Caption()});
+        for (int i = 0; i < g->ButtonCount(); ++i) {
+            const QWidget* b = g->GetButtons(i);
+            width = std::max(width, b->sizeHint().width() + std::max(g->width() - b->width(), 16));
         }
-        for (QCheckBox* c : {chkNShapeZ, chkNShapeN, chkAllowZ})
-            c->setFixedWidth(second - 16);
-        for (int c = ocWriteHVLine; c <= ocUnion3DFace; ++c)
-            if (auto* box = qobject_cast<QCheckBox*>(SaveControl(TDxfOptControl(c))))
-                FDesign[size_t(c)].Width = std::max(FDesign[size_t(c)].Width, needed(box, {box->text()}));
+        return width;
+    };
+    int first = 0, second = 0;
+    for (TKelRadioGroup* g : {rgpUnit, rgpWmfFine, rgpTinMode, rgpContourMode})
+        first = std::max(first, groupNeeds(g));
+    for (TKelRadioGroup* g : {rgpXRotate, rgpOutAxis})
+        second = std::max(second, groupNeeds(g));
+    second = std::max(second, needed(grpNShapeMode, {grpNShapeMode->title(), chkNShapeZ->text(),
+                                                     chkNShapeN->text(), chkAllowZ->text()}));
+    first = std::max(first, FDesign[ocUnit].Width);
+    second = std::max(second, FDesign[ocXRotate].Width);
+    for (int c : {ocUnit, ocWmfFine, ocTinMode, ocContourMode})
+        FDesign[size_t(c)].Width = first;
+    for (int c : {ocXRotate, ocOutAxis, ocNShapeMode}) {
+        FDesign[size_t(c)].Left = FDesign[ocUnit].Left + first + 4;
+        FDesign[size_t(c)].Width = second;
     }
-    rgpXRotate->OnClick = [this](TKelRadioGroup*) { SetRotateIndex(rgpXRotate->ItemIndex()); };
-    rgpOutAxis->OnClick = [this](TKelRadioGroup*) { UpdateGroup(); };
-    FAdjustFontSizeTypes.set(atDwg);
-    UpdateControlVisible_SaveDlg();
+    for (QCheckBox* c : {chkNShapeZ, chkNShapeN, chkAllowZ})
+        c->setFixedWidth(second - 16);
+    for (int c = ocWriteHVLine; c <= ocUnion3DFace; ++c)
+        if (auto* box = qobject_cast<QCheckBox*>(SaveControl(TDxfOptControl(c))))
+            FDesign[size_t(c)].Width = std::max(FDesign[size_t(c)].Width, needed(box, {box->text()}));
 }
 
 QWidget* TLuDxfOptForm::SaveControl(TDxfOptControl c) const {

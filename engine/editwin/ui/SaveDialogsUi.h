@@ -179,6 +179,9 @@ public:
     void SetAdjustFontSizeTypes(TDwaAdjustFontSizeTypes v) override;
 
 private:
+    void BuildOpenPanel();
+    void BuildSavePanel();
+    void FitSaveColumns();
     QWidget* SaveControl(TDxfOptControl c) const;
     TDxfOptLayoutInput LayoutInput() const;
     TDxfDialogMode FDlgMode;
