@@ -25,6 +25,8 @@
 #include <random>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace kel {
 namespace {
 
@@ -65,6 +67,19 @@ template <class F> double CpuSeconds(F f) {
     const double c0 = now();
     f();
     return now() - c0;
+}
+
+// Pages the process met for the first time (minor faults) in f: memory
+// the system had to make afresh, which a loaded machine makes slowly.
+template <class F> long FreshPages(F f) {
+    auto now = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return u.ru_minflt;
+    };
+    const long f0 = now();
+    f();
+    return now() - f0;
 }
 
 void BM_Delete100kUndoRedo(benchmark::State& st) {
@@ -217,7 +232,10 @@ void BM_TinRebuild500k(benchmark::State& st) {
                     *figures[i] = pts[i];
             }
             double rebuild = 0, reference = INFINITY, referenceCpu = INFINITY;
-            const double rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); });
+            long referencePages = 0;
+            double rebuildCpu = 0;
+            const long rebuildPages = FreshPages(
+                [&] { rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); }); });
             int32_t faces = 0;
             // The reference's best of three: its first run may meet memory
             // the system has to make afresh (the command's surface holds the
@@ -228,8 +246,11 @@ void BM_TinRebuild500k(benchmark::State& st) {
                 d.VertexList().Reserve(kPoints);
                 for (const TPointX& q : pts)
                     d.AddPoint(q.dX, q.dY, q.dZ, true);
-                double wall = 0;
-                const double cpu = CpuSeconds([&] { wall = Seconds([&] { d.Mesh2(nullptr); }); });
+                double wall = 0, cpu = 0;
+                const long pages =
+                    FreshPages([&] { cpu = CpuSeconds([&] { wall = Seconds([&] { d.Mesh2(nullptr); }); }); });
+                if (wall < reference)
+                    referencePages = pages;
                 reference = std::min(reference, wall);
                 referenceCpu = std::min(referenceCpu, cpu);
                 faces = d.Tin().FaceCount();
@@ -249,6 +270,8 @@ void BM_TinRebuild500k(benchmark::State& st) {
             st.counters["rebuild_cpu_s"] = rebuildCpu;
             st.counters["triangulation_cpu_s"] = referenceCpu;
             st.counters["rebuild_cpu_ratio"] = rebuildCpu / referenceCpu;
+            st.counters["rebuild_fresh_pages"] = double(rebuildPages);
+            st.counters["triangulation_fresh_pages"] = double(referencePages);
             st.counters["faces"] = faces;
             st.counters["close_pairs"] = close;
             const bool made = lux.MeshList().Count() > 0;

@@ -326,6 +326,27 @@ TEST(VertexIndex, PointsAddedInOneGoMergeAsOneByOne) {
         if (r.shape != kApart && r.shape != kHuge && r.shape != kNaN) {
             EXPECT_LT(made.size(), batch) << "some points merged";
         }
+        {
+            // The list straight after the batch, in the order the batch found.
+            TVertexAVLTree alone;
+            std::vector<TVertexItem*> aloneMade;
+            TVertexItem* aloneLast = nullptr;
+            alone.AddVertices(pts.data(), batch, aloneMade, aloneLast);
+            ASSERT_EQ(aloneMade.size(), plainMade.size());
+            std::unordered_map<const TVertexItem*, int> place;
+            for (size_t k = 0; k < aloneMade.size(); ++k)
+                place[aloneMade[k]] = theirs.at(plainMade[k]);
+            EXPECT_EQ(place.at(aloneLast), theirs.at(plainLast));
+            TVertexList l(true);
+            alone.MakeVertexListFromTree(l);
+            const std::vector<TVertexItem*> want = plain.InOrder();
+            ASSERT_EQ(l.Count(), static_cast<int>(want.size()));
+            if (r.shape != kNaN)
+                for (int k = 0; k < l.Count(); ++k) {
+                    ASSERT_EQ(place.at(l[k]), theirs.at(want[static_cast<size_t>(k)])) << "place " << k;
+                    EXPECT_EQ(l[k]->Attr, k);
+                }
+        }
         for (size_t i = batch; i < pts.size(); ++i) {
             // Some on an earlier vertex's spot, some new.
             TPointX p = pts[i];
