@@ -7,6 +7,7 @@
 #include "BigDrawing.h"
 #include "core/base/ProgramHeap.h"
 #include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/FigurePages.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/LayerTable.h"
@@ -67,6 +68,19 @@ template <class F> double CpuSeconds(F f) {
     const double c0 = now();
     f();
     return now() - c0;
+}
+
+// User CPU seconds of the whole process in f: without the time the system
+// spends clearing pages, which another program's load on memory decides.
+template <class F> double UserSeconds(F f) {
+    auto now = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) * 1e-6;
+    };
+    const double u0 = now();
+    f();
+    return now() - u0;
 }
 
 // Pages the process met for the first time (minor faults) in f: memory
@@ -231,11 +245,18 @@ void BM_TinRebuild500k(benchmark::State& st) {
                 for (size_t i = 0; i < pts.size(); ++i)
                     *figures[i] = pts[i];
             }
+            // The huge pages the build's refill asked for under the
+            // drawing's records are made by a thread of their own, which on
+            // the one core would otherwise take the rebuild's time.
+            figure_pages::WaitSettled();
             double rebuild = 0, reference = INFINITY, referenceCpu = INFINITY;
             long referencePages = 0;
-            double rebuildCpu = 0;
-            const long rebuildPages = FreshPages(
-                [&] { rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); }); });
+            double referenceUser = INFINITY;
+            double rebuildCpu = 0, rebuildUser = 0;
+            const long rebuildPages = FreshPages([&] {
+                rebuildUser = UserSeconds(
+                    [&] { rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); }); });
+            });
             int32_t faces = 0;
             // The reference's best of three: its first run may meet memory
             // the system has to make afresh (the command's surface holds the
@@ -246,11 +267,14 @@ void BM_TinRebuild500k(benchmark::State& st) {
                 d.VertexList().Reserve(kPoints);
                 for (const TPointX& q : pts)
                     d.AddPoint(q.dX, q.dY, q.dZ, true);
-                double wall = 0, cpu = 0;
-                const long pages =
-                    FreshPages([&] { cpu = CpuSeconds([&] { wall = Seconds([&] { d.Mesh2(nullptr); }); }); });
+                double wall = 0, cpu = 0, user = 0;
+                const long pages = FreshPages([&] {
+                    user = UserSeconds(
+                        [&] { cpu = CpuSeconds([&] { wall = Seconds([&] { d.Mesh2(nullptr); }); }); });
+                });
                 if (wall < reference)
                     referencePages = pages;
+                referenceUser = std::min(referenceUser, user);
                 reference = std::min(reference, wall);
                 referenceCpu = std::min(referenceCpu, cpu);
                 faces = d.Tin().FaceCount();
@@ -270,6 +294,8 @@ void BM_TinRebuild500k(benchmark::State& st) {
             st.counters["rebuild_cpu_s"] = rebuildCpu;
             st.counters["triangulation_cpu_s"] = referenceCpu;
             st.counters["rebuild_cpu_ratio"] = rebuildCpu / referenceCpu;
+            st.counters["rebuild_user_s"] = rebuildUser;
+            st.counters["triangulation_user_s"] = referenceUser;
             st.counters["rebuild_fresh_pages"] = double(rebuildPages);
             st.counters["triangulation_fresh_pages"] = double(referencePages);
             st.counters["faces"] = faces;

@@ -56,7 +56,6 @@ void TVertexAVLTree::Clear() {
     FKeys.clear();
     FItemCount = 0;
     FListed.clear();
-    FOrder.clear();
     FSquares.clear();
     FSquareCount = 0;
     FSquareSide = 0;
@@ -272,60 +271,22 @@ void TVertexAVLTree::AddVertices(const TPointX* P, size_t n, std::vector<TVertex
         sub = std::make_unique<TVertexAVLTree>();
     FSquareSide = side;
     FSquaresPending = true;
-    // The points that make a vertex are listed in the order they came, the
-    // near ones matched as they come; the others' vertices are made after,
-    // in the order the vertex list will have, so that they lie in memory as
-    // the triangulation walks them (the list order is kept for the list).
-    const size_t before = FListed.size(), newBefore = ANew.size();
-    std::vector<uint32_t> from; // the point of each listed vertex
-    TVertexItem* lastMatch = nullptr;
-    size_t lastListed = SIZE_MAX;
-    try {
-        FListed.reserve(before + n);
-        from.reserve(n);
-        for (size_t i = 0; i < n; ++i) {
-            if (!near[i]) {
-                lastListed = FListed.size();
-                FListed.push_back({P[i].dX, nullptr, -1});
-                from.push_back(static_cast<uint32_t>(i));
-                continue;
-            }
-            TVertexItem* v = nullptr;
-            lastListed = SIZE_MAX;
-            lastMatch = nullptr;
-            if (sub->AddVertex(P[i].dX, P[i].dY, P[i].dZ, v)) {
-                lastListed = FListed.size();
-                FListed.push_back({P[i].dX, v, -1});
-                from.push_back(static_cast<uint32_t>(i));
-            } else {
-                lastMatch = v;
-            }
+    FListed.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        TVertexItem* v = nullptr;
+        bool made = true;
+        if (near[i]) {
+            made = sub->AddVertex(P[i].dX, P[i].dY, P[i].dZ, v);
+        } else {
+            v = new TVertexItem(P[i].dX, P[i].dY, P[i].dZ, 0);
         }
-        FOrder = ListedOrder([&](size_t a, size_t b) {
-            const TPointX &p = P[from[a]], &q = P[from[b]];
-            return p.dX < q.dX || (p.dX == q.dX && p.dY < q.dY);
-        });
-        for (uint32_t e : FOrder) {
-            TListed& r = FListed[e];
-            if (!r.V) {
-                const TPointX& q = P[from[e]];
-                r.V = new TVertexItem(q.dX, q.dY, q.dZ, 0);
-            }
+        if (made) {
+            FListed.push_back({P[i].dX, v, -1});
+            ANew.push_back(v);
+            ++FItemCount;
         }
-    } catch (...) {
-        // Whatever was made goes to the caller; the index is as before.
-        ANew.resize(newBefore);
-        for (size_t e = before; e < FListed.size(); ++e)
-            if (FListed[e].V)
-                ANew.push_back(FListed[e].V);
-        FListed.resize(before);
-        FOrder.clear();
-        throw;
+        ALast = v;
     }
-    for (size_t e = before; e < FListed.size(); ++e)
-        ANew.push_back(FListed[e].V);
-    FItemCount += static_cast<int>(FListed.size() - before);
-    ALast = lastListed != SIZE_MAX ? FListed[lastListed].V : lastMatch;
 }
 
 void TVertexAVLTree::BuildTree() {
@@ -342,7 +303,6 @@ void TVertexAVLTree::BuildTree() {
     }
     FListed.clear();
     FListed.shrink_to_fit();
-    std::vector<uint32_t>().swap(FOrder);
     FSquares.clear();
     FSquares.shrink_to_fit();
     FSquareCount = 0;
@@ -419,43 +379,6 @@ void TVertexAVLTree::UpdateKeepZ(TVertexItem* AVertex, double AZ) const {
     }
 }
 
-std::vector<uint32_t>
-TVertexAVLTree::ListedOrder(const std::function<bool(size_t, size_t)>& AByXY) const {
-    // What the tree's walk gives: the nodes by their key, each node's
-    // vertices in the order they came, sorted by X and Y. That is one
-    // stable sort by (key, X, Y): a stable radix sort by the key (its
-    // bits join -0 with 0, as the comparison does), then each run of one
-    // key by X and Y. A NaN key has no place in the key order: a comparison
-    // sort then.
-    const size_t n = FListed.size();
-    std::vector<uint32_t> order;
-    order.reserve(n);
-    bool finite = true;
-    for (size_t i = 0; i < n && finite; ++i)
-        finite = !std::isnan(FListed[i].X);
-    if (finite) {
-        std::vector<tinsort::TKeyIdx> k;
-        k.reserve(n);
-        for (size_t i = 0; i < n; ++i)
-            k.push_back({OrderedBits(FListed[i].X), static_cast<uint32_t>(i)});
-        tinsort::SortByKey(k);
-        tinsort::SortRunsOfEqualKeys(
-            k, [&](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) { return AByXY(a.idx, b.idx); });
-        for (const tinsort::TKeyIdx& e : k)
-            order.push_back(e.idx);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            order.push_back(static_cast<uint32_t>(i));
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            const TListed &p = FListed[a], &q = FListed[b];
-            if (p.X != q.X)
-                return p.X < q.X;
-            return AByXY(a, b);
-        });
-    }
-    return order;
-}
-
 void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
     // The vertices go into the list as their order is known.
     AList.ForceSetCount(0);
@@ -478,12 +401,41 @@ void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
         for (TVertexItem* v : out)
             AList.AddItem(v);
     } else {
-        // The order the bulk addition found, while nothing came after it.
-        std::vector<uint32_t> fresh;
-        if (FOrder.size() != FListed.size())
-            fresh = ListedOrder([&](size_t a, size_t b) { return byXY(FListed[a].V, FListed[b].V); });
-        for (uint32_t e : FOrder.size() == FListed.size() ? FOrder : fresh)
-            AList.AddItem(FListed[e].V);
+        // What the tree's walk gives: the nodes by their key, each node's
+        // vertices in the order they came, sorted by X and Y. That is one
+        // stable sort by (key, X, Y): a stable radix sort by the key (its
+        // bits join -0 with 0, as the comparison does), then each run of one
+        // key by X and Y. A NaN key has no place in the key order: a comparison
+        // sort then.
+        const size_t n = FListed.size();
+        std::vector<tinsort::TKeyIdx> k;
+        k.reserve(n);
+        bool finite = true;
+        for (size_t i = 0; i < n; ++i) {
+            const double x = FListed[i].X;
+            finite = finite && !std::isnan(x);
+            k.push_back({OrderedBits(x), static_cast<uint32_t>(i)});
+        }
+        if (finite) {
+            tinsort::SortByKey(k);
+            tinsort::SortRunsOfEqualKeys(k, [&](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) {
+                return byXY(FListed[a.idx].V, FListed[b.idx].V);
+            });
+            for (const tinsort::TKeyIdx& e : k)
+                AList.AddItem(FListed[e.idx].V);
+        } else {
+            std::vector<uint32_t> order(n);
+            for (size_t i = 0; i < n; ++i)
+                order[i] = static_cast<uint32_t>(i);
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                const TListed &p = FListed[a], &q = FListed[b];
+                if (p.X != q.X)
+                    return p.X < q.X;
+                return byXY(p.V, q.V);
+            });
+            for (uint32_t i : order)
+                AList.AddItem(FListed[i].V);
+        }
     }
     AList.ForceSetCount(AList.Count(), true);
     AList.SetAttr_ListIndex();

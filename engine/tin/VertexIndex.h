@@ -4,7 +4,6 @@
 // polyline draping, and the circumcircle of a cached triangle.
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,14 +91,8 @@ private:
     void BuildTree();
     // The squares of the listed vertices, in the order they came.
     void BuildSquares();
-    // The listed vertices in the order of the tree's walk; AByXY(a, b)
-    // orders two of them by X, then Y.
-    std::vector<uint32_t> ListedOrder(const std::function<bool(size_t, size_t)>& AByXY) const;
 
     std::vector<TListed> FListed;
-    // The list order of FListed found by the bulk addition, while FListed
-    // has the same size (nothing listed since).
-    std::vector<uint32_t> FOrder;
     std::vector<TSquare> FSquares; // open addressing
     size_t FSquareCount = 0;
     double FSquareSide = 0;
