@@ -374,6 +374,46 @@ TEST(VertexIndex, PointsAddedInOneGoMergeAsOneByOne) {
     }
 }
 
+// The plan coordinates handed over with the list are the list's, and the
+// triangulation given them makes the faces it makes reading the vertices.
+TEST(VertexIndex, PlanHandedOverMeshesAsTheVerticesDo) {
+    TCloud cloud(kPairs, 5, 40);
+    TVertexMatchGuard guard(3, false);
+    std::vector<TPointX> pts;
+    for (int i = 0; i < 3000; ++i)
+        pts.push_back(cloud.Point(i));
+    auto faces = [&](bool handed) {
+        TVertexAVLTree index;
+        std::vector<TVertexItem*> made;
+        TVertexItem* last = nullptr;
+        index.AddVertices(pts.data(), pts.size(), made, last);
+        TDwaDelaunay d;
+        std::vector<double> x, y;
+        d.MakeVertexList(&index, handed ? &x : nullptr, handed ? &y : nullptr);
+        if (handed) {
+            EXPECT_EQ(x.size(), static_cast<size_t>(d.VertexCount()));
+            EXPECT_EQ(y.size(), static_cast<size_t>(d.VertexCount()));
+            for (int k = 0; k < d.VertexCount() && k < static_cast<int>(x.size()); ++k) {
+                EXPECT_EQ(x[size_t(k)], d.GetVertex(k)->x) << k;
+                EXPECT_EQ(y[size_t(k)], d.GetVertex(k)->y) << k;
+                EXPECT_EQ(d.GetAttr(k), k);
+            }
+        }
+        d.Mesh2(nullptr, nullptr, nullptr, nullptr, handed ? &x : nullptr, handed ? &y : nullptr);
+        std::vector<std::vector<int>> out;
+        for (TFaceLoop* F : d.Tin().Faces()) {
+            std::vector<int> c;
+            for (int i = 0; i < F->EdgeCount(); ++i)
+                c.push_back(F->Edge(i)->FStart->Attr);
+            out.push_back(c);
+        }
+        return out;
+    };
+    const auto read = faces(false), handed = faces(true);
+    EXPECT_GT(read.size(), 1000u);
+    EXPECT_EQ(handed, read);
+}
+
 TEST(VertexIndex, HandOverOrdersByXThenYWithIndicesAsAttr) {
     TVertexAVLTree t;
     TVertexItem* v = nullptr;
