@@ -70,30 +70,23 @@ template <class F> double CpuSeconds(F f) {
     return now() - c0;
 }
 
-// User CPU seconds of the whole process in f: without the time the system
-// spends clearing pages, which another program's load on memory decides.
-template <class F> double UserSeconds(F f) {
-    auto now = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) * 1e-6;
-    };
-    const double u0 = now();
-    f();
-    return now() - u0;
-}
-
-// Pages the process met for the first time (minor faults) in f: memory
+// The user CPU seconds of the whole process in f (without the time the
+// system spends clearing pages, which another program's load on memory
+// decides) and the pages it met for the first time (minor faults): memory
 // the system had to make afresh, which a loaded machine makes slowly.
-template <class F> long FreshPages(F f) {
-    auto now = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return u.ru_minflt;
-    };
-    const long f0 = now();
+struct TUsage {
+    double User = 0;
+    long FreshPages = 0;
+};
+template <class F> TUsage UsageOf(F f) {
+    rusage u0{}, u1{};
+    getrusage(RUSAGE_SELF, &u0);
     f();
-    return now() - f0;
+    getrusage(RUSAGE_SELF, &u1);
+    const auto secs = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return {secs(u1.ru_utime) - secs(u0.ru_utime), u1.ru_minflt - u0.ru_minflt};
 }
 
 void BM_Delete100kUndoRedo(benchmark::State& st) {
@@ -252,11 +245,9 @@ void BM_TinRebuild500k(benchmark::State& st) {
             double rebuild = 0, reference = INFINITY, referenceCpu = INFINITY;
             long referencePages = 0;
             double referenceUser = INFINITY;
-            double rebuildCpu = 0, rebuildUser = 0;
-            const long rebuildPages = FreshPages([&] {
-                rebuildUser = UserSeconds(
-                    [&] { rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); }); });
-            });
+            double rebuildCpu = 0;
+            const TUsage rebuildUsage = UsageOf(
+                [&] { rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); }); });
             int32_t faces = 0;
             // The reference's best of three: its first run may meet memory
             // the system has to make afresh (the command's surface holds the
@@ -267,14 +258,12 @@ void BM_TinRebuild500k(benchmark::State& st) {
                 d.VertexList().Reserve(kPoints);
                 for (const TPointX& q : pts)
                     d.AddPoint(q.dX, q.dY, q.dZ, true);
-                double wall = 0, cpu = 0, user = 0;
-                const long pages = FreshPages([&] {
-                    user = UserSeconds(
-                        [&] { cpu = CpuSeconds([&] { wall = Seconds([&] { d.Mesh2(nullptr); }); }); });
-                });
+                double wall = 0, cpu = 0;
+                const TUsage usage =
+                    UsageOf([&] { cpu = CpuSeconds([&] { wall = Seconds([&] { d.Mesh2(nullptr); }); }); });
                 if (wall < reference)
-                    referencePages = pages;
-                referenceUser = std::min(referenceUser, user);
+                    referencePages = usage.FreshPages;
+                referenceUser = std::min(referenceUser, usage.User);
                 reference = std::min(reference, wall);
                 referenceCpu = std::min(referenceCpu, cpu);
                 faces = d.Tin().FaceCount();
@@ -294,9 +283,9 @@ void BM_TinRebuild500k(benchmark::State& st) {
             st.counters["rebuild_cpu_s"] = rebuildCpu;
             st.counters["triangulation_cpu_s"] = referenceCpu;
             st.counters["rebuild_cpu_ratio"] = rebuildCpu / referenceCpu;
-            st.counters["rebuild_user_s"] = rebuildUser;
+            st.counters["rebuild_user_s"] = rebuildUsage.User;
             st.counters["triangulation_user_s"] = referenceUser;
-            st.counters["rebuild_fresh_pages"] = double(rebuildPages);
+            st.counters["rebuild_fresh_pages"] = double(rebuildUsage.FreshPages);
             st.counters["triangulation_fresh_pages"] = double(referencePages);
             st.counters["faces"] = faces;
             st.counters["close_pairs"] = close;
