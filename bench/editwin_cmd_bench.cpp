@@ -7,6 +7,7 @@
 #include "BigDrawing.h"
 #include "core/base/ProgramHeap.h"
 #include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/FigurePages.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/LayerTable.h"
@@ -24,6 +25,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace kel {
 namespace {
@@ -65,6 +68,25 @@ template <class F> double CpuSeconds(F f) {
     const double c0 = now();
     f();
     return now() - c0;
+}
+
+// The user CPU seconds of the whole process in f (without the time the
+// system spends clearing pages, which another program's load on memory
+// decides) and the pages it met for the first time (minor faults): memory
+// the system had to make afresh, which a loaded machine makes slowly.
+struct TUsage {
+    double User = 0;
+    long FreshPages = 0;
+};
+template <class F> TUsage UsageOf(F f) {
+    rusage u0{}, u1{};
+    getrusage(RUSAGE_SELF, &u0);
+    f();
+    getrusage(RUSAGE_SELF, &u1);
+    const auto secs = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return {secs(u1.ru_utime) - secs(u0.ru_utime), u1.ru_minflt - u0.ru_minflt};
 }
 
 void BM_Delete100kUndoRedo(benchmark::State& st) {
@@ -216,8 +238,16 @@ void BM_TinRebuild500k(benchmark::State& st) {
                 for (size_t i = 0; i < pts.size(); ++i)
                     *figures[i] = pts[i];
             }
+            // The huge pages the build's refill asked for under the
+            // drawing's records are made by a thread of their own, which on
+            // the one core would otherwise take the rebuild's time.
+            figure_pages::WaitSettled();
             double rebuild = 0, reference = INFINITY, referenceCpu = INFINITY;
-            const double rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); });
+            long referencePages = 0;
+            double referenceUser = INFINITY;
+            double rebuildCpu = 0;
+            const TUsage rebuildUsage = UsageOf(
+                [&] { rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); }); });
             int32_t faces = 0;
             // The reference's best of three: its first run may meet memory
             // the system has to make afresh (the command's surface holds the
@@ -228,8 +258,12 @@ void BM_TinRebuild500k(benchmark::State& st) {
                 d.VertexList().Reserve(kPoints);
                 for (const TPointX& q : pts)
                     d.AddPoint(q.dX, q.dY, q.dZ, true);
-                double wall = 0;
-                const double cpu = CpuSeconds([&] { wall = Seconds([&] { d.Mesh2(nullptr); }); });
+                double wall = 0, cpu = 0;
+                const TUsage usage =
+                    UsageOf([&] { cpu = CpuSeconds([&] { wall = Seconds([&] { d.Mesh2(nullptr); }); }); });
+                if (wall < reference)
+                    referencePages = usage.FreshPages;
+                referenceUser = std::min(referenceUser, usage.User);
                 reference = std::min(reference, wall);
                 referenceCpu = std::min(referenceCpu, cpu);
                 faces = d.Tin().FaceCount();
@@ -249,6 +283,10 @@ void BM_TinRebuild500k(benchmark::State& st) {
             st.counters["rebuild_cpu_s"] = rebuildCpu;
             st.counters["triangulation_cpu_s"] = referenceCpu;
             st.counters["rebuild_cpu_ratio"] = rebuildCpu / referenceCpu;
+            st.counters["rebuild_user_s"] = rebuildUsage.User;
+            st.counters["triangulation_user_s"] = referenceUser;
+            st.counters["rebuild_fresh_pages"] = double(rebuildUsage.FreshPages);
+            st.counters["triangulation_fresh_pages"] = double(referencePages);
             st.counters["faces"] = faces;
             st.counters["close_pairs"] = close;
             const bool made = lux.MeshList().Count() > 0;

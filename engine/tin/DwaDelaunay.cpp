@@ -559,10 +559,15 @@ TVertexItem* TDwaDelaunay::AddPoint(double x, double y, double z, bool ForceAdd,
     return FVertexList->Add(x, y, z, ForceAdd, Attr);
 }
 
-void TDwaDelaunay::MakeVertexList(TVertexAVLTree* AVertexTree) {
+void TDwaDelaunay::MakeVertexList(TVertexAVLTree* AVertexTree, std::vector<double>* AX,
+                                  std::vector<double>* AY) {
     Clear();
+    if (AX && AY) {
+        AX->clear();
+        AY->clear();
+    }
     if (AVertexTree)
-        AVertexTree->MakeVertexListFromTree(*FVertexList);
+        AVertexTree->MakeVertexListFromTree(*FVertexList, AX, AY);
     FVertexTree = AVertexTree;
 }
 
@@ -580,7 +585,8 @@ void TDwaDelaunay::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
 }
 
 int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstEdgeList* HardEdgeList,
-                        const TConstEdgeList* SoftEdgeList, const std::vector<TPointX>* AreaPoly) {
+                        const TConstEdgeList* SoftEdgeList, const std::vector<TPointX>* AreaPoly,
+                        std::vector<double>* APlanX, std::vector<double>* APlanY) {
     FProgress = AProgress;
     const TScopeRestore detach([this] { FProgress = nullptr; });
     const int n = FVertexList->Count();
@@ -588,6 +594,10 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstE
     std::vector<double> x, y;
     if (!FVertexList->Sorted()) {
         FVertexList->Sort(x, y);
+    } else if (APlanX && APlanY && APlanX->size() == static_cast<size_t>(n) &&
+               APlanY->size() == static_cast<size_t>(n)) {
+        x.swap(*APlanX);
+        y.swap(*APlanY);
     } else {
         x.resize(static_cast<size_t>(n));
         y.resize(static_cast<size_t>(n));

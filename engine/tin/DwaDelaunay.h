@@ -55,15 +55,22 @@ public:
         return Mesh2(AProgress, HardEdgeList, nullptr, AreaPoly);
     }
     // Clear, then the vertices of the index in its order (Attr = index);
-    // the index is kept (not owned) for later constraint insertion.
-    void MakeVertexList(TVertexAVLTree* AVertexTree);
+    // the index is kept (not owned) for later constraint insertion. AX and
+    // AY, when given, receive the plan coordinates in the list's order, for
+    // the Mesh2 that follows.
+    void MakeVertexList(TVertexAVLTree* AVertexTree, std::vector<double>* AX = nullptr,
+                        std::vector<double>* AY = nullptr);
     TVertexAVLTree* VertexTree() const { return FVertexTree; }
     int Mesh2(const TTriangulateProgressProc& AProgress, const std::vector<TPointX>* AreaPoly = nullptr) {
         return Mesh2(AProgress, nullptr, nullptr, AreaPoly);
     }
     // Hard edges are forced in with edge heights, soft ones with TIN heights.
+    // APlanX and APlanY, when given, are the plan coordinates of the vertex
+    // list in its order as MakeVertexList handed them out, with nothing
+    // changed since (taken over: they are not read from the vertices again).
     int Mesh2(const TTriangulateProgressProc& AProgress, const TConstEdgeList* HardEdgeList,
-              const TConstEdgeList* SoftEdgeList, const std::vector<TPointX>* AreaPoly);
+              const TConstEdgeList* SoftEdgeList, const std::vector<TPointX>* AreaPoly,
+              std::vector<double>* APlanX = nullptr, std::vector<double>* APlanY = nullptr);
     void AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode,
                       TVertexList* VList = nullptr);
     void DeleteLimDistanceTri();

@@ -499,7 +499,10 @@ bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfo
             r.Mesh->Clear();
             if (MeshInfo.FLimtDistance.FValid)
                 r.Mesh->SetLimDistance(MeshInfo.FLimtDistance.FLimDistance);
-            r.Mesh->MakeVertexList(&r.Vertex->VertexTree);
+            // The plan coordinates go from the hand-over to the
+            // triangulation, not read from the vertices a second time.
+            std::vector<double> planX, planY;
+            r.Mesh->MakeVertexList(&r.Vertex->VertexTree, &planX, &planY);
             // The surface's vertex list owns the vertices from here on.
             for (auto& v : r.Vertex->OwnedVertices)
                 v.release();
@@ -512,7 +515,7 @@ bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfo
                 return !ACallbacks.Progress || ACallbacks.Progress(pos + b0, maxCount);
             };
             const std::vector<TPointX>* area = areas[i].size() > 2 ? &areas[i] : nullptr;
-            r.Mesh->Mesh(progress, AUseEdges ? &r.Vertex->EdgeList : nullptr, area);
+            r.Mesh->Mesh2(progress, AUseEdges ? &r.Vertex->EdgeList : nullptr, nullptr, area, &planX, &planY);
             base += r.Mesh->VertexCount() + (AUseEdges ? r.Vertex->EdgeList.Count() : 0);
             // The vertex index goes with the vertex class.
             r.Mesh->Tin().FVertexTree = nullptr;

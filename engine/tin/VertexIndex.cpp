@@ -379,7 +379,8 @@ void TVertexAVLTree::UpdateKeepZ(TVertexItem* AVertex, double AZ) const {
     }
 }
 
-void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
+void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList, std::vector<double>* AX,
+                                            std::vector<double>* AY) const {
     // The vertices go into the list as their order is known.
     AList.ForceSetCount(0);
     AList.Reserve(FItemCount);
@@ -438,7 +439,25 @@ void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
         }
     }
     AList.ForceSetCount(AList.Count(), true);
-    AList.SetAttr_ListIndex();
+    // Each vertex is met once more: its index, and its plan coordinates
+    // where they are asked for. The records lie anywhere in memory: each is
+    // asked for some ahead.
+    const TVertexRow& items = AList.Items();
+    const size_t count = items.size();
+    if (AX && AY) {
+        AX->resize(count);
+        AY->resize(count);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 16 < count)
+            __builtin_prefetch(&items[i + 16]->Vertex, 1);
+        TVertexItem* v = items[i];
+        v->Attr = static_cast<int>(i);
+        if (AX && AY) {
+            (*AX)[i] = v->Vertex.x;
+            (*AY)[i] = v->Vertex.y;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

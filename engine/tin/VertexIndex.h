@@ -55,8 +55,10 @@ public:
     // the larger Z.
     void UpdateKeepZ(TVertexItem* AVertex, double AZ) const;
     // AList (emptied) receives every vertex in X order, within one X by Y,
-    // marked sorted, Attr = index.
-    void MakeVertexListFromTree(TVertexList& AList) const;
+    // marked sorted, Attr = index; AX and AY, when given, the vertices'
+    // plan coordinates in that order (read as each vertex is listed).
+    void MakeVertexListFromTree(TVertexList& AList, std::vector<double>* AX = nullptr,
+                                std::vector<double>* AY = nullptr) const;
     int ItemCount() const { return FItemCount; }
     // Whether the vertices are in the tree yet (see above).
     bool TreeBuilt() const { return FTreeMode; }

@@ -656,3 +656,72 @@ TEST_F(SurfaceCommandsTest, RaisedPhotosLeaveTheFrontToNewOnes) {
     EXPECT_EQ(FigureDibz(a)->ZOrder(), 1);
     EXPECT_EQ(FigureDibz(b)->ZOrder(), 5);
 }
+
+// Undo, redo and undo again of a rebuild over moved points bring back each
+// surface as it was, byte for byte, and the drawing that goes with it (the
+// points themselves put where they stood at each build).
+TEST_F(SurfaceCommandsTest, RebuildUndoRedoUndoRestoresEachSurfaceExactly) {
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 30; ++j)
+            HeightPoint(TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11));
+    std::vector<TPointX*> points;
+    for (THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
+        if (h->nType == BREL_POINTZ)
+            points.push_back(static_cast<TPointX*>(h->lpData));
+    std::vector<TPointX> before, after;
+    for (const TPointX* q : points) {
+        before.push_back(*q);
+        after.push_back(TPointX(q->dX + 0.07, q->dY, q->dZ + 0.5));
+    }
+    const auto place = [&](const std::vector<TPointX>& at) {
+        for (size_t k = 0; k < points.size(); ++k)
+            *points[k] = at[k];
+    };
+    const auto surface = [&] {
+        TMemoryStream s;
+        Lux.MeshList().SaveToStream(s);
+        return s.Bytes();
+    };
+    ASSERT_TRUE(MakeTinCommand(*Win));
+    const std::vector<uint8_t> first = surface();
+    const std::string firstDrawing = DrawingDump(p_, false);
+    ASSERT_GT(Faces(), 1000);
+    place(after);
+    ASSERT_TRUE(MakeTinCommand(*Win));
+    const std::vector<uint8_t> second = surface();
+    const std::string secondDrawing = DrawingDump(p_, false);
+    ASSERT_NE(second, first);
+    struct TStep {
+        const char* name;
+        bool undo;
+        const std::vector<TPointX>& points;
+        const std::vector<uint8_t>& surface;
+        const std::string& drawing;
+    };
+    const TStep steps[] = {{"undo", true, before, first, firstDrawing},
+                           {"redo", false, after, second, secondDrawing},
+                           {"undo after the redo", true, before, first, firstDrawing}};
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.name);
+        place(s.points);
+        ASSERT_TRUE(s.undo ? Win->UndoCommand() : Win->RedoCommand());
+        EXPECT_TRUE(surface() == s.surface);
+        // The first line that differs, not the whole drawing. The device
+        // rectangles the plot keeps (in brackets) follow what was drawn
+        // since, not the drawing: they are left out.
+        const auto drawn = [](std::string l) {
+            const size_t open = l.find(" ["), close = l.find(']', open);
+            if (open != std::string::npos && close != std::string::npos)
+                l.erase(open, close - open + 1);
+            return l;
+        };
+        std::istringstream got(DrawingDump(p_, false)), want(s.drawing);
+        std::string a, b;
+        for (int line = 1;; ++line) {
+            const bool moreA = bool(std::getline(got, a)), moreB = bool(std::getline(want, b));
+            if (!moreA && !moreB)
+                break;
+            ASSERT_EQ(drawn(a), drawn(b)) << "line " << line;
+        }
+    }
+}

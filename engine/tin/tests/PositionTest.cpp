@@ -326,6 +326,27 @@ TEST(VertexIndex, PointsAddedInOneGoMergeAsOneByOne) {
         if (r.shape != kApart && r.shape != kHuge && r.shape != kNaN) {
             EXPECT_LT(made.size(), batch) << "some points merged";
         }
+        {
+            // The list straight after the batch, in the order the batch found.
+            TVertexAVLTree alone;
+            std::vector<TVertexItem*> aloneMade;
+            TVertexItem* aloneLast = nullptr;
+            alone.AddVertices(pts.data(), batch, aloneMade, aloneLast);
+            ASSERT_EQ(aloneMade.size(), plainMade.size());
+            std::unordered_map<const TVertexItem*, int> place;
+            for (size_t k = 0; k < aloneMade.size(); ++k)
+                place[aloneMade[k]] = theirs.at(plainMade[k]);
+            EXPECT_EQ(place.at(aloneLast), theirs.at(plainLast));
+            TVertexList l(true);
+            alone.MakeVertexListFromTree(l);
+            const std::vector<TVertexItem*> want = plain.InOrder();
+            ASSERT_EQ(l.Count(), static_cast<int>(want.size()));
+            if (r.shape != kNaN)
+                for (int k = 0; k < l.Count(); ++k) {
+                    ASSERT_EQ(place.at(l[k]), theirs.at(want[static_cast<size_t>(k)])) << "place " << k;
+                    EXPECT_EQ(l[k]->Attr, k);
+                }
+        }
         for (size_t i = batch; i < pts.size(); ++i) {
             // Some on an earlier vertex's spot, some new.
             TPointX p = pts[i];
@@ -351,6 +372,46 @@ TEST(VertexIndex, PointsAddedInOneGoMergeAsOneByOne) {
         for (int k = 0; k < l.Count(); ++k)
             ASSERT_EQ(ours.at(l[k]), theirs.at(want[static_cast<size_t>(k)])) << "place " << k;
     }
+}
+
+// The plan coordinates handed over with the list are the list's, and the
+// triangulation given them makes the faces it makes reading the vertices.
+TEST(VertexIndex, PlanHandedOverMeshesAsTheVerticesDo) {
+    TCloud cloud(kPairs, 5, 40);
+    TVertexMatchGuard guard(3, false);
+    std::vector<TPointX> pts;
+    for (int i = 0; i < 3000; ++i)
+        pts.push_back(cloud.Point(i));
+    auto faces = [&](bool handed) {
+        TVertexAVLTree index;
+        std::vector<TVertexItem*> made;
+        TVertexItem* last = nullptr;
+        index.AddVertices(pts.data(), pts.size(), made, last);
+        TDwaDelaunay d;
+        std::vector<double> x, y;
+        d.MakeVertexList(&index, handed ? &x : nullptr, handed ? &y : nullptr);
+        if (handed) {
+            EXPECT_EQ(x.size(), static_cast<size_t>(d.VertexCount()));
+            EXPECT_EQ(y.size(), static_cast<size_t>(d.VertexCount()));
+            for (int k = 0; k < d.VertexCount() && k < static_cast<int>(x.size()); ++k) {
+                EXPECT_EQ(x[size_t(k)], d.GetVertex(k)->x) << k;
+                EXPECT_EQ(y[size_t(k)], d.GetVertex(k)->y) << k;
+                EXPECT_EQ(d.GetAttr(k), k);
+            }
+        }
+        d.Mesh2(nullptr, nullptr, nullptr, nullptr, handed ? &x : nullptr, handed ? &y : nullptr);
+        std::vector<std::vector<int>> out;
+        for (TFaceLoop* F : d.Tin().Faces()) {
+            std::vector<int> c;
+            for (int i = 0; i < F->EdgeCount(); ++i)
+                c.push_back(F->Edge(i)->FStart->Attr);
+            out.push_back(c);
+        }
+        return out;
+    };
+    const auto read = faces(false), handed = faces(true);
+    EXPECT_GT(read.size(), 1000u);
+    EXPECT_EQ(handed, read);
 }
 
 TEST(VertexIndex, HandOverOrdersByXThenYWithIndicesAsAttr) {
