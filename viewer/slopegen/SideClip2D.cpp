@@ -109,10 +109,10 @@ int TSideClip2DJob::CountFaces(TOrvODNnorimenData& ASide, int Amk) {
     return n;
 }
 
-void TSideClip2DJob::Gather(TOrvODNnorimenData& ASide, int Amk) {
+void TSideClip2DJob::Gather(TOrvODNnorimenData& ASide, int Amk, int AFaces) {
     FLists.clear();
     FFaces.clear();
-    FFaces.reserve(static_cast<std::size_t>(CountFaces(ASide, Amk)));
+    FFaces.reserve(static_cast<std::size_t>(AFaces >= 0 ? AFaces : CountFaces(ASide, Amk)));
     EachKind(ASide, Amk, [&](TaoStdEarthList& L) {
         auto list = std::make_unique<TList>();
         list->List = &L;
@@ -200,11 +200,13 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
     const std::size_t n = AJobs.size();
     // Per job: its preparation's state and its faces not yet ended.
     enum : int { kWaiting, kPreparing, kReady, kFailed };
-    // A cache line each: every face of a job writes its counter, and the
-    // threads on neighbouring jobs would take the line from one another.
-    struct alignas(64) TSlot {
-        std::atomic<int> State{kWaiting};
-        std::atomic<int> Left{0};
+    // A cache line each: every hand-out of a job's faces writes its
+    // counter, which would take the line of its state from every thread
+    // looking whether the job is ready, and the threads on neighbouring
+    // jobs would take the lines from one another.
+    struct TSlot {
+        alignas(64) std::atomic<int> State{kWaiting};
+        alignas(64) std::atomic<int> Left{0};
     };
     std::unique_ptr<TSlot[]> slots(new TSlot[n]);
     // Face item k belongs to the job j with first[j] <= k < first[j + 1].
@@ -275,7 +277,8 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
     const std::int64_t items = static_cast<std::int64_t>(n) + first[n];
     ParallelFor((items + kStep - 1) / kStep, 1, APool, [&](std::int64_t c) {
         const std::int64_t end = std::min(items, (c + 1) * kStep);
-        std::size_t job = n; // none yet
+        std::size_t job = n;   // none yet
+        bool jobReady = false; // a job once ready stays so
         int done = 0;
         // The faces of job done here count as ended; the last ends the job.
         auto flush = [&] {
@@ -295,8 +298,9 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
                 flush();
                 job = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), face) -
                                                first.begin() - 1);
+                jobReady = false;
             }
-            if (!ready(job))
+            if (!jobReady && !(jobReady = ready(job)))
                 continue;
             AJobs[job].ClipFace(static_cast<int>(face - first[job]));
             ++done;

@@ -51,7 +51,8 @@ public:
     TSideClip2DJob& operator=(TSideClip2DJob&&) noexcept;
     ~TSideClip2DJob();
 
-    void Gather(TOrvODNnorimenData& ASide, int Amk);
+    // AFaces: the count CountFaces gave, when known (negative: counted).
+    void Gather(TOrvODNnorimenData& ASide, int Amk, int AFaces = -1);
     // The faces Gather lists, counted without listing them.
     static int CountFaces(TOrvODNnorimenData& ASide, int Amk);
     // ANonePolygon (may be null) and its items are read until Finish.
