@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <numbers>
@@ -980,6 +981,58 @@ void TaoStdEarthLineFace::ClipPieces2DInOne(const TDicVertexList& AVertex, const
 }
 
 void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces) {
+    thread_local std::vector<TPendingPoint2D> pending;
+    TakeKnownClipPieces2D(AVertex, APieces, pending);
+    EnterClipPieces2D(AVertex, pending);
+    pending.clear();
+}
+
+namespace {
+
+// A point of a piece as the dictionary will give it: a vertex it holds,
+// or (null) one entered for the key later. Two are the same vertex when
+// they are the same held vertex or have the same key.
+struct TPieceVertex {
+    TVertexItem* Held;
+    const TPointX* Key;
+    int Pending; // its entry in the pending points, when not held
+};
+
+bool SameVertex(const TPieceVertex& a, const TPieceVertex& b) {
+    if (a.Held || b.Held)
+        return a.Held == b.Held;
+    return std::memcmp(a.Key, b.Key, sizeof(TPointX)) == 0;
+}
+
+// Any vertex twice in the loop.
+bool AnyTwice(std::vector<TPieceVertex>& ALoop) {
+    const std::size_t n = ALoop.size();
+    if (n <= 16) {
+        for (std::size_t i = 1; i < n; ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (SameVertex(ALoop[i], ALoop[j]))
+                    return true;
+        return false;
+    }
+    std::vector<TPieceVertex> sorted(ALoop);
+    std::sort(sorted.begin(), sorted.end(), [](const TPieceVertex& a, const TPieceVertex& b) {
+        if ((a.Held != nullptr) != (b.Held != nullptr))
+            return a.Held != nullptr;
+        if (a.Held)
+            return std::less<const TVertexItem*>()(a.Held, b.Held);
+        return std::memcmp(a.Key, b.Key, sizeof(TPointX)) < 0;
+    });
+    for (std::size_t i = 1; i < n; ++i)
+        if (SameVertex(sorted[i - 1], sorted[i]))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TaoStdEarthLineFace::TakeKnownClipPieces2D(const TDicVertexList& AVertex, const TClipPieces2D& APieces,
+                                                std::vector<TPendingPoint2D>& APending) {
+    APending.clear();
     const bool empty = ClipData().Count() == 0;
     ++FIsRemove;
     MakeStageLists();
@@ -995,8 +1048,32 @@ void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipP
         dst.Clear();
     int kept = 0;
     std::unique_ptr<TaoVertexList> fresh;
+    thread_local std::vector<TPieceVertex> loopOf;
+    // The dictionary is asked through a vertex at the key's position.
+    TVertexItem probe;
     std::size_t begin = 0;
     for (const std::size_t end : APieces.Ends) {
+        // The piece as the dictionary's loop of it: a point the same as the
+        // one before is left out, and so is a last one the same as the
+        // first; the loop holds with more than two vertices, none twice.
+        loopOf.clear();
+        for (std::size_t i = begin; i < end; ++i) {
+            const TPointX& key = APieces.Keys[i];
+            probe.Vertex = {key.dX, key.dY, key.dZ};
+            TPieceVertex v{nullptr, &key, -1};
+            AVertex.TryGetVertex(&probe, v.Held);
+            if (!v.Held) {
+                v.Pending = static_cast<int>(APending.size());
+                APending.push_back({key, nullptr, 0});
+            }
+            if (loopOf.empty() || !SameVertex(loopOf.back(), v))
+                loopOf.push_back(v);
+        }
+        begin = end;
+        if (loopOf.size() > 1 && SameVertex(loopOf.front(), loopOf.back()))
+            loopOf.pop_back();
+        if (loopOf.size() <= 2 || AnyTwice(loopOf))
+            continue;
         TaoVertexList* loop;
         const bool inPlace = reuse && kept < dst.Count() && !dst.Items(kept).OwnsObjects();
         if (inPlace) {
@@ -1011,19 +1088,32 @@ void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipP
                 fresh = std::make_unique<TaoVertexList>(false);
             loop = fresh.get();
         }
-        loop->Reserve(static_cast<int>(end - begin));
-        if (AVertex.RoundedToVertexPolygon(APieces.Keys.data() + begin, end - begin, *loop)) {
-            if (!inPlace) {
-                if (kept < dst.Count())
-                    dst.Replace(kept, fresh.release());
-                else
-                    dst.Add(fresh.release());
+        loop->Reserve(static_cast<int>(loopOf.size()));
+        for (const TPieceVertex& v : loopOf) {
+            if (v.Pending >= 0) {
+                APending[static_cast<std::size_t>(v.Pending)].Loop = loop;
+                APending[static_cast<std::size_t>(v.Pending)].Index = loop->Count();
             }
-            ++kept;
+            loop->AddItem(v.Held);
         }
-        begin = end;
+        if (!inPlace) {
+            if (kept < dst.Count())
+                dst.Replace(kept, fresh.release());
+            else
+                dst.Add(fresh.release());
+        }
+        ++kept;
     }
     dst.Truncate(kept);
+}
+
+void TaoStdEarthLineFace::EnterClipPieces2D(TDicVertexList& AVertex,
+                                            const std::vector<TPendingPoint2D>& APending) {
+    for (const TPendingPoint2D& p : APending) {
+        TVertexItem* v = AVertex.AddRoundedPoint(p.Key);
+        if (p.Loop)
+            p.Loop->Items()[static_cast<std::size_t>(p.Index)] = v;
+    }
 }
 
 void TaoStdEarthArea::BeginMakeClipList2D() {

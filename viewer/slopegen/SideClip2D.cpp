@@ -89,13 +89,43 @@ struct TSideClip2DJob::TFace {
     TList* List = nullptr;
     TaoStdEarthLineFace* Face = nullptr;
     TDicVertexList* Vertex = nullptr; // the area's dictionary
-    TaoStdEarthLineFace::TClipPieces2D Pieces;
+    // The points of its pieces that its dictionary did not hold when the
+    // face took them, entered by Finish.
+    std::vector<TaoStdEarthLineFace::TPendingPoint2D> Pending;
 };
 
 TSideClip2DJob::TSideClip2DJob() = default;
 TSideClip2DJob::TSideClip2DJob(TSideClip2DJob&&) noexcept = default;
-TSideClip2DJob& TSideClip2DJob::operator=(TSideClip2DJob&&) noexcept = default;
-TSideClip2DJob::~TSideClip2DJob() = default;
+TSideClip2DJob& TSideClip2DJob::operator=(TSideClip2DJob&& AOther) noexcept {
+    if (this != &AOther) {
+        FillHoles();
+        FLists = std::move(AOther.FLists);
+        FFaces = std::move(AOther.FFaces);
+    }
+    return *this;
+}
+TSideClip2DJob::~TSideClip2DJob() {
+    FillHoles();
+}
+
+void TSideClip2DJob::FillHoles() noexcept {
+    // A job left before Finish (a failed round) leaves no loop with a hole:
+    // the points are entered as Finish would, or, when that fails too, the
+    // holes leave their loops.
+    for (TFace& f : FFaces) {
+        if (f.Pending.empty())
+            continue;
+        try {
+            TaoStdEarthLineFace::EnterClipPieces2D(*f.Vertex, f.Pending);
+        } catch (...) {
+            for (auto p = f.Pending.rbegin(); p != f.Pending.rend(); ++p)
+                if (p->Loop && p->Index < p->Loop->Count() &&
+                    !p->Loop->Items()[static_cast<std::size_t>(p->Index)])
+                    p->Loop->Delete(p->Index);
+        }
+        f.Pending.clear();
+    }
+}
 
 int TSideClip2DJob::CountFaces(TOrvODNnorimenData& ASide, int Amk) {
     int n = 0;
@@ -171,7 +201,12 @@ void TSideClip2DJob::ClipFace(int i) {
         f.Face->EndMakeClipList2D();
         return;
     }
-    f.Face->ClipPieces2DInOne(*f.Vertex, f.List->Outer, *f.List->Index, f.List->Holes, false, f.Pieces);
+    // The pieces go into the face's loops at once, while the face is at
+    // hand: only the points its dictionary does not hold yet wait for
+    // Finish.
+    thread_local TaoStdEarthLineFace::TClipPieces2D pieces;
+    f.Face->ClipPieces2DInOne(*f.Vertex, f.List->Outer, *f.List->Index, f.List->Holes, false, pieces);
+    f.Face->TakeKnownClipPieces2D(*f.Vertex, pieces, f.Pending);
 }
 
 void TSideClip2DJob::Finish() {
@@ -186,8 +221,13 @@ void TSideClip2DJob::Finish() {
                 continue;
             }
             for (int a = 0; a < area.Count(); ++a)
-                for (int j = 0; j < area.Items(a).Face().Count(); ++j, ++k)
-                    FFaces[k].Face->TakeClipPieces2D(*FFaces[k].Vertex, FFaces[k].Pieces);
+                for (int j = 0; j < area.Items(a).Face().Count(); ++j, ++k) {
+                    TFace& f = FFaces[k];
+                    if (!f.Pending.empty()) {
+                        TaoStdEarthLineFace::EnterClipPieces2D(*f.Vertex, f.Pending);
+                        f.Pending.clear();
+                    }
+                }
             area.ClipList2DTaken();
         }
     }
