@@ -308,15 +308,17 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
         return state == kReady; // a failed preparation's exception ends the loop
     };
     // Most faces lie far from every polygon and only begin and end: the
-    // items go out sixteen at a time, and a hand-out counts its faces done
+    // items go out several at a time, and a hand-out counts its faces done
     // per job once, so that the loop's and the jobs' shared counters cost
-    // less than such a face (every thread works inside the same few jobs,
-    // and a counter all of them write per face moved its line between the
-    // cores at every face).
-    constexpr std::int64_t kStep = 16;
+    // little beside its faces (every thread works inside the same few jobs,
+    // and each write of a counter all of them write moves its line between
+    // the cores). 16 a hand-out keeps a small clip spread over the threads;
+    // from 65,536 items on, 64 (with 16, eight threads spent about 6 % more
+    // processor time on a large clip), still over a thousand hand-outs.
     const std::int64_t items = static_cast<std::int64_t>(n) + first[n];
-    ParallelFor((items + kStep - 1) / kStep, 1, APool, [&](std::int64_t c) {
-        const std::int64_t end = std::min(items, (c + 1) * kStep);
+    const std::int64_t step = items >= (std::int64_t{1} << 16) ? 64 : 16;
+    ParallelFor((items + step - 1) / step, 1, APool, [&](std::int64_t c) {
+        const std::int64_t end = std::min(items, (c + 1) * step);
         std::size_t job = n;   // none yet
         bool jobReady = false; // a job once ready stays so
         int done = 0;
@@ -326,7 +328,7 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
                 AJobs[job].Finish();
             done = 0;
         };
-        for (std::int64_t k = c * kStep; k < end; ++k) {
+        for (std::int64_t k = c * step; k < end; ++k) {
             // A preparation item does not wait for a thread that took its
             // job over: the job's faces wait when they need it.
             if (k < static_cast<std::int64_t>(n)) {
