@@ -4,9 +4,9 @@
 // beside a plain copy of its bytes, the slope data asked by type (lines and
 // structures, merged ground only), and the plan clip by 100 no-slope
 // polygons (two across each line) on eight workers beside one; and the
-// clip of the same plan with a section every 0.02 m by 5,000 polygons (a
-// hundred across each line), about a second on one worker, on eight beside
-// one.
+// clip of the same plan by 5,000 polygons (a hundred across each line) with
+// a section every 0.015 m (medium) and every 0.008 m (large, well over a
+// second on one worker), on eight workers beside one.
 #include "core/base/ProgramHeap.h"
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include <time.h>
 
@@ -160,10 +161,17 @@ TPlanFixture& Fixture() {
     return f;
 }
 
-// The same plan with a section every 0.02 m: five hundred times the faces.
-TPlanFixture& LargeFixture() {
-    static TPlanFixture f(0.015, "slopeplan_bench_large.tmp");
-    return f;
+// The same plan with a section every step metres; one such plan is kept at
+// a time (the large one takes gigabytes), the last asked for.
+TPlanFixture& DenseFixture(double step) {
+    static std::unique_ptr<TPlanFixture> f;
+    static double made = 0;
+    if (!f || made != step) {
+        f.reset();
+        f = std::make_unique<TPlanFixture>(step, "slopeplan_bench_dense.tmp");
+        made = step;
+    }
+    return *f;
 }
 
 void PlanLoad(benchmark::State& state) {
@@ -278,10 +286,16 @@ void Clip(benchmark::State& state) {
     ClipPlan(state, Fixture(), 2);
 }
 
-// A plan that takes over a second on one worker: a section every 0.015 m
-// and a hundred polygons across each line.
+// A hundred polygons across each line's slopes with a section every
+// 0.015 m (about 1.3 million faces).
+void ClipMedium(benchmark::State& state) {
+    ClipPlan(state, DenseFixture(0.015), 100);
+}
+
+// The same with a section every 0.008 m (about 2.5 million faces): over a
+// second on one worker.
 void ClipLarge(benchmark::State& state) {
-    ClipPlan(state, LargeFixture(), 100);
+    ClipPlan(state, DenseFixture(0.008), 100);
 }
 
 } // namespace
@@ -294,9 +308,11 @@ BENCHMARK(NorimenList)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 // Six workers: the run on six cores of their own beside one worker; two and
 // three for runs on a few cores of their own.
 BENCHMARK(Clip)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(ClipMedium)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ClipLarge)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 KEL_BENCH_RATIO("plan load / reading its bytes", "PlanLoad", "FileRead");
 KEL_BENCH_RATIO("plan save / writing its bytes", "PlanSave", "FileWrite");
 KEL_BENCH_RATIO("plan clip on 8 workers / on 1 (target <= 0.2)", "Clip/8", "Clip/1");
 KEL_BENCH_RATIO("plan clip on 6 workers / on 1", "Clip/6", "Clip/1");
+KEL_BENCH_RATIO("medium plan clip on 8 workers / on 1", "ClipMedium/8", "ClipMedium/1");
 KEL_BENCH_RATIO("large plan clip on 8 workers / on 1 (target <= 0.2)", "ClipLarge/8", "ClipLarge/1");

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <numbers>
@@ -980,12 +981,124 @@ void TaoStdEarthLineFace::ClipPieces2DInOne(const TDicVertexList& AVertex, const
 }
 
 void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces) {
+    thread_local std::vector<TPendingPoint2D> pending;
+    TakeKnownClipPieces2D(AVertex, APieces, pending);
+    EnterClipPieces2D(AVertex, pending);
+    pending.clear();
+}
+
+namespace {
+
+// A point of a piece as the dictionary will give it: a vertex it holds,
+// or (null) one entered for the key later. Two are the same vertex when
+// they are the same held vertex or have the same key.
+struct TPieceVertex {
+    TVertexItem* Held;
+    const TPointX* Key;
+    int Pending; // its entry in the pending points, when not held
+};
+
+bool SameVertex(const TPieceVertex& a, const TPieceVertex& b) {
+    if (a.Held || b.Held)
+        return a.Held == b.Held;
+    return std::memcmp(a.Key, b.Key, sizeof(TPointX)) == 0;
+}
+
+// Any vertex twice among the n of ALoop.
+bool AnyTwice(const TPieceVertex* ALoop, std::size_t n) {
+    if (n <= 16) {
+        // Short loops (the clip's triangles and small pieces) without a sort.
+        for (std::size_t i = 1; i < n; ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (SameVertex(ALoop[i], ALoop[j]))
+                    return true;
+        return false;
+    }
+    std::vector<TPieceVertex> sorted(ALoop, ALoop + n);
+    std::sort(sorted.begin(), sorted.end(), [](const TPieceVertex& a, const TPieceVertex& b) {
+        if ((a.Held != nullptr) != (b.Held != nullptr))
+            return a.Held != nullptr;
+        if (a.Held)
+            return std::less<const TVertexItem*>()(a.Held, b.Held);
+        return std::memcmp(a.Key, b.Key, sizeof(TPointX)) < 0;
+    });
+    for (std::size_t i = 1; i < n; ++i)
+        if (SameVertex(sorted[i - 1], sorted[i]))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TaoStdEarthLineFace::TakeKnownClipPieces2D(const TDicVertexList& AVertex, const TClipPieces2D& APieces,
+                                                std::vector<TPendingPoint2D>& APending) {
+    APending.clear();
     const bool empty = ClipData().Count() == 0;
     ++FIsRemove;
     MakeStageLists();
     if (empty)
         return;
+    // Each piece as the dictionary's loop of it: a point the same as the
+    // one before is left out, and so is a last one the same as the first;
+    // the loop holds with more than two vertices, none twice. The loops
+    // that hold are kept one after another in loops, each ending at its
+    // entry of ends.
+    thread_local std::vector<TPieceVertex> loops;
+    thread_local std::vector<std::size_t> ends;
+    loops.clear();
+    ends.clear();
+    // The dictionary is asked through a vertex at the key's position.
+    TVertexItem probe;
+    std::size_t begin = 0;
+    for (const std::size_t end : APieces.Ends) {
+        const std::size_t first = loops.size();
+        for (std::size_t i = begin; i < end; ++i) {
+            const TPointX& key = APieces.Keys[i];
+            probe.Vertex = {key.dX, key.dY, key.dZ};
+            TPieceVertex v{nullptr, &key, -1};
+            AVertex.TryGetVertex(&probe, v.Held);
+            if (!v.Held) {
+                v.Pending = static_cast<int>(APending.size());
+                APending.push_back({key, nullptr, 0});
+            }
+            if (loops.size() == first || !SameVertex(loops.back(), v))
+                loops.push_back(v);
+        }
+        begin = end;
+        if (loops.size() - first > 1 && SameVertex(loops[first], loops.back()))
+            loops.pop_back();
+        const std::size_t n = loops.size() - first;
+        if (n > 2 && !AnyTwice(loops.data() + first, n))
+            ends.push_back(loops.size());
+        else
+            loops.resize(first);
+    }
     TaoVertexListList& dst = FRemoveData.Get();
+    // Each loop's vertices, the points not held yet left as holes.
+    auto fill = [&](TaoVertexList& ALoop, std::size_t AFrom, std::size_t ATo) {
+        ALoop.Reserve(static_cast<int>(ATo - AFrom));
+        for (std::size_t i = AFrom; i < ATo; ++i) {
+            const TPieceVertex& v = loops[i];
+            if (v.Pending >= 0) {
+                APending[static_cast<std::size_t>(v.Pending)].Loop = &ALoop;
+                APending[static_cast<std::size_t>(v.Pending)].Index = ALoop.Count();
+            }
+            ALoop.AddItem(v.Held);
+        }
+    };
+    // A list without loops (as every face's first clip finds it) takes its
+    // loops in one block instead of one heap block each.
+    if (dst.OwnsObjects() && dst.Count() == 0) {
+        if (ends.empty())
+            return;
+        TaoVertexList* block = dst.AddBlock(static_cast<int>(ends.size()));
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+            fill(block[k], from, ends[k]);
+            from = ends[k];
+        }
+        return;
+    }
     // The list's old loops are refilled in order where they can be (an
     // owned loop that owns no vertices is, emptied, as a new one): their
     // blocks, often made on another thread, are kept instead of freed and
@@ -994,36 +1107,36 @@ void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipP
     if (!reuse)
         dst.Clear();
     int kept = 0;
-    std::unique_ptr<TaoVertexList> fresh;
-    std::size_t begin = 0;
-    for (const std::size_t end : APieces.Ends) {
-        TaoVertexList* loop;
+    std::size_t from = 0;
+    for (const std::size_t to : ends) {
         const bool inPlace = reuse && kept < dst.Count() && !dst.Items(kept).OwnsObjects();
         if (inPlace) {
-            loop = &dst.Items(kept);
-            loop->Clear();
-            loop->IsEnabled = false;
-            loop->Attr = 0;
+            TaoVertexList& loop = dst.Items(kept);
+            loop.Clear();
+            loop.IsEnabled = false;
+            loop.Attr = 0;
+            fill(loop, from, to);
         } else {
-            if (fresh)
-                fresh->Clear();
+            auto fresh = std::make_unique<TaoVertexList>(false);
+            fill(*fresh, from, to);
+            if (kept < dst.Count())
+                dst.Replace(kept, fresh.release());
             else
-                fresh = std::make_unique<TaoVertexList>(false);
-            loop = fresh.get();
+                dst.Add(fresh.release());
         }
-        loop->Reserve(static_cast<int>(end - begin));
-        if (AVertex.RoundedToVertexPolygon(APieces.Keys.data() + begin, end - begin, *loop)) {
-            if (!inPlace) {
-                if (kept < dst.Count())
-                    dst.Replace(kept, fresh.release());
-                else
-                    dst.Add(fresh.release());
-            }
-            ++kept;
-        }
-        begin = end;
+        from = to;
+        ++kept;
     }
     dst.Truncate(kept);
+}
+
+void TaoStdEarthLineFace::EnterClipPieces2D(TDicVertexList& AVertex,
+                                            const std::vector<TPendingPoint2D>& APending) {
+    for (const TPendingPoint2D& p : APending) {
+        TVertexItem* v = AVertex.AddRoundedPoint(p.Key);
+        if (p.Loop)
+            p.Loop->Items()[static_cast<std::size_t>(p.Index)] = v;
+    }
 }
 
 void TaoStdEarthArea::BeginMakeClipList2D() {

@@ -106,6 +106,23 @@ public:
                            const TClipOutlineIndex& AIndex, const TPolylineList& AInter, bool bClip,
                            TClipPieces2D& APieces);
     void TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces);
+    // TakeClipPieces2D in two steps. TakeKnownClipPieces2D makes the
+    // removal loops of the vertices the dictionary holds already and leaves
+    // a hole (a null vertex) for each point it does not hold yet; it reads
+    // the dictionary only, so the faces of one dictionary may take their
+    // pieces on several threads at once while no point is entered. Every
+    // such point (of a piece kept or not) goes to APending in order, with
+    // its hole. EnterClipPieces2D then enters them through the dictionary
+    // and fills the holes, on one thread per dictionary in the order of the
+    // one-step form: the loops, vertices and dictionary of TakeClipPieces2D.
+    struct TPendingPoint2D {
+        TPointX Key;
+        TaoVertexList* Loop = nullptr; // null: a point of a piece not kept
+        int Index = 0;
+    };
+    void TakeKnownClipPieces2D(const TDicVertexList& AVertex, const TClipPieces2D& APieces,
+                               std::vector<TPendingPoint2D>& APending);
+    static void EnterClipPieces2D(TDicVertexList& AVertex, const std::vector<TPendingPoint2D>& APending);
     // The begin step's pieces, one list per origin loop (empty outside the
     // begin and end steps).
     const std::vector<std::unique_ptr<TPolylineList>>& Clip2DPieces() const {

@@ -89,13 +89,43 @@ struct TSideClip2DJob::TFace {
     TList* List = nullptr;
     TaoStdEarthLineFace* Face = nullptr;
     TDicVertexList* Vertex = nullptr; // the area's dictionary
-    TaoStdEarthLineFace::TClipPieces2D Pieces;
+    // The points of its pieces that its dictionary did not hold when the
+    // face took them, entered by Finish.
+    std::vector<TaoStdEarthLineFace::TPendingPoint2D> Pending;
 };
 
 TSideClip2DJob::TSideClip2DJob() = default;
 TSideClip2DJob::TSideClip2DJob(TSideClip2DJob&&) noexcept = default;
-TSideClip2DJob& TSideClip2DJob::operator=(TSideClip2DJob&&) noexcept = default;
-TSideClip2DJob::~TSideClip2DJob() = default;
+TSideClip2DJob& TSideClip2DJob::operator=(TSideClip2DJob&& AOther) noexcept {
+    if (this != &AOther) {
+        FillHoles();
+        FLists = std::move(AOther.FLists);
+        FFaces = std::move(AOther.FFaces);
+    }
+    return *this;
+}
+TSideClip2DJob::~TSideClip2DJob() {
+    FillHoles();
+}
+
+void TSideClip2DJob::FillHoles() noexcept {
+    // A job left before Finish (a failed round) leaves no loop with a hole:
+    // the points are entered as Finish would, or, when that fails too, the
+    // holes leave their loops.
+    for (TFace& f : FFaces) {
+        if (f.Pending.empty())
+            continue;
+        try {
+            TaoStdEarthLineFace::EnterClipPieces2D(*f.Vertex, f.Pending);
+        } catch (...) {
+            for (auto p = f.Pending.rbegin(); p != f.Pending.rend(); ++p)
+                if (p->Loop && p->Index < p->Loop->Count() &&
+                    !p->Loop->Items()[static_cast<std::size_t>(p->Index)])
+                    p->Loop->Delete(p->Index);
+        }
+        f.Pending.clear();
+    }
+}
 
 int TSideClip2DJob::CountFaces(TOrvODNnorimenData& ASide, int Amk) {
     int n = 0;
@@ -109,10 +139,10 @@ int TSideClip2DJob::CountFaces(TOrvODNnorimenData& ASide, int Amk) {
     return n;
 }
 
-void TSideClip2DJob::Gather(TOrvODNnorimenData& ASide, int Amk) {
+void TSideClip2DJob::Gather(TOrvODNnorimenData& ASide, int Amk, int AFaces) {
     FLists.clear();
     FFaces.clear();
-    FFaces.reserve(static_cast<std::size_t>(CountFaces(ASide, Amk)));
+    FFaces.reserve(static_cast<std::size_t>(AFaces >= 0 ? AFaces : CountFaces(ASide, Amk)));
     EachKind(ASide, Amk, [&](TaoStdEarthList& L) {
         auto list = std::make_unique<TList>();
         list->List = &L;
@@ -171,7 +201,12 @@ void TSideClip2DJob::ClipFace(int i) {
         f.Face->EndMakeClipList2D();
         return;
     }
-    f.Face->ClipPieces2DInOne(*f.Vertex, f.List->Outer, *f.List->Index, f.List->Holes, false, f.Pieces);
+    // The pieces go into the face's loops at once, while the face is at
+    // hand: only the points its dictionary does not hold yet wait for
+    // Finish.
+    thread_local TaoStdEarthLineFace::TClipPieces2D pieces;
+    f.Face->ClipPieces2DInOne(*f.Vertex, f.List->Outer, *f.List->Index, f.List->Holes, false, pieces);
+    f.Face->TakeKnownClipPieces2D(*f.Vertex, pieces, f.Pending);
 }
 
 void TSideClip2DJob::Finish() {
@@ -186,8 +221,13 @@ void TSideClip2DJob::Finish() {
                 continue;
             }
             for (int a = 0; a < area.Count(); ++a)
-                for (int j = 0; j < area.Items(a).Face().Count(); ++j, ++k)
-                    FFaces[k].Face->TakeClipPieces2D(*FFaces[k].Vertex, FFaces[k].Pieces);
+                for (int j = 0; j < area.Items(a).Face().Count(); ++j, ++k) {
+                    TFace& f = FFaces[k];
+                    if (!f.Pending.empty()) {
+                        TaoStdEarthLineFace::EnterClipPieces2D(*f.Vertex, f.Pending);
+                        f.Pending.clear();
+                    }
+                }
             area.ClipList2DTaken();
         }
     }
@@ -200,11 +240,13 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
     const std::size_t n = AJobs.size();
     // Per job: its preparation's state and its faces not yet ended.
     enum : int { kWaiting, kPreparing, kReady, kFailed };
-    // A cache line each: every face of a job writes its counter, and the
-    // threads on neighbouring jobs would take the line from one another.
-    struct alignas(64) TSlot {
-        std::atomic<int> State{kWaiting};
-        std::atomic<int> Left{0};
+    // A cache line each: every hand-out of a job's faces writes its
+    // counter, which would take the line of its state from every thread
+    // looking whether the job is ready, and the threads on neighbouring
+    // jobs would take the lines from one another.
+    struct TSlot {
+        alignas(64) std::atomic<int> State{kWaiting};
+        alignas(64) std::atomic<int> Left{0};
     };
     std::unique_ptr<TSlot[]> slots(new TSlot[n]);
     // Face item k belongs to the job j with first[j] <= k < first[j + 1].
@@ -266,16 +308,19 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
         return state == kReady; // a failed preparation's exception ends the loop
     };
     // Most faces lie far from every polygon and only begin and end: the
-    // items go out sixteen at a time, and a hand-out counts its faces done
+    // items go out several at a time, and a hand-out counts its faces done
     // per job once, so that the loop's and the jobs' shared counters cost
-    // less than such a face (every thread works inside the same few jobs,
-    // and a counter all of them write per face moved its line between the
-    // cores at every face).
-    constexpr std::int64_t kStep = 16;
+    // little beside its faces (every thread works inside the same few jobs,
+    // and each write of a counter all of them write moves its line between
+    // the cores). 16 a hand-out keeps a small clip spread over the threads;
+    // from 65,536 items on, 64 (with 16, eight threads spent about 6 % more
+    // processor time on a large clip), still over a thousand hand-outs.
     const std::int64_t items = static_cast<std::int64_t>(n) + first[n];
-    ParallelFor((items + kStep - 1) / kStep, 1, APool, [&](std::int64_t c) {
-        const std::int64_t end = std::min(items, (c + 1) * kStep);
-        std::size_t job = n; // none yet
+    const std::int64_t step = items >= (std::int64_t{1} << 16) ? 64 : 16;
+    ParallelFor((items + step - 1) / step, 1, APool, [&](std::int64_t c) {
+        const std::int64_t end = std::min(items, (c + 1) * step);
+        std::size_t job = n;   // none yet
+        bool jobReady = false; // a job once ready stays so
         int done = 0;
         // The faces of job done here count as ended; the last ends the job.
         auto flush = [&] {
@@ -283,7 +328,7 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
                 AJobs[job].Finish();
             done = 0;
         };
-        for (std::int64_t k = c * kStep; k < end; ++k) {
+        for (std::int64_t k = c * step; k < end; ++k) {
             // A preparation item does not wait for a thread that took its
             // job over: the job's faces wait when they need it.
             if (k < static_cast<std::int64_t>(n)) {
@@ -295,8 +340,9 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
                 flush();
                 job = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), face) -
                                                first.begin() - 1);
+                jobReady = false;
             }
-            if (!ready(job))
+            if (!jobReady && !(jobReady = ready(job)))
                 continue;
             AJobs[job].ClipFace(static_cast<int>(face - first[job]));
             ++done;

@@ -37,11 +37,13 @@ void SideEndMakeClipList2D(TOrvODNnorimenData& ASide, int Amk);
 // the faces of many sides share the threads of a pool: Gather lists the
 // side's faces, Merge takes the polygons and merges their outlines once per
 // earth list (the one-step form merges the same polygons once per layer),
-// ClipFace(i) begins, clips and ends face i (faces in any order and on any
-// thread, each once, after Merge), Finish enters the pieces through each
-// earth list's dictionary in the order of the one-step form. The result
-// equals SideBeginMakeClipList2D, SideMakeClipList2D and
-// SideEndMakeClipList2D one after another.
+// ClipFace(i) begins, clips and ends face i and makes its removal loops of
+// the vertices its dictionary holds (faces in any order and on any thread,
+// each once, after Merge; no face enters a point), Finish enters the
+// points the dictionaries did not hold, in the order of the one-step form,
+// and fills the loops' holes. The result equals SideBeginMakeClipList2D,
+// SideMakeClipList2D and SideEndMakeClipList2D one after another; a job
+// left before Finish leaves no loop with a hole.
 class TSideClip2DJob {
 public:
     TSideClip2DJob();
@@ -51,7 +53,8 @@ public:
     TSideClip2DJob& operator=(TSideClip2DJob&&) noexcept;
     ~TSideClip2DJob();
 
-    void Gather(TOrvODNnorimenData& ASide, int Amk);
+    // AFaces: the count CountFaces gave, when known (negative: counted).
+    void Gather(TOrvODNnorimenData& ASide, int Amk, int AFaces = -1);
     // The faces Gather lists, counted without listing them.
     static int CountFaces(TOrvODNnorimenData& ASide, int Amk);
     // ANonePolygon (may be null) and its items are read until Finish.
@@ -63,6 +66,7 @@ public:
     void Finish();
 
 private:
+    void FillHoles() noexcept;
     struct TList;
     struct TFace;
     std::vector<std::unique_ptr<TList>> FLists;

@@ -231,15 +231,21 @@ void TOrv3DNorimenFile::Norimen3DClip2DPoly(const TPolylineList& ANonePolygon) {
         }
     }
     std::vector<TOrvODNnorimenData*> data;
-    std::vector<int> lineOf, faces;
+    std::vector<int> lineOf;
     for (int i = 0; i < lines; ++i) {
         TOrvODNnorimenList& n = FLineList->Items(i).Norimen();
         for (int k = 0; k < n.Count(); ++k) {
             data.push_back(&n.Items(k));
             lineOf.push_back(i);
-            faces.push_back(TSideClip2DJob::CountFaces(n.Items(k), -1));
         }
     }
+    // Counting a datum's faces walks every line of it: the data are
+    // counted on the pool before the clip's round.
+    std::vector<int> faces(data.size());
+    ParallelFor(static_cast<std::int64_t>(data.size()), 1, &dwaGetThreadPool(), [&](std::int64_t i) {
+        faces[static_cast<std::size_t>(i)] =
+            TSideClip2DJob::CountFaces(*data[static_cast<std::size_t>(i)], -1);
+    });
     // Each datum is cut only by the polygons of its line whose plan box
     // meets the box of its vertices: the others cannot reach its faces, and
     // each face's clip merges every polygon it is given. The faces of all
@@ -257,7 +263,7 @@ void TOrv3DNorimenFile::Norimen3DClip2DPoly(const TPolylineList& ANonePolygon) {
         jobs, faces,
         [&](std::size_t i) {
             TOrvODNnorimenData& d = *data[i];
-            jobs[i].Gather(d, -1);
+            jobs[i].Gather(d, -1, faces[i]);
             TPlanBox box;
             for (int mk = 0; mk < 2; ++mk)
                 for (const TPointX& p : d.GetEarthList(mk).Vertex().Keys())

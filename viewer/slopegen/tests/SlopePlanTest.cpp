@@ -453,6 +453,40 @@ void TwoPolygonsAcross(TPolylineList& ANone) {
     ANone.Items(ANone.Add()).Points() = {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}};
 }
 
+// Every face of both kinds of a side, with the earth area it lies in.
+void EachFace(TOrvODNnorimenData& ASide,
+              const std::function<void(TaoStdEarthArea&, TaoStdEarthLineFace&)>& AFace) {
+    for (int mk = 0; mk < 2; ++mk) {
+        TaoStdEarthList& L = ASide.GetEarthList(mk);
+        for (int i = 0; i < L.Count(); ++i) {
+            TaoStdEarthArea& area = L.Items(i).EarthFace();
+            for (int a = 0; a < area.Count(); ++a)
+                for (int j = 0; j < area.Items(a).Face().Count(); ++j)
+                    AFace(area, area.Items(a).Face().Items(j));
+        }
+    }
+}
+
+// The points of every loop of a list.
+std::vector<std::vector<TPointX>> LoopPoints(const TaoVertexListList& AList) {
+    std::vector<std::vector<TPointX>> out;
+    for (int i = 0; i < AList.Count(); ++i) {
+        out.emplace_back();
+        for (int k = 0; k < AList[i].Count(); ++k)
+            out.back().push_back(AList[i].GetPoints(k));
+    }
+    return out;
+}
+
+bool SamePoints(const std::vector<std::vector<TPointX>>& a, const std::vector<std::vector<TPointX>>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].size() != b[i].size() || std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(TPointX)) != 0)
+            return false;
+    return true;
+}
+
 // The plan clip split into faces (as the plan runs it on a pool) equals
 // the one-step clip of each datum whatever order the faces clip in: each
 // face reads only itself and the outlines until the pieces go through the
@@ -499,6 +533,48 @@ TEST_F(SlopePlanFixture, FaceJobsInAnyOrderEqualTheOneStepClip) {
         }
         EXPECT_GT(faces, 8);
         EXPECT_TRUE(LineData(P) == expected) << order;
+    }
+    // Jobs left after their faces and before Finish (a failed round): the
+    // new points go in as Finish would enter them, no loop keeps a hole.
+    {
+        TOrv3DNorimenFile P, Q;
+        make(P);
+        make(Q);
+        int holes = 0;
+        for (int i = 0; i < P.LineList().Count(); ++i) {
+            TOrvODNnorimenList& n = P.LineList().Items(i).Norimen();
+            TOrvODNnorimenList& m = Q.LineList().Items(i).Norimen();
+            for (int k = 0; k < n.Count(); ++k) {
+                TSideClip2DJob left, done;
+                left.Prepare(n.Items(k), &none, -1);
+                done.Prepare(m.Items(k), &none, -1);
+                for (int f = 0; f < left.FaceCount(); ++f) {
+                    left.ClipFace(f);
+                    done.ClipFace(f);
+                }
+                EachFace(n.Items(k), [&](TaoStdEarthArea&, TaoStdEarthLineFace& f) {
+                    const TaoVertexListList& loops = f.AddrRemoveData();
+                    for (int l = 0; l < loops.Count(); ++l)
+                        for (int v = 0; v < loops[l].Count(); ++v)
+                            holes += loops[l][v] ? 0 : 1;
+                });
+                done.Finish();
+            }
+        }
+        EXPECT_GT(holes, 0) << "the faces wait for new points";
+        for (int i = 0; i < P.LineList().Count(); ++i)
+            for (int k = 0; k < P.LineList().Items(i).Norimen().Count(); ++k) {
+                std::vector<std::vector<std::vector<TPointX>>> left, done;
+                EachFace(P.LineList().Items(i).Norimen().Items(k), [&](TaoStdEarthArea&, TaoStdEarthLineFace& f) {
+                    left.push_back(LoopPoints(f.AddrRemoveData()));
+                });
+                EachFace(Q.LineList().Items(i).Norimen().Items(k), [&](TaoStdEarthArea&, TaoStdEarthLineFace& f) {
+                    done.push_back(LoopPoints(f.AddrRemoveData()));
+                });
+                ASSERT_EQ(left.size(), done.size());
+                for (std::size_t f = 0; f < left.size(); ++f)
+                    EXPECT_TRUE(SamePoints(left[f], done[f])) << i << " " << k << " " << f;
+            }
     }
     // Each kind on its own, the job beside the one-step form.
     for (int mk = 0; mk < 2; ++mk) {
@@ -554,20 +630,6 @@ TEST_F(SlopePlanFixture, FaceJobsInAnyOrderEqualTheOneStepClip) {
         EXPECT_TRUE(LineData(A) == LineData(B));
         // The fill's own polygon took something away.
         EXPECT_FALSE(LineData(A) == LineData(C));
-    }
-}
-
-// Every face of both kinds of a side, with the earth area it lies in.
-void EachFace(TOrvODNnorimenData& ASide,
-              const std::function<void(TaoStdEarthArea&, TaoStdEarthLineFace&)>& AFace) {
-    for (int mk = 0; mk < 2; ++mk) {
-        TaoStdEarthList& L = ASide.GetEarthList(mk);
-        for (int i = 0; i < L.Count(); ++i) {
-            TaoStdEarthArea& area = L.Items(i).EarthFace();
-            for (int a = 0; a < area.Count(); ++a)
-                for (int j = 0; j < area.Items(a).Face().Count(); ++j)
-                    AFace(area, area.Items(a).Face().Items(j));
-        }
     }
 }
 
@@ -712,6 +774,141 @@ TEST_F(SlopePlanFixture, ASecondClipOverOldRemovalLoopsEqualsOneOnNewLoops) {
     EXPECT_TRUE(LineData(A) == LineData(B));
     EXPECT_GT(more, 0);
     EXPECT_GT(fewer, 0);
+}
+
+// A face's removal loops taken from its pieces in two steps (the vertices
+// the dictionary holds first, on every face before any new point goes in;
+// then the new points entered face by face) equal the loops and dictionary
+// of the pieces entered point by point: pieces of points the dictionary
+// holds and new ones, points repeated in a row, a piece closing on its
+// first point, pieces of two points and with a point twice (not kept, their
+// new points entered all the same), long pieces, and a new point shared by
+// the faces of an area.
+TEST_F(SlopePlanFixture, PiecesTakenInTwoStepsEqualThePiecesEnteredPointByPoint) {
+    TRouteProject project;
+    TDwaDelaunay g;
+    LevelGround(g, -3);
+    // The pieces of face f of area a: p known points of the face, q new
+    // ones of its own, s a new one of its area.
+    auto pieces = [](const TDicVertexList& dic, TaoStdEarthLineFace& f, int a, int n) {
+        const TaoVertexList& l = f.ClipData()[0];
+        auto p = [&](int i) { return dic.XyzRound(l.GetPoints(i % l.Count())); };
+        auto q = [&](int i) { return dic.XyzRound(TPointX(0.37 * n + 0.011 * i, 0.013 * i, 100 + i)); };
+        const TPointX s = dic.XyzRound(TPointX(1000, 1000 + a, 200));
+        std::vector<std::vector<TPointX>> table = {
+            {p(0), p(1), p(2)},
+            {p(0), q(1), p(1), q(2)},
+            {p(0), p(0), q(3), q(3), p(1)},
+            {q(4), p(1), p(2), q(4)},
+            {p(0), q(5)},
+            {p(0), q(6), p(1), q(6)},
+            {p(1), s, p(2)},
+            {s, q(7), s},
+        };
+        std::vector<TPointX> ring, twice;
+        for (int i = 0; i < 20; ++i)
+            ring.push_back(q(10 + i));
+        twice = ring;
+        twice.push_back(ring[4]);
+        twice.push_back(q(40));
+        table.push_back(ring);
+        table.push_back(twice);
+        TaoStdEarthLineFace::TClipPieces2D out;
+        for (const auto& piece : table) {
+            out.Keys.insert(out.Keys.end(), piece.begin(), piece.end());
+            out.Ends.push_back(out.Keys.size());
+        }
+        return out;
+    };
+    // Every clipped face of every area of the sides, with its area.
+    struct TFaceAt {
+        TaoStdEarthArea* Area;
+        TaoStdEarthLineFace* Face;
+    };
+    auto faces = [](const std::vector<TOrvODNnorimenData*>& ASides) {
+        std::vector<TFaceAt> out;
+        for (TOrvODNnorimenData* d : ASides)
+            EachFace(*d, [&](TaoStdEarthArea& area, TaoStdEarthLineFace& f) {
+                if (f.ClipData().Count() > 0)
+                    out.push_back({&area, &f});
+            });
+        return out;
+    };
+    TOrv3DNorimenFile A, B, C;
+    const std::vector<TFaceAt> a = faces(TwoLinesOfSides(A, g)), b = faces(TwoLinesOfSides(B, g)),
+                               c = faces(TwoLinesOfSides(C, g));
+    ASSERT_GT(a.size(), 8u);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), c.size());
+    auto areaNo = [&](const std::vector<TFaceAt>& F, std::size_t i) {
+        return static_cast<int>(std::find_if(F.begin(), F.end(), [&](const TFaceAt& x) { return x.Area == F[i].Area; }) -
+                                F.begin());
+    };
+    // A: the pieces' points entered one by one, each piece a loop when the
+    // dictionary keeps it.
+    std::vector<std::vector<std::vector<TPointX>>> want(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        TDicVertexList& dic = a[i].Area->Vertex();
+        const auto p = pieces(dic, *a[i].Face, areaNo(a, i), static_cast<int>(i));
+        std::size_t begin = 0;
+        for (std::size_t end : p.Ends) {
+            TaoVertexList loop(false);
+            if (dic.RoundedToVertexPolygon(p.Keys.data() + begin, end - begin, loop)) {
+                want[i].emplace_back();
+                for (int k = 0; k < loop.Count(); ++k)
+                    want[i].back().push_back(loop.GetPoints(k));
+            }
+            begin = end;
+        }
+    }
+    // B: the one-call take face by face.
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i].Face->TakeClipPieces2D(b[i].Area->Vertex(),
+                                    pieces(b[i].Area->Vertex(), *b[i].Face, areaNo(b, i), static_cast<int>(i)));
+    // C: every face takes what its dictionary holds (last face first), then
+    // the new points go in face by face.
+    std::vector<std::vector<TaoStdEarthLineFace::TPendingPoint2D>> pending(c.size());
+    int holes = 0;
+    for (std::size_t i = c.size(); i-- > 0;) {
+        c[i].Face->TakeKnownClipPieces2D(
+            c[i].Area->Vertex(), pieces(c[i].Area->Vertex(), *c[i].Face, areaNo(c, i), static_cast<int>(i)),
+            pending[i]);
+        for (const auto& h : pending[i])
+            holes += h.Loop ? 1 : 0;
+    }
+    EXPECT_GT(holes, 0);
+    for (std::size_t i = 0; i < c.size(); ++i)
+        TaoStdEarthLineFace::EnterClipPieces2D(c[i].Area->Vertex(), pending[i]);
+    int kept = 0, areas = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        kept += static_cast<int>(want[i].size());
+        EXPECT_TRUE(SamePoints(LoopPoints(b[i].Face->AddrRemoveData()), want[i])) << i;
+        EXPECT_TRUE(SamePoints(LoopPoints(c[i].Face->AddrRemoveData()), want[i])) << i;
+        // Every vertex of the loops is the dictionary's own.
+        for (const std::vector<TFaceAt>* F : {&b, &c}) {
+            const TaoVertexListList& loops = (*F)[i].Face->AddrRemoveData();
+            for (int l = 0; l < loops.Count(); ++l)
+                for (int k = 0; k < loops[l].Count(); ++k) {
+                    TVertexItem* held = nullptr;
+                    ASSERT_NE(loops[l][k], nullptr);
+                    ASSERT_TRUE((*F)[i].Area->Vertex().TryGetVertex(loops[l][k], held));
+                    EXPECT_EQ(held, loops[l][k]);
+                }
+        }
+        if (areaNo(a, i) != static_cast<int>(i))
+            continue;
+        // The dictionaries took the same points in the same order.
+        ++areas;
+        const auto& keys = a[i].Area->Vertex().Keys();
+        for (const std::vector<TFaceAt>* F : {&b, &c}) {
+            const auto& other = (*F)[i].Area->Vertex().Keys();
+            ASSERT_EQ(other.size(), keys.size());
+            EXPECT_EQ(std::memcmp(other.data(), keys.data(), keys.size() * sizeof(TPointX)), 0);
+        }
+    }
+    // Six of the ten pieces of each face hold.
+    EXPECT_EQ(kept, 6 * static_cast<int>(a.size()));
+    EXPECT_GT(areas, 1);
 }
 
 TEST_F(SlopePlanFixture, OneRoundOfFaceJobsEqualsTheOneStepClipHoweverThePreparationsRun) {
