@@ -663,7 +663,8 @@ TEST_F(SurfaceCommandsTest, RaisedPhotosLeaveTheFrontToNewOnes) {
 TEST_F(SurfaceCommandsTest, RebuildUndoRedoUndoRestoresEachSurfaceExactly) {
     for (int i = 0; i < 40; ++i)
         for (int j = 0; j < 30; ++j)
-            HeightPoint(TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11));
+            HeightPoint(
+                TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11));
     std::vector<TPointX*> points;
     for (THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
         if (h->nType == BREL_POINTZ)

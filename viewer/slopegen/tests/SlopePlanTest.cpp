@@ -482,7 +482,8 @@ bool SamePoints(const std::vector<std::vector<TPointX>>& a, const std::vector<st
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].size() != b[i].size() || std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(TPointX)) != 0)
+        if (a[i].size() != b[i].size() ||
+            std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(TPointX)) != 0)
             return false;
     return true;
 }
@@ -565,12 +566,14 @@ TEST_F(SlopePlanFixture, FaceJobsInAnyOrderEqualTheOneStepClip) {
         for (int i = 0; i < P.LineList().Count(); ++i)
             for (int k = 0; k < P.LineList().Items(i).Norimen().Count(); ++k) {
                 std::vector<std::vector<std::vector<TPointX>>> left, done;
-                EachFace(P.LineList().Items(i).Norimen().Items(k), [&](TaoStdEarthArea&, TaoStdEarthLineFace& f) {
-                    left.push_back(LoopPoints(f.AddrRemoveData()));
-                });
-                EachFace(Q.LineList().Items(i).Norimen().Items(k), [&](TaoStdEarthArea&, TaoStdEarthLineFace& f) {
-                    done.push_back(LoopPoints(f.AddrRemoveData()));
-                });
+                EachFace(P.LineList().Items(i).Norimen().Items(k),
+                         [&](TaoStdEarthArea&, TaoStdEarthLineFace& f) {
+                             left.push_back(LoopPoints(f.AddrRemoveData()));
+                         });
+                EachFace(Q.LineList().Items(i).Norimen().Items(k),
+                         [&](TaoStdEarthArea&, TaoStdEarthLineFace& f) {
+                             done.push_back(LoopPoints(f.AddrRemoveData()));
+                         });
                 ASSERT_EQ(left.size(), done.size());
                 for (std::size_t f = 0; f < left.size(); ++f)
                     EXPECT_TRUE(SamePoints(left[f], done[f])) << i << " " << k << " " << f;
@@ -841,8 +844,9 @@ TEST_F(SlopePlanFixture, PiecesTakenInTwoStepsEqualThePiecesEnteredPointByPoint)
     ASSERT_EQ(a.size(), b.size());
     ASSERT_EQ(a.size(), c.size());
     auto areaNo = [&](const std::vector<TFaceAt>& F, std::size_t i) {
-        return static_cast<int>(std::find_if(F.begin(), F.end(), [&](const TFaceAt& x) { return x.Area == F[i].Area; }) -
-                                F.begin());
+        return static_cast<int>(
+            std::find_if(F.begin(), F.end(), [&](const TFaceAt& x) { return x.Area == F[i].Area; }) -
+            F.begin());
     };
     // A: the pieces' points entered one by one, each piece a loop when the
     // dictionary keeps it.
@@ -863,8 +867,8 @@ TEST_F(SlopePlanFixture, PiecesTakenInTwoStepsEqualThePiecesEnteredPointByPoint)
     }
     // B: the one-call take face by face.
     for (std::size_t i = 0; i < b.size(); ++i)
-        b[i].Face->TakeClipPieces2D(b[i].Area->Vertex(),
-                                    pieces(b[i].Area->Vertex(), *b[i].Face, areaNo(b, i), static_cast<int>(i)));
+        b[i].Face->TakeClipPieces2D(
+            b[i].Area->Vertex(), pieces(b[i].Area->Vertex(), *b[i].Face, areaNo(b, i), static_cast<int>(i)));
     // C: every face takes what its dictionary holds (last face first), then
     // the new points go in face by face.
     std::vector<std::vector<TaoStdEarthLineFace::TPendingPoint2D>> pending(c.size());
