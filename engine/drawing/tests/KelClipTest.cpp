@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -355,6 +356,88 @@ TRings Rings(const TPolylineList& l, double ox = 1000, double oy = 2000) {
     }
     return s;
 }
+
+// Whether two results cover the same region: on a lattice of samples
+// x samples points over both (at odd multiples of half a grid unit, the grid
+// of factor fact), both are inside or both outside by the even-odd rule
+// (the split of a ring that touches itself turns its pieces
+// counter-clockwise). Points on a side of either are left out, and points nearer than tol grid
+// units to a side (where rounding crossings differently moves a side).
+// Twice the areas, exact on the grid, go to area2 when given.
+bool SameRegion(const TPolylineList& want, const TPolylineList& got, double fact, double tol, std::string& why,
+                int samples = 48, int64_t (*area2)[2] = nullptr) {
+    using TRing = std::vector<std::pair<int64_t, int64_t>>;
+    std::vector<TRing> rings[2];
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (int w = 0; w < 2; ++w) {
+        const TPolylineList& l = w == 0 ? want : got;
+        int64_t a2 = 0;
+        for (int i = 0; i < l.Count(); ++i) {
+            TRing r;
+            for (const auto& q : l[i].Points()) {
+                // Twice the grid coordinates: samples fall on odd numbers.
+                r.push_back({2 * std::llround(q.dX * fact), 2 * std::llround(q.dY * fact)});
+                x0 = std::min(x0, r.back().first);
+                x1 = std::max(x1, r.back().first);
+                y0 = std::min(y0, r.back().second);
+                y1 = std::max(y1, r.back().second);
+            }
+            for (size_t k = 0; k < r.size(); ++k) {
+                const auto &u = r[k], &v = r[(k + 1) % r.size()];
+                a2 += ((u.first - r[0].first) * (v.second - r[0].second) -
+                       (v.first - r[0].first) * (u.second - r[0].second)) / 4;
+            }
+            rings[w].push_back(std::move(r));
+        }
+        if (area2)
+            (*area2)[w] = a2;
+    }
+    if (x0 > x1)
+        return true; // both empty
+    // 1 inside at (x, y), 0 outside, INT_MIN on or near a side.
+    auto winding = [&](const std::vector<TRing>& rs, int64_t x, int64_t y) {
+        int wn = 0;
+        for (const TRing& r : rs)
+            for (size_t k = 0; k < r.size(); ++k) {
+                const auto &u = r[k], &v = r[(k + 1) % r.size()];
+                const __int128 side = __int128(v.first - u.first) * (y - u.second) -
+                                      __int128(v.second - u.second) * (x - u.first);
+                const double dx = double(v.first - u.first), dy = double(v.second - u.second);
+                const double len2 = dx * dx + dy * dy;
+                double t = len2 > 0 ? ((x - u.first) * dx + (y - u.second) * dy) / len2 : 0;
+                t = std::clamp(t, 0.0, 1.0);
+                const double ex = u.first + t * dx - double(x), ey = u.second + t * dy - double(y);
+                if (side == 0 && std::min(u.first, v.first) <= x && x <= std::max(u.first, v.first) &&
+                    std::min(u.second, v.second) <= y && y <= std::max(u.second, v.second))
+                    return INT_MIN;
+                if (tol > 0 && ex * ex + ey * ey < 4 * tol * tol)
+                    return INT_MIN;
+                if ((u.second <= y && v.second > y && side > 0) || (u.second > y && v.second <= y && side < 0))
+                    wn ^= 1;
+            }
+        return wn;
+    };
+    int compared = 0;
+    for (int i = 0; i < samples; ++i)
+        for (int j = 0; j < samples; ++j) {
+            const int64_t x = (x0 - 2 + (x1 - x0 + 4) * (2 * i + 1) / (2 * samples)) | 1;
+            const int64_t y = (y0 - 2 + (y1 - y0 + 4) * (2 * j + 1) / (2 * samples)) | 1;
+            const int a = winding(rings[0], x, y), b = winding(rings[1], x, y);
+            if (a == INT_MIN || b == INT_MIN)
+                continue;
+            ++compared;
+            if (a != b) {
+                why = "inside " + std::to_string(a) + " and " + std::to_string(b) + " at (" +
+                      std::to_string(x / (2 * fact)) + ", " + std::to_string(y / (2 * fact)) + ")";
+                return false;
+            }
+        }
+    if (compared < samples * samples / 4) {
+        why = "only " + std::to_string(compared) + " samples off the sides";
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 // One subject and one clip ring go through the overlay: on seeded random
@@ -391,7 +474,9 @@ TEST(KelClip, OverlayEqualsTheClippingLibraryInArea) {
 
 // What the overlay does not take runs through the clipping library with
 // collinear vertices kept or not: a self-crossing subject, rings with
-// heights sharing a stretch of side, subject rings that cross, exclusive or.
+// heights sharing a stretch of side (without collinear vertices kept; with
+// them the own overlay takes it, the same region), subject rings that cross,
+// exclusive or.
 TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
     const TMakePolyline bowtie = Line({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
     const TMakePolyline square = Square(2, -1, 8, 11, 5);
@@ -400,11 +485,12 @@ TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
         std::vector<TMakePolyline> subjects;
         TClipType type;
         TCalcZFill z;
+        bool touching;
     } cases[] = {
-        {"self-crossing", {bowtie}, ctIntersection, czNone},
-        {"heights, a shared stretch", {Square(2, 0, 10, 10, 1)}, ctIntersection, czPoly},
-        {"subjects that cross", {Square(0, 0, 6, 6), Square(4, 4, 10, 10)}, ctUnion, czNone},
-        {"xor", {Square(0, 0, 10, 10)}, ctXor, czNone},
+        {"self-crossing", {bowtie}, ctIntersection, czNone, false},
+        {"heights, a shared stretch", {Square(2, 0, 10, 10, 1)}, ctIntersection, czPoly, true},
+        {"subjects that cross", {Square(0, 0, 6, 6), Square(4, 4, 10, 10)}, ctUnion, czNone, false},
+        {"xor", {Square(0, 0, 10, 10)}, ctXor, czNone, false},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -419,10 +505,15 @@ TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
             c.AddClip(square);
             ASSERT_TRUE(run == 2 ? TClipLibraryRun::Execute(c, nullptr, out[run]) : c.Execute(out[run]));
         }
-        for (int run = 1; run < 3; ++run)
+        if (k.touching) {
+            std::string why;
+            EXPECT_TRUE(SameRegion(out[2], out[1], 1e6, 0, why)) << why;
+        }
+        const int second = k.touching ? 2 : 1;
+        for (int run = second; run < 3; ++run)
             ASSERT_EQ(out[0].Count(), out[run].Count());
         ASSERT_GT(out[0].Count(), 0);
-        for (int run = 1; run < 3; ++run)
+        for (int run = second; run < 3; ++run)
             for (int i = 0; i < out[0].Count(); ++i) {
                 ASSERT_EQ(out[0][i].Count(), out[run][i].Count());
                 for (int j = 0; j < out[0][i].Count(); ++j) {
@@ -874,7 +965,7 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
     pairs.push_back({"figure eight",
                      {Line({{0, 0, 1}, {10, 10, 1}, {10, 0, 1}, {0, 10, 1}})},
                      {Square(2, -1, 8, 11, 5)}});
-    int compared = 0, nonEmpty = 0, collinear = 0, holes = 0, crossings = 0;
+    int compared = 0, nonEmpty = 0, collinear = 0, holes = 0, crossings = 0, touching = 0;
     for (const auto& p : pairs)
         for (TClipType type : {ctIntersection, ctUnion, ctDifference})
             for (TCalcZFill z : {czNone, czPoly, czDiv})
@@ -901,7 +992,29 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
                         ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, enc, want) : c.Execute(enc, got));
                     }
                     std::string why;
-                    EXPECT_TRUE(SameRings(want, got, why)) << why;
+                    if (!SameRings(want, got, why)) {
+                        // Where the subject and the clip touch, the own overlay
+                        // takes what went to the library before: the same
+                        // region, and the run that leaves touching sides to the
+                        // library gives the library's rings.
+                        TPolylineList before;
+                        TCKelClip c(false);
+                        c.Keta = kCmpKeta;
+                        c.ClipType = type;
+                        c.FillType = fill;
+                        c.CalcZFill = z;
+                        for (const auto& s : p.subj)
+                            c.AddPoly(s);
+                        for (const auto& s : p.clip)
+                            c.AddClip(s);
+                        TCMClipEncod e;
+                        e.SetKeta(kCmpKeta);
+                        e.SetOrg(0, 0, 0);
+                        ASSERT_TRUE(TClipLibraryRun::ExecuteWithoutContacts(c, withEncoder ? &e : nullptr, before));
+                        EXPECT_TRUE(SameRings(want, before, why)) << why;
+                        EXPECT_TRUE(SameRegion(want, got, kCmpFact, 2, why, 32)) << why;
+                        ++touching;
+                    }
                     ++compared;
                     nonEmpty += got.Count() > 0;
                     // The corners of the inputs on straight runs that the result holds,
@@ -947,6 +1060,7 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
     EXPECT_GT(collinear, 1000); // corners on straight runs stay in the result
     EXPECT_GT(holes, 4);
     EXPECT_GT(crossings, 1000);
+    EXPECT_GT(touching, 0);
 }
 
 namespace {
