@@ -197,7 +197,15 @@ struct TCross {
     uint32_t sa, sb;
     int64_t numA, numB, den;
     int64_t x, y;
-    bool intoB;
+    bool intoB, contact;
+};
+
+// A corner of one set inside a side of the other (set w's side), where it
+// num / den along it: a corner of the result rings that run through it.
+struct TTouch {
+    uint32_t side;
+    int64_t num, den;
+    TGridPt p;
 };
 
 // The crossings in the order of the side-by-side strip scan (the sweep's
@@ -242,7 +250,7 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
 // shared stretch (a contact) is taken with the clip moved (kNudgeX) when
 // takeContacts, else Cannot; contacts tells whether there was one.
 TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool takeContacts,
-                          std::vector<TCross>& cross, bool& contacts) {
+                          std::vector<TCross>& cross, bool& contacts, std::vector<TTouch> (&touch)[2]) {
     const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
     const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
     const size_t nA = pa.size();
@@ -275,7 +283,7 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool t
             return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
         };
         const int64_t o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
-        bool into = o4 > 0;
+        bool into = o4 > 0, contact = false;
         if ((o1 == 0 && Within(a, b, c)) || (o2 == 0 && Within(a, b, d)) || (o3 == 0 && Within(c, d, a)) ||
             (o4 == 0 && Within(c, d, b))) {
             if (!takeContacts) {
@@ -283,6 +291,22 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool t
                 return false;
             }
             contacts = true;
+            // Corners inside the other's sides.
+            auto inside = [&](int w, size_t side, const TGridPt& u, const TGridPt& v, const TGridPt& q) {
+                if (q == u || q == v)
+                    return;
+                touch[w].push_back({static_cast<uint32_t>(side),
+                                    (q.x - u.x) * (v.x - u.x) + (q.y - u.y) * (v.y - u.y),
+                                    (v.x - u.x) * (v.x - u.x) + (v.y - u.y) * (v.y - u.y), q});
+            };
+            if (o1 == 0 && Within(a, b, c))
+                inside(0, i, a, b, c);
+            if (o2 == 0 && Within(a, b, d))
+                inside(0, i, a, b, d);
+            if (o3 == 0 && Within(c, d, a))
+                inside(1, j, c, d, a);
+            if (o4 == 0 && Within(c, d, b))
+                inside(1, j, c, d, b);
             // The signs with the clip moved: its corners off a-b's line by
             // the move's turn of a-b, a and b off c-d's by minus c-d's.
             const int64_t tab = NudgeTurn(a, b), tcd = NudgeTurn(c, d);
@@ -295,6 +319,7 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool t
                 return false;
             }
             into = s4;
+            contact = true;
         } else if (!((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)))
             return true;
         // Along a-b: t = o3 / (o3 - o4); along c-d: u = o1 / (o1 - o2).
@@ -310,7 +335,7 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool t
         // denA and denB are equal: both |(b - a) x (d - c)|.
         const int64_t x = a.x + RoundDiv(I128(b.x - a.x) * numA, denA);
         const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
-        cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, into});
+        cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, into, contact});
         return true;
     };
     sweep.Run(visit, way);
@@ -331,6 +356,9 @@ struct TWalk {
     std::vector<int32_t> steps;
     std::vector<uint32_t> at, from;
     std::vector<uint8_t> crossed;
+    // Corners of the other set inside sides, steps from the set's corner
+    // count on.
+    std::vector<TGridPt> touch;
 };
 
 // The walk of set w (0 the subject, 1 the clip): the crossings sorted by
@@ -338,7 +366,8 @@ struct TWalk {
 // share a point of a side only at a contact; then where they are with the
 // clip moved (kNudgeX) decides. Many crossings are put in order by side with
 // one count over the sides, few are sorted.
-void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cross, TWalk& walk) {
+void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cross, std::vector<TTouch>& touch,
+               TWalk& walk) {
     const TRingSet& set = sets[w];
     const size_t nc = cross.size(), n = set.p.size();
     auto sideOf = [&](const TCross& c) { return w == 0 ? c.sa : c.sb; };
@@ -385,7 +414,20 @@ void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cros
     std::vector<uint32_t> sides(nc);
     for (size_t c = 0; c < nc; ++c)
         sides[c] = sideOf(cross[list[c]]);
-    walk.steps.reserve(n + nc);
+    // The touches by side and along it, each once.
+    std::sort(touch.begin(), touch.end(), [](const TTouch& u, const TTouch& v) {
+        if (u.side != v.side)
+            return u.side < v.side;
+        return I128(u.num) * v.den < I128(v.num) * u.den;
+    });
+    touch.erase(std::unique(touch.begin(), touch.end(),
+                            [](const TTouch& u, const TTouch& v) { return u.side == v.side && u.p == v.p; }),
+                touch.end());
+    walk.touch.clear();
+    for (const TTouch& t : touch)
+        walk.touch.push_back(t.p);
+    size_t nextTouch = 0;
+    walk.steps.reserve(n + nc + touch.size());
     walk.at.resize(nc);
     walk.crossed.assign(set.Rings(), 0);
     size_t next = 0; // the first crossing of list not yet walked
@@ -396,9 +438,18 @@ void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cros
         if (next < nc && sides[next] == k)
             walk.crossed[set.ring[k]] = 1;
         for (; next < nc && sides[next] == k; ++next) {
+            // Touches before this crossing along the side.
+            const TCross& c = cross[list[next]];
+            const int64_t nu = w == 0 ? c.numA : c.numB;
+            for (; nextTouch < touch.size() && touch[nextTouch].side == k &&
+                   I128(touch[nextTouch].num) * c.den < I128(nu) * touch[nextTouch].den;
+                 ++nextTouch)
+                walk.steps.push_back(static_cast<int32_t>(n + nextTouch));
             walk.at[list[next]] = static_cast<uint32_t>(walk.steps.size());
             walk.steps.push_back(-1 - static_cast<int32_t>(list[next]));
         }
+        for (; nextTouch < touch.size() && touch[nextTouch].side == k; ++nextTouch)
+            walk.steps.push_back(static_cast<int32_t>(n + nextTouch));
     }
     walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
 }
@@ -441,17 +492,69 @@ void DropFolds(CL::Path& path) {
         path.clear();
 }
 
+// The loops of a ring that runs through some of the points at (sorted) more
+// than once, cut there, appended to sol without their folds: the same
+// region, as rings that only touch one another.
+void AddLoops(CL::Path& path, const std::vector<CL::IntPoint>& at, CL::Paths& sol) {
+    auto less = [](const CL::IntPoint& u, const CL::IntPoint& v) { return u.X < v.X || (u.X == v.X && u.Y < v.Y); };
+    // Where each of the points stands on the stack (-1: not on it).
+    std::vector<int64_t> on(at.size(), -1);
+    std::vector<int64_t> which; // each stacked point's place in at, or -1
+    CL::Path stack;
+    stack.reserve(path.size());
+    which.reserve(path.size());
+    auto emit = [&sol](CL::Path&& loop) {
+        DropFolds(loop);
+        if (loop.size() >= 3)
+            sol.push_back(std::move(loop));
+    };
+    for (const CL::IntPoint& q : path) {
+        const auto it = std::lower_bound(at.begin(), at.end(), q, less);
+        const int64_t k = it != at.end() && *it == q ? it - at.begin() : -1;
+        if (k >= 0 && on[static_cast<size_t>(k)] >= 0) {
+            // q closes a loop from where it stands.
+            const size_t from = static_cast<size_t>(on[static_cast<size_t>(k)]);
+            for (size_t m = from + 1; m < stack.size(); ++m)
+                if (which[m] >= 0)
+                    on[static_cast<size_t>(which[m])] = -1;
+            emit(CL::Path(stack.begin() + static_cast<std::ptrdiff_t>(from), stack.end()));
+            stack.resize(from + 1);
+            which.resize(from + 1);
+            continue;
+        }
+        if (k >= 0)
+            on[static_cast<size_t>(k)] = static_cast<int64_t>(stack.size());
+        stack.push_back(q);
+        which.push_back(k);
+    }
+    emit(std::move(stack));
+}
+
 // The result rings through the crossings, appended to sol: the subject
 // walks forwards from crossings where it leaves the clip (union,
 // difference) or enters it (intersection); the clip forwards, or backwards
-// for a difference. After contacts, folds are dropped. False for a walk that
-// does not close.
+// for a difference. After contacts, folds are dropped and a ring that runs
+// through a point of contact more than once is cut into its loops there.
+// False for a walk that does not close.
 bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
                 TClipType type, bool contacts, CL::Paths& sol) {
     const size_t nc = cross.size(), nA = set[0].p.size(), nB = set[1].p.size();
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
     std::vector<uint8_t> used(nc, 0);
+    // The points of contact: crossings at contacts and corners inside sides.
+    std::vector<CL::IntPoint> at;
+    if (contacts) {
+        for (const TCross& c : cross)
+            if (c.contact)
+                at.emplace_back(c.x, c.y);
+        for (int w = 0; w < 2; ++w)
+            for (const TGridPt& q : walk[w].touch)
+                at.emplace_back(q.x, q.y);
+        std::sort(at.begin(), at.end(),
+                  [](const CL::IntPoint& u, const CL::IntPoint& v) { return u.X < v.X || (u.X == v.X && u.Y < v.Y); });
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+    }
     // The ring from crossing c0: point(x, y) for its crossings and corners
     // in turn; false when it does not close.
     auto walkRing = [&](size_t c0, auto&& point) {
@@ -472,7 +575,8 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
                     c = static_cast<size_t>(-1 - v);
                     break;
                 }
-                const TGridPt& q = set[w].p[static_cast<size_t>(v)];
+                const size_t at = static_cast<size_t>(v), n = set[w].p.size();
+                const TGridPt& q = at < n ? set[w].p[at] : walk[w].touch[at - n];
                 point(q.x, q.y);
             }
             w = 1 - w;
@@ -494,8 +598,8 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
         while (path.size() > 1 && path.front() == path.back())
             path.pop_back();
         if (contacts)
-            DropFolds(path);
-        if (path.size() >= 3)
+            AddLoops(path, at, sol);
+        else if (path.size() >= 3)
             sol.push_back(std::move(path));
     }
     return true;
@@ -577,17 +681,19 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
         return TOwnOverlay::Cannot;
     std::vector<TCross> cross;
     bool contacts = false;
-    if (const TOwnOverlay found = FindCrossings(set, way, takeContacts, cross, contacts);
+    std::vector<TTouch> touch[2];
+    if (const TOwnOverlay found = FindCrossings(set, way, takeContacts, cross, contacts, touch);
         found != TOwnOverlay::Done)
         return found;
     TWalk walk[2];
     for (int w = 0; w < 2; ++w)
-        BuildWalk(set, w, cross, walk[w]);
+        BuildWalk(set, w, cross, touch[w], walk[w]);
     if (!TraceRings(set, walk, cross, type, contacts, sol))
         return TOwnOverlay::Cannot; // a walk that does not close: leave it to the general overlay
     const size_t walked = sol.size();
     AddWholeRings(set, walk, type, sol);
-    OrientRings(sol, walked, set[0].Rings() == 1 && set[1].Rings() == 1, type, box.x0, box.y0);
+    // Loops cut at contacts keep the turn of their walk: one may be a hole.
+    OrientRings(sol, walked, set[0].Rings() == 1 && set[1].Rings() == 1 && !contacts, type, box.x0, box.y0);
     return TOwnOverlay::Done;
 }
 

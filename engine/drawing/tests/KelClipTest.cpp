@@ -1,5 +1,6 @@
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/internal/ClipLibraryRun.h"
+#include "engine/drawing/internal/OwnOverlay.h"
 
 #include "PointListTestUtil.h"
 
@@ -610,65 +611,81 @@ TEST(KelClip, RingSimplicityAgreesWithGeos) {
 }
 
 namespace {
-// GEOS's overlay of the same rings with its vertices rounded to whole
-// numbers (the facade's grid at Keta 0): signed area (outer rings
-// positive) and ring counts.
-TRings GeosRounded(const TMakePolyline& a, const TMakePolyline& b, TClipType type) {
+// GEOS's overlay of the same polygons (the first ring outer, the others
+// holes) with its vertices rounded to whole numbers (the facade's grid at
+// Keta 0): outer rings counter-clockwise, holes clockwise, rings rounded
+// flat left out.
+void GeosPolygons(const std::vector<TMakePolyline>& a, const std::vector<TMakePolyline>& b, TClipType type,
+                  TPolylineList& out) {
     GEOSContextHandle_t h = GEOS_init_r();
-    auto polygon = [h](const TMakePolyline& p) {
+    auto ring = [h](const TMakePolyline& p) {
         const auto& q = p.Points();
         GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(q.size() + 1), 2);
         for (size_t k = 0; k <= q.size(); ++k)
             GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(k), q[k % q.size()].dX, q[k % q.size()].dY);
-        return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+        return GEOSGeom_createLinearRing_r(h, s);
+    };
+    auto polygon = [&](const std::vector<TMakePolyline>& p) {
+        std::vector<GEOSGeometry*> holes;
+        for (size_t k = 1; k < p.size(); ++k)
+            holes.push_back(ring(p[k]));
+        return GEOSGeom_createPolygon_r(h, ring(p[0]), holes.data(), static_cast<unsigned>(holes.size()));
     };
     GEOSGeometry *ga = polygon(a), *gb = polygon(b);
     GEOSGeometry* r = type == ctIntersection ? GEOSIntersection_r(h, ga, gb)
                       : type == ctUnion      ? GEOSUnion_r(h, ga, gb)
                                              : GEOSDifference_r(h, ga, gb);
-    TRings s;
-    auto ring = [&](const GEOSGeometry* g, bool outer) {
+    out.Clear();
+    auto add = [&](const GEOSGeometry* g, bool outer) {
         const GEOSCoordSequence* q = GEOSGeom_getCoordSeq_r(h, g);
         unsigned n = 0;
         GEOSCoordSeq_getSize_r(h, q, &n);
-        double area = 0, px = 0, py = 0, fx = 0, fy = 0;
-        for (unsigned k = 0; k < n; ++k) {
-            double x = 0, y = 0;
+        TMakePolyline p;
+        double area = 0;
+        for (unsigned k = 0; k + 1 < n; ++k) {
+            double x = 0, y = 0, x1 = 0, y1 = 0;
             GEOSCoordSeq_getXY_r(h, q, k, &x, &y);
-            x = std::round(x) - 1000000;
-            y = std::round(y) - 2000000;
-            if (k == 0) {
-                fx = x;
-                fy = y;
-            } else
-                area += (px * y - x * py) / 2;
-            px = x;
-            py = y;
+            GEOSCoordSeq_getXY_r(h, q, k + 1, &x1, &y1);
+            x = std::round(x);
+            y = std::round(y);
+            area += ((x - 1000000) * (std::round(y1) - 2000000) - (std::round(x1) - 1000000) * (y - 2000000)) / 2;
+            p.AddPoint(x, y, 0);
         }
-        area += (px * fy - fx * py) / 2;
         if (std::fabs(area) == 0)
             return;
-        s.area += outer ? std::fabs(area) : -std::fabs(area);
-        ++(outer ? s.outer : s.holes);
+        if ((area > 0) != outer) {
+            TMakePolyline back;
+            for (int k = p.Count() - 1; k >= 0; --k)
+                back.AddPoint(p.GetPoint(k).dX, p.GetPoint(k).dY, 0);
+            p = back;
+        }
+        out[out.Add()].Assign(p);
     };
     for (int i = 0; i < GEOSGetNumGeometries_r(h, r); ++i) {
         const GEOSGeometry* g = GEOSGetGeometryN_r(h, r, i);
         if (GEOSGeomTypeId_r(h, g) != GEOS_POLYGON || GEOSisEmpty_r(h, g))
             continue;
-        ring(GEOSGetExteriorRing_r(h, g), true);
+        add(GEOSGetExteriorRing_r(h, g), true);
         for (int k = 0; k < GEOSGetNumInteriorRings_r(h, g); ++k)
-            ring(GEOSGetInteriorRingN_r(h, g, k), false);
+            add(GEOSGetInteriorRingN_r(h, g, k), false);
     }
     GEOSGeom_destroy_r(h, r);
     GEOSGeom_destroy_r(h, ga);
     GEOSGeom_destroy_r(h, gb);
     GEOS_finish_r(h);
-    return s;
 }
 
 // Signed area and ring counts of a result on whole numbers round (1e6, 2e6).
 TRings WholeRings(const TPolylineList& l) {
     return Rings(l, 1000000, 2000000);
+}
+
+// The signed area (outer rings positive) and ring counts of GEOS's overlay
+// of two rings rounded to whole numbers.
+TRings GeosRounded(const TMakePolyline& a, const TMakePolyline& b, TClipType type) {
+    TPolylineList l;
+    GeosPolygons({a}, {b}, type, l);
+    return WholeRings(l);
 }
 
 TMakePolyline WholeStar(std::mt19937_64& g, int n, double cx, double cy, double r0, double r1, bool cw) {
@@ -749,6 +766,122 @@ TEST(KelClip, OverlayEqualsGeosOnTheGrid) {
             holes += got.holes;
         }
     EXPECT_GE(holes, 2); // the horseshoes' union, the difference with a ring inside
+}
+
+namespace {
+// Whether a result ring turns straight back at a corner or repeats one.
+bool HasFold(const TMakePolyline& p) {
+    const auto& q = p.Points();
+    for (size_t k = 0, n = q.size(); k < n; ++k) {
+        const TPointX &u = q[(k + n - 1) % n], &v = q[k], &w = q[(k + 1) % n];
+        const double ux = u.dX - v.dX, uy = u.dY - v.dY, wx = w.dX - v.dX, wy = w.dY - v.dY;
+        if ((ux == 0 && uy == 0) || (ux * wy == uy * wx && ux * wx + uy * wy > 0))
+            return true;
+    }
+    return false;
+}
+
+TMakePolyline Reversed(const TMakePolyline& p) {
+    TMakePolyline r;
+    for (int k = p.Count() - 1; k >= 0; --k)
+        r.AddPoint(p.GetPoint(k).dX, p.GetPoint(k).dY, p.GetPoint(k).dZ);
+    return r;
+}
+
+ClipperLib::Paths WholePaths(const std::vector<TMakePolyline>& rings) {
+    ClipperLib::Paths out;
+    for (const auto& r : rings) {
+        out.emplace_back();
+        for (const auto& q : r.Points())
+            out.back().emplace_back(std::llround(q.dX), std::llround(q.dY));
+    }
+    return out;
+}
+} // namespace
+
+// Subjects and clips that touch on the grid (a corner on a side from
+// outside or inside, a corner on a corner, stretches of side shared the same
+// way or the other way, the same ring twice, a clockwise clip, a clip along
+// a hole, a subject corner on a clip side, a bar closing a U, whose union
+// has a hole) take the own overlay with the
+// default call, which before left them to the clipping library: its result
+// has exactly the area of the library's and of GEOS's, lies inside where
+// theirs do on a lattice of points, and has no folds. A ring that touches
+// itself is not simple: it still goes to the library.
+TEST(KelClip, TouchingRingsTakeTheOwnOverlayWithTheSameRegion) {
+    auto sq = [](double x0, double y0, double x1, double y1) {
+        return Whole({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    };
+    const TMakePolyline a = sq(0, 0, 10, 10);
+    struct TCase {
+        const char* name;
+        std::vector<TMakePolyline> subj, clip;
+        bool own; // taken by the own overlay
+    } cases[] = {
+        {"a corner on a side from outside", {a}, {Whole({{10, 5}, {20, 0}, {20, 10}})}, true},
+        {"a corner on a side from inside", {a}, {Whole({{6, 4}, {14, 2}, {14, 12}, {10, 8}})}, true},
+        {"a subject corner on a clip side", {Whole({{10, 5}, {20, 0}, {20, 10}})}, {a}, true},
+        {"a corner on a corner, apart", {a}, {sq(10, 10, 20, 20)}, true},
+        {"corners on corners, across", {a}, {Whole({{0, 0}, {20, 10}, {10, 10}, {-5, 15}})}, true},
+        {"a stretch shared the same way", {a}, {sq(5, 0, 15, 7)}, true},
+        {"a stretch shared the other way", {a}, {sq(10, 3, 20, 7)}, true},
+        {"a side shared the other way", {a}, {sq(10, -3, 20, 13)}, true},
+        {"sides shared, a corner inside", {a}, {Whole({{0, 0}, {10, 0}, {10, 10}, {5, 5}})}, true},
+        {"the same ring", {a}, {a}, true},
+        {"a clockwise clip along a side inside", {a}, {Reversed(sq(0, 2, 5, 6))}, true},
+        {"a clip along a hole", {sq(0, 0, 20, 20), Reversed(sq(5, 5, 15, 15))}, {sq(15, 8, 25, 12)}, true},
+        {"a bar over the tips of a U",
+         {Whole({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}})},
+         {sq(0, 10, 10, 12)},
+         true},
+        {"a U whose tips touch a bar's corners",
+         {Whole({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}})},
+         {sq(3, 10, 7, 12)},
+         true},
+        {"a ring touching itself",
+         {Whole({{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}})},
+         {sq(5, 5, 15, 15)},
+         false},
+    };
+    int nonEmpty = 0;
+    for (const auto& k : cases)
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference})
+            for (TFillRule fill : {frNonZero, frEvenOdd}) {
+                SCOPED_TRACE(testing::Message() << k.name << " " << type << " " << fill);
+                // The route: the own overlay takes the rings only with touching
+                // sides taken.
+                ClipperLib::Paths sol;
+                const clipping::TOwnOverlay with = clipping::RunOwnOverlay(
+                    WholePaths(k.subj), WholePaths(k.clip), type, fill, sol, clipping::TSideSweep::TWay::Suited, true);
+                const clipping::TOwnOverlay without = clipping::RunOwnOverlay(
+                    WholePaths(k.subj), WholePaths(k.clip), type, fill, sol, clipping::TSideSweep::TWay::Suited, false);
+                EXPECT_EQ(with == clipping::TOwnOverlay::Done, k.own);
+                EXPECT_NE(without, clipping::TOwnOverlay::Done);
+                TPolylineList got, lib;
+                for (bool library : {false, true}) {
+                    TCKelClip c(false);
+                    c.Keta = 0;
+                    c.ClipType = type;
+                    c.FillType = fill;
+                    for (const auto& r : k.subj)
+                        c.AddPoly(r);
+                    for (const auto& r : k.clip)
+                        c.AddClip(r);
+                    ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, nullptr, lib) : c.Execute(got));
+                }
+                TPolylineList geos;
+                GeosPolygons(k.subj, k.clip, type, geos);
+                std::string why;
+                int64_t area2[2] = {0, 0}, geosArea2[2] = {0, 0};
+                EXPECT_TRUE(SameRegion(lib, got, 1, 0, why, 64, &area2)) << why;
+                EXPECT_TRUE(SameRegion(geos, got, 1, 0, why, 64, &geosArea2)) << why;
+                EXPECT_EQ(area2[1], area2[0]);
+                EXPECT_EQ(geosArea2[1], geosArea2[0]);
+                for (int i = 0; i < got.Count(); ++i)
+                    EXPECT_FALSE(HasFold(got[i])) << i;
+                nonEmpty += got.Count() > 0;
+            }
+    EXPECT_GT(nonEmpty, 60);
 }
 
 TEST(KelClip, AMovedFacadeKeepsItsSettings) {
