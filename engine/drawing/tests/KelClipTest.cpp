@@ -806,8 +806,9 @@ ClipperLib::Paths WholePaths(const std::vector<TMakePolyline>& rings) {
 // has a hole) take the own overlay with the
 // default call, which before left them to the clipping library: its result
 // has exactly the area of the library's and of GEOS's, lies inside where
-// theirs do on a lattice of points, and has no folds. A ring that touches
-// itself is not simple: it still goes to the library.
+// theirs do on a lattice of points, and has no folds; the own overlay's
+// rings are simple. A ring that touches itself is not simple: it still goes
+// to the library.
 TEST(KelClip, TouchingRingsTakeTheOwnOverlayWithTheSameRegion) {
     auto sq = [](double x0, double y0, double x1, double y1) {
         return Whole({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
@@ -853,10 +854,20 @@ TEST(KelClip, TouchingRingsTakeTheOwnOverlayWithTheSameRegion) {
                 ClipperLib::Paths sol;
                 const clipping::TOwnOverlay with = clipping::RunOwnOverlay(
                     WholePaths(k.subj), WholePaths(k.clip), type, fill, sol, clipping::TSideSweep::TWay::Suited, true);
+                ClipperLib::Paths left;
                 const clipping::TOwnOverlay without = clipping::RunOwnOverlay(
-                    WholePaths(k.subj), WholePaths(k.clip), type, fill, sol, clipping::TSideSweep::TWay::Suited, false);
+                    WholePaths(k.subj), WholePaths(k.clip), type, fill, left, clipping::TSideSweep::TWay::Suited, false);
                 EXPECT_EQ(with == clipping::TOwnOverlay::Done, k.own);
                 EXPECT_NE(without, clipping::TOwnOverlay::Done);
+                // Rings that ran through a point of contact twice come out cut
+                // into simple loops (the decoding has nothing to split).
+                if (with == clipping::TOwnOverlay::Done)
+                    for (const auto& r : sol) {
+                        TPath64 q;
+                        for (const auto& v : r)
+                            q.push_back({v.X, v.Y, 0});
+                        EXPECT_TRUE(IsSimpleRing(q)) << r.size();
+                    }
                 TPolylineList got, lib;
                 for (bool library : {false, true}) {
                     TCKelClip c(false);
