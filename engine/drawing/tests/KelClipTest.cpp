@@ -358,6 +358,18 @@ TRings Rings(const TPolylineList& l, double ox = 1000, double oy = 2000) {
     return s;
 }
 
+// Puts the rings of a run into c, on the grid of keta.
+void Load(TCKelClip& c, int keta, TClipType type, TFillRule fill, const std::vector<TMakePolyline>& subj,
+          const std::vector<TMakePolyline>& clip) {
+    c.Keta = keta;
+    c.ClipType = type;
+    c.FillType = fill;
+    for (const auto& r : subj)
+        c.AddPoly(r);
+    for (const auto& r : clip)
+        c.AddClip(r);
+}
+
 // Whether two results cover the same region: on a lattice of samples
 // x samples points over both (at odd multiples of half a grid unit, the grid
 // of factor fact), both are inside or both outside by the even-odd rule
@@ -871,13 +883,7 @@ TEST(KelClip, TouchingRingsTakeTheOwnOverlayWithTheSameRegion) {
                 TPolylineList got, lib;
                 for (bool library : {false, true}) {
                     TCKelClip c(false);
-                    c.Keta = 0;
-                    c.ClipType = type;
-                    c.FillType = fill;
-                    for (const auto& r : k.subj)
-                        c.AddPoly(r);
-                    for (const auto& r : k.clip)
-                        c.AddClip(r);
+                    Load(c, 0, type, fill, k.subj, k.clip);
                     ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, nullptr, lib) : c.Execute(got));
                 }
                 TPolylineList geos;
@@ -1118,22 +1124,20 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
                     const TFillRule fill = run < 2 ? frNonZero : frEvenOdd;
                     SCOPED_TRACE(testing::Message()
                                  << p.name << " " << type << " " << z << " " << withEncoder << " " << fill);
-                    TPolylineList got, want;
-                    for (bool library : {false, true}) {
+                    // The default call, the library's run, and the run that
+                    // leaves touching sides to the library.
+                    TPolylineList got, want, before;
+                    for (int route = 0; route < 3; ++route) {
                         TCKelClip c(false);
-                        c.Keta = kCmpKeta;
-                        c.ClipType = type;
-                        c.FillType = fill;
+                        Load(c, kCmpKeta, type, fill, p.subj, p.clip);
                         c.CalcZFill = z;
-                        for (const auto& s : p.subj)
-                            c.AddPoly(s);
-                        for (const auto& s : p.clip)
-                            c.AddClip(s);
                         TCMClipEncod e;
                         e.SetKeta(kCmpKeta);
                         e.SetOrg(0, 0, 0);
                         TCMClipEncod* enc = withEncoder ? &e : nullptr;
-                        ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, enc, want) : c.Execute(enc, got));
+                        ASSERT_TRUE(route == 0   ? c.Execute(enc, got)
+                                    : route == 1 ? TClipLibraryRun::Execute(c, enc, want)
+                                                 : TClipLibraryRun::ExecuteWithoutContacts(c, enc, before));
                     }
                     std::string why;
                     if (!SameRings(want, got, why)) {
@@ -1141,20 +1145,6 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
                         // takes what went to the library before: the same
                         // region, and the run that leaves touching sides to the
                         // library gives the library's rings.
-                        TPolylineList before;
-                        TCKelClip c(false);
-                        c.Keta = kCmpKeta;
-                        c.ClipType = type;
-                        c.FillType = fill;
-                        c.CalcZFill = z;
-                        for (const auto& s : p.subj)
-                            c.AddPoly(s);
-                        for (const auto& s : p.clip)
-                            c.AddClip(s);
-                        TCMClipEncod e;
-                        e.SetKeta(kCmpKeta);
-                        e.SetOrg(0, 0, 0);
-                        ASSERT_TRUE(TClipLibraryRun::ExecuteWithoutContacts(c, withEncoder ? &e : nullptr, before));
                         EXPECT_TRUE(SameRings(want, before, why)) << why;
                         EXPECT_TRUE(SameRegion(want, got, kCmpFact, 2, why, 32)) << why;
                         ++touching;
