@@ -34,6 +34,7 @@ TCKelClip TCKelClip::CreatePoly(bool ownsObjects, bool) {
 TCKelClip::TCKelClip(TCKelClip&& o) noexcept
     : Keta(o.Keta), ClipType(o.ClipType), FillType(o.FillType), CalcZFill(o.CalcZFill),
       KeepCollinear(o.KeepCollinear), FOwnsObjects(o.FOwnsObjects), FOwnOverlay(o.FOwnOverlay),
+      FOwnContacts(o.FOwnContacts),
       FIsPolygon(o.FIsPolygon), FIsCrossSplit(o.FIsCrossSplit), FFact(o.FFact),
       FPolyList(std::move(o.FPolyList)), FClipList(std::move(o.FClipList)) {
     o.FPolyList.clear();
@@ -150,18 +151,19 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
         ToClipperInto(subj, csubj);
         ToClipperInto(clip, cclip);
     }
-    // Simple rings, each side's apart from one another, whose sides cross
-    // the other side's only properly take the own overlay, which keeps every
-    // corner of the inputs (heights are filled in afterwards as for the
-    // library's result). Without collinear vertices kept, a subject ring and
-    // a clip ring that touch go to GEOS's overlay; what neither takes goes to
+    // Simple rings, each side's apart from one another, take the own
+    // overlay, which keeps every corner of the inputs (heights are filled in
+    // afterwards as for the library's result); where the two sides touch
+    // only with collinear vertices kept. Without them, a subject ring and a
+    // clip ring that touch go to GEOS's overlay; what neither takes goes to
     // the clipping library.
     const bool overlay = FOwnOverlay && FIsPolygon && !csubj.empty() && !cclip.empty() &&
                          (ClipType == ctIntersection || ClipType == ctUnion || ClipType == ctDifference) &&
                          (FillType == frNonZero || FillType == frEvenOdd);
     bool done = false;
     if (overlay) {
-        const TOwnOverlay own = RunOwnOverlay(csubj, cclip, ClipType, FillType, sol);
+        const TOwnOverlay own =
+            RunOwnOverlay(csubj, cclip, ClipType, FillType, sol, TSideSweep::TWay::Suited, KeepCollinear && FOwnContacts);
         done = own == TOwnOverlay::Done ||
                (own == TOwnOverlay::Cannot && flat && !KeepCollinear && csubj.size() == 1 &&
                 cclip.size() == 1 && RunOverlay(csubj[0], cclip[0], ClipType, sol));

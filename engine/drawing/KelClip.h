@@ -91,13 +91,16 @@ public:
     TCalcZFill CalcZFill = czNone;
     // Vertices of the inputs that lie on a straight run are kept in the
     // result. Polygons of simple rings (each side's apart from one another,
-    // at most 64 a side) whose sides cross the other side's only properly run
-    // through the facade's own overlay either way (for intersection, union
-    // and difference under the non-zero or even-odd rule; its rings may start
-    // at another vertex than the clipping library's). Without the switch (and
-    // without heights or an encoder), one subject ring and one clip ring that
-    // touch go through GEOS's overlay, which may leave collinear vertices
-    // out; everything else takes the clipping library.
+    // at most 64 a side) run through the facade's own overlay (for
+    // intersection, union and difference under the non-zero or even-odd
+    // rule; its rings may start at another vertex than the clipping
+    // library's): with the switch whether or not the subject and the clip
+    // touch (a corner on a side or a corner, a shared stretch; the result
+    // rings may then touch one another), without it when their sides cross
+    // only properly. Without the switch (and without heights or an encoder),
+    // one subject ring and one clip ring that touch go through GEOS's
+    // overlay, which may leave collinear vertices out; everything else takes
+    // the clipping library.
     bool KeepCollinear = true;
     bool IsCrossSplit() const noexcept { return FIsPolygon && FIsCrossSplit; }
     void SetIsCrossSplit(bool v) noexcept { FIsCrossSplit = v; }
@@ -134,11 +137,13 @@ private:
     void Add(std::vector<const TMakePolyline*>& list, const TMakePolyline& poly);
     void ClearList(std::vector<const TMakePolyline*>& list);
 
-    // Tests compare the own overlay with the clipping library's run.
+    // Tests compare the own overlay with the clipping library's run, and
+    // with its run that leaves touching sides to the library.
     friend struct TClipLibraryRun;
 
     bool FOwnsObjects;
     bool FOwnOverlay = true;
+    bool FOwnContacts = true; // the own overlay takes touching sides
     bool FIsPolygon = true;
     bool FIsCrossSplit = true;
     double FFact = 1e6;

@@ -36,6 +36,42 @@ bool InsideRings(const TGridPt& q, const std::vector<TGridPt>& p, const std::vec
     return in;
 }
 
+// Corners of one set on sides of the other and shared stretches are taken as
+// if the clip set were moved by e (2^31, 1) for an infinitely small e > 0:
+// no side of either set is parallel to that (sides are shorter than 2^30 in
+// both coordinates), so that after the move every meeting of the two sets is
+// a proper crossing of one side of each at a point inside both. The signs
+// and orders of the moved sets are decided exactly: where a value is 0 on the
+// grid, the sign of its term in e decides. The crossings themselves are put
+// where they are on the grid (e = 0), so that the result is that of the
+// moved sets with the move taken back: the same region, with nothing of it
+// thinner than the move left as a fold.
+constexpr int64_t kNudgeX = int64_t(1) << 31;
+
+// (v - u) x (kNudgeX, 1): what the move turns u-v's orientations by (never 0
+// for u != v within the overlay's span; below 2^62 in magnitude).
+inline int64_t NudgeTurn(const TGridPt& u, const TGridPt& v) {
+    return (v.x - u.x) - (v.y - u.y) * kNudgeX;
+}
+
+// InsideRings for q moved by dir e (2^31, 1) (dir 1 or -1), on a side of
+// the set or not.
+bool InsideRingsNudged(const TGridPt& q, int dir, const std::vector<TGridPt>& p,
+                       const std::vector<uint32_t>& next) {
+    bool in = false;
+    for (size_t k = 0, n = p.size(); k < n; ++k) {
+        const TGridPt &u = p[k], &v = p[next[k]];
+        const bool uAbove = u.y > q.y || (u.y == q.y && dir < 0), vAbove = v.y > q.y || (v.y == q.y && dir < 0);
+        if (uAbove != vAbove) {
+            const I128 side = I128(v.x - u.x) * I128(q.y - u.y) - I128(v.y - u.y) * I128(q.x - u.x);
+            const bool left = side != 0 ? side > 0 : (NudgeTurn(u, v) > 0) == (dir > 0);
+            if (left == (v.y > u.y))
+                in = !in;
+        }
+    }
+    return in;
+}
+
 // The rings of one side of an overlay on the grid: the corners of every ring
 // one after the other, each corner's successor on its ring and its ring.
 struct TRingSet {
@@ -161,7 +197,15 @@ struct TCross {
     uint32_t sa, sb;
     int64_t numA, numB, den;
     int64_t x, y;
-    bool intoB;
+    bool intoB, contact;
+};
+
+// A corner of one set inside a side of the other (set w's side), where it
+// num / den along it: a corner of the result rings that run through it.
+struct TTouch {
+    uint32_t side;
+    int64_t num, den;
+    TGridPt p;
 };
 
 // The crossings in the order of the side-by-side strip scan (the sweep's
@@ -202,13 +246,16 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
 // The crossings of the subject's sides (set 0) with the clip's (set 1),
 // each once, found by the side sweep, which also checks that the sides of
 // each set meet only as neighbours. NotSimple where a ring meets itself,
-// Cannot where rings of one set meet or a corner of one set lies on the
-// other (a special position).
-TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, std::vector<TCross>& cross) {
+// Cannot where rings of one set meet. A corner of one set on the other or a
+// shared stretch (a contact) is taken with the clip moved (kNudgeX) when
+// takeContacts, else Cannot; contacts tells whether there was one.
+TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool takeContacts,
+                          std::vector<TCross>& cross, bool& contacts, std::vector<TTouch> (&touch)[2]) {
     const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
     const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
     const size_t nA = pa.size();
     bool simple = true, special = false;
+    contacts = false;
     TSideSweep sweep(pa, &pb, &na, &nb);
     // Inlined into both of the sweep's loops: it runs for every pair.
     auto visit = [&](size_t s, size_t t) __attribute__((always_inline)) {
@@ -236,12 +283,44 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, std::v
             return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
         };
         const int64_t o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+        bool into = o4 > 0, contact = false;
         if ((o1 == 0 && Within(a, b, c)) || (o2 == 0 && Within(a, b, d)) || (o3 == 0 && Within(c, d, a)) ||
             (o4 == 0 && Within(c, d, b))) {
-            special = true;
-            return false;
-        }
-        if (!((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)))
+            if (!takeContacts) {
+                special = true;
+                return false;
+            }
+            contacts = true;
+            // Corners inside the other's sides.
+            auto inside = [&](int w, size_t side, const TGridPt& u, const TGridPt& v, const TGridPt& q) {
+                if (q == u || q == v)
+                    return;
+                touch[w].push_back({static_cast<uint32_t>(side),
+                                    (q.x - u.x) * (v.x - u.x) + (q.y - u.y) * (v.y - u.y),
+                                    (v.x - u.x) * (v.x - u.x) + (v.y - u.y) * (v.y - u.y), q});
+            };
+            if (o1 == 0 && Within(a, b, c))
+                inside(0, i, a, b, c);
+            if (o2 == 0 && Within(a, b, d))
+                inside(0, i, a, b, d);
+            if (o3 == 0 && Within(c, d, a))
+                inside(1, j, c, d, a);
+            if (o4 == 0 && Within(c, d, b))
+                inside(1, j, c, d, b);
+            // The signs with the clip moved: its corners off a-b's line by
+            // the move's turn of a-b, a and b off c-d's by minus c-d's.
+            const int64_t tab = NudgeTurn(a, b), tcd = NudgeTurn(c, d);
+            const bool s1 = o1 != 0 ? o1 > 0 : tab > 0, s2 = o2 != 0 ? o2 > 0 : tab > 0;
+            const bool s3 = o3 != 0 ? o3 > 0 : tcd < 0, s4 = o4 != 0 ? o4 > 0 : tcd < 0;
+            if (s1 == s2 || s3 == s4)
+                return true;
+            if (o3 == o4) { // parallel sides never cross when moved
+                special = true;
+                return false;
+            }
+            into = s4;
+            contact = true;
+        } else if (!((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)))
             return true;
         // Along a-b: t = o3 / (o3 - o4); along c-d: u = o1 / (o1 - o2).
         int64_t numA = o3, denA = o3 - o4, numB = o1, denB = o1 - o2;
@@ -256,7 +335,7 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, std::v
         // denA and denB are equal: both |(b - a) x (d - c)|.
         const int64_t x = a.x + RoundDiv(I128(b.x - a.x) * numA, denA);
         const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
-        cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, o4 > 0});
+        cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, into, contact});
         return true;
     };
     sweep.Run(visit, way);
@@ -277,20 +356,38 @@ struct TWalk {
     std::vector<int32_t> steps;
     std::vector<uint32_t> at, from;
     std::vector<uint8_t> crossed;
+    // Corners of the other set inside sides, steps from the set's corner
+    // count on.
+    std::vector<TGridPt> touch;
 };
 
 // The walk of set w (0 the subject, 1 the clip): the crossings sorted by
-// side and by where along it (two crossings never share a point of a side:
-// that would be a corner on a side), then merged into the corners. Many
-// crossings are put in order by side with one count over the sides, few
-// are sorted.
-void BuildWalk(const TRingSet& set, int w, const std::vector<TCross>& cross, TWalk& walk) {
+// side and by where along it, then merged into the corners. Two crossings
+// share a point of a side only at a contact; then where they are with the
+// clip moved (kNudgeX) decides. Many crossings are put in order by side with
+// one count over the sides, few are sorted.
+void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cross, std::vector<TTouch>& touch,
+               TWalk& walk) {
+    const TRingSet& set = sets[w];
     const size_t nc = cross.size(), n = set.p.size();
     auto sideOf = [&](const TCross& c) { return w == 0 ? c.sa : c.sb; };
+    // The term in e of where crossing c lies along set w's side, over den:
+    // minus the move's turn of the other side, by the sign of the sides'
+    // cross product.
+    auto nudged = [&](const TCross& c) {
+        const TGridPt &a = sets[0].p[c.sa], &b = sets[0].p[sets[0].next[c.sa]];
+        const TGridPt &q = sets[1].p[c.sb], &d = sets[1].p[sets[1].next[c.sb]];
+        const int64_t turn = w == 0 ? NudgeTurn(q, d) : NudgeTurn(a, b);
+        const int64_t x = (b.x - a.x) * (d.y - q.y) - (b.y - a.y) * (d.x - q.x);
+        return x > 0 ? -turn : turn;
+    };
     auto along = [&](uint32_t p, uint32_t q) {
         const TCross &u = cross[p], &v = cross[q];
         const int64_t nu = w == 0 ? u.numA : u.numB, nv = w == 0 ? v.numA : v.numB;
-        return I128(nu) * v.den < I128(nv) * u.den;
+        const I128 l = I128(nu) * v.den, r = I128(nv) * u.den;
+        if (l != r) [[likely]]
+            return l < r;
+        return I128(nudged(u)) * v.den < I128(nudged(v)) * u.den;
     };
     std::vector<uint32_t> list(nc);
     if (16 * nc >= n) {
@@ -317,7 +414,20 @@ void BuildWalk(const TRingSet& set, int w, const std::vector<TCross>& cross, TWa
     std::vector<uint32_t> sides(nc);
     for (size_t c = 0; c < nc; ++c)
         sides[c] = sideOf(cross[list[c]]);
-    walk.steps.reserve(n + nc);
+    // The touches by side and along it, each once.
+    std::sort(touch.begin(), touch.end(), [](const TTouch& u, const TTouch& v) {
+        if (u.side != v.side)
+            return u.side < v.side;
+        return I128(u.num) * v.den < I128(v.num) * u.den;
+    });
+    touch.erase(std::unique(touch.begin(), touch.end(),
+                            [](const TTouch& u, const TTouch& v) { return u.side == v.side && u.p == v.p; }),
+                touch.end());
+    walk.touch.clear();
+    for (const TTouch& t : touch)
+        walk.touch.push_back(t.p);
+    size_t nextTouch = 0;
+    walk.steps.reserve(n + nc + touch.size());
     walk.at.resize(nc);
     walk.crossed.assign(set.Rings(), 0);
     size_t next = 0; // the first crossing of list not yet walked
@@ -328,23 +438,123 @@ void BuildWalk(const TRingSet& set, int w, const std::vector<TCross>& cross, TWa
         if (next < nc && sides[next] == k)
             walk.crossed[set.ring[k]] = 1;
         for (; next < nc && sides[next] == k; ++next) {
+            // Touches before this crossing along the side.
+            const TCross& c = cross[list[next]];
+            const int64_t nu = w == 0 ? c.numA : c.numB;
+            for (; nextTouch < touch.size() && touch[nextTouch].side == k &&
+                   I128(touch[nextTouch].num) * c.den < I128(nu) * touch[nextTouch].den;
+                 ++nextTouch)
+                walk.steps.push_back(static_cast<int32_t>(n + nextTouch));
             walk.at[list[next]] = static_cast<uint32_t>(walk.steps.size());
             walk.steps.push_back(-1 - static_cast<int32_t>(list[next]));
         }
+        for (; nextTouch < touch.size() && touch[nextTouch].side == k; ++nextTouch)
+            walk.steps.push_back(static_cast<int32_t>(n + nextTouch));
     }
     walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
+}
+
+// Drops the folds of a ring: corners where it turns straight back (what is
+// left of a part thinner than the move of a contact), and corners repeated
+// at once, until none is left; the region stays the same.
+void DropFolds(CL::Path& path) {
+    auto fold = [](const CL::IntPoint& p, const CL::IntPoint& q, const CL::IntPoint& r) {
+        const I128 ux = I128(p.X) - q.X, uy = I128(p.Y) - q.Y, vx = I128(r.X) - q.X, vy = I128(r.Y) - q.Y;
+        return ux * vy == uy * vx && ux * vx + uy * vy > 0;
+    };
+    CL::Path kept;
+    kept.reserve(path.size());
+    for (const CL::IntPoint& q : path) {
+        if (!kept.empty() && kept.back() == q)
+            continue;
+        while (kept.size() >= 2 && fold(kept[kept.size() - 2], kept.back(), q)) {
+            kept.pop_back();
+        }
+        if (!kept.empty() && kept.back() == q)
+            continue;
+        kept.push_back(q);
+    }
+    // Where the ring closes: the last corners against the first.
+    size_t lo = 0;
+    for (bool changed = true; changed && kept.size() - lo >= 3;) {
+        changed = false;
+        const size_t n = kept.size();
+        if (kept[n - 1] == kept[lo] || fold(kept[n - 2], kept[n - 1], kept[lo])) {
+            kept.pop_back();
+            changed = true;
+        } else if (fold(kept[n - 1], kept[lo], kept[lo + 1])) {
+            ++lo;
+            changed = true;
+        }
+    }
+    path.assign(kept.begin() + static_cast<std::ptrdiff_t>(lo), kept.end());
+    if (path.size() < 3)
+        path.clear();
+}
+
+// The loops of a ring that runs through some of the points at (sorted) more
+// than once, cut there, appended to sol without their folds: the same
+// region, as rings that only touch one another.
+void AddLoops(CL::Path& path, const std::vector<CL::IntPoint>& at, CL::Paths& sol) {
+    auto less = [](const CL::IntPoint& u, const CL::IntPoint& v) { return u.X < v.X || (u.X == v.X && u.Y < v.Y); };
+    // Where each of the points stands on the stack (-1: not on it).
+    std::vector<int64_t> on(at.size(), -1);
+    std::vector<int64_t> which; // each stacked point's place in at, or -1
+    CL::Path stack;
+    stack.reserve(path.size());
+    which.reserve(path.size());
+    auto emit = [&sol](CL::Path&& loop) {
+        DropFolds(loop);
+        if (loop.size() >= 3)
+            sol.push_back(std::move(loop));
+    };
+    for (const CL::IntPoint& q : path) {
+        const auto it = std::lower_bound(at.begin(), at.end(), q, less);
+        const int64_t k = it != at.end() && *it == q ? it - at.begin() : -1;
+        if (k >= 0 && on[static_cast<size_t>(k)] >= 0) {
+            // q closes a loop from where it stands.
+            const size_t from = static_cast<size_t>(on[static_cast<size_t>(k)]);
+            for (size_t m = from + 1; m < stack.size(); ++m)
+                if (which[m] >= 0)
+                    on[static_cast<size_t>(which[m])] = -1;
+            emit(CL::Path(stack.begin() + static_cast<std::ptrdiff_t>(from), stack.end()));
+            stack.resize(from + 1);
+            which.resize(from + 1);
+            continue;
+        }
+        if (k >= 0)
+            on[static_cast<size_t>(k)] = static_cast<int64_t>(stack.size());
+        stack.push_back(q);
+        which.push_back(k);
+    }
+    emit(std::move(stack));
 }
 
 // The result rings through the crossings, appended to sol: the subject
 // walks forwards from crossings where it leaves the clip (union,
 // difference) or enters it (intersection); the clip forwards, or backwards
-// for a difference. False for a walk that does not close.
+// for a difference. After contacts, folds are dropped and a ring that runs
+// through a point of contact more than once is cut into its loops there.
+// False for a walk that does not close.
 bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
-                TClipType type, CL::Paths& sol) {
+                TClipType type, bool contacts, CL::Paths& sol) {
     const size_t nc = cross.size(), nA = set[0].p.size(), nB = set[1].p.size();
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
     std::vector<uint8_t> used(nc, 0);
+    // The points of contact: crossings at contacts and corners inside sides.
+    std::vector<CL::IntPoint> at;
+    if (contacts) {
+        for (const TCross& c : cross)
+            if (c.contact)
+                at.emplace_back(c.x, c.y);
+        for (int w = 0; w < 2; ++w)
+            for (const TGridPt& q : walk[w].touch)
+                at.emplace_back(q.x, q.y);
+        std::sort(at.begin(), at.end(),
+                  [](const CL::IntPoint& u, const CL::IntPoint& v) { return u.X < v.X || (u.X == v.X && u.Y < v.Y); });
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+    }
     // The ring from crossing c0: point(x, y) for its crossings and corners
     // in turn; false when it does not close.
     auto walkRing = [&](size_t c0, auto&& point) {
@@ -365,7 +575,8 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
                     c = static_cast<size_t>(-1 - v);
                     break;
                 }
-                const TGridPt& q = set[w].p[static_cast<size_t>(v)];
+                const size_t at = static_cast<size_t>(v), n = set[w].p.size();
+                const TGridPt& q = at < n ? set[w].p[at] : walk[w].touch[at - n];
                 point(q.x, q.y);
             }
             w = 1 - w;
@@ -386,15 +597,17 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
             return false;
         while (path.size() > 1 && path.front() == path.back())
             path.pop_back();
-        if (path.size() >= 3)
+        if (contacts)
+            AddLoops(path, at, sol);
+        else if (path.size() >= 3)
             sol.push_back(std::move(path));
     }
     return true;
 }
 
 // The rings without crossings, whole, appended to sol where the operation
-// keeps them: inside the other region or outside (no corner lies on the
-// other set: that would be a crossing or a special position).
+// keeps them: inside the other region or outside, with the clip moved
+// (kNudgeX) where a corner lies on the other set.
 void AddWholeRings(const TRingSet (&set)[2], const TWalk (&walk)[2], TClipType type, CL::Paths& sol) {
     const bool clipBack = type == ctDifference;
     for (int w = 0; w < 2; ++w)
@@ -402,7 +615,9 @@ void AddWholeRings(const TRingSet (&set)[2], const TWalk (&walk)[2], TClipType t
             if (walk[w].crossed[r])
                 continue;
             const TRingSet& o = set[1 - w];
-            const bool in = InsideRings(set[w].p[set[w].first[r]], o.p, o.next);
+            // A subject corner against the moved clip is the corner moved
+            // back against the clip.
+            const bool in = InsideRingsNudged(set[w].p[set[w].first[r]], w == 0 ? -1 : 1, o.p, o.next);
             const bool keep = type == ctIntersection ? in : w == 0 ? !in : type == ctUnion ? !in : in;
             if (!keep)
                 continue;
@@ -452,7 +667,7 @@ void OrientRings(CL::Paths& sol, size_t walked, bool twoRings, TClipType type, i
 } // namespace
 
 TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
-                          CL::Paths& sol, TSideSweep::TWay way) {
+                          CL::Paths& sol, TSideSweep::TWay way, bool takeContacts) {
     sol.clear();
     TRingSet set[2];
     for (int w = 0; w < 2; ++w)
@@ -465,16 +680,20 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     if (!box.FitsOverlay())
         return TOwnOverlay::Cannot;
     std::vector<TCross> cross;
-    if (const TOwnOverlay found = FindCrossings(set, way, cross); found != TOwnOverlay::Done)
+    bool contacts = false;
+    std::vector<TTouch> touch[2];
+    if (const TOwnOverlay found = FindCrossings(set, way, takeContacts, cross, contacts, touch);
+        found != TOwnOverlay::Done)
         return found;
     TWalk walk[2];
     for (int w = 0; w < 2; ++w)
-        BuildWalk(set[w], w, cross, walk[w]);
-    if (!TraceRings(set, walk, cross, type, sol))
+        BuildWalk(set, w, cross, touch[w], walk[w]);
+    if (!TraceRings(set, walk, cross, type, contacts, sol))
         return TOwnOverlay::Cannot; // a walk that does not close: leave it to the general overlay
     const size_t walked = sol.size();
     AddWholeRings(set, walk, type, sol);
-    OrientRings(sol, walked, set[0].Rings() == 1 && set[1].Rings() == 1, type, box.x0, box.y0);
+    // Loops cut at contacts keep the turn of their walk: one may be a hole.
+    OrientRings(sol, walked, set[0].Rings() == 1 && set[1].Rings() == 1 && !contacts, type, box.x0, box.y0);
     return TOwnOverlay::Done;
 }
 

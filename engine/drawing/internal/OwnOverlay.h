@@ -1,11 +1,11 @@
 #pragma once
 // The facade's own overlay: intersection, union and difference of two sets
-// of simple rings on the grid whose sides cross only properly, under the
-// non-zero or even-odd rule, exact in integers. It keeps every corner of the
-// inputs (collinear ones too), which the clipping library's overlay may
-// not; what it cannot take (touching rings, shared stretches, rings of one
-// set that meet, too many or too wide rings) it hands back for the general
-// overlay.
+// of simple rings on the grid, under the non-zero or even-odd rule, exact in
+// integers. It keeps every corner of the inputs (collinear ones too), which
+// the clipping library's overlay may not. Corners of one set on the other
+// and shared stretches it takes as if the clip were moved by an infinitely
+// small step; what it cannot take (rings of one set that meet, too many or
+// too wide rings) it hands back for the general overlay.
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/internal/SideSweep.h"
 
@@ -18,20 +18,24 @@ namespace kel::clipping {
 enum class TOwnOverlay { Done, NotSimple, Cannot };
 
 // The overlay of two sets of simple rings on the grid (each set's rings
-// apart from one another) whose sides cross only properly (no corner of
-// one set on the other, no shared stretch): the rings that bound each set's
-// region by the fill rule, turned to have it on their left, are split by
-// the crossings into pieces alternately inside and outside the other region,
-// and the result rings follow the pieces that the operation keeps (the clip
+// apart from one another): the rings that bound each set's region by the
+// fill rule, turned to have it on their left, are split by the crossings
+// into pieces alternately inside and outside the other region, and the
+// result rings follow the pieces that the operation keeps (the clip
 // backwards for a difference), the crossings rounded to the nearest grid
-// point; a ring without crossings is kept whole or left out. Outer rings
-// come out counter-clockwise and holes clockwise. Rings wider than 2^30 grid
-// units, rings of a set that meet, touching sets, other special positions
-// and more than kOverlayRings rings a side are left to the general overlay
-// (Cannot); a ring that is not simple to the clipping library (NotSimple).
-// way chooses how the crossings are searched (tests compare the ways).
+// point; a ring without crossings is kept whole or left out. Where the sets
+// touch (a corner of one on a side or corner of the other, a stretch of side
+// shared either way) the crossings are those of the clip moved by
+// e (2^31, 1) for an infinitely small e > 0, put where they are on the grid,
+// and the folds that leaves (parts as thin as the move) are dropped: the
+// region is exact, and result rings may touch one another. Outer rings come out counter-clockwise and
+// holes clockwise. Rings wider than 2^30 grid units, rings of a set that
+// meet, touching sets unless takeContacts, and more than kOverlayRings rings
+// a side are left to the general overlay (Cannot); a ring that is not simple
+// to the clipping library (NotSimple). way chooses how the crossings are
+// searched (tests compare the ways).
 TOwnOverlay RunOwnOverlay(const ClipperLib::Paths& subj, const ClipperLib::Paths& clip, TClipType type,
                           TFillRule fill, ClipperLib::Paths& sol,
-                          TSideSweep::TWay way = TSideSweep::TWay::Suited);
+                          TSideSweep::TWay way = TSideSweep::TWay::Suited, bool takeContacts = true);
 
 } // namespace kel::clipping

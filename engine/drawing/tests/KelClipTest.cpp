@@ -1,5 +1,6 @@
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/internal/ClipLibraryRun.h"
+#include "engine/drawing/internal/OwnOverlay.h"
 
 #include "PointListTestUtil.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -355,6 +357,100 @@ TRings Rings(const TPolylineList& l, double ox = 1000, double oy = 2000) {
     }
     return s;
 }
+
+// Puts the rings of a run into c, on the grid of keta.
+void Load(TCKelClip& c, int keta, TClipType type, TFillRule fill, const std::vector<TMakePolyline>& subj,
+          const std::vector<TMakePolyline>& clip) {
+    c.Keta = keta;
+    c.ClipType = type;
+    c.FillType = fill;
+    for (const auto& r : subj)
+        c.AddPoly(r);
+    for (const auto& r : clip)
+        c.AddClip(r);
+}
+
+// Whether two results cover the same region: on a lattice of samples
+// x samples points over both (at odd multiples of half a grid unit, the grid
+// of factor fact), both are inside or both outside by the even-odd rule
+// (the split of a ring that touches itself turns its pieces
+// counter-clockwise). Points on a side of either are left out, and points nearer than tol grid
+// units to a side (where rounding crossings differently moves a side).
+// Twice the areas, exact on the grid, go to area2 when given.
+bool SameRegion(const TPolylineList& want, const TPolylineList& got, double fact, double tol, std::string& why,
+                int samples = 48, int64_t (*area2)[2] = nullptr) {
+    using TRing = std::vector<std::pair<int64_t, int64_t>>;
+    std::vector<TRing> rings[2];
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (int w = 0; w < 2; ++w) {
+        const TPolylineList& l = w == 0 ? want : got;
+        int64_t a2 = 0;
+        for (int i = 0; i < l.Count(); ++i) {
+            TRing r;
+            for (const auto& q : l[i].Points()) {
+                // Twice the grid coordinates: samples fall on odd numbers.
+                r.push_back({2 * std::llround(q.dX * fact), 2 * std::llround(q.dY * fact)});
+                x0 = std::min(x0, r.back().first);
+                x1 = std::max(x1, r.back().first);
+                y0 = std::min(y0, r.back().second);
+                y1 = std::max(y1, r.back().second);
+            }
+            for (size_t k = 0; k < r.size(); ++k) {
+                const auto &u = r[k], &v = r[(k + 1) % r.size()];
+                a2 += ((u.first - r[0].first) * (v.second - r[0].second) -
+                       (v.first - r[0].first) * (u.second - r[0].second)) / 4;
+            }
+            rings[w].push_back(std::move(r));
+        }
+        if (area2)
+            (*area2)[w] = a2;
+    }
+    if (x0 > x1)
+        return true; // both empty
+    // 1 inside at (x, y), 0 outside, INT_MIN on or near a side.
+    auto winding = [&](const std::vector<TRing>& rs, int64_t x, int64_t y) {
+        int wn = 0;
+        for (const TRing& r : rs)
+            for (size_t k = 0; k < r.size(); ++k) {
+                const auto &u = r[k], &v = r[(k + 1) % r.size()];
+                const __int128 side = __int128(v.first - u.first) * (y - u.second) -
+                                      __int128(v.second - u.second) * (x - u.first);
+                const double dx = double(v.first - u.first), dy = double(v.second - u.second);
+                const double len2 = dx * dx + dy * dy;
+                double t = len2 > 0 ? ((x - u.first) * dx + (y - u.second) * dy) / len2 : 0;
+                t = std::clamp(t, 0.0, 1.0);
+                const double ex = u.first + t * dx - double(x), ey = u.second + t * dy - double(y);
+                if (side == 0 && std::min(u.first, v.first) <= x && x <= std::max(u.first, v.first) &&
+                    std::min(u.second, v.second) <= y && y <= std::max(u.second, v.second))
+                    return INT_MIN;
+                if (tol > 0 && ex * ex + ey * ey < 4 * tol * tol)
+                    return INT_MIN;
+                if ((u.second <= y && v.second > y && side > 0) || (u.second > y && v.second <= y && side < 0))
+                    wn ^= 1;
+            }
+        return wn;
+    };
+    int compared = 0;
+    for (int i = 0; i < samples; ++i)
+        for (int j = 0; j < samples; ++j) {
+            const int64_t x = (x0 - 2 + (x1 - x0 + 4) * (2 * i + 1) / (2 * samples)) | 1;
+            const int64_t y = (y0 - 2 + (y1 - y0 + 4) * (2 * j + 1) / (2 * samples)) | 1;
+            const int a = winding(rings[0], x, y), b = winding(rings[1], x, y);
+            if (a == INT_MIN || b == INT_MIN)
+                continue;
+            ++compared;
+            if (a != b) {
+                why = "inside " + std::to_string(a) + " and " + std::to_string(b) + " at (" +
+                      std::to_string(x / (2 * fact)) + ", " + std::to_string(y / (2 * fact)) + ")";
+                return false;
+            }
+        }
+    if (compared < samples * samples / 4) {
+        why = "only " + std::to_string(compared) + " samples off the sides";
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 // One subject and one clip ring go through the overlay: on seeded random
@@ -391,7 +487,9 @@ TEST(KelClip, OverlayEqualsTheClippingLibraryInArea) {
 
 // What the overlay does not take runs through the clipping library with
 // collinear vertices kept or not: a self-crossing subject, rings with
-// heights sharing a stretch of side, subject rings that cross, exclusive or.
+// heights sharing a stretch of side (without collinear vertices kept; with
+// them the own overlay takes it, the same region), subject rings that cross,
+// exclusive or.
 TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
     const TMakePolyline bowtie = Line({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
     const TMakePolyline square = Square(2, -1, 8, 11, 5);
@@ -400,11 +498,12 @@ TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
         std::vector<TMakePolyline> subjects;
         TClipType type;
         TCalcZFill z;
+        bool touching;
     } cases[] = {
-        {"self-crossing", {bowtie}, ctIntersection, czNone},
-        {"heights, a shared stretch", {Square(2, 0, 10, 10, 1)}, ctIntersection, czPoly},
-        {"subjects that cross", {Square(0, 0, 6, 6), Square(4, 4, 10, 10)}, ctUnion, czNone},
-        {"xor", {Square(0, 0, 10, 10)}, ctXor, czNone},
+        {"self-crossing", {bowtie}, ctIntersection, czNone, false},
+        {"heights, a shared stretch", {Square(2, 0, 10, 10, 1)}, ctIntersection, czPoly, true},
+        {"subjects that cross", {Square(0, 0, 6, 6), Square(4, 4, 10, 10)}, ctUnion, czNone, false},
+        {"xor", {Square(0, 0, 10, 10)}, ctXor, czNone, false},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -419,10 +518,15 @@ TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
             c.AddClip(square);
             ASSERT_TRUE(run == 2 ? TClipLibraryRun::Execute(c, nullptr, out[run]) : c.Execute(out[run]));
         }
-        for (int run = 1; run < 3; ++run)
+        if (k.touching) {
+            std::string why;
+            EXPECT_TRUE(SameRegion(out[2], out[1], 1e6, 0, why)) << why;
+        }
+        const int second = k.touching ? 2 : 1;
+        for (int run = second; run < 3; ++run)
             ASSERT_EQ(out[0].Count(), out[run].Count());
         ASSERT_GT(out[0].Count(), 0);
-        for (int run = 1; run < 3; ++run)
+        for (int run = second; run < 3; ++run)
             for (int i = 0; i < out[0].Count(); ++i) {
                 ASSERT_EQ(out[0][i].Count(), out[run][i].Count());
                 for (int j = 0; j < out[0][i].Count(); ++j) {
@@ -519,65 +623,81 @@ TEST(KelClip, RingSimplicityAgreesWithGeos) {
 }
 
 namespace {
-// GEOS's overlay of the same rings with its vertices rounded to whole
-// numbers (the facade's grid at Keta 0): signed area (outer rings
-// positive) and ring counts.
-TRings GeosRounded(const TMakePolyline& a, const TMakePolyline& b, TClipType type) {
+// GEOS's overlay of the same polygons (the first ring outer, the others
+// holes) with its vertices rounded to whole numbers (the facade's grid at
+// Keta 0): outer rings counter-clockwise, holes clockwise, rings rounded
+// flat left out.
+void GeosPolygons(const std::vector<TMakePolyline>& a, const std::vector<TMakePolyline>& b, TClipType type,
+                  TPolylineList& out) {
     GEOSContextHandle_t h = GEOS_init_r();
-    auto polygon = [h](const TMakePolyline& p) {
+    auto ring = [h](const TMakePolyline& p) {
         const auto& q = p.Points();
         GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(q.size() + 1), 2);
         for (size_t k = 0; k <= q.size(); ++k)
             GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(k), q[k % q.size()].dX, q[k % q.size()].dY);
-        return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+        return GEOSGeom_createLinearRing_r(h, s);
+    };
+    auto polygon = [&](const std::vector<TMakePolyline>& p) {
+        std::vector<GEOSGeometry*> holes;
+        for (size_t k = 1; k < p.size(); ++k)
+            holes.push_back(ring(p[k]));
+        return GEOSGeom_createPolygon_r(h, ring(p[0]), holes.data(), static_cast<unsigned>(holes.size()));
     };
     GEOSGeometry *ga = polygon(a), *gb = polygon(b);
     GEOSGeometry* r = type == ctIntersection ? GEOSIntersection_r(h, ga, gb)
                       : type == ctUnion      ? GEOSUnion_r(h, ga, gb)
                                              : GEOSDifference_r(h, ga, gb);
-    TRings s;
-    auto ring = [&](const GEOSGeometry* g, bool outer) {
+    out.Clear();
+    auto add = [&](const GEOSGeometry* g, bool outer) {
         const GEOSCoordSequence* q = GEOSGeom_getCoordSeq_r(h, g);
         unsigned n = 0;
         GEOSCoordSeq_getSize_r(h, q, &n);
-        double area = 0, px = 0, py = 0, fx = 0, fy = 0;
-        for (unsigned k = 0; k < n; ++k) {
-            double x = 0, y = 0;
+        TMakePolyline p;
+        double area = 0;
+        for (unsigned k = 0; k + 1 < n; ++k) {
+            double x = 0, y = 0, x1 = 0, y1 = 0;
             GEOSCoordSeq_getXY_r(h, q, k, &x, &y);
-            x = std::round(x) - 1000000;
-            y = std::round(y) - 2000000;
-            if (k == 0) {
-                fx = x;
-                fy = y;
-            } else
-                area += (px * y - x * py) / 2;
-            px = x;
-            py = y;
+            GEOSCoordSeq_getXY_r(h, q, k + 1, &x1, &y1);
+            x = std::round(x);
+            y = std::round(y);
+            area += ((x - 1000000) * (std::round(y1) - 2000000) - (std::round(x1) - 1000000) * (y - 2000000)) / 2;
+            p.AddPoint(x, y, 0);
         }
-        area += (px * fy - fx * py) / 2;
         if (std::fabs(area) == 0)
             return;
-        s.area += outer ? std::fabs(area) : -std::fabs(area);
-        ++(outer ? s.outer : s.holes);
+        if ((area > 0) != outer) {
+            TMakePolyline back;
+            for (int k = p.Count() - 1; k >= 0; --k)
+                back.AddPoint(p.GetPoint(k).dX, p.GetPoint(k).dY, 0);
+            p = back;
+        }
+        out[out.Add()].Assign(p);
     };
     for (int i = 0; i < GEOSGetNumGeometries_r(h, r); ++i) {
         const GEOSGeometry* g = GEOSGetGeometryN_r(h, r, i);
         if (GEOSGeomTypeId_r(h, g) != GEOS_POLYGON || GEOSisEmpty_r(h, g))
             continue;
-        ring(GEOSGetExteriorRing_r(h, g), true);
+        add(GEOSGetExteriorRing_r(h, g), true);
         for (int k = 0; k < GEOSGetNumInteriorRings_r(h, g); ++k)
-            ring(GEOSGetInteriorRingN_r(h, g, k), false);
+            add(GEOSGetInteriorRingN_r(h, g, k), false);
     }
     GEOSGeom_destroy_r(h, r);
     GEOSGeom_destroy_r(h, ga);
     GEOSGeom_destroy_r(h, gb);
     GEOS_finish_r(h);
-    return s;
 }
 
 // Signed area and ring counts of a result on whole numbers round (1e6, 2e6).
 TRings WholeRings(const TPolylineList& l) {
     return Rings(l, 1000000, 2000000);
+}
+
+// The signed area (outer rings positive) and ring counts of GEOS's overlay
+// of two rings rounded to whole numbers.
+TRings GeosRounded(const TMakePolyline& a, const TMakePolyline& b, TClipType type) {
+    TPolylineList l;
+    GeosPolygons({a}, {b}, type, l);
+    return WholeRings(l);
 }
 
 TMakePolyline WholeStar(std::mt19937_64& g, int n, double cx, double cy, double r0, double r1, bool cw) {
@@ -658,6 +778,127 @@ TEST(KelClip, OverlayEqualsGeosOnTheGrid) {
             holes += got.holes;
         }
     EXPECT_GE(holes, 2); // the horseshoes' union, the difference with a ring inside
+}
+
+namespace {
+// Whether a result ring turns straight back at a corner or repeats one.
+bool HasFold(const TMakePolyline& p) {
+    const auto& q = p.Points();
+    for (size_t k = 0, n = q.size(); k < n; ++k) {
+        const TPointX &u = q[(k + n - 1) % n], &v = q[k], &w = q[(k + 1) % n];
+        const double ux = u.dX - v.dX, uy = u.dY - v.dY, wx = w.dX - v.dX, wy = w.dY - v.dY;
+        if ((ux == 0 && uy == 0) || (ux * wy == uy * wx && ux * wx + uy * wy > 0))
+            return true;
+    }
+    return false;
+}
+
+TMakePolyline Reversed(const TMakePolyline& p) {
+    TMakePolyline r;
+    for (int k = p.Count() - 1; k >= 0; --k)
+        r.AddPoint(p.GetPoint(k).dX, p.GetPoint(k).dY, p.GetPoint(k).dZ);
+    return r;
+}
+
+ClipperLib::Paths WholePaths(const std::vector<TMakePolyline>& rings) {
+    ClipperLib::Paths out;
+    for (const auto& r : rings) {
+        out.emplace_back();
+        for (const auto& q : r.Points())
+            out.back().emplace_back(std::llround(q.dX), std::llround(q.dY));
+    }
+    return out;
+}
+} // namespace
+
+// Subjects and clips that touch on the grid (a corner on a side from
+// outside or inside, a corner on a corner, stretches of side shared the same
+// way or the other way, the same ring twice, a clockwise clip, a clip along
+// a hole, a subject corner on a clip side, a bar closing a U, whose union
+// has a hole) take the own overlay with the
+// default call, which before left them to the clipping library: its result
+// has exactly the area of the library's and of GEOS's, lies inside where
+// theirs do on a lattice of points, and has no folds; the own overlay's
+// rings are simple. A ring that touches itself is not simple: it still goes
+// to the library.
+TEST(KelClip, TouchingRingsTakeTheOwnOverlayWithTheSameRegion) {
+    auto sq = [](double x0, double y0, double x1, double y1) {
+        return Whole({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    };
+    const TMakePolyline a = sq(0, 0, 10, 10);
+    struct TCase {
+        const char* name;
+        std::vector<TMakePolyline> subj, clip;
+        bool own; // taken by the own overlay
+    } cases[] = {
+        {"a corner on a side from outside", {a}, {Whole({{10, 5}, {20, 0}, {20, 10}})}, true},
+        {"a corner on a side from inside", {a}, {Whole({{6, 4}, {14, 2}, {14, 12}, {10, 8}})}, true},
+        {"a subject corner on a clip side", {Whole({{10, 5}, {20, 0}, {20, 10}})}, {a}, true},
+        {"a corner on a corner, apart", {a}, {sq(10, 10, 20, 20)}, true},
+        {"corners on corners, across", {a}, {Whole({{0, 0}, {20, 10}, {10, 10}, {-5, 15}})}, true},
+        {"a stretch shared the same way", {a}, {sq(5, 0, 15, 7)}, true},
+        {"a stretch shared the other way", {a}, {sq(10, 3, 20, 7)}, true},
+        {"a side shared the other way", {a}, {sq(10, -3, 20, 13)}, true},
+        {"sides shared, a corner inside", {a}, {Whole({{0, 0}, {10, 0}, {10, 10}, {5, 5}})}, true},
+        {"the same ring", {a}, {a}, true},
+        {"a clockwise clip along a side inside", {a}, {Reversed(sq(0, 2, 5, 6))}, true},
+        {"a clip along a hole", {sq(0, 0, 20, 20), Reversed(sq(5, 5, 15, 15))}, {sq(15, 8, 25, 12)}, true},
+        {"a bar over the tips of a U",
+         {Whole({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}})},
+         {sq(0, 10, 10, 12)},
+         true},
+        {"a U whose tips touch a bar's corners",
+         {Whole({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}})},
+         {sq(3, 10, 7, 12)},
+         true},
+        {"a ring touching itself",
+         {Whole({{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}})},
+         {sq(5, 5, 15, 15)},
+         false},
+    };
+    int nonEmpty = 0;
+    for (const auto& k : cases)
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference})
+            for (TFillRule fill : {frNonZero, frEvenOdd}) {
+                SCOPED_TRACE(testing::Message() << k.name << " " << type << " " << fill);
+                // The route: the own overlay takes the rings only with touching
+                // sides taken.
+                ClipperLib::Paths sol;
+                const clipping::TOwnOverlay with = clipping::RunOwnOverlay(
+                    WholePaths(k.subj), WholePaths(k.clip), type, fill, sol, clipping::TSideSweep::TWay::Suited, true);
+                ClipperLib::Paths left;
+                const clipping::TOwnOverlay without = clipping::RunOwnOverlay(
+                    WholePaths(k.subj), WholePaths(k.clip), type, fill, left, clipping::TSideSweep::TWay::Suited, false);
+                EXPECT_EQ(with == clipping::TOwnOverlay::Done, k.own);
+                EXPECT_NE(without, clipping::TOwnOverlay::Done);
+                // Rings that ran through a point of contact twice come out cut
+                // into simple loops (the decoding has nothing to split).
+                if (with == clipping::TOwnOverlay::Done)
+                    for (const auto& r : sol) {
+                        TPath64 q;
+                        for (const auto& v : r)
+                            q.push_back({v.X, v.Y, 0});
+                        EXPECT_TRUE(IsSimpleRing(q)) << r.size();
+                    }
+                TPolylineList got, lib;
+                for (bool library : {false, true}) {
+                    TCKelClip c(false);
+                    Load(c, 0, type, fill, k.subj, k.clip);
+                    ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, nullptr, lib) : c.Execute(got));
+                }
+                TPolylineList geos;
+                GeosPolygons(k.subj, k.clip, type, geos);
+                std::string why;
+                int64_t area2[2] = {0, 0}, geosArea2[2] = {0, 0};
+                EXPECT_TRUE(SameRegion(lib, got, 1, 0, why, 64, &area2)) << why;
+                EXPECT_TRUE(SameRegion(geos, got, 1, 0, why, 64, &geosArea2)) << why;
+                EXPECT_EQ(area2[1], area2[0]);
+                EXPECT_EQ(geosArea2[1], geosArea2[0]);
+                for (int i = 0; i < got.Count(); ++i)
+                    EXPECT_FALSE(HasFold(got[i])) << i;
+                nonEmpty += got.Count() > 0;
+            }
+    EXPECT_GT(nonEmpty, 60);
 }
 
 TEST(KelClip, AMovedFacadeKeepsItsSettings) {
@@ -874,7 +1115,7 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
     pairs.push_back({"figure eight",
                      {Line({{0, 0, 1}, {10, 10, 1}, {10, 0, 1}, {0, 10, 1}})},
                      {Square(2, -1, 8, 11, 5)}});
-    int compared = 0, nonEmpty = 0, collinear = 0, holes = 0, crossings = 0;
+    int compared = 0, nonEmpty = 0, collinear = 0, holes = 0, crossings = 0, touching = 0;
     for (const auto& p : pairs)
         for (TClipType type : {ctIntersection, ctUnion, ctDifference})
             for (TCalcZFill z : {czNone, czPoly, czDiv})
@@ -883,25 +1124,31 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
                     const TFillRule fill = run < 2 ? frNonZero : frEvenOdd;
                     SCOPED_TRACE(testing::Message()
                                  << p.name << " " << type << " " << z << " " << withEncoder << " " << fill);
-                    TPolylineList got, want;
-                    for (bool library : {false, true}) {
+                    // The default call, the library's run, and the run that
+                    // leaves touching sides to the library.
+                    TPolylineList got, want, before;
+                    for (int route = 0; route < 3; ++route) {
                         TCKelClip c(false);
-                        c.Keta = kCmpKeta;
-                        c.ClipType = type;
-                        c.FillType = fill;
+                        Load(c, kCmpKeta, type, fill, p.subj, p.clip);
                         c.CalcZFill = z;
-                        for (const auto& s : p.subj)
-                            c.AddPoly(s);
-                        for (const auto& s : p.clip)
-                            c.AddClip(s);
                         TCMClipEncod e;
                         e.SetKeta(kCmpKeta);
                         e.SetOrg(0, 0, 0);
                         TCMClipEncod* enc = withEncoder ? &e : nullptr;
-                        ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, enc, want) : c.Execute(enc, got));
+                        ASSERT_TRUE(route == 0   ? c.Execute(enc, got)
+                                    : route == 1 ? TClipLibraryRun::Execute(c, enc, want)
+                                                 : TClipLibraryRun::ExecuteWithoutContacts(c, enc, before));
                     }
                     std::string why;
-                    EXPECT_TRUE(SameRings(want, got, why)) << why;
+                    if (!SameRings(want, got, why)) {
+                        // Where the subject and the clip touch, the own overlay
+                        // takes what went to the library before: the same
+                        // region, and the run that leaves touching sides to the
+                        // library gives the library's rings.
+                        EXPECT_TRUE(SameRings(want, before, why)) << why;
+                        EXPECT_TRUE(SameRegion(want, got, kCmpFact, 2, why, 32)) << why;
+                        ++touching;
+                    }
                     ++compared;
                     nonEmpty += got.Count() > 0;
                     // The corners of the inputs on straight runs that the result holds,
@@ -947,6 +1194,7 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
     EXPECT_GT(collinear, 1000); // corners on straight runs stay in the result
     EXPECT_GT(holes, 4);
     EXPECT_GT(crossings, 1000);
+    EXPECT_GT(touching, 0);
 }
 
 namespace {
