@@ -170,5 +170,57 @@ TEST_F(DwgDrawingBytes, DwgFilesOfOtherProgramsGiveTheRecordedDrawings) {
     EXPECT_GT(refused, 20);
 }
 
+// The drawing is saved once, whole: over an earlier drawing, a refused file
+// (cut short) leaves no drawing, a stop in the entities none either, and a
+// converted one the drawing recorded; no temporary of a save stays beside it.
+TEST_F(DwgDrawingBytes, NoHalfWrittenDrawingTakesTheEarliersPlace) {
+    const fs::path file = fs::path(KEL_SHARED_DATA_DIR) / "dwg-drawings" / "2000" / "entities-2d.dwg";
+    KEL_NEED_SHARED(file);
+    std::ifstream src(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(src)), std::istreambuf_iterator<char>());
+    fs::create_directories(dir / "cut");
+    const fs::path cut = dir / "cut" / file.filename();
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const fs::path out = dir / "out.dov";
+    auto leftOver = [&] {
+        std::vector<std::string> r;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".tmp")
+                r.push_back(e.path().filename().string());
+        return r;
+    };
+    // Stops once the entities are being read.
+    class TStopAtEntities final : public dxftest::TEndProgress {
+    public:
+        bool Stop = false;
+        void SetText(const std::u16string& t) override { Stop = Stop || t == u"図形読み込み中..."; }
+        bool ProgressTerminated() override { return Stop; }
+    };
+    struct TCase {
+        const char* Name;
+        bool Cut, Stop;
+        int32_t Code;
+    };
+    for (const TCase& c : {TCase{"refused", true, false, kDxfInOther}, TCase{"stopped", false, true, kDxfInStopped},
+                           TCase{"converted", false, false, kDxfInOk}}) {
+        SCOPED_TRACE(c.Name);
+        std::ofstream(out, std::ios::binary) << "an earlier drawing";
+        TStopAtEntities p;
+        const fs::path in = c.Cut ? cut : file;
+        const int32_t code =
+            brelDwgIn(Utf8ToUtf16(in.string()).c_str(), Utf8ToUtf16(out.string()).c_str(), 0, 10,
+                      c.Stop ? static_cast<IBrelProgress*>(&p) : nullptr, 0);
+        EXPECT_EQ(code, c.Code);
+        EXPECT_EQ(leftOver(), std::vector<std::string>());
+        if (c.Code != kDxfInOk) {
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        const TDwgResult want = Read(fs::path(KEL_TEST_DATA_DIR) / "figures" / "dwgin" /
+                                     "dwg-drawings_2000_entities-2d.dwg.m.figures");
+        EXPECT_EQ(FileHash(out), want.Bytes);
+    }
+}
+
 } // namespace
 } // namespace kel
