@@ -563,13 +563,11 @@ void TDovCanvas::PlotPolyLine2(const TPolyline2* lpPoly) {
 // Rasters, composite figures, inserted files
 
 void TDovCanvas::PlotDib(const THeldBody* Dibz) {
+    CheckMemoryNotSupported();
     if (!Dibz)
         return;
     SetDiskHeader(BREL_DIBDATA);
-    if (FMemFlg)
-        AppendMemoryAsRead(Dibz, nullptr);
-    else
-        WriteRecord(Dibz, nullptr);
+    WriteRecord(Dibz, nullptr);
 }
 
 void TDovCanvas::PlotSFig(const TSFigShapes* SFigShape) {

@@ -243,12 +243,8 @@ void TDovCanvas::addLayerNo(int32_t ANo, const char* szName, int32_t Col, int32_
     if (FMemFlg) {
         if (ANo < 0 || ANo > FLayerCache.ItemMax())
             FLayerCache.Add(ANo, &info, -1); // raises
-        // The layer as its record in a file gives it.
-        if (ANo < kLayerCount &&
-            brelAddLayerEx_mem(FlpPlot, ANo, l.szName, l.nColor, l.nLineNo, Visible, AllowAutoScale)) {
-            FlpPlot->lpLayer[ANo]->bPointCloud = l.bPointCloud;
-            FlpPlot->lpLayer[ANo]->nClassID = l.nClassID;
-        }
+        if (ANo < kLayerCount)
+            brelAddLayer_mem(FlpPlot, ANo, l.szName, Col, LineNo_);
         FLayerCache.Add(ANo, &info, -1);
     } else {
         // The record goes out first; a number the cache refuses raises after it.

@@ -1239,24 +1239,16 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
         // Files before 3.01 stored loose 3D points one by one.
         if (!options.FSkipData && plot.dwVer < kV301)
             MergePointsToClouds(&plot);
-        FinishDrawingTables(plot);
+        AddDefaultTables(plot);
+        SplitSFigBlocks(plot);
+        brelCheckBlockName(&plot, nullptr, 0);
+        ExpandPaperSFig(plot);
     } catch (...) {
         plot.SetLuxTemp(nullptr);
         FreePlotCtl(&plot);
         throw;
     }
     plot.SetLuxTemp(nullptr);
-    FinishDrawingRecords(plot);
-}
-
-void FinishDrawingTables(TPlotCtl& plot) {
-    AddDefaultTables(plot);
-    SplitSFigBlocks(plot);
-    brelCheckBlockName(&plot, nullptr, 0);
-    ExpandPaperSFig(plot);
-}
-
-void FinishDrawingRecords(TPlotCtl& plot) {
     plot.FreeBlockList();
     plot.ShowBitFlg |= 0x0F;
     plot.dwVer = kPlotCtlVersion;

@@ -75,14 +75,6 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
 // Defaults every loaded drawing receives (blocks, layers, line and text
 // styles, names of the special layers).
 void AddDefaultTables(TPlotCtl& plot);
-// What a load does to a drawing once its records are read, in two steps:
-// the default tables added, composite figures split into blocks of their
-// own, block names checked and the paper's composite figures expanded;
-// then the block lookup let go, every layer shown, the version made the
-// current one and the figures numbered. A drawing written in memory gets
-// both before it is saved, as its file would get them when loaded.
-void FinishDrawingTables(TPlotCtl& plot);
-void FinishDrawingRecords(TPlotCtl& plot);
 // brelPlotCtlInit, then AddDefaultTables.
 bool InitDrawingDefaults(TPlotCtl* plot);
 // Shape flags of a drawing in memory: bit 0 any figure, bit 1 a raster,

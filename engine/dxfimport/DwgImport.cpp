@@ -193,11 +193,7 @@ void TKelDwgIn::BeginDrawing(const std::string& title) {
     FTextNos.clear();
     FDovCanvas = std::make_unique<TDovCanvas>();
     FDovCanvas->StrHeightMode = 1;
-    // Written in memory and saved once, finished: no half-written file
-    // ever takes the drawing's place.
-    FPlot.reset(NewPlotCtl());
-    FDovCanvas->BeginWriteDataMem(FPlot.get(), Utf8ToUtf16(title));
-    FDovCanvas->StrBase = 12;
+    FDovCanvas->BeginWriteData(Utf8ToUtf16(FDovFile), Utf8ToUtf16(title));
     FWriting = true;
     for (const TSystemLayer& l : kDwgSystemLayers)
         FDovCanvas->addLayerNo(l.No, l.Name, l.Color, 0, true, true, false, 0);
@@ -538,24 +534,13 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
     }
 }
 
-void TKelDwgIn::TPlotFree::operator()(TPlotCtl* p) const noexcept {
-    DeletePlotCtl(p);
-}
-
 int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
-    TPlotCtl* const plot = FPlot.get();
+    std::unique_ptr<TPlotCtl, void (*)(TPlotCtl*)> plot(NewPlotCtl(), [](TPlotCtl* p) { DeletePlotCtl(p); });
     try {
-        // As a load of the written file would finish it: each figure's
-        // height state as its record gives it, then the tables.
-        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-            for (THeader* h = b->lpTop; h; h = h->lpNext) {
-                TDiskHeader d;
-                h->AssignToDisk(d, b->nBlock);
-                d.AdsjutAllowZ();
-                h->nAllowZ = static_cast<uint16_t>(d.nAllowZ & 0xFFFF);
-            }
-        FinishDrawingTables(*plot);
-        FinishDrawingRecords(*plot);
+        if (!LoadDrawingFromFile(FDovFile, plot.get())) {
+            ProgressText("変換終了");
+            return kDxfInFileError;
+        }
     } catch (const std::bad_alloc&) {
         ProgressText("変換終了");
         return kDxfInReloadMemory;
@@ -579,23 +564,15 @@ int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
         FSubProgress->SetPosition(done);
         return Stopped() ? 0 : -1;
     };
-    auto save = [&] {
-        try {
-            FSaved = SaveDrawingToFile(FDovFile, plot);
-        } catch (const std::exception&) {
-            FSaved = false;
-        }
-        return FSaved;
-    };
-    // Stopped before the adjustment, the drawing is saved as written; stopped
-    // in the middle of it, it is not saved.
-    if (Stopped())
-        return save() ? kDxfInStopped : kDxfInFileError;
     double F = 1;
-    if (const int32_t r = AdjustDrawingUnits(plot, a, FMsgList, &F); r != 0)
+    if (const int32_t r = AdjustDrawingUnits(plot.get(), a, FMsgList, &F); r != 0)
         return r;
-    if (!save())
+    try {
+        if (!SaveDrawingToFile(FDovFile, plot.get()))
+            return kDxfInFileError;
+    } catch (const std::exception&) {
         return kDxfInFileError;
+    }
     if (hasFaces && F != 1.0) {
         TDwaDelaunayList& meshes = FLuxFile->MeshList();
         for (int m = 0; m < meshes.Count(); ++m) {
@@ -816,15 +793,21 @@ void TKelDwgIn::FinishDrawing(TRun& run) {
     std::string& cause = run.Cause;
     bool& keepDrawing = run.KeepDrawing;
     const std::string& title = run.Title;
+    std::error_code ec;
     try {
         if (Stopped() && result == 0x1000001)
             result = kDxfInStopped;
         if (result != 0) {
             if (result == 0x1000001 || Stopped())
                 result = kDxfInStopped;
-            FWriting = false;
-            FDovCanvas.reset();
-            FPlot.reset();
+            if (FWriting) {
+                FWriting = false;
+                try {
+                    FDovCanvas->EndWriteData();
+                } catch (...) {
+                }
+            }
+            fs::remove(FDovFile, ec);
         } else {
             TDwaDelaunay& mesh = FLuxFile->MeshList().GetItems(0);
             const bool hasFaces = FFaces > 0;
@@ -853,10 +836,8 @@ void TKelDwgIn::FinishDrawing(TRun& run) {
             FWriting = false;
             FDovCanvas->EndWriteData();
             result = AdjustUnits(title, hasFaces);
-            // A stop before the adjustment keeps the drawing as written.
-            keepDrawing = result == kDxfInStopped && FSaved;
-            FDovCanvas.reset();
-            FPlot.reset();
+            // A stopped adjustment leaves the drawing as written before it.
+            keepDrawing = result == kDxfInStopped;
             if (hasFaces)
                 FLuxFile->SaveToFile(fs::path(FDovFile).replace_extension(".lux").string());
         }
@@ -895,7 +876,6 @@ void TKelDwgIn::ReportEnd(const TRun& run) {
 int32_t TKelDwgIn::Execute() {
     FMsgList.Clear();
     FCause.clear();
-    FSaved = false;
     const char* kind = nullptr;
     if (const int32_t refused = CheckFiles(kind))
         return refused;

@@ -29,7 +29,6 @@ class TDovCanvas;
 class TDwaUnion3DFace;
 class TEntityFigures;
 class TLuxFile;
-struct TPlotCtl;
 class THalfEdgeTIN;
 class TVertexList;
 
@@ -73,7 +72,7 @@ public:
 private:
     // One conversion's outcome as its steps hand it on: the code (0x1000001
     // until the read finishes), the failure's message, whether the drawing
-    // was opened, whether a drawing saved before a stop stays, the
+    // was opened, whether a stopped unit adjustment keeps the drawing, the
     // drawing's title.
     struct TRun {
         int32_t Result = 0x1000001;
@@ -110,9 +109,8 @@ private:
     void Solid(TDwgHandle entity);
     void Text(TDwgHandle entity);
     void MergeFace(int32_t n, const TDwgPoint* p);
-    // Finishes the drawing written in memory as a load of its file would,
-    // adjusts its units, scale and title, and saves it; the mesh vertices
-    // take the same factor.
+    // Reads the written drawing back, adjusts its units, scale and title,
+    // and writes it again; the mesh vertices take the same factor.
     int32_t AdjustUnits(const std::string& title, bool hasFaces);
 
     IDwgate& FGate;
@@ -121,12 +119,6 @@ private:
     TMesList FMsgList;
     TDwgHandle FOdaHandle = 0;
     std::unique_ptr<TDovCanvas> FDovCanvas;
-    // The drawing the canvas writes into; saved once, when finished.
-    struct TPlotFree {
-        void operator()(TPlotCtl* p) const noexcept;
-    };
-    std::unique_ptr<TPlotCtl, TPlotFree> FPlot;
-    bool FSaved = false; // this conversion saved its drawing
     bool FWriting = false;
     double FLTScale = 1;
     int16_t FLWDefault = 13;
