@@ -176,6 +176,20 @@ const TFiles& Files() {
     return f;
 }
 
+// FNV-1a of a file's bytes, as 16 hexadecimal digits: the drawing written
+// is the same from one build to the next.
+std::string FileHash(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    uint64_t h = 14695981039346656037ull;
+    for (std::istreambuf_iterator<char> c(in), end; c != end; ++c) {
+        h ^= uint8_t(*c);
+        h *= 1099511628211ull;
+    }
+    char s[17];
+    std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(h));
+    return s;
+}
+
 void Rate(benchmark::State& state, double mb) {
     state.counters["MB/s"] = benchmark::Counter(mb * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -199,6 +213,7 @@ void BM_DwgIn_Dwg(benchmark::State& state) {
         if (brelDwgIn(in.c_str(), out.c_str(), 0, 20, nullptr, 0.01) != 0)
             state.SkipWithError("brelDwgIn failed");
     Rate(state, f.DwgMB[i]);
+    state.SetLabel("drawing " + FileHash(f.Dov));
 }
 BENCHMARK(BM_DwgIn_Dwg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

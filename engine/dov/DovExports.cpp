@@ -71,14 +71,16 @@ bool SaveFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux) {
         return false;
     // The drawing goes into a fresh temporary beside the file, which takes the
     // file's place only when complete: a failed save leaves the old file.
-    // The records are gathered in memory first: the file gets them in one
-    // write instead of one small write per field.
+    // The records pass through a fixed buffer (one write a buffer, not one
+    // a field, and not the whole drawing gathered in memory first).
     {
-        TMemoryStream m;
-        SaveDrawingToStream(m, *plot, lux);
         win::TSafeFileWriter safe(path);
-        const std::vector<uint8_t>& bytes = m.Bytes();
-        safe.Write(bytes.data(), bytes.size());
+        {
+            TFileStream file(safe.Handle(), safe.TempName());
+            TCacheStream buffered(file, 1 << 16);
+            SaveDrawingToStream(buffered, *plot, lux);
+            buffered.Flush();
+        }
         safe.Commit();
     }
     // The mesh content now travels inside the drawing: its side file goes

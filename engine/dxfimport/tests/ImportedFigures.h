@@ -30,7 +30,7 @@
 namespace kel::dxftest {
 
 // Keeps the messages the import ends with.
-class TEndProgress final : public IBrelProgress, public IBrelProgressItem {
+class TEndProgress : public IBrelProgress, public IBrelProgressItem {
 public:
     std::string EndText;
     std::vector<std::string> EndLog;
