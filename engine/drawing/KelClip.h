@@ -94,10 +94,8 @@ public:
     // at most 64 a side) run through the facade's own overlay (for
     // intersection, union and difference under the non-zero or even-odd
     // rule; its rings may start at another vertex than the clipping
-    // library's): with the switch whether or not the subject and the clip
-    // touch (a corner on a side or a corner, a shared stretch; the result
-    // rings may then touch one another), without it when their sides cross
-    // only properly. Without the switch (and without heights or an encoder),
+    // library's) when their sides cross only properly. Without the switch
+    // (and without heights or an encoder),
     // one subject ring and one clip ring that touch go through GEOS's
     // overlay, which may leave collinear vertices out; everything else takes
     // the clipping library.
@@ -143,7 +141,11 @@ private:
 
     bool FOwnsObjects;
     bool FOwnOverlay = true;
-    bool FOwnContacts = true; // the own overlay takes touching sides
+    // The own overlay takes touching sides too: exact, but its result rings
+    // may then touch one another where the library merges them (a union of
+    // two squares sharing a side gives two rings), so the product's calls
+    // leave touching inputs to the library as before; tests take it.
+    bool FOwnContacts = false;
     bool FIsPolygon = true;
     bool FIsCrossSplit = true;
     double FFact = 1e6;

@@ -1,8 +1,7 @@
 #pragma once
 // The facade's run through the clipping library alone, bypassing its own
 // overlay: the reference the overlay's results are compared with; and its
-// run with the own overlay leaving subjects and clips that touch to the
-// library.
+// run with the own overlay taking subjects and clips that touch as well.
 #include "engine/drawing/KelClip.h"
 
 namespace kel {
@@ -14,10 +13,10 @@ struct TClipLibraryRun {
         c.FOwnOverlay = true;
         return ok;
     }
-    static bool ExecuteWithoutContacts(TCKelClip& c, TCMClipEncod* encode, TPolylineList& list) {
-        c.FOwnContacts = false;
-        const bool ok = c.Execute(encode, list);
+    static bool ExecuteWithContacts(TCKelClip& c, TCMClipEncod* encode, TPolylineList& list) {
         c.FOwnContacts = true;
+        const bool ok = c.Execute(encode, list);
+        c.FOwnContacts = false;
         return ok;
     }
 };

@@ -377,8 +377,8 @@ void Load(TCKelClip& c, int keta, TClipType type, TFillRule fill, const std::vec
 // counter-clockwise). Points on a side of either are left out, and points nearer than tol grid
 // units to a side (where rounding crossings differently moves a side).
 // Twice the areas, exact on the grid, go to area2 when given.
-bool SameRegion(const TPolylineList& want, const TPolylineList& got, double fact, double tol, std::string& why,
-                int samples = 48, int64_t (*area2)[2] = nullptr) {
+bool SameRegion(const TPolylineList& want, const TPolylineList& got, double fact, double tol,
+                std::string& why, int samples = 48, int64_t (*area2)[2] = nullptr) {
     using TRing = std::vector<std::pair<int64_t, int64_t>>;
     std::vector<TRing> rings[2];
     int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
@@ -398,7 +398,8 @@ bool SameRegion(const TPolylineList& want, const TPolylineList& got, double fact
             for (size_t k = 0; k < r.size(); ++k) {
                 const auto &u = r[k], &v = r[(k + 1) % r.size()];
                 a2 += ((u.first - r[0].first) * (v.second - r[0].second) -
-                       (v.first - r[0].first) * (u.second - r[0].second)) / 4;
+                       (v.first - r[0].first) * (u.second - r[0].second)) /
+                      4;
             }
             rings[w].push_back(std::move(r));
         }
@@ -425,7 +426,8 @@ bool SameRegion(const TPolylineList& want, const TPolylineList& got, double fact
                     return INT_MIN;
                 if (tol > 0 && ex * ex + ey * ey < 4 * tol * tol)
                     return INT_MIN;
-                if ((u.second <= y && v.second > y && side > 0) || (u.second > y && v.second <= y && side < 0))
+                if ((u.second <= y && v.second > y && side > 0) ||
+                    (u.second > y && v.second <= y && side < 0))
                     wn ^= 1;
             }
         return wn;
@@ -660,7 +662,8 @@ void GeosPolygons(const std::vector<TMakePolyline>& a, const std::vector<TMakePo
             GEOSCoordSeq_getXY_r(h, q, k + 1, &x1, &y1);
             x = std::round(x);
             y = std::round(y);
-            area += ((x - 1000000) * (std::round(y1) - 2000000) - (std::round(x1) - 1000000) * (y - 2000000)) / 2;
+            area +=
+                ((x - 1000000) * (std::round(y1) - 2000000) - (std::round(x1) - 1000000) * (y - 2000000)) / 2;
             p.AddPoint(x, y, 0);
         }
         if (std::fabs(area) == 0)
@@ -864,11 +867,13 @@ TEST(KelClip, TouchingRingsTakeTheOwnOverlayWithTheSameRegion) {
                 // The route: the own overlay takes the rings only with touching
                 // sides taken.
                 ClipperLib::Paths sol;
-                const clipping::TOwnOverlay with = clipping::RunOwnOverlay(
-                    WholePaths(k.subj), WholePaths(k.clip), type, fill, sol, clipping::TSideSweep::TWay::Suited, true);
+                const clipping::TOwnOverlay with =
+                    clipping::RunOwnOverlay(WholePaths(k.subj), WholePaths(k.clip), type, fill, sol,
+                                            clipping::TSideSweep::TWay::Suited, true);
                 ClipperLib::Paths left;
-                const clipping::TOwnOverlay without = clipping::RunOwnOverlay(
-                    WholePaths(k.subj), WholePaths(k.clip), type, fill, left, clipping::TSideSweep::TWay::Suited, false);
+                const clipping::TOwnOverlay without =
+                    clipping::RunOwnOverlay(WholePaths(k.subj), WholePaths(k.clip), type, fill, left,
+                                            clipping::TSideSweep::TWay::Suited, false);
                 EXPECT_EQ(with == clipping::TOwnOverlay::Done, k.own);
                 EXPECT_NE(without, clipping::TOwnOverlay::Done);
                 // Rings that ran through a point of contact twice come out cut
@@ -884,7 +889,8 @@ TEST(KelClip, TouchingRingsTakeTheOwnOverlayWithTheSameRegion) {
                 for (bool library : {false, true}) {
                     TCKelClip c(false);
                     Load(c, 0, type, fill, k.subj, k.clip);
-                    ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, nullptr, lib) : c.Execute(got));
+                    ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, nullptr, lib)
+                                        : TClipLibraryRun::ExecuteWithContacts(c, nullptr, got));
                 }
                 TPolylineList geos;
                 GeosPolygons(k.subj, k.clip, type, geos);
@@ -1124,8 +1130,8 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
                     const TFillRule fill = run < 2 ? frNonZero : frEvenOdd;
                     SCOPED_TRACE(testing::Message()
                                  << p.name << " " << type << " " << z << " " << withEncoder << " " << fill);
-                    // The default call, the library's run, and the run that
-                    // leaves touching sides to the library.
+                    // The run whose own overlay takes touching sides, the
+                    // library's run, and the default call.
                     TPolylineList got, want, before;
                     for (int route = 0; route < 3; ++route) {
                         TCKelClip c(false);
@@ -1135,16 +1141,16 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
                         e.SetKeta(kCmpKeta);
                         e.SetOrg(0, 0, 0);
                         TCMClipEncod* enc = withEncoder ? &e : nullptr;
-                        ASSERT_TRUE(route == 0   ? c.Execute(enc, got)
+                        ASSERT_TRUE(route == 0   ? TClipLibraryRun::ExecuteWithContacts(c, enc, got)
                                     : route == 1 ? TClipLibraryRun::Execute(c, enc, want)
-                                                 : TClipLibraryRun::ExecuteWithoutContacts(c, enc, before));
+                                                 : c.Execute(enc, before));
                     }
                     std::string why;
                     if (!SameRings(want, got, why)) {
                         // Where the subject and the clip touch, the own overlay
-                        // takes what went to the library before: the same
-                        // region, and the run that leaves touching sides to the
-                        // library gives the library's rings.
+                        // takes what the default call leaves to the library:
+                        // the same region, and the default call gives the
+                        // library's rings.
                         EXPECT_TRUE(SameRings(want, before, why)) << why;
                         EXPECT_TRUE(SameRegion(want, got, kCmpFact, 2, why, 32)) << why;
                         ++touching;
