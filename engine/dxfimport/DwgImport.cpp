@@ -28,6 +28,11 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace kel {
 
@@ -897,12 +902,61 @@ void TKelDwgIn::ReportEnd(const TRun& run) {
     }
 }
 
+namespace {
+
+// The earlier drawing at the output and its surface file, set aside in
+// their folder while the conversion writes there, and put back when it ends
+// without a drawing: a refused, failed or stopped import loses nothing.
+class TEarlierOutput {
+public:
+    explicit TEarlierOutput(const std::string& dov) {
+        namespace fs = std::filesystem;
+        for (const fs::path f : {fs::path(dov), fs::path(dov).replace_extension(".lux")}) {
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(f, ec)))
+                continue;
+            for (int n = 0; n < 100; ++n) {
+                fs::path aside = f;
+                aside += ".earlier-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+                if (fs::exists(fs::symlink_status(aside, ec)))
+                    continue;
+                fs::rename(f, aside, ec);
+                if (!ec)
+                    FAside.emplace_back(f, aside);
+                break;
+            }
+        }
+    }
+    TEarlierOutput(const TEarlierOutput&) = delete;
+    TEarlierOutput& operator=(const TEarlierOutput&) = delete;
+    // The conversion kept its drawing: the earlier files go.
+    void Drop() noexcept {
+        std::error_code ec;
+        for (const auto& [f, aside] : FAside)
+            std::filesystem::remove(aside, ec);
+        FAside.clear();
+    }
+    ~TEarlierOutput() {
+        std::error_code ec;
+        for (const auto& [f, aside] : FAside) {
+            std::filesystem::remove(f, ec);
+            std::filesystem::rename(aside, f, ec);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> FAside;
+};
+
+} // namespace
+
 int32_t TKelDwgIn::Execute() {
     FMsgList.Clear();
     FCause.clear();
     const char* kind = nullptr;
     if (const int32_t refused = CheckFiles(kind))
         return refused;
+    TEarlierOutput earlier(FDovFile);
     BeginConversion();
     FMsgList.SetSection(kind);
     TRun run;
@@ -912,6 +966,8 @@ int32_t TKelDwgIn::Execute() {
     if (run.Result != 0 && !run.KeepDrawing) {
         std::error_code ec;
         fs::remove(FDovFile, ec);
+    } else {
+        earlier.Drop();
     }
     if (run.Result == kDxfInOther)
         FCause = run.Cause;

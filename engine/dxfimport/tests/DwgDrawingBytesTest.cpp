@@ -150,7 +150,8 @@ TEST_F(DwgDrawingBytes, DwgFilesOfOtherProgramsGiveTheRecordedDrawings) {
                 fs::create_directories(dir / "cut");
                 in = dir / "cut" / file.filename();
                 std::ifstream src(file, std::ios::binary);
-                const std::string bytes((std::istreambuf_iterator<char>(src)), std::istreambuf_iterator<char>());
+                const std::string bytes((std::istreambuf_iterator<char>(src)),
+                                        std::istreambuf_iterator<char>());
                 std::ofstream(in, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
             }
             const TDwgResult got = Convert(in, c.Flags);
@@ -170,9 +171,10 @@ TEST_F(DwgDrawingBytes, DwgFilesOfOtherProgramsGiveTheRecordedDrawings) {
     EXPECT_GT(refused, 20);
 }
 
-// The drawing is saved once, whole: over an earlier drawing, a refused file
-// (cut short) leaves no drawing, a stop in the entities none either, and a
-// converted one the drawing recorded; no temporary of a save stays beside it.
+// Over an earlier drawing with its surface file, a refused file (cut short)
+// and a stop in the entities leave both as they were, and a converted file
+// gives the drawing recorded; no temporary of a save and nothing set aside
+// stays beside it.
 TEST_F(DwgDrawingBytes, NoHalfWrittenDrawingTakesTheEarliersPlace) {
     const fs::path file = fs::path(KEL_SHARED_DATA_DIR) / "dwg-drawings" / "2000" / "entities-2d.dwg";
     KEL_NEED_SHARED(file);
@@ -201,21 +203,34 @@ TEST_F(DwgDrawingBytes, NoHalfWrittenDrawingTakesTheEarliersPlace) {
         bool Cut, Stop;
         int32_t Code;
     };
-    for (const TCase& c : {TCase{"refused", true, false, kDxfInOther}, TCase{"stopped", false, true, kDxfInStopped},
-                           TCase{"converted", false, false, kDxfInOk}}) {
+    for (const TCase& c :
+         {TCase{"refused", true, false, kDxfInOther}, TCase{"stopped", false, true, kDxfInStopped},
+          TCase{"converted", false, false, kDxfInOk}}) {
         SCOPED_TRACE(c.Name);
+        const fs::path lux = fs::path(out).replace_extension(".lux");
         std::ofstream(out, std::ios::binary) << "an earlier drawing";
+        std::ofstream(lux, std::ios::binary) << "its surface";
         TStopAtEntities p;
         const fs::path in = c.Cut ? cut : file;
-        const int32_t code =
-            brelDwgIn(Utf8ToUtf16(in.string()).c_str(), Utf8ToUtf16(out.string()).c_str(), 0, 10,
-                      c.Stop ? static_cast<IBrelProgress*>(&p) : nullptr, 0);
+        const int32_t code = brelDwgIn(Utf8ToUtf16(in.string()).c_str(), Utf8ToUtf16(out.string()).c_str(), 0,
+                                       10, c.Stop ? static_cast<IBrelProgress*>(&p) : nullptr, 0);
         EXPECT_EQ(code, c.Code);
         EXPECT_EQ(leftOver(), std::vector<std::string>());
+        // Nothing set aside stays behind.
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".earlier"), std::string::npos) << e.path();
+        auto text = [](const fs::path& f) {
+            std::ifstream in(f, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
         if (c.Code != kDxfInOk) {
-            EXPECT_FALSE(fs::exists(out));
+            // The earlier drawing and its surface file are as they were.
+            EXPECT_EQ(text(out), "an earlier drawing");
+            EXPECT_EQ(text(lux), "its surface");
             continue;
         }
+        // The drawing has no faces: the earlier surface file went with it.
+        EXPECT_FALSE(fs::exists(lux));
         const TDwgResult want = Read(fs::path(KEL_TEST_DATA_DIR) / "figures" / "dwgin" /
                                      "dwg-drawings_2000_entities-2d.dwg.m.figures");
         EXPECT_EQ(FileHash(out), want.Bytes);

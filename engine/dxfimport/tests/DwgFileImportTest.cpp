@@ -875,6 +875,8 @@ TEST_F(DwgFileImport, DamagedCadDrawingsAreRefusedOrPartlyRead) {
         for (size_t c = 0; c < copies.size(); ++c) {
             SCOPED_TRACE(c);
             std::ofstream(dir / "bad.dwg", std::ios::binary | std::ios::trunc) << copies[c];
+            // No earlier drawing: a failed import would put that back.
+            fs::remove(dir / "bad.dov");
             TEndProgress p;
             const int32_t r = Convert(dir / "bad.dwg", dir / "bad.dov", &p);
             if (r == kDxfInOk) {
