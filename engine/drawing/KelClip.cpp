@@ -34,8 +34,7 @@ TCKelClip TCKelClip::CreatePoly(bool ownsObjects, bool) {
 TCKelClip::TCKelClip(TCKelClip&& o) noexcept
     : Keta(o.Keta), ClipType(o.ClipType), FillType(o.FillType), CalcZFill(o.CalcZFill),
       KeepCollinear(o.KeepCollinear), FOwnsObjects(o.FOwnsObjects), FOwnOverlay(o.FOwnOverlay),
-      FOwnContacts(o.FOwnContacts),
-      FIsPolygon(o.FIsPolygon), FIsCrossSplit(o.FIsCrossSplit), FFact(o.FFact),
+      FOwnContacts(o.FOwnContacts), FIsPolygon(o.FIsPolygon), FIsCrossSplit(o.FIsCrossSplit), FFact(o.FFact),
       FPolyList(std::move(o.FPolyList)), FClipList(std::move(o.FClipList)) {
     o.FPolyList.clear();
     o.FClipList.clear();
@@ -162,8 +161,8 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
                          (FillType == frNonZero || FillType == frEvenOdd);
     bool done = false;
     if (overlay) {
-        const TOwnOverlay own =
-            RunOwnOverlay(csubj, cclip, ClipType, FillType, sol, TSideSweep::TWay::Suited, KeepCollinear && FOwnContacts);
+        const TOwnOverlay own = RunOwnOverlay(csubj, cclip, ClipType, FillType, sol, TSideSweep::TWay::Suited,
+                                              KeepCollinear && FOwnContacts);
         done = own == TOwnOverlay::Done ||
                (own == TOwnOverlay::Cannot && flat && !KeepCollinear && csubj.size() == 1 &&
                 cclip.size() == 1 && RunOverlay(csubj[0], cclip[0], ClipType, sol));

@@ -61,7 +61,8 @@ bool InsideRingsNudged(const TGridPt& q, int dir, const std::vector<TGridPt>& p,
     bool in = false;
     for (size_t k = 0, n = p.size(); k < n; ++k) {
         const TGridPt &u = p[k], &v = p[next[k]];
-        const bool uAbove = u.y > q.y || (u.y == q.y && dir < 0), vAbove = v.y > q.y || (v.y == q.y && dir < 0);
+        const bool uAbove = u.y > q.y || (u.y == q.y && dir < 0),
+                   vAbove = v.y > q.y || (v.y == q.y && dir < 0);
         if (uAbove != vAbove) {
             const I128 side = I128(v.x - u.x) * I128(q.y - u.y) - I128(v.y - u.y) * I128(q.x - u.x);
             const bool left = side != 0 ? side > 0 : (NudgeTurn(u, v) > 0) == (dir > 0);
@@ -335,7 +336,8 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool t
         // denA and denB are equal: both |(b - a) x (d - c)|.
         const int64_t x = a.x + RoundDiv(I128(b.x - a.x) * numA, denA);
         const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
-        cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, into, contact});
+        cross.push_back(
+            {static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, into, contact});
         return true;
     };
     sweep.Run(visit, way);
@@ -496,7 +498,9 @@ void DropFolds(CL::Path& path) {
 // than once, cut there, appended to sol without their folds: the same
 // region, as rings that only touch one another.
 void AddLoops(CL::Path& path, const std::vector<CL::IntPoint>& at, CL::Paths& sol) {
-    auto less = [](const CL::IntPoint& u, const CL::IntPoint& v) { return u.X < v.X || (u.X == v.X && u.Y < v.Y); };
+    auto less = [](const CL::IntPoint& u, const CL::IntPoint& v) {
+        return u.X < v.X || (u.X == v.X && u.Y < v.Y);
+    };
     // Where each of the points stands on the stack (-1: not on it).
     std::vector<int64_t> on(at.size(), -1);
     std::vector<int64_t> which; // each stacked point's place in at, or -1
@@ -551,8 +555,9 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
         for (int w = 0; w < 2; ++w)
             for (const TGridPt& q : walk[w].touch)
                 at.emplace_back(q.x, q.y);
-        std::sort(at.begin(), at.end(),
-                  [](const CL::IntPoint& u, const CL::IntPoint& v) { return u.X < v.X || (u.X == v.X && u.Y < v.Y); });
+        std::sort(at.begin(), at.end(), [](const CL::IntPoint& u, const CL::IntPoint& v) {
+            return u.X < v.X || (u.X == v.X && u.Y < v.Y);
+        });
         at.erase(std::unique(at.begin(), at.end()), at.end());
     }
     // The ring from crossing c0: point(x, y) for its crossings and corners
