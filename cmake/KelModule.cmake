@@ -328,6 +328,8 @@ set(KEL_UNITY_TEST_BATCH 4)
 set(KEL_UNITY_TEST_ALONE
   alignment/tests/IpMethodTest.cpp
   alignment/tests/MainPointsTest.cpp
+  drafton/tests/DraftonButtonsTest.cpp
+  drafton/tests/DraftonNewcomerTest.cpp
   drafton/tests/DraftonViewButtonsTest.cpp
   engine/canvas/tests/CanvasScriptTest.cpp
   engine/controls/tests/ui/KelGridTest.cpp
@@ -346,6 +348,7 @@ set(KEL_UNITY_TEST_ALONE
   engine/gisimport/tests/LasFileTest.cpp
   engine/gisimport/tests/PointToDovTest.cpp
   engine/gisimport/tests/SimaToDovTest.cpp
+  engine/gisimport/tests/TeskSIMATest.cpp
   engine/gisimport/ui/tests/KelDMF00FormTest.cpp
   engine/gisimport/ui/tests/KelGML00FormTest.cpp
   engine/gisimport/ui/tests/TxtFile00FormTest.cpp
@@ -354,6 +357,7 @@ set(KEL_UNITY_TEST_ALONE
   engine/landxml/tests/LandXMLInfoTest.cpp
   engine/landxml/tests/ui/LandXMLImportFormTest.cpp
   engine/rail/tests/RailCurveTest.cpp
+  engine/rail/tests/RailListTest.cpp
   engine/rail/tests/ui/RailLineFormsTest.cpp
   engine/raster/tests/TiffHedTest.cpp
   engine/rasterdrawing/ui/tests/RasterPlacementFormTest.cpp
@@ -367,6 +371,7 @@ set(KEL_UNITY_TEST_ALONE
   engine/tools/tests/ShapeExtendTrimTest.cpp
   engine/tools/tests/ui/CutLineSetupFormUiTest.cpp
   engine/tools/tests/ui/FrameMasterFormUiTest.cpp
+  engine/tools/tests/ui/HeightDrawSetupUiTest.cpp
   engine/tools/tests/ui/HeightSettingsFormsUiTest.cpp
   engine/tools/tests/ui/HeightToolFormsUiTest.cpp
   engine/tools/tests/ui/HeightViewFormUiTest.cpp
@@ -384,7 +389,11 @@ set(KEL_UNITY_TEST_ALONE
   viewer/railmodel/tests/PlatDataTest.cpp
   viewer/roadmodel/tests/DriveRouteTest.cpp
   viewer/scene/tests/NoriLineStepTest.cpp
+  viewer/scene/tests/SceneMathTest.cpp
+  viewer/scene/tests/SettingsFileTest.cpp
+  viewer/structures/tests/ClmEnvelopeTest.cpp
   viewer/structures/tests/CstBoxCalcTest.cpp
+  viewer/structures/tests/CstDirListTest.cpp
   viewer/structures/tests/CstKindsTest.cpp
 )
 function(kel_test_code_options)
