@@ -328,6 +328,7 @@ set(KEL_UNITY_TEST_BATCH 4)
 set(KEL_UNITY_TEST_ALONE
   alignment/tests/IpMethodTest.cpp
   alignment/tests/MainPointsTest.cpp
+  core/values/tests/dwaCollectionTest.cpp
   drafton/tests/DraftonButtonsTest.cpp
   drafton/tests/DraftonNewcomerTest.cpp
   drafton/tests/DraftonViewButtonsTest.cpp
@@ -340,10 +341,15 @@ set(KEL_UNITY_TEST_ALONE
   engine/dxfimport/tests/WrittenKindsImportTest.cpp
   engine/dxfimport/ui/tests/DxfInForm2Test.cpp
   engine/dxfimport/ui/tests/PdfInFormTest.cpp
+  engine/editwin/tests/ui/CutLineFixture.cpp
   engine/editwin/tests/ui/EditFormInputTest.cpp
+  engine/editwin/tests/ui/HostLuxFixture.cpp
+  engine/editwin/tests/ui/ViewCommandsFormLux.cpp
   engine/gis/tests/WebTilesTest.cpp
   engine/gis/ui/tests/DMGridFormTest.cpp
   engine/gisimport/tests/DmReaderTest.cpp
+  engine/gisimport/tests/EsriShapeTest.cpp
+  engine/gisimport/tests/GmlDemImportTest.cpp
   engine/gisimport/tests/JPGMLTest.cpp
   engine/gisimport/tests/LasFileTest.cpp
   engine/gisimport/tests/PointToDovTest.cpp
@@ -351,21 +357,34 @@ set(KEL_UNITY_TEST_ALONE
   engine/gisimport/tests/TeskSIMATest.cpp
   engine/gisimport/ui/tests/KelDMF00FormTest.cpp
   engine/gisimport/ui/tests/KelGML00FormTest.cpp
+  engine/gisimport/ui/tests/ShpSimaFormTest.cpp
   engine/gisimport/ui/tests/TxtFile00FormTest.cpp
   engine/glview/ui/tests/DialogsTest.cpp
   engine/landxml/tests/LandXMLDataTest.cpp
   engine/landxml/tests/LandXMLInfoTest.cpp
+  engine/landxml/tests/LandXMLListsTest.cpp
   engine/landxml/tests/ui/LandXMLImportFormTest.cpp
   engine/rail/tests/RailCurveTest.cpp
   engine/rail/tests/RailListTest.cpp
   engine/rail/tests/ui/RailLineFormsTest.cpp
   engine/raster/tests/TiffHedTest.cpp
+  engine/rasterdrawing/tests/GdalWrapperTest.cpp
   engine/rasterdrawing/ui/tests/RasterPlacementFormTest.cpp
+  engine/roaddata/tests/HabDataTest.cpp
+  engine/roaddata/tests/HeiDataTest.cpp
+  engine/roaddata/tests/JbdDataTest.cpp
   engine/roaddata/tests/JsfEditTest.cpp
   engine/roaddata/tests/JsfFileTest.cpp
+  engine/roaddata/tests/JspDataTest.cpp
+  engine/roaddata/tests/KikaMstTest.cpp
   engine/roaddata/tests/SyuGeoHelpersTest.cpp
+  engine/section/tests/GenkyouFileTest.cpp
+  engine/section/tests/OfkMstBlock2Test.cpp
   engine/subeditors/tests/CreateJbdTinTest.cpp
+  engine/subeditors/ui/tests/HostDrawing.cpp
+  engine/sxf/tests/P21FileTest.cpp
   engine/sxf/tests/SfcFileTest.cpp
+  engine/sxf/tests/SxfConstTest.cpp
   engine/tin/tests/MeshMakingTest.cpp
   engine/tin/tests/PositionTest.cpp
   engine/tools/tests/ShapeExtendTrimTest.cpp
@@ -378,7 +397,9 @@ set(KEL_UNITY_TEST_ALONE
   engine/tools/tests/ui/Lin00DialogsUiTest.cpp
   engine/tools/tests/ui/LuToolFormUiTest.cpp
   engine/tools/tests/ui/MeshSettingsFormUiTest.cpp
+  engine/tools/tests/ui/RasterMasterLux.cpp
   engine/tools/tests/ui/SoilLayerFormUiTest.cpp
+  engine/tools/tests/ui/StraightAlignmentFile.cpp
   export/dxf/tests/DxfRoundTripTest.cpp
   platform/dwgfile/tests/DwgReadTest.cpp
   platform/mathul/tests/MathulTest.cpp
@@ -386,15 +407,25 @@ set(KEL_UNITY_TEST_ALONE
   viewer/autocad/tests/AcadDxfDocumentTest.cpp
   viewer/earthwork/tests/AOOdnCalcTest.cpp
   viewer/earthwork/tests/AOOdnFkPolyTest.cpp
+  viewer/earthwork/tests/OrvODNNRDataTest.cpp
   viewer/railmodel/tests/PlatDataTest.cpp
+  viewer/railmodel/tests/ZimpDataTest.cpp
   viewer/roadmodel/tests/DriveRouteTest.cpp
   viewer/scene/tests/NoriLineStepTest.cpp
   viewer/scene/tests/SceneMathTest.cpp
   viewer/scene/tests/SettingsFileTest.cpp
+  viewer/scene/tests/TerrainTriangulateTest.cpp
+  viewer/scene3d/tests/PLAN3DModelTest.cpp
+  viewer/slopegen/tests/EarthLayersTest.cpp
+  viewer/slopegen/tests/RoadPartTest.cpp
+  viewer/slopegen/tests/SlopeBlendTest.cpp
+  viewer/slopegen/tests/SlopeLineEndsTest.cpp
+  viewer/slopegen/tests/SlopePlanTest.cpp
   viewer/structures/tests/ClmEnvelopeTest.cpp
   viewer/structures/tests/CstBoxCalcTest.cpp
   viewer/structures/tests/CstDirListTest.cpp
   viewer/structures/tests/CstKindsTest.cpp
+  viewer/tinclip/tests/GroundCutTest.cpp
 )
 function(kel_test_code_options)
   kel_test_pch()
