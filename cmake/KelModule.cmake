@@ -167,10 +167,31 @@ function(kel_ui_module name)
     list(APPEND qt_libs Qt6::${c})
   endforeach()
   target_link_libraries(kel_${name} PUBLIC ${KU_DEPS} ${qt_libs})
+  if(KEL_UI_PCH)
+    _kel_ui_pch()
+    target_precompile_headers(kel_${name} REUSE_FROM kel_ui_pch)
+  endif()
   kel_register_module(kel_${name})
   if(KU_TESTS AND BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${KU_TESTS}/CMakeLists.txt)
     add_subdirectory(${KU_TESTS})
   endif()
+endfunction()
+
+# The widget headers most windows include (KEL_QT_PCH_HEADERS) precompiled
+# once for every widget module, compiled as their code is.
+function(_kel_ui_pch)
+  if(TARGET kel_ui_pch)
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/kel_ui_pch.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Holds the widget modules' precompiled header.\n")
+  endif()
+  add_library(kel_ui_pch OBJECT ${src})
+  target_compile_options(kel_ui_pch PRIVATE ${KEL_WARNINGS} ${KEL_MODULE_CODE_OPTIONS})
+  target_compile_definitions(kel_ui_pch PRIVATE KEL_BUILDING=1)
+  target_link_libraries(kel_ui_pch PRIVATE Qt6::Widgets)
+  target_precompile_headers(kel_ui_pch PRIVATE ${KEL_QT_PCH_HEADERS})
 endfunction()
 
 # kel_whole_modules(<target> LAYERS layer... [EXCLUDE kel_x ...])
@@ -294,9 +315,121 @@ endfunction()
 # programs, their helper libraries and the programs declared by hand) gets
 # KEL_TEST_CODE_OPTIONS after its own options, at the end of configuration,
 # so that a test folder needs nothing of its own for it.
+#
+# With KEL_UNITY_TESTS each test program is compiled a few sources to a unit
+# (KEL_UNITY_TEST_BATCH): the sources of a program share the templates of
+# the test framework and the inline code of the modules they test, which
+# each unit otherwise compiles again for itself (a third of a test program's
+# compile time). Names that two test sources define in their anonymous
+# namespaces meet in one unit: a source whose helpers have the names of
+# another source's of its program (KEL_UNITY_TEST_ALONE) is compiled by
+# itself.
+set(KEL_UNITY_TEST_BATCH 4)
+set(KEL_UNITY_TEST_ALONE
+  alignment/tests/IpMethodTest.cpp
+  alignment/tests/MainPointsTest.cpp
+  core/values/tests/dwaCollectionTest.cpp
+  drafton/tests/DraftonButtonsTest.cpp
+  drafton/tests/DraftonNewcomerTest.cpp
+  drafton/tests/DraftonViewButtonsTest.cpp
+  engine/canvas/tests/CanvasScriptTest.cpp
+  engine/controls/tests/ui/KelGridTest.cpp
+  engine/dovcalc/tests/DosouDrawingTest.cpp
+  engine/dovcalc/tests/PointPickTest.cpp
+  engine/dxfimport/tests/DxfImportTest.cpp
+  engine/dxfimport/tests/RasterImportTest.cpp
+  engine/dxfimport/tests/WrittenKindsImportTest.cpp
+  engine/dxfimport/ui/tests/DxfInForm2Test.cpp
+  engine/dxfimport/ui/tests/PdfInFormTest.cpp
+  engine/editwin/tests/ui/CutLineFixture.cpp
+  engine/editwin/tests/ui/EditFormInputTest.cpp
+  engine/editwin/tests/ui/HostLuxFixture.cpp
+  engine/editwin/tests/ui/ViewCommandsFormLux.cpp
+  engine/gis/tests/WebTilesTest.cpp
+  engine/gis/ui/tests/DMGridFormTest.cpp
+  engine/gisimport/tests/DmReaderTest.cpp
+  engine/gisimport/tests/EsriShapeTest.cpp
+  engine/gisimport/tests/GmlDemImportTest.cpp
+  engine/gisimport/tests/JPGMLTest.cpp
+  engine/gisimport/tests/LasFileTest.cpp
+  engine/gisimport/tests/PointToDovTest.cpp
+  engine/gisimport/tests/SimaToDovTest.cpp
+  engine/gisimport/tests/TeskSIMATest.cpp
+  engine/gisimport/ui/tests/KelDMF00FormTest.cpp
+  engine/gisimport/ui/tests/KelGML00FormTest.cpp
+  engine/gisimport/ui/tests/ShpSimaFormTest.cpp
+  engine/gisimport/ui/tests/TxtFile00FormTest.cpp
+  engine/glview/ui/tests/DialogsTest.cpp
+  engine/landxml/tests/LandXMLDataTest.cpp
+  engine/landxml/tests/LandXMLInfoTest.cpp
+  engine/landxml/tests/LandXMLListsTest.cpp
+  engine/landxml/tests/ui/LandXMLImportFormTest.cpp
+  engine/rail/tests/RailCurveTest.cpp
+  engine/rail/tests/RailListTest.cpp
+  engine/rail/tests/ui/RailLineFormsTest.cpp
+  engine/raster/tests/TiffHedTest.cpp
+  engine/rasterdrawing/tests/GdalWrapperTest.cpp
+  engine/rasterdrawing/ui/tests/RasterPlacementFormTest.cpp
+  engine/roaddata/tests/HabDataTest.cpp
+  engine/roaddata/tests/HeiDataTest.cpp
+  engine/roaddata/tests/JbdDataTest.cpp
+  engine/roaddata/tests/JsfEditTest.cpp
+  engine/roaddata/tests/JsfFileTest.cpp
+  engine/roaddata/tests/JspDataTest.cpp
+  engine/roaddata/tests/KikaMstTest.cpp
+  engine/roaddata/tests/SyuGeoHelpersTest.cpp
+  engine/section/tests/GenkyouFileTest.cpp
+  engine/section/tests/OfkMstBlock2Test.cpp
+  engine/subeditors/tests/CreateJbdTinTest.cpp
+  engine/subeditors/ui/tests/HostDrawing.cpp
+  engine/sxf/tests/P21FileTest.cpp
+  engine/sxf/tests/SfcFileTest.cpp
+  engine/sxf/tests/SxfConstTest.cpp
+  engine/tin/tests/MeshMakingTest.cpp
+  engine/tin/tests/PositionTest.cpp
+  engine/tools/tests/ShapeExtendTrimTest.cpp
+  engine/tools/tests/ui/CutLineSetupFormUiTest.cpp
+  engine/tools/tests/ui/FrameMasterFormUiTest.cpp
+  engine/tools/tests/ui/HeightDrawSetupUiTest.cpp
+  engine/tools/tests/ui/HeightSettingsFormsUiTest.cpp
+  engine/tools/tests/ui/HeightToolFormsUiTest.cpp
+  engine/tools/tests/ui/HeightViewFormUiTest.cpp
+  engine/tools/tests/ui/Lin00DialogsUiTest.cpp
+  engine/tools/tests/ui/LuToolFormUiTest.cpp
+  engine/tools/tests/ui/MeshSettingsFormUiTest.cpp
+  engine/tools/tests/ui/RasterMasterLux.cpp
+  engine/tools/tests/ui/SoilLayerFormUiTest.cpp
+  engine/tools/tests/ui/StraightAlignmentFile.cpp
+  export/dxf/tests/DxfRoundTripTest.cpp
+  platform/dwgfile/tests/DwgReadTest.cpp
+  platform/mathul/tests/MathulTest.cpp
+  platform/mathul/tests/MathulTransitionTest.cpp
+  viewer/autocad/tests/AcadDxfDocumentTest.cpp
+  viewer/earthwork/tests/AOOdnCalcTest.cpp
+  viewer/earthwork/tests/AOOdnFkPolyTest.cpp
+  viewer/earthwork/tests/OrvODNNRDataTest.cpp
+  viewer/railmodel/tests/PlatDataTest.cpp
+  viewer/railmodel/tests/ZimpDataTest.cpp
+  viewer/roadmodel/tests/DriveRouteTest.cpp
+  viewer/scene/tests/NoriLineStepTest.cpp
+  viewer/scene/tests/SceneMathTest.cpp
+  viewer/scene/tests/SettingsFileTest.cpp
+  viewer/scene/tests/TerrainTriangulateTest.cpp
+  viewer/scene3d/tests/PLAN3DModelTest.cpp
+  viewer/slopegen/tests/EarthLayersTest.cpp
+  viewer/slopegen/tests/RoadPartTest.cpp
+  viewer/slopegen/tests/SlopeBlendTest.cpp
+  viewer/slopegen/tests/SlopeLineEndsTest.cpp
+  viewer/slopegen/tests/SlopePlanTest.cpp
+  viewer/structures/tests/ClmEnvelopeTest.cpp
+  viewer/structures/tests/CstBoxCalcTest.cpp
+  viewer/structures/tests/CstDirListTest.cpp
+  viewer/structures/tests/CstKindsTest.cpp
+  viewer/tinclip/tests/GroundCutTest.cpp
+)
 function(kel_test_code_options)
   kel_test_pch()
-  if(KEL_TEST_CODE_OPTIONS OR KEL_TEST_PCH)
+  if(KEL_TEST_CODE_OPTIONS OR KEL_TEST_PCH OR KEL_UNITY_TESTS)
     cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _kel_test_code_options ${CMAKE_SOURCE_DIR})
   endif()
 endfunction()
@@ -317,18 +450,53 @@ function(_kel_test_code_options dir)
       set_property(TARGET ${t} APPEND PROPERTY COMPILE_OPTIONS ${KEL_TEST_CODE_OPTIONS})
     endif()
     get_target_property(libs ${t} LINK_LIBRARIES)
+    if(KEL_UNITY_TESTS AND type STREQUAL "EXECUTABLE")
+      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KEL_UNITY_TEST_BATCH})
+      foreach(alone IN LISTS KEL_UNITY_TEST_ALONE)
+        set_source_files_properties(${CMAKE_SOURCE_DIR}/${alone} DIRECTORY ${dir}
+          PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endforeach()
+    endif()
     get_target_property(sources ${t} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.c$")
     if(KEL_TEST_PCH AND type STREQUAL "EXECUTABLE" AND libs AND NOT sources AND
        ("kel_test_main" IN_LIST libs OR "GTest::gtest" IN_LIST libs))
       _kel_links_qt(${t} qt)
       if(qt)
-        target_precompile_headers(${t} REUSE_FROM kel_test_pch_qt)
+        # The widget headers too where a source of the program includes
+        # Qt's (a window test), and the test library's with them where the
+        # program links it.
+        _kel_includes_qt(${t} widgets)
+        if(widgets AND "Qt6::Test" IN_LIST libs AND TARGET kel_test_pch_qttest)
+          target_precompile_headers(${t} REUSE_FROM kel_test_pch_qttest)
+        elseif(widgets)
+          target_precompile_headers(${t} REUSE_FROM kel_test_pch_qtwidgets)
+        else()
+          target_precompile_headers(${t} REUSE_FROM kel_test_pch_qt)
+        endif()
       else()
         target_precompile_headers(${t} REUSE_FROM kel_test_pch)
       endif()
     endif()
   endforeach()
+endfunction()
+
+# Whether a source of a target includes a Qt header itself.
+function(_kel_includes_qt t out)
+  get_target_property(sources ${t} SOURCES)
+  get_target_property(dir ${t} SOURCE_DIR)
+  set(v 0)
+  foreach(src IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir})
+    if(src MATCHES "\\.(cpp|cc|cxx)$" AND EXISTS ${src})
+      file(STRINGS ${src} qt_lines REGEX "^[ \t]*#[ \t]*include[ \t]*<Q")
+      if(qt_lines)
+        set(v 1)
+        break()
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${v} PARENT_SCOPE)
 endfunction()
 
 # Whether a target reaches Qt through the libraries it links (Qt's code is
@@ -376,9 +544,18 @@ function(_kel_links_qt t out)
   set(${out} ${v} PARENT_SCOPE)
 endfunction()
 
+# The Qt headers that most windows and window tests include (about 1.5 s
+# of reading for each of their sources), precompiled with the test
+# framework's for the window tests and alone for the widget modules.
+set(KEL_QT_PCH_HEADERS <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QDoubleSpinBox>
+  <QGroupBox> <QImage> <QLabel> <QLineEdit> <QListWidget> <QMenu> <QPainter> <QPlainTextEdit>
+  <QPushButton> <QRadioButton> <QScrollBar> <QSpinBox> <QTabWidget> <QTableWidget> <QTimer>
+  <QToolButton>)
+
 # The test framework's header precompiled once for every test program (it
-# takes a test source 1-2 s to read): one for programs and one for programs
-# with Qt, compiled with the test code's options.
+# takes a test source 1-2 s to read): one for programs and three for
+# programs with Qt (the framework's alone, with the widget headers, and with
+# Qt's test library too), compiled with the test code's options.
 function(kel_test_pch)
   if(NOT KEL_TEST_PCH)
     return()
@@ -395,10 +572,25 @@ function(kel_test_pch)
   target_precompile_headers(kel_test_pch PRIVATE <gtest/gtest.h>)
   if(KEL_WITH_QT)
     find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
-    add_library(kel_test_pch_qt OBJECT ${src})
-    target_compile_options(kel_test_pch_qt PRIVATE ${KEL_WARNINGS} ${KEL_TEST_CODE_OPTIONS})
-    target_link_libraries(kel_test_pch_qt PRIVATE GTest::gtest Qt6::Widgets)
-    target_precompile_headers(kel_test_pch_qt PRIVATE <gtest/gtest.h>)
+    find_package(Qt6 QUIET COMPONENTS Test)
+    set(variants qt qtwidgets)
+    if(TARGET Qt6::Test)
+      list(APPEND variants qttest)
+    endif()
+    foreach(name IN LISTS variants)
+      add_library(kel_test_pch_${name} OBJECT ${src})
+      target_compile_options(kel_test_pch_${name} PRIVATE ${KEL_WARNINGS} ${KEL_TEST_CODE_OPTIONS})
+      target_link_libraries(kel_test_pch_${name} PRIVATE GTest::gtest Qt6::Widgets)
+      set(headers <gtest/gtest.h>)
+      if(NOT name STREQUAL "qt")
+        list(APPEND headers ${KEL_QT_PCH_HEADERS})
+      endif()
+      if(name STREQUAL "qttest")
+        target_link_libraries(kel_test_pch_${name} PRIVATE Qt6::Test)
+        list(APPEND headers <QTest>)
+      endif()
+      target_precompile_headers(kel_test_pch_${name} PRIVATE ${headers})
+    endforeach()
   endif()
 endfunction()
 
