@@ -95,6 +95,19 @@ protected:
         h->nAllowZ = 2;
         h->HeaderID = p_->ID_Current++;
     }
+    // A grid of ni x nj height points, unevenly placed and high, and the
+    // points of the drawing's point figures in drawing order.
+    std::vector<TPointX*> HeightPointGrid(int ni, int nj) {
+        for (int i = 0; i < ni; ++i)
+            for (int j = 0; j < nj; ++j)
+                HeightPoint(
+                    TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11));
+        std::vector<TPointX*> points;
+        for (THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_POINTZ)
+                points.push_back(static_cast<TPointX*>(h->lpData));
+        return points;
+    }
 
     TLuxFile Lux;
     std::shared_ptr<TEditWindow> Win;
@@ -286,14 +299,7 @@ TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
 // Undo brings back the drawing before the rebuild, redo the rebuilt one
 // (figure by figure; the figures they make again take new numbers).
 TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAndABuild) {
-    for (int i = 0; i < 60; ++i)
-        for (int j = 0; j < 45; ++j)
-            HeightPoint(
-                TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11));
-    std::vector<TPointX*> points;
-    for (THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
-        if (h->nType == BREL_POINTZ)
-            points.push_back(static_cast<TPointX*>(h->lpData));
+    const std::vector<TPointX*> points = HeightPointGrid(60, 45);
     ASSERT_TRUE(MakeTinCommand(*Win));
     ASSERT_GT(Faces(), 4096);
     const auto lastSurfaceFigure = [&] {
@@ -661,14 +667,7 @@ TEST_F(SurfaceCommandsTest, RaisedPhotosLeaveTheFrontToNewOnes) {
 // surface as it was, byte for byte, and the drawing that goes with it (the
 // points themselves put where they stood at each build).
 TEST_F(SurfaceCommandsTest, RebuildUndoRedoUndoRestoresEachSurfaceExactly) {
-    for (int i = 0; i < 40; ++i)
-        for (int j = 0; j < 30; ++j)
-            HeightPoint(
-                TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11));
-    std::vector<TPointX*> points;
-    for (THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
-        if (h->nType == BREL_POINTZ)
-            points.push_back(static_cast<TPointX*>(h->lpData));
+    const std::vector<TPointX*> points = HeightPointGrid(40, 30);
     std::vector<TPointX> before, after;
     for (const TPointX* q : points) {
         before.push_back(*q);

@@ -277,6 +277,20 @@ uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
     return v;
 }
 
+// The bytes of each chunk of a file, by its table's entries.
+std::vector<std::vector<uint8_t>> ChunkBytes(const std::vector<uint8_t>& file,
+                                             const std::vector<TLazChunkEntry>& entries) {
+    uint32_t pointsAt;
+    std::memcpy(&pointsAt, file.data() + 96, 4);
+    std::vector<std::vector<uint8_t>> chunks;
+    size_t at = pointsAt + 8;
+    for (const TLazChunkEntry& e : entries) {
+        chunks.emplace_back(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at + e.Bytes));
+        at += e.Bytes;
+    }
+    return chunks;
+}
+
 // A file rebuilt from its parts: the bytes before the chunks, the chunks
 // as given, the table of the entries given.
 std::vector<uint8_t> Rebuild(const std::vector<uint8_t>& file,
@@ -337,13 +351,7 @@ TEST(LazFile, DamagedFilesAreRefusedWithTheirReason) {
         ASSERT_EQ(entries.size(), 3u);
         uint32_t pointsAt;
         std::memcpy(&pointsAt, good.data() + 96, 4);
-        std::vector<std::vector<uint8_t>> chunks;
-        size_t at = pointsAt + 8;
-        for (const TLazChunkEntry& e : entries) {
-            chunks.emplace_back(good.begin() + std::ptrdiff_t(at),
-                                good.begin() + std::ptrdiff_t(at + e.Bytes));
-            at += e.Bytes;
-        }
+        std::vector<std::vector<uint8_t>> chunks = ChunkBytes(good, entries);
         const size_t countAt = f >= 6 ? 247 : 107;
         struct TCase {
             const char* Name;
@@ -544,15 +552,7 @@ TEST(LazFile, FirstDamageInFileOrderWithItsRecordsBefore) {
         TLasReader r(m);
         const std::vector<TLazChunkEntry> entries = r.Laz()->Chunks();
         ASSERT_EQ(entries.size(), 6u);
-        uint32_t pointsAt;
-        std::memcpy(&pointsAt, good.data() + 96, 4);
-        std::vector<std::vector<uint8_t>> chunks;
-        size_t at = pointsAt + 8;
-        for (const TLazChunkEntry& e : entries) {
-            chunks.emplace_back(good.begin() + std::ptrdiff_t(at),
-                                good.begin() + std::ptrdiff_t(at + e.Bytes));
-            at += e.Bytes;
-        }
+        std::vector<std::vector<uint8_t>> chunks = ChunkBytes(good, entries);
         const auto check = [&](const std::vector<std::vector<uint8_t>>& c, size_t damaged,
                                const std::string& why) {
             auto e = entries;
