@@ -146,8 +146,8 @@ void BM_AJW4(benchmark::State& state) {
     for (auto _ : state) {
         int32_t nn = -1;
         TInterXYD* buf = nullptr;
-        found =
-            brelDovInter_AJW4(w.Plot, &w.Syu, jocmShapeVect | jocmShapeTIN | JocmHideProgress, 0, &nn, &buf);
+        found = brelDovInter_AJW4(w.Plot, &w.Syu, (jocmShapeVect | jocmShapeTIN | JocmHideProgress).Bits, 0,
+                                  &nn, &buf);
         void* p = buf;
         brelFreeMem(&p);
     }
@@ -197,7 +197,7 @@ void BM_AOW4(benchmark::State& state) {
         brelCreateInterXydObject(&obj);
         for (double s : Stations())
             obj->AddSectSta(s, true);
-        brelDovPolyInter_AOW4(w.Plot, &w.Syu, -50, 50, jocmShapeVect | jocmShapeTIN, false, obj);
+        brelDovPolyInter_AOW4(w.Plot, &w.Syu, -50, 50, (jocmShapeVect | jocmShapeTIN).Bits, false, obj);
         found = 0;
         for (int32_t i = 0; i < obj->GetCount(); ++i)
             found += obj->GetInterCount(i);

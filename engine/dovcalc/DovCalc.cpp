@@ -245,7 +245,7 @@ int32_t TMcCalcAJW_TeskSYU::GetAraSectionIdx(double sta) const {
 
 bool TMcCalcAJW::AddPointToGroups(std::vector<TMcInterGroupRec>& groups, int32_t layer, bool vertex,
                                   int32_t dataIdx, double key, const TPointX& p) {
-    if ((FCalcModes & jocmSkipZero) && std::fabs(p.dZ) < 1e-6)
+    if (FCalcModes.Has(jocmSkipZero) && std::fabs(p.dZ) < 1e-6)
         return true;
     bool ok = true;
     for (TMcInterGroupRec& g : groups)
@@ -834,7 +834,7 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
     eg->BeginCalc();
     const TScopeRestore end([eg] { eg->EndCalc(); });
     std::vector<TAowSection> sections = MakeSections(orv, ansObj);
-    const bool skipZero = (modes & jocmSkipZero) != 0;
+    const bool skipZero = modes.Has(jocmSkipZero);
     if (eg->IsCalcTin(modes))
         AddTinPoints(*eg, sections, Fdd1, Fdd2, skipZero);
     TMcInterRec rec;

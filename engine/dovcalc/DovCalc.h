@@ -28,14 +28,6 @@ class TDwaSoilLayerList;
 class TInterLinesXyd;
 class TPolyInterXyd;
 
-// Calculation modes (one byte, bit = 1 shl ordinal).
-using TJO_CalcModes = uint8_t;
-inline constexpr TJO_CalcModes jocmSkipZero = 1;
-inline constexpr TJO_CalcModes jocmShapeVect = 2;
-inline constexpr TJO_CalcModes jocmShapeTIN = 4;
-inline constexpr TJO_CalcModes jocmVertexOnly = 8;
-inline constexpr TJO_CalcModes JocmHideProgress = 16;
-
 // ---------------------------------------------------------------------------
 // The shared progress window of the calculations.
 
@@ -91,7 +83,7 @@ public:
     void NextHead() override;
     void BeginCalc() override;
     void EndCalc() override {}
-    bool IsCalcTin(TJO_CalcModes modes) override { return (modes & jocmShapeTIN) != 0; }
+    bool IsCalcTin(TJO_CalcModes modes) override { return modes.Has(jocmShapeTIN); }
     bool IsCalcHeader(TJO_CalcModes modes, THeader* h) override {
         return IsCalcHeaderFlags(modes, FPlotCtl, h);
     }
@@ -168,7 +160,7 @@ private:
 
     TMcCalcAJW_EG* FEG = nullptr;
     TMcCalcAJW_TeskSYU* FSYU = nullptr;
-    TJO_CalcModes FCalcModes = 0;
+    TJO_CalcModes FCalcModes;
     double FExtLen = 0;
     TMcInterRec FRec; // the figure record, reused figure after figure
     TMcCrossAnsList FAns;
@@ -205,7 +197,7 @@ public:
 private:
     TMcCalcAJW_EG* FEG = nullptr;
     double Fdd1 = 0, Fdd2 = 0;
-    TJO_CalcModes FCalcModes = 0;
+    TJO_CalcModes FCalcModes;
 };
 
 int32_t RunCalcAOW(TPlotCtl* plot, const TDwaSoilLayerList* soil, TTeskSYU* orv, double add1, double add2,

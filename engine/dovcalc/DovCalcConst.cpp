@@ -1123,7 +1123,7 @@ THeader* TMcPolylineDivider::CurHead() {
 // ---------------------------------------------------------------------------
 // Figure filter, crossed figures, centroid.
 
-bool IsCalcHeaderFlags(uint8_t modes, TPlotCtl* plot, THeader* h) {
+bool IsCalcHeaderFlags(TJO_CalcModes modes, TPlotCtl* plot, THeader* h) {
     if (!h)
         return false;
     const bool heights = (h->nAllowZ & 0xFF) != 0 || (plot && plot->dwVer < kHeightVersion);
@@ -1133,8 +1133,8 @@ bool IsCalcHeaderFlags(uint8_t modes, TPlotCtl* plot, THeader* h) {
     if (layer == LU_TIN_OUTER)
         return false;
     if (layer == LU_TIN)
-        return (modes & 4) != 0;
-    return (modes & 2) != 0;
+        return modes.Has(jocmShapeTIN);
+    return modes.Has(jocmShapeVect);
 }
 
 void SelectCrossingHeaders(TPlotCtl* plot, double x1, double y1, double x2, double y2, THeaderList& list) {
@@ -1143,7 +1143,8 @@ void SelectCrossingHeaders(TPlotCtl* plot, double x1, double y1, double x2, doub
         return;
     double dir = 0, len = 0;
     nubDirectiond(2, x1, y1, x2, y2, &dir, &len);
-    const uint8_t modes = GetHideTinLayer() ? 2 : (2 | 4);
+    const TJO_CalcModes modes =
+        GetHideTinLayer() ? TJO_CalcModes(jocmShapeVect) : jocmShapeVect | jocmShapeTIN;
     double seg[4] = {x1, y1, x2, y2};
     NormalizeDRect(seg);
     const TMcLineRec line = LineRecFromPoints({x1, y1, 0}, {x2, y2, 0});

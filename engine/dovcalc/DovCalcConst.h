@@ -15,6 +15,7 @@
 #include "core/records/TeskSyu.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/drawing/PolyInterXyd.h"
+#include "engine/roaddata/JoCalcModes.h"
 #include "platform/sys/KelExport.h"
 
 #include <array>
@@ -220,8 +221,8 @@ private:
     size_t FCurIdx = 0;
 };
 
-// The figure filter of the drawing source (modes of TJO_CalcModes).
-bool IsCalcHeaderFlags(uint8_t modes, TPlotCtl* plot, THeader* h);
+// The figure filter of the drawing source (shape modes: vector figures, TIN faces).
+bool IsCalcHeaderFlags(TJO_CalcModes modes, TPlotCtl* plot, THeader* h);
 // Figures crossed by the segment, nearest first (tag = distance along it).
 void SelectCrossingHeaders(TPlotCtl* plot, double x1, double y1, double x2, double y2, THeaderList& list);
 // Absolute area; the centroid, or the origin for a degenerate polygon.

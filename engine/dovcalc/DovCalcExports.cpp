@@ -109,7 +109,7 @@ int32_t Ajw4Nin(TPlotCtl* plot, TTeskSYU* ara, TJO_CalcModes modes, double offse
     std::vector<double> extra;
     if (nin && ninCount > 0)
         extra.assign(nin, nin + ninCount);
-    const TProgressUse p = (modes & JocmHideProgress) ? TProgressUse::None : TProgressUse::Shown;
+    const TProgressUse p = modes.Has(JocmHideProgress) ? TProgressUse::None : TProgressUse::Shown;
     return AjwOffsetRun(plot, ara, modes, offset, nn, pBuf, extra, p, true);
 }
 
@@ -142,7 +142,7 @@ int32_t AowAtStation(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, dou
 }
 
 TJO_CalcModes VectModes(bool skipZero) {
-    return TJO_CalcModes(jocmShapeVect | (skipZero ? jocmSkipZero : 0));
+    return skipZero ? jocmShapeVect | jocmSkipZero : TJO_CalcModes(jocmShapeVect);
 }
 
 } // namespace
@@ -153,7 +153,7 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT std::int32_t brelDovInter_AJW(TPlotCtl* plot, TTeskSYU* ara, std::int32_t* nn, TInterXYD** pBuf) {
-    return kel::CBoundary(0, [&] { return Ajw4Nin(plot, ara, jocmShapeVect, 0, nn, pBuf, nullptr, 0); });
+    return kel::CBoundary(0, [&] { return Ajw4Nin(plot, ara, VectModes(false), 0, nn, pBuf, nullptr, 0); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AJW2(TPlotCtl* plot, TTeskSYU* ara, bool skipZero, std::int32_t* nn,
@@ -170,13 +170,15 @@ KEL_EXPORT std::int32_t brelDovInter_AJW3(TPlotCtl* plot, TTeskSYU* ara, bool sk
 
 KEL_EXPORT std::int32_t brelDovInter_AJW4(TPlotCtl* plot, TTeskSYU* ara, std::uint8_t modes, double offset,
                                           std::int32_t* nn, TInterXYD** pBuf) {
-    return kel::CBoundary(0, [&] { return Ajw4Nin(plot, ara, modes, offset, nn, pBuf, nullptr, 0); });
+    return kel::CBoundary(
+        0, [&] { return Ajw4Nin(plot, ara, TJO_CalcModes(modes), offset, nn, pBuf, nullptr, 0); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AJW4_Nin(TPlotCtl* plot, TTeskSYU* ara, std::uint8_t modes,
                                               double offset, std::int32_t* nn, TInterXYD** pBuf,
                                               const double* nin, std::int32_t ninCount) {
-    return kel::CBoundary(0, [&] { return Ajw4Nin(plot, ara, modes, offset, nn, pBuf, nin, ninCount); });
+    return kel::CBoundary(
+        0, [&] { return Ajw4Nin(plot, ara, TJO_CalcModes(modes), offset, nn, pBuf, nin, ninCount); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AJW5(TPlotCtl* plot, TTeskSYU* ara, std::uint8_t modes, double offset,
@@ -184,8 +186,8 @@ KEL_EXPORT std::int32_t brelDovInter_AJW5(TPlotCtl* plot, TTeskSYU* ara, std::ui
     return kel::CBoundary(0, [&]() -> std::int32_t {
         if (cancelled)
             *cancelled = false;
-        const int32_t r =
-            AjwOffsetRun(plot, ara, modes, offset, nn, pBuf, {}, TProgressUse::WithCancel, true);
+        const int32_t r = AjwOffsetRun(plot, ara, TJO_CalcModes(modes), offset, nn, pBuf, {},
+                                       TProgressUse::WithCancel, true);
         if (r == -2) {
             if (cancelled)
                 *cancelled = true;
@@ -204,15 +206,15 @@ KEL_EXPORT std::int32_t brelDovInter_AJW_HEI(TPlotCtl* plot, TTeskSYU* ara, THei
         if (nin && ninCount > 0)
             extra.assign(nin, nin + ninCount);
         const bool useHei = hei && hidx >= 0 && hidx < hei->BlockCount();
-        return AjwRun(plot, ara, useHei ? hei : nullptr, useHei ? hidx : -1, ssta, esta, extra, modes, nn,
-                      pBuf, TProgressUse::None, false);
+        return AjwRun(plot, ara, useHei ? hei : nullptr, useHei ? hidx : -1, ssta, esta, extra,
+                      TJO_CalcModes(modes), nn, pBuf, TProgressUse::None, false);
     });
 }
 
 KEL_EXPORT std::int32_t brelDovPolyInter_AOW(TPlotCtl* plot, TTeskSYU* orv, double add1, double add2,
                                              IPolyInterXyd* ansObj) {
-    return kel::CBoundary(0,
-                          [&] { return AowRun(plot, nullptr, orv, add1, add2, jocmShapeVect, 1, ansObj); });
+    return kel::CBoundary(
+        0, [&] { return AowRun(plot, nullptr, orv, add1, add2, VectModes(false), 1, ansObj); });
 }
 
 KEL_EXPORT std::int32_t brelDovPolyInter_AOW2(TPlotCtl* plot, TTeskSYU* orv, double add1, double add2,
@@ -230,8 +232,9 @@ KEL_EXPORT std::int32_t brelDovPolyInter_AOW3(TPlotCtl* plot, TTeskSYU* orv, dou
 
 KEL_EXPORT std::int32_t brelDovPolyInter_AOW4(TPlotCtl* plot, TTeskSYU* orv, double add1, double add2,
                                               std::uint8_t modes, bool showProgress, IPolyInterXyd* ansObj) {
-    return kel::CBoundary(
-        0, [&] { return AowRun(plot, nullptr, orv, add1, add2, modes, showProgress ? 1 : 0, ansObj); });
+    return kel::CBoundary(0, [&] {
+        return AowRun(plot, nullptr, orv, add1, add2, TJO_CalcModes(modes), showProgress ? 1 : 0, ansObj);
+    });
 }
 
 KEL_EXPORT std::int32_t brelDovPolyInter_AOW5(TPlotCtl* plot, TTeskSYU* orv, double add1, double add2,
@@ -239,7 +242,7 @@ KEL_EXPORT std::int32_t brelDovPolyInter_AOW5(TPlotCtl* plot, TTeskSYU* orv, dou
     return kel::CBoundary(0, [&]() -> std::int32_t {
         if (cancelled)
             *cancelled = false;
-        const int32_t r = AowRun(plot, nullptr, orv, add1, add2, modes, 3, ansObj);
+        const int32_t r = AowRun(plot, nullptr, orv, add1, add2, TJO_CalcModes(modes), 3, ansObj);
         if (r < 0 && cancelled)
             *cancelled = true;
         return r;
@@ -249,14 +252,15 @@ KEL_EXPORT std::int32_t brelDovPolyInter_AOW5(TPlotCtl* plot, TTeskSYU* orv, dou
 KEL_EXPORT std::int32_t brelDovPolyInter_AOW6(TPlotCtl* plot, const TDwaSoilLayerList* soilLayers,
                                               TTeskSYU* orv, double add1, double add2, std::uint8_t modes,
                                               bool showProgress, IPolyInterXyd* ansObj) {
-    return kel::CBoundary(
-        0, [&] { return AowRun(plot, soilLayers, orv, add1, add2, modes, showProgress ? 1 : 0, ansObj); });
+    return kel::CBoundary(0, [&] {
+        return AowRun(plot, soilLayers, orv, add1, add2, TJO_CalcModes(modes), showProgress ? 1 : 0, ansObj);
+    });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AOW(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, double add2,
                                          std::int32_t* count, TInterXYD* xyd) {
     return kel::CBoundary(
-        0, [&] { return AowAtStation(plot, orv, sta, add1, add2, jocmShapeVect, count, xyd); });
+        0, [&] { return AowAtStation(plot, orv, sta, add1, add2, VectModes(false), count, xyd); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AOW2(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, double add2,
@@ -267,7 +271,8 @@ KEL_EXPORT std::int32_t brelDovInter_AOW2(TPlotCtl* plot, TTeskSYU* orv, double 
 
 KEL_EXPORT std::int32_t brelDovInter_AOW4(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, double add2,
                                           std::uint8_t modes, std::int32_t* count, TInterXYD* xyd) {
-    return kel::CBoundary(0, [&] { return AowAtStation(plot, orv, sta, add1, add2, modes, count, xyd); });
+    return kel::CBoundary(
+        0, [&] { return AowAtStation(plot, orv, sta, add1, add2, TJO_CalcModes(modes), count, xyd); });
 }
 
 } // extern "C"

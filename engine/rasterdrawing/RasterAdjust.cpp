@@ -32,7 +32,7 @@ double ScanMagnification(std::int32_t dpi, std::int32_t n) noexcept {
 void TRasterAdjust::InitForm() {
     FMethod = FReg.ReadRegInteger(kSection, "ScaleOnly_Raster", FHost.IsModal() ? 1 : 0);
     const std::int32_t g = FReg.ReadRegInteger(kSection, "GridMode_Raster", 0);
-    SetInputMode(g == -1 ? imNone : g == 1 ? imInput : imPoint);
+    SetInputMode(g == -1 ? rasteradjust::imNone : g == 1 ? rasteradjust::imInput : rasteradjust::imPoint);
     Clear();
 }
 
@@ -44,8 +44,8 @@ void TRasterAdjust::Clear() {
         SetOkFlg(i, false);
     }
     FPick = -1;
-    SetInputMode(imNone);
-    SetInputMode(imPoint);
+    SetInputMode(rasteradjust::imNone);
+    SetInputMode(rasteradjust::imPoint);
 }
 
 void TRasterAdjust::SetPixX(int i, std::int32_t v) {
@@ -65,7 +65,7 @@ void TRasterAdjust::SetPixY(int i, std::int32_t v) {
 }
 
 void TRasterAdjust::TypePixel(int i, bool isX, double value) {
-    if (FInputMode != imInput || !std::isfinite(value))
+    if (FInputMode != rasteradjust::imInput || !std::isfinite(value))
         return;
     const auto v = static_cast<std::int32_t>(std::trunc(std::clamp(value, -2e9, 2e9)));
     const std::int32_t old = isX ? PixX(i) : PixY(i);
@@ -77,13 +77,16 @@ void TRasterAdjust::TypePixel(int i, bool isX, double value) {
         FHost.Redraw();
 }
 
-void TRasterAdjust::SetInputMode(TInputMode m) {
-    FReg.WriteRegInteger(kSection, "GridMode_Raster", m == imNone ? -1 : m == imPoint ? 0 : 1);
+void TRasterAdjust::SetInputMode(rasteradjust::TInputMode m) {
+    FReg.WriteRegInteger(kSection, "GridMode_Raster",
+                         m == rasteradjust::imNone    ? -1
+                         : m == rasteradjust::imPoint ? 0
+                                                      : 1);
     FReg.WriteRegInteger(kSection, "ScaleOnly_Raster", FMethod);
     if (m == FInputMode)
         return;
     FInputMode = m;
-    if (m == imInput) {
+    if (m == rasteradjust::imInput) {
         // Typed points count as picked.
         FPick = -1;
         FHost.SetPickMode(false);

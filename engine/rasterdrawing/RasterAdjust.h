@@ -64,13 +64,11 @@ protected:
     ~IRasterAdjustHost() = default;
 };
 
-// The input mode, a namespace of its own: the grid fitting's input mode
-// bears the same name (one definition of each in a process).
+// The input mode, a namespace of its own and named through it: the grid
+// fitting's input mode bears the same names with other values.
 namespace rasteradjust {
 enum TInputMode : std::int32_t { imNone = 0, imPoint = 1, imInput = 2 };
 } // namespace rasteradjust
-using rasteradjust::imNone, rasteradjust::imPoint, rasteradjust::imInput;
-using rasteradjust::TInputMode;
 
 // The outcome of Execute.
 enum class TAdjustResult {
@@ -108,8 +106,8 @@ public:
     // A typed pixel value (truncated); redraws the placement window when it changed.
     void TypePixel(int i, bool isX, double value);
 
-    TInputMode InputMode() const noexcept { return FInputMode; }
-    void SetInputMode(TInputMode m);
+    rasteradjust::TInputMode InputMode() const noexcept { return FInputMode; }
+    void SetInputMode(rasteradjust::TInputMode m);
     std::int32_t Method() const noexcept { return FMethod; }
     void SetMethod(std::int32_t m);
 
@@ -139,7 +137,7 @@ private:
     IRegIntegerStore& FReg;
     std::int32_t FPixX1 = 0, FPixY1 = 0, FPixX2 = 0, FPixY2 = 0;
     bool FOkFlg1 = false, FOkFlg2 = false;
-    TInputMode FInputMode = imNone;
+    rasteradjust::TInputMode FInputMode = rasteradjust::imNone;
     std::int32_t FMethod = 0;
     int FPick = -1;
 };

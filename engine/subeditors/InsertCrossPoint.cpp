@@ -179,7 +179,7 @@ std::vector<THeader*> TToolInsertCrossPoint::InsertCrossPnt() {
     }
     TJO_CalcModes modes = jocmShapeVect;
     if (SkipZero)
-        modes |= jocmSkipZero;
+        modes.Include(jocmSkipZero);
     lines.AddLayerGroup("0-4086");
     // The same answers as the line-set calculation, each polyline asking
     // only the figures near it.

@@ -6,6 +6,7 @@
 #include "engine/drawing/InterLinesXyd.h"
 #include "engine/drawing/PolyInterXyd.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/LuLines.h"
 #include "engine/tin/SurfaceList.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,13 @@ namespace {
 using dctest::DrawingFixture;
 using dctest::NewRecord;
 using dctest::TTestSyu;
+
+// The calculations' modes are one set with the ground lines' (this file sees
+// both): the byte the exports take and the route files store holds bit n for
+// mode n.
+static_assert((jocmSkipZero | jocmShapeVect | jocmShapeTIN).Bits == 7);
+static_assert((jocmShapeVect | JocmHideProgress).Bits == 18);
+static_assert(kDefaultJOCalcModes == (jocmShapeVect | jocmShapeTIN).Bits);
 
 double KeyOf(const TInterXYD& e) {
     return e.Key;
@@ -158,7 +166,8 @@ TEST_F(AjwTest, ContoursAgainstBruteForce) {
     ASSERT_GT(expect.size(), 50u);
     int32_t nn = -1;
     TInterXYD* pBuf = nullptr;
-    const int32_t r = brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect | JocmHideProgress, 0, &nn, &pBuf);
+    const int32_t r =
+        brelDovInter_AJW4(p_, ara.Get(), (jocmShapeVect | JocmHideProgress).Bits, 0, &nn, &pBuf);
     ASSERT_EQ(r, int32_t(expect.size()));
     for (size_t i = 0; i < expect.size(); ++i) {
         EXPECT_NEAR(KeyOf(pBuf[i]), expect[i].sta, 1e-6) << i;
@@ -182,10 +191,10 @@ TEST_F(AjwTest, LayersKindsAndOldDrawings) {
     Add(BREL_LINE2, l2);
     Index();
     TTestSyu ara({{0, 0}, {100, 0}});
-    auto run = [&](uint8_t modes) {
+    auto run = [&](TJO_CalcModes modes) {
         int32_t nn = -1;
         TInterXYD* pBuf = nullptr;
-        const int32_t r = brelDovInter_AJW4(p_, ara.Get(), modes | JocmHideProgress, 0, &nn, &pBuf);
+        const int32_t r = brelDovInter_AJW4(p_, ara.Get(), (modes | JocmHideProgress).Bits, 0, &nn, &pBuf);
         std::vector<double> keys;
         for (int32_t i = 0; i < nn; ++i)
             keys.push_back(std::round(KeyOf(pBuf[i])));
@@ -211,7 +220,7 @@ TEST_F(AjwTest, DuplicatesByStationAndHeight) {
     TTestSyu ara({{0, 0}, {100, 0}});
     int32_t nn = -1;
     TInterXYD* pBuf = nullptr;
-    ASSERT_EQ(brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect | JocmHideProgress, 0, &nn, &pBuf), 2);
+    ASSERT_EQ(brelDovInter_AJW4(p_, ara.Get(), (jocmShapeVect | JocmHideProgress).Bits, 0, &nn, &pBuf), 2);
     std::vector<double> z = {PntOf(pBuf[0]).dZ, PntOf(pBuf[1]).dZ};
     std::sort(z.begin(), z.end());
     EXPECT_NEAR(z[0], 7, 1e-12);
@@ -245,7 +254,7 @@ TEST_F(AjwTest, TinPointsAndStrictRange) {
     int32_t nn = -1;
     TInterXYD* pBuf = nullptr;
     const int32_t r =
-        brelDovInter_AJW4_Nin(p_, ara.Get(), jocmShapeTIN | JocmHideProgress, 0, &nn, &pBuf, nin, 5);
+        brelDovInter_AJW4_Nin(p_, ara.Get(), (jocmShapeTIN | JocmHideProgress).Bits, 0, &nn, &pBuf, nin, 5);
     // Main points 0, 60, 100, esta again (a duplicate), 30 and esta + 0.4e-6
     // (within the duplicate tolerance of esta): 0, 30, 60, 100.
     ASSERT_EQ(r, 4);
@@ -269,7 +278,9 @@ TEST_F(AjwTest, TinPointsAndStrictRange) {
     const double nin2[] = {30, 90 + 0.4e-6, 90 + 0.5e-6};
     nn = -1;
     pBuf = nullptr;
-    ASSERT_EQ(brelDovInter_AJW_HEI(p_, ara.Get(), nullptr, -1, 10, 90, nin2, 3, jocmShapeTIN, &nn, &pBuf), 3);
+    ASSERT_EQ(brelDovInter_AJW_HEI(p_, ara.Get(), nullptr, -1, 10, 90, nin2, 3,
+                                   TJO_CalcModes(jocmShapeTIN).Bits, &nn, &pBuf),
+              3);
     EXPECT_NEAR(KeyOf(pBuf[0]), 30, 1e-9);
     EXPECT_NEAR(KeyOf(pBuf[1]), 60, 1e-9);
     EXPECT_EQ(KeyOf(pBuf[2]), 90 + 0.4e-6);
@@ -286,7 +297,7 @@ TEST_F(AjwTest, ProgressCancelAndHeadless) {
         // Headless: no factory, no window, the run completes.
         int32_t nn = -1;
         TInterXYD* pBuf = nullptr;
-        EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect, 0, &nn, &pBuf), 5);
+        EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), TJO_CalcModes(jocmShapeVect).Bits, 0, &nn, &pBuf), 5);
         EXPECT_EQ(CalcProgressWindow(), nullptr);
         void* mem = pBuf;
         brelFreeMem(&mem);
@@ -295,13 +306,14 @@ TEST_F(AjwTest, ProgressCancelAndHeadless) {
         ProgressScope scope(false);
         int32_t nn = -1;
         TInterXYD* pBuf = nullptr;
-        EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect | JocmHideProgress, 0, &nn, &pBuf), 5);
+        EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), (jocmShapeVect | JocmHideProgress).Bits, 0, &nn, &pBuf),
+                  5);
         EXPECT_EQ(scope.created, 0);
         void* mem = pBuf;
         brelFreeMem(&mem);
         nn = -1;
         pBuf = nullptr;
-        EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect, 0, &nn, &pBuf), 5);
+        EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), TJO_CalcModes(jocmShapeVect).Bits, 0, &nn, &pBuf), 5);
         EXPECT_EQ(scope.created, 1);
         EXPECT_EQ(scope.last, 5);
         EXPECT_EQ(CalcProgressWindow(), nullptr); // freed at the end
@@ -314,10 +326,12 @@ TEST_F(AjwTest, ProgressCancelAndHeadless) {
         int32_t nn = 8;
         TInterXYD* pBuf = buf;
         bool cancelled = false;
-        EXPECT_EQ(brelDovInter_AJW5(p_, ara.Get(), jocmShapeVect, 0, &nn, &pBuf, &cancelled), 0);
+        EXPECT_EQ(
+            brelDovInter_AJW5(p_, ara.Get(), TJO_CalcModes(jocmShapeVect).Bits, 0, &nn, &pBuf, &cancelled),
+            0);
         EXPECT_TRUE(cancelled);
         EXPECT_EQ(nn, 8);
-        EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect, 0, &nn, &pBuf), -2);
+        EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), TJO_CalcModes(jocmShapeVect).Bits, 0, &nn, &pBuf), -2);
         EXPECT_EQ(nn, 8);
     }
 }
@@ -464,7 +478,8 @@ TEST_F(AowTest, TinPointsAtTheRangeAndCentre) {
         IPolyInterXyd* obj = nullptr;
         EXPECT_TRUE(brelCreateInterXydObject(&obj));
         obj->AddSectSta(50, true);
-        EXPECT_EQ(brelDovPolyInter_AOW4(p_, ara.Get(), a1, a2, jocmShapeTIN, false, obj), 0);
+        EXPECT_EQ(brelDovPolyInter_AOW4(p_, ara.Get(), a1, a2, TJO_CalcModes(jocmShapeTIN).Bits, false, obj),
+                  0);
         std::vector<double> v;
         for (int32_t j = 0; j < obj->GetInterCount(0); ++j)
             v.push_back(std::round(std::fabs(obj->Getdd(0, j)) * 1e6) / 1e6);
@@ -597,8 +612,8 @@ TEST_F(AowTest, DegenerateFiguresAndAlignments) {
         TTestSyu ara(path);
         int32_t nn = -1;
         TInterXYD* pBuf = nullptr;
-        const int32_t r =
-            brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect | jocmShapeTIN | JocmHideProgress, 0, &nn, &pBuf);
+        const int32_t r = brelDovInter_AJW4(
+            p_, ara.Get(), (jocmShapeVect | jocmShapeTIN | JocmHideProgress).Bits, 0, &nn, &pBuf);
         EXPECT_GE(r, 0);
         for (int32_t i = 0; i + 1 < nn; ++i)
             EXPECT_LE(KeyOf(pBuf[i]), KeyOf(pBuf[i + 1]));
@@ -609,8 +624,9 @@ TEST_F(AowTest, DegenerateFiguresAndAlignments) {
             obj->AddSectSta(20, true);
             obj->AddSectSta(nan, true);
             obj->AddSectSta2(40, nan, true);
-            EXPECT_EQ(brelDovPolyInter_AOW4(p_, ara.Get(), a1, a2, jocmShapeVect | jocmShapeTIN, false, obj),
-                      0);
+            EXPECT_EQ(
+                brelDovPolyInter_AOW4(p_, ara.Get(), a1, a2, (jocmShapeVect | jocmShapeTIN).Bits, false, obj),
+                0);
             for (int32_t i = 0; i < obj->GetCount(); ++i)
                 for (int32_t j = 0; j < obj->GetInterCount(i); ++j)
                     EXPECT_TRUE(std::isfinite(obj->Getdd(i, j)));
@@ -633,7 +649,9 @@ TEST_F(AowTest, SoilLayerMeshPass) {
     IPolyInterXyd* obj = nullptr;
     ASSERT_TRUE(brelCreateInterXydObject(&obj));
     obj->AddSectSta(50, true);
-    ASSERT_EQ(brelDovPolyInter_AOW6(nullptr, &soil, ara.Get(), -25, 25, jocmShapeVect, false, obj), 0);
+    ASSERT_EQ(brelDovPolyInter_AOW6(nullptr, &soil, ara.Get(), -25, 25, TJO_CalcModes(jocmShapeVect).Bits,
+                                    false, obj),
+              0);
     IPolyInterSection* sec = obj->GetSection(0);
     ASSERT_EQ(sec->GetSoilCount(), 1);
     IPolyInterSoilLayer* sl = sec->GetSoilPoly(0);

@@ -183,7 +183,7 @@ TEST_F(InterPick, CalculationsUseTheSharedProgressWindow) {
     ASSERT_NE(CalcProgressWindow(), nullptr);
     int32_t nn = -1;
     TInterXYD* buf = nullptr;
-    EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect | JocmHideProgress, 0, &nn, &buf), 1);
+    EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), (jocmShapeVect | JocmHideProgress).Bits, 0, &nn, &buf), 1);
     EXPECT_EQ(ProgressForm(), nullptr);
     EXPECT_EQ(CalcProgressWindow(), nullptr);
     BrelFreeMem(buf);

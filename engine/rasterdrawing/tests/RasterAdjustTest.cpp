@@ -36,7 +36,7 @@ TEST(TRasterAdjust, InitFormStartsInScreenPickWhateverWasStored) {
     reg.WriteRegInteger("ZUROZADUZ", "GridMode_Raster", 1);
     TRasterAdjust a(h, reg);
     a.InitForm();
-    EXPECT_EQ(a.InputMode(), imPoint);
+    EXPECT_EQ(a.InputMode(), rasteradjust::imPoint);
     EXPECT_EQ(reg.ReadRegInteger("ZUROZADUZ", "GridMode_Raster", 9), 0);
     EXPECT_EQ(a.Method(), 0); // absent: 0 for a window that is not modal
     EXPECT_FALSE(a.OkFlg(0));
@@ -68,7 +68,7 @@ TEST(TRasterAdjust, PickedAndTypedPixels) {
     // Typing counts only in typed mode, and takes the whole part.
     a.TypePixel(0, true, 5);
     EXPECT_EQ(a.PixX(0), 0);
-    a.SetInputMode(imInput);
+    a.SetInputMode(rasteradjust::imInput);
     const int before = h.Redraws;
     a.TypePixel(0, true, 12.9);
     EXPECT_EQ(a.PixX(0), 12);
@@ -99,7 +99,7 @@ TEST(TRasterAdjust, MethodsComputeTheSecondWorldPoint) {
         TRasterAdjust a(h, reg);
         a.InitForm();
         a.SetMethod(c.method);
-        a.SetInputMode(imInput);
+        a.SetInputMode(rasteradjust::imInput);
         a.TypePixel(0, true, c.px1);
         a.TypePixel(0, false, c.py1);
         a.TypePixel(1, true, c.px2);
@@ -162,7 +162,7 @@ TEST(TRasterAdjust, AxisModeZeroTakesTypedPointsAsYX) {
     TMemoryRegStore reg;
     TRasterAdjust a(h, reg);
     a.InitForm();
-    a.SetInputMode(imInput);
+    a.SetInputMode(rasteradjust::imInput);
     a.TypePixel(1, true, 10);
     a.WorldX[0] = 5; // typed east
     a.WorldY[0] = 7; // typed north

@@ -145,7 +145,7 @@ TKelDib01Form::TKelDib01Form(QWidget* owner, IRasterAdjustHost& host, IRegIntege
     connect(rgpInputMode, &QButtonGroup::idClicked, this, [this](int id) {
         if (FShowing)
             return;
-        Adjust.SetInputMode(id == 0 ? imPoint : imInput);
+        Adjust.SetInputMode(id == 0 ? rasteradjust::imPoint : rasteradjust::imInput);
         UpdateControls();
     });
     connect(rgpMode, &QButtonGroup::idClicked, this, [this](int id) {
@@ -244,7 +244,7 @@ void TKelDib01Form::SetXY(std::int32_t x, std::int32_t y) {
 
 void TKelDib01Form::UpdateControls() {
     FShowing = true;
-    const bool pick = Adjust.InputMode() != imInput;
+    const bool pick = Adjust.InputMode() != rasteradjust::imInput;
     BitBtn1->setVisible(pick);
     BitBtn2->setVisible(pick);
     for (int i = 0; i < 2; ++i)

@@ -206,8 +206,7 @@ TEST_F(CrossTest, IndexedCrossingsEqualTheLineSetCalculation) {
     c.dX = 100, c.dY = 100, c.dR = 40, c.dS2 = 6.283185307179586, c.dZ = 3;
     Win->MakeCircle(c, 2, 0);
     for (double ext : {0.0, 2.5})
-        for (TJO_CalcModes modes :
-             {TJO_CalcModes(jocmShapeVect), TJO_CalcModes(jocmShapeVect | jocmSkipZero)}) {
+        for (TJO_CalcModes modes : {TJO_CalcModes(jocmShapeVect), jocmShapeVect | jocmSkipZero}) {
             TInterLinesXyd a, b;
             for (TInterLinesXyd* s : {&a, &b}) {
                 s->AddLayerGroup("0-4086");

@@ -1,5 +1,5 @@
 #include "engine/controls/ui/KelGrid.h"
-#include "engine/controls/tests/ui/GridTestApp.h"
+#include "engine/controls/tests/ui/WidgetApp.h"
 
 #include <QClipboard>
 #include <QMenu>

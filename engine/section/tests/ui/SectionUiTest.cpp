@@ -1,7 +1,7 @@
 // Grid and tree bindings of the transition tables.
 #include <QMenu>
 
-#include "engine/controls/tests/ui/GridTestApp.h"
+#include "engine/controls/tests/ui/WidgetApp.h"
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/section/MAInputInfo.h"
 #include "engine/section/SlpData.h"
