@@ -411,7 +411,14 @@ void ClipDrawingChain(benchmark::State& state, bench::TBenchDrawing kind) {
         benchmark::DoNotOptimize(pieces);
         benchmark::DoNotOptimize(others);
     }
-    state.counters["lines"] = double(DrawingChain(kind).data.size());
+    // Its lines, and the share of them that the clear cells pass without
+    // the window tests.
+    const std::vector<TLine>& lines = DrawingChain(kind).data;
+    size_t held = 0;
+    for (const TLine& l : lines)
+        held += s.item.Windows().Clear.Holds(l.dX1, l.dY1, l.dX2, l.dY2) ? 1 : 0;
+    state.counters["lines"] = double(lines.size());
+    state.counters["held"] = double(held) / double(std::max<size_t>(lines.size(), 1));
     state.SetLabel(bench::BenchDrawingName(kind));
 }
 
