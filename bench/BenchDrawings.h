@@ -183,7 +183,10 @@ template <class TSink> void MakeSite(TSink& sink, int64_t total, double extent =
         towns.push_back({town(rng), town(rng), 250 + 450 * unit(rng)});
     std::uniform_int_distribution<int> pickTown(0, 7), layer(2, 1001), type(0, 4);
     int64_t made = 0;
-    auto style = [&] { return TBenchStyle{uint16_t(layer(rng)), int32_t(0x3000000 | (made * 2654435761u % 0xFFFFFF)), int16_t(type(rng))}; };
+    auto style = [&] {
+        return TBenchStyle{uint16_t(layer(rng)), int32_t(0x3000000 | (made * 2654435761u % 0xFFFFFF)),
+                           int16_t(type(rng))};
+    };
     double xy[16];
     for (int64_t i = 0; made < total; ++i) {
         double x, y;

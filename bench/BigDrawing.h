@@ -176,7 +176,8 @@ struct TPlotSink {
         c->dX = x, c->dY = y, c->dR = r, c->dS1 = s1, c->dS2 = s2;
         Figure(s, BREL_CIRCLE, c);
     }
-    void Text(const TBenchStyle& s, double x, double y, double height, double angle, const AnsiString& label) {
+    void Text(const TBenchStyle& s, double x, double y, double height, double angle,
+              const AnsiString& label) {
         auto* t = Rec<TText>();
         t->lpStr = BrelStrAlloc(label);
         t->dX = x, t->dY = y, t->dHeight = height, t->nBase = 10, t->dS = angle;
