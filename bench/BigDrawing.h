@@ -2,7 +2,9 @@
 // The large bench drawing shared by the rendering and hit-test benchmarks:
 // 1 M figures over 10 x 10 km (700k lines, 200k polylines of 10 vertices,
 // 50k arcs, 50k texts, a fifth of the texts turned; 64 layers, solid and
-// dashed styles), shown on 4000 x 3000 pixels.
+// dashed styles), shown on 4000 x 3000 pixels; beside it the road plan and
+// the clustered site of BenchDrawings.h as drawings.
+#include "BenchDrawings.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/FigurePages.h"
 #include "engine/render/AreaIndex.h"
@@ -41,7 +43,8 @@ struct TBig {
     double extent = 10000;
 };
 
-inline TBig Build(int64_t total) {
+// A drawing of the bench's view (1:1000 on A4) with layers 0 .. layers - 1.
+inline TBig NewBenchDrawing(int layers) {
     TBig b;
     b.plot = NewPlotCtl();
     InitDrawingDefaults(b.plot);
@@ -52,12 +55,24 @@ inline TBig Build(int64_t total) {
     v->PaperSize.nWidth = 297;
     v->PaperSize.nHeight = 210;
     b.plot->lpViewAngle[0] = b.plot->lpViewAngle[1] = v;
-    for (int l = 2; l < 64; ++l) {
+    for (int l = 2; l < layers; ++l) {
         auto* layer = Rec<TSetLayer>();
         layer->nNo = l;
         layer->bVisible = -1;
         b.plot->lpLayer[l] = layer;
     }
+    return b;
+}
+
+// Rectangles and index of a built drawing, as a loaded drawing has them.
+inline void SettleBenchDrawing(TBig& b) {
+    brelUpdateDRect(b.plot, 1000);
+    // Timed plots meet the records on the huge pages the index asked for.
+    figure_pages::WaitSettled();
+}
+
+inline TBig Build(int64_t total) {
+    TBig b = NewBenchDrawing(64);
     std::mt19937 rng(42);
     std::uniform_real_distribution<double> pos(0, b.extent), step(-20, 20), ang(0, 2 * std::numbers::pi);
     TBlock* block = FindBlockByNo(b.plot, 0);
@@ -109,15 +124,96 @@ inline TBig Build(int64_t total) {
             h->lpData = t;
         }
     }
-    brelUpdateDRect(b.plot, 1000);
-    // Timed plots meet the records on the huge pages the index asked for.
-    figure_pages::WaitSettled();
+    SettleBenchDrawing(b);
+    return b;
+}
+
+// The sink of BenchDrawings.h that appends each figure to a drawing's
+// block.
+struct TPlotSink {
+    TBlock* Block;
+    THeader* Figure(const TBenchStyle& s, uint32_t type, void* data) {
+        THeader* h = AppendNewFigure(Block);
+        h->nLayer = s.Layer;
+        h->nColor = s.Color;
+        h->nAttr = s.Attr;
+        h->nType = type;
+        h->lpData = data;
+        return h;
+    }
+    static void Points(TPolyLine& p, const double* xy, int n) {
+        for (int k = 0; k < n; ++k)
+            p.lpPoint[k] = TPointX(xy[2 * k], xy[2 * k + 1]);
+    }
+    void Line(const TBenchStyle& s, double x1, double y1, double x2, double y2) {
+        auto* l = Rec<TLine>();
+        l->dX1 = x1, l->dY1 = y1, l->dX2 = x2, l->dY2 = y2;
+        Figure(s, BREL_LINE, l);
+    }
+    void Poly(const TBenchStyle& s, const double* xy, int n) {
+        auto* p = Rec<TPolyLine>();
+        AllocPolyLine(*p, n);
+        Points(*p, xy, n);
+        Figure(s, BREL_POLYLINE, p);
+    }
+    // In memory a polygon repeats its first point after its last.
+    void Polygon(const TBenchStyle& s, const double* xy, int n) {
+        auto* p = Rec<TPolyLine>();
+        AllocPolyLine(*p, n + 1);
+        Points(*p, xy, n);
+        p->lpPoint[n] = p->lpPoint[0];
+        p->nN = n;
+        Figure(s, BREL_POLYGON, p);
+    }
+    void Fill(const TBenchStyle& s, const double* xy, int n) {
+        auto* f = Rec<THatchSolid>();
+        AllocPolyLine(f->Outer, n);
+        Points(f->Outer, xy, n);
+        Figure(s, BREL_HATCHSOLID, f);
+    }
+    void Circle(const TBenchStyle& s, double x, double y, double r, double s1, double s2) {
+        auto* c = Rec<TCircle>();
+        c->dX = x, c->dY = y, c->dR = r, c->dS1 = s1, c->dS2 = s2;
+        Figure(s, BREL_CIRCLE, c);
+    }
+    void Text(const TBenchStyle& s, double x, double y, double height, double angle,
+              const AnsiString& label) {
+        auto* t = Rec<TText>();
+        t->lpStr = BrelStrAlloc(label);
+        t->dX = x, t->dY = y, t->dHeight = height, t->nBase = 10, t->dS = angle;
+        Figure(s, BREL_TEXT, t);
+    }
+};
+
+// The road plan and the clustered site of BenchDrawings.h as drawings.
+inline TBig BuildDrawing(TBenchDrawing kind, int64_t total) {
+    if (kind == TBenchDrawing::Uniform)
+        return Build(total);
+    TBig b = NewBenchDrawing(kind == TBenchDrawing::Site ? 1002 : 64);
+    TPlotSink sink{FindBlockByNo(b.plot, 0)};
+    if (kind == TBenchDrawing::RoadPlan)
+        MakeRoadPlan(sink, total, b.extent);
+    else
+        MakeSite(sink, total, b.extent);
+    SettleBenchDrawing(b);
     return b;
 }
 
 inline TBig& Big() {
     static TBig b = Build(1000000);
     return b;
+}
+
+// The bench drawing of the given kind, 10^6 figures, built at first use.
+inline TBig& BenchDrawing(TBenchDrawing kind) {
+    if (kind == TBenchDrawing::Uniform)
+        return Big();
+    if (kind == TBenchDrawing::RoadPlan) {
+        static TBig road = BuildDrawing(kind, 1000000);
+        return road;
+    }
+    static TBig site = BuildDrawing(kind, 1000000);
+    return site;
 }
 
 // The whole extent (or a part of it) fitted into the image.

@@ -6,7 +6,11 @@
 // them (chains of short segments), the latter also as the exports take
 // them, runs gathered from a figure chain, each line cut as the walk meets it. Then
 // a 100 km alignment of 3,000 elements divided at 0.5 m through the piece
-// exports beside evaluating the same stations one by one.
+// exports beside evaluating the same stations one by one. The chain walk
+// also over a part of the road plan and of the clustered site of
+// BenchDrawings.h, mapped into the sheet: lines among the other figures,
+// the runs as short as the drawing makes them.
+#include "BenchDrawings.h"
 #include "Ratio.h"
 
 #include "alignment/tests/SorvanTestSupport.h"
@@ -316,6 +320,165 @@ void BM_CopyDrawnChain(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyDrawnChain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// 10^5 figures of a bench drawing from its 450,000th on, in drawing order,
+// mapped from its 10 km square into the sheet's 0.95: its lines with their
+// data, the other figures as headers of their kind.
+struct TDrawingChainSink {
+    static constexpr int64_t kFrom = 450000, kCount = 100000;
+    std::vector<THeader> heads;
+    std::vector<TLine> lines;
+    int64_t seen = 0;
+    static TPointX Map(double x, double y) {
+        const double k = 0.95 * kHalfH / 5000;
+        return Rotated((x - 5000) * k, (y - 5000) * k);
+    }
+    bool Keep() {
+        const int64_t i = seen++;
+        return i >= kFrom && i < kFrom + kCount;
+    }
+    void Other(uint32_t type) {
+        if (Keep()) {
+            THeader h{};
+            h.nType = type;
+            h.bPlot = true;
+            heads.push_back(h);
+        }
+    }
+    void Line(const bench::TBenchStyle&, double x1, double y1, double x2, double y2) {
+        if (!Keep())
+            return;
+        const TPointX a = Map(x1, y1), b = Map(x2, y2);
+        lines.push_back(TLine{a.dX, a.dY, 0, b.dX, b.dY, 0});
+        THeader h{};
+        h.nType = BREL_LINE;
+        h.bPlot = true;
+        heads.push_back(h);
+    }
+    void Poly(const bench::TBenchStyle&, const double*, int) { Other(BREL_POLYLINE); }
+    void Polygon(const bench::TBenchStyle&, const double*, int) { Other(BREL_POLYGON); }
+    void Fill(const bench::TBenchStyle&, const double*, int) { Other(BREL_HATCHSOLID); }
+    void Circle(const bench::TBenchStyle&, double, double, double, double, double) { Other(BREL_CIRCLE); }
+    void Text(const bench::TBenchStyle&, double, double, double, double, const AnsiString&) {
+        Other(BREL_TEXT);
+    }
+};
+struct TDrawingChain {
+    std::vector<TLine> data;
+    std::vector<THeader> heads;
+    explicit TDrawingChain(bench::TBenchDrawing kind) {
+        TDrawingChainSink sink;
+        if (kind == bench::TBenchDrawing::RoadPlan)
+            bench::MakeRoadPlan(sink, 1000000);
+        else
+            bench::MakeSite(sink, 1000000);
+        data = std::move(sink.lines);
+        heads = std::move(sink.heads);
+        size_t line = 0;
+        for (size_t i = 0; i < heads.size(); ++i) {
+            if (heads[i].nType == BREL_LINE)
+                heads[i].lpData = &data[line++];
+            heads[i].lpNext = i + 1 < heads.size() ? &heads[i + 1] : nullptr;
+        }
+    }
+};
+const TDrawingChain& DrawingChain(bench::TBenchDrawing kind) {
+    if (kind == bench::TBenchDrawing::RoadPlan) {
+        static const TDrawingChain road(kind);
+        return road;
+    }
+    static const TDrawingChain site(kind);
+    return site;
+}
+
+// A drawing's chain as a writer walks it: each figure but the lines
+// written alone (here: counted), each run of lines cut in one call and its
+// lines' pieces read (TLineRunClip::Write, as the exports call it).
+void ClipDrawingChain(benchmark::State& state, bench::TBenchDrawing kind) {
+    const TSheet& s = Sheet();
+    THeader* first = const_cast<THeader*>(DrawingChain(kind).heads.data());
+    TLineRunClip run;
+    size_t pieces = 0, others = 0;
+    auto walk = [&] {
+        for (THeader* h = first; h;)
+            h = run.Write(
+                h, [&](THeader*) { return &s.item; }, TakeLine, [&](THeader*) { ++others; },
+                [&](THeader*, std::span<const TLine> p) { pieces += p.size(); });
+    };
+    walk();
+    for (auto _ : state) {
+        for (int k = 0; k < kChainWalks; ++k)
+            walk();
+        benchmark::DoNotOptimize(pieces);
+        benchmark::DoNotOptimize(others);
+    }
+    // Its lines, and the share of them that the clear cells pass without
+    // the window tests.
+    const std::vector<TLine>& lines = DrawingChain(kind).data;
+    size_t held = 0;
+    for (const TLine& l : lines)
+        held += s.item.Windows().Clear.Holds(l.dX1, l.dY1, l.dX2, l.dY2) ? 1 : 0;
+    state.counters["lines"] = double(lines.size());
+    state.counters["held"] = double(held) / double(std::max<size_t>(lines.size(), 1));
+    state.SetLabel(bench::BenchDrawingName(kind));
+}
+
+// The same walk, each run of lines gathered and copied into the pieces
+// with their ends.
+void CopyDrawingChain(benchmark::State& state, bench::TBenchDrawing kind) {
+    THeader* first = const_cast<THeader*>(DrawingChain(kind).heads.data());
+    std::vector<THeader*> heads;
+    std::vector<TLine> lines, pieces(TLineRunClip::kMaxRun);
+    std::vector<uint32_t> ends(TLineRunClip::kMaxRun);
+    size_t count = 0, others = 0;
+    auto walk = [&] {
+        for (THeader* h = first; h;) {
+            if (!TakeLine(h)) {
+                ++others;
+                h = h->lpNext;
+                continue;
+            }
+            heads.clear();
+            lines.clear();
+            for (; h && heads.size() < TLineRunClip::kMaxRun && TakeLine(h); h = h->lpNext) {
+                heads.push_back(h);
+                lines.push_back(*static_cast<const TLine*>(h->lpData));
+            }
+            for (size_t k = 0; k < lines.size(); ++k) {
+                pieces[k] = lines[k];
+                ends[k] = uint32_t(k + 1);
+            }
+            benchmark::DoNotOptimize(pieces.data());
+            for (size_t i = 0; i < heads.size(); ++i)
+                count += ends[i] - (i ? ends[i - 1] : 0);
+        }
+    };
+    walk();
+    for (auto _ : state) {
+        for (int k = 0; k < kChainWalks; ++k)
+            walk();
+        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(others);
+    }
+    state.SetLabel(bench::BenchDrawingName(kind));
+}
+
+void BM_ClipRoadPlanChain(benchmark::State& state) {
+    ClipDrawingChain(state, bench::TBenchDrawing::RoadPlan);
+}
+BENCHMARK(BM_ClipRoadPlanChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_CopyRoadPlanChain(benchmark::State& state) {
+    CopyDrawingChain(state, bench::TBenchDrawing::RoadPlan);
+}
+BENCHMARK(BM_CopyRoadPlanChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_ClipSiteChain(benchmark::State& state) {
+    ClipDrawingChain(state, bench::TBenchDrawing::Site);
+}
+BENCHMARK(BM_ClipSiteChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_CopySiteChain(benchmark::State& state) {
+    CopyDrawingChain(state, bench::TBenchDrawing::Site);
+}
+BENCHMARK(BM_CopySiteChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The reference: a segment against the sheet and then outside three
 // windows, by the parametric rule, written for this program alone.
 bool CyrusBeck(const TPointX* poly, const TLine& l, double& t0, double& t1) {
@@ -396,6 +559,12 @@ KEL_BENCH_RATIO("drawn lines wholly inside, in runs: clipping over copying", "BM
 KEL_BENCH_RATIO("drawn lines wholly inside, from a figure chain as the exports take them: clipping over "
                 "copying",
                 "BM_ClipDrawnChain", "BM_CopyDrawnChain");
+KEL_BENCH_RATIO("road plan's lines wholly inside, from its figure chain as the exports take them: "
+                "clipping over copying",
+                "BM_ClipRoadPlanChain", "BM_CopyRoadPlanChain");
+KEL_BENCH_RATIO("clustered site's lines wholly inside, from its figure chain as the exports take them: "
+                "clipping over copying",
+                "BM_ClipSiteChain", "BM_CopySiteChain");
 KEL_BENCH_RATIO("1M lines: region clipping over Cyrus-Beck", "BM_ClipLines", "BM_CyrusBeckLines");
 
 // ---------------------------------------------------------------------------

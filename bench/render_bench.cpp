@@ -3,7 +3,9 @@
 // turned; 64 layers, solid and dashed styles) into 4000 x 3000 pixels,
 // through the plot pipeline on an image, on the null device and in a 1 %
 // window, the rectangle and index build, and a 100k-figure sheet. The
-// reference draws the same figures with a direct QPainter loop.
+// reference draws the same figures with a direct QPainter loop. The 1 %
+// window also over the road plan and the clustered site of
+// BenchDrawings.h (10^6 figures each).
 #include "BigDrawing.h"
 #include "QPainterFigures.h"
 #include "engine/dov/DovFile.h"
@@ -32,8 +34,7 @@ namespace {
 
 using namespace kel::bench;
 
-void PlotInto(gdi::TGdiDevice* dev, double x0, double y0, double size) {
-    TBig& b = Big();
+void PlotInto(gdi::TGdiDevice* dev, double x0, double y0, double size, TBig& b = Big()) {
     TMgrCtrl ctl{};
     FitCtrl(ctl, dev, x0, y0, size);
     const gdi::TGdiRect frame{0, 0, kW, kH};
@@ -77,12 +78,25 @@ void PlotFullImage(uint64_t* hash = nullptr) {
         *hash = ImageHash(dev.Image());
 }
 
-void PlotWindowImage(uint64_t* hash = nullptr) {
+void PlotWindowImage(uint64_t* hash = nullptr, TBig& b = Big()) {
     gdi::TQtImageDevice dev(kW, kH);
-    PlotInto(&dev, 4000, 4000, 1000);
+    PlotInto(&dev, 4000, 4000, 1000, b);
     dev.End();
     if (hash)
         *hash = ImageHash(dev.Image());
+}
+
+// The figures whose world rectangle meets the 1 % window (X 4 to 5 km up
+// the image, Y 4 km to 4 km and a third across it).
+double FiguresInWindow(const TBig& b) {
+    size_t n = 0;
+    for (TBlock* blk = b.plot->lpTopBlock; blk; blk = blk->lpNext)
+        for (THeader* h = blk->lpTop; h; h = h->lpNext)
+            n += h->dRect[1].dX >= 4000 && h->dRect[0].dX <= 5000 && h->dRect[1].dY >= 4000 &&
+                         h->dRect[0].dY <= 4000 + 1000.0 * kW / kH
+                     ? 1
+                     : 0;
+    return double(n);
 }
 
 void BM_PlotFullView(benchmark::State& st) {
@@ -108,10 +122,10 @@ void BM_PlotNullDevice(benchmark::State& st) {
 // The window plotted again, as when the user pans or redraws it: the first
 // plot at this view (texts of this size are new to every thread's masks)
 // is timed apart and reported as first_plot_ms.
-void BM_PlotOnePercentWindow(benchmark::State& st) {
+void PlotOnePercentWindow(benchmark::State& st, TBenchDrawing kind) {
     App();
-    Big();
-    const auto plot = [] { PlotWindowImage(); };
+    TBig& b = BenchDrawing(kind);
+    const auto plot = [&b] { PlotWindowImage(nullptr, b); };
     const auto t0 = std::chrono::steady_clock::now();
     plot();
     const double first =
@@ -123,7 +137,7 @@ void BM_PlotOnePercentWindow(benchmark::State& st) {
     st.counters["process_cpu_ms"] = (ProcessCpuMs() - cpu0) / double(st.iterations());
     const TRectPassStats after = GetRectPassStats();
     uint64_t hash = 0;
-    PlotWindowImage(&hash);
+    PlotWindowImage(&hash, b);
     st.counters["image_hash"] = HashCounter(hash);
     st.counters["first_plot_ms"] = first;
     // Redraws whose rectangle pass walked the chains (none, unless a
@@ -132,6 +146,18 @@ void BM_PlotOnePercentWindow(benchmark::State& st) {
     // Redraws whose rectangle pass left its world steps out (all, as the
     // drawing and the view stay as they were).
     st.counters["skipped_steps"] = double(after.StepsSkipped - before.StepsSkipped);
+    st.counters["figures_in_window"] = FiguresInWindow(b);
+    st.SetLabel(BenchDrawingName(kind));
+}
+
+void BM_PlotOnePercentWindow(benchmark::State& st) {
+    PlotOnePercentWindow(st, TBenchDrawing::Uniform);
+}
+void BM_PlotOnePercentWindowRoadPlan(benchmark::State& st) {
+    PlotOnePercentWindow(st, TBenchDrawing::RoadPlan);
+}
+void BM_PlotOnePercentWindowSite(benchmark::State& st) {
+    PlotOnePercentWindow(st, TBenchDrawing::Site);
 }
 
 // The arcs in and around the 1 % window alone, each plotted on its own onto
@@ -339,6 +365,8 @@ BENCHMARK(BM_AlternatingWithReference)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_PlotFullView)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PlotOnePercentWindowRoadPlan)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PlotOnePercentWindowSite)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_WindowArcsAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_FreshWindowImage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindowAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -112,9 +112,32 @@ TGdiRef<TGdiBrush> TGdiBrush::CreateHollow() {
     return TGdiRef<TGdiBrush>::Adopt(new TGdiBrush(true, 0));
 }
 
+std::string TGdiFont::FaceNameOf(const TLogFontA& desc) {
+    char face[32];
+    std::memcpy(face, desc.lfFaceName, sizeof face);
+    face[31] = 0;
+    const std::string_view bytes = FaceView(face);
+    // Texts select the same few faces over and over: the thread's last
+    // conversion (of these bytes in this code page) is the conversion.
+    struct TLast {
+        int codePage = 0;
+        std::string bytes, utf8;
+        bool valid = false;
+    };
+    thread_local TLast last;
+    const int codePage = SystemCodePage();
+    if (!last.valid || last.codePage != codePage || last.bytes != bytes) {
+        last.utf8 = FromAnsi(bytes);
+        last.bytes.assign(bytes);
+        last.codePage = codePage;
+        last.valid = true;
+    }
+    return last.utf8;
+}
+
 TGdiFont::TGdiFont(const TLogFontA& desc) : FDesc(desc) {
     FDesc.lfFaceName[31] = 0;
-    FFace = FromAnsi(FaceView(FDesc.lfFaceName));
+    FFace = FaceNameOf(FDesc);
     gLiveFonts.Add(1);
 }
 TGdiFont::~TGdiFont() {

@@ -262,6 +262,9 @@ public:
     const TLogFontA& Desc() const noexcept { return FDesc; }
     // The face name as UTF-8.
     const std::string& FaceName() const noexcept { return FFace; }
+    // The face name a font of that description has (its 32nd byte taken
+    // as the end), without making the font.
+    static std::string FaceNameOf(const TLogFontA& desc);
     static int LiveCount() noexcept;
     ~TGdiFont() override;
 

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <list>
 #include <mutex>
 #include <new>
 #include <numbers>
@@ -407,7 +406,7 @@ QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
     auto& cache = *fonts.Fonts;
     TLogFontA key = lf;
     key.lfEscapement = 0;
-    const std::string family = ResolveFaceName(TGdiFont::Create(key)->FaceName());
+    const std::string family = ResolveFaceName(TGdiFont::FaceNameOf(key));
     for (std::size_t i = cache.size(); i-- > 0;)
         if (SameLogFont(cache[i].Desc, key) && cache[i].Family == family) {
             const auto at = cache.begin() + static_cast<std::ptrdiff_t>(i);
@@ -1042,41 +1041,60 @@ public:
         const auto it = FMap.find(key);
         if (it == FMap.end())
             return nullptr;
-        FOrder.splice(FOrder.end(), FOrder, it->second.second);
-        return &it->second.first;
+        it->second.Used = ++FTick;
+        return &it->second.Mask;
     }
 
     TTextMask& Add(const std::string& key, TTextMask mask) {
         const std::size_t bytes = Bytes(mask);
-        while (!FOrder.empty() && (FMap.size() >= kCapacity || FBytes + bytes > kByteBudget)) {
-            const auto it = FMap.find(FOrder.front());
-            FBytes -= Bytes(it->second.first);
-            FMap.erase(it);
-            FOrder.pop_front();
-        }
-        FOrder.push_back(key);
-        auto at = std::prev(FOrder.end());
+        while (!FMap.empty() && (FMap.size() >= kCapacity || FBytes + bytes > kByteBudget))
+            EvictOldest();
         FBytes += bytes;
-        return FMap.emplace(key, std::make_pair(std::move(mask), at)).first->second.first;
+        TEntry& e = FMap.emplace(key, TEntry{std::move(mask), ++FTick}).first->second;
+        return e.Mask;
     }
 
     void Clear() {
         FMap.clear();
-        FOrder.clear();
         FBytes = 0;
     }
     std::size_t HeldBytes() const noexcept { return FBytes; }
     std::size_t UsableCount() const {
         std::size_t n = 0;
         for (const auto& [key, entry] : FMap)
-            n += entry.first.Usable ? 1 : 0;
+            n += entry.Mask.Usable ? 1 : 0;
         return n;
     }
 
 private:
-    std::unordered_map<std::string, std::pair<TTextMask, std::list<std::string>::iterator>> FMap;
-    std::list<std::string> FOrder; // least recent first
-    std::size_t FBytes = 0;        // of the masks held
+    // A mask and when it was last used (the cache's count of uses then).
+    struct TEntry {
+        TTextMask Mask;
+        std::uint64_t Used = 0;
+    };
+    // Drops the least recently used quarter of the masks (at least one): a
+    // use stamps its mask instead of moving it in a list, and the oldest are
+    // found once for many additions.
+    void EvictOldest() {
+        std::vector<std::uint64_t> used;
+        used.reserve(FMap.size());
+        for (const auto& [key, entry] : FMap)
+            used.push_back(entry.Used);
+        const std::size_t drop = std::max<std::size_t>(1, used.size() / 4);
+        std::nth_element(used.begin(), used.begin() + static_cast<std::ptrdiff_t>(drop - 1), used.end());
+        const std::uint64_t last = used[drop - 1]; // stamps are unique
+        for (auto it = FMap.begin(); it != FMap.end();) {
+            if (it->second.Used <= last) {
+                FBytes -= Bytes(it->second.Mask);
+                it = FMap.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    std::unordered_map<std::string, TEntry> FMap;
+    std::uint64_t FTick = 0;
+    std::size_t FBytes = 0; // of the masks held
 };
 
 // Per thread (each painter belongs to one); a thread's masks go with it

@@ -1,7 +1,9 @@
 #include "platform/gdi/GdiObjects.h"
+#include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -133,6 +135,48 @@ TEST(GdiObjects, FontFaceIsConvertedFromCodePage932) {
     EXPECT_EQ(ResolveFaceName(f->FaceName()), "Noto Serif CJK JP");
     EXPECT_EQ(ResolveFaceName("ＭＳ ゴシック"), "Noto Sans CJK JP");
     EXPECT_EQ(ResolveFaceName("Some Face"), "Some Face");
+}
+
+// A font's face name is the conversion of its bytes in the code page of the
+// moment, however the fonts before it were named: the same bytes under
+// another code page, other bytes after them, and a face filling all 32
+// bytes (its last byte taken as the end).
+TEST(GdiObjects, FontFaceFollowsItsBytesAndTheCodePage) {
+    const int saved = SystemCodePage();
+    const std::string mincho932 = "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9";
+    const std::string full(32, 'A');
+    struct TCase {
+        int codePage;
+        std::string bytes;
+        std::string face; // empty: FromAnsi of the bytes (32 bytes: of the first 31)
+    } cases[] = {
+        {932, mincho932, "ＭＳ 明朝"},
+        {932, mincho932, "ＭＳ 明朝"},
+        {936, mincho932, ""},
+        {932, mincho932, "ＭＳ 明朝"},
+        {932, "Arial", "Arial"},
+        {932, full, std::string(31, 'A')},
+        {932, "", ""},
+        {932, mincho932, "ＭＳ 明朝"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        SCOPED_TRACE(c.bytes);
+        SetSystemCodePage(c.codePage);
+        TLogFontA lf{};
+        std::memcpy(lf.lfFaceName, c.bytes.data(), std::min<std::size_t>(c.bytes.size(), 32));
+        const std::string expected =
+            !c.face.empty() || c.bytes.empty() ? c.face : FromAnsi(std::string_view(c.bytes).substr(0, 31));
+        EXPECT_EQ(TGdiFont::Create(lf)->FaceName(), expected);
+        EXPECT_EQ(TGdiFont::FaceNameOf(lf), expected);
+    }
+    SetSystemCodePage(saved);
+    // The bytes under 936 are not the 932 face.
+    SetSystemCodePage(936);
+    TLogFontA lf{};
+    std::memcpy(lf.lfFaceName, mincho932.data(), mincho932.size());
+    EXPECT_NE(TGdiFont::FaceNameOf(lf), "ＭＳ 明朝");
+    SetSystemCodePage(saved);
 }
 
 TEST(GdiObjects, FaceAliasesAreConfigurable) {

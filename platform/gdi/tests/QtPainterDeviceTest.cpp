@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -869,6 +870,54 @@ TEST_F(QtDeviceTest, TextMasksStayWithinTheirMemory) {
     EXPECT_EQ(TQtPainterDevice::TextMaskCount(), 0u);
     const TInkDiffer c = Compare(masked.Image(), painted.Image());
     EXPECT_GT(c.Ink, 1000);
+    EXPECT_EQ(c.Differ, 0);
+}
+
+// More distinct texts than a thread keeps masks of: the masks stay within
+// their count, only the least used go (most stay), and a text whose mask
+// went is drawn from a new mask with the painter's pixels.
+TEST_F(QtDeviceTest, TextMasksPastTheirCountAreMadeAgainAlike) {
+    constexpr int kSide = 64;
+    constexpr std::size_t kKept = 8192;
+    TQtPainterDevice::ClearTextMasks();
+    const auto draw = [&](TQtImageDevice& d, int escapement, const std::u16string& text, bool viaMask) {
+        TLogFontA lf{};
+        lf.lfHeight = -12;
+        lf.lfEscapement = escapement;
+        lf.lfQuality = 3;
+        auto font = TGdiFont::Create(lf);
+        d.SelectObject(font.get());
+        d.SetBkMode(TRANSPARENT);
+        d.SetTextColor(0x00AA00);
+        const TGdiRect whole{0, 0, kSide, kSide};
+        if (viaMask)
+            d.TextOutW(20, 40, text.data(), static_cast<int>(text.size()));
+        else
+            d.ExtTextOutW(20, 40, ETO_CLIPPED, &whole, text.data(), static_cast<int>(text.size()), nullptr);
+        d.End();
+    };
+    const auto label = [](int i) {
+        std::u16string s = u"No.";
+        for (const char ch : std::to_string(i))
+            s += char16_t(ch);
+        return s;
+    };
+    TQtImageDevice first(kSide, kSide);
+    draw(first, 450, label(0), true);
+    ASSERT_EQ(TQtPainterDevice::TextMaskCount(), 1u);
+    std::size_t most = 0;
+    for (int i = 1; i < int(kKept) + 1500; ++i) {
+        TQtImageDevice d(kSide, kSide);
+        draw(d, 450 + i % 7, label(i), true);
+        most = std::max(most, TQtPainterDevice::TextMaskCount());
+    }
+    EXPECT_LE(most, kKept);
+    EXPECT_GT(TQtPainterDevice::TextMaskCount(), most / 2);
+    TQtImageDevice masked(kSide, kSide), painted(kSide, kSide);
+    draw(masked, 450, label(0), true);
+    draw(painted, 450, label(0), false);
+    const TInkDiffer c = Compare(masked.Image(), painted.Image());
+    EXPECT_GT(c.Ink, 10);
     EXPECT_EQ(c.Differ, 0);
 }
 
