@@ -231,7 +231,11 @@ void BM_DxfIn2_Dxf(benchmark::State& state) {
             state.SkipWithError("brelDxfIn2 failed");
     Rate(state, f.DxfMB);
 }
-BENCHMARK(BM_DxfIn2_Dxf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_DxfIn2_Dxf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 KEL_BENCH_RATIO(
     "120 000 entities to .dov: the DWG 2000 through the DWG import over the DXF through the DXF import",
