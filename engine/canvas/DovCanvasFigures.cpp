@@ -563,11 +563,13 @@ void TDovCanvas::PlotPolyLine2(const TPolyline2* lpPoly) {
 // Rasters, composite figures, inserted files
 
 void TDovCanvas::PlotDib(const THeldBody* Dibz) {
-    CheckMemoryNotSupported();
     if (!Dibz)
         return;
     SetDiskHeader(BREL_DIBDATA);
-    WriteRecord(Dibz, nullptr);
+    if (FMemFlg)
+        AppendMemoryAsRead(Dibz, nullptr);
+    else
+        WriteRecord(Dibz, nullptr);
 }
 
 void TDovCanvas::PlotSFig(const TSFigShapes* SFigShape) {
