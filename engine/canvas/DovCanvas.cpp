@@ -289,35 +289,6 @@ THeader* TDovCanvas::AddHeaderToMemory(TPlotCtl* plot, const TDiskHeader& head) 
     return h;
 }
 
-void TDovCanvas::AppendMemoryAsRead(const void* d1, const void* d2) {
-    // The version the records are written in now, as a file's header gives it.
-    const uint32_t written = [] {
-        TMemoryStream m;
-        brelWriteStmDovHeader(m, "", nullptr);
-        m.SetPosition(0);
-        TDovFileHeader h;
-        return ReadDovHeader(m, h);
-    }();
-    TMemoryStream m;
-    if (!brelPlotDataWriteStm(m, &DiskHeader, d1, d2) && LastRecordWriteFailed())
-        throw EInOutError("File I/O ERROR");
-    m.SetPosition(0);
-    TPlotCtl& p = *FlpPlot;
-    const uint32_t version = p.dwVer;
-    p.dwVer = written;
-    TBrelReadSkipRec o;
-    TbrelReadFuncResult r;
-    try {
-        r = ReadFigureRecord(m, p, o);
-    } catch (...) {
-        p.dwVer = version;
-        throw;
-    }
-    p.dwVer = version;
-    if (!r.IsOk)
-        throw EInOutError(Utf16ToUtf8(r.ErrMes));
-}
-
 THeader* TDovCanvas::AppendMemory(void* data) {
     THeader* h = nullptr;
     try {

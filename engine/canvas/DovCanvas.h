@@ -649,9 +649,6 @@ protected:
     void WriteRecord(const void* d1, const void* d2);
     // Appends a figure: memory (a new header with its data) or stream.
     THeader* AppendMemory(void* data);
-    // Writing in memory: the record of DiskHeader and its data taken into
-    // the drawing as a load of the file's record would take it.
-    void AppendMemoryAsRead(const void* d1, const void* d2);
     void ResetOnOpen();
     TPointX* ScratchPoints(int32_t n);
     // A drawing-allocated zero-terminated copy of the text.
