@@ -599,15 +599,16 @@ int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
     a.Title = ToAnsi(title).bytes();
     a.StylesByLinearFactor = true;
     a.AllKinds = true;
-    if (FSubProgress)
+    // Without a progress bar there is nothing to show and no stop to ask
+    // for: the adjustment then does not count the figures first.
+    if (FSubProgress) {
         FSubProgress->SetText(u"Adjust Units...");
-    a.Position = [this](int64_t done, int64_t count) -> int32_t {
-        if (!FSubProgress)
-            return -1;
-        FSubProgress->SetLimit(count);
-        FSubProgress->SetPosition(done);
-        return Stopped() ? 0 : -1;
-    };
+        a.Position = [this](int64_t done, int64_t count) -> int32_t {
+            FSubProgress->SetLimit(count);
+            FSubProgress->SetPosition(done);
+            return Stopped() ? 0 : -1;
+        };
+    }
     double F = 1;
     if (const int32_t r = AdjustDrawingUnits(plot.get(), a, FMsgList, &F); r != 0) {
         // A stopped adjustment leaves the drawing as written before it.
