@@ -5,7 +5,9 @@
 // compressed) and as DXF: each DWG read by our reader alone and converted
 // through the DWG import (brelDwgIn), the DXF converted by the DXF import
 // (brelDxfIn2). Counters: MB/s of the file read. Then a drawing
-// of the CAD program both ways, as it saved them.
+// of the CAD program both ways, as it saved them. The imports' CPU time is
+// the process's: the DXF import reckons its figures' extents on worker
+// threads, which on one core take their time from the same core.
 #include "BenchFolder.h"
 #include "Ratio.h"
 #include "engine/dxfimport/DwgImport.h"
@@ -215,7 +217,12 @@ void BM_DwgIn_Dwg(benchmark::State& state) {
     Rate(state, f.DwgMB[i]);
     state.SetLabel("drawing " + FileHash(f.Dov));
 }
-BENCHMARK(BM_DwgIn_Dwg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DwgIn_Dwg)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_DxfIn2_Dxf(benchmark::State& state) {
     const TFiles& f = Files();
@@ -224,7 +231,11 @@ void BM_DxfIn2_Dxf(benchmark::State& state) {
             state.SkipWithError("brelDxfIn2 failed");
     Rate(state, f.DxfMB);
 }
-BENCHMARK(BM_DxfIn2_Dxf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DxfIn2_Dxf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 KEL_BENCH_RATIO(
     "120 000 entities to .dov: the DWG 2000 through the DWG import over the DXF through the DXF import",
@@ -258,7 +269,8 @@ BENCHMARK(BM_DwgIn_CadDrawing)
     ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_DxfIn2_CadDrawing(benchmark::State& state) {
     const std::string dxf = CadDrawing(state.range(0), ".dxf");
@@ -276,7 +288,8 @@ BENCHMARK(BM_DxfIn2_CadDrawing)
     ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 KEL_BENCH_RATIO(
     "the CAD program's drawing, R14: its DWG through the DWG import over its DXF through the DXF import",

@@ -24,6 +24,36 @@ template <class T> T* NewRecord(const T& value) {
     return r;
 }
 
+// The record of a figure and its data taken into the drawing in memory as
+// a load of the file's record would take it.
+void AppendAsRead(TPlotCtl& p, const TDiskHeader& head, const void* d1, const void* d2) {
+    // The version the records are written in now, as a file's header gives it.
+    const uint32_t written = [] {
+        TMemoryStream m;
+        brelWriteStmDovHeader(m, "", nullptr);
+        m.SetPosition(0);
+        TDovFileHeader h;
+        return ReadDovHeader(m, h);
+    }();
+    TMemoryStream m;
+    if (!brelPlotDataWriteStm(m, &head, d1, d2) && LastRecordWriteFailed())
+        throw EInOutError("File I/O ERROR");
+    m.SetPosition(0);
+    const uint32_t version = p.dwVer;
+    p.dwVer = written;
+    TBrelReadSkipRec o;
+    TbrelReadFuncResult r;
+    try {
+        r = ReadFigureRecord(m, p, o);
+    } catch (...) {
+        p.dwVer = version;
+        throw;
+    }
+    p.dwVer = version;
+    if (!r.IsOk)
+        throw EInOutError(Utf16ToUtf8(r.ErrMes));
+}
+
 } // namespace
 
 // The AllowZ word of a 3D operation, set back to 0 however the operation ends.
@@ -563,11 +593,13 @@ void TDovCanvas::PlotPolyLine2(const TPolyline2* lpPoly) {
 // Rasters, composite figures, inserted files
 
 void TDovCanvas::PlotDib(const THeldBody* Dibz) {
-    CheckMemoryNotSupported();
     if (!Dibz)
         return;
     SetDiskHeader(BREL_DIBDATA);
-    WriteRecord(Dibz, nullptr);
+    if (FMemFlg)
+        AppendAsRead(*FlpPlot, DiskHeader, Dibz, nullptr);
+    else
+        WriteRecord(Dibz, nullptr);
 }
 
 void TDovCanvas::PlotSFig(const TSFigShapes* SFigShape) {

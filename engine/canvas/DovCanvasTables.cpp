@@ -243,8 +243,9 @@ void TDovCanvas::addLayerNo(int32_t ANo, const char* szName, int32_t Col, int32_
     if (FMemFlg) {
         if (ANo < 0 || ANo > FLayerCache.ItemMax())
             FLayerCache.Add(ANo, &info, -1); // raises
+        // The layer as its record in a file gives it.
         if (ANo < kLayerCount)
-            brelAddLayer_mem(FlpPlot, ANo, l.szName, Col, LineNo_);
+            brelAddSetLayer(FlpPlot, ANo, &l);
         FLayerCache.Add(ANo, &info, -1);
     } else {
         // The record goes out first; a number the cache refuses raises after it.
@@ -291,7 +292,7 @@ int32_t TDovCanvas::addLayer(const char* szName, int32_t Col, int32_t LineNo_, b
     info.bNoAutoScale = !AllowAutoScale;
     if (FMemFlg) {
         if (n < kLayerCount)
-            brelAddLayer_mem(FlpPlot, n, l.szName, Col, LineNo_);
+            brelAddSetLayer(FlpPlot, n, &l);
     } else {
         SetDiskHeader(BREL_SET_LAYER);
         WriteRecord(&l, nullptr);

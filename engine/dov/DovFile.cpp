@@ -1152,11 +1152,14 @@ std::u16string ErrText(const std::exception& e) {
 
 } // namespace
 
-TbrelReadFuncResult ReadFigureRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec& options) {
+namespace {
+
+// One record read; type: the kind its header gives.
+TbrelReadFuncResult ReadTypedRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec& options, uint32_t& type) {
     TbrelReadFuncResult res;
     const uint32_t V = plot.dwVer;
     const TDiskHeader head = ReadRecordHeader(S, V);
-    const uint32_t type = uint32_t(head.nType);
+    type = uint32_t(head.nType);
     const TTypeReader reader = GetRecordReader(type);
     if (options.FProc) {
         options.FContinue = options.FProc(head);
@@ -1209,6 +1212,13 @@ TbrelReadFuncResult ReadFigureRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRe
     return res;
 }
 
+} // namespace
+
+TbrelReadFuncResult ReadFigureRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec& options) {
+    uint32_t type = 0;
+    return ReadTypedRecord(S, plot, options, type);
+}
+
 void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipRec& options) {
     EnsureDrawingFileProcs();
     FreePlotCtl(&plot);
@@ -1225,9 +1235,12 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
         plot.SpDivCount();
         plot.SpSimplyCapa();
         FixedBlocksAndLayers(plot);
+        int64_t composites = 0; // composite figures' records read
         while (!IsStreamEnd(S)) {
             const int64_t at = S.Position();
-            TbrelReadFuncResult r = ReadFigureRecord(S, plot, options);
+            uint32_t type = 0;
+            TbrelReadFuncResult r = ReadTypedRecord(S, plot, options, type);
+            composites += type == BREL_SFIGSHAPES;
             if (!options.FContinue)
                 break;
             if (!r.IsOk) {
@@ -1240,7 +1253,9 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
         if (!options.FSkipData && plot.dwVer < kV301)
             MergePointsToClouds(&plot);
         AddDefaultTables(plot);
-        SplitSFigBlocks(plot);
+        // No block holds two composite figures unless two were read.
+        if (composites >= 2)
+            SplitSFigBlocks(plot);
         brelCheckBlockName(&plot, nullptr, 0);
         ExpandPaperSFig(plot);
     } catch (...) {

@@ -14,22 +14,27 @@ struct TCloud {
 };
 
 void MergeBlock(TPlotCtl* p, TBlock* b) {
-    std::vector<THeader*> kept;
     std::map<uint16_t, TCloud> clouds;
     THeader* current = b->lpCurrent;
     bool currentGone = false;
-    auto relink = [&] {
-        for (size_t i = 0; i < kept.size(); ++i)
-            kept[i]->lpNext = i + 1 < kept.size() ? kept[i + 1] : nullptr;
-        b->lpTop = kept.empty() ? nullptr : kept.front();
-        b->lpLast = kept.empty() ? nullptr : kept.back();
+    // One walk of the chain: a kept figure is linked after the last one
+    // kept, a merged point is left out, the first of its layer giving its
+    // place to the layer's cloud.
+    THeader* last = nullptr;
+    auto keep = [&](THeader* h) {
+        (last ? last->lpNext : b->lpTop) = h;
+        last = h;
+    };
+    auto close = [&] {
+        (last ? last->lpNext : b->lpTop) = nullptr;
+        b->lpLast = last;
         NoteChainEdit();
     };
     try {
         for (THeader* h = b->lpTop; h;) {
             THeader* next = h->lpNext;
             if (h->nType != BREL_POINTZ || h->lpSubHeader) {
-                kept.push_back(h);
+                keep(h);
                 h = next;
                 continue;
             }
@@ -44,7 +49,7 @@ void MergeBlock(TPlotCtl* p, TBlock* b) {
                 if (p)
                     cloud->HeaderID = p->ID_Current++;
                 c.Head = cloud;
-                kept.push_back(cloud);
+                keep(cloud);
             }
             TPointXColor pt{};
             if (h->lpData)
@@ -68,12 +73,12 @@ void MergeBlock(TPlotCtl* p, TBlock* b) {
             list->nN = static_cast<int32_t>(c.Points.size());
         }
     } catch (...) {
-        // Out of memory part way: relink what is kept, then report.
-        relink();
+        // Out of memory part way: the chain ends with what is kept, then report.
+        close();
         b->lpCurrent = b->lpLast;
         throw;
     }
-    relink();
+    close();
     if (currentGone)
         b->lpCurrent = b->lpLast;
 }

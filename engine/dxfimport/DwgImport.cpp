@@ -20,6 +20,7 @@
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
+#include "platform/win/SafeFile.h"
 #include "plot/PlotanDraw.h"
 
 #include <algorithm>
@@ -198,7 +199,13 @@ void TKelDwgIn::BeginDrawing(const std::string& title) {
     FTextNos.clear();
     FDovCanvas = std::make_unique<TDovCanvas>();
     FDovCanvas->StrHeightMode = 1;
-    FDovCanvas->BeginWriteData(Utf8ToUtf16(FDovFile), Utf8ToUtf16(title));
+    // A drawing that cannot be saved there is refused before the conversion,
+    // as when the canvas wrote into the file's temporary.
+    { win::TSafeFileWriter probe(FDovFile); }
+    // The file's bytes, written as the file would get them.
+    FDovBytes = std::make_unique<TMemoryStream>();
+    FDovCanvas->BeginWriteDataStm(false, FDovBytes.get(), ToAnsi(FDovFile).c_str(),
+                                  CanvasAnsi(Utf8ToUtf16(title)).c_str());
     FWriting = true;
     for (const TSystemLayer& l : kDwgSystemLayers)
         FDovCanvas->addLayerNo(l.No, l.Name, l.Color, 0, true, true, false, 0);
@@ -566,10 +573,18 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
 int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
     std::unique_ptr<TPlotCtl, void (*)(TPlotCtl*)> plot(NewPlotCtl(), [](TPlotCtl* p) { DeletePlotCtl(p); });
     try {
-        if (!LoadDrawingFromFile(FDovFile, plot.get())) {
-            ProgressText("変換終了");
-            return kDxfInFileError;
-        }
+        // Read back as a load of the file reads it, the file's name in the
+        // chain of drawings being read.
+        std::error_code ec;
+        std::vector<std::string>& chain = DovReadChain();
+        chain.push_back(fs::weakly_canonical(FDovFile, ec).string());
+        struct TPop {
+            std::vector<std::string>& c;
+            ~TPop() { c.pop_back(); }
+        } pop{chain};
+        FDovBytes->SetPosition(0);
+        TBrelReadSkipRec options;
+        LoadDrawingStream(*plot, nullptr, *FDovBytes, options);
     } catch (const std::bad_alloc&) {
         ProgressText("変換終了");
         return kDxfInReloadMemory;
@@ -584,18 +599,24 @@ int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
     a.Title = ToAnsi(title).bytes();
     a.StylesByLinearFactor = true;
     a.AllKinds = true;
-    if (FSubProgress)
+    // Without a progress bar there is nothing to show and no stop to ask
+    // for: the adjustment then does not count the figures first.
+    if (FSubProgress) {
         FSubProgress->SetText(u"Adjust Units...");
-    a.Position = [this](int64_t done, int64_t count) -> int32_t {
-        if (!FSubProgress)
-            return -1;
-        FSubProgress->SetLimit(count);
-        FSubProgress->SetPosition(done);
-        return Stopped() ? 0 : -1;
-    };
+        a.Position = [this](int64_t done, int64_t count) -> int32_t {
+            FSubProgress->SetLimit(count);
+            FSubProgress->SetPosition(done);
+            return Stopped() ? 0 : -1;
+        };
+    }
     double F = 1;
-    if (const int32_t r = AdjustDrawingUnits(plot.get(), a, FMsgList, &F); r != 0)
+    if (const int32_t r = AdjustDrawingUnits(plot.get(), a, FMsgList, &F); r != 0) {
+        // A stopped adjustment leaves the drawing as written before it.
+        if (r == kDxfInStopped)
+            SaveAsWritten();
         return r;
+    }
+    FDovBytes.reset();
     try {
         if (!SaveDrawingToFile(FDovFile, plot.get()))
             return kDxfInFileError;
@@ -617,6 +638,12 @@ int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
     if (FSubProgress)
         FSubProgress->SetPosition(FSubProgress->GetLimit());
     return 0;
+}
+
+void TKelDwgIn::SaveAsWritten() {
+    const std::vector<uint8_t>& bytes = FDovBytes->Bytes();
+    win::SaveFileSafely(FDovFile,
+                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // The files asked for: a DWG or DXF file to read and a drawing (.dov) in a
@@ -836,6 +863,7 @@ void TKelDwgIn::FinishDrawing(TRun& run) {
                 } catch (...) {
                 }
             }
+            FDovBytes.reset();
             fs::remove(FDovFile, ec);
         } else {
             TDwaDelaunay& mesh = FLuxFile->MeshList().GetItems(0);
@@ -865,6 +893,7 @@ void TKelDwgIn::FinishDrawing(TRun& run) {
             FWriting = false;
             FDovCanvas->EndWriteData();
             result = AdjustUnits(title, hasFaces);
+            FDovBytes.reset();
             // A stopped adjustment leaves the drawing as written before it.
             keepDrawing = result == kDxfInStopped;
             if (hasFaces)

@@ -26,6 +26,7 @@
 namespace kel {
 
 class TDovCanvas;
+class TMemoryStream;
 class TDwaUnion3DFace;
 class TEntityFigures;
 class TLuxFile;
@@ -110,8 +111,10 @@ private:
     void Text(TDwgHandle entity);
     void MergeFace(int32_t n, const TDwgPoint* p);
     // Reads the written drawing back, adjusts its units, scale and title,
-    // and writes it again; the mesh vertices take the same factor.
+    // and saves it; the mesh vertices take the same factor.
     int32_t AdjustUnits(const std::string& title, bool hasFaces);
+    // The drawing as written, saved as it stands (a stop in the adjustment).
+    void SaveAsWritten();
 
     IDwgate& FGate;
     std::string FDwgFile, FDovFile, FCause;
@@ -119,6 +122,9 @@ private:
     TMesList FMsgList;
     TDwgHandle FOdaHandle = 0;
     std::unique_ptr<TDovCanvas> FDovCanvas;
+    // The drawing file's bytes as the canvas writes them, read back from
+    // here: only the adjusted drawing goes to the file.
+    std::unique_ptr<TMemoryStream> FDovBytes;
     bool FWriting = false;
     double FLTScale = 1;
     int16_t FLWDefault = 13;

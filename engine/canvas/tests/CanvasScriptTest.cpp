@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <random>
 
@@ -23,6 +24,9 @@ constexpr double kPi = std::numbers::pi;
 void Script(TDovCanvas& c) {
     const int32_t road = c.addLayer("Road", 3, 1);
     const int32_t hidden = c.addLayer("Hidden", -5, 2);
+    c.addLayer("Fixed", 6, 1, true, false);
+    c.addLayerNo(40, "Cloud", 2, 0, false, false, true, 3);
+    c.addLayerNo(41, "Class", 3, 1, true, true, false, 7);
     c.addTextStyle(12, "Text12", 2.5f, 2.0f, 0.5f);
     const double dash[] = {3, 1};
     c.addSXFLineStyle(20, "L20", 1024, 35, 2, dash, 1);
@@ -81,6 +85,10 @@ void Script(TDovCanvas& c) {
     cloud[0].Pnt = TPointX(1, 1, 1);
     cloud[1].Pnt = TPointX(2, 2, 2);
     c.PlotPointCloudZ(cloud, 2);
+    const uint8_t raster[] = {1, 2, 3, 4, 5, 6, 7};
+    std::unique_ptr<THeldBody, void (*)(THeldBody*)> held(NewHeldBody(raster, sizeof raster),
+                                                          [](THeldBody* b) { BrelFreeMem(b); });
+    c.PlotDib(held.get());
 }
 
 } // namespace
@@ -108,7 +116,7 @@ TEST(CanvasScript, StreamAndMemoryGiveTheSameDrawing) {
         return r;
     };
     ASSERT_EQ(a.size(), b.size()) << kinds(a) << "\n" << kinds(b);
-    ASSERT_EQ(a.size(), 19u);
+    ASSERT_EQ(a.size(), 20u);
     for (size_t i = 0; i < a.size(); ++i) {
         SCOPED_TRACE(KindName(a[i]->nType));
         EXPECT_EQ(a[i]->nType, b[i]->nType);
@@ -147,8 +155,8 @@ TEST(CanvasScript, StreamAndMemoryGiveTheSameDrawing) {
         }
         EXPECT_EQ(0, std::memcmp(&ra, &rb, sizeof ra)) << KindName(a[i]->nType);
     }
-    // Tables, but for the layer registered with a negative colour: hidden in
-    // the file, visible in memory.
+    // Tables: the layers hidden, fixed in scale, of point clouds or of a
+    // class as in the file.
     for (int i = 0; i < kLayerCount; ++i) {
         // The reader adds the system layers to every drawing it loads.
         if (IsSystemLayer(i) && !IsTableRecord(mem->lpLayer[i]))
@@ -156,12 +164,7 @@ TEST(CanvasScript, StreamAndMemoryGiveTheSameDrawing) {
         ASSERT_EQ(IsTableRecord(loaded->lpLayer[i]), IsTableRecord(mem->lpLayer[i])) << i;
         if (!IsTableRecord(loaded->lpLayer[i]))
             continue;
-        TSetLayer x = *loaded->lpLayer[i], y = *mem->lpLayer[i];
-        if (std::string(x.szName) == "Hidden") {
-            EXPECT_EQ(x.bVisible, 0);
-            EXPECT_NE(y.bVisible, 0);
-            y.bVisible = x.bVisible;
-        }
+        const TSetLayer x = *loaded->lpLayer[i], y = *mem->lpLayer[i];
         EXPECT_EQ(0, std::memcmp(&x, &y, sizeof x)) << x.szName;
     }
     // The reader puts its own defaults into line styles 0..4 and text styles

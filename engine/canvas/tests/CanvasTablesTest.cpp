@@ -128,8 +128,8 @@ TEST(CanvasTables, LayersByName) {
             LoadBytes(p.p, m.Bytes());
         ASSERT_TRUE(IsTableRecord(p->lpLayer[hidden]));
         EXPECT_EQ(V(p->lpLayer[hidden]->nColor), 5);
-        // A stream holds the hidden layer, memory the absolute colour and visible.
-        EXPECT_EQ(V(p->lpLayer[hidden]->bVisible) != 0, mem);
+        // Both hold the hidden layer with the absolute colour.
+        EXPECT_EQ(V(p->lpLayer[hidden]->bVisible), 0);
     }
 }
 

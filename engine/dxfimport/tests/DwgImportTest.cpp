@@ -212,6 +212,23 @@ TEST_F(DwgImport, StopInTheUnitAdjustmentKeepsTheDrawingAsWritten) {
     EXPECT_TRUE(fs::exists(dir / "Site.lux"));
 }
 
+// A drawing that cannot be saved where it is asked for (a folder no file
+// can be made in) is refused before any table or entity is converted.
+TEST_F(DwgImport, OutputThatCannotBeSavedIsRefusedBeforeTheConversion) {
+    std::error_code ec;
+    ASSERT_TRUE(fs::is_directory("/proc", ec));
+    EXPECT_EQ(Run((dir / "Site.dxf").string(), "/proc/Site.dov"), kDxfInFileError);
+    EXPECT_EQ(std::find(gate.DwgCalls.begin(), gate.DwgCalls.end(), "linetypes"), gate.DwgCalls.end());
+    EXPECT_EQ(std::find(gate.DwgCalls.begin(), gate.DwgCalls.end(), "entities"), gate.DwgCalls.end());
+    EXPECT_TRUE(gate.Destroyed);
+    const auto t = Texts();
+    EXPECT_EQ(std::find(t.begin(), t.end(), "図形読み込み中..."), t.end());
+    EXPECT_TRUE(std::any_of(prog.EndLog.begin(), prog.EndLog.end(), [](const std::string& l) {
+        return l.find("/proc/Site.dov") != std::string::npos;
+    }));
+    EXPECT_FALSE(fs::exists("/proc/Site.dov", ec));
+}
+
 TEST_F(DwgImport, RaisedFailuresGiveMinusOne) {
     for (const char* at : {"open", "audit", "explode", "linetypes", "entities"}) {
         SCOPED_TRACE(at);
