@@ -93,9 +93,32 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
     ZeroClearAttr();
     const double tol = VertexTolerance();
     TWalk w{*this, VList, {}, {}};
-    for (int i = 0; i < EdgeList->Count(); ++i) {
+    const int count = EdgeList->Count();
+    // The faces round the first vertex of an edge lie anywhere in the
+    // store: the record of the edge 64 on, its vertex 48 on, the
+    // half-edges from the vertex 32 on and the half-edges after those 16 on
+    // are fetched ahead (a fetch changes nothing).
+    auto fetchAhead = [&](int i) {
+        if (i + 64 < count)
+            __builtin_prefetch(EdgeList->GetItems(i + 64));
+        if (i + 48 < count) {
+            // The vertex record's half-edge list reaches into its second line.
+            const char* v = reinterpret_cast<const char*>(EdgeList->GetItems(i + 48)->v1);
+            __builtin_prefetch(v);
+            __builtin_prefetch(v + 64);
+        }
+        if (i + 32 < count)
+            for (const THalfEdge* h : EdgeList->GetItems(i + 32)->v1->FEdgeList)
+                __builtin_prefetch(&h->FNext);
+        if (i + 16 < count)
+            for (const THalfEdge* h : EdgeList->GetItems(i + 16)->v1->FEdgeList)
+                if (h->FNext)
+                    __builtin_prefetch(&h->FNext->FStart);
+    };
+    for (int i = 0; i < count; ++i) {
         if (!CheckProgress(i))
             return;
+        fetchAhead(i);
         const TEdgeRec& E = *EdgeList->GetItems(i);
         const int m = i + 1;
         TVertexItem* v1 = E.v1;
