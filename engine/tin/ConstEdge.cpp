@@ -101,19 +101,21 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
     auto fetchAhead = [&](int i) {
         if (i + 64 < count)
             __builtin_prefetch(EdgeList->GetItems(i + 64));
-        if (i + 48 < count) {
-            // The vertex record's half-edge list reaches into its second line.
-            const char* v = reinterpret_cast<const char*>(EdgeList->GetItems(i + 48)->v1);
-            __builtin_prefetch(v);
-            __builtin_prefetch(v + 64);
-        }
+        if (i + 48 < count)
+            if (const auto* v = reinterpret_cast<const char*>(EdgeList->GetItems(i + 48)->v1)) {
+                // The vertex record's half-edge list reaches into its second line.
+                __builtin_prefetch(v);
+                __builtin_prefetch(v + 64);
+            }
         if (i + 32 < count)
-            for (const THalfEdge* h : EdgeList->GetItems(i + 32)->v1->FEdgeList)
-                __builtin_prefetch(&h->FNext);
+            if (const TVertexItem* v = EdgeList->GetItems(i + 32)->v1)
+                for (const THalfEdge* h : v->FEdgeList)
+                    __builtin_prefetch(&h->FNext);
         if (i + 16 < count)
-            for (const THalfEdge* h : EdgeList->GetItems(i + 16)->v1->FEdgeList)
-                if (h->FNext)
-                    __builtin_prefetch(&h->FNext->FStart);
+            if (const TVertexItem* v = EdgeList->GetItems(i + 16)->v1)
+                for (const THalfEdge* h : v->FEdgeList)
+                    if (h->FNext)
+                        __builtin_prefetch(&h->FNext->FStart);
     };
     for (int i = 0; i < count; ++i) {
         if (!CheckProgress(i))
