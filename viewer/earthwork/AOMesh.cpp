@@ -783,9 +783,8 @@ struct TCompactTin {
                        ? i
                        : -2;
         };
-        // The faces, last first (those the clearing of the marks just went
-        // through are still at hand, and the vertices then start where
-        // this ends): marks, mates, and whether a triangle.
+        // The faces, last first: their marks cleared, mates, and whether a
+        // triangle.
         Faces.resize(faces.size());
         Words.resize(faces.size());
         std::vector<char> tri(faces.size(), 0);
