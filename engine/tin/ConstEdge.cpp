@@ -95,9 +95,11 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
     TWalk w{*this, VList, {}, {}};
     const int count = EdgeList->Count();
     // The faces round the first vertex of an edge lie anywhere in the
-    // store: the record of the edge 64 on, its vertex 48 on, the
-    // half-edges from the vertex 32 on and the half-edges after those 16 on
-    // are fetched ahead (a fetch changes nothing).
+    // store: in a TIN of more faces than the caches hold, the record of the
+    // edge 64 on, its vertex 48 on, the half-edges from the vertex 32 on
+    // and the half-edges after those 16 on are fetched ahead (a fetch
+    // changes nothing; in a smaller TIN it only costs).
+    const bool ahead = FaceCount() > (1 << 15);
     auto fetchAhead = [&](int i) {
         if (i + 64 < count)
             __builtin_prefetch(EdgeList->GetItems(i + 64));
@@ -120,7 +122,8 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
     for (int i = 0; i < count; ++i) {
         if (!CheckProgress(i))
             return;
-        fetchAhead(i);
+        if (ahead)
+            fetchAhead(i);
         const TEdgeRec& E = *EdgeList->GetItems(i);
         const int m = i + 1;
         TVertexItem* v1 = E.v1;
