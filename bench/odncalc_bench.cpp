@@ -342,5 +342,6 @@ KEL_BENCH_RATIO("slope meshes and their triangles by tag, sections every 2 m, ag
                 "BM_TriangulateAndGetTin/20", "BM_BareMesh/20");
 KEL_BENCH_RATIO("slope meshes and their triangles by tag: ten times the sections",
                 "BM_TriangulateAndGetTin/20", "BM_TriangulateAndGetTin/200");
+KEL_BENCH_RATIO("the bare triangulation: ten times the sections", "BM_BareMesh/20", "BM_BareMesh/200");
 
 } // namespace

@@ -93,9 +93,37 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
     ZeroClearAttr();
     const double tol = VertexTolerance();
     TWalk w{*this, VList, {}, {}};
-    for (int i = 0; i < EdgeList->Count(); ++i) {
+    const int count = EdgeList->Count();
+    // The faces round the first vertex of an edge lie anywhere in the
+    // store: in a TIN of more faces than the caches hold, the record of the
+    // edge 64 on, its vertex 48 on, the half-edges from the vertex 32 on
+    // and the half-edges after those 16 on are fetched ahead (a fetch
+    // changes nothing; in a smaller TIN it only costs).
+    const bool ahead = FaceCount() > (1 << 15);
+    auto fetchAhead = [&](int i) {
+        if (i + 64 < count)
+            __builtin_prefetch(EdgeList->GetItems(i + 64));
+        if (i + 48 < count)
+            if (const auto* v = reinterpret_cast<const char*>(EdgeList->GetItems(i + 48)->v1)) {
+                // The vertex record's half-edge list reaches into its second line.
+                __builtin_prefetch(v);
+                __builtin_prefetch(v + 64);
+            }
+        if (i + 32 < count)
+            if (const TVertexItem* v = EdgeList->GetItems(i + 32)->v1)
+                for (const THalfEdge* h : v->FEdgeList)
+                    __builtin_prefetch(&h->FNext);
+        if (i + 16 < count)
+            if (const TVertexItem* v = EdgeList->GetItems(i + 16)->v1)
+                for (const THalfEdge* h : v->FEdgeList)
+                    if (h->FNext)
+                        __builtin_prefetch(&h->FNext->FStart);
+    };
+    for (int i = 0; i < count; ++i) {
         if (!CheckProgress(i))
             return;
+        if (ahead)
+            fetchAhead(i);
         const TEdgeRec& E = *EdgeList->GetItems(i);
         const int m = i + 1;
         TVertexItem* v1 = E.v1;

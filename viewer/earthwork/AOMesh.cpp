@@ -765,8 +765,10 @@ struct TCompactTin {
 
     // False when a face is not at its place in the store, a vertex or a
     // corner not at its place in the list, or a half-edge's face or a mate
-    // not in the store.
-    bool Make(const THalfEdgeTIN& Tin) {
+    // not in the store. Clears the faces' and their half-edges' marks as
+    // ZeroClearAttr does (the copy's marks start cleared) on its way
+    // through the faces; on false, some of them may be cleared.
+    bool Make(THalfEdgeTIN& Tin) {
         const std::vector<TFaceLoop*>& faces = Tin.Faces();
         TVertexList* list = Tin.VertexList();
         if (!list || faces.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
@@ -781,9 +783,8 @@ struct TCompactTin {
                        ? i
                        : -2;
         };
-        // The faces, last first (those the clearing of the marks just went
-        // through are still at hand, and the vertices then start where
-        // this ends): marks, mates, and whether a triangle.
+        // The faces, last first: their marks cleared, mates, and whether a
+        // triangle.
         Faces.resize(faces.size());
         Words.resize(faces.size());
         std::vector<char> tri(faces.size(), 0);
@@ -792,7 +793,10 @@ struct TCompactTin {
             if (!F || F->FStoreIndex != static_cast<int>(f))
                 return false;
             TFace& r = Faces[f];
-            Words[f] = Word(F);
+            F->FAttr = 0;
+            for (int k = 0; k < F->EdgeCount(); ++k)
+                F->Edge(k)->FAttr = 0;
+            Words[f] = 0;
             r.Corner[0] = r.Corner[1] = r.Corner[2] = -1;
             r.Mate[0] = r.Mate[1] = r.Mate[2] = -1;
             if (F->EdgeCount() != 3)
@@ -857,7 +861,7 @@ struct TCompactTin {
 } // namespace
 
 bool TAOMesh::AssignCompact() {
-    const THalfEdgeTIN& tin = FMesh->Tin();
+    THalfEdgeTIN& tin = FMesh->Tin();
     TCompactTin c;
     if (!c.Make(tin))
         return false;
@@ -869,6 +873,9 @@ bool TAOMesh::AssignCompact() {
         std::uint32_t& w = W[static_cast<std::size_t>(f)];
         w = (w & ~kStampMask) | (st & kStampMask);
     };
+    // The places in the copy of the faces of FAssignment.
+    std::vector<std::int32_t> taken;
+    taken.reserve(faces.size());
     // AssignFaceToArea over the copy, recording as Assign does.
     auto assignFace = [&](std::int32_t f, int k, const TAOMeshPolyline& Area, bool SkipFlat) {
         std::uint32_t& w = W[static_cast<std::size_t>(f)];
@@ -888,8 +895,7 @@ bool TAOMesh::AssignCompact() {
         } else {
             w &= ~kHeld;
             FAssignment.emplace_back(faces[static_cast<std::size_t>(f)], k);
-            for (const dVertex* p : {&A, &B, &C})
-                FCorners.emplace_back(p->x, p->y, p->z);
+            taken.push_back(f);
         }
         return true;
     };
@@ -953,7 +959,6 @@ bool TAOMesh::AssignCompact() {
             if (at < 0) {
                 // A vertex of another list: nothing of the faces changed yet.
                 FAssignment.clear();
-                FCorners.clear();
                 FTempCounter = counter;
                 return false;
             }
@@ -972,6 +977,14 @@ bool TAOMesh::AssignCompact() {
     release();
     for (std::size_t f = 0; f < faces.size(); ++f)
         SetWord(faces[f], W[f]);
+    // Each face given to an area is a triangle at its place in the copy.
+    GroupCorners([&](std::uint32_t i, std::vector<TPointX>& Out) {
+        const TCompactTin::TFace& r = c.Faces[static_cast<std::size_t>(taken[i])];
+        for (const std::int32_t v : r.Corner) {
+            const dVertex& p = c.Points[static_cast<std::size_t>(v)];
+            Out.emplace_back(p.x, p.y, p.z);
+        }
+    });
     return true;
 }
 
@@ -979,30 +992,10 @@ int TAOMesh::FaceCount() const {
     return FMesh->Tin().FaceCount();
 }
 
-void TAOMesh::Assign() {
-    FAssignment.clear();
-    // Grown once: repeated growth of large blocks amid the many small
-    // blocks of the triangulation costs more than the rest.
-    FAssignment.reserve(static_cast<std::size_t>(FaceCount()));
-    FCorners.clear();
-    FCorners.reserve(3 * static_cast<std::size_t>(FaceCount()));
-    FTempCounter = 0;
-    FMesh->Tin().ZeroClearAttr();
-    FLastPassCompact = FCompactPass && FAreaList.Count() > 0 && AssignCompact();
-    struct Ctx {
-        TAOMesh* M;
-    } ctx{this};
-    if (!FLastPassCompact)
-        AssignAreas(
-            [](void* c, TFaceLoop* F, int k, const TFLTrianglePointRec* T) {
-                TAOMesh& m = *static_cast<Ctx*>(c)->M;
-                m.FAssignment.emplace_back(F, k);
-                for (int i = 0; i < 3; ++i)
-                    m.FCorners.emplace_back(T[i].Pnt.x, T[i].Pnt.y, T[i].Pnt.z);
-            },
-            &ctx);
-    // The corners regrouped by tag, each tag's in assignment order: the
-    // tag of each area looked up once, not through the area of each face.
+template <class TCornersOf> void TAOMesh::GroupCorners(TCornersOf CornersOf) {
+    // The tag of each area looked up once, not through the area of each
+    // face; the faces of each tag in assignment order (a counting sort of
+    // their places), then their corners written out in that order.
     FByTag.clear();
     std::vector<std::uint32_t> slot(static_cast<std::size_t>(FAreaList.Count()));
     std::vector<std::size_t> at;
@@ -1016,18 +1009,51 @@ void TAOMesh::Assign() {
     }
     at.assign(tags.size() + 1, 0);
     for (const auto& [F, k] : FAssignment)
-        at[slot[static_cast<std::size_t>(k)] + 1] += 3;
+        ++at[slot[static_cast<std::size_t>(k)] + 1];
     for (std::size_t t = 0; t < tags.size(); ++t)
         at[t + 1] += at[t];
     for (std::size_t t = 0; t < tags.size(); ++t)
-        FByTag[tags[t]] = {at[t], at[t + 1]};
-    std::vector<TPointX> grouped(FCorners.size());
-    for (std::size_t i = 0; i < FAssignment.size(); ++i) {
-        std::size_t& d = at[slot[static_cast<std::size_t>(FAssignment[i].second)]];
-        std::copy_n(&FCorners[3 * i], 3, &grouped[d]);
-        d += 3;
+        FByTag[tags[t]] = {3 * at[t], 3 * at[t + 1]};
+    std::vector<std::uint32_t> order(FAssignment.size());
+    for (std::size_t i = 0; i < FAssignment.size(); ++i)
+        order[at[slot[static_cast<std::size_t>(FAssignment[i].second)]]++] = static_cast<std::uint32_t>(i);
+    FCorners.clear();
+    FCorners.reserve(3 * FAssignment.size());
+    for (const std::uint32_t i : order)
+        CornersOf(i, FCorners);
+}
+
+void TAOMesh::Assign() {
+    FAssignment.clear();
+    // Grown once: repeated growth of large blocks amid the many small
+    // blocks of the triangulation costs more than the rest.
+    FAssignment.reserve(static_cast<std::size_t>(FaceCount()));
+    FCorners.clear();
+    FTempCounter = 0;
+    // The compact pass clears the marks itself as it copies the faces, and
+    // groups the corners by tag from its copy.
+    FLastPassCompact = FCompactPass && FAreaList.Count() > 0 && AssignCompact();
+    if (!FLastPassCompact) {
+        FMesh->Tin().ZeroClearAttr();
+        std::vector<TPointX> corners;
+        corners.reserve(3 * static_cast<std::size_t>(FaceCount()));
+        struct Ctx {
+            TAOMesh* M;
+            std::vector<TPointX>* Corners;
+        } ctx{this, &corners};
+        AssignAreas(
+            [](void* c, TFaceLoop* F, int k, const TFLTrianglePointRec* T) {
+                Ctx& x = *static_cast<Ctx*>(c);
+                x.M->FAssignment.emplace_back(F, k);
+                for (int i = 0; i < 3; ++i)
+                    x.Corners->emplace_back(T[i].Pnt.x, T[i].Pnt.y, T[i].Pnt.z);
+            },
+            &ctx);
+        GroupCorners([&](std::uint32_t i, std::vector<TPointX>& Out) {
+            Out.insert(Out.end(), corners.begin() + 3 * static_cast<std::ptrdiff_t>(i),
+                       corners.begin() + 3 * static_cast<std::ptrdiff_t>(i) + 3);
+        });
     }
-    FCorners.swap(grouped);
     FAssigned = true;
 }
 

@@ -287,8 +287,10 @@ private:
     bool AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx);
     void FloodArea(TFaceLoop* F, int k, TOnFace OnFace, void* Ctx);
     void ReleasePass();
-    // The compact form of AssignAreas with Assign's recording; false (and
-    // nothing changed) when a face or vertex is not at its place.
+    // The compact form of AssignAreas with Assign's recording, the marks of
+    // the faces and their half-edges cleared first as ZeroClearAttr does;
+    // false (nothing changed but some marks cleared) when a face or vertex
+    // is not at its place.
     bool AssignCompact();
 
     std::unique_ptr<TDwaDelaunay> FMesh;
@@ -313,6 +315,9 @@ private:
     std::vector<TAOTinRec> FTinRecs;
     // A fresh assignment of faces to areas into FAssignment.
     void Assign();
+    // FCorners and FByTag from FAssignment: CornersOf(i, Out) appends the
+    // three corners of the face of FAssignment[i] to Out.
+    template <class TCornersOf> void GroupCorners(TCornersOf CornersOf);
 };
 
 } // namespace kel

@@ -322,6 +322,12 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
     // collected points are kept by index (FindOrAddTag's rule, without its
     // search through every area).
     TAreaBuilds build;
+    // At most an area of the strip and two of each tier (its face and its
+    // berm) a pair of sections, each taking up to four points.
+    std::size_t most = 0;
+    for (std::size_t k = 1; k < FList.size(); ++k)
+        most += 1 + 2 * static_cast<std::size_t>(std::max(FList[k - 1]->Count(), FList[k]->Count()));
+    build.Reserve(most, 4 * most);
     std::unordered_map<std::int32_t, int> lastOfTag;
     auto findOrAdd = [&](std::int32_t tag, bool force) -> int {
         if (!force) {

@@ -19,6 +19,13 @@ class TVertexItem;
 class TAreaBuilds {
 public:
     void AddArea() { FAreas.emplace_back(); }
+    // Room for Areas areas and Points points in all, taken at once: the
+    // points of a long mesh grow far beyond the caches, and each doubling
+    // copies them to fresh pages.
+    void Reserve(std::size_t Areas, std::size_t Points) {
+        FAreas.reserve(Areas);
+        FPuts.reserve(Points);
+    }
     // P at the back of area A unless it is the last point already.
     void AddNew(int A, const TPointX& P, TVertexItem* V = nullptr) {
         TArea& a = FAreas[static_cast<std::size_t>(A)];

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -742,11 +743,12 @@ TEST(NrMesh, GetTinGivesTheCornersOfEachTagsFacesInOrder) {
 }
 
 // Everything an assignment of faces to areas leaves: the faces drawn with
-// their attributes in drawing order, every face's mark word and the
-// triangles of every tag.
+// their attributes in drawing order, every face's mark word, every
+// half-edge's mark and the triangles of every tag.
 struct TAssignmentSeen {
     std::vector<std::tuple<const TFaceLoop*, std::int32_t, std::int32_t, std::int32_t>> Drawn;
     std::vector<std::intptr_t> Words;
+    std::vector<int> EdgeMarks;
     std::map<std::int32_t, std::vector<TPointX>> ByTag;
     bool Compact = false;
 };
@@ -754,6 +756,14 @@ struct TAssignmentSeen {
 TAssignmentSeen SeeAssignment(TAOMesh& m, bool compact) {
     TAssignmentSeen r;
     m.SetCompactPass(compact);
+    // Marks left on the faces and their half-edges by earlier work: the
+    // assignment starts from cleared ones either way.
+    int scribble = 0;
+    for (TFaceLoop* F : m.Mesh().Tin().Faces()) {
+        F->FAttr = 0x5a5a00 + ++scribble;
+        for (int k = 0; k < F->EdgeCount(); ++k)
+            F->Edge(k)->FAttr = 0x3c3c00 + scribble + k;
+    }
     std::unique_ptr<TPlotCtl, void (*)(TPlotCtl*)> plot(NewPlotCtl(), DeletePlotCtl);
     TTriangleCanvas canvas;
     canvas.BeginWriteDataMem(plot.get(), "");
@@ -761,8 +771,11 @@ TAssignmentSeen SeeAssignment(TAOMesh& m, bool compact) {
     r.Compact = m.LastPassCompact();
     for (const TAOTinRec& t : m.TinRecs())
         r.Drawn.emplace_back(t.Loop, t.LayerNo, t.ColorLow, t.LineNo);
-    for (const TFaceLoop* F : m.Mesh().Tin().Faces())
+    for (const TFaceLoop* F : m.Mesh().Tin().Faces()) {
         r.Words.push_back(F->FAttr);
+        for (int k = 0; k < F->EdgeCount(); ++k)
+            r.EdgeMarks.push_back(F->Edge(k)->FAttr);
+    }
     for (int i = 0; i < m.Areas().Count(); ++i) {
         const auto tag = static_cast<std::int32_t>(m.Areas().Items(i).Tag);
         TPolylineList t;
@@ -779,6 +792,8 @@ TAssignmentSeen SeeAssignment(TAOMesh& m, bool compact) {
 void ExpectSameAssignment(const TAssignmentSeen& a, const TAssignmentSeen& b, const std::string& what) {
     EXPECT_EQ(a.Drawn, b.Drawn) << what;
     EXPECT_EQ(a.Words, b.Words) << what;
+    EXPECT_EQ(a.EdgeMarks, b.EdgeMarks) << what;
+    EXPECT_TRUE(std::all_of(b.EdgeMarks.begin(), b.EdgeMarks.end(), [](int e) { return e == 0; })) << what;
     ASSERT_EQ(a.ByTag.size(), b.ByTag.size()) << what;
     for (const auto& [tag, pts] : a.ByTag) {
         const std::vector<TPointX>& q = b.ByTag.at(tag);
