@@ -103,11 +103,12 @@ bool IsNoAttach(const std::uint8_t* AData, std::int64_t ACount) {
     const std::size_t n = 4 + e.size() + 16;
     if (ACount < static_cast<std::int64_t>(n))
         return false;
-    std::uint32_t w[6];
+    std::uint32_t w[5];
     std::memcpy(&w[0], AData, 4);
     std::memcpy(&w[1], AData + 4 + e.size(), 16);
-    return w[0] == 0 && std::memcmp(AData + 4, e.data(), e.size()) == 0 && w[1] % 16u != 15u &&
-           w[2] % 16u != 15u && w[3] == 4 && w[4] == 0;
+    // The words first: most lines that hold an attach side fail on them.
+    return w[0] == 0 && w[1] % 16u != 15u && w[2] % 16u != 15u && w[3] == 4 && w[4] == 0 &&
+           std::memcmp(AData + 4, e.data(), e.size()) == 0;
 }
 
 template <class T> std::uint8_t* PutRaw(std::uint8_t* p, T v) {
