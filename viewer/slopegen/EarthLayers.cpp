@@ -2326,8 +2326,7 @@ void TaoStdEarthList::LoadFromStream(TStream& S) {
             std::uint32_t len = 0;
             ReadValue(B, len);
             B.SetPosition(at);
-            FVertex->BeginLoadStream(B);
-            FVertex->EnterCache();
+            FVertex->BeginLoadStreamEntered(B);
             // A block cut short holds fewer vertices than its length says.
             if (len / 24 > static_cast<std::uint32_t>(FVertex->CacheCount()))
                 FVertex->FindCachePnt(FVertex->CacheCount());
