@@ -34,7 +34,8 @@ constexpr int kTiers = 4;
 
 // The layers of one side and kind: layer k's lines run from the outer edge
 // of layer k - 1, so neighbouring layers share their edge vertices; every
-// strip has two origin triangles and one clip loop.
+// strip has two origin triangles and one clip loop, and no line has an
+// attach line.
 void Layers(TaoStdEarthList& L, const TAOExPointsList& Start) {
     const double sign = L.FLr == 0 ? 1.0 : -1.0;
     const double fall = L.FMk == 0 ? -1.0 : 1.0;
@@ -54,10 +55,13 @@ void Layers(TaoStdEarthList& L, const TAOExPointsList& Start) {
             poly.AddPoint(p->dx, p->dy + sign * (offset + w), p->dz + fall * (height + h));
             a.Add().SetData(e.Items(i), poly);
         }
-        a.LinkLines();
         for (int i = 0; i + 1 < a.Count(); ++i) {
             TaoStdEarthLine& l0 = a.Items(i);
             TaoStdEarthLine& l1 = a.Items(i + 1);
+            // Linked as the generator links a strip's lines; lines without
+            // attach faces keep their attach lists unlinked.
+            l0.Face().FNext = &l1;
+            l1.Face().FPrev = &l0;
             TaoStdEarthLineFace& f = l0.Face().Add();
             f.AddTin(l0.First(), l0.Last(), l1.Last());
             f.AddTin(l0.First(), l1.Last(), l1.First());

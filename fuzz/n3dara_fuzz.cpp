@@ -77,8 +77,8 @@ void Layers(TaoStdEarthList& L, const TAOExPointsList& Start) {
                 l0.Face().Add().AddExClipPoly_Copy(*c);
         }
         if (k == 0)
-            a.Items(0).AttachFace().Add().AddTin(a.Items(0).AttachLine()[0], a.Items(0).AttachLine()[1],
-                                                 a.Items(0).First());
+            a.Items(0).MutableAttachFace().Add().AddTin(a.Items(0).AttachLine()[0],
+                                                        a.Items(0).AttachLine()[1], a.Items(0).First());
         TAOEarth def;
         def.InitData(L.FMk);
         auto info = std::make_unique<TEarthInfoData>();

@@ -539,6 +539,74 @@ void TDicVertexList::BeginLoadStream(TStream& S) {
     FLoading = true;
 }
 
+void TDicVertexList::BeginLoadStreamEntered(TStream& S) {
+    if (!FOwns) {
+        BeginLoadStream(S);
+        EnterCache();
+        return;
+    }
+    EndLoadStream();
+    thread_local std::vector<uint8_t> bytes;
+    ReadBlockBytes(S, bytes);
+    struct TDrop {
+        std::vector<uint8_t>& B;
+        ~TDrop() {
+            if (B.capacity() > (size_t{16} << 20))
+                std::vector<uint8_t>().swap(B);
+        }
+    } drop{bytes};
+    const auto len = static_cast<int64_t>(bytes.size());
+    if (len % 24 != 0)
+        throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
+    const auto n = static_cast<size_t>(len / 24);
+    auto block = std::make_unique_for_overwrite<TVertexItem[]>(n); // each vertex set below
+    // Nothing fails from here on: the dictionary is emptied and each record
+    // entered as it is read, in the stored order as EnterCache enters them.
+    Clear();
+    Reserve(n);
+    FCachePnt.resize(n);
+    const uint8_t* p = bytes.data();
+    const auto keyAt = [p](size_t i) {
+        TPointX k;
+        std::memcpy(&k.dX, p + 24 * i, 8);
+        std::memcpy(&k.dY, p + 24 * i + 8, 8);
+        std::memcpy(&k.dZ, p + 24 * i + 16, 8);
+        return k;
+    };
+    // The table slots of the records a few ahead are fetched while the
+    // current one goes in, as EnterCache does.
+    constexpr size_t kAhead = 8;
+    uint64_t ring[kAhead];
+    const size_t mask = FTable.size() - 1;
+    const auto hashOf = [&](size_t i) {
+        const uint64_t h = Spread(TPointXKeyHash()(keyAt(i)));
+        __builtin_prefetch(&FTable[static_cast<size_t>(h) & mask]);
+        return h;
+    };
+    for (size_t i = 0; i < std::min(n, kAhead); ++i)
+        ring[i] = hashOf(i);
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t h = ring[i % kAhead];
+        if (i + kAhead < n)
+            ring[i % kAhead] = hashOf(i + kAhead);
+        const TPointX k = keyAt(i);
+        TVertexItem* v = &block[i];
+        v->Vertex = {k.dX, k.dY, k.dZ};
+        bool fresh = false;
+        TVertexItem*& slot = SlotOfHash(k, h, fresh);
+        if (slot) { // a second record of one coordinate: the vertex entered first
+            FCachePnt[i] = slot;
+            continue;
+        }
+        slot = v;
+        v->Attr = 1;
+        FCachePnt[i] = v;
+    }
+    FBlocks.push_back({std::move(block), n});
+    FLoading = true;
+    FAllEntered = n > 0; // as EnterCache leaves an empty cache
+}
+
 TVertexItem* TDicVertexList::EnterCachePnt(int nAttr) {
     if (!FLoading || nAttr < 0 || static_cast<size_t>(nAttr) >= FCachePnt.size())
         throw EReadError("ReadError:TDicVertexList: vertex number " + std::to_string(nAttr) +

@@ -83,6 +83,10 @@ public:
     // FindCachePnt of every cached number in turn, so that later numbers
     // are found without looking at their vertices.
     void EnterCache();
+    // BeginLoadStream and EnterCache in one pass over the block's bytes
+    // (an owning dictionary's vertices are not read back to be entered):
+    // the same dictionary, cache and errors.
+    void BeginLoadStreamEntered(TStream& S);
     int CacheCount() const { return static_cast<int>(FCachePnt.size()); }
     // Frees the cached vertices no loop referred to.
     void EndLoadStream();

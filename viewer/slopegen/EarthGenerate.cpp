@@ -438,7 +438,8 @@ void TaoStdEarthArea::MoveLineEnd(TaoStdEarthLine& ALine, const TPointX& APnt) {
     double dFrom = 0, dTo = 0, dist = 0;
     nubDirectiond(0, F->Vertex.x, F->Vertex.y, E->Vertex.x, E->Vertex.y, &dFrom, &dist);
     nubDirectiond(0, F->Vertex.x, F->Vertex.y, W->Vertex.x, W->Vertex.y, &dTo, &dist);
-    RotateLinePoints(ALine.MutableAttachLine(), dFrom, dTo, F, E, W);
+    if (ALine.HasAttach())
+        RotateLinePoints(ALine.MutableAttachLine(), dFrom, dTo, F, E, W);
     RotateLinePoints(V, dFrom, dTo, F, E, W);
 }
 
@@ -716,7 +717,8 @@ void TaoStdEarthArea::MakeFaces() {
     ClearFaceData();
     for (auto& l : FLines) {
         l->Face().FPrev = l->Face().FNext = nullptr;
-        l->AttachFace().FPrev = l->AttachFace().FNext = nullptr;
+        if (TaoStdFaceList* a = l->AttachFaceIfAny())
+            a->FPrev = a->FNext = nullptr;
     }
     TaoStdEarthLine* P = nullptr;
     for (auto& up : FLines) {
@@ -727,8 +729,12 @@ void TaoStdEarthArea::MakeFaces() {
         }
         const int r = MakeFaceStrip(P->Vertices(), C->Vertices(), P->Face(), C->Face());
         if (r == 0) {
-            MakeFaceStrip(P->AttachLine(), C->AttachLine(), P->AttachFace(), C->AttachFace());
-            P->AttachFace().CopyOriginToClipData();
+            // Lines without attach sides make no attach strip (and keep none).
+            if (P->HasAttach() && C->HasAttach()) {
+                TaoStdFaceList& a = P->MutableAttachFace();
+                MakeFaceStrip(P->AttachLine(), C->AttachLine(), a, C->MutableAttachFace());
+                a.CopyOriginToClipData();
+            }
             P = C;
         } else if (r == 1) {
             // The short previous line gives way to the current one; a short
@@ -1589,8 +1595,9 @@ bool IntersectCheck(TaoStdFaceList& AFaces, TDicVertexList& AFix, std::vector<TV
 void TaoStdEarthLine::ClearTinEnabled() {
     for (int i = 0; i < FFace.Count(); ++i)
         FFace.Items(i).ClearTinEnabled();
-    for (int i = 0; i < FAttachFace.Count(); ++i)
-        FAttachFace.Items(i).ClearTinEnabled();
+    const TaoStdFaceList& attach = AttachFace();
+    for (int i = 0; i < attach.Count(); ++i)
+        attach.Items(i).ClearTinEnabled();
 }
 
 bool TaoStdEarthLine::ChkTinEnabled(TDicVertexList& AFixVertexList,
@@ -1716,8 +1723,10 @@ void TaoStdEarthLineFace::CutVerticalTins(TDicVertexList& AVertex, const TPolyli
 }
 
 void TaoStdEarthLine::ChkTinEnabledAttach(TDicVertexList&) {
-    if (FVertex.empty() || FAttachLine.empty() || !FAttachFace.Owner() || !FAttachFace.FNext)
+    if (FVertex.empty() || !HasAttach() || Attach().Line.empty() || !Attach().Face.Owner() ||
+        !Attach().Face.FNext)
         return;
+    TaoStdFaceList& attach = Attach().Face;
     if (IsCuttingFace()) {
         TaoVertexListList loops(true);
         FFace.GetOuter(loops, true);
@@ -1731,8 +1740,8 @@ void TaoStdEarthLine::ChkTinEnabledAttach(TDicVertexList&) {
         TPolylineList outer(true), holes(true);
         aoMergeOuterCategory(outlines, outer, holes, 12);
         TDicVertexList& dict = Dict();
-        for (int i = 0; i < FAttachFace.Count(); ++i) {
-            TaoStdEarthLineFace& f = FAttachFace.Items(i);
+        for (int i = 0; i < attach.Count(); ++i) {
+            TaoStdEarthLineFace& f = attach.Items(i);
             f.BeginMakeClipList2D();
             if (f.IsVerticalOrigin())
                 f.CutVerticalTins(dict, outlines);
@@ -1743,8 +1752,8 @@ void TaoStdEarthLine::ChkTinEnabledAttach(TDicVertexList&) {
     } else if (!IsEnabled()) {
         return;
     }
-    for (int i = 0; i < FAttachFace.Count(); ++i) {
-        const TaoVertexListList& set = FAttachFace.Items(i).ClipData();
+    for (int i = 0; i < attach.Count(); ++i) {
+        const TaoVertexListList& set = attach.Items(i).ClipData();
         for (int k = 0; k < set.Count(); ++k)
             set[k].IsEnabled = true;
     }

@@ -95,6 +95,22 @@ const std::vector<std::uint8_t>& EmptyFaceBytes() {
     return b;
 }
 
+// The ACount bytes at AData start with a line's attach part that reads as
+// no attach side: no attach vertex, then a face list of the empty face,
+// links to no line and a count block of 0 faces.
+bool IsNoAttach(const std::uint8_t* AData, std::int64_t ACount) {
+    const std::vector<std::uint8_t>& e = EmptyFaceBytes();
+    const std::size_t n = 4 + e.size() + 16;
+    if (ACount < static_cast<std::int64_t>(n))
+        return false;
+    std::uint32_t w[5];
+    std::memcpy(&w[0], AData, 4);
+    std::memcpy(&w[1], AData + 4 + e.size(), 16);
+    // The words first: most lines that hold an attach side fail on them.
+    return w[0] == 0 && w[1] % 16u != 15u && w[2] % 16u != 15u && w[3] == 4 && w[4] == 0 &&
+           std::memcmp(AData + 4, e.data(), e.size()) == 0;
+}
+
 template <class T> std::uint8_t* PutRaw(std::uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof(T));
     return p + sizeof(T);
@@ -449,7 +465,39 @@ void TaoStdFaceList::CopyOriginToClipData() {
 
 TaoStdEarthLine::TaoStdEarthLine(TaoStdEarthArea* AOwner) : FOwner(AOwner) {}
 
-TaoStdEarthLine::~TaoStdEarthLine() = default;
+TaoStdEarthLine::~TaoStdEarthLine() {
+    DropAttach();
+}
+
+TaoStdEarthLine::TAttachSide& TaoStdEarthLine::MakeAttach(TLoadArena* AArena) {
+    if (!FAttach) {
+        TArenaPtr<TAttachSide> a = MakeInArena<TAttachSide>(AArena, this);
+        FAttach = reinterpret_cast<std::uintptr_t>(a.get()) | (a.get_deleter().InArena ? 1u : 0u);
+        static_cast<void>(a.release());
+    }
+    return Attach();
+}
+
+void TaoStdEarthLine::DropAttach() noexcept {
+    if (!FAttach)
+        return;
+    TAttachSide* a = &Attach();
+    if (FAttach & 1u)
+        a->~TAttachSide();
+    else
+        delete a;
+    FAttach = 0;
+}
+
+const TVertexRow& TaoStdEarthLine::EmptyAttachLine() noexcept {
+    static const TVertexRow none{};
+    return none;
+}
+
+const TaoStdFaceList& TaoStdEarthLine::EmptyAttachFace() noexcept {
+    static const TaoStdFaceList none(nullptr);
+    return none;
+}
 
 TDicVertexList& TaoStdEarthLine::Dict() const {
     if (!FOwner)
@@ -492,14 +540,18 @@ void TaoStdEarthLine::SetLine(const TMakePolyline& ALine, const TMakePolyline* A
     for (int i = 0; i < ALine.Count(); ++i)
         FVertex.push_back(Dict().AddPoint(ALine.GetPoint(i)));
     if (AAttachLine) {
-        FAttachLine.clear();
+        if (HasAttach())
+            Attach().Line.clear();
         SetAttachLine(*AAttachLine);
     }
 }
 
 void TaoStdEarthLine::SetAttachLine(const TMakePolyline& APoly) {
+    if (APoly.Count() == 0)
+        return;
+    TVertexRow& attach = MutableAttachLine();
     for (int i = 0; i < APoly.Count(); ++i)
-        FAttachLine.push_back(Dict().AddPoint(APoly.GetPoint(i)));
+        attach.push_back(Dict().AddPoint(APoly.GetPoint(i)));
 }
 
 TPointX TaoStdEarthLine::GetPointX(int idx) const {
@@ -633,7 +685,7 @@ bool TaoStdEarthLine::GetVertexSta(const TVertexItem* AVertex, double& ASta) con
 
 bool TaoStdEarthLine::MakeAttachWall(std::vector<std::unique_ptr<TPolylineList>>& AList) const {
     TaoVertexListList outer(true);
-    if (!FAttachFace.GetOuter(outer, true) || outer.Count() == 0)
+    if (!AttachFace().GetOuter(outer, true) || outer.Count() == 0)
         return false;
     TPolylineList tris(true);
     FFace.ToPolyLineList(tris, true, amt_None);
@@ -720,17 +772,16 @@ void TaoStdEarthLine::AppendBytes(std::vector<std::uint8_t>& B) const {
     }
     AppendVertexNumbers(B, FVertex);
     FFace.AppendBytes(B);
-    AppendVertexNumbers(B, FAttachLine);
-    FAttachFace.AppendBytes(B);
+    AppendVertexNumbers(B, AttachLine());
+    AttachFace().AppendBytes(B);
 }
 
 void TaoStdEarthLine::ClearForRead() {
     FDmyPnt.reset();
     FPnt = nullptr;
     FVertex.clear();
-    FAttachLine.clear();
     FFace.Clear();
-    FAttachFace.Clear();
+    DropAttach();
 }
 
 void TaoStdEarthLine::LoadFromStream(TStream& S) {
@@ -774,8 +825,8 @@ void TaoStdEarthLine::LoadFromStream(TStream& S) {
     FFace.LoadFromStream(S, dict);
     if (IsStreamEnd(S))
         return;
-    readVertices(FAttachLine);
-    FAttachFace.LoadFromStream(S, dict);
+    readVertices(MutableAttachLine());
+    MutableAttachFace().LoadFromStream(S, dict);
 }
 
 void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, TLoadArena* AArena) {
@@ -786,8 +837,7 @@ void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACou
         return;
     }
     // An area reads into fresh lines: nothing to clear there.
-    if (FPnt || FDmyPnt || !FVertex.empty() || !FAttachLine.empty() || FFace.Count() > 0 ||
-        FAttachFace.Count() > 0)
+    if (FPnt || FDmyPnt || !FVertex.empty() || FFace.Count() > 0 || HasAttach())
         ClearForRead();
     FIsSeparate = AData[0] != 0;
     FIsDisablePnt = AData[2] != 0;
@@ -816,10 +866,11 @@ void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACou
     };
     readVertices(FVertex);
     FFace.LoadFromBytes(AData, ACount, pos, dict, AArena);
-    if (pos >= ACount)
-        return;
-    readVertices(FAttachLine);
-    FAttachFace.LoadFromBytes(AData, ACount, pos, dict, AArena);
+    if (pos >= ACount || IsNoAttach(AData + pos, ACount - pos))
+        return; // no attach side: the empty line and faces it reads as
+    TAttachSide& attach = MakeAttach(AArena);
+    readVertices(attach.Line);
+    attach.Face.LoadFromBytes(AData, ACount, pos, dict, AArena);
 }
 
 // --- areas ---
@@ -887,8 +938,8 @@ void TaoStdEarthArea::LinkLines() {
     for (std::size_t i = 0; i < FLines.size(); ++i) {
         TaoStdEarthLine* prev = i > 0 ? FLines[i - 1].get() : nullptr;
         TaoStdEarthLine* next = i + 1 < FLines.size() ? FLines[i + 1].get() : nullptr;
-        FLines[i]->Face().FPrev = FLines[i]->AttachFace().FPrev = prev;
-        FLines[i]->Face().FNext = FLines[i]->AttachFace().FNext = next;
+        FLines[i]->Face().FPrev = FLines[i]->MutableAttachFace().FPrev = prev;
+        FLines[i]->Face().FNext = FLines[i]->MutableAttachFace().FNext = next;
     }
 }
 
@@ -995,7 +1046,8 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
             in.Skip(len);
             l.FIOattr = i;
             links(l.Face());
-            links(l.AttachFace());
+            if (TaoStdFaceList* a = l.AttachFaceIfAny())
+                links(*a);
         }
     } catch (...) {
         // The lines read stay unnumbered and unlinked, as they were before
@@ -1003,7 +1055,8 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
         for (const auto& l : FLines) {
             l->FIOattr = 0;
             l->Face().FPrev = l->Face().FNext = nullptr;
-            l->AttachFace().FPrev = l->AttachFace().FNext = nullptr;
+            if (TaoStdFaceList* a = l->AttachFaceIfAny())
+                a->FPrev = a->FNext = nullptr;
         }
         throw;
     }
@@ -1022,7 +1075,8 @@ void TaoStdEarthArea::ClearFaceData() {
     FClipList.Clear();
     for (const auto& l : FLines) {
         l->Face().Clear();
-        l->AttachFace().Clear();
+        if (TaoStdFaceList* a = l->AttachFaceIfAny())
+            a->Clear();
     }
 }
 
@@ -2272,8 +2326,7 @@ void TaoStdEarthList::LoadFromStream(TStream& S) {
             std::uint32_t len = 0;
             ReadValue(B, len);
             B.SetPosition(at);
-            FVertex->BeginLoadStream(B);
-            FVertex->EnterCache();
+            FVertex->BeginLoadStreamEntered(B);
             // A block cut short holds fewer vertices than its length says.
             if (len / 24 > static_cast<std::uint32_t>(FVertex->CacheCount()))
                 FVertex->FindCachePnt(FVertex->CacheCount());

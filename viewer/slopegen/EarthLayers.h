@@ -275,11 +275,22 @@ public:
     TVertexItem* First() const { return Items(0); }
     TVertexItem* Last() const { return Items(Count() - 1); }
     const TVertexRow& Vertices() const noexcept { return FVertex; }
-    const TVertexRow& AttachLine() const noexcept { return FAttachLine; }
     TVertexRow& MutableVertices() noexcept { return FVertex; }
-    TVertexRow& MutableAttachLine() noexcept { return FAttachLine; }
     TaoStdFaceList& Face() const noexcept { return FFace; }
-    TaoStdFaceList& AttachFace() const noexcept { return FAttachFace; }
+    // The attach line and its faces, held beside the line only once it has
+    // either or its faces are linked (most lines have neither): read
+    // through AttachLine and AttachFace (empty ones while there are none),
+    // changed through MutableAttachLine and MutableAttachFace, which make
+    // them.
+    bool HasAttach() const noexcept { return FAttach != 0; }
+    const TVertexRow& AttachLine() const noexcept { return HasAttach() ? Attach().Line : EmptyAttachLine(); }
+    const TaoStdFaceList& AttachFace() const noexcept {
+        return HasAttach() ? Attach().Face : EmptyAttachFace();
+    }
+    TVertexRow& MutableAttachLine() { return MakeAttach().Line; }
+    TaoStdFaceList& MutableAttachFace() { return MakeAttach().Face; }
+    // The attach faces when the line holds them, else null.
+    TaoStdFaceList* AttachFaceIfAny() noexcept { return HasAttach() ? &Attach().Face : nullptr; }
 
     void SetData(TAOExPoint* APnt);
     void SetData(TAOExPoint* APnt, const TMakePolyline& APoly);
@@ -330,15 +341,29 @@ private:
     // Point, vertices and faces gone, as a read begins.
     void ClearForRead();
     TDicVertexList& Dict() const;
+    struct TAttachSide {
+        explicit TAttachSide(TaoStdEarthLine* ALine) : Face(ALine) {}
+        TVertexRow Line;
+        TaoStdFaceList Face;
+    };
+    TAttachSide& Attach() const noexcept {
+        return *reinterpret_cast<TAttachSide*>(FAttach & ~std::uintptr_t{1});
+    }
+    // The attach side, made on the heap, or in AArena when given.
+    TAttachSide& MakeAttach(TLoadArena* AArena = nullptr);
+    void DropAttach() noexcept;
+    static const TVertexRow& EmptyAttachLine() noexcept;
+    static const TaoStdFaceList& EmptyAttachFace() noexcept;
     TaoStdEarthArea* FOwner;
     TAOExPoint* FPnt = nullptr;
     std::unique_ptr<TAOExPoint> FDmyPnt;
     // In the line itself up to a few vertices (most lines have two).
     TVertexRow FVertex;
-    TVertexRow FAttachLine;
     // In the line itself: a file holds hundreds of thousands of lines.
     mutable TaoStdFaceList FFace{this};
-    mutable TaoStdFaceList FAttachFace{this};
+    // The attach side's address, 0 without one; the low bit marks one made
+    // in an arena, which is only ended.
+    std::uintptr_t FAttach = 0;
 };
 
 // --- areas ---

@@ -268,34 +268,43 @@ TEST(DicVertexList, VerticesReadLiveUntilClearedAndAreFreedOnce) {
     // Every record entered at once, as a layer list enters its dictionary:
     // the repeated record gives the vertex entered first, every other
     // record its own vertex in the stored order, and the loops find them
-    // by number; owning and borrowing alike.
-    for (const bool owns : {true, false}) {
-        SCOPED_TRACE(owns);
-        TDicVertexList all(3, owns);
-        TMemoryStream in(bytes);
-        all.BeginLoadStream(in);
-        all.EnterCache();
-        ASSERT_EQ(all.CacheCount(), 7);
-        TVertexItem* first = all.FindCachePnt(0);
-        EXPECT_EQ(all.FindCachePnt(6), first);
-        EXPECT_THROW(all.FindCachePnt(7), EReadError);
-        TaoVertexListList read(true);
-        read.LoadFromStream(in, all);
-        all.EndLoadStream();
-        ASSERT_EQ(read.Count(), 2);
-        EXPECT_EQ(read[0].GetVertexRec(0), first);
-        EXPECT_EQ(read[1].GetVertexRec(2), first);
-        ASSERT_EQ(all.Count(), 6);
-        for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(all.Keys()[static_cast<size_t>(i)], TPointX(i, -i, 0.5 * i)) << i;
-        EXPECT_EQ(all.AddPoint(3, -3, 1.5), read[1].GetVertexRec(1));
-        if (!owns)
-            for (int i = 0; i < all.Count(); ++i) {
-                TVertexItem* x = nullptr;
-                ASSERT_TRUE(all.TryGetXyz(all.Keys()[static_cast<size_t>(i)], x));
-                delete x;
+    // by number; owning and borrowing alike, entered after the block was
+    // read or as it is read.
+    for (const bool owns : {true, false})
+        for (const bool inOne : {false, true}) {
+            SCOPED_TRACE(std::string(owns ? "owning" : "borrowing") + (inOne ? ", in one pass" : ""));
+            TDicVertexList all(3, owns);
+            TMemoryStream in(bytes);
+            if (inOne) {
+                all.BeginLoadStreamEntered(in);
+            } else {
+                all.BeginLoadStream(in);
+                all.EnterCache();
             }
-    }
+            // The repeated record's own vertex is never handed out.
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(all.FindCachePnt(i)->Vertex.x, i) << i;
+            ASSERT_EQ(all.CacheCount(), 7);
+            TVertexItem* first = all.FindCachePnt(0);
+            EXPECT_EQ(all.FindCachePnt(6), first);
+            EXPECT_THROW(all.FindCachePnt(7), EReadError);
+            TaoVertexListList read(true);
+            read.LoadFromStream(in, all);
+            all.EndLoadStream();
+            ASSERT_EQ(read.Count(), 2);
+            EXPECT_EQ(read[0].GetVertexRec(0), first);
+            EXPECT_EQ(read[1].GetVertexRec(2), first);
+            ASSERT_EQ(all.Count(), 6);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(all.Keys()[static_cast<size_t>(i)], TPointX(i, -i, 0.5 * i)) << i;
+            EXPECT_EQ(all.AddPoint(3, -3, 1.5), read[1].GetVertexRec(1));
+            if (!owns)
+                for (int i = 0; i < all.Count(); ++i) {
+                    TVertexItem* x = nullptr;
+                    ASSERT_TRUE(all.TryGetXyz(all.Keys()[static_cast<size_t>(i)], x));
+                    delete x;
+                }
+        }
 }
 
 TEST(DicVertexList, CoordinateSetIsNotSavedAndBadBlocksAreReadErrors) {
@@ -318,6 +327,70 @@ TEST(DicVertexList, CoordinateSetIsNotSavedAndBadBlocksAreReadErrors) {
     TDicVertexList d(3, true);
     EXPECT_THROW(d.BeginLoadStream(bad), EReadError);
     EXPECT_THROW(d.FindCachePnt(0), EReadError);
+    // Read and entered in one pass: refused the same, the dictionary kept.
+    TDicVertexList e(3, true);
+    e.AddPoint(1, 2, 3);
+    bad.SetPosition(0);
+    EXPECT_THROW(e.BeginLoadStreamEntered(bad), EReadError);
+    EXPECT_EQ(e.Count(), 1);
+    EXPECT_THROW(e.FindCachePnt(0), EReadError);
+}
+
+// Blocks of many records, some repeating an earlier record's coordinate:
+// entered in one pass as the block is read,
+// the dictionary holds the keys in the order and every number gives the
+// vertex (the first of its coordinate) that reading and then entering give.
+TEST(DicVertexList, BlockEnteredAsReadAsWhenEnteredAfterwards) {
+    for (const int records : {0, 1, 8, 9, 200}) {
+        SCOPED_TRACE(records);
+        TMemoryStream block;
+        WriteValue(block, static_cast<uint32_t>(24 * records));
+        for (int i = 0; i < records; ++i) {
+            const int j = i % 7 == 6 ? i / 3 : i; // every seventh repeats one before
+            WriteValue(block, 0.25 * j);
+            WriteValue(block, -1.5 * j);
+            WriteValue(block, 1e6 + j);
+        }
+        const auto read = [&](bool AInOne, std::vector<TPointX>& AKeys, std::vector<int>& AFirst,
+                              std::vector<double>& AX) {
+            TDicVertexList d(3, true);
+            d.AddPoint(5, 5, 5); // emptied by the reading
+            TMemoryStream in(block.Bytes());
+            if (AInOne) {
+                d.BeginLoadStreamEntered(in);
+            } else {
+                d.BeginLoadStream(in);
+                d.EnterCache();
+            }
+            AKeys = d.Keys();
+            ASSERT_EQ(d.CacheCount(), records);
+            for (int i = 0; i < records; ++i) {
+                int first = i;
+                for (int k = 0; k < i; ++k)
+                    if (d.FindCachePnt(k) == d.FindCachePnt(i)) {
+                        first = k;
+                        break;
+                    }
+                AFirst.push_back(first);
+                AX.push_back(d.FindCachePnt(i)->Vertex.x);
+            }
+            EXPECT_THROW(d.FindCachePnt(records), EReadError);
+            d.EndLoadStream();
+            EXPECT_EQ(d.Count(), static_cast<int>(AKeys.size()));
+        };
+        std::vector<TPointX> k0, k1;
+        std::vector<int> f0, f1;
+        std::vector<double> x0, x1;
+        read(false, k0, f0, x0);
+        read(true, k1, f1, x1);
+        EXPECT_EQ(k1, k0);
+        EXPECT_EQ(f1, f0);
+        ASSERT_EQ(x1.size(), x0.size());
+        if (!x0.empty())
+            EXPECT_EQ(std::memcmp(x1.data(), x0.data(), x0.size() * sizeof(double)), 0);
+        if (records == 200)
+            EXPECT_LT(k0.size(), 200u); // repeats merged
+    }
 }
 
 // The vertex block against the same block written and read value by value

@@ -560,14 +560,14 @@ TEST_F(GenFixture, AttachFacesFollowTheirLine) {
             L0.Face().CopyOriginToClipData();
         }
         f.ClipData()[0].IsEnabled = c.valid;
-        TaoStdEarthLineFace& af = L0.AttachFace().Add();
+        TaoStdEarthLineFace& af = L0.MutableAttachFace().Add();
         const auto& A0 = L0.AttachLine();
         const auto& A1 = L1.AttachLine();
         af.AddTin(A0[0], A1[0], A0[1]);
         af.AddTin(A1[0], A1[1], A0[1]);
-        L0.AttachFace().CopyOriginToClipData();
+        L0.MutableAttachFace().CopyOriginToClipData();
         if (!c.linked)
-            L0.AttachFace().FNext = nullptr;
+            L0.MutableAttachFace().FNext = nullptr;
         const double before = area3D(af.ClipData(), false);
         EXPECT_NEAR(before, c.vertical ? 10 : 60, 1e-9);
         TDicVertexList fix(8, false);

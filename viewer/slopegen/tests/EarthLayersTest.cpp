@@ -601,7 +601,7 @@ TEST_F(LayerFixture, WallsOfAttachFaces) {
         for (TVertexItem* v : l0.AttachLine())
             loop->AddItem(v);
         loop->IsEnabled = true;
-        l0.AttachFace().Add().AddClipPoly(loop);
+        l0.MutableAttachFace().Add().AddClipPoly(loop);
         TPolylineList walls;
         a.MakeAttachWall(walls);
         if (above == 0.0) {
@@ -752,7 +752,7 @@ std::vector<double> LineValues(const TaoStdEarthArea& a, const TaoStdEarthLine& 
         for (const TVertexItem* v : *vs)
             out.insert(out.end(), {v->Vertex.x, v->Vertex.y, v->Vertex.z});
     }
-    for (const TaoStdFaceList* fl : {&l.Face(), &l.AttachFace()}) {
+    for (const TaoStdFaceList* fl : {static_cast<const TaoStdFaceList*>(&l.Face()), &l.AttachFace()}) {
         out.insert(out.end(), {index(fl->FPrev), index(fl->FNext), double(fl->Count())});
         for (int i = 0; i < fl->Count(); ++i) {
             const std::vector<double> f = FaceValues(fl->Items(i));
@@ -764,10 +764,12 @@ std::vector<double> LineValues(const TaoStdEarthArea& a, const TaoStdEarthLine& 
 
 // A side of one layer whose lines cover the stream's cases: strips of one
 // face, of none and of several, an attach line with its faces, a made
-// point, switches on and off.
+// point, switches on and off. The attach lists of the lines without attach
+// lines are linked as the face lists are, or (AAttachLinked false) left
+// unlinked as the generator leaves them.
 struct StreamSide {
     TOrvODNnorimenData Side;
-    StreamSide() {
+    explicit StreamSide(bool AAttachLinked = true) {
         Side.InitData();
         TAOExPoints* e = Side.RefPoint().NewPoints();
         for (int i = 0; i < 6; ++i) {
@@ -826,35 +828,56 @@ struct StreamSide {
             }
         }
         TaoStdEarthLine& l = a.Items(1);
-        TaoStdEarthLineFace& af = l.AttachFace().Add();
+        TaoStdEarthLineFace& af = l.MutableAttachFace().Add();
         af.AddTin(l.AttachLine()[0], l.AttachLine()[1], l.First());
-        l.AttachFace().Add().AddTin(l.AttachLine()[1], l.First(), l.Last());
-        l.AttachFace().FPrev = nullptr; // an attach list linked one way only
+        l.MutableAttachFace().Add().AddTin(l.AttachLine()[1], l.First(), l.Last());
+        l.MutableAttachFace().FPrev = nullptr; // an attach list linked one way only
+        if (!AAttachLinked)
+            for (int i = 0; i < a.Count(); ++i)
+                if (i != 1)
+                    a.Items(i).MutableAttachFace().FPrev = a.Items(i).MutableAttachFace().FNext = nullptr;
     }
 };
 
+// Lines whose attach lists are linked and lines whose are not: a line read
+// holds an attach side only when its attach part is not the empty one
+// (no attach vertex, no face, no link), and every line writes the bytes it
+// was read from, as one holding an empty attach side does.
 TEST(EarthLayerStream, LinesWriteTheValueByValueBytesAndReadBack) {
-    StreamSide s;
-    TMemoryStream all;
-    s.Side.SaveToStream(all); // numbers vertices, points and lines
-    const TaoStdEarthArea& a = s.Side.GetEarthList(0).Items(0).EarthFace();
-    ASSERT_EQ(a.Count(), 6);
-    for (int i = 0; i < a.Count(); ++i) {
-        TMemoryStream ours, ref;
-        a.Items(i).SaveToStream(ours);
-        RefSaveLine(ref, a.Items(i));
-        EXPECT_EQ(ours.Bytes(), ref.Bytes()) << "line " << i;
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "attach lists linked" : "attach lists unlinked");
+        StreamSide s(linked);
+        TMemoryStream all;
+        s.Side.SaveToStream(all); // numbers vertices, points and lines
+        const TaoStdEarthArea& a = s.Side.GetEarthList(0).Items(0).EarthFace();
+        ASSERT_EQ(a.Count(), 6);
+        for (int i = 0; i < a.Count(); ++i) {
+            TMemoryStream ours, ref;
+            a.Items(i).SaveToStream(ours);
+            RefSaveLine(ref, a.Items(i));
+            EXPECT_EQ(ours.Bytes(), ref.Bytes()) << "line " << i;
+        }
+        TOrvODNnorimenData r;
+        TMemoryStream in(all.Bytes());
+        r.LoadFromStream(in);
+        TaoStdEarthArea& b = r.GetEarthList(0).Items(0).EarthFace();
+        ASSERT_EQ(b.Count(), a.Count());
+        for (int i = 0; i < a.Count(); ++i) {
+            EXPECT_EQ(LineValues(b, b.Items(i)), LineValues(a, a.Items(i))) << "line " << i;
+            // The made point's line reads through the stream reader, which
+            // keeps the attach side it read.
+            EXPECT_EQ(b.Items(i).HasAttach(), linked || i == 1 || i == 3) << "line " << i;
+        }
+        TMemoryStream again;
+        r.SaveToStream(again);
+        EXPECT_EQ(again.Bytes(), all.Bytes());
+        // An attach side made and left empty writes what none writes.
+        for (int i = 0; i < b.Count(); ++i)
+            b.Items(i).MutableAttachFace();
+        TMemoryStream made;
+        r.SaveToStream(made);
+        EXPECT_EQ(made.Bytes(), all.Bytes());
     }
-    TOrvODNnorimenData r;
-    TMemoryStream in(all.Bytes());
-    r.LoadFromStream(in);
-    const TaoStdEarthArea& b = r.GetEarthList(0).Items(0).EarthFace();
-    ASSERT_EQ(b.Count(), a.Count());
-    for (int i = 0; i < a.Count(); ++i)
-        EXPECT_EQ(LineValues(b, b.Items(i)), LineValues(a, a.Items(i))) << "line " << i;
-    TMemoryStream again;
-    r.SaveToStream(again);
-    EXPECT_EQ(again.Bytes(), all.Bytes());
 }
 
 // The count block of a face list, altered: length, count and what follows;
@@ -959,7 +982,8 @@ LineReading ReadLineBlock(const std::vector<std::uint8_t>& AData, const std::vec
             l.LoadFromStream(in);
         }
         l.Face().UpdateIOattrToAddr();
-        l.AttachFace().UpdateIOattrToAddr();
+        if (TaoStdFaceList* attach = l.AttachFaceIfAny())
+            attach->UpdateIOattrToAddr();
         out.values = LineValues(a, l);
     } catch (const std::exception& e) {
         out.error = std::string(typeid(e).name()) + ": " + e.what();
@@ -974,44 +998,48 @@ LineReading ReadLineBlock(const std::vector<std::uint8_t>& AData, const std::vec
 // Every line's block, whole, cut short at every length and with each byte
 // altered: reading the bytes in memory gives what the stream reader gives.
 TEST(EarthLayerStream, LinesReadFromMemoryAsFromTheStream) {
-    StreamSide s;
-    TMemoryStream all;
-    s.Side.SaveToStream(all); // numbers vertices, points and lines
-    TaoStdEarthList& L = s.Side.GetEarthList(0);
-    TaoStdEarthData& d = L.Items(0);
-    TMemoryStream dict, points;
-    L.Vertex().BeginSaveStream(dict);
-    d.PointsList().BeginSaveStream(points);
-    const TaoStdEarthArea& a = d.EarthFace();
-    int read = 0, refused = 0;
-    for (int i = 0; i < a.Count(); ++i) {
-        TMemoryStream m;
-        a.Items(i).SaveToStream(m);
-        const std::vector<std::uint8_t> b = m.Bytes();
-        std::vector<std::vector<std::uint8_t>> variants{b};
-        for (std::size_t n = 0; n < b.size(); ++n)
-            variants.emplace_back(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
-        for (std::size_t k = 0; k < b.size(); ++k)
-            for (const std::uint8_t v :
-                 {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{4}, std::uint8_t{0xFF}}) {
-                std::vector<std::uint8_t> w = b;
-                w[k] = v;
-                variants.push_back(std::move(w));
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "attach lists linked" : "attach lists unlinked");
+        StreamSide s(linked);
+        TMemoryStream all;
+        s.Side.SaveToStream(all); // numbers vertices, points and lines
+        TaoStdEarthList& L = s.Side.GetEarthList(0);
+        TaoStdEarthData& d = L.Items(0);
+        TMemoryStream dict, points;
+        L.Vertex().BeginSaveStream(dict);
+        d.PointsList().BeginSaveStream(points);
+        const TaoStdEarthArea& a = d.EarthFace();
+        int read = 0, refused = 0;
+        for (int i = 0; i < a.Count(); ++i) {
+            TMemoryStream m;
+            a.Items(i).SaveToStream(m);
+            const std::vector<std::uint8_t> b = m.Bytes();
+            std::vector<std::vector<std::uint8_t>> variants{b};
+            for (std::size_t n = 0; n < b.size(); ++n)
+                variants.emplace_back(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+            for (std::size_t k = 0; k < b.size(); ++k)
+                for (const std::uint8_t v :
+                     {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{4}, std::uint8_t{0xFF}}) {
+                    std::vector<std::uint8_t> w = b;
+                    w[k] = v;
+                    variants.push_back(std::move(w));
+                }
+            for (std::size_t k = 0; k < variants.size(); ++k) {
+                const LineReading want = ReadLineBlock(variants[k], dict.Bytes(), points.Bytes(), false);
+                const LineReading got = ReadLineBlock(variants[k], dict.Bytes(), points.Bytes(), true);
+                EXPECT_TRUE(got == want)
+                    << "line " << i << " variant " << k << ": " << got.error << " / " << want.error;
+                ++(want.error.empty() ? read : refused);
             }
-        for (std::size_t k = 0; k < variants.size(); ++k) {
-            const LineReading want = ReadLineBlock(variants[k], dict.Bytes(), points.Bytes(), false);
-            const LineReading got = ReadLineBlock(variants[k], dict.Bytes(), points.Bytes(), true);
-            EXPECT_TRUE(got == want) << "line " << i << " variant " << k << ": " << got.error << " / "
-                                     << want.error;
-            ++(want.error.empty() ? read : refused);
+            if (i != 3) // the made point's line
+                EXPECT_EQ(ReadLineBlock(b, dict.Bytes(), points.Bytes(), true).values,
+                          LineValues(a, a.Items(i)))
+                    << "line " << i;
         }
-        if (i != 3) // the made point's line
-            EXPECT_EQ(ReadLineBlock(b, dict.Bytes(), points.Bytes(), true).values, LineValues(a, a.Items(i)))
-                << "line " << i;
+        // Both outcomes are exercised.
+        EXPECT_GT(read, 100);
+        EXPECT_GT(refused, 100);
     }
-    // Both outcomes are exercised.
-    EXPECT_GT(read, 100);
-    EXPECT_GT(refused, 100);
 }
 
 // Room handed out by a load arena: aligned, within one block, never shared,
@@ -1068,7 +1096,7 @@ TEST(EarthLayerStream, LinesReadThenEditedAndReadAgain) {
     b.Delete(0);
     b.Insert(2).SetData(b.Items(0).Pnt());
     b.Items(1).Face().Clear();
-    b.Items(3).AttachFace().Add();
+    b.Items(3).MutableAttachFace().Add();
     EXPECT_EQ(b.Count(), 6);
     TMemoryStream in2(all.Bytes());
     r.LoadFromStream(in2); // clears the edited lines first

@@ -161,7 +161,7 @@ inline void BuildLayers(TaoStdEarthList& L, const TAOExPointsList& Start, double
         }
         if (k == 0) {
             TaoStdEarthLine& l0 = a.Items(0);
-            TaoStdEarthLineFace& af = l0.AttachFace().Add();
+            TaoStdEarthLineFace& af = l0.MutableAttachFace().Add();
             af.AddTin(l0.AttachLine()[0], l0.AttachLine()[1], l0.First());
         }
         TAOEarth def;

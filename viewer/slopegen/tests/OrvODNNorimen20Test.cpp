@@ -555,7 +555,7 @@ TEST_F(NorimenFileTest, FaceListLinksOfEveryReachAreReadBack) {
     } cases[] = {{0, false, true, 5},  {1, true, true, 7}, {3, true, false, 3}, {6, false, false, 1},
                  {7, false, true, -1}, {4, true, true, 2}, {2, false, true, 6}};
     for (const Case& c : cases) {
-        TaoStdFaceList& f = c.attach ? area.Items(c.line).AttachFace() : area.Items(c.line).Face();
+        TaoStdFaceList& f = c.attach ? area.Items(c.line).MutableAttachFace() : area.Items(c.line).Face();
         (c.next ? f.FNext : f.FPrev) = c.to < 0 ? nullptr : &area.Items(c.to);
     }
     // Every line's four links as line numbers (-1 none).
@@ -568,7 +568,8 @@ TEST_F(NorimenFileTest, FaceListLinksOfEveryReachAreReadBack) {
             return L ? -2 : -1;
         };
         for (int i = 0; i < A.Count(); ++i)
-            for (const TaoStdFaceList* f : {&A.Items(i).Face(), &A.Items(i).AttachFace()})
+            for (const TaoStdFaceList* f :
+                 {static_cast<const TaoStdFaceList*>(&A.Items(i).Face()), &A.Items(i).AttachFace()})
                 out.insert(out.end(), {at(f->FPrev), at(f->FNext)});
         return out;
     };
@@ -582,7 +583,7 @@ TEST_F(NorimenFileTest, FaceListLinksOfEveryReachAreReadBack) {
     TaoStdEarthLine far20(&area), far30(&area);
     far20.FIOattr = 20;
     far30.FIOattr = 30;
-    area.Items(6).AttachFace().FNext = &far30;
+    area.Items(6).MutableAttachFace().FNext = &far30;
     area.Items(4).Face().FNext = &far20;
     area.Items(5).Face().FPrev = &far30;
     TMemoryStream bad;
@@ -592,7 +593,8 @@ TEST_F(NorimenFileTest, FaceListLinksOfEveryReachAreReadBack) {
     EXPECT_FALSE(c.TryLoadFromStream(in));
     EXPECT_NE(c.LastError().find("face link to line 20 outside the area"), std::string::npos)
         << c.LastError();
-    area.Items(6).AttachFace().FNext = area.Items(4).Face().FNext = area.Items(5).Face().FPrev = nullptr;
+    area.Items(6).MutableAttachFace().FNext = area.Items(4).Face().FNext = area.Items(5).Face().FPrev =
+        nullptr;
 }
 
 // Faces and loops read into an area's arena take edits as those built in
