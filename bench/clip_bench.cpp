@@ -383,12 +383,15 @@ BENCHMARK(BM_GrowthFactors)->Iterations(1);
 // Each family has an intersection, union and difference row per size, and
 // BM_FamilyGrowth prints the growth per x10 of size of ours and GEOS's.
 // Families 3 and 5 stop at 2x10^5 vertices: from 10^6 on, among their
-// million crossings a corner falls on the other ring's side on the grid,
-// which the facade's calls leave to the clipping library (minutes); and
-// where the own overlay takes touching rings too, some crossings round onto
-// the grid so near one another that a result ring crosses itself, and the
-// decoding splits it through the clipping library, minutes again on a ring
-// of 10^6 corners.
+// million crossings a few corners (4 to 36) fall on the other ring's sides on
+// the grid, which the facade's calls leave to the clipping library: family 3's
+// intersection at 10^6 had not ended after 15 minutes, family 5's after 40
+// (GEOS: seconds), nearly all of it spent finding the lowest point of an
+// output ring each time the library joins two (a walk round the whole ring,
+// again and again). Where the own overlay takes touching rings too (under a
+// second), some crossings round onto the grid so near one another that
+// family 3's result ring of 1.3x10^6 corners crosses itself, and the decoding
+// splits it through the same library: not ended after 10 minutes either.
 constexpr int64_t kFamilySizes[] = {20000, 200000, 1000000, 2000000};
 constexpr int kFamilies = 6;
 const char* const kFamilyNames[kFamilies] = {"the bench's stars",

@@ -2,6 +2,7 @@
 // decoding back, the encoder that lets several runs share one grid, and the
 // split of self-crossing rings into simple pieces.
 #include "engine/drawing/internal/ClipGrid.h"
+#include "engine/drawing/internal/LargeBlocks.h"
 #include "engine/drawing/internal/SideSweep.h"
 #include "engine/drawing/internal/ZFiller.h"
 
@@ -72,6 +73,8 @@ void DecodeInto(const Paths& src, const TGrid& g, bool split, bool withZ, TPolyl
             continue;
         const int at = dst.Add();
         TMakePolyline& poly = dst[at];
+        // SetCount's room, in a block advised for huge pages.
+        ReserveLarge(poly.Points(), (path.size() + 15) & ~size_t{15});
         poly.SetCount(static_cast<int>(path.size()));
         for (size_t i = 0; i < path.size(); ++i) {
             const auto& p = path[i];
@@ -113,7 +116,7 @@ bool Encode(const std::vector<const TMakePolyline*>& src, const TGrid& g, bool z
     for (size_t k = 0; k < src.size(); ++k) {
         TPath64& path = dst[k];
         path.clear();
-        path.reserve(static_cast<size_t>(src[k]->Count()));
+        ReserveLarge(path, static_cast<size_t>(src[k]->Count()));
         for (const TPointX& q : src[k]->Points()) {
             TPoint64 v;
             if (!ToGrid(q.dX, g.ox, g.f, v.X) || !ToGrid(q.dY, g.oy, g.f, v.Y) ||
@@ -133,7 +136,7 @@ bool EncodeFlat(const std::vector<const TMakePolyline*>& src, const TGrid& g, CL
     for (size_t k = 0; k < src.size(); ++k) {
         CL::Path& path = dst[k];
         path.clear();
-        path.reserve(static_cast<size_t>(src[k]->Count()));
+        ReserveLarge(path, static_cast<size_t>(src[k]->Count()));
         for (const TPointX& q : src[k]->Points()) {
             int64_t x, y;
             if (!ToGrid(q.dX, g.ox, g.f, x) || !ToGrid(q.dY, g.oy, g.f, y))
@@ -149,7 +152,7 @@ void ToClipperInto(const TPaths64& paths, CL::Paths& out) {
     out.resize(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         out[i].clear();
-        out[i].reserve(paths[i].size());
+        ReserveLarge(out[i], paths[i].size());
         for (const auto& p : paths[i])
             out[i].emplace_back(p.X, p.Y);
     }

@@ -3,6 +3,7 @@
 // by the side sweep, each ring's walk with its crossings in order along it,
 // and the result rings that follow the pieces the operation keeps.
 #include "engine/drawing/internal/OwnOverlay.h"
+#include "engine/drawing/internal/LargeBlocks.h"
 #include "engine/drawing/internal/SideSweep.h"
 
 #include <algorithm>
@@ -88,9 +89,12 @@ struct TRingSet {
         const size_t n = r.size();
         if (p.empty())
             p = std::move(r);
-        else
+        else {
+            ReserveLarge(p, at + n);
             p.insert(p.end(), r.begin(), r.end());
-        next.resize(at + n);
+        }
+        ResizeLarge(next, at + n);
+        ReserveLarge(ring, at + n);
         ring.resize(at + n, id);
         for (size_t k = 0; k < n; ++k)
             next[at + k] = k + 1 == n ? at : at + static_cast<uint32_t>(k) + 1;
@@ -223,7 +227,8 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
         TRank lo, hi;
         uint32_t at;
     };
-    std::vector<TKey> keys(cross.size());
+    std::vector<TKey> keys;
+    ResizeLarge(keys, cross.size());
     for (size_t c = 0; c < cross.size(); ++c) {
         const size_t s = cross[c].sa, t = nA + cross[c].sb;
         const TSideSweep::TSide a = sweep.Side(s), b = sweep.Side(t);
@@ -238,7 +243,8 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
             return u.lo < v.lo;
         return u.hi < v.hi;
     });
-    std::vector<TCross> sorted(cross.size());
+    std::vector<TCross> sorted;
+    ResizeLarge(sorted, cross.size());
     for (size_t c = 0; c < keys.size(); ++c)
         sorted[c] = cross[keys[c].at];
     cross.swap(sorted);
@@ -336,6 +342,7 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool t
         // denA and denB are equal: both |(b - a) x (d - c)|.
         const int64_t x = a.x + RoundDiv(I128(b.x - a.x) * numA, denA);
         const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
+        GrowLarge(cross);
         cross.push_back(
             {static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, into, contact});
         return true;
@@ -391,9 +398,11 @@ void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cros
             return l < r;
         return I128(nudged(u)) * v.den < I128(nudged(v)) * u.den;
     };
-    std::vector<uint32_t> list(nc);
+    std::vector<uint32_t> list;
+    ResizeLarge(list, nc);
     if (16 * nc >= n) {
-        std::vector<uint32_t> start(n + 1, 0);
+        std::vector<uint32_t> start;
+        AssignLarge(start, n + 1, 0u);
         for (const TCross& c : cross)
             ++start[sideOf(c) + 1];
         for (size_t k = 0; k < n; ++k)
@@ -413,7 +422,8 @@ void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cros
         });
     }
     // The side of each crossing in that order, read once.
-    std::vector<uint32_t> sides(nc);
+    std::vector<uint32_t> sides;
+    ResizeLarge(sides, nc);
     for (size_t c = 0; c < nc; ++c)
         sides[c] = sideOf(cross[list[c]]);
     // The touches by side and along it, each once.
@@ -429,8 +439,8 @@ void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cros
     for (const TTouch& t : touch)
         walk.touch.push_back(t.p);
     size_t nextTouch = 0;
-    walk.steps.reserve(n + nc + touch.size());
-    walk.at.resize(nc);
+    ReserveLarge(walk.steps, n + nc + touch.size());
+    ResizeLarge(walk.at, nc);
     walk.crossed.assign(set.Rings(), 0);
     size_t next = 0; // the first crossing of list not yet walked
     for (size_t k = 0; k < n; ++k) {
@@ -545,7 +555,8 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
     const size_t nc = cross.size(), nA = set[0].p.size(), nB = set[1].p.size();
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
-    std::vector<uint8_t> used(nc, 0);
+    std::vector<uint8_t> used;
+    AssignLarge(used, nc, uint8_t(0));
     // The points of contact: crossings at contacts and corners inside sides.
     std::vector<CL::IntPoint> at;
     if (contacts) {
@@ -596,8 +607,10 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
         CL::Path path;
         if (!walkRing(c0, [&path](int64_t x, int64_t y) {
                 const CL::IntPoint q(x, y);
-                if (path.empty() || !(path.back() == q))
+                if (path.empty() || !(path.back() == q)) {
+                    GrowLarge(path);
                     path.push_back(q);
+                }
             }))
             return false;
         while (path.size() > 1 && path.front() == path.back())
@@ -627,7 +640,7 @@ void AddWholeRings(const TRingSet (&set)[2], const TWalk (&walk)[2], TClipType t
             if (!keep)
                 continue;
             CL::Path path;
-            path.reserve(set[w].first[r + 1] - set[w].first[r]);
+            ReserveLarge(path, set[w].first[r + 1] - set[w].first[r]);
             for (size_t k = set[w].first[r]; k < set[w].first[r + 1]; ++k)
                 path.emplace_back(set[w].p[k].x, set[w].p[k].y);
             if (w == 1 && clipBack)

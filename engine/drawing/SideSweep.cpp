@@ -10,7 +10,7 @@ namespace {
 template <class Path> bool RingCornersOf(const Path& path, std::vector<TGridPt>& p) {
     constexpr int64_t kMax = int64_t(1) << 61;
     p.clear();
-    p.reserve(path.size());
+    ReserveLarge(p, path.size());
     for (const auto& q : path) {
         if (q.X > kMax || q.X < -kMax || q.Y > kMax || q.Y < -kMax)
             return false;

@@ -6,6 +6,7 @@
 // sweep; the decoding asks whether a result ring is simple before it splits
 // one, and the GEOS overlay takes simple rings only.
 #include "engine/drawing/KelClip.h"
+#include "engine/drawing/internal/LargeBlocks.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -280,15 +281,19 @@ public:
         };
         // By strip first (one counting pass), then each strip by key.
         const size_t strips = static_cast<size_t>(spanY >> shift) + 1;
-        std::vector<uint32_t> start(strips + 1, 0);
+        std::vector<uint32_t> start;
+        AssignLarge(start, strips + 1, 0u);
         for (const TChain& q : FChains)
             for (uint64_t st = stripOf(q.y0), s1 = stripOf(q.y1); st <= s1; ++st)
                 ++start[st + 1];
         for (size_t st = 0; st < strips; ++st)
             start[st + 1] += start[st];
-        std::vector<TEntry> e(entries);
+        std::vector<TEntry> e;
+        ResizeLarge(e, entries);
         {
-            std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+            std::vector<uint32_t> fill;
+            ReserveLarge(fill, strips);
+            fill.assign(start.begin(), start.end() - 1);
             for (size_t c = 0; c < n; ++c) {
                 const TChain& q = FChains[c];
                 for (uint64_t st = stripOf(q.y0), s1 = stripOf(q.y1); st <= s1; ++st)
@@ -338,7 +343,8 @@ private:
         // so that few strips take entries at a time), then each strip by
         // key and side, which is the order of a stable sort by key.
         const size_t strips = static_cast<size_t>(spanY >> o.shift) + 1;
-        std::vector<uint32_t> start(strips + 1, 0);
+        std::vector<uint32_t> start;
+        AssignLarge(start, strips + 1, 0u);
         for (size_t i = 0; i < n; ++i) {
             const TSide q = Side(i);
             for (uint64_t st = o.Strip(q.y0), s1 = o.Strip(q.y1); st <= s1; ++st)
@@ -346,9 +352,12 @@ private:
         }
         for (size_t st = 0; st < strips; ++st)
             start[st + 1] += start[st];
-        std::vector<TEntry> e(start[strips]);
+        std::vector<TEntry> e;
+        ResizeLarge(e, start[strips]);
         {
-            std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+            std::vector<uint32_t> fill;
+            ReserveLarge(fill, strips);
+            fill.assign(start.begin(), start.end() - 1);
             for (size_t i = 0; i < n; ++i) {
                 const TSide q = Side(i);
                 for (uint64_t st = o.Strip(q.y0), s1 = o.Strip(q.y1); st <= s1; ++st)
@@ -395,7 +404,7 @@ private:
     // many made first.
     void BuildChains(size_t chains) {
         FChains.clear();
-        FChains.reserve(chains);
+        ReserveLarge(FChains, chains);
         auto add = [this](size_t s0, size_t s1) {
             const TGridPt &u = From(s0), &v = To(s1 - 1);
             FChains.push_back({static_cast<uint32_t>(s0), static_cast<uint32_t>(s1), std::min(u.x, v.x),

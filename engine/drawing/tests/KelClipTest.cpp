@@ -1,5 +1,6 @@
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/internal/ClipLibraryRun.h"
+#include "engine/drawing/internal/LargeBlocks.h"
 #include "engine/drawing/internal/OwnOverlay.h"
 
 #include "PointListTestUtil.h"
@@ -1504,4 +1505,67 @@ TEST(KelClip, RunsAfterOtherRunsEqualRunsOnAFreshThread) {
                         round = circle(70000, 0, 0, 50);
     for (const TMakePolyline* p : {&round, &eight, &square, &eight, &round, &square, &eight})
         EXPECT_EQ(IsSelfCrossingPolygon(*p), p == &eight);
+}
+
+// The working blocks of many megabytes are advised to take huge pages: each
+// helper leaves a vector holding what the plain vector call would (elements
+// kept, new ones value-initialised or the value given, room for the
+// elements asked), below one huge page, at two and at several, and the
+// whole block can be written. The default call on two wavy rings of
+// 300,000 corners, whose blocks run to several huge pages, gives the
+// library's result: as many outer rings and holes, the same area.
+TEST(KelClip, LargeWorkingBlocksKeepWhatTheyHold) {
+    using clipping::kHugePage;
+    const size_t sizes[] = {0, 5, kHugePage / 64, kHugePage / 4, kHugePage / 4 + 3, 11 * kHugePage / 16};
+    for (size_t n : sizes) {
+        SCOPED_TRACE(n);
+        std::vector<uint64_t> base(n / 2);
+        for (size_t k = 0; k < base.size(); ++k)
+            base[k] = k * 0x9E3779B97F4A7C15ull;
+        std::vector<uint64_t> reserved = base, resized = base, assigned = base, grown = base;
+        clipping::ReserveLarge(reserved, n);
+        EXPECT_EQ(reserved, base);
+        EXPECT_GE(reserved.capacity(), n);
+        clipping::ResizeLarge(resized, n);
+        std::vector<uint64_t> want = base;
+        want.resize(n);
+        EXPECT_EQ(resized, want);
+        clipping::AssignLarge(assigned, n, uint64_t(7));
+        EXPECT_EQ(assigned, std::vector<uint64_t>(n, 7));
+        clipping::GrowLarge(grown);
+        EXPECT_EQ(grown, base);
+        EXPECT_GT(grown.capacity(), base.size());
+        for (size_t k = 0; k < n; ++k)
+            resized[k] = ~k;
+        for (size_t k = 0; k < n; ++k)
+            ASSERT_EQ(resized[k], ~k);
+    }
+
+    auto wavy = [](int n, double cx, double cy, double phase) {
+        TMakePolyline p;
+        for (int k = 0; k < n; ++k) {
+            const double t = 2 * M_PI * k / n, r = 100 + 6 * std::sin(9 * t + phase) + 2 * std::sin(31 * t);
+            p.AddPoint(cx + r * std::cos(t), cy + r * std::sin(t), 0);
+        }
+        return p;
+    };
+    const std::vector<TMakePolyline> a{wavy(300000, 1000, 2000, 0)}, b{wavy(300000, 1004, 1997, 1)};
+    for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
+        SCOPED_TRACE(type);
+        TPolylineList got, lib;
+        for (bool library : {false, true}) {
+            TCKelClip c(false);
+            Load(c, 6, type, frNonZero, a, b);
+            ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, nullptr, lib) : c.Execute(got));
+        }
+        const TRings g = Rings(got), l = Rings(lib);
+        EXPECT_GT(got.Count(), 0);
+        EXPECT_EQ(g.outer, l.outer);
+        EXPECT_EQ(g.holes, l.holes);
+        EXPECT_NEAR(g.area, l.area, 1e-9 * std::fabs(l.area));
+        size_t points = 0;
+        for (int i = 0; i < got.Count(); ++i)
+            points += got[i].Points().size();
+        EXPECT_GT(points * sizeof(TPointX), 2 * kHugePage);
+    }
 }
