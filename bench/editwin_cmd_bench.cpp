@@ -5,6 +5,7 @@
 // layers, and the TIN rebuild from 500k height points against the
 // triangulation of the same points alone.
 #include "BigDrawing.h"
+#include "PerfWindow.h"
 #include "core/base/ProgramHeap.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/FigurePages.h"
@@ -179,7 +180,11 @@ BENCHMARK(BM_LayerDialog4096)->Unit(benchmark::kMillisecond)->Iterations(5);
 // kept). The command
 // takes points closer than the vertex tolerance in plan as one vertex, the
 // reference keeps every point: `close_pairs` counts such pairs, and
-// `command_vertices` + the points merged away is the point count.
+// `command_vertices` + the points merged away is the point count. The
+// rebuild alone is profiled through KEL_BENCH_PERF_FIFOS (PerfWindow.h):
+//   mkfifo ctl ack; KEL_BENCH_PERF_FIFOS=ctl:ack taskset -c 3 perf record -g
+//     -D -1 --control=fifo:ctl,ack build-bench/bench/editwin_cmd_bench
+//     --benchmark_filter=TinRebuild
 void BM_TinRebuild500k(benchmark::State& st) {
     constexpr int kPoints = 500000, kLayer = 5;
     const bool moved = st.range(0) != 0;
@@ -246,8 +251,14 @@ void BM_TinRebuild500k(benchmark::State& st) {
             long referencePages = 0;
             double referenceUser = INFINITY;
             double rebuildCpu = 0;
-            const TUsage rebuildUsage = UsageOf(
-                [&] { rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); }); });
+            TUsage rebuildUsage;
+            {
+                // A profile of the rebuild alone (bench/PerfWindow.h).
+                TPerfWindow perf;
+                rebuildUsage = UsageOf([&] {
+                    rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); });
+                });
+            }
             int32_t faces = 0;
             // The reference's best of three: its first run may meet memory
             // the system has to make afresh (the command's surface holds the

@@ -291,6 +291,8 @@ void TEditWindow::FiguresLeftIndex() {
         FRectPassDue = FRectPassDue || FRectPassRenew;
     }
     FRectPassFreed = FreedFigureCount();
+    // Nor were they in the last refill's record of the chains.
+    RefillOutlivesFreedFigures(FPlot);
 }
 
 void TEditWindow::UpdateEditedDRect() {

@@ -5,6 +5,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/drawing/FigurePages.h"
+#include "engine/drawing/FreedFigures.h"
 #include "engine/render/FigureRect.h"
 #include "engine/render/ParallelFor.h"
 #include "engine/render/PlotSwitches.h"
@@ -1187,6 +1188,17 @@ struct TRefillRecord {
     size_t PrefixAt = SIZE_MAX;
     TDRect PrefixExtent{};
     bool PrefixFirst = true;
+    // The chains were last found to be the record's at these counts of
+    // chain edits and freed figures (StandKnown): while both stand, they
+    // still are (the chains' counts say so), and no figure's links need a
+    // look. Any change of the record drops it.
+    bool StandKnown = false;
+    uint64_t StandEdits = 0, StandFreed = 0;
+    void NoteStands() {
+        StandKnown = true;
+        StandEdits = ChainEditCount();
+        StandFreed = FreedFigureCount();
+    }
     void KeepExtent(const TDRect& ext, bool first) {
         std::memcpy(static_cast<void*>(Extent), ext, sizeof(TDRect));
         ExtentFirst = first;
@@ -1204,10 +1216,21 @@ struct TRefillRecord {
         ExtentKnown = false;
         NothingToRenew = false;
         PrefixAt = SIZE_MAX;
+        StandKnown = false;
     }
     // The chains are the remembered ones: each block's first figure, each
-    // figure's next (checked on the pool).
-    bool ChainsStand(const TPlotCtl* plot) const {
+    // figure's next (checked on the pool, unless the counts say they still
+    // are as when they were last found so).
+    bool ChainsStand(const TPlotCtl* plot) {
+        if (StandKnown && plot == Plot && StandEdits == ChainEditCount() && StandFreed == FreedFigureCount())
+            return true;
+        StandKnown = false;
+        if (!LinksStand(plot))
+            return false;
+        NoteStands();
+        return true;
+    }
+    bool LinksStand(const TPlotCtl* plot) const {
         size_t k = 0;
         for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext, ++k) {
             if (k >= Blocks.size() || Blocks[k].first != b)
@@ -1423,6 +1446,12 @@ void FoldFigure(TDRect& ext, const THeader* h, bool& first) {
 
 } // namespace
 
+void kel::RefillOutlivesFreedFigures(const TPlotCtl* plot) {
+    std::lock_guard<std::mutex> lock(gRefillMutex);
+    if (plot && gRefill.Plot == plot && gRefill.StandKnown && gRefill.StandEdits == ChainEditCount())
+        gRefill.StandFreed = FreedFigureCount();
+}
+
 bool kel::RenewTextSizeRects(TPlotCtl* plot, int32_t scale) {
     return kel::CBoundary(false, [&]() -> bool {
         std::lock_guard<std::mutex> lock(gRefillMutex);
@@ -1464,6 +1493,7 @@ bool kel::TakeLayerFiguresOutOfRefill(TPlotCtl* plot, int32_t scale, std::initia
                 if (!onLayers(figs[k]))
                     figs[to++] = figs[k];
         }
+        gRefill.StandKnown = false;
         figs.resize(to);
         // A fold cannot take figures out again; where they were the figures
         // after the known fold of the ones before, that fold is the rest's.
@@ -1502,6 +1532,7 @@ bool kel::AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<
                 return false;
         // The record with them must be the chains as they stand.
         const size_t before = figs.size();
+        gRefill.StandKnown = false;
         figs.insert(figs.end(), figures.begin(), figures.end());
         for (size_t bk = at + 1; bk < blocks.size(); ++bk)
             blocks[bk].second = figs.size();
@@ -1580,6 +1611,7 @@ bool kel::RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer
         };
         // From here on the record is the chains with the new figures; it is
         // dropped wherever the renewal cannot go on.
+        gRefill.StandKnown = false;
         figs.resize(at);
         figs.insert(figs.end(), figures.begin(), figures.end());
         for (size_t k = bk + 1; k < blocks.size(); ++k)
@@ -1768,6 +1800,9 @@ bool kel::RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer
                                      plot->DibDataList->end());
         NoteIndexEdit();
         RefillTakesChanges();
+        // The checks above found every link of the chains as the record
+        // now has them.
+        gRefill.NoteStands();
         if (!RenewTextSizeRectsLocked(plot, scale, g))
             return refuse();
         return true;
@@ -2049,6 +2084,7 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             gRefill.IndexEdits = gIndexEdits.load(std::memory_order_relaxed);
             gRefill.Inputs = RefillInputs(plot);
             // The lists swap storage: the pass's list keeps the last record's.
+            gRefill.StandKnown = false;
             gRefill.Figures.swap(all);
             gRefill.Blocks.swap(blocks);
             gRefill.KeepExtent(ext, first);

@@ -244,6 +244,13 @@ bool AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<THead
 bool RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer_list<int> layers,
                             const std::vector<THeader*>& AOld, const std::vector<THeader*>& AFigures);
 
+// The figures freed since the last full refill's record of the chains was
+// last found to stand for them were none of its own (each had left the
+// index first, as TakeLayerFiguresOutOfRefill or RenewLayerTailInRefill
+// leave them): where no chain has been edited since, the record still
+// stands for the chains without a look at their links.
+void RefillOutlivesFreedFigures(const TPlotCtl* plot);
+
 // A zeroed sub-figure appended to the parent's sub-figure chain (same block,
 // lpParentHeader the parent, no figure id).
 THeader* NewSubHeader(THeader* parent);

@@ -228,8 +228,13 @@ size_t TVertexItem::LiveBlocks() noexcept {
 }
 
 void TVertexList::FreeOwned() noexcept {
-    for (TVertexItem* v : FList)
-        delete v;
+    // The vertices lie anywhere in memory: each is asked for some ahead.
+    const size_t n = FList.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 16 < n)
+            __builtin_prefetch(FList[i + 16], 1);
+        delete FList[i];
+    }
 }
 
 int TVertexList::IndexOfVertex(double x, double y, int StIdx, int EdIdx) const {
@@ -585,9 +590,25 @@ bool TFLRectX::PtInRect(double x, double y) const {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+std::atomic<size_t> gLoopsWithMore{0};
+} // namespace
+
+size_t TFaceLoop::LoopsWithMore() noexcept {
+    return gLoopsWithMore.load(std::memory_order_acquire);
+}
+
+void TFaceLoop::DropMore() noexcept {
+    if (FMore) {
+        FMore.reset();
+        gLoopsWithMore.fetch_sub(1, std::memory_order_release);
+    }
+}
+
 TFaceLoop::~TFaceLoop() {
     if (!FDying)
         Detach();
+    DropMore();
 }
 
 void TFaceLoop::Detach() {
@@ -607,7 +628,7 @@ void TFaceLoop::Detach() {
 void TFaceLoop::ClearEdgeList() {
     for (auto& h : FInline)
         h = THalfEdge();
-    FMore.reset();
+    DropMore();
     FCount = 0;
 }
 
@@ -630,7 +651,7 @@ void TFaceLoop::FreeEdges() {
     Detach();
     for (auto& h : FInline)
         h = THalfEdge();
-    FMore.reset();
+    DropMore();
     FCount = 0;
 }
 
@@ -640,6 +661,7 @@ void TFaceLoop::SetLoop(TVertexItem* const* V, int n) {
         return;
     if (n > 3) {
         FMore = std::make_unique<THalfEdge[]>(static_cast<size_t>(n));
+        gLoopsWithMore.fetch_add(1, std::memory_order_release);
     }
     FCount = n;
     for (int i = 0; i < n; ++i) {

@@ -363,9 +363,14 @@ public:
     bool InTriVertex(const TVertexItem* v, THalfEdge*& Edge0, THalfEdge*& Edge1, THalfEdge*& Edge2) const;
     bool FDying = false;
     int FStoreIndex = -1; // slot in the owning TIN's face store
+    // Faces of the process holding more than three half-edges (FMore):
+    // where there are none, a face being dropped with its whole surface
+    // (FDying) holds nothing that needs its destructor.
+    static size_t LoopsWithMore() noexcept;
 
 private:
     void FreeEdges();
+    void DropMore() noexcept;
     int FCount = 0;
     THalfEdge FInline[3];
     std::unique_ptr<THalfEdge[]> FMore; // loops of more than three

@@ -405,10 +405,13 @@ void THalfEdgeTIN::Clear() {
 void THalfEdgeTIN::ClearWithVertices() {
     FIDCount = 0;
     FGrid.Clear();
-    for (TFaceLoop* F : FFaces) {
-        F->FDying = true;
-        F->~TFaceLoop();
-    }
+    // A dying face only frees its extra half-edges: where no face holds
+    // any, the slabs go without a look at each face.
+    if (TFaceLoop::LoopsWithMore() != 0)
+        for (TFaceLoop* F : FFaces) {
+            F->FDying = true;
+            F->~TFaceLoop();
+        }
     FreeFaces();
 }
 

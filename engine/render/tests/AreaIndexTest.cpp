@@ -1652,6 +1652,86 @@ TEST_F(TextSizeRects, LayerTailRenewedInPlaceLeavesTheRefill) {
     }
 }
 
+// The refill's record of the chains, once found to stand for them, is
+// taken for them without a look at their links only while no chain edit
+// and no freed figure came since (or the freed ones were told to be none
+// of its own): a swap of two figures or a figure taken out and freed
+// (each edit noted) makes the renewal decline, as does a figure appended
+// but not linked; a figure freed that never was in a chain, once told,
+// leaves the record standing and the pass that of a refill.
+TEST_F(TextSizeRects, RecordOfTheChainsStandsOnlyWhileTheirCountsDo) {
+    for (int k = 0; k < 30; ++k)
+        Make(k % 3 ? BREL_LINE : BREL_POINTZ, 250.0 * k, 6000.0 - 120.0 * k);
+    const auto swapFirstTwo = [&] {
+        TBlock* b = Block(0);
+        THeader *a = b->lpTop, *c = a->lpNext;
+        a->lpNext = c->lpNext;
+        c->lpNext = a;
+        b->lpTop = c;
+        NoteChainEdit();
+    };
+    const auto freeLast = [&] {
+        TBlock* b = Block(0);
+        THeader* prev = nullptr;
+        for (THeader* h = b->lpTop; h->lpNext; h = h->lpNext)
+            prev = h;
+        THeader* last = prev->lpNext;
+        prev->lpNext = nullptr;
+        b->lpLast = prev;
+        NoteChainEdit();
+        RemoveHeaderArea(p_, last);
+        FreeHeader(last);
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        bool vouched;
+    } cases[] = {
+        {"nothing changed", [&] { return RenewTextSizeRects(p_, 500); }, true},
+        {"two figures swapped", [&] { return swapFirstTwo(), RenewTextSizeRects(p_, 500); }, false},
+        {"a figure taken out and freed", [&] { return freeLast(), RenewTextSizeRects(p_, 500); }, false},
+        {"a figure appended but not linked",
+         [&] {
+             THeader* h = NewHeader();
+             h->nType = BREL_POINTZ;
+             auto* q = NewRecord<TPointX>();
+             *q = TPointX(700, 800, 1);
+             h->lpData = q;
+             h->lpParent = Block(0);
+             const bool vouched = AppendFiguresToIndex(p_, 500, {h});
+             FreeHeader(h);
+             return vouched;
+         },
+         false},
+        {"a figure freed that was in no chain, told",
+         [&] {
+             FreeHeader(NewHeader());
+             RefillOutlivesFreedFigures(p_);
+             return RenewTextSizeRects(p_, 500);
+         },
+         true},
+        {"two figures swapped, then a figure freed that was in no chain, told",
+         [&] {
+             swapFirstTwo();
+             FreeHeader(NewHeader());
+             RefillOutlivesFreedFigures(p_);
+             return RenewTextSizeRects(p_, 500);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        Refill();
+        ASSERT_TRUE(RenewTextSizeRects(p_, 500)) << c.what << ": the record found to stand";
+        EXPECT_EQ(c.run(), c.vouched) << c.what;
+        if (c.vouched) {
+            brelCalcRect(&ctl_, p_);
+            const TState fast = State();
+            Refill();
+            EXPECT_EQ(fast, State()) << c.what;
+        }
+    }
+}
+
 // A text on the edge of the extent moves the grid as it grows or shrinks:
 // the refill lays another grid, and the renewal declines.
 TEST_F(TextSizeRects, TextOnTheEdgeOfTheExtentMovesTheGrid) {

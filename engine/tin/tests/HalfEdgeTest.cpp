@@ -185,6 +185,49 @@ TEST_F(TTwoFaces, PlanExtentFollowsTheCorners) {
     expect(F->RectX(), -5, -3, 14, 10);
 }
 
+// Faces of more than three corners are counted while they hold their extra
+// half-edges: a surface dropped whole passes its faces by only while no face
+// holds any, so a count that went wrong would leave a loop's half-edges
+// unfreed (leak detection) or look at every face for nothing.
+TEST_F(TTwoFaces, LoopsOfMoreCornersAreCountedUntilTheirHalfEdgesGo) {
+    const size_t before = TFaceLoop::LoopsWithMore();
+    TVertexItem* e = tin.NewVertex(-5, 4, 0);
+    TVertexItem* quad[4] = {a, b, d, e};
+    TVertexItem* tri[3] = {a, b, c};
+    TFaceLoop* F = tin.Face(0);
+    tin.DeleteTriangle(tin.Face(1));
+    F->SetLoop(quad, 4);
+    EXPECT_EQ(TFaceLoop::LoopsWithMore(), before + 1);
+    F->SetLoop(quad, 4);
+    EXPECT_EQ(TFaceLoop::LoopsWithMore(), before + 1) << "a loop made again counts once";
+    F->SetLoop(tri, 3);
+    EXPECT_EQ(TFaceLoop::LoopsWithMore(), before);
+    F->SetLoop(quad, 4);
+    ASSERT_NE(tin.AddTriangle(b, d, c, false, 0, true), nullptr);
+    EXPECT_EQ(TFaceLoop::LoopsWithMore(), before + 1);
+    // Dropped whole with the four-corner loop among its faces: the loop's
+    // half-edges go with it.
+    tin.ClearWithVertices();
+    EXPECT_EQ(tin.FaceCount(), 0);
+    EXPECT_EQ(TFaceLoop::LoopsWithMore(), before);
+    // The vertices' lists still name the dropped half-edges (the vertices
+    // were to go with them): emptied to build on the vertices again.
+    for (TVertexItem* v : {a, b, c, d, e})
+        v->FEdgeList.clear();
+    // And a surface of triangles alone, dropped whole without a look at its
+    // faces, can be built and dropped again.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(tin.AddTriangle(a, b, c, false, 0, true), nullptr);
+        ASSERT_NE(tin.AddTriangle(b, d, c, false, 0, true), nullptr);
+        EXPECT_EQ(tin.FaceCount(), 2);
+        tin.ClearWithVertices();
+        EXPECT_EQ(tin.FaceCount(), 0);
+        EXPECT_EQ(TFaceLoop::LoopsWithMore(), before);
+        for (TVertexItem* v : {a, b, c, d})
+            v->FEdgeList.clear();
+    }
+}
+
 TEST_F(TTwoFaces, HeightsAgreeOnTheSharedSideAndInside) {
     tin.BeginCalcHeight();
     tin.BeginCalcHeight();
