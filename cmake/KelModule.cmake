@@ -452,6 +452,11 @@ function(_kel_test_code_options dir)
     get_target_property(libs ${t} LINK_LIBRARIES)
     if(KEL_UNITY_TESTS AND type STREQUAL "EXECUTABLE")
       set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KEL_UNITY_TEST_BATCH})
+      # A unit includes its sources, so GCC takes a fixture in an anonymous
+      # namespace for one in a header and warns on every test deriving from it.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
+      endif()
       foreach(alone IN LISTS KEL_UNITY_TEST_ALONE)
         set_source_files_properties(${CMAKE_SOURCE_DIR}/${alone} DIRECTORY ${dir}
           PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
