@@ -640,10 +640,18 @@ template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
     uint32_t left = static_cast<uint32_t>(FCount);
     for (uint32_t j = 0; left > 0; ++j) {
         const uint32_t n = std::min(left, TPointPool::Records(TPointPool::ClassOf(j)));
-        AVisit(static_cast<const TCoordRec*>(FPool->Recs(g)), n);
+        const TCoordRec* recs = FPool->Recs(g);
         left -= n;
-        if (left > 0)
-            g = FPool->Link(g);
+        // The next block's first lines are asked for while this one is read:
+        // blocks lie apart, where the processor's own prefetching stops.
+        const uint32_t next = left > 0 ? FPool->Link(g) : 0;
+        if (left > 0) {
+            const char* at = reinterpret_cast<const char*>(FPool->Recs(next));
+            for (int k = 0; k < 4; ++k)
+                __builtin_prefetch(at + 64 * k);
+        }
+        AVisit(recs, n);
+        g = next;
     }
 }
 
@@ -1778,8 +1786,22 @@ void TPCDownSample::ThinCellsInto(TPCDownSample& ASecond,
     };
     bool started = false;
     TRoundPos column{};
-    for (int i : order) {
-        TCoordDataList& cell = FCells[size_t(i)];
+    for (size_t at = 0; at < order.size(); ++at) {
+        TCoordDataList& cell = FCells[size_t(order[at])];
+        if (inMemory) {
+            // The tiles lie apart: the next one's cell, and the first points
+            // of the one after the current, are asked for ahead.
+            if (at + 2 < order.size())
+                __builtin_prefetch(&FCells[size_t(order[at + 2])]);
+            if (at + 1 < order.size()) {
+                const TCoordDataList& next = FCells[size_t(order[at + 1])];
+                if (next.FCount > 0 && next.FTold < 0 && next.FPooled) {
+                    const char* recs = reinterpret_cast<const char*>(FPool->Recs(next.FHead));
+                    __builtin_prefetch(recs);
+                    __builtin_prefetch(recs + 64);
+                }
+            }
+        }
         if (cell.Told())
             cell.NotKept(); // its points went into its tally: no tile to hand over
         const TRoundPos& key = cell.FKey;
