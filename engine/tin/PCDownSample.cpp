@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -628,6 +629,40 @@ void TCoordDataList::NotKept() const {
     throw std::logic_error("TCoordDataList: a cell told its totalling mode keeps no points");
 }
 
+static_assert(offsetof(TCoordRec, R) == 24 && offsetof(TCoordRec, ClassIdx) == 28,
+              "a record's colour, flag and class are its last eight bytes, as the head's first");
+
+uint32_t TCoordDataList::CompactRecords(uint32_t j) {
+    static_assert(sizeof(TCompactHead) + 4 * sizeof(TCompactRec) <= TPointPool::kGranule * sizeof(TCoordRec),
+                  "the first block holds the head and four compact records");
+    if (j == 0)
+        return 4;
+    return static_cast<uint32_t>((TPointPool::kGranule * sizeof(TCoordRec) << TPointPool::ClassOf(j)) /
+                                 sizeof(TCompactRec));
+}
+
+uint32_t TCoordDataList::CompactBlocksFor(uint32_t ACount) {
+    uint32_t j = 0;
+    for (; j < TPointPool::kClasses && ACount > 0; ++j) {
+        const uint32_t n = CompactRecords(j);
+        if (ACount <= n)
+            return j + 1;
+        ACount -= n;
+    }
+    const uint32_t big = CompactRecords(TPointPool::kClasses - 1);
+    return j + (ACount + big - 1) / big;
+}
+
+TCoordDataList::TCompactHead& TCoordDataList::Head() const {
+    return *reinterpret_cast<TCompactHead*>(FPool->Recs(FHead));
+}
+
+uint32_t TCoordDataList::CompactCount() const {
+    if (FTold == kCompact)
+        return static_cast<uint32_t>(FCount);
+    return FTold == kCompactThenWhole ? Head().Compact : 0;
+}
+
 template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
     if (FTold >= 0)
         NotKept();
@@ -638,24 +673,52 @@ template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
     }
     uint32_t g = FHead;
     uint32_t left = static_cast<uint32_t>(FCount);
-    for (uint32_t j = 0; left > 0; ++j) {
-        const uint32_t n = std::min(left, TPointPool::Records(TPointPool::ClassOf(j)));
-        const TCoordRec* recs = FPool->Recs(g);
-        left -= n;
-        // The next block's first lines are asked for while this one is read:
-        // blocks lie apart, where the processor's own prefetching stops.
-        const uint32_t next = left > 0 ? FPool->Link(g) : 0;
+    // The next block's first lines are asked for while one is read: blocks
+    // lie apart, where the processor's own prefetching stops.
+    auto ahead = [&](uint32_t AFrom) {
+        const uint32_t next = left > 0 ? FPool->Link(AFrom) : 0;
         if (left > 0) {
             const char* at = reinterpret_cast<const char*>(FPool->Recs(next));
             for (int k = 0; k < 4; ++k)
                 __builtin_prefetch(at + 64 * k);
         }
+        return next;
+    };
+    if (uint32_t compact = CompactCount()) {
+        const TCompactHead& h = Head();
+        TCoordRec whole[85];
+        static_assert(std::size(whole) == 85, "the compact records of the largest block");
+        for (TCoordRec& w : whole)
+            w = TCoordRec{0, 0, 0, h.R, h.G, h.B, h.HasColor, h.ClassIdx};
+        for (uint32_t j = 0; compact > 0; ++j) {
+            const uint32_t n = std::min(compact, CompactRecords(j));
+            const char* block = reinterpret_cast<const char*>(FPool->Recs(g));
+            const auto* src =
+                reinterpret_cast<const TCompactRec*>(j == 0 ? block + sizeof(TCompactHead) : block);
+            compact -= n;
+            left -= n;
+            const uint32_t next = ahead(g);
+            for (uint32_t i = 0; i < n; ++i) {
+                whole[i].X = src[i].X;
+                whole[i].Y = src[i].Y;
+                whole[i].Z = src[i].Z;
+            }
+            AVisit(static_cast<const TCoordRec*>(whole), n);
+            g = next;
+        }
+    }
+    // The whole records, in blocks of the classes a cell's first blocks have.
+    for (uint32_t j = 0; left > 0; ++j) {
+        const uint32_t n = std::min(left, TPointPool::Records(TPointPool::ClassOf(j)));
+        const TCoordRec* recs = FPool->Recs(g);
+        left -= n;
+        const uint32_t next = ahead(g);
         AVisit(recs, n);
         g = next;
     }
 }
 
-const TCoordRec& TCoordDataList::RecAt(int AIdx) const {
+TCoordRec TCoordDataList::RecAt(int AIdx) const {
     if (AIdx < 0 || AIdx >= FCount)
         throw ERangeError("TCoordDataList: index " + std::to_string(AIdx) + " out of range");
     if (FTold >= 0)
@@ -664,6 +727,27 @@ const TCoordRec& TCoordDataList::RecAt(int AIdx) const {
         return FOwn->List[static_cast<size_t>(AIdx)];
     uint32_t g = FHead;
     uint32_t i = static_cast<uint32_t>(AIdx);
+    const uint32_t compact = CompactCount();
+    if (i < compact) {
+        const TCompactHead& h = Head();
+        for (uint32_t j = 0;; ++j) {
+            const uint32_t n = CompactRecords(j);
+            if (i < n) {
+                const char* block = reinterpret_cast<const char*>(FPool->Recs(g));
+                const TCompactRec& c =
+                    reinterpret_cast<const TCompactRec*>(j == 0 ? block + sizeof(TCompactHead) : block)[i];
+                return TCoordRec{c.X, c.Y, c.Z, h.R, h.G, h.B, h.HasColor, h.ClassIdx};
+            }
+            i -= n;
+            g = FPool->Link(g);
+        }
+    }
+    if (compact > 0) {
+        // Past the compact blocks to the first whole one.
+        i -= compact;
+        for (uint32_t k = CompactBlocksFor(compact); k > 0; --k)
+            g = FPool->Link(g);
+    }
     for (uint32_t j = 0;; ++j) {
         const uint32_t n = TPointPool::Records(TPointPool::ClassOf(j));
         if (i < n)
@@ -681,12 +765,15 @@ std::vector<TCoordRec> TCoordDataList::List() const {
 }
 
 void TCoordDataList::NewBlock() {
-    const uint32_t blocks = BlocksFor(static_cast<uint32_t>(FCount));
+    // The whole records' blocks after any compact ones, of the classes a
+    // cell's first blocks have.
+    const uint32_t compact = CompactCount();
+    const uint32_t blocks = BlocksFor(static_cast<uint32_t>(FCount) - compact);
     const uint32_t c = TPointPool::ClassOf(blocks);
     if (FCount > std::numeric_limits<int32_t>::max() - static_cast<int32_t>(TPointPool::Records(c)))
         throw ERangeError("TCoordDataList: too many points");
     const uint32_t g = FPool->Alloc(c);
-    if (blocks == 0)
+    if (FCount == 0)
         FHead = g;
     else
         FPool->Link(FTailBlock) = g;
@@ -695,7 +782,56 @@ void TCoordDataList::NewBlock() {
     FRoom = static_cast<uint16_t>(TPointPool::Records(c));
 }
 
+void TCoordDataList::NewCompactBlock(const TCoordRec& r) {
+    const uint32_t j = CompactBlocksFor(static_cast<uint32_t>(FCount));
+    const uint32_t n = CompactRecords(j);
+    if (FCount > std::numeric_limits<int32_t>::max() - static_cast<int32_t>(n))
+        throw ERangeError("TCoordDataList: too many points");
+    const uint32_t g = FPool->Alloc(TPointPool::ClassOf(j));
+    char* block = reinterpret_cast<char*>(FPool->Recs(g));
+    if (j == 0) {
+        FHead = g;
+        TCompactHead& h = Head();
+        std::memcpy(&h, &r.R, 8);
+        h.Compact = 0;
+        h.Unused = 0;
+        block += sizeof(TCompactHead);
+    } else {
+        FPool->Link(FTailBlock) = g;
+    }
+    FTailBlock = g;
+    FCompactTail = reinterpret_cast<TCompactRec*>(block);
+    FRoom = static_cast<uint8_t>(n);
+}
+
+inline void TCoordDataList::AddCompact(const TCoordRec& r) {
+    if (FRoom == 0)
+        NewCompactBlock(r);
+    __builtin_prefetch(reinterpret_cast<const char*>(FCompactTail) + 64, 1);
+    TCompactRec* t = FCompactTail++;
+    t->X = r.X;
+    t->Y = r.Y;
+    t->Z = r.Z;
+    --FRoom;
+    ++FCount;
+}
+
 inline void TCoordDataList::AddPooled(const TCoordRec& r) {
+    if (FTold == kCompact) {
+        uint64_t mine = 0, theirs = 0;
+        if (FCount > 0) {
+            std::memcpy(&mine, &Head(), 8);
+            std::memcpy(&theirs, &r.R, 8);
+        }
+        if (FCount == 0 || mine == theirs) [[likely]] {
+            AddCompact(r);
+            return;
+        }
+        // A point of other colour or class: whole records from here on.
+        Head().Compact = static_cast<uint32_t>(FCount);
+        FTold = kCompactThenWhole;
+        FRoom = 0;
+    }
     if (FRoom == 0)
         NewBlock();
     // The line after the one written now is asked for ahead of its store.
@@ -799,6 +935,8 @@ void TCoordDataList::DropPoints() {
     FHead = FTailBlock = 0;
     FTail = nullptr;
     FRoom = 0;
+    if (FTold == kCompactThenWhole)
+        FTold = kCompact;
 }
 
 void TCoordDataList::FreePoints() {
@@ -819,17 +957,19 @@ void TCoordDataList::FreePoints() {
         return;
     }
     uint32_t g = FHead;
-    const uint32_t blocks = BlocksFor(static_cast<uint32_t>(FCount));
+    const uint32_t compact = CompactCount();
+    const uint32_t compactBlocks = CompactBlocksFor(compact);
+    const uint32_t blocks = compactBlocks + BlocksFor(static_cast<uint32_t>(FCount) - compact);
     for (uint32_t j = 0; j < blocks; ++j) {
         const uint32_t next = j + 1 < blocks ? FPool->Link(g) : 0;
-        FPool->Free(g, TPointPool::ClassOf(j));
+        FPool->Free(g, TPointPool::ClassOf(j < compactBlocks ? j : j - compactBlocks));
         g = next;
     }
     DropPoints();
 }
 
 TCoordData TCoordDataList::Item(int AIdx) const {
-    const TCoordRec& r = RecAt(AIdx);
+    const TCoordRec r = RecAt(AIdx);
     TCoordData d;
     d.PosX = r.X;
     d.PosY = r.Y;
@@ -944,13 +1084,17 @@ void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
     switch (AMode) {
     case 0: {
         // The first of the highest points.
-        const TCoordRec* best = nullptr;
+        // A copy: the runs of compact records share one buffer.
+        TCoordRec best{};
+        bool any = false;
         ForEachRun([&](const TCoordRec* p, uint32_t k) {
             for (const TCoordRec* r = p; r != p + k; ++r)
-                if (!best || r->Z > best->Z)
-                    best = r;
+                if (!any || r->Z > best.Z) {
+                    best = *r;
+                    any = true;
+                }
         });
-        take(*best);
+        take(best);
         break;
     }
     case 1: {
@@ -1234,7 +1378,8 @@ TCoordDataList* TPCDownSample::FindCell(const TRoundPos& AKey) const {
         throw ERangeError("TPCDownSample: too many cells");
     const int id = AKey.ID & 1;
     TCoordDataList& made = FCells.emplace_back(
-        FPool.get(), AKey, FTold[id] ? static_cast<int8_t>(FTotalMode[id]) : int8_t(-1), nullptr);
+        FPool.get(), AKey, FTold[id] ? static_cast<int8_t>(FTotalMode[id]) : TCoordDataList::kCompact,
+        nullptr);
     ++FCellsOf[id];
     c = static_cast<int32_t>(FCells.size() - 1);
     return &made;

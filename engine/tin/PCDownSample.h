@@ -162,11 +162,34 @@ private:
     // cell has none since its points were freed or the pool emptied).
     void StartTally();
     [[noreturn]] void NotKept() const;
-    // Calls AVisit(first, count) for each run of consecutive records, in order.
+    // Calls AVisit(first, count) for each run of consecutive records, in
+    // order (compact records made whole in a buffer that the next run reuses).
     template <class F> void ForEachRun(F&& AVisit) const;
-    const TCoordRec& RecAt(int AIdx) const;
+    TCoordRec RecAt(int AIdx) const;
     void AddPooled(const TCoordRec& ARec);
     void NewBlock();
+    // A cell of a down-sampler keeps its points as compact records (the
+    // coordinates alone) while they all share their colour, colour flag
+    // and class, which the head of its first block then holds once (with
+    // the count of compact records once a point of other ones came); the
+    // points from one that differs on go into whole records after them.
+    struct TCompactRec {
+        double X, Y, Z;
+    };
+    struct TCompactHead {
+        uint8_t R, G, B, HasColor;
+        uint32_t ClassIdx;
+        uint32_t Compact; // the compact records, once whole ones follow
+        uint32_t Unused;
+    };
+    static constexpr int8_t kCompact = -2, kCompactThenWhole = -3;
+    TCompactHead& Head() const;
+    uint32_t CompactCount() const;
+    void AddCompact(const TCoordRec& ARec);
+    void NewCompactBlock(const TCoordRec& ARec);
+    // The compact records block j holds, and the blocks holding ACount.
+    static uint32_t CompactRecords(uint32_t j);
+    static uint32_t CompactBlocksFor(uint32_t ACount);
     // Forgets the pooled points without giving their blocks back (the
     // down-sampler empties its whole pool afterwards).
     void DropPoints();
@@ -185,6 +208,7 @@ private:
     union {
         TCoordRec* FTail = nullptr;
         TCellTally* FTally;
+        TCompactRec* FCompactTail; // while every record is compact
     };
     // A cell of a down-sampler: its pool (which knows the class codes); a
     // list made on its own: its codes and points.
@@ -199,7 +223,9 @@ private:
     mutable std::atomic<TCoordData*> FRep{nullptr};
     int32_t FCount = 0;
     uint8_t FRoom = 0;
-    int8_t FTold = -1; // the mode told, -1: the points are kept
+    // The mode told; below 0 the points are kept: -1 in whole records,
+    // kCompact, kCompactThenWhole (see TCompactRec).
+    int8_t FTold = -1;
     bool FPooled = false;
     bool FRepShared = false; // FRep lies in the down-sampler's array
     uint32_t FHead = 0, FTailBlock = 0;

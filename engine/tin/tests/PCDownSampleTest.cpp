@@ -527,10 +527,16 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
         int cubes;
         double size;
         bool scan;
-    } cases[] = {{"scan lines, columns", 0, 0.75, true},
-                 {"scattered, columns", 0, 3.0, false},
-                 {"scattered, cubes", 1, 2.0, false},
-                 {"scan lines, cubes", 1, 1.5, true}};
+        int run; // points a colour, flag and class go on for
+    } cases[] = {{"scan lines, columns", 0, 0.75, true, 1},
+                 {"scattered, columns", 0, 3.0, false, 1},
+                 {"scattered, cubes", 1, 2.0, false, 1},
+                 {"scan lines, cubes", 1, 1.5, true, 1},
+                 // Cells whose points share all but their coordinates for a
+                 // while (every count of them up to hundreds), then differ.
+                 {"scan lines, columns, colours in runs", 0, 0.75, true, 733},
+                 {"scattered, cubes, colours in runs", 1, 2.0, false, 2999},
+                 {"scan lines, cubes, one colour", 1, 1.5, true, 1 << 30}};
     const char* codes[] = {"", "2", "6", "long class code beyond the short string"};
     TThreadPool pool(4);
     for (const Case& c : cases) {
@@ -551,6 +557,10 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
             q.b = static_cast<uint8_t>(rng());
             q.color = rng() % 3 != 0;
             q.cls = codes[rng() % 4];
+            if (i % c.run != 0) {
+                const TRefPoint& last = pts.back();
+                q.r = last.r, q.g = last.g, q.b = last.b, q.color = last.color, q.cls = last.cls;
+            }
             pts.push_back(q);
         }
         TRefCells ref;
