@@ -154,6 +154,9 @@ public:
     uint32_t& Link(uint32_t g) const { return FSlabs[g >> kSlabShift].Links[g & (kSlabGranules - 1)]; }
     // The class codes of the down-sampler whose points these are.
     TClassCodes* Codes = nullptr;
+    // Whether cells keeping compact records hold their head's colour, flag
+    // and class themselves (while the down-sampler keeps no buckets).
+    bool CellsHoldAttributes = true;
     // The classes beyond the first of the tallies of cells told the
     // average: class number and count in the order first met, one list a
     // cell that met more than one class; lists given back for reuse.
@@ -632,6 +635,16 @@ void TCoordDataList::NotKept() const {
 static_assert(offsetof(TCoordRec, R) == 24 && offsetof(TCoordRec, ClassIdx) == 28,
               "a record's colour, flag and class are its last eight bytes, as the head's first");
 
+// A record's last eight bytes, as a compact head's first, from its fields
+// (a load of them from a record just made field by field would wait for
+// its stores to land).
+static_assert(std::endian::native == std::endian::little, "a head's first eight bytes read as Attributes");
+
+inline uint64_t TCoordDataList::Attributes(const TCoordRec& r) {
+    return static_cast<uint64_t>(r.R) | static_cast<uint64_t>(r.G) << 8 | static_cast<uint64_t>(r.B) << 16 |
+           static_cast<uint64_t>(r.HasColor) << 24 | static_cast<uint64_t>(r.ClassIdx) << 32;
+}
+
 uint32_t TCoordDataList::CompactRecords(uint32_t j) {
     static_assert(sizeof(TCompactHead) + 4 * sizeof(TCompactRec) <= TPointPool::kGranule * sizeof(TCoordRec),
                   "the first block holds the head and four compact records");
@@ -792,7 +805,10 @@ void TCoordDataList::NewCompactBlock(const TCoordRec& r) {
     if (j == 0) {
         FHead = g;
         TCompactHead& h = Head();
-        std::memcpy(&h, &r.R, 8);
+        h.R = r.R, h.G = r.G, h.B = r.B, h.HasColor = r.HasColor;
+        h.ClassIdx = r.ClassIdx;
+        if (FPool->CellsHoldAttributes)
+            FAttributes = Attributes(r);
         h.Compact = 0;
         h.Unused = 0;
         block += sizeof(TCompactHead);
@@ -804,33 +820,49 @@ void TCoordDataList::NewCompactBlock(const TCoordRec& r) {
     FRoom = static_cast<uint8_t>(n);
 }
 
-inline void TCoordDataList::AddCompact(const TCoordRec& r) {
+bool TCoordDataList::AddCompact(const TCoordRec& r) {
+    uint64_t mine = 0;
+    if (FCount > 0) {
+        if (FPool->CellsHoldAttributes)
+            mine = FAttributes;
+        else
+            std::memcpy(&mine, &Head(), 8);
+    }
+    if (FCount > 0 && mine != Attributes(r)) {
+        // A point of other colour or class: whole records from here on.
+        Head().Compact = static_cast<uint32_t>(FCount);
+        FTold = kCompactThenWhole;
+        FRoom = 0;
+        return false;
+    }
     if (FRoom == 0)
         NewCompactBlock(r);
-    __builtin_prefetch(reinterpret_cast<const char*>(FCompactTail) + 64, 1);
     TCompactRec* t = FCompactTail++;
     t->X = r.X;
     t->Y = r.Y;
     t->Z = r.Z;
     --FRoom;
     ++FCount;
+    return true;
 }
 
-inline void TCoordDataList::AddPooled(const TCoordRec& r) {
+[[gnu::always_inline]] inline void TCoordDataList::AddPooled(const TCoordRec& r) {
     if (FTold == kCompact) {
-        uint64_t mine = 0, theirs = 0;
-        if (FCount > 0) {
-            std::memcpy(&mine, &Head(), 8);
-            std::memcpy(&theirs, &r.R, 8);
-        }
-        if (FCount == 0 || mine == theirs) [[likely]] {
-            AddCompact(r);
+        // Inline only the common case: another point like the ones before,
+        // with room in the block.
+        if (FRoom > 0 && FCount > 0 && FPool->CellsHoldAttributes && FAttributes == Attributes(r))
+            [[likely]] {
+            __builtin_prefetch(reinterpret_cast<const char*>(FCompactTail) + 64, 1);
+            TCompactRec* t = FCompactTail++;
+            t->X = r.X;
+            t->Y = r.Y;
+            t->Z = r.Z;
+            --FRoom;
+            ++FCount;
             return;
         }
-        // A point of other colour or class: whole records from here on.
-        Head().Compact = static_cast<uint32_t>(FCount);
-        FTold = kCompactThenWhole;
-        FRoom = 0;
+        if (AddCompact(r))
+            return;
     }
     if (FRoom == 0)
         NewBlock();
@@ -1449,6 +1481,17 @@ inline bool SameCode(const std::string& a, const std::string& b) {
     return true;
 }
 
+// A record whose colour and flag are written as one word (AColour: R, G, B,
+// the flag, in the order of their bytes), so that a read of them as one
+// word takes it from that store instead of waiting for four.
+inline TCoordRec MakeRec(double X, double Y, double Z, uint32_t AColour, uint32_t AClass) {
+    TCoordRec r;
+    r.X = X, r.Y = Y, r.Z = Z;
+    std::memcpy(&r.R, &AColour, 4);
+    r.ClassIdx = AClass;
+    return r;
+}
+
 [[noreturn, gnu::noinline]] void BadSetting(int id) {
     throw ERangeError("TPCDownSample: setting " + std::to_string(id));
 }
@@ -1491,20 +1534,20 @@ TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const {
 }
 
 void TPCDownSample::Bucket(TCoordDataList* ACell, int ANew) {
-    const int old = ACell->FBucketN;
+    const int old = ACell->FBucket.N;
     if (old > 0) {
         auto& b = FBuckets[static_cast<size_t>(old)];
         TCoordDataList* moved = b.back();
-        b[ACell->FSlot] = moved;
-        moved->FSlot = ACell->FSlot;
+        b[ACell->FBucket.Slot] = moved;
+        moved->FBucket.Slot = ACell->FBucket.Slot;
         b.pop_back();
     }
-    ACell->FBucketN = ANew > 0 ? ANew : 0;
+    ACell->FBucket.N = ANew > 0 ? ANew : 0;
     if (ANew > 0) {
         if (static_cast<size_t>(ANew) >= FBuckets.size())
             FBuckets.resize(static_cast<size_t>(ANew) * 2 + 1);
         auto& b = FBuckets[static_cast<size_t>(ANew)];
-        ACell->FSlot = static_cast<uint32_t>(b.size());
+        ACell->FBucket.Slot = static_cast<uint32_t>(b.size());
         b.push_back(ACell);
         FMaxBucket = std::max(FMaxBucket, ANew);
     }
@@ -1513,12 +1556,13 @@ void TPCDownSample::Bucket(TCoordDataList* ACell, int ANew) {
 }
 
 void TPCDownSample::RebuildBuckets() {
+    FPool->CellsHoldAttributes = false; // their places in the buckets instead
     for (auto& b : FBuckets)
         b.clear();
     FMaxBucket = 0;
     for (size_t i = 0; i < FCells.size(); ++i) {
         TCoordDataList& c = FCells[i];
-        c.FBucketN = 0;
+        c.FBucket.N = 0;
         if (c.FCount > 0 && c.FTold < 0)
             Bucket(&c, c.FCount);
     }
@@ -1540,20 +1584,17 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
         FScaleOf[id] = size;
     }
     const TRoundPos key = MakeKey(PosX, PosY, PosZ, id, size, FScale[id], FMode[id]);
-    TCoordRec r{PosX, PosY, PosZ, 0, 0, 0, 0, 0};
-    if (Red >= 0 && Red <= 255 && Green >= 0 && Green <= 255 && Blue >= 0 && Blue <= 255) {
-        r.R = static_cast<uint8_t>(Red);
-        r.G = static_cast<uint8_t>(Green);
-        r.B = static_cast<uint8_t>(Blue);
-        r.HasColor = 1;
-    }
+    uint32_t colour = 0; // R, G, B and the flag, as the record's bytes
+    if (Red >= 0 && Red <= 255 && Green >= 0 && Green <= 255 && Blue >= 0 && Blue <= 255)
+        colour = static_cast<uint32_t>(Red) | static_cast<uint32_t>(Green) << 8 |
+                 static_cast<uint32_t>(Blue) << 16 | 1u << 24;
     if (!IsAppendToFile)
-        r.HasColor = IsColorData ? 1 : 0;
+        colour = (colour & 0xFFFFFFu) | (IsColorData ? 1u << 24 : 0u);
     if (!SameCode(ClassID, FLastCode)) {
         FLastCodeIdx = FCodes->Intern(ClassID);
         FLastCode = ClassID;
     }
-    r.ClassIdx = FLastCodeIdx;
+    const TCoordRec r = MakeRec(PosX, PosY, PosZ, colour, FLastCodeIdx);
     TCoordDataList* cell = CellOf(key, NewItemList);
     if (cell->FTold >= 0) {
         cell->Tally(r, r.ClassIdx); // not in file mode (see above): no buckets, no limit
@@ -1840,8 +1881,11 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
             cell->Tally(*r, mine);
             continue;
         }
-        cell->AddPooled(
-            {r->X, r->Y, r->Z, r->R, r->G, r->B, static_cast<uint8_t>(r->HasColor ? 1 : 0), mine});
+        uint32_t colour;
+        std::memcpy(&colour, &r->R, 4);
+        if (colour >> 24 > 1)
+            colour = (colour & 0xFFFFFFu) | 1u << 24;
+        cell->AddPooled(MakeRec(r->X, r->Y, r->Z, colour, mine));
         ++FCount;
         if (FBucketsLive)
             Bucket(cell, cell->FCount);
@@ -2005,7 +2049,8 @@ void TPCDownSample::Totalize(int AMode) {
             }
             for (int64_t i = run * kRun; i < end; ++i) {
                 TCoordDataList& c = FCells[static_cast<size_t>(i)];
-                c.FBucketN = 0;
+                if (FBucketsLive)
+                    c.FBucket.N = 0;
                 if (c.FCount == 0)
                     continue;
                 c.TotalizeWith(AMode, tally);
@@ -2019,6 +2064,17 @@ void TPCDownSample::Totalize(int AMode) {
         for (size_t i = 0; i < FCells.size(); ++i)
             if (!FCells[i].Told())
                 FCount += FCells[i].FCount;
+        if (FBucketsLive) {
+            // No buckets from here on: the cells keeping compact records
+            // hold their heads' colour, flag and class again.
+            for (size_t i = 0; i < FCells.size(); ++i) {
+                TCoordDataList& c = FCells[i];
+                if (c.FCount > 0 &&
+                    (c.FTold == TCoordDataList::kCompact || c.FTold == TCoordDataList::kCompactThenWhole))
+                    std::memcpy(&c.FAttributes, &c.Head(), 8);
+            }
+            FPool->CellsHoldAttributes = true;
+        }
         FBucketsLive = false;
         throw;
     }

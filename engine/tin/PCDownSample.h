@@ -184,8 +184,12 @@ private:
     };
     static constexpr int8_t kCompact = -2, kCompactThenWhole = -3;
     TCompactHead& Head() const;
+    static uint64_t Attributes(const TCoordRec& ARec);
     uint32_t CompactCount() const;
-    void AddCompact(const TCoordRec& ARec);
+    // AddPooled of a point to a cell keeping compact records but for the
+    // common case: false when the point ends them (it then goes into a
+    // whole record).
+    [[gnu::noinline]] bool AddCompact(const TCoordRec& ARec);
     void NewCompactBlock(const TCoordRec& ARec);
     // The compact records block j holds, and the blocks holding ACount.
     static uint32_t CompactRecords(uint32_t j);
@@ -229,9 +233,17 @@ private:
     bool FPooled = false;
     bool FRepShared = false; // FRep lies in the down-sampler's array
     uint32_t FHead = 0, FTailBlock = 0;
-    // The owning down-sampler's bookkeeping: place in its buckets.
-    int32_t FBucketN = 0;
-    uint32_t FSlot = 0;
+    // The owning down-sampler's bookkeeping: place in its buckets while it
+    // keeps them, else (a cell keeping compact records) the colour, flag and
+    // class of its head, for the points that come.
+    struct TBucketPlace {
+        int32_t N;
+        uint32_t Slot;
+    };
+    union {
+        TBucketPlace FBucket{0, 0};
+        uint64_t FAttributes;
+    };
 };
 static_assert(sizeof(TCoordDataList) == 64, "a cell of a down-sampler is one cache line");
 
