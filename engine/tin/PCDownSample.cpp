@@ -676,12 +676,12 @@ uint32_t TCoordDataList::CompactCount() const {
     return FTold == kCompactThenWhole ? Head().Compact : 0;
 }
 
-template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
+template <class W, class C> void TCoordDataList::ForEachRunOf(W&& AWhole, C&& ACompact) const {
     if (FTold >= 0)
         NotKept();
     if (!FPooled) {
         if (FCount > 0)
-            AVisit(FOwn->List.data(), static_cast<uint32_t>(FCount));
+            AWhole(FOwn->List.data(), static_cast<uint32_t>(FCount));
         return;
     }
     uint32_t g = FHead;
@@ -699,10 +699,6 @@ template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
     };
     if (uint32_t compact = CompactCount()) {
         const TCompactHead& h = Head();
-        TCoordRec whole[85];
-        static_assert(std::size(whole) == 85, "the compact records of the largest block");
-        for (TCoordRec& w : whole)
-            w = TCoordRec{0, 0, 0, h.R, h.G, h.B, h.HasColor, h.ClassIdx};
         for (uint32_t j = 0; compact > 0; ++j) {
             const uint32_t n = std::min(compact, CompactRecords(j));
             const char* block = reinterpret_cast<const char*>(FPool->Recs(g));
@@ -711,12 +707,7 @@ template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
             compact -= n;
             left -= n;
             const uint32_t next = ahead(g);
-            for (uint32_t i = 0; i < n; ++i) {
-                whole[i].X = src[i].X;
-                whole[i].Y = src[i].Y;
-                whole[i].Z = src[i].Z;
-            }
-            AVisit(static_cast<const TCoordRec*>(whole), n);
+            ACompact(src, n, h);
             g = next;
         }
     }
@@ -726,9 +717,25 @@ template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
         const TCoordRec* recs = FPool->Recs(g);
         left -= n;
         const uint32_t next = ahead(g);
-        AVisit(recs, n);
+        AWhole(recs, n);
         g = next;
     }
+}
+
+template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
+    TCoordRec whole[85];
+    static_assert(std::size(whole) == 85, "the compact records of the largest block");
+    uint32_t made = 0; // the records of the buffer with the colour, flag and class
+    ForEachRunOf(AVisit, [&](const TCompactRec* src, uint32_t n, const TCompactHead& h) {
+        for (; made < n; ++made)
+            whole[made] = TCoordRec{0, 0, 0, h.R, h.G, h.B, h.HasColor, h.ClassIdx};
+        for (uint32_t i = 0; i < n; ++i) {
+            whole[i].X = src[i].X;
+            whole[i].Y = src[i].Y;
+            whole[i].Z = src[i].Z;
+        }
+        AVisit(static_cast<const TCoordRec*>(whole), n);
+    });
 }
 
 TCoordRec TCoordDataList::RecAt(int AIdx) const {
@@ -1116,16 +1123,23 @@ void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
     switch (AMode) {
     case 0: {
         // The first of the highest points.
-        // A copy: the runs of compact records share one buffer.
         TCoordRec best{};
         bool any = false;
-        ForEachRun([&](const TCoordRec* p, uint32_t k) {
-            for (const TCoordRec* r = p; r != p + k; ++r)
-                if (!any || r->Z > best.Z) {
-                    best = *r;
-                    any = true;
-                }
-        });
+        ForEachRunOf(
+            [&](const TCoordRec* p, uint32_t k) {
+                for (const TCoordRec* r = p; r != p + k; ++r)
+                    if (!any || r->Z > best.Z) {
+                        best = *r;
+                        any = true;
+                    }
+            },
+            [&](const TCompactRec* p, uint32_t k, const TCompactHead& h) {
+                for (const TCompactRec* r = p; r != p + k; ++r)
+                    if (!any || r->Z > best.Z) {
+                        best = TCoordRec{r->X, r->Y, r->Z, h.R, h.G, h.B, h.HasColor, h.ClassIdx};
+                        any = true;
+                    }
+            });
         take(best);
         break;
     }
@@ -1133,23 +1147,44 @@ void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
         double sx = 0, sy = 0, sz = 0;
         uint64_t sr = 0, sg = 0, sb = 0, nc = 0;
         ATally.FirstMet.clear();
-        ForEachRun([&](const TCoordRec* p, uint32_t k) {
-            for (const TCoordRec* r = p; r != p + k; ++r) {
-                sx += r->X;
-                sy += r->Y;
-                sz += r->Z;
-                if (r->HasColor) {
-                    sr += r->R;
-                    sg += r->G;
-                    sb += r->B;
-                    ++nc;
+        auto count = [&](uint32_t AClass, size_t AN) {
+            if (AClass >= ATally.Freq.size())
+                ATally.Freq.resize(static_cast<size_t>(AClass) + 1, 0);
+            if (ATally.Freq[AClass] == 0)
+                ATally.FirstMet.push_back(AClass);
+            ATally.Freq[AClass] += AN;
+        };
+        ForEachRunOf(
+            [&](const TCoordRec* p, uint32_t k) {
+                for (const TCoordRec* r = p; r != p + k; ++r) {
+                    sx += r->X;
+                    sy += r->Y;
+                    sz += r->Z;
+                    if (r->HasColor) {
+                        sr += r->R;
+                        sg += r->G;
+                        sb += r->B;
+                        ++nc;
+                    }
+                    count(r->ClassIdx, 1);
                 }
-                if (r->ClassIdx >= ATally.Freq.size())
-                    ATally.Freq.resize(static_cast<size_t>(r->ClassIdx) + 1, 0);
-                if (ATally.Freq[r->ClassIdx]++ == 0)
-                    ATally.FirstMet.push_back(r->ClassIdx);
-            }
-        });
+            },
+            [&](const TCompactRec* p, uint32_t k, const TCompactHead& h) {
+                // The coordinates summed point by point, in order; the
+                // colours, flag and class being the same, their sums at once.
+                for (const TCompactRec* r = p; r != p + k; ++r) {
+                    sx += r->X;
+                    sy += r->Y;
+                    sz += r->Z;
+                }
+                if (h.HasColor) {
+                    sr += uint64_t(h.R) * k;
+                    sg += uint64_t(h.G) * k;
+                    sb += uint64_t(h.B) * k;
+                    nc += k;
+                }
+                count(h.ClassIdx, k);
+            });
         rep.PosX = (rep.PosX + sx) / static_cast<double>(n);
         rep.PosY = (rep.PosY + sy) / static_cast<double>(n);
         rep.PosZ = (rep.PosZ + sz) / static_cast<double>(n);

@@ -165,6 +165,9 @@ private:
     // Calls AVisit(first, count) for each run of consecutive records, in
     // order (compact records made whole in a buffer that the next run reuses).
     template <class F> void ForEachRun(F&& AVisit) const;
+    // The same with the compact runs as they are: ACompact(first, count,
+    // head) for them, AWhole(first, count) for runs of whole records.
+    template <class W, class C> void ForEachRunOf(W&& AWhole, C&& ACompact) const;
     TCoordRec RecAt(int AIdx) const;
     void AddPooled(const TCoordRec& ARec);
     void NewBlock();
