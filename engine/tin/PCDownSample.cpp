@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1723,7 +1724,7 @@ struct TPlanScale {
 
 // PlanCells of a point whose cell indices are both within Int32 (where it
 // needs no CellIndex); false for any other point. AMul: s.Scale != 0.
-inline bool PlanCellsInRange(const TCoordRec& r, const TPlanScale& s, uint64_t& AXY, bool AMul) {
+template <class R> inline bool PlanCellsInRange(const R& r, const TPlanScale& s, uint64_t& AXY, bool AMul) {
 #if defined(__SSE2__)
     const __m128d p = _mm_loadu_pd(&r.X);
     const __m128d q = _mm_add_pd(AMul ? _mm_mul_pd(p, s.By) : _mm_div_pd(p, s.By), _mm_set1_pd(0.5));
@@ -1739,7 +1740,7 @@ inline bool PlanCellsInRange(const TCoordRec& r, const TPlanScale& s, uint64_t& 
 #endif
 }
 
-inline uint64_t PlanCells(const TCoordRec& r, const TPlanScale& s, bool AMul) {
+template <class R> inline uint64_t PlanCells(const R& r, const TPlanScale& s, bool AMul) {
     uint64_t xy;
     if (PlanCellsInRange(r, s, xy, AMul)) [[likely]]
         return xy;
@@ -1927,12 +1928,128 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
     }
 }
 
+// AverageRun over compact records: no class to test, the colours, flag and
+// class of the run the same (their sums grow by the count at once: the
+// same integers), the coordinates summed point by point as there.
+template <bool AMul, class P>
+[[gnu::always_inline]] inline const TCoordDataList::TCompactRec*
+TPCDownSample::CompactAverageRun(const TCoordDataList::TCompactRec* ARun,
+                                 const TCoordDataList::TCompactRec* AEnd, uint64_t AXY, const P& APlan,
+                                 const TCoordDataList::TCompactHead& AHead, TCoordDataList& ACell) {
+    TCellTally& t = *ACell.FTally;
+    const size_t room = static_cast<size_t>(std::numeric_limits<int32_t>::max() - ACell.FCount);
+    const TCoordDataList::TCompactRec* const stop =
+        static_cast<size_t>(AEnd - ARun) > room ? ARun + room : AEnd;
+    const double lx = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY)));
+    const double ly = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY >> 32)));
+    double z = t.Z;
+    const TCoordDataList::TCompactRec* r = ARun;
+#if defined(__SSE2__)
+    const __m128d lo = _mm_set_pd(ly, lx), hi = _mm_add_pd(lo, _mm_set1_pd(1));
+    __m128d xy = _mm_loadu_pd(&t.X), p = _mm_loadu_pd(&r->X);
+#else
+    const double lo[2] = {lx, ly}, hi[2] = {lx + 1, ly + 1};
+    double x = t.X, y = t.Y;
+#endif
+    for (;;) {
+#if defined(__SSE2__)
+        xy = _mm_add_pd(xy, p);
+#else
+        x += r->X;
+        y += r->Y;
+#endif
+        z += r->Z;
+        if (++r == stop)
+            break;
+#if defined(__SSE2__)
+        p = _mm_loadu_pd(&r->X);
+        if (!InPlanCell<AMul>(p, APlan, lo, hi))
+            break;
+#else
+        if (!InPlanCell<AMul>(TCoordRec{r->X, r->Y, r->Z, 0, 0, 0, 0, 0}, APlan, lo, hi))
+            break;
+#endif
+    }
+#if defined(__SSE2__)
+    _mm_storeu_pd(&t.X, xy);
+#else
+    t.X = x, t.Y = y;
+#endif
+    const auto n = static_cast<uint32_t>(r - ARun);
+    t.Z = z;
+    if (AHead.HasColor) {
+        t.R += static_cast<uint64_t>(AHead.R) * n;
+        t.G += static_cast<uint64_t>(AHead.G) * n;
+        t.B += static_cast<uint64_t>(AHead.B) * n;
+        t.Colored += n;
+    }
+    t.ClassN += n;
+    ACell.FCount += static_cast<int32_t>(n);
+    return r - 1;
+}
+
+void TPCDownSample::ProcessCompactRun(const TCoordDataList::TCompactRec* APoints, uint32_t ACount,
+                                      const TCoordDataList::TCompactHead& AHead, TListState& AState) {
+    if (AHead.ClassIdx != AState.Now.Theirs)
+        ListClass(AHead.ClassIdx, AState);
+    const TListClass now = AState.Now;
+    if (!(now.Mode == 0 && FTold[now.Id] && FTotalMode[now.Id] == 1)) {
+        // Not plan columns of the average: as whole records.
+        TCoordRec whole[85];
+        for (uint32_t at = 0; at < ACount;) {
+            const uint32_t n = std::min<uint32_t>(ACount - at, static_cast<uint32_t>(std::size(whole)));
+            for (uint32_t i = 0; i < n; ++i) {
+                const TCoordDataList::TCompactRec& c = APoints[at + i];
+                whole[i] =
+                    TCoordRec{c.X, c.Y, c.Z, AHead.R, AHead.G, AHead.B, AHead.HasColor, AHead.ClassIdx};
+            }
+            ProcessRun(whole, n, AState);
+            at += n;
+        }
+        return;
+    }
+    const TPlanScale plan(now.Size, now.Scale);
+    auto runs = [&](auto AMul) {
+        constexpr bool mul = decltype(AMul)::value;
+        const TRecent* const recents = FRecent.data();
+        const int id = now.Id;
+        const uint32_t mine = now.Mine;
+        for (const TCoordDataList::TCompactRec *r = APoints, *end = APoints + ACount; r != end; ++r) {
+            const uint64_t xy = PlanCells(*r, plan, mul);
+            const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(xy));
+            const int32_t y = static_cast<int32_t>(static_cast<uint32_t>(xy >> 32));
+            const TRecent& recent = recents[RecentSlot(id, x, y, 0)];
+            TCoordDataList* cell = recent.Cell;
+            if (!(PlanOf(recent.Key) == xy && recent.Key.Z == 0 && recent.Key.ID == id)) [[unlikely]]
+                cell = MissedCell(TRoundPos{id, x, y, 0}, AState.NewItemList);
+            if (cell->FCount == 0) {
+                cell->StartTally();
+                cell->FTally->Class = mine;
+                r = CompactAverageRun<mul>(r, end, xy, plan, AHead, *cell);
+            } else if (cell->FTally->Class == mine && cell->FCount != std::numeric_limits<int32_t>::max())
+                [[likely]] {
+                r = CompactAverageRun<mul>(r, end, xy, plan, AHead, *cell);
+            } else {
+                cell->Tally(
+                    TCoordRec{r->X, r->Y, r->Z, AHead.R, AHead.G, AHead.B, AHead.HasColor, AHead.ClassIdx},
+                    mine);
+            }
+        }
+    };
+    if (plan.Scale != 0)
+        runs(std::true_type{});
+    else
+        runs(std::false_type{});
+}
+
 void TPCDownSample::ProcessList(const TCoordDataList& APoints,
                                 const std::function<int(const std::string&)>& AGroup,
                                 std::vector<TCoordDataList*>* NewItemList) {
     TListState st{APoints.Codes(), AGroup, NewItemList, {}, {}};
     st.Met.resize(st.Theirs.Count());
-    APoints.ForEachRun([&](const TCoordRec* p, uint32_t n) { ProcessRun(p, n, st); });
+    APoints.ForEachRunOf([&](const TCoordRec* p, uint32_t n) { ProcessRun(p, n, st); },
+                         [&](const TCoordDataList::TCompactRec* p, uint32_t n,
+                             const TCoordDataList::TCompactHead& h) { ProcessCompactRun(p, n, h, st); });
 }
 
 void TPCDownSample::Spill(TCoordDataList& ACell) {

@@ -354,6 +354,15 @@ private:
     struct TListState;
     [[gnu::noinline]] void ListClass(uint32_t AClass, TListState& AState);
     void ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListState& AState);
+    // ProcessRun over a run of compact records (their colours, flag and
+    // class those of AHead).
+    void ProcessCompactRun(const TCoordDataList::TCompactRec* APoints, uint32_t ACount,
+                           const TCoordDataList::TCompactHead& AHead, TListState& AState);
+    template <bool AMul, class P>
+    static const TCoordDataList::TCompactRec*
+    CompactAverageRun(const TCoordDataList::TCompactRec* ARun, const TCoordDataList::TCompactRec* AEnd,
+                      uint64_t AXY, const P& APlan, const TCoordDataList::TCompactHead& AHead,
+                      TCoordDataList& ACell);
     // APoint and the points of its class following it into plan columns of
     // the average, tallied; returns the last one taken.
     template <bool AMul, class P>

@@ -368,11 +368,15 @@ TEST(PCDownSample, TwoStagesTotalTheCellsInTheTilesOrder) {
         const char* Name;
         int Order; // 0 scan lines, 1 scan lines backwards, 2 scattered
         int Cubes; // the first stage's mode
-    } cases[] = {{"scan lines, cubes", 0, 1},
-                 {"scan lines backwards, cubes", 1, 1},
-                 {"scattered, cubes", 2, 1},
-                 {"scan lines, plan tiles", 0, 0},
-                 {"scattered, plan tiles", 2, 0}};
+        int Run;   // points a colour, flag and class go on for
+    } cases[] = {{"scan lines, cubes", 0, 1, 1},
+                 {"scan lines backwards, cubes", 1, 1, 1},
+                 {"scattered, cubes", 2, 1, 1},
+                 {"scan lines, plan tiles", 0, 0, 1},
+                 {"scattered, plan tiles", 2, 0, 1},
+                 {"scan lines, cubes, colours in runs", 0, 1, 517},
+                 {"scattered, plan tiles, colours in runs", 2, 0, 4001},
+                 {"scan lines backwards, cubes, one colour", 1, 1, 1 << 30}};
     const char* codes[] = {"2", "6", "9"};
     auto group = [](const std::string& c) { return c == "6" ? 1 : 0; };
     for (const TCase& c : cases)
@@ -396,6 +400,10 @@ TEST(PCDownSample, TwoStagesTotalTheCellsInTheTilesOrder) {
                 q.b = static_cast<uint8_t>(rng());
                 q.color = rng() % 4 != 0;
                 q.cls = codes[rng() % 3];
+                if (i % c.Run != 0) {
+                    const TRefPoint& last = pts.back();
+                    q.r = last.r, q.g = last.g, q.b = last.b, q.color = last.color, q.cls = last.cls;
+                }
                 pts.push_back(q);
             }
             TPCDownSample first("o.las"), second("o2.las");
