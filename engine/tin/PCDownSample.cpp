@@ -1605,9 +1605,9 @@ void TPCDownSample::RebuildBuckets() {
     FBucketsLive = true;
 }
 
-void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, int64_t Green, int64_t Blue,
-                            const std::string& ClassID, bool IsAppendToFile, bool IsColorData,
-                            std::vector<TCoordDataList*>* NewItemList, int id) {
+void TPCDownSample::ProcessPoint(double PosX, double PosY, double PosZ, int64_t Red, int64_t Green,
+                                 int64_t Blue, const std::string& ClassID, bool IsAppendToFile,
+                                 bool IsColorData, std::vector<TCoordDataList*>* NewItemList, int id) {
     CheckSetting(id);
     if (IsAppendToFile && FTold[id])
         throw ERangeError(

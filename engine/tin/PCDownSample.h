@@ -305,7 +305,12 @@ public:
     TRoundPos Key(double X, double Y, double Z, int id) const;
     void Process(double PosX, double PosY, double PosZ, int64_t Red, int64_t Green, int64_t Blue,
                  const std::string& ClassID, bool IsAppendToFile, bool IsColorData,
-                 std::vector<TCoordDataList*>* NewItemList, int id);
+                 std::vector<TCoordDataList*>* NewItemList, int id) {
+        if (!IsAppendToFile && ProcessInline(PosX, PosY, PosZ, Red, Green, Blue, ClassID, IsColorData, id))
+            return;
+        ProcessPoint(PosX, PosY, PosZ, Red, Green, Blue, ClassID, IsAppendToFile, IsColorData, NewItemList,
+                     id);
+    }
     // Process of every point of APoints in order, not in file mode, with
     // its own colour flag, into the setting AGroup gives for its class (asked
     // once a class): the points of a tile of the point plot's first stage
@@ -338,6 +343,64 @@ public:
     void ThinCellsInto(TPCDownSample& ASecond, const std::function<int(const std::string&)>& AGroup);
 
 private:
+    // Process, out of line.
+    void ProcessPoint(double PosX, double PosY, double PosZ, int64_t Red, int64_t Green, int64_t Blue,
+                      const std::string& ClassID, bool IsAppendToFile, bool IsColorData,
+                      std::vector<TCoordDataList*>* NewItemList, int id);
+    // Process in memory of the common point, inline in the caller's loop:
+    // one more like those before it in a cell met lately that keeps compact
+    // records with room for it, no buckets kept, a cell size whose factor
+    // is exact, the last class code. Does what ProcessPoint does for it and
+    // returns true; returns false, having done nothing, for any other.
+    bool ProcessInline(double X, double Y, double Z, int64_t Red, int64_t Green, int64_t Blue,
+                       const std::string& ClassID, bool IsColorData, int id) {
+        if (static_cast<unsigned>(id) > 1 || FTold[id] || FBucketsLive)
+            return false;
+        const double scale = FScale[id];
+        if (!(FSize[id] == FScaleOf[id]) || scale == 0)
+            return false;
+        // CellIndex of each: the floor by truncation, within Int32.
+        auto index = [scale](double APos, int32_t& AIndex) {
+            const double q = APos * scale + 0.5;
+            if (!(q >= -2147483648.0 && q < 2147483648.0))
+                return false;
+            const int64_t t = static_cast<int64_t>(q);
+            AIndex = static_cast<int32_t>(t - (static_cast<double>(t) > q ? 1 : 0));
+            return true;
+        };
+        int32_t x, y, z = 0;
+        if (!index(X, x) || !index(Y, y) || (FMode[id] != 0 && !index(Z, z)))
+            return false;
+        const size_t n = ClassID.size();
+        if (n != FLastCode.size() || n > 16)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (ClassID[i] != FLastCode[i])
+                return false;
+        const TRecent& recent = FRecent[RecentSlot(id, x, y, z)];
+        if (!(recent.Key == TRoundPos{id, x, y, z}))
+            return false;
+        TCoordDataList& cell = *recent.Cell;
+        if (cell.FTold != TCoordDataList::kCompact || cell.FRoom == 0 || cell.FCount == 0)
+            return false;
+        // The record's colour, flag and class as Process makes them.
+        uint32_t colour = 0;
+        if (Red >= 0 && Red <= 255 && Green >= 0 && Green <= 255 && Blue >= 0 && Blue <= 255)
+            colour = static_cast<uint32_t>(Red) | static_cast<uint32_t>(Green) << 8 |
+                     static_cast<uint32_t>(Blue) << 16;
+        colour |= IsColorData ? 1u << 24 : 0u;
+        if (cell.FAttributes != (colour | static_cast<uint64_t>(FLastCodeIdx) << 32))
+            return false;
+        __builtin_prefetch(reinterpret_cast<const char*>(cell.FCompactTail) + 64, 1);
+        TCoordDataList::TCompactRec* t = cell.FCompactTail++;
+        t->X = X;
+        t->Y = Y;
+        t->Z = Z;
+        --cell.FRoom;
+        ++cell.FCount;
+        ++FCount;
+        return true;
+    }
     void Spill(TCoordDataList& ACell);
     // Cells bucketed by their point count, for finding the fullest. Kept up
     // only once points go to work files (in memory nothing is spilled).
