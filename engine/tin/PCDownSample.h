@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -348,9 +349,9 @@ private:
                       const std::string& ClassID, bool IsAppendToFile, bool IsColorData,
                       std::vector<TCoordDataList*>* NewItemList, int id);
     // Process in memory of the common point, inline in the caller's loop:
-    // one more like those before it in a cell met lately that keeps compact
-    // records with room for it, no buckets kept, a cell size whose factor
-    // is exact, the last class code. Does what ProcessPoint does for it and
+    // one for a cell met lately with room for it in its last block (when it
+    // keeps compact records, one like those before it), no buckets kept, a
+    // cell size whose factor is exact, the last class code. Does what ProcessPoint does for it and
     // returns true; returns false, having done nothing, for any other.
     bool ProcessInline(double X, double Y, double Z, int64_t Red, int64_t Green, int64_t Blue,
                        const std::string& ClassID, bool IsColorData, int id) {
@@ -381,7 +382,7 @@ private:
         if (!(recent.Key == TRoundPos{id, x, y, z}))
             return false;
         TCoordDataList& cell = *recent.Cell;
-        if (cell.FTold != TCoordDataList::kCompact || cell.FRoom == 0 || cell.FCount == 0)
+        if (cell.FRoom == 0 || cell.FCount == 0 || cell.FTold >= 0)
             return false;
         // The record's colour, flag and class as Process makes them.
         uint32_t colour = 0;
@@ -389,13 +390,24 @@ private:
             colour = static_cast<uint32_t>(Red) | static_cast<uint32_t>(Green) << 8 |
                      static_cast<uint32_t>(Blue) << 16;
         colour |= IsColorData ? 1u << 24 : 0u;
-        if (cell.FAttributes != (colour | static_cast<uint64_t>(FLastCodeIdx) << 32))
-            return false;
-        __builtin_prefetch(reinterpret_cast<const char*>(cell.FCompactTail) + 64, 1);
-        TCoordDataList::TCompactRec* t = cell.FCompactTail++;
-        t->X = X;
-        t->Y = Y;
-        t->Z = Z;
+        if (cell.FTold == TCoordDataList::kCompact) {
+            if (cell.FAttributes != (colour | static_cast<uint64_t>(FLastCodeIdx) << 32))
+                return false;
+            __builtin_prefetch(reinterpret_cast<const char*>(cell.FCompactTail) + 64, 1);
+            TCoordDataList::TCompactRec* t = cell.FCompactTail++;
+            t->X = X;
+            t->Y = Y;
+            t->Z = Z;
+        } else {
+            // A cell of whole records.
+            __builtin_prefetch(cell.FTail + 2, 1);
+            TCoordRec* t = cell.FTail++;
+            t->X = X;
+            t->Y = Y;
+            t->Z = Z;
+            std::memcpy(&t->R, &colour, 4);
+            t->ClassIdx = FLastCodeIdx;
+        }
         --cell.FRoom;
         ++cell.FCount;
         ++FCount;
