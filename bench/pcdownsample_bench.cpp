@@ -286,11 +286,20 @@ BENCHMARK(BM_ThinInMemoryKeptPoints)
     ->UseRealTime()
     ->Iterations(2);
 
-// The reference: a voxel grid keeping per-cell sums, the averages made at the end.
-void BM_ReferenceVoxelSums(benchmark::State& state) {
+// The reference: a voxel grid keeping per-cell sums, the averages made at
+// the end. AFresh: as a process's first run meets the heap, its free memory
+// given back to the system before each run (outside the measure), so that
+// the grid's cells fault in fresh pages as the down-sampler's first run
+// does its own (whose spare memory is given back before each).
+void ReferenceVoxelSums(benchmark::State& state, bool AFresh) {
     const auto& pts = Points1e7();
     const int64_t n = static_cast<int64_t>(pts.size());
     for (auto _ : state) {
+        if (AFresh) {
+            state.PauseTiming();
+            malloc_trim(0);
+            state.ResumeTiming();
+        }
         TVoxelGrid grid;
         for (const TXyz& p : pts)
             AddToVoxel(grid[VoxelOf(p)], p);
@@ -307,7 +316,16 @@ void BM_ReferenceVoxelSums(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+void BM_ReferenceVoxelSums(benchmark::State& state) {
+    ReferenceVoxelSums(state, false);
+}
 BENCHMARK(BM_ReferenceVoxelSums)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_ReferenceVoxelSumsOnFreshMemory(benchmark::State& state) {
+    ReferenceVoxelSums(state, true);
+}
+BENCHMARK(BM_ReferenceVoxelSumsOnFreshMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The same sums in a flat array over the cloud's extent, found by a first
 // pass (counted): what a grid knowing the extent ahead costs. The
@@ -561,6 +579,8 @@ KEL_BENCH_RATIO("thinning in memory to the averages, warm, beside a flat grid of
 KEL_BENCH_RATIO("thinning to the averages in two stages as the point plot makes it, the process's first run, "
                 "beside a voxel grid of sums",
                 "BM_ThinTwoStagesAsThePointPlot/0/0", "BM_ReferenceVoxelSums");
+KEL_BENCH_RATIO("the same, the process's first run, beside a voxel grid of sums on fresh memory as well",
+                "BM_ThinTwoStagesAsThePointPlot/0/0", "BM_ReferenceVoxelSumsOnFreshMemory");
 KEL_BENCH_RATIO("the same, later runs, beside a voxel grid of sums", "BM_ThinTwoStagesAsThePointPlot/0/1",
                 "BM_ReferenceVoxelSums");
 KEL_BENCH_RATIO("the same through the first stage's work files, beside a voxel grid of sums",

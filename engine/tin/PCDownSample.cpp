@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -18,6 +19,7 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -153,6 +155,9 @@ public:
     uint32_t& Link(uint32_t g) const { return FSlabs[g >> kSlabShift].Links[g & (kSlabGranules - 1)]; }
     // The class codes of the down-sampler whose points these are.
     TClassCodes* Codes = nullptr;
+    // Whether cells keeping compact records hold their head's colour, flag
+    // and class themselves (while the down-sampler keeps no buckets).
+    bool CellsHoldAttributes = true;
     // The classes beyond the first of the tallies of cells told the
     // average: class number and count in the order first met, one list a
     // cell that met more than one class; lists given back for reuse.
@@ -628,26 +633,113 @@ void TCoordDataList::NotKept() const {
     throw std::logic_error("TCoordDataList: a cell told its totalling mode keeps no points");
 }
 
-template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
+static_assert(offsetof(TCoordRec, R) == 24 && offsetof(TCoordRec, ClassIdx) == 28,
+              "a record's colour, flag and class are its last eight bytes, as the head's first");
+
+// A record's last eight bytes, as a compact head's first, from its fields
+// (a load of them from a record just made field by field would wait for
+// its stores to land).
+static_assert(std::endian::native == std::endian::little, "a head's first eight bytes read as Attributes");
+
+inline uint64_t TCoordDataList::Attributes(const TCoordRec& r) {
+    return static_cast<uint64_t>(r.R) | static_cast<uint64_t>(r.G) << 8 | static_cast<uint64_t>(r.B) << 16 |
+           static_cast<uint64_t>(r.HasColor) << 24 | static_cast<uint64_t>(r.ClassIdx) << 32;
+}
+
+uint32_t TCoordDataList::CompactRecords(uint32_t j) {
+    static_assert(sizeof(TCompactHead) + 4 * sizeof(TCompactRec) <= TPointPool::kGranule * sizeof(TCoordRec),
+                  "the first block holds the head and four compact records");
+    if (j == 0)
+        return 4;
+    return static_cast<uint32_t>((TPointPool::kGranule * sizeof(TCoordRec) << TPointPool::ClassOf(j)) /
+                                 sizeof(TCompactRec));
+}
+
+uint32_t TCoordDataList::CompactBlocksFor(uint32_t ACount) {
+    uint32_t j = 0;
+    for (; j < TPointPool::kClasses && ACount > 0; ++j) {
+        const uint32_t n = CompactRecords(j);
+        if (ACount <= n)
+            return j + 1;
+        ACount -= n;
+    }
+    const uint32_t big = CompactRecords(TPointPool::kClasses - 1);
+    return j + (ACount + big - 1) / big;
+}
+
+TCoordDataList::TCompactHead& TCoordDataList::Head() const {
+    return *reinterpret_cast<TCompactHead*>(FPool->Recs(FHead));
+}
+
+uint32_t TCoordDataList::CompactCount() const {
+    if (FTold == kCompact)
+        return static_cast<uint32_t>(FCount);
+    return FTold == kCompactThenWhole ? Head().Compact : 0;
+}
+
+template <class W, class C> void TCoordDataList::ForEachRunOf(W&& AWhole, C&& ACompact) const {
     if (FTold >= 0)
         NotKept();
     if (!FPooled) {
         if (FCount > 0)
-            AVisit(FOwn->List.data(), static_cast<uint32_t>(FCount));
+            AWhole(FOwn->List.data(), static_cast<uint32_t>(FCount));
         return;
     }
     uint32_t g = FHead;
     uint32_t left = static_cast<uint32_t>(FCount);
+    // The next block's first lines are asked for while one is read: blocks
+    // lie apart, where the processor's own prefetching stops.
+    auto ahead = [&](uint32_t AFrom) {
+        const uint32_t next = left > 0 ? FPool->Link(AFrom) : 0;
+        if (left > 0) {
+            const char* at = reinterpret_cast<const char*>(FPool->Recs(next));
+            for (int k = 0; k < 4; ++k)
+                __builtin_prefetch(at + 64 * k);
+        }
+        return next;
+    };
+    if (uint32_t compact = CompactCount()) {
+        const TCompactHead& h = Head();
+        for (uint32_t j = 0; compact > 0; ++j) {
+            const uint32_t n = std::min(compact, CompactRecords(j));
+            const char* block = reinterpret_cast<const char*>(FPool->Recs(g));
+            const auto* src =
+                reinterpret_cast<const TCompactRec*>(j == 0 ? block + sizeof(TCompactHead) : block);
+            compact -= n;
+            left -= n;
+            const uint32_t next = ahead(g);
+            ACompact(src, n, h);
+            g = next;
+        }
+    }
+    // The whole records, in blocks of the classes a cell's first blocks have.
     for (uint32_t j = 0; left > 0; ++j) {
         const uint32_t n = std::min(left, TPointPool::Records(TPointPool::ClassOf(j)));
-        AVisit(static_cast<const TCoordRec*>(FPool->Recs(g)), n);
+        const TCoordRec* recs = FPool->Recs(g);
         left -= n;
-        if (left > 0)
-            g = FPool->Link(g);
+        const uint32_t next = ahead(g);
+        AWhole(recs, n);
+        g = next;
     }
 }
 
-const TCoordRec& TCoordDataList::RecAt(int AIdx) const {
+template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
+    TCoordRec whole[85];
+    static_assert(std::size(whole) == 85, "the compact records of the largest block");
+    uint32_t made = 0; // the records of the buffer with the colour, flag and class
+    ForEachRunOf(AVisit, [&](const TCompactRec* src, uint32_t n, const TCompactHead& h) {
+        for (; made < n; ++made)
+            whole[made] = TCoordRec{0, 0, 0, h.R, h.G, h.B, h.HasColor, h.ClassIdx};
+        for (uint32_t i = 0; i < n; ++i) {
+            whole[i].X = src[i].X;
+            whole[i].Y = src[i].Y;
+            whole[i].Z = src[i].Z;
+        }
+        AVisit(static_cast<const TCoordRec*>(whole), n);
+    });
+}
+
+TCoordRec TCoordDataList::RecAt(int AIdx) const {
     if (AIdx < 0 || AIdx >= FCount)
         throw ERangeError("TCoordDataList: index " + std::to_string(AIdx) + " out of range");
     if (FTold >= 0)
@@ -656,6 +748,27 @@ const TCoordRec& TCoordDataList::RecAt(int AIdx) const {
         return FOwn->List[static_cast<size_t>(AIdx)];
     uint32_t g = FHead;
     uint32_t i = static_cast<uint32_t>(AIdx);
+    const uint32_t compact = CompactCount();
+    if (i < compact) {
+        const TCompactHead& h = Head();
+        for (uint32_t j = 0;; ++j) {
+            const uint32_t n = CompactRecords(j);
+            if (i < n) {
+                const char* block = reinterpret_cast<const char*>(FPool->Recs(g));
+                const TCompactRec& c =
+                    reinterpret_cast<const TCompactRec*>(j == 0 ? block + sizeof(TCompactHead) : block)[i];
+                return TCoordRec{c.X, c.Y, c.Z, h.R, h.G, h.B, h.HasColor, h.ClassIdx};
+            }
+            i -= n;
+            g = FPool->Link(g);
+        }
+    }
+    if (compact > 0) {
+        // Past the compact blocks to the first whole one.
+        i -= compact;
+        for (uint32_t k = CompactBlocksFor(compact); k > 0; --k)
+            g = FPool->Link(g);
+    }
     for (uint32_t j = 0;; ++j) {
         const uint32_t n = TPointPool::Records(TPointPool::ClassOf(j));
         if (i < n)
@@ -673,12 +786,15 @@ std::vector<TCoordRec> TCoordDataList::List() const {
 }
 
 void TCoordDataList::NewBlock() {
-    const uint32_t blocks = BlocksFor(static_cast<uint32_t>(FCount));
+    // The whole records' blocks after any compact ones, of the classes a
+    // cell's first blocks have.
+    const uint32_t compact = CompactCount();
+    const uint32_t blocks = BlocksFor(static_cast<uint32_t>(FCount) - compact);
     const uint32_t c = TPointPool::ClassOf(blocks);
     if (FCount > std::numeric_limits<int32_t>::max() - static_cast<int32_t>(TPointPool::Records(c)))
         throw ERangeError("TCoordDataList: too many points");
     const uint32_t g = FPool->Alloc(c);
-    if (blocks == 0)
+    if (FCount == 0)
         FHead = g;
     else
         FPool->Link(FTailBlock) = g;
@@ -687,7 +803,75 @@ void TCoordDataList::NewBlock() {
     FRoom = static_cast<uint16_t>(TPointPool::Records(c));
 }
 
-inline void TCoordDataList::AddPooled(const TCoordRec& r) {
+void TCoordDataList::NewCompactBlock(const TCoordRec& r) {
+    const uint32_t j = CompactBlocksFor(static_cast<uint32_t>(FCount));
+    const uint32_t n = CompactRecords(j);
+    if (FCount > std::numeric_limits<int32_t>::max() - static_cast<int32_t>(n))
+        throw ERangeError("TCoordDataList: too many points");
+    const uint32_t g = FPool->Alloc(TPointPool::ClassOf(j));
+    char* block = reinterpret_cast<char*>(FPool->Recs(g));
+    if (j == 0) {
+        FHead = g;
+        TCompactHead& h = Head();
+        h.R = r.R, h.G = r.G, h.B = r.B, h.HasColor = r.HasColor;
+        h.ClassIdx = r.ClassIdx;
+        if (FPool->CellsHoldAttributes)
+            FAttributes = Attributes(r);
+        h.Compact = 0;
+        h.Unused = 0;
+        block += sizeof(TCompactHead);
+    } else {
+        FPool->Link(FTailBlock) = g;
+    }
+    FTailBlock = g;
+    FCompactTail = reinterpret_cast<TCompactRec*>(block);
+    FRoom = static_cast<uint8_t>(n);
+}
+
+bool TCoordDataList::AddCompact(const TCoordRec& r) {
+    uint64_t mine = 0;
+    if (FCount > 0) {
+        if (FPool->CellsHoldAttributes)
+            mine = FAttributes;
+        else
+            std::memcpy(&mine, &Head(), 8);
+    }
+    if (FCount > 0 && mine != Attributes(r)) {
+        // A point of other colour or class: whole records from here on.
+        Head().Compact = static_cast<uint32_t>(FCount);
+        FTold = kCompactThenWhole;
+        FRoom = 0;
+        return false;
+    }
+    if (FRoom == 0)
+        NewCompactBlock(r);
+    TCompactRec* t = FCompactTail++;
+    t->X = r.X;
+    t->Y = r.Y;
+    t->Z = r.Z;
+    --FRoom;
+    ++FCount;
+    return true;
+}
+
+[[gnu::always_inline]] inline void TCoordDataList::AddPooled(const TCoordRec& r) {
+    if (FTold == kCompact) {
+        // Inline only the common case: another point like the ones before,
+        // with room in the block.
+        if (FRoom > 0 && FCount > 0 && FPool->CellsHoldAttributes && FAttributes == Attributes(r))
+            [[likely]] {
+            __builtin_prefetch(reinterpret_cast<const char*>(FCompactTail) + 64, 1);
+            TCompactRec* t = FCompactTail++;
+            t->X = r.X;
+            t->Y = r.Y;
+            t->Z = r.Z;
+            --FRoom;
+            ++FCount;
+            return;
+        }
+        if (AddCompact(r))
+            return;
+    }
     if (FRoom == 0)
         NewBlock();
     // The line after the one written now is asked for ahead of its store.
@@ -791,6 +975,8 @@ void TCoordDataList::DropPoints() {
     FHead = FTailBlock = 0;
     FTail = nullptr;
     FRoom = 0;
+    if (FTold == kCompactThenWhole)
+        FTold = kCompact;
 }
 
 void TCoordDataList::FreePoints() {
@@ -811,17 +997,19 @@ void TCoordDataList::FreePoints() {
         return;
     }
     uint32_t g = FHead;
-    const uint32_t blocks = BlocksFor(static_cast<uint32_t>(FCount));
+    const uint32_t compact = CompactCount();
+    const uint32_t compactBlocks = CompactBlocksFor(compact);
+    const uint32_t blocks = compactBlocks + BlocksFor(static_cast<uint32_t>(FCount) - compact);
     for (uint32_t j = 0; j < blocks; ++j) {
         const uint32_t next = j + 1 < blocks ? FPool->Link(g) : 0;
-        FPool->Free(g, TPointPool::ClassOf(j));
+        FPool->Free(g, TPointPool::ClassOf(j < compactBlocks ? j : j - compactBlocks));
         g = next;
     }
     DropPoints();
 }
 
 TCoordData TCoordDataList::Item(int AIdx) const {
-    const TCoordRec& r = RecAt(AIdx);
+    const TCoordRec r = RecAt(AIdx);
     TCoordData d;
     d.PosX = r.X;
     d.PosY = r.Y;
@@ -936,36 +1124,68 @@ void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
     switch (AMode) {
     case 0: {
         // The first of the highest points.
-        const TCoordRec* best = nullptr;
-        ForEachRun([&](const TCoordRec* p, uint32_t k) {
-            for (const TCoordRec* r = p; r != p + k; ++r)
-                if (!best || r->Z > best->Z)
-                    best = r;
-        });
-        take(*best);
+        TCoordRec best{};
+        bool any = false;
+        ForEachRunOf(
+            [&](const TCoordRec* p, uint32_t k) {
+                for (const TCoordRec* r = p; r != p + k; ++r)
+                    if (!any || r->Z > best.Z) {
+                        best = *r;
+                        any = true;
+                    }
+            },
+            [&](const TCompactRec* p, uint32_t k, const TCompactHead& h) {
+                for (const TCompactRec* r = p; r != p + k; ++r)
+                    if (!any || r->Z > best.Z) {
+                        best = TCoordRec{r->X, r->Y, r->Z, h.R, h.G, h.B, h.HasColor, h.ClassIdx};
+                        any = true;
+                    }
+            });
+        take(best);
         break;
     }
     case 1: {
         double sx = 0, sy = 0, sz = 0;
         uint64_t sr = 0, sg = 0, sb = 0, nc = 0;
         ATally.FirstMet.clear();
-        ForEachRun([&](const TCoordRec* p, uint32_t k) {
-            for (const TCoordRec* r = p; r != p + k; ++r) {
-                sx += r->X;
-                sy += r->Y;
-                sz += r->Z;
-                if (r->HasColor) {
-                    sr += r->R;
-                    sg += r->G;
-                    sb += r->B;
-                    ++nc;
+        auto count = [&](uint32_t AClass, size_t AN) {
+            if (AClass >= ATally.Freq.size())
+                ATally.Freq.resize(static_cast<size_t>(AClass) + 1, 0);
+            if (ATally.Freq[AClass] == 0)
+                ATally.FirstMet.push_back(AClass);
+            ATally.Freq[AClass] += AN;
+        };
+        ForEachRunOf(
+            [&](const TCoordRec* p, uint32_t k) {
+                for (const TCoordRec* r = p; r != p + k; ++r) {
+                    sx += r->X;
+                    sy += r->Y;
+                    sz += r->Z;
+                    if (r->HasColor) {
+                        sr += r->R;
+                        sg += r->G;
+                        sb += r->B;
+                        ++nc;
+                    }
+                    count(r->ClassIdx, 1);
                 }
-                if (r->ClassIdx >= ATally.Freq.size())
-                    ATally.Freq.resize(static_cast<size_t>(r->ClassIdx) + 1, 0);
-                if (ATally.Freq[r->ClassIdx]++ == 0)
-                    ATally.FirstMet.push_back(r->ClassIdx);
-            }
-        });
+            },
+            [&](const TCompactRec* p, uint32_t k, const TCompactHead& h) {
+                // The coordinates summed point by point, in order; the
+                // colours, flag and class being the same, their sums at once.
+                for (const TCompactRec* r = p; r != p + k; ++r) {
+                    sx += r->X;
+                    sy += r->Y;
+                    sz += r->Z;
+                }
+                if (h.HasColor) {
+                    sr += uint64_t(h.R) * k;
+                    sg += uint64_t(h.G) * k;
+                    sb += uint64_t(h.B) * k;
+                    nc += k;
+                }
+                count(h.ClassIdx, k);
+            });
         rep.PosX = (rep.PosX + sx) / static_cast<double>(n);
         rep.PosY = (rep.PosY + sy) / static_cast<double>(n);
         rep.PosZ = (rep.PosZ + sz) / static_cast<double>(n);
@@ -1226,7 +1446,8 @@ TCoordDataList* TPCDownSample::FindCell(const TRoundPos& AKey) const {
         throw ERangeError("TPCDownSample: too many cells");
     const int id = AKey.ID & 1;
     TCoordDataList& made = FCells.emplace_back(
-        FPool.get(), AKey, FTold[id] ? static_cast<int8_t>(FTotalMode[id]) : int8_t(-1), nullptr);
+        FPool.get(), AKey, FTold[id] ? static_cast<int8_t>(FTotalMode[id]) : TCoordDataList::kCompact,
+        nullptr);
     ++FCellsOf[id];
     c = static_cast<int32_t>(FCells.size() - 1);
     return &made;
@@ -1296,6 +1517,17 @@ inline bool SameCode(const std::string& a, const std::string& b) {
     return true;
 }
 
+// A record whose colour and flag are written as one word (AColour: R, G, B,
+// the flag, in the order of their bytes), so that a read of them as one
+// word takes it from that store instead of waiting for four.
+inline TCoordRec MakeRec(double X, double Y, double Z, uint32_t AColour, uint32_t AClass) {
+    TCoordRec r;
+    r.X = X, r.Y = Y, r.Z = Z;
+    std::memcpy(&r.R, &AColour, 4);
+    r.ClassIdx = AClass;
+    return r;
+}
+
 [[noreturn, gnu::noinline]] void BadSetting(int id) {
     throw ERangeError("TPCDownSample: setting " + std::to_string(id));
 }
@@ -1338,20 +1570,20 @@ TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const {
 }
 
 void TPCDownSample::Bucket(TCoordDataList* ACell, int ANew) {
-    const int old = ACell->FBucketN;
+    const int old = ACell->FBucket.N;
     if (old > 0) {
         auto& b = FBuckets[static_cast<size_t>(old)];
         TCoordDataList* moved = b.back();
-        b[ACell->FSlot] = moved;
-        moved->FSlot = ACell->FSlot;
+        b[ACell->FBucket.Slot] = moved;
+        moved->FBucket.Slot = ACell->FBucket.Slot;
         b.pop_back();
     }
-    ACell->FBucketN = ANew > 0 ? ANew : 0;
+    ACell->FBucket.N = ANew > 0 ? ANew : 0;
     if (ANew > 0) {
         if (static_cast<size_t>(ANew) >= FBuckets.size())
             FBuckets.resize(static_cast<size_t>(ANew) * 2 + 1);
         auto& b = FBuckets[static_cast<size_t>(ANew)];
-        ACell->FSlot = static_cast<uint32_t>(b.size());
+        ACell->FBucket.Slot = static_cast<uint32_t>(b.size());
         b.push_back(ACell);
         FMaxBucket = std::max(FMaxBucket, ANew);
     }
@@ -1360,21 +1592,22 @@ void TPCDownSample::Bucket(TCoordDataList* ACell, int ANew) {
 }
 
 void TPCDownSample::RebuildBuckets() {
+    FPool->CellsHoldAttributes = false; // their places in the buckets instead
     for (auto& b : FBuckets)
         b.clear();
     FMaxBucket = 0;
     for (size_t i = 0; i < FCells.size(); ++i) {
         TCoordDataList& c = FCells[i];
-        c.FBucketN = 0;
+        c.FBucket.N = 0;
         if (c.FCount > 0 && c.FTold < 0)
             Bucket(&c, c.FCount);
     }
     FBucketsLive = true;
 }
 
-void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, int64_t Green, int64_t Blue,
-                            const std::string& ClassID, bool IsAppendToFile, bool IsColorData,
-                            std::vector<TCoordDataList*>* NewItemList, int id) {
+void TPCDownSample::ProcessPoint(double PosX, double PosY, double PosZ, int64_t Red, int64_t Green,
+                                 int64_t Blue, const std::string& ClassID, bool IsAppendToFile,
+                                 bool IsColorData, std::vector<TCoordDataList*>* NewItemList, int id) {
     CheckSetting(id);
     if (IsAppendToFile && FTold[id])
         throw ERangeError(
@@ -1387,20 +1620,17 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
         FScaleOf[id] = size;
     }
     const TRoundPos key = MakeKey(PosX, PosY, PosZ, id, size, FScale[id], FMode[id]);
-    TCoordRec r{PosX, PosY, PosZ, 0, 0, 0, 0, 0};
-    if (Red >= 0 && Red <= 255 && Green >= 0 && Green <= 255 && Blue >= 0 && Blue <= 255) {
-        r.R = static_cast<uint8_t>(Red);
-        r.G = static_cast<uint8_t>(Green);
-        r.B = static_cast<uint8_t>(Blue);
-        r.HasColor = 1;
-    }
+    uint32_t colour = 0; // R, G, B and the flag, as the record's bytes
+    if (Red >= 0 && Red <= 255 && Green >= 0 && Green <= 255 && Blue >= 0 && Blue <= 255)
+        colour = static_cast<uint32_t>(Red) | static_cast<uint32_t>(Green) << 8 |
+                 static_cast<uint32_t>(Blue) << 16 | 1u << 24;
     if (!IsAppendToFile)
-        r.HasColor = IsColorData ? 1 : 0;
+        colour = (colour & 0xFFFFFFu) | (IsColorData ? 1u << 24 : 0u);
     if (!SameCode(ClassID, FLastCode)) {
         FLastCodeIdx = FCodes->Intern(ClassID);
         FLastCode = ClassID;
     }
-    r.ClassIdx = FLastCodeIdx;
+    const TCoordRec r = MakeRec(PosX, PosY, PosZ, colour, FLastCodeIdx);
     TCoordDataList* cell = CellOf(key, NewItemList);
     if (cell->FTold >= 0) {
         cell->Tally(r, r.ClassIdx); // not in file mode (see above): no buckets, no limit
@@ -1494,7 +1724,7 @@ struct TPlanScale {
 
 // PlanCells of a point whose cell indices are both within Int32 (where it
 // needs no CellIndex); false for any other point. AMul: s.Scale != 0.
-inline bool PlanCellsInRange(const TCoordRec& r, const TPlanScale& s, uint64_t& AXY, bool AMul) {
+template <class R> inline bool PlanCellsInRange(const R& r, const TPlanScale& s, uint64_t& AXY, bool AMul) {
 #if defined(__SSE2__)
     const __m128d p = _mm_loadu_pd(&r.X);
     const __m128d q = _mm_add_pd(AMul ? _mm_mul_pd(p, s.By) : _mm_div_pd(p, s.By), _mm_set1_pd(0.5));
@@ -1510,7 +1740,7 @@ inline bool PlanCellsInRange(const TCoordRec& r, const TPlanScale& s, uint64_t& 
 #endif
 }
 
-inline uint64_t PlanCells(const TCoordRec& r, const TPlanScale& s, bool AMul) {
+template <class R> inline uint64_t PlanCells(const R& r, const TPlanScale& s, bool AMul) {
     uint64_t xy;
     if (PlanCellsInRange(r, s, xy, AMul)) [[likely]]
         return xy;
@@ -1687,12 +1917,129 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
             cell->Tally(*r, mine);
             continue;
         }
-        cell->AddPooled(
-            {r->X, r->Y, r->Z, r->R, r->G, r->B, static_cast<uint8_t>(r->HasColor ? 1 : 0), mine});
+        uint32_t colour;
+        std::memcpy(&colour, &r->R, 4);
+        if (colour >> 24 > 1)
+            colour = (colour & 0xFFFFFFu) | 1u << 24;
+        cell->AddPooled(MakeRec(r->X, r->Y, r->Z, colour, mine));
         ++FCount;
         if (FBucketsLive)
             Bucket(cell, cell->FCount);
     }
+}
+
+// AverageRun over compact records: no class to test, the colours, flag and
+// class of the run the same (their sums grow by the count at once: the
+// same integers), the coordinates summed point by point as there.
+template <bool AMul, class P>
+[[gnu::always_inline]] inline const TCoordDataList::TCompactRec*
+TPCDownSample::CompactAverageRun(const TCoordDataList::TCompactRec* ARun,
+                                 const TCoordDataList::TCompactRec* AEnd, uint64_t AXY, const P& APlan,
+                                 const TCoordDataList::TCompactHead& AHead, TCoordDataList& ACell) {
+    TCellTally& t = *ACell.FTally;
+    const size_t room = static_cast<size_t>(std::numeric_limits<int32_t>::max() - ACell.FCount);
+    const TCoordDataList::TCompactRec* const stop =
+        static_cast<size_t>(AEnd - ARun) > room ? ARun + room : AEnd;
+    const double lx = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY)));
+    const double ly = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY >> 32)));
+    double z = t.Z;
+    const TCoordDataList::TCompactRec* r = ARun;
+#if defined(__SSE2__)
+    const __m128d lo = _mm_set_pd(ly, lx), hi = _mm_add_pd(lo, _mm_set1_pd(1));
+    __m128d xy = _mm_loadu_pd(&t.X), p = _mm_loadu_pd(&r->X);
+#else
+    const double lo[2] = {lx, ly}, hi[2] = {lx + 1, ly + 1};
+    double x = t.X, y = t.Y;
+#endif
+    for (;;) {
+#if defined(__SSE2__)
+        xy = _mm_add_pd(xy, p);
+#else
+        x += r->X;
+        y += r->Y;
+#endif
+        z += r->Z;
+        if (++r == stop)
+            break;
+#if defined(__SSE2__)
+        p = _mm_loadu_pd(&r->X);
+        if (!InPlanCell<AMul>(p, APlan, lo, hi))
+            break;
+#else
+        if (!InPlanCell<AMul>(TCoordRec{r->X, r->Y, r->Z, 0, 0, 0, 0, 0}, APlan, lo, hi))
+            break;
+#endif
+    }
+#if defined(__SSE2__)
+    _mm_storeu_pd(&t.X, xy);
+#else
+    t.X = x, t.Y = y;
+#endif
+    const auto n = static_cast<uint32_t>(r - ARun);
+    t.Z = z;
+    if (AHead.HasColor) {
+        t.R += static_cast<uint64_t>(AHead.R) * n;
+        t.G += static_cast<uint64_t>(AHead.G) * n;
+        t.B += static_cast<uint64_t>(AHead.B) * n;
+        t.Colored += n;
+    }
+    t.ClassN += n;
+    ACell.FCount += static_cast<int32_t>(n);
+    return r - 1;
+}
+
+void TPCDownSample::ProcessCompactRun(const TCoordDataList::TCompactRec* APoints, uint32_t ACount,
+                                      const TCoordDataList::TCompactHead& AHead, TListState& AState) {
+    if (AHead.ClassIdx != AState.Now.Theirs)
+        ListClass(AHead.ClassIdx, AState);
+    const TListClass now = AState.Now;
+    if (!(now.Mode == 0 && FTold[now.Id] && FTotalMode[now.Id] == 1)) {
+        // Not plan columns of the average: as whole records.
+        TCoordRec whole[85];
+        for (uint32_t at = 0; at < ACount;) {
+            const uint32_t n = std::min<uint32_t>(ACount - at, static_cast<uint32_t>(std::size(whole)));
+            for (uint32_t i = 0; i < n; ++i) {
+                const TCoordDataList::TCompactRec& c = APoints[at + i];
+                whole[i] =
+                    TCoordRec{c.X, c.Y, c.Z, AHead.R, AHead.G, AHead.B, AHead.HasColor, AHead.ClassIdx};
+            }
+            ProcessRun(whole, n, AState);
+            at += n;
+        }
+        return;
+    }
+    const TPlanScale plan(now.Size, now.Scale);
+    auto runs = [&](auto AMul) {
+        constexpr bool mul = decltype(AMul)::value;
+        const TRecent* const recents = FRecent.data();
+        const int id = now.Id;
+        const uint32_t mine = now.Mine;
+        for (const TCoordDataList::TCompactRec *r = APoints, *end = APoints + ACount; r != end; ++r) {
+            const uint64_t xy = PlanCells(*r, plan, mul);
+            const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(xy));
+            const int32_t y = static_cast<int32_t>(static_cast<uint32_t>(xy >> 32));
+            const TRecent& recent = recents[RecentSlot(id, x, y, 0)];
+            TCoordDataList* cell = recent.Cell;
+            if (!(PlanOf(recent.Key) == xy && recent.Key.Z == 0 && recent.Key.ID == id)) [[unlikely]]
+                cell = MissedCell(TRoundPos{id, x, y, 0}, AState.NewItemList);
+            if (cell->FCount == 0) {
+                cell->StartTally();
+                cell->FTally->Class = mine;
+                r = CompactAverageRun<mul>(r, end, xy, plan, AHead, *cell);
+            } else if (cell->FTally->Class == mine && cell->FCount != std::numeric_limits<int32_t>::max())
+                [[likely]] {
+                r = CompactAverageRun<mul>(r, end, xy, plan, AHead, *cell);
+            } else {
+                cell->Tally(
+                    TCoordRec{r->X, r->Y, r->Z, AHead.R, AHead.G, AHead.B, AHead.HasColor, AHead.ClassIdx},
+                    mine);
+            }
+        }
+    };
+    if (plan.Scale != 0)
+        runs(std::true_type{});
+    else
+        runs(std::false_type{});
 }
 
 void TPCDownSample::ProcessList(const TCoordDataList& APoints,
@@ -1700,7 +2047,9 @@ void TPCDownSample::ProcessList(const TCoordDataList& APoints,
                                 std::vector<TCoordDataList*>* NewItemList) {
     TListState st{APoints.Codes(), AGroup, NewItemList, {}, {}};
     st.Met.resize(st.Theirs.Count());
-    APoints.ForEachRun([&](const TCoordRec* p, uint32_t n) { ProcessRun(p, n, st); });
+    APoints.ForEachRunOf([&](const TCoordRec* p, uint32_t n) { ProcessRun(p, n, st); },
+                         [&](const TCoordDataList::TCompactRec* p, uint32_t n,
+                             const TCoordDataList::TCompactHead& h) { ProcessCompactRun(p, n, h, st); });
 }
 
 void TPCDownSample::Spill(TCoordDataList& ACell) {
@@ -1778,8 +2127,22 @@ void TPCDownSample::ThinCellsInto(TPCDownSample& ASecond,
     };
     bool started = false;
     TRoundPos column{};
-    for (int i : order) {
-        TCoordDataList& cell = FCells[size_t(i)];
+    for (size_t at = 0; at < order.size(); ++at) {
+        TCoordDataList& cell = FCells[size_t(order[at])];
+        if (inMemory) {
+            // The tiles lie apart: the next one's cell, and the first points
+            // of the one after the current, are asked for ahead.
+            if (at + 2 < order.size())
+                __builtin_prefetch(&FCells[size_t(order[at + 2])]);
+            if (at + 1 < order.size()) {
+                const TCoordDataList& next = FCells[size_t(order[at + 1])];
+                if (next.FCount > 0 && next.FTold < 0 && next.FPooled) {
+                    const char* recs = reinterpret_cast<const char*>(FPool->Recs(next.FHead));
+                    __builtin_prefetch(recs);
+                    __builtin_prefetch(recs + 64);
+                }
+            }
+        }
         if (cell.Told())
             cell.NotKept(); // its points went into its tally: no tile to hand over
         const TRoundPos& key = cell.FKey;
@@ -1838,7 +2201,8 @@ void TPCDownSample::Totalize(int AMode) {
             }
             for (int64_t i = run * kRun; i < end; ++i) {
                 TCoordDataList& c = FCells[static_cast<size_t>(i)];
-                c.FBucketN = 0;
+                if (FBucketsLive)
+                    c.FBucket.N = 0;
                 if (c.FCount == 0)
                     continue;
                 c.TotalizeWith(AMode, tally);
@@ -1852,6 +2216,17 @@ void TPCDownSample::Totalize(int AMode) {
         for (size_t i = 0; i < FCells.size(); ++i)
             if (!FCells[i].Told())
                 FCount += FCells[i].FCount;
+        if (FBucketsLive) {
+            // No buckets from here on: the cells keeping compact records
+            // hold their heads' colour, flag and class again.
+            for (size_t i = 0; i < FCells.size(); ++i) {
+                TCoordDataList& c = FCells[i];
+                if (c.FCount > 0 &&
+                    (c.FTold == TCoordDataList::kCompact || c.FTold == TCoordDataList::kCompactThenWhole))
+                    std::memcpy(&c.FAttributes, &c.Head(), 8);
+            }
+            FPool->CellsHoldAttributes = true;
+        }
         FBucketsLive = false;
         throw;
     }

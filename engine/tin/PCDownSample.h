@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -162,11 +163,41 @@ private:
     // cell has none since its points were freed or the pool emptied).
     void StartTally();
     [[noreturn]] void NotKept() const;
-    // Calls AVisit(first, count) for each run of consecutive records, in order.
+    // Calls AVisit(first, count) for each run of consecutive records, in
+    // order (compact records made whole in a buffer that the next run reuses).
     template <class F> void ForEachRun(F&& AVisit) const;
-    const TCoordRec& RecAt(int AIdx) const;
+    // The same with the compact runs as they are: ACompact(first, count,
+    // head) for them, AWhole(first, count) for runs of whole records.
+    template <class W, class C> void ForEachRunOf(W&& AWhole, C&& ACompact) const;
+    TCoordRec RecAt(int AIdx) const;
     void AddPooled(const TCoordRec& ARec);
     void NewBlock();
+    // A cell of a down-sampler keeps its points as compact records (the
+    // coordinates alone) while they all share their colour, colour flag
+    // and class, which the head of its first block then holds once (with
+    // the count of compact records once a point of other ones came); the
+    // points from one that differs on go into whole records after them.
+    struct TCompactRec {
+        double X, Y, Z;
+    };
+    struct TCompactHead {
+        uint8_t R, G, B, HasColor;
+        uint32_t ClassIdx;
+        uint32_t Compact; // the compact records, once whole ones follow
+        uint32_t Unused;
+    };
+    static constexpr int8_t kCompact = -2, kCompactThenWhole = -3;
+    TCompactHead& Head() const;
+    static uint64_t Attributes(const TCoordRec& ARec);
+    uint32_t CompactCount() const;
+    // AddPooled of a point to a cell keeping compact records but for the
+    // common case: false when the point ends them (it then goes into a
+    // whole record).
+    [[gnu::noinline]] bool AddCompact(const TCoordRec& ARec);
+    void NewCompactBlock(const TCoordRec& ARec);
+    // The compact records block j holds, and the blocks holding ACount.
+    static uint32_t CompactRecords(uint32_t j);
+    static uint32_t CompactBlocksFor(uint32_t ACount);
     // Forgets the pooled points without giving their blocks back (the
     // down-sampler empties its whole pool afterwards).
     void DropPoints();
@@ -185,6 +216,7 @@ private:
     union {
         TCoordRec* FTail = nullptr;
         TCellTally* FTally;
+        TCompactRec* FCompactTail; // while every record is compact
     };
     // A cell of a down-sampler: its pool (which knows the class codes); a
     // list made on its own: its codes and points.
@@ -199,13 +231,23 @@ private:
     mutable std::atomic<TCoordData*> FRep{nullptr};
     int32_t FCount = 0;
     uint8_t FRoom = 0;
-    int8_t FTold = -1; // the mode told, -1: the points are kept
+    // The mode told; below 0 the points are kept: -1 in whole records,
+    // kCompact, kCompactThenWhole (see TCompactRec).
+    int8_t FTold = -1;
     bool FPooled = false;
     bool FRepShared = false; // FRep lies in the down-sampler's array
     uint32_t FHead = 0, FTailBlock = 0;
-    // The owning down-sampler's bookkeeping: place in its buckets.
-    int32_t FBucketN = 0;
-    uint32_t FSlot = 0;
+    // The owning down-sampler's bookkeeping: place in its buckets while it
+    // keeps them, else (a cell keeping compact records) the colour, flag and
+    // class of its head, for the points that come.
+    struct TBucketPlace {
+        int32_t N;
+        uint32_t Slot;
+    };
+    union {
+        TBucketPlace FBucket{0, 0};
+        uint64_t FAttributes;
+    };
 };
 static_assert(sizeof(TCoordDataList) == 64, "a cell of a down-sampler is one cache line");
 
@@ -264,7 +306,12 @@ public:
     TRoundPos Key(double X, double Y, double Z, int id) const;
     void Process(double PosX, double PosY, double PosZ, int64_t Red, int64_t Green, int64_t Blue,
                  const std::string& ClassID, bool IsAppendToFile, bool IsColorData,
-                 std::vector<TCoordDataList*>* NewItemList, int id);
+                 std::vector<TCoordDataList*>* NewItemList, int id) {
+        if (!IsAppendToFile && ProcessInline(PosX, PosY, PosZ, Red, Green, Blue, ClassID, IsColorData, id))
+            return;
+        ProcessPoint(PosX, PosY, PosZ, Red, Green, Blue, ClassID, IsAppendToFile, IsColorData, NewItemList,
+                     id);
+    }
     // Process of every point of APoints in order, not in file mode, with
     // its own colour flag, into the setting AGroup gives for its class (asked
     // once a class): the points of a tile of the point plot's first stage
@@ -297,6 +344,75 @@ public:
     void ThinCellsInto(TPCDownSample& ASecond, const std::function<int(const std::string&)>& AGroup);
 
 private:
+    // Process, out of line.
+    void ProcessPoint(double PosX, double PosY, double PosZ, int64_t Red, int64_t Green, int64_t Blue,
+                      const std::string& ClassID, bool IsAppendToFile, bool IsColorData,
+                      std::vector<TCoordDataList*>* NewItemList, int id);
+    // Process in memory of the common point, inline in the caller's loop:
+    // one for a cell met lately with room for it in its last block (when it
+    // keeps compact records, one like those before it), no buckets kept, a
+    // cell size whose factor is exact, the last class code. Does what ProcessPoint does for it and
+    // returns true; returns false, having done nothing, for any other.
+    bool ProcessInline(double X, double Y, double Z, int64_t Red, int64_t Green, int64_t Blue,
+                       const std::string& ClassID, bool IsColorData, int id) {
+        if (static_cast<unsigned>(id) > 1 || FTold[id] || FBucketsLive)
+            return false;
+        const double scale = FScale[id];
+        if (!(FSize[id] == FScaleOf[id]) || scale == 0)
+            return false;
+        // CellIndex of each: the floor by truncation, within Int32.
+        auto index = [scale](double APos, int32_t& AIndex) {
+            const double q = APos * scale + 0.5;
+            if (!(q >= -2147483648.0 && q < 2147483648.0))
+                return false;
+            const int64_t t = static_cast<int64_t>(q);
+            AIndex = static_cast<int32_t>(t - (static_cast<double>(t) > q ? 1 : 0));
+            return true;
+        };
+        int32_t x, y, z = 0;
+        if (!index(X, x) || !index(Y, y) || (FMode[id] != 0 && !index(Z, z)))
+            return false;
+        const size_t n = ClassID.size();
+        if (n != FLastCode.size() || n > 16)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (ClassID[i] != FLastCode[i])
+                return false;
+        const TRecent& recent = FRecent[RecentSlot(id, x, y, z)];
+        if (!(recent.Key == TRoundPos{id, x, y, z}))
+            return false;
+        TCoordDataList& cell = *recent.Cell;
+        if (cell.FRoom == 0 || cell.FCount == 0 || cell.FTold >= 0)
+            return false;
+        // The record's colour, flag and class as Process makes them.
+        uint32_t colour = 0;
+        if (Red >= 0 && Red <= 255 && Green >= 0 && Green <= 255 && Blue >= 0 && Blue <= 255)
+            colour = static_cast<uint32_t>(Red) | static_cast<uint32_t>(Green) << 8 |
+                     static_cast<uint32_t>(Blue) << 16;
+        colour |= IsColorData ? 1u << 24 : 0u;
+        if (cell.FTold == TCoordDataList::kCompact) {
+            if (cell.FAttributes != (colour | static_cast<uint64_t>(FLastCodeIdx) << 32))
+                return false;
+            __builtin_prefetch(reinterpret_cast<const char*>(cell.FCompactTail) + 64, 1);
+            TCoordDataList::TCompactRec* t = cell.FCompactTail++;
+            t->X = X;
+            t->Y = Y;
+            t->Z = Z;
+        } else {
+            // A cell of whole records.
+            __builtin_prefetch(cell.FTail + 2, 1);
+            TCoordRec* t = cell.FTail++;
+            t->X = X;
+            t->Y = Y;
+            t->Z = Z;
+            std::memcpy(&t->R, &colour, 4);
+            t->ClassIdx = FLastCodeIdx;
+        }
+        --cell.FRoom;
+        ++cell.FCount;
+        ++FCount;
+        return true;
+    }
     void Spill(TCoordDataList& ACell);
     // Cells bucketed by their point count, for finding the fullest. Kept up
     // only once points go to work files (in memory nothing is spilled).
@@ -313,6 +429,15 @@ private:
     struct TListState;
     [[gnu::noinline]] void ListClass(uint32_t AClass, TListState& AState);
     void ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListState& AState);
+    // ProcessRun over a run of compact records (their colours, flag and
+    // class those of AHead).
+    void ProcessCompactRun(const TCoordDataList::TCompactRec* APoints, uint32_t ACount,
+                           const TCoordDataList::TCompactHead& AHead, TListState& AState);
+    template <bool AMul, class P>
+    static const TCoordDataList::TCompactRec*
+    CompactAverageRun(const TCoordDataList::TCompactRec* ARun, const TCoordDataList::TCompactRec* AEnd,
+                      uint64_t AXY, const P& APlan, const TCoordDataList::TCompactHead& AHead,
+                      TCoordDataList& ACell);
     // APoint and the points of its class following it into plan columns of
     // the average, tallied; returns the last one taken.
     template <bool AMul, class P>

@@ -356,6 +356,107 @@ TEST(PCDownSample, SecondStageFromMemoryEqualsTheOneThroughWorkFiles) {
     }
 }
 
+// The two-stage thinning as the definition gives it: each cell of the
+// second stage totalled from its points in the order of the first stage's
+// tiles (setting, X, Y, Z) and, within a tile, in the order they came; the
+// cells made in the order their first points come so. Bit for bit, for each
+// told mode, plan tiles and cubes, two groups of classes, points in scan
+// lines forth, in scan lines back (a cell's later tiles met first) and
+// scattered, with and without colour.
+TEST(PCDownSample, TwoStagesTotalTheCellsInTheTilesOrder) {
+    struct TCase {
+        const char* Name;
+        int Order; // 0 scan lines, 1 scan lines backwards, 2 scattered
+        int Cubes; // the first stage's mode
+        int Run;   // points a colour, flag and class go on for
+    } cases[] = {{"scan lines, cubes", 0, 1, 1},
+                 {"scan lines backwards, cubes", 1, 1, 1},
+                 {"scattered, cubes", 2, 1, 1},
+                 {"scan lines, plan tiles", 0, 0, 1},
+                 {"scattered, plan tiles", 2, 0, 1},
+                 {"scan lines, cubes, colours in runs", 0, 1, 517},
+                 {"scattered, plan tiles, colours in runs", 2, 0, 4001},
+                 {"scan lines backwards, cubes, one colour", 1, 1, 1 << 30}};
+    const char* codes[] = {"2", "6", "9"};
+    auto group = [](const std::string& c) { return c == "6" ? 1 : 0; };
+    for (const TCase& c : cases)
+        for (int mode : {0, 1, 2}) {
+            SCOPED_TRACE(::testing::Message() << c.Name << ", mode " << mode);
+            std::mt19937_64 rng(5);
+            std::uniform_real_distribution<double> u(0, 1);
+            std::vector<TRefPoint> pts;
+            const int n = 24000;
+            for (int i = 0; i < n; ++i) {
+                TRefPoint q;
+                const int k = c.Order == 1 ? n - 1 - i : i;
+                if (c.Order == 2) {
+                    q.x = -7 + 14 * u(rng), q.y = -7 + 14 * u(rng);
+                } else {
+                    q.x = -7 + (k / 120) * 0.07 + 0.07 * u(rng);
+                    q.y = -7 + (k % 120) * 0.12 + 0.12 * u(rng);
+                }
+                q.z = 3 * std::sin(q.x) + 2 * u(rng); // cells across the cubes' floors
+                q.r = static_cast<uint8_t>(rng()), q.g = static_cast<uint8_t>(rng()),
+                q.b = static_cast<uint8_t>(rng());
+                q.color = rng() % 4 != 0;
+                q.cls = codes[rng() % 3];
+                if (i % c.Run != 0) {
+                    const TRefPoint& last = pts.back();
+                    q.r = last.r, q.g = last.g, q.b = last.b, q.color = last.color, q.cls = last.cls;
+                }
+                pts.push_back(q);
+            }
+            TPCDownSample first("o.las"), second("o2.las");
+            for (int g = 0; g < 2; ++g) {
+                first.SetSize(g, 2);
+                first.SetMode(g, c.Cubes);
+                second.SetSize(g, 0.5);
+                second.SetTotalMode(g, mode);
+            }
+            for (const TRefPoint& q : pts)
+                first.Process(q.x, q.y, q.z, q.r, q.g, q.b, q.cls, false, q.color, nullptr, group(q.cls));
+            first.ThinCellsInto(second, group);
+            // The points in the tiles' order, stable, then gathered by cell.
+            std::vector<std::pair<std::tuple<int, int, int, int>, size_t>> order;
+            for (size_t i = 0; i < pts.size(); ++i)
+                order.emplace_back(RefKey(first.Key(pts[i].x, pts[i].y, pts[i].z, group(pts[i].cls))), i);
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            TRefCells cells;
+            std::vector<std::tuple<int, int, int, int>> made;
+            for (const auto& [tile, i] : order) {
+                const TRefPoint& q = pts[i];
+                auto& in = cells[RefKey(second.Key(q.x, q.y, q.z, group(q.cls)))];
+                if (in.empty())
+                    made.push_back(RefKey(second.Key(q.x, q.y, q.z, group(q.cls))));
+                in.push_back(q);
+            }
+            ASSERT_EQ(second.CellCount(), static_cast<int>(made.size()));
+            int shared = 0;
+            for (int i = 0; i < second.CellCount(); ++i) {
+                ASSERT_EQ(RefKey(second.CellKey(i)), made[static_cast<size_t>(i)]) << i;
+                const std::vector<TRefPoint>& in = cells[made[static_cast<size_t>(i)]];
+                TCoordData want = RefTotal(in, mode);
+                // The colour flag: for the average whether any point had a
+                // colour, else that of the first point equal to the chosen one.
+                want.ExistColorData = false;
+                for (const TRefPoint& q : in)
+                    if (mode == 1 ? q.color
+                                  : q.x == want.PosX && q.y == want.PosY && q.z == want.PosZ &&
+                                        q.r == want.Red && q.g == want.Green && q.b == want.Blue) {
+                        want.ExistColorData = q.color;
+                        break;
+                    }
+                ExpectSame(second.Cell(i).CoordData(), want, std::to_string(i));
+                std::set<std::tuple<int, int, int, int>> tiles;
+                for (const TRefPoint& q : in)
+                    tiles.insert(RefKey(first.Key(q.x, q.y, q.z, group(q.cls))));
+                shared += tiles.size() > 1;
+            }
+            EXPECT_GT(shared, second.CellCount() / 4); // the order matters for many
+        }
+}
+
 // A cell of the second stage that two tiles of the first share (0.5 m
 // cells [0.75, 1.25) and [-1.25, -0.75) across the 2 m tiles' edges at
 // x = 1 and x = -1, and one across y = 1) is totalled with the points of
@@ -434,10 +535,16 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
         int cubes;
         double size;
         bool scan;
-    } cases[] = {{"scan lines, columns", 0, 0.75, true},
-                 {"scattered, columns", 0, 3.0, false},
-                 {"scattered, cubes", 1, 2.0, false},
-                 {"scan lines, cubes", 1, 1.5, true}};
+        int run; // points a colour, flag and class go on for
+    } cases[] = {{"scan lines, columns", 0, 0.75, true, 1},
+                 {"scattered, columns", 0, 3.0, false, 1},
+                 {"scattered, cubes", 1, 2.0, false, 1},
+                 {"scan lines, cubes", 1, 1.5, true, 1},
+                 // Cells whose points share all but their coordinates for a
+                 // while (every count of them up to hundreds), then differ.
+                 {"scan lines, columns, colours in runs", 0, 0.75, true, 733},
+                 {"scattered, cubes, colours in runs", 1, 2.0, false, 2999},
+                 {"scan lines, cubes, one colour", 1, 1.5, true, 1 << 30}};
     const char* codes[] = {"", "2", "6", "long class code beyond the short string"};
     TThreadPool pool(4);
     for (const Case& c : cases) {
@@ -458,6 +565,10 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
             q.b = static_cast<uint8_t>(rng());
             q.color = rng() % 3 != 0;
             q.cls = codes[rng() % 4];
+            if (i % c.run != 0) {
+                const TRefPoint& last = pts.back();
+                q.r = last.r, q.g = last.g, q.b = last.b, q.color = last.color, q.cls = last.cls;
+            }
             pts.push_back(q);
         }
         TRefCells ref;
