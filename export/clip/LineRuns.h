@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace kel {
 
@@ -23,12 +22,12 @@ public:
     // at most kMaxRun, each cut by item as the walk meets it; the first header not taken
     // (h itself when Take refuses it).
     template <class TTake> THeader* Clip(const TBlockFieldItem& item, THeader* h, TTake&& take) {
-        FHeads.clear();
+        FCount = 0;
         // Each line is cut as the walk meets it: the cut's work goes on
         // while the walk waits for the next figure.
-        FCut.Start(item, FPieces, FEnds);
-        for (; h && FHeads.size() < kMaxRun && take(h); h = h->lpNext) {
-            FHeads.push_back(h);
+        FCut.Start(item, kMaxRun);
+        for (; h && FCount < kMaxRun && take(h); h = h->lpNext) {
+            FHeads[FCount++] = h;
             FCut.Add(*static_cast<const TLine*>(h->lpData));
         }
         return h;
@@ -53,18 +52,14 @@ public:
             pieces(Head(i), Pieces(i));
         return next;
     }
-    size_t Count() const noexcept { return FHeads.size(); }
+    size_t Count() const noexcept { return FCount; }
     THeader* Head(size_t i) const noexcept { return FHeads[i]; }
-    std::span<const TLine> Pieces(size_t i) const noexcept {
-        const uint32_t from = i ? FEnds[i - 1] : 0;
-        return {FPieces.data() + from, FEnds[i] - from};
-    }
+    std::span<const TLine> Pieces(size_t i) const noexcept { return FCut.Pieces(i); }
 
 private:
-    std::vector<THeader*> FHeads;
+    THeader* FHeads[kMaxRun];
+    size_t FCount = 0;
     TLinePiecesCut FCut;
-    std::vector<TLine> FPieces;
-    std::vector<uint32_t> FEnds;
 };
 
 } // namespace kel

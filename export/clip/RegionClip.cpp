@@ -603,12 +603,19 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine* const> lin
 
 void TLinePiecesCut::AddOther(const TLine& l) {
     if (FWindows->Whole || FWindows->Clear.Around(l.dX1, l.dY1, l.dX2, l.dY2, FRect)) {
-        FPieces->push_back(l);
+        FTo[FN++] = l;
     } else {
         dclpLineClp(*FItem, l, FCut);
-        FPieces->insert(FPieces->end(), FCut.begin(), FCut.end());
+        // Room for these pieces and one for every line still to come.
+        const size_t need = FN + FCut.size() + (FMost - FCount - 1);
+        if (need > FRoom.size()) {
+            FRoom.resize(std::max(need, FRoom.size() * 2));
+            FTo = FRoom.data();
+        }
+        std::copy(FCut.begin(), FCut.end(), FTo + FN);
+        FN += FCut.size();
     }
-    FEnds->push_back(uint32_t(FPieces->size()));
+    FEnd[FCount++] = uint32_t(FN);
 }
 
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out) {

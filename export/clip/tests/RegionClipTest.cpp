@@ -654,9 +654,11 @@ TEST(RegionClipTest, RunsOfLinesGiveTheOneByOnePieces) {
             ASSERT_EQ(ends.size(), run.size());
             // Cut one by one as a walk meets them: the same pieces.
             TLinePiecesCut cut;
-            cut.Start(fast[k]->item, walked, walkedEnds);
+            cut.Start(fast[k]->item, run.size());
             for (const TLine& l : run)
                 cut.Add(l);
+            walked.assign(cut.Pieces().begin(), cut.Pieces().end());
+            walkedEnds.assign(cut.Ends().begin(), cut.Ends().end());
             ASSERT_EQ(walkedEnds, ends) << k;
             ASSERT_EQ(walked.size(), pieces.size()) << k;
             if (!pieces.empty()) {
