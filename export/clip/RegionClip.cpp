@@ -159,6 +159,13 @@ bool ClipLines(std::vector<TLine>& lines, const TClipPoly& poly, bool inside) {
                 out.push_back(l);
             continue;
         }
+        // A clip-out window holding both ends and the middle leaves nothing,
+        // as the vertices would: the two ends alone (or one, the same point)
+        // and their piece judged by its middle.
+        if (!inside && std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
+            poly.OutCode(x1, y1) == 0 && poly.OutCode(x2, y2) == 0 &&
+            poly.OutCode((x1 + x2) / 2, (y1 + y2) / 2) == 0)
+            continue;
         tree.Clear();
         LineVertex(tree, p1, p2, poly, 0);
         tree.MakeVertexList(list);

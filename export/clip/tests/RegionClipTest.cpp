@@ -582,6 +582,64 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
     EXPECT_GT(held, inside / 2);
 }
 
+// A segment whose ends lie within a clip-out window (within its edges'
+// tolerance) leaves nothing, whether the window is square to the axes or
+// turned, the segment a point, on an edge or from corner to corner; one
+// whose end lies beyond that tolerance keeps the piece beyond, and one
+// across the window keeps both sides. Every answer is the same with the
+// clear cells and with the full test of every window.
+TEST(RegionClipTest, SegmentsWithinAClipOutWindowLeaveNothing) {
+    const double a = 0.4, tol = 5e-9, beyond = 1e-6;
+    // The window's corners: (40..50, 40..50), or that square turned by a
+    // about its centre.
+    auto corner = [&](bool turned, double u, double v) {
+        if (!turned)
+            return TPointX(45 + u, 45 + v, 0);
+        return TPointX(45 + u * std::cos(a) - v * std::sin(a), 45 + u * std::sin(a) + v * std::cos(a), 0);
+    };
+    struct TCase {
+        const char* what;
+        double u1, v1, u2, v2; // in the window's frame, its centre the origin
+        size_t pieces;         // at least this many (0: none at all)
+    };
+    const TCase cases[] = {
+        {"inside", -2, -1, 3, 2, 0},
+        {"a point", 1, 1, 1, 1, 0},
+        {"along an edge", -5, -5, 5, -5, 0},
+        {"corner to corner", -5, -5, 5, 5, 0},
+        {"ends within the tolerance outside", -5 - tol, 0, 5 + tol, 1, 0},
+        {"short, at a corner", 5, 5, 5 - 1e-12, 5, 0},
+        {"one end beyond", 0, 0, 5 + beyond, 0, 1},
+        {"across", -8, 0, 8, 1, 2},
+    };
+    for (const bool turned : {false, true}) {
+        TWindowItem fast(0, 0, 100, 100), slow(0, 0, 100, 100);
+        for (TWindowItem* w : {&fast, &slow}) {
+            TPointX* c = w->item.ClipOutList().Items(w->item.ClipOutList().Add(5));
+            c[0] = corner(turned, -5, -5), c[1] = corner(turned, 5, -5);
+            c[2] = corner(turned, 5, 5), c[3] = corner(turned, -5, 5), c[4] = c[0];
+        }
+        slow.item.UseClearGrid(false);
+        for (const TCase& k : cases) {
+            const TPointX p = corner(turned, k.u1, k.v1), q = corner(turned, k.u2, k.v2);
+            const TLine l = L(p.dX, p.dY, 1, q.dX, q.dY, 2);
+            std::vector<TLine> got, full;
+            dclpLineClp(fast.item, l, got);
+            dclpLineClp(slow.item, l, full);
+            if (k.pieces == 0) {
+                EXPECT_TRUE(got.empty()) << turned << " " << k.what;
+            } else {
+                EXPECT_GE(got.size(), k.pieces) << turned << " " << k.what;
+            }
+            ASSERT_EQ(got.size(), full.size()) << turned << " " << k.what;
+            if (!got.empty()) {
+                EXPECT_EQ(std::memcmp(got.data(), full.data(), got.size() * sizeof(TLine)), 0)
+                    << turned << " " << k.what;
+            }
+        }
+    }
+}
+
 // A run of lines clipped at once gives each line the pieces it gets alone,
 // and those the full test of every window gives: a field of 100 x 100 with
 // a clip-out window (a hole whose cells are cut) at (40..50, 40..50), a
