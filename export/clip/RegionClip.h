@@ -28,6 +28,9 @@ using TClipWindowTransform = void (*)(const void* data, double& x, double& y);
 
 bool dclpPointVisible(const TBlockFieldItem& item, const TPointX& p);
 bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out);
+// The same for a segment the clear cells do not hold (the item having a
+// field window): the cells not asked again.
+bool dclpLineClpBeyondCells(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out);
 // A segment within clear cells passes every window as it is (the check
 // fails for coordinates that are not numbers), as every segment does
 // without a field window; any other takes the full test.
@@ -38,7 +41,7 @@ inline bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vec
         out.assign(1, line);
         return true;
     }
-    return dclpLineClpFull(item, line, out);
+    return dclpLineClpBeyondCells(item, line, out);
 }
 // A run of lines at once, each as dclpLineClp gives it: the pieces of
 // lines[i] are pieces[ends[i - 1], ends[i]) (from 0 for the first). Results

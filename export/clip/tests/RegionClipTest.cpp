@@ -626,6 +626,15 @@ TEST(RegionClipTest, SegmentsWithinAClipOutWindowLeaveNothing) {
             std::vector<TLine> got, full;
             dclpLineClp(fast.item, l, got);
             dclpLineClp(slow.item, l, full);
+            // The full test alone (no shortcut for segments the cells do
+            // not hold) gives the same.
+            std::vector<TLine> alone;
+            ASSERT_EQ(dclpLineClpFull(slow.item, l, alone), !got.empty()) << turned << " " << k.what;
+            ASSERT_EQ(alone.size(), got.size()) << turned << " " << k.what;
+            if (!got.empty()) {
+                EXPECT_EQ(std::memcmp(got.data(), alone.data(), got.size() * sizeof(TLine)), 0)
+                    << turned << " " << k.what;
+            }
             if (k.pieces == 0) {
                 EXPECT_TRUE(got.empty()) << turned << " " << k.what;
             } else {
@@ -727,6 +736,13 @@ TEST(RegionClipTest, RunsOfLinesGiveTheOneByOnePieces) {
                 const char* what = n < std::size(cases) ? cases[n].what : "rotated field";
                 const bool any = dclpLineClp(fast[k]->item, run[i], one);
                 const bool anyFull = dclpLineClp(slow[k]->item, run[i], full);
+                std::vector<TLine> alone;
+                ASSERT_EQ(dclpLineClpFull(slow[k]->item, run[i], alone), any) << k << " " << what;
+                ASSERT_EQ(alone.size(), one.size()) << k << " " << what;
+                if (!one.empty()) {
+                    EXPECT_EQ(std::memcmp(alone.data(), one.data(), one.size() * sizeof(TLine)), 0)
+                        << k << " " << what;
+                }
                 const uint32_t from = i ? ends[i - 1] : 0;
                 ASSERT_LE(from, ends[i]);
                 ASSERT_EQ(any, anyFull) << k << " " << what;
@@ -867,6 +883,15 @@ TEST(RegionClipTest, RunsInDrawingOrderGiveTheOneByOnePieces) {
                 const uint32_t b = i ? ends[i - 1] : 0;
                 dclpLineClp(f.fast->item, part[i], one);
                 dclpLineClp(f.slow->item, part[i], full);
+                // The full test alone, without the shortcut for segments
+                // the cells do not hold, the same.
+                std::vector<TLine> alone;
+                dclpLineClpFull(f.slow->item, part[i], alone);
+                ASSERT_EQ(alone.size(), one.size()) << from + i;
+                if (!one.empty()) {
+                    ASSERT_EQ(std::memcmp(alone.data(), one.data(), one.size() * sizeof(TLine)), 0)
+                        << from + i;
+                }
                 ASSERT_EQ(ends[i] - b, one.size()) << from + i;
                 ASSERT_EQ(one.size(), full.size()) << from + i;
                 if (!one.empty()) {
