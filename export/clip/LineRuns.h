@@ -48,6 +48,13 @@ public:
             return h->lpNext;
         }
         THeader* next = Clip(*item, h, inRun);
+        // The cell of the line that likely begins the next run (the next
+        // figure or the one after it) fetched while this run is written.
+        if (THeader* n = next && next->nType != BREL_LINE ? next->lpNext : next;
+            n && n->nType == BREL_LINE && n->lpData) {
+            const TLine& l = *static_cast<const TLine*>(n->lpData);
+            item->Windows().Clear.Prefetch(l.dX1, l.dY1);
+        }
         for (size_t i = 0; i < Count(); ++i)
             pieces(Head(i), Pieces(i));
         return next;
