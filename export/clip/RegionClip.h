@@ -76,7 +76,7 @@ public:
         FRect = TClearRect{};
     }
     // The next line of the run (at most most of them since Start).
-    void Add(const TLine& l) {
+    [[gnu::always_inline]] void Add(const TLine& l) {
         if (TClearGrid::Within(FRect, l.dX1, l.dY1, l.dX2, l.dY2)) [[likely]] {
             FTo[FN++] = l;
             FEnd[FCount++] = uint32_t(FN);
