@@ -117,6 +117,13 @@ public:
         r.Hi[0] = FEdgeX[a >> 16 & 0xFF], r.Hi[1] = FEdgeY[a >> 24];
         return Within(r, x1, y1, x2, y2);
     }
+    // Asks for the cell of (x, y) in the table Around reads, without
+    // waiting for it.
+    void Prefetch(double x, double y) const noexcept {
+        const double tx = (x - FLo[0]) * FK[0], ty = (y - FLo[1]) * FK[1];
+        if (tx >= 0 && tx < kCells && ty >= 0 && ty < kCells && FAround)
+            __builtin_prefetch(&FAround[size_t(ty) * kCells + size_t(tx)]);
+    }
     bool Sums(double x1, double y1, double x2, double y2) const noexcept {
         // The box first, then its range: four comparisons instead of eight.
         // Every one fails for NaN: min and max pass on a NaN given as their

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace kel {
 
@@ -23,15 +22,7 @@ public:
     // at most kMaxRun, each cut by item as the walk meets it; the first header not taken
     // (h itself when Take refuses it).
     template <class TTake> THeader* Clip(const TBlockFieldItem& item, THeader* h, TTake&& take) {
-        FHeads.clear();
-        // Each line is cut as the walk meets it: the cut's work goes on
-        // while the walk waits for the next figure.
-        FCut.Start(item, FPieces, FEnds);
-        for (; h && FHeads.size() < kMaxRun && take(h); h = h->lpNext) {
-            FHeads.push_back(h);
-            FCut.Add(*static_cast<const TLine*>(h->lpData));
-        }
-        return h;
+        return Clip(item, h, take, false);
     }
     // A writer's step over a figure chain: h written by One(h); or, when h
     // is a line figure that Take accepts (ItemOf(x) the item of header x,
@@ -48,23 +39,44 @@ public:
             one(h);
             return h->lpNext;
         }
-        THeader* next = Clip(*item, h, inRun);
+        // h taken already: its filters not asked twice.
+        THeader* next = Clip(*item, h, inRun, true);
+        // The cell of the line that likely begins the next run (the next
+        // figure or the one after it) fetched while this run is written.
+        if (THeader* n = next && next->nType != BREL_LINE ? next->lpNext : next;
+            n && n->nType == BREL_LINE && n->lpData) {
+            const TLine& l = *static_cast<const TLine*>(n->lpData);
+            item->Windows().Clear.Prefetch(l.dX1, l.dY1);
+        }
         for (size_t i = 0; i < Count(); ++i)
             pieces(Head(i), Pieces(i));
         return next;
     }
-    size_t Count() const noexcept { return FHeads.size(); }
+    size_t Count() const noexcept { return FCount; }
     THeader* Head(size_t i) const noexcept { return FHeads[i]; }
-    std::span<const TLine> Pieces(size_t i) const noexcept {
-        const uint32_t from = i ? FEnds[i - 1] : 0;
-        return {FPieces.data() + from, FEnds[i] - from};
-    }
+    std::span<const TLine> Pieces(size_t i) const noexcept { return FCut.Pieces(i); }
 
 private:
-    std::vector<THeader*> FHeads;
+    template <class TTake> THeader* Clip(const TBlockFieldItem& item, THeader* h, TTake& take, bool taken) {
+        FCount = 0;
+        // Each line is cut as the walk meets it: the cut's work goes on
+        // while the walk waits for the next figure.
+        FCut.Start(item, kMaxRun);
+        if (taken) {
+            FHeads[FCount++] = h;
+            FCut.Add(*static_cast<const TLine*>(h->lpData));
+            h = h->lpNext;
+        }
+        for (; h && FCount < kMaxRun && take(h); h = h->lpNext) {
+            FHeads[FCount++] = h;
+            FCut.Add(*static_cast<const TLine*>(h->lpData));
+        }
+        return h;
+    }
+
+    THeader* FHeads[kMaxRun];
+    size_t FCount = 0;
     TLinePiecesCut FCut;
-    std::vector<TLine> FPieces;
-    std::vector<uint32_t> FEnds;
 };
 
 } // namespace kel

@@ -159,6 +159,13 @@ bool ClipLines(std::vector<TLine>& lines, const TClipPoly& poly, bool inside) {
                 out.push_back(l);
             continue;
         }
+        // A clip-out window holding both ends and the middle leaves nothing,
+        // as the vertices would: the two ends alone (or one, the same point)
+        // and their piece judged by its middle.
+        if (!inside && std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
+            poly.OutCode(x1, y1) == 0 && poly.OutCode(x2, y2) == 0 &&
+            poly.OutCode((x1 + x2) / 2, (y1 + y2) / 2) == 0)
+            continue;
         tree.Clear();
         LineVertex(tree, p1, p2, poly, 0);
         tree.MakeVertexList(list);
@@ -204,6 +211,38 @@ bool PassesWindows(const TFieldWindows& w, const TPointX* pts, size_t n) noexcep
             return false;
     }
     return true;
+}
+
+// What the windows do to a segment that the clear cells do not hold.
+enum class TLineFate { Passes, Dropped, Cut };
+
+// Passes as PassesWindows finds it (the cells not asked); Dropped where the
+// cut would leave nothing at once: inside the field and sub windows, apart
+// (by extent) from every clip-out window before one that holds both ends
+// and the middle, as ClipLines finds them; Cut for any other.
+TLineFate LineFate(const TFieldWindows& w, const TLine& l) noexcept {
+    const double x1 = l.dX1, y1 = l.dY1, x2 = l.dX2, y2 = l.dY2;
+    if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)))
+        return TLineFate::Cut;
+    if (!w.Field.Inside(x1, y1) || !w.Field.Inside(x2, y2) || !w.Sub.Inside(x1, y1) || !w.Sub.Inside(x2, y2))
+        return TLineFate::Cut;
+    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
+    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
+    // Whether every window so far left the segment as it is.
+    bool unchanged = true;
+    for (const TClipPoly& c : w.ClipOut) {
+        if (!c.Valid() || BoxesApart(c, minX, minY, maxX, maxY))
+            continue;
+        const int c1 = c.OutCode(x1, y1), c2 = c.OutCode(x2, y2);
+        if ((c1 & c2) != 0) {
+            unchanged = false; // apart from it, though not by extent
+            continue;
+        }
+        if (unchanged && c1 == 0 && c2 == 0 && c.OutCode((x1 + x2) / 2, (y1 + y2) / 2) == 0)
+            return TLineFate::Dropped;
+        return TLineFate::Cut;
+    }
+    return TLineFate::Passes;
 }
 
 bool CutLines(const TBlockFieldItem& item, std::vector<TLine>& out) {
@@ -479,6 +518,26 @@ bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector
     return CutLines(item, out);
 }
 
+bool dclpLineClpBeyondCells(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
+    const TFieldWindows& w = item.Windows();
+    if (!w.Field.Valid()) {
+        out.assign(1, line);
+        return true;
+    }
+    switch (LineFate(w, line)) {
+    case TLineFate::Passes:
+        out.assign(1, line);
+        return true;
+    case TLineFate::Dropped:
+        out.clear();
+        return false;
+    case TLineFate::Cut:
+        break;
+    }
+    out.assign(1, line);
+    return CutLines(item, out);
+}
+
 namespace {
 
 // The lines of a run: an array of them, or of their addresses (the
@@ -603,12 +662,19 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine* const> lin
 
 void TLinePiecesCut::AddOther(const TLine& l) {
     if (FWindows->Whole || FWindows->Clear.Around(l.dX1, l.dY1, l.dX2, l.dY2, FRect)) {
-        FPieces->push_back(l);
+        FTo[FN++] = l;
     } else {
         dclpLineClp(*FItem, l, FCut);
-        FPieces->insert(FPieces->end(), FCut.begin(), FCut.end());
+        // Room for these pieces and one for every line still to come.
+        const size_t need = FN + FCut.size() + (FMost - FCount - 1);
+        if (need > FRoom.size()) {
+            FRoom.resize(std::max(need, FRoom.size() * 2));
+            FTo = FRoom.data();
+        }
+        std::copy(FCut.begin(), FCut.end(), FTo + FN);
+        FN += FCut.size();
     }
-    FEnds->push_back(uint32_t(FPieces->size()));
+    FEnd[FCount++] = uint32_t(FN);
 }
 
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out) {

@@ -28,6 +28,9 @@ using TClipWindowTransform = void (*)(const void* data, double& x, double& y);
 
 bool dclpPointVisible(const TBlockFieldItem& item, const TPointX& p);
 bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out);
+// The same for a segment the clear cells do not hold (the item having a
+// field window): the cells not asked again.
+bool dclpLineClpBeyondCells(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out);
 // A segment within clear cells passes every window as it is (the check
 // fails for coordinates that are not numbers), as every segment does
 // without a field window; any other takes the full test.
@@ -38,7 +41,7 @@ inline bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vec
         out.assign(1, line);
         return true;
     }
-    return dclpLineClpFull(item, line, out);
+    return dclpLineClpBeyondCells(item, line, out);
 }
 // A run of lines at once, each as dclpLineClp gives it: the pieces of
 // lines[i] are pieces[ends[i - 1], ends[i]) (from 0 for the first). Results
@@ -52,37 +55,55 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine* const> lin
 // as dclpLinesClp gives them for the run of those lines. A line within the
 // large rectangle of clear cells the last lines lay in is stored as it is
 // (four comparisons, made while the walk waits for its next figure); any
-// other takes the line-by-line rule.
+// other takes the line-by-line rule. The pieces go into room made at the
+// start for one piece of every line to come, grown only when a line gives
+// more, so that a line within clear cells is stored without a test of room.
 class TLinePiecesCut {
 public:
-    // A new run cut by item into pieces and ends (both emptied; their room
-    // is kept).
-    void Start(const TBlockFieldItem& item, std::vector<TLine>& pieces, std::vector<uint32_t>& ends) {
+    // A new run of at most most lines cut by item (the pieces and ends of
+    // the last run dropped; their room is kept).
+    void Start(const TBlockFieldItem& item, size_t most) {
         FItem = &item;
         FWindows = &item.Windows();
-        FPieces = &pieces;
-        FEnds = &ends;
-        pieces.clear();
-        ends.clear();
+        if (FRoom.size() < most)
+            FRoom.resize(most);
+        if (FEndRoom.size() < most)
+            FEndRoom.resize(most);
+        FTo = FRoom.data();
+        FEnd = FEndRoom.data();
+        FN = FCount = 0;
+        FMost = most;
         FRect = TClearRect{};
     }
-    void Add(const TLine& l) {
+    // The next line of the run (at most most of them since Start).
+    [[gnu::always_inline]] void Add(const TLine& l) {
         if (TClearGrid::Within(FRect, l.dX1, l.dY1, l.dX2, l.dY2)) [[likely]] {
-            FPieces->push_back(l);
-            FEnds->push_back(uint32_t(FPieces->size()));
+            FTo[FN++] = l;
+            FEnd[FCount++] = uint32_t(FN);
             return;
         }
         AddOther(l);
+    }
+    // The lines added since Start, and the pieces of each: those of line i
+    // are Pieces()[Ends()[i - 1], Ends()[i]) (from 0 for the first).
+    size_t Count() const noexcept { return FCount; }
+    std::span<const TLine> Pieces() const noexcept { return {FTo, FN}; }
+    std::span<const uint32_t> Ends() const noexcept { return {FEnd, FCount}; }
+    std::span<const TLine> Pieces(size_t i) const noexcept {
+        const uint32_t from = i ? FEnd[i - 1] : 0;
+        return {FTo + from, FEnd[i] - from};
     }
 
 private:
     void AddOther(const TLine& l);
     const TBlockFieldItem* FItem = nullptr;
     const TFieldWindows* FWindows = nullptr;
-    std::vector<TLine>* FPieces = nullptr;
-    std::vector<uint32_t>* FEnds = nullptr;
+    TLine* FTo = nullptr;
+    uint32_t* FEnd = nullptr;
+    size_t FN = 0, FCount = 0, FMost = 0;
     TClearRect FRect;
-    std::vector<TLine> FCut;
+    std::vector<TLine> FRoom, FCut;
+    std::vector<uint32_t> FEndRoom;
 };
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out);
 bool dclpArcClp(const TBlockFieldItem& item, const TCircle& arc, std::vector<TCircle>& out,

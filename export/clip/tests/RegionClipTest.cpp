@@ -582,6 +582,73 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
     EXPECT_GT(held, inside / 2);
 }
 
+// A segment whose ends lie within a clip-out window (within its edges'
+// tolerance) leaves nothing, whether the window is square to the axes or
+// turned, the segment a point, on an edge or from corner to corner; one
+// whose end lies beyond that tolerance keeps the piece beyond, and one
+// across the window keeps both sides. Every answer is the same with the
+// clear cells and with the full test of every window.
+TEST(RegionClipTest, SegmentsWithinAClipOutWindowLeaveNothing) {
+    const double a = 0.4, tol = 5e-9, beyond = 1e-6;
+    // The window's corners: (40..50, 40..50), or that square turned by a
+    // about its centre.
+    auto corner = [&](bool turned, double u, double v) {
+        if (!turned)
+            return TPointX(45 + u, 45 + v, 0);
+        return TPointX(45 + u * std::cos(a) - v * std::sin(a), 45 + u * std::sin(a) + v * std::cos(a), 0);
+    };
+    struct TCase {
+        const char* what;
+        double u1, v1, u2, v2; // in the window's frame, its centre the origin
+        size_t pieces;         // at least this many (0: none at all)
+    };
+    const TCase cases[] = {
+        {"inside", -2, -1, 3, 2, 0},
+        {"a point", 1, 1, 1, 1, 0},
+        {"along an edge", -5, -5, 5, -5, 0},
+        {"corner to corner", -5, -5, 5, 5, 0},
+        {"ends within the tolerance outside", -5 - tol, 0, 5 + tol, 1, 0},
+        {"short, at a corner", 5, 5, 5 - 1e-12, 5, 0},
+        {"one end beyond", 0, 0, 5 + beyond, 0, 1},
+        {"across", -8, 0, 8, 1, 2},
+    };
+    for (const bool turned : {false, true}) {
+        TWindowItem fast(0, 0, 100, 100), slow(0, 0, 100, 100);
+        for (TWindowItem* w : {&fast, &slow}) {
+            TPointX* c = w->item.ClipOutList().Items(w->item.ClipOutList().Add(5));
+            c[0] = corner(turned, -5, -5), c[1] = corner(turned, 5, -5);
+            c[2] = corner(turned, 5, 5), c[3] = corner(turned, -5, 5), c[4] = c[0];
+        }
+        slow.item.UseClearGrid(false);
+        for (const TCase& k : cases) {
+            const TPointX p = corner(turned, k.u1, k.v1), q = corner(turned, k.u2, k.v2);
+            const TLine l = L(p.dX, p.dY, 1, q.dX, q.dY, 2);
+            std::vector<TLine> got, full;
+            dclpLineClp(fast.item, l, got);
+            dclpLineClp(slow.item, l, full);
+            // The full test alone (no shortcut for segments the cells do
+            // not hold) gives the same.
+            std::vector<TLine> alone;
+            ASSERT_EQ(dclpLineClpFull(slow.item, l, alone), !got.empty()) << turned << " " << k.what;
+            ASSERT_EQ(alone.size(), got.size()) << turned << " " << k.what;
+            if (!got.empty()) {
+                EXPECT_EQ(std::memcmp(got.data(), alone.data(), got.size() * sizeof(TLine)), 0)
+                    << turned << " " << k.what;
+            }
+            if (k.pieces == 0) {
+                EXPECT_TRUE(got.empty()) << turned << " " << k.what;
+            } else {
+                EXPECT_GE(got.size(), k.pieces) << turned << " " << k.what;
+            }
+            ASSERT_EQ(got.size(), full.size()) << turned << " " << k.what;
+            if (!got.empty()) {
+                EXPECT_EQ(std::memcmp(got.data(), full.data(), got.size() * sizeof(TLine)), 0)
+                    << turned << " " << k.what;
+            }
+        }
+    }
+}
+
 // A run of lines clipped at once gives each line the pieces it gets alone,
 // and those the full test of every window gives: a field of 100 x 100 with
 // a clip-out window (a hole whose cells are cut) at (40..50, 40..50), a
@@ -654,9 +721,11 @@ TEST(RegionClipTest, RunsOfLinesGiveTheOneByOnePieces) {
             ASSERT_EQ(ends.size(), run.size());
             // Cut one by one as a walk meets them: the same pieces.
             TLinePiecesCut cut;
-            cut.Start(fast[k]->item, walked, walkedEnds);
+            cut.Start(fast[k]->item, run.size());
             for (const TLine& l : run)
                 cut.Add(l);
+            walked.assign(cut.Pieces().begin(), cut.Pieces().end());
+            walkedEnds.assign(cut.Ends().begin(), cut.Ends().end());
             ASSERT_EQ(walkedEnds, ends) << k;
             ASSERT_EQ(walked.size(), pieces.size()) << k;
             if (!pieces.empty()) {
@@ -667,6 +736,13 @@ TEST(RegionClipTest, RunsOfLinesGiveTheOneByOnePieces) {
                 const char* what = n < std::size(cases) ? cases[n].what : "rotated field";
                 const bool any = dclpLineClp(fast[k]->item, run[i], one);
                 const bool anyFull = dclpLineClp(slow[k]->item, run[i], full);
+                std::vector<TLine> alone;
+                ASSERT_EQ(dclpLineClpFull(slow[k]->item, run[i], alone), any) << k << " " << what;
+                ASSERT_EQ(alone.size(), one.size()) << k << " " << what;
+                if (!one.empty()) {
+                    EXPECT_EQ(std::memcmp(alone.data(), one.data(), one.size() * sizeof(TLine)), 0)
+                        << k << " " << what;
+                }
                 const uint32_t from = i ? ends[i - 1] : 0;
                 ASSERT_LE(from, ends[i]);
                 ASSERT_EQ(any, anyFull) << k << " " << what;
@@ -807,6 +883,15 @@ TEST(RegionClipTest, RunsInDrawingOrderGiveTheOneByOnePieces) {
                 const uint32_t b = i ? ends[i - 1] : 0;
                 dclpLineClp(f.fast->item, part[i], one);
                 dclpLineClp(f.slow->item, part[i], full);
+                // The full test alone, without the shortcut for segments
+                // the cells do not hold, the same.
+                std::vector<TLine> alone;
+                dclpLineClpFull(f.slow->item, part[i], alone);
+                ASSERT_EQ(alone.size(), one.size()) << from + i;
+                if (!one.empty()) {
+                    ASSERT_EQ(std::memcmp(alone.data(), one.data(), one.size() * sizeof(TLine)), 0)
+                        << from + i;
+                }
                 ASSERT_EQ(ends[i] - b, one.size()) << from + i;
                 ASSERT_EQ(one.size(), full.size()) << from + i;
                 if (!one.empty()) {
