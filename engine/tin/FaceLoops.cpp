@@ -255,6 +255,38 @@ void ReadBlockBytes(TStream& S, std::vector<uint8_t>& into) {
         S.ReadBuffer(into.data(), n);
 }
 
+// A dictionary's vertex block (24 bytes a vertex) read at once, the window a
+// block stream would give, into a buffer kept a thread unless large.
+struct TVertexBlockBytes {
+    std::vector<uint8_t>& Bytes;
+    int64_t Length;
+    size_t Count;
+
+    explicit TVertexBlockBytes(TStream& S) : Bytes(Buffer()) {
+        ReadBlockBytes(S, Bytes);
+        Length = static_cast<int64_t>(Bytes.size());
+        if (Length % 24 != 0) {
+            Shrink();
+            throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(Length) +
+                             " bytes");
+        }
+        Count = static_cast<size_t>(Length / 24);
+    }
+    ~TVertexBlockBytes() { Shrink(); }
+    TVertexBlockBytes(const TVertexBlockBytes&) = delete;
+    TVertexBlockBytes& operator=(const TVertexBlockBytes&) = delete;
+
+private:
+    void Shrink() {
+        if (Bytes.capacity() > (size_t{16} << 20))
+            std::vector<uint8_t>().swap(Bytes);
+    }
+    static std::vector<uint8_t>& Buffer() {
+        thread_local std::vector<uint8_t> bytes;
+        return bytes;
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -492,21 +524,10 @@ void TDicVertexList::BeginSaveStream(TStream& S) {
 
 void TDicVertexList::BeginLoadStream(TStream& S) {
     EndLoadStream();
-    // The block's bytes at once (the window a block stream would give),
-    // into a buffer kept a thread unless large.
-    thread_local std::vector<uint8_t> bytes;
-    ReadBlockBytes(S, bytes);
-    struct TDrop {
-        std::vector<uint8_t>& B;
-        ~TDrop() {
-            if (B.capacity() > (size_t{16} << 20))
-                std::vector<uint8_t>().swap(B);
-        }
-    } drop{bytes};
-    const auto len = static_cast<int64_t>(bytes.size());
-    if (len % 24 != 0)
-        throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
-    const auto n = static_cast<size_t>(len / 24);
+    TVertexBlockBytes vb(S);
+    const std::vector<uint8_t>& bytes = vb.Bytes;
+    const int64_t len = vb.Length;
+    const size_t n = vb.Count;
     // An owning dictionary's vertices in one block; a borrowing one's each
     // on its own, as they outlive the dictionary.
     std::unique_ptr<TVertexItem[]> block;
@@ -546,19 +567,9 @@ void TDicVertexList::BeginLoadStreamEntered(TStream& S) {
         return;
     }
     EndLoadStream();
-    thread_local std::vector<uint8_t> bytes;
-    ReadBlockBytes(S, bytes);
-    struct TDrop {
-        std::vector<uint8_t>& B;
-        ~TDrop() {
-            if (B.capacity() > (size_t{16} << 20))
-                std::vector<uint8_t>().swap(B);
-        }
-    } drop{bytes};
-    const auto len = static_cast<int64_t>(bytes.size());
-    if (len % 24 != 0)
-        throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
-    const auto n = static_cast<size_t>(len / 24);
+    TVertexBlockBytes vb(S);
+    const std::vector<uint8_t>& bytes = vb.Bytes;
+    const size_t n = vb.Count;
     auto block = std::make_unique_for_overwrite<TVertexItem[]>(n); // each vertex set below
     // Nothing fails from here on: the dictionary is emptied and each record
     // entered as it is read, in the stored order as EnterCache enters them.
