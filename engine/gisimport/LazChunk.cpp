@@ -158,16 +158,17 @@ public:
     }
     // The intensity's corrector.
     void DecodeIntensity(TLazDecoder& D) {
-        const uint32_t m = FM;
         if (FChangedFields & 16)
-            FLastInt[m] = uint16_t(FIntensity.DecompressRest(D, FLastInt[m]));
-        Put<uint16_t>(FLast + 12, FLastInt[m]);
+            FIntensity.DecompressSymbol(D);
     }
-    // The rest of the changed fields: class, scan angle, user data, point
-    // source.
+    // The intensity's raw bits and value, then the rest of the changed
+    // fields: class, scan angle, user data, point source.
     void DecodeFields(TLazDecoder& D) {
         uint8_t* L = FLast;
-        const uint32_t changed = FChangedFields;
+        const uint32_t changed = FChangedFields, m = FM;
+        if (changed & 16)
+            FLastInt[m] = uint16_t(FIntensity.DecompressValue(D, FLastInt[m]));
+        Put<uint16_t>(L + 12, FLastInt[m]);
         if (changed & 8)
             L[15] = uint8_t(D.DecodeSymbol(Lazy(FClass[L[15]], 256)));
         if (changed & 4)
@@ -193,8 +194,9 @@ public:
         const uint32_t kb = (FDx.K() + FDy.K()) / 2;
         FZ.DecompressLength(D, FOne + EvenBits(kb, 18));
     }
-    void DecodeZ2(TLazDecoder& D, uint8_t* out) {
-        FLastZ[FL] = FZ.DecompressRest(D, FLastZ[FL]);
+    void DecodeZ2(TLazDecoder& D) { FZ.DecompressSymbol(D); }
+    void DecodeZ3(TLazDecoder& D, uint8_t* out) {
+        FLastZ[FL] = FZ.DecompressValue(D, FLastZ[FL]);
         Put<int32_t>(FLast + 8, FLastZ[FL]);
         std::memcpy(out, FLast, 20);
     }
@@ -293,11 +295,12 @@ public:
         DecodeFirst(D);
         DecodeMiddle(D);
         DecodeLast(D);
+        DecodeValue(D);
     }
-    // Decode in three steps, so that other streams' steps can come between
+    // Decode in four steps, so that other streams' steps can come between
     // them: the first symbol (the multiple, or a difference's kind), what it
-    // leads to as far as the bit length of the difference's corrector, then
-    // the corrector.
+    // leads to as far as the bit length of the difference's corrector, the
+    // corrector's symbol, its raw bits and the time.
     void DecodeFirst(TLazDecoder& D) { FFirst = D.DecodeSymbol(S.Diff[S.Last] == 0 ? F0Diff : FMultiModel); }
     void DecodeMiddle(TLazDecoder& D) {
         FApply = apNone;
@@ -351,9 +354,13 @@ public:
         throw EReadError("LAZの圧縮データが壊れています");
     }
     void DecodeLast(TLazDecoder& D) {
+        if (FApply != apNone)
+            FIc.DecompressSymbol(D);
+    }
+    void DecodeValue(TLazDecoder& D) {
         if (FApply == apNone)
             return;
-        const int32_t diff = FIc.DecompressRest(D, FPred);
+        const int32_t diff = FIc.DecompressValue(D, FPred);
         if (FApply == apFirstDiff)
             S.Diff[S.Last] = diff;
         S.Time[S.Last] = int64_t(uint64_t(S.Time[S.Last]) + uint64_t(int64_t(diff)));
@@ -1315,7 +1322,10 @@ template <size_t K> void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t*
                 p[k]->DecodeZ1(*d[k]);
             }
             KEL_EACH_LANE {
-                p[k]->DecodeZ2(*d[k], out[k]);
+                p[k]->DecodeZ2(*d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeZ3(*d[k], out[k]);
             }
             if (items.Gps) {
                 KEL_EACH_LANE {
@@ -1326,6 +1336,9 @@ template <size_t K> void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t*
                 }
                 KEL_EACH_LANE {
                     f[k]->Gps.DecodeLast(*d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Gps.DecodeValue(*d[k]);
                     Put<int64_t>(out[k] + 20, f[k]->Gps.Current());
                 }
             }

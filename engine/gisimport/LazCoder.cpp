@@ -336,18 +336,23 @@ void TLazIntCoder::Compress(TLazEncoder& E, int32_t APred, int32_t AReal, uint32
     }
 }
 
-int32_t TLazIntCoder::DecompressRest(TLazDecoder& D, int32_t APred) {
+void TLazIntCoder::DecompressSymbol(TLazDecoder& D) {
+    const uint32_t k = FK;
+    if (k == 0)
+        FV = D.DecodeBit(FCorr0);
+    else if (k < 32)
+        FV = D.DecodeSymbol(FCorr[k - 1]);
+}
+
+int32_t TLazIntCoder::DecompressValue(TLazDecoder& D, int32_t APred) {
     const uint32_t k = FK;
     int32_t c;
     if (k == 0)
-        c = int32_t(D.DecodeBit(FCorr0));
+        c = int32_t(FV);
     else if (k < 32) {
-        uint32_t v;
-        if (k <= FBitsHigh)
-            v = D.DecodeSymbol(FCorr[k - 1]);
-        else {
+        uint32_t v = FV;
+        if (k > FBitsHigh) {
             const uint32_t low = k - FBitsHigh;
-            v = D.DecodeSymbol(FCorr[k - 1]);
             v = (v << low) | D.ReadBits(low);
         }
         // The sign is data: a mask, not a branch (v + 1, less 2^k for the
@@ -364,6 +369,11 @@ int32_t TLazIntCoder::DecompressRest(TLazDecoder& D, int32_t APred) {
             real -= FCorrRange;
     }
     return int32_t(real);
+}
+
+int32_t TLazIntCoder::DecompressRest(TLazDecoder& D, int32_t APred) {
+    DecompressSymbol(D);
+    return DecompressValue(D, APred);
 }
 
 } // namespace kel
