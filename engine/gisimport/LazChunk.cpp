@@ -136,12 +136,16 @@ public:
         Put<uint16_t>(FLast + 12, 0);
     }
 
-    // A point's steps: the changed fields, then x, y and z, each a chain of
-    // dependent symbols; several chunks decoded together take their steps
-    // in turn.
-    void DecodeHead(TLazDecoder& D) {
+    // A point's steps: which fields changed, the return byte and the
+    // intensity's bit length, its corrector, the other fields, then x, y
+    // and z, each a chain of dependent symbols; several chunks decoded
+    // together take their steps in turn.
+    void DecodeHead(TLazDecoder& D) { FChangedFields = D.DecodeSymbol(FChanged); }
+    // The return byte, and with it the point's contexts; the intensity's
+    // bit length.
+    void DecodeReturns(TLazDecoder& D) {
         uint8_t* L = FLast;
-        const uint32_t changed = D.DecodeSymbol(FChanged);
+        const uint32_t changed = FChangedFields;
         if (changed & 32)
             L[14] = uint8_t(D.DecodeSymbol(Lazy(FBitByte[L[14]], 256)));
         const uint32_t r = L[14] & 7, n = (L[14] >> 3) & 7;
@@ -149,9 +153,21 @@ public:
         FM = m;
         FL = ReturnLevel(n, r);
         FOne = n == 1;
-        if (changed & 16) {
-            FLastInt[m] = uint16_t(FIntensity.Decompress(D, FLastInt[m], m < 3 ? m : 3));
-        }
+        if (changed & 16)
+            FIntensity.DecompressLength(D, m < 3 ? m : 3);
+    }
+    // The intensity's corrector.
+    void DecodeIntensity(TLazDecoder& D) {
+        if (FChangedFields & 16)
+            FIntensity.DecompressSymbol(D);
+    }
+    // The intensity's raw bits and value, then the rest of the changed
+    // fields: class, scan angle, user data, point source.
+    void DecodeFields(TLazDecoder& D) {
+        uint8_t* L = FLast;
+        const uint32_t changed = FChangedFields, m = FM;
+        if (changed & 16)
+            FLastInt[m] = uint16_t(FIntensity.DecompressValue(D, FLastInt[m]));
         Put<uint16_t>(L + 12, FLastInt[m]);
         if (changed & 8)
             L[15] = uint8_t(D.DecodeSymbol(Lazy(FClass[L[15]], 256)));
@@ -178,8 +194,9 @@ public:
         const uint32_t kb = (FDx.K() + FDy.K()) / 2;
         FZ.DecompressLength(D, FOne + EvenBits(kb, 18));
     }
-    void DecodeZ2(TLazDecoder& D, uint8_t* out) {
-        FLastZ[FL] = FZ.DecompressRest(D, FLastZ[FL]);
+    void DecodeZ2(TLazDecoder& D) { FZ.DecompressSymbol(D); }
+    void DecodeZ3(TLazDecoder& D, uint8_t* out) {
+        FLastZ[FL] = FZ.DecompressValue(D, FLastZ[FL]);
         Put<int32_t>(FLast + 8, FLastZ[FL]);
         std::memcpy(out, FLast, 20);
     }
@@ -231,9 +248,9 @@ private:
     uint16_t FLastInt[16] = {};
     int32_t FLastZ[8] = {};
     uint8_t FLast[20] = {};
-    // The point's return context, level and single return, from its head
-    // to its coordinates.
-    uint32_t FM = 0, FL = 0, FOne = 0;
+    // The point's changed fields, return context, level and single return,
+    // from its head to its coordinates.
+    uint32_t FChangedFields = 0, FM = 0, FL = 0, FOne = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -275,21 +292,31 @@ public:
     int64_t Current() const { return S.Time[S.Last]; }
 
     void Decode(TLazDecoder& D) {
+        DecodeFirst(D);
+        DecodeMiddle(D);
+        DecodeLast(D);
+        DecodeValue(D);
+    }
+    // Decode in four steps, so that other streams' steps can come between
+    // them: the first symbol (the multiple, or a difference's kind), what it
+    // leads to as far as the bit length of the difference's corrector, the
+    // corrector's symbol, its raw bits and the time.
+    void DecodeFirst(TLazDecoder& D) { FFirst = D.DecodeSymbol(S.Diff[S.Last] == 0 ? F0Diff : FMultiModel); }
+    void DecodeMiddle(TLazDecoder& D) {
+        FApply = apNone;
         // A switch to another sequence repeats the decode; at most 3 in a row
         // make sense, more mark a damaged stream.
         for (int round = 0; round < 8; ++round) {
             if (S.Diff[S.Last] == 0) {
-                int32_t multi = int32_t(D.DecodeSymbol(F0Diff));
+                int32_t multi = int32_t(round == 0 ? FFirst : D.DecodeSymbol(F0Diff));
                 if (!FV3) {
                     if (multi == 0)
                         return; // unchanged
                     --multi;
                 }
-                if (multi == 0) {
-                    S.Diff[S.Last] = FIc.Decompress(D, 0, 0);
-                    S.Time[S.Last] = int64_t(uint64_t(S.Time[S.Last]) + uint64_t(int64_t(S.Diff[S.Last])));
-                    S.Extreme[S.Last] = 0;
-                } else if (multi == 1)
+                if (multi == 0)
+                    Pending(D, 0, 0, apFirstDiff);
+                else if (multi == 1)
                     NewSequence(D);
                 else {
                     S.Last = (S.Last + uint32_t(multi) - 1) & 3;
@@ -297,31 +324,23 @@ public:
                 }
                 return;
             }
-            const int32_t multi = int32_t(D.DecodeSymbol(FMultiModel));
-            if (multi == 1) {
-                S.Time[S.Last] = int64_t(uint64_t(S.Time[S.Last]) +
-                                         uint64_t(int64_t(FIc.Decompress(D, S.Diff[S.Last], 1))));
-                S.Extreme[S.Last] = 0;
-            } else if (multi < FCodeFull - (FV3 ? 0 : 1)) {
-                int32_t diff;
-                if (multi == 0) {
-                    diff = FIc.Decompress(D, 0, 7);
-                    Extreme(diff);
-                } else if (multi < kMulti)
-                    diff = FIc.Decompress(D, Mul(multi, S.Diff[S.Last]), multi < 10 ? 2 : 3);
-                else if (multi == kMulti) {
-                    diff = FIc.Decompress(D, Mul(kMulti, S.Diff[S.Last]), 4);
-                    Extreme(diff);
-                } else {
+            const int32_t multi = int32_t(round == 0 ? FFirst : D.DecodeSymbol(FMultiModel));
+            if (multi == 1)
+                Pending(D, S.Diff[S.Last], 1, apSteady);
+            else if (multi < FCodeFull - (FV3 ? 0 : 1)) {
+                if (multi == 0)
+                    Pending(D, 0, 7, apExtreme);
+                else if (multi < kMulti)
+                    Pending(D, Mul(multi, S.Diff[S.Last]), multi < 10 ? 2 : 3, apAdd);
+                else if (multi == kMulti)
+                    Pending(D, Mul(kMulti, S.Diff[S.Last]), 4, apExtreme);
+                else {
                     const int32_t mm = kMulti - multi;
                     if (mm > kMultiMinus)
-                        diff = FIc.Decompress(D, Mul(mm, S.Diff[S.Last]), 5);
-                    else {
-                        diff = FIc.Decompress(D, Mul(kMultiMinus, S.Diff[S.Last]), 6);
-                        Extreme(diff);
-                    }
+                        Pending(D, Mul(mm, S.Diff[S.Last]), 5, apAdd);
+                    else
+                        Pending(D, Mul(kMultiMinus, S.Diff[S.Last]), 6, apExtreme);
                 }
-                S.Time[S.Last] = int64_t(uint64_t(S.Time[S.Last]) + uint64_t(int64_t(diff)));
             } else if (!FV3 && multi == FCodeFull - 1) {
                 // unchanged
             } else if (multi == FCodeFull)
@@ -333,6 +352,22 @@ public:
             return;
         }
         throw EReadError("LAZの圧縮データが壊れています");
+    }
+    void DecodeLast(TLazDecoder& D) {
+        if (FApply != apNone)
+            FIc.DecompressSymbol(D);
+    }
+    void DecodeValue(TLazDecoder& D) {
+        if (FApply == apNone)
+            return;
+        const int32_t diff = FIc.DecompressValue(D, FPred);
+        if (FApply == apFirstDiff)
+            S.Diff[S.Last] = diff;
+        S.Time[S.Last] = int64_t(uint64_t(S.Time[S.Last]) + uint64_t(int64_t(diff)));
+        if (FApply == apExtreme)
+            Extreme(diff);
+        else if (FApply != apAdd)
+            S.Extreme[S.Last] = 0;
     }
 
     void Encode(TLazEncoder& E, int64_t t) {
@@ -445,7 +480,21 @@ private:
         S.Extreme[S.Last] = 0;
     }
 
+    // The difference whose corrector is still to decode: how it enters the
+    // sequence (added; added, its first difference; added, the sequence
+    // steady again; added, counted as an extreme one) and its prediction.
+    enum TApply { apNone, apAdd, apFirstDiff, apSteady, apExtreme };
+    void Pending(TLazDecoder& D, int32_t APred, uint32_t AContext, TApply AApply) {
+        FIc.DecompressLength(D, AContext);
+        FPred = APred;
+        FApply = AApply;
+    }
+
     bool FV3;
+    // The first symbol of the time being decoded, and its pending corrector.
+    uint32_t FFirst = 0;
+    TApply FApply = apNone;
+    int32_t FPred = 0;
     int32_t FCodeFull;
     TLazSymbolModel FMultiModel, F0Diff;
     TLazIntCoder FIc{32, 9};
@@ -468,52 +517,67 @@ struct TRgbModels {
 
     void Decode(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
         DecodeUsed(D);
-        DecodeRed(D, last, c);
-        DecodeLow(D, last, c);
-        DecodeHigh(D, last, c);
+        DecodeRedLow(D, last, c);
+        DecodeRedHigh(D, last, c);
+        DecodeGreenLow(D, last, c);
+        DecodeBlueLow(D, last, c);
+        DecodeGreenHigh(D, last, c);
+        DecodeBlueHigh(D, last, c);
     }
-    // Decode in steps of at most two symbols, so that other streams' steps
-    // can come between them: which bytes changed, red, the low bytes of
-    // green and blue, their high bytes.
+    // Decode in steps of one symbol, so that other streams' steps can come
+    // between them: which bytes changed, then each byte, red's first, the
+    // low bytes of green and blue before their high bytes.
     void DecodeUsed(TLazDecoder& D) { FSym = D.DecodeSymbol(Used); }
-    void DecodeRed(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
-        const uint32_t sym = FSym;
-        int d0 = sym & 1 ? int32_t(D.DecodeSymbol(Diff[0])) : -1;
-        c[0] = sym & 1 ? uint16_t(Fold8(d0 + (last[0] & 255))) : last[0] & 0xFF;
-        int d1 = sym & 2 ? int32_t(D.DecodeSymbol(Diff[1])) : -1;
-        if (sym & 2)
-            c[0] |= uint16_t(Fold8(d1 + (last[0] >> 8)) << 8);
+    void DecodeRedLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+        if (FSym & 1)
+            c[0] = uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[0])) + (last[0] & 255)));
+        else
+            c[0] = last[0] & 0xFF;
+    }
+    void DecodeRedHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+        if (FSym & 2)
+            c[0] |= uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[1])) + (last[0] >> 8)) << 8);
         else
             c[0] |= last[0] & 0xFF00;
     }
-    void DecodeLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    void DecodeGreenLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
         const uint32_t sym = FSym;
         if (sym & 64) {
-            int32_t diff = (c[0] & 0xFF) - (last[0] & 0xFF);
+            const int32_t diff = (c[0] & 0xFF) - (last[0] & 0xFF);
             if (sym & 4)
                 c[1] = uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[2])) + Clamp8(diff + (last[1] & 255))));
             else
                 c[1] = last[1] & 0xFF;
+        }
+    }
+    void DecodeBlueLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+        const uint32_t sym = FSym;
+        if (sym & 64) {
             if (sym & 16) {
                 const int32_t corr = int32_t(D.DecodeSymbol(Diff[4]));
-                diff = (diff + ((c[1] & 0xFF) - (last[1] & 0xFF))) / 2;
+                const int32_t diff = ((c[0] & 0xFF) - (last[0] & 0xFF) + ((c[1] & 0xFF) - (last[1] & 0xFF))) / 2;
                 c[2] = uint16_t(Fold8(corr + Clamp8(diff + (last[2] & 255))));
             } else
                 c[2] = last[2] & 0xFF;
         }
     }
-    void DecodeHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    void DecodeGreenHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
         const uint32_t sym = FSym;
         if (sym & 64) {
-            int32_t diff = (c[0] >> 8) - (last[0] >> 8);
+            const int32_t diff = (c[0] >> 8) - (last[0] >> 8);
             if (sym & 8)
                 c[1] |=
                     uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[3])) + Clamp8(diff + (last[1] >> 8))) << 8);
             else
                 c[1] |= last[1] & 0xFF00;
+        }
+    }
+    void DecodeBlueHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+        const uint32_t sym = FSym;
+        if (sym & 64) {
             if (sym & 32) {
                 const int32_t corr = int32_t(D.DecodeSymbol(Diff[5]));
-                diff = (diff + ((c[1] >> 8) - (last[1] >> 8))) / 2;
+                const int32_t diff = ((c[0] >> 8) - (last[0] >> 8) + ((c[1] >> 8) - (last[1] >> 8))) / 2;
                 c[2] |= uint16_t(Fold8(corr + Clamp8(diff + (last[2] >> 8))) << 8);
             } else
                 c[2] |= last[2] & 0xFF00;
@@ -579,10 +643,13 @@ public:
     }
     // Decodes in the steps of the models.
     void DecodeUsed(TLazDecoder& D) { FModels.DecodeUsed(D); }
-    void DecodeRed(TLazDecoder& D) { FModels.DecodeRed(D, FLast, FC); }
-    void DecodeLow(TLazDecoder& D) { FModels.DecodeLow(D, FLast, FC); }
-    void DecodeHigh(TLazDecoder& D, uint8_t* out) {
-        FModels.DecodeHigh(D, FLast, FC);
+    void DecodeRedLow(TLazDecoder& D) { FModels.DecodeRedLow(D, FLast, FC); }
+    void DecodeRedHigh(TLazDecoder& D) { FModels.DecodeRedHigh(D, FLast, FC); }
+    void DecodeGreenLow(TLazDecoder& D) { FModels.DecodeGreenLow(D, FLast, FC); }
+    void DecodeBlueLow(TLazDecoder& D) { FModels.DecodeBlueLow(D, FLast, FC); }
+    void DecodeGreenHigh(TLazDecoder& D) { FModels.DecodeGreenHigh(D, FLast, FC); }
+    void DecodeBlueHigh(TLazDecoder& D, uint8_t* out) {
+        FModels.DecodeBlueHigh(D, FLast, FC);
         std::memcpy(FLast, FC, sizeof FC);
         PutRgb(out, FC, 3);
     }
@@ -1231,6 +1298,15 @@ template <size_t K> void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t*
                 p[k]->DecodeHead(*d[k]);
             }
             KEL_EACH_LANE {
+                p[k]->DecodeReturns(*d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeIntensity(*d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeFields(*d[k]);
+            }
+            KEL_EACH_LANE {
                 p[k]->DecodeX1(*d[k]);
             }
             KEL_EACH_LANE {
@@ -1246,25 +1322,47 @@ template <size_t K> void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t*
                 p[k]->DecodeZ1(*d[k]);
             }
             KEL_EACH_LANE {
-                p[k]->DecodeZ2(*d[k], out[k]);
+                p[k]->DecodeZ2(*d[k]);
             }
-            if (items.Gps)
+            KEL_EACH_LANE {
+                p[k]->DecodeZ3(*d[k], out[k]);
+            }
+            if (items.Gps) {
                 KEL_EACH_LANE {
-                    f[k]->Gps.Decode(*d[k]);
+                    f[k]->Gps.DecodeFirst(*d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Gps.DecodeMiddle(*d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Gps.DecodeLast(*d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Gps.DecodeValue(*d[k]);
                     Put<int64_t>(out[k] + 20, f[k]->Gps.Current());
                 }
+            }
             if (items.Rgb) {
                 KEL_EACH_LANE {
                     f[k]->Rgb12.DecodeUsed(*d[k]);
                 }
                 KEL_EACH_LANE {
-                    f[k]->Rgb12.DecodeRed(*d[k]);
+                    f[k]->Rgb12.DecodeRedLow(*d[k]);
                 }
                 KEL_EACH_LANE {
-                    f[k]->Rgb12.DecodeLow(*d[k]);
+                    f[k]->Rgb12.DecodeRedHigh(*d[k]);
                 }
                 KEL_EACH_LANE {
-                    f[k]->Rgb12.DecodeHigh(*d[k], out[k] + at);
+                    f[k]->Rgb12.DecodeGreenLow(*d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeBlueLow(*d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeGreenHigh(*d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeBlueHigh(*d[k], out[k] + at);
                 }
             }
         } else

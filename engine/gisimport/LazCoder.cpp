@@ -2,6 +2,8 @@
 
 #include "platform/sys/KelError.h"
 
+#include <cstring>
+
 namespace kel {
 
 namespace {
@@ -16,6 +18,20 @@ constexpr uint32_t kSymShift = TLazDecoder::kSymShift, kSymMaxCount = 1u << kSym
 // and the search after the division rarely takes a step. Decoding gives the
 // same symbols with any table: only its speed changes.
 constexpr uint32_t kTableFrom = 4, kSlicesPerSymbol = 8;
+
+// The table of a symbol model is filled kTableRun entries a store, from
+// P, at least N of them (at least one store: N may be 0).
+constexpr uint32_t kTableRun = 8;
+inline void FillRun(uint16_t* P, uint32_t N, uint16_t V) {
+    uint16_t run[kTableRun];
+    for (uint16_t& r : run)
+        r = V;
+    uint32_t i = 0;
+    do {
+        std::memcpy(P + i, run, sizeof run);
+        i += kTableRun;
+    } while (i < N);
+}
 
 [[noreturn]] void CutStream() {
     throw EReadError("LAZの圧縮データが途中で終わっています");
@@ -53,7 +69,7 @@ TLazSymbolModel::TLazSymbolModel(uint32_t ASymbols)
             ++bits;
         TableSize = 1u << bits;
         TableShift = kSymShift - bits;
-        Table.assign(TableSize + 2, 0);
+        Table.assign(TableSize + 2 + kTableRun, 0);
     }
     Init();
 }
@@ -74,20 +90,30 @@ void TLazSymbolModel::Update() {
             TotalCount += (c = (c + 1) >> 1);
     }
     const uint32_t scale = 0x80000000u / TotalCount;
-    uint32_t sum = 0, s = 0;
-    for (uint32_t k = 0; k < Symbols; ++k) {
-        Distribution[k] = uint16_t((scale * sum) >> (31 - kSymShift));
-        sum += SymbolCount[k];
-        if (TableSize) {
-            const uint32_t w = Distribution[k] >> TableShift;
-            while (s < w)
-                Table[++s] = uint16_t(k - 1);
+    uint32_t sum = 0;
+    if (!TableSize) {
+        for (uint32_t k = 0; k < Symbols; ++k) {
+            Distribution[k] = uint16_t((scale * sum) >> (31 - kSymShift));
+            sum += SymbolCount[k];
         }
-    }
-    if (TableSize) {
-        Table[0] = 0;
-        while (s <= TableSize)
-            Table[++s] = uint16_t(Symbols - 1);
+    } else {
+        // Slice i holds the symbol before the first whose start lies in a
+        // slice at or past i: each symbol fills the slices from the end of
+        // the last one's to its own, in stores of kTableRun entries (the
+        // entries a store writes beyond its run are written again by the
+        // symbols after it, or by the last fill into the table's padding).
+        uint16_t* tab = Table.data();
+        uint32_t s = 0;
+        for (uint32_t k = 0; k < Symbols; ++k) {
+            const uint32_t d = (scale * sum) >> (31 - kSymShift);
+            Distribution[k] = uint16_t(d);
+            sum += SymbolCount[k];
+            const uint32_t w = d >> TableShift;
+            FillRun(tab + s + 1, w - s, uint16_t(k - 1));
+            s = w;
+        }
+        tab[0] = 0;
+        FillRun(tab + s + 1, TableSize + 1 - s, uint16_t(Symbols - 1));
     }
     UpdateCycle = (5 * UpdateCycle) >> 2;
     const uint32_t maxCycle = (Symbols + 6) << 3;
@@ -310,18 +336,23 @@ void TLazIntCoder::Compress(TLazEncoder& E, int32_t APred, int32_t AReal, uint32
     }
 }
 
-int32_t TLazIntCoder::DecompressRest(TLazDecoder& D, int32_t APred) {
+void TLazIntCoder::DecompressSymbol(TLazDecoder& D) {
+    const uint32_t k = FK;
+    if (k == 0)
+        FV = D.DecodeBit(FCorr0);
+    else if (k < 32)
+        FV = D.DecodeSymbol(FCorr[k - 1]);
+}
+
+int32_t TLazIntCoder::DecompressValue(TLazDecoder& D, int32_t APred) {
     const uint32_t k = FK;
     int32_t c;
     if (k == 0)
-        c = int32_t(D.DecodeBit(FCorr0));
+        c = int32_t(FV);
     else if (k < 32) {
-        uint32_t v;
-        if (k <= FBitsHigh)
-            v = D.DecodeSymbol(FCorr[k - 1]);
-        else {
+        uint32_t v = FV;
+        if (k > FBitsHigh) {
             const uint32_t low = k - FBitsHigh;
-            v = D.DecodeSymbol(FCorr[k - 1]);
             v = (v << low) | D.ReadBits(low);
         }
         // The sign is data: a mask, not a branch (v + 1, less 2^k for the
@@ -338,6 +369,11 @@ int32_t TLazIntCoder::DecompressRest(TLazDecoder& D, int32_t APred) {
             real -= FCorrRange;
     }
     return int32_t(real);
+}
+
+int32_t TLazIntCoder::DecompressRest(TLazDecoder& D, int32_t APred) {
+    DecompressSymbol(D);
+    return DecompressValue(D, APred);
 }
 
 } // namespace kel

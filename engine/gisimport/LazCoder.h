@@ -105,13 +105,17 @@ public:
     // corrector, so that other streams' steps can come between them.
     void DecompressLength(TLazDecoder& D, uint32_t AContext) { FK = D.DecodeSymbol(FBits[AContext]); }
     int32_t DecompressRest(TLazDecoder& D, int32_t APred);
+    // DecompressRest in two steps as well: the corrector's symbol, then
+    // its raw low bits (lengths above ABitsHigh) and the value.
+    void DecompressSymbol(TLazDecoder& D);
+    int32_t DecompressValue(TLazDecoder& D, int32_t APred);
     // The bit length of the last corrector coded.
     uint32_t K() const noexcept { return FK; }
 
 private:
     uint32_t FBitsHigh, FCorrBits, FCorrRange;
     int32_t FCorrMin, FCorrMax;
-    uint32_t FK = 0;
+    uint32_t FK = 0, FV = 0;
     std::vector<TLazSymbolModel> FBits;
     TLazBitModel FCorr0;
     std::vector<TLazSymbolModel> FCorr; // index k-1 for length k
