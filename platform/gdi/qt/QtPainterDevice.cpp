@@ -400,7 +400,11 @@ struct TThreadFonts {
 
 } // namespace
 
-QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
+namespace {
+
+// The thread's cached font for the description, made if new: valid until the
+// thread asks for another.
+const TCachedFont& CachedFont(const TLogFontA& lf) {
     constexpr std::size_t kSize = 16;
     thread_local TThreadFonts fonts;
     auto& cache = *fonts.Fonts;
@@ -411,13 +415,19 @@ QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
         if (SameLogFont(cache[i].Desc, key) && cache[i].Family == family) {
             const auto at = cache.begin() + static_cast<std::ptrdiff_t>(i);
             std::rotate(at, at + 1, cache.end());
-            return cache.back().Font;
+            return cache.back();
         }
     QFont f = BuildFont(key, family);
     if (cache.size() >= kSize)
         cache.erase(cache.begin());
-    cache.push_back({key, family, f});
-    return f;
+    cache.push_back({key, family, std::move(f)});
+    return cache.back();
+}
+
+} // namespace
+
+QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
+    return CachedFont(lf).Font;
 }
 
 namespace {
@@ -1012,10 +1022,13 @@ public:
         return static_cast<std::size_t>(m.Mask.sizeInBytes()) + m.Runs.capacity() * sizeof(TTextMask::TRun);
     }
 
-    static std::string Key(const TLogFontA& lf, const QString& family, std::uint32_t align,
-                           std::u16string_view text) {
-        std::string key;
-        key.reserve(sizeof lf + 8 + 2 * (static_cast<std::size_t>(family.size()) + text.size()));
+    // The key of a text into the thread's buffer (no allocation once it has
+    // grown): the font description, its resolved family, the alignment and
+    // the text.
+    static std::string_view Key(const TLogFontA& lf, const std::string& family, std::uint32_t align,
+                                std::u16string_view text) {
+        thread_local std::string key;
+        key.clear();
         const auto put = [&](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
         put(&lf.lfHeight, sizeof lf.lfHeight);
         put(&lf.lfWidth, sizeof lf.lfWidth);
@@ -1029,15 +1042,15 @@ public:
         const std::size_t face = ::strnlen(lf.lfFaceName, sizeof lf.lfFaceName);
         put(&face, sizeof face);
         put(lf.lfFaceName, face);
-        const std::size_t fam = static_cast<std::size_t>(family.size());
+        const std::size_t fam = family.size();
         put(&fam, sizeof fam);
-        put(family.utf16(), 2 * fam);
+        put(family.data(), fam);
         put(&align, sizeof align);
         put(text.data(), 2 * text.size());
         return key;
     }
 
-    TTextMask* Find(const std::string& key) {
+    TTextMask* Find(std::string_view key) {
         const auto it = FMap.find(key);
         if (it == FMap.end())
             return nullptr;
@@ -1045,12 +1058,12 @@ public:
         return &it->second.Mask;
     }
 
-    TTextMask& Add(const std::string& key, TTextMask mask) {
+    TTextMask& Add(std::string_view key, TTextMask mask) {
         const std::size_t bytes = Bytes(mask);
         while (!FMap.empty() && (FMap.size() >= kCapacity || FBytes + bytes > kByteBudget))
             EvictOldest();
         FBytes += bytes;
-        TEntry& e = FMap.emplace(key, TEntry{std::move(mask), ++FTick}).first->second;
+        TEntry& e = FMap.emplace(std::string(key), TEntry{std::move(mask), ++FTick}).first->second;
         return e.Mask;
     }
 
@@ -1092,7 +1105,14 @@ private:
             }
         }
     }
-    std::unordered_map<std::string, TEntry> FMap;
+    // Looked up by a view of the thread's key buffer. Not noexcept: so the
+    // table keeps each key's hash and walks a bucket without hashing the
+    // keys it holds again.
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+    };
+    std::unordered_map<std::string, TEntry, THash, std::equal_to<>> FMap;
     std::uint64_t FTick = 0;
     std::size_t FBytes = 0; // of the masks held
 };
@@ -1257,16 +1277,18 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
         return;
     const TGdiFont* font = CurrentFont();
     const TLogFontA lf = font ? font->Desc() : TLogFontA{};
-    const QFont qf = MakeFont(lf);
+    // The thread's font, not copied: nothing below asks for another.
+    const TCachedFont& cached = CachedFont(lf);
+    const QFont& qf = cached.Font;
     const bool maskable = !dx && !(rc && (options & (ETO_OPAQUE | ETO_CLIPPED))) && TextMaskUsable(qf);
-    std::string maskKey;
+    std::string_view maskKey;
     if (maskable) {
-        maskKey = TTextMaskCache::Key(lf, qf.family(), GetTextAlign(), text);
+        maskKey = TTextMaskCache::Key(lf, cached.Family, GetTextAlign(), text);
         if (TTextMask* m = TextMaskCache().Find(maskKey)) {
             if (PutTextMask(x, y, lf, m))
                 return;
             if (!m->Usable)
-                maskKey.clear(); // drawn by the painter
+                maskKey = {}; // drawn by the painter
         }
     }
     const QFontMetricsF fm(qf);

@@ -827,6 +827,44 @@ TEST_F(QtDeviceTest, TextsFromMasksMatchThePainter) {
     EXPECT_GE(TQtPainterDevice::TextMaskCount(), 20u);
 }
 
+// A kept mask is told apart by the face its font resolves to: the same
+// text in the same description after a face alias changes is the new
+// face's, as the painter draws it, and differs from the one before.
+TEST_F(QtDeviceTest, TextMasksFollowAFaceAliasChange) {
+    constexpr int kSide = 120;
+    TLogFontA lf{};
+    lf.lfHeight = -24;
+    lf.lfEscapement = 300;
+    lf.lfQuality = 3;
+    std::strcpy(lf.lfFaceName, "Alias Probe Face");
+    const auto font = TGdiFont::Create(lf);
+    const auto draw = [&] {
+        TQtImageDevice masked(kSide, kSide), painted(kSide, kSide);
+        const TGdiRect whole{0, 0, kSide, kSide};
+        for (TQtImageDevice* d : {&masked, &painted}) {
+            d->SelectObject(font.get());
+            d->SetBkMode(TRANSPARENT);
+        }
+        masked.TextOutW(20, 80, u"測点12", 4);
+        painted.ExtTextOutW(20, 80, ETO_CLIPPED, &whole, u"測点12", 4, nullptr);
+        masked.End();
+        painted.End();
+        const TInkDiffer c = Compare(masked.Image(), painted.Image());
+        EXPECT_GT(c.Ink, 10);
+        EXPECT_EQ(c.Differ, 0);
+        return masked.Image();
+    };
+    TQtPainterDevice::ClearTextMasks();
+    const QImage before = draw();
+    SetFaceAlias("Alias Probe Face", "Noto Serif CJK JP");
+    const QImage after = draw();
+    SetFaceAlias("Alias Probe Face", "");
+    const QImage again = draw();
+    EXPECT_NE(before, after);
+    EXPECT_EQ(before, again);
+    EXPECT_GE(TQtPainterDevice::TextMaskCount(), 2u);
+}
+
 // Texts of a view zoomed far in: the kept masks stay within their byte
 // budget however many large texts are drawn, and a text too large for a
 // mask is drawn by the painter (same pixels) without a mask being kept.
