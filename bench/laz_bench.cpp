@@ -83,8 +83,8 @@ public:
         const int64_t across = line % 2 ? kLine - 1 - at : at;
         const double x = double(across) * 0.5 + double(h & 0xFFF) / 4096.0 * 0.2;
         const double y = double(line) * 0.6 + double((h >> 12) & 0xFFF) / 4096.0 * 0.2;
-        const double ground = 120 + 8 * std::sin(x * 0.013) * std::cos(y * 0.009) + 2 * std::sin(x * 0.11 + y * 0.07) +
-                              double((h >> 24) & 0xFF) / 255.0 * 0.05;
+        const double ground = 120 + 8 * std::sin(x * 0.013) * std::cos(y * 0.009) +
+                              2 * std::sin(x * 0.11 + y * 0.07) + double((h >> 24) & 0xFF) / 255.0 * 0.05;
         // Vegetation in patches: up to four returns, the canopy first.
         const double veg = std::sin(x * 0.05) * std::sin(y * 0.04);
         const int n = veg > 0.3 ? 1 + int((h >> 32) % 4) : (h >> 32) % 16 == 0 ? 2 : 1;
@@ -97,8 +97,9 @@ public:
         for (int r = 1; r <= n; ++r) {
             const uint64_t g = kel::bench::Mix(h + uint64_t(r));
             const bool last = r == n;
-            const double z = last ? ground : ground + canopy * (1 - double(r - 1) / double(n)) +
-                                                 double(g & 0xFFF) / 4096.0;
+            const double z =
+                last ? ground
+                     : ground + canopy * (1 - double(r - 1) / double(n)) + double(g & 0xFFF) / 4096.0;
             uint8_t rec[34] = {};
             Put32(rec, int32_t(std::lround(x / kScale[0])));
             Put32(rec + 4, int32_t(std::lround(y / kScale[1])));

@@ -555,7 +555,8 @@ struct TRgbModels {
         if (sym & 64) {
             if (sym & 16) {
                 const int32_t corr = int32_t(D.DecodeSymbol(Diff[4]));
-                const int32_t diff = ((c[0] & 0xFF) - (last[0] & 0xFF) + ((c[1] & 0xFF) - (last[1] & 0xFF))) / 2;
+                const int32_t diff =
+                    ((c[0] & 0xFF) - (last[0] & 0xFF) + ((c[1] & 0xFF) - (last[1] & 0xFF))) / 2;
                 c[2] = uint16_t(Fold8(corr + Clamp8(diff + (last[2] & 255))));
             } else
                 c[2] = last[2] & 0xFF;

@@ -45,7 +45,6 @@ std::vector<uint32_t> Symbols(uint32_t n, int kind, size_t count, uint32_t seed)
     return out;
 }
 
-
 } // namespace
 
 // After every update of a model, each scaled value's slice gives a range of
