@@ -1154,8 +1154,17 @@ std::u16string ErrText(const std::exception& e) {
 
 namespace {
 
+// The figure a record was read into: linked at the end of its block's
+// chain after the figure before it.
+struct TAppended {
+    TBlock* Block = nullptr;
+    THeader* Figure = nullptr;
+    THeader* Before = nullptr;
+};
+
 // One record read; type: the kind its header gives.
-TbrelReadFuncResult ReadTypedRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec& options, uint32_t& type) {
+TbrelReadFuncResult ReadTypedRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec& options, uint32_t& type,
+                                    TAppended* appended = nullptr) {
     TbrelReadFuncResult res;
     const uint32_t V = plot.dwVer;
     const TDiskHeader head = ReadRecordHeader(S, V);
@@ -1186,7 +1195,10 @@ TbrelReadFuncResult ReadTypedRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec
         if (!b)
             return res;
         plot.lpCurBlock = b;
+        THeader* const before = b->lpLast;
         b->lpCurrent = AppendNewFigure(b);
+        if (appended)
+            *appended = {b, b->lpCurrent, before};
         if (type == BREL_DIBDATA)
             plot.flRst = true;
     }
@@ -1236,10 +1248,16 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
         plot.SpSimplyCapa();
         FixedBlocksAndLayers(plot);
         int64_t composites = 0; // composite figures' records read
+        // Files before 3.01 stored loose 3D points one by one: each is
+        // gathered into its layer's cloud as it is read (no record gives a
+        // figure read before it sub-figures).
+        const bool merge = !options.FSkipData && plot.dwVer < kV301;
+        TPointCloudGather clouds(&plot);
         while (!IsStreamEnd(S)) {
             const int64_t at = S.Position();
             uint32_t type = 0;
-            TbrelReadFuncResult r = ReadTypedRecord(S, plot, options, type);
+            TAppended added;
+            TbrelReadFuncResult r = ReadTypedRecord(S, plot, options, type, merge ? &added : nullptr);
             composites += type == BREL_SFIGSHAPES;
             if (!options.FContinue)
                 break;
@@ -1248,10 +1266,11 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
                 std::snprintf(buf, sizeof buf, "図形読み込み失敗(ERROR:%x)", unsigned(at));
                 throw EInOutError(std::string(buf) + " - " + Utf16ToUtf8(r.ErrMes));
             }
+            if (added.Figure && added.Block->lpLast == added.Figure)
+                clouds.Take(added.Block, added.Figure, added.Before);
         }
-        // Files before 3.01 stored loose 3D points one by one.
-        if (!options.FSkipData && plot.dwVer < kV301)
-            MergePointsToClouds(&plot);
+        if (merge)
+            clouds.Finish();
         AddDefaultTables(plot);
         // No block holds two composite figures unless two were read.
         if (composites >= 2)
@@ -1267,7 +1286,8 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
     plot.FreeBlockList();
     plot.ShowBitFlg |= 0x0F;
     plot.dwVer = kPlotCtlVersion;
-    brelIDAttach(&plot);
+    if (!options.FNoIds)
+        brelIDAttach(&plot);
 }
 
 // ---------------------------------------------------------------------------
