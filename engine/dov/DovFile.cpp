@@ -1093,15 +1093,45 @@ const TReaderRow kReaders[] = {
     {BREL_SET_DSTYLE, ReadSetDStyle},
 };
 
+// The readers by code in a small table looked up once per record: a slot
+// holds the one code placed there, or tells that several fall on it, which
+// are then looked up among all rows.
+struct TReaderTable {
+    static constexpr uint32_t kSlots = 1024;
+    struct TSlot {
+        uint32_t Code = 0;
+        TTypeReader Reader = nullptr;
+        bool Shared = false;
+    };
+    TSlot Slots[kSlots];
+    std::unordered_map<uint32_t, TTypeReader> All;
+    static uint32_t SlotOf(uint32_t code) noexcept {
+        return ((code >> 16) ^ (code >> 24) * 0x41 ^ (code & 0xFFFF) * 0x9D) & (kSlots - 1);
+    }
+    TReaderTable() {
+        for (const TReaderRow& r : kReaders) {
+            All.emplace(r.Code, r.Reader);
+            TSlot& s = Slots[SlotOf(r.Code)];
+            if (!s.Reader && !s.Shared)
+                s = {r.Code, r.Reader, false};
+            else if (s.Code != r.Code)
+                s.Shared = true;
+        }
+    }
+    TTypeReader Find(uint32_t code) const {
+        const TSlot& s = Slots[SlotOf(code)];
+        if (s.Reader && s.Code == code)
+            return s.Reader;
+        if (!s.Shared)
+            return nullptr;
+        const auto it = All.find(code);
+        return it == All.end() ? nullptr : it->second;
+    }
+};
+
 TTypeReader GetRecordReader(uint32_t code) {
-    static const std::unordered_map<uint32_t, TTypeReader> readers = [] {
-        std::unordered_map<uint32_t, TTypeReader> m;
-        for (const TReaderRow& r : kReaders)
-            m.emplace(r.Code, r.Reader);
-        return m;
-    }();
-    const auto it = readers.find(code);
-    return it == readers.end() ? nullptr : it->second;
+    static const TReaderTable readers;
+    return readers.Find(code);
 }
 
 bool IsBodiless(uint32_t code) {
