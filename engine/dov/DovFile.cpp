@@ -2069,22 +2069,24 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
         }
     } detach{p, S};
     // Composite figures see the drawing while they are written, so that
-    // shapes on layers the drawing does not define are left out.
+    // shapes on layers the drawing does not define are left out: each
+    // given it as the walk writing the figures reaches it (a composite
+    // figure's shapes are its own, no other figure writes them), until the
+    // save ends.
     struct RefComposites {
+        TPlotCtl& p;
         std::vector<TSFigShapes*> figures;
-        explicit RefComposites(TPlotCtl& p) {
-            for (TBlock* b = p.lpTopBlock; b; b = b->lpNext)
-                for (THeader* h = b->lpTop; h; h = h->lpNext)
-                    if (h->nType == BREL_SFIGSHAPES && h->lpData) {
-                        figures.push_back(static_cast<TSFigShapes*>(h->lpData));
-                        figures.back()->SetRefPlotCtl(&p);
-                    }
+        void Take(const THeader& h) {
+            if (h.nType == BREL_SFIGSHAPES && h.lpData) {
+                figures.push_back(static_cast<TSFigShapes*>(h.lpData));
+                figures.back()->SetRefPlotCtl(&p);
+            }
         }
         ~RefComposites() {
             for (TSFigShapes* f : figures)
                 f->SetRefPlotCtl(nullptr);
         }
-    } refComposites{p};
+    } refComposites{p, {}};
     // A save nested in another (an embedded drawing) keeps the outer save's
     // record of failures: its own failure reaches the outer one as an error.
     struct KeepOuterFailure {
@@ -2147,6 +2149,7 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
         p.lpCurBlock = b;
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
             b->lpCurrent = h;
+            refComposites.Take(*h);
             if (!brelExistHeader(&p, h) || h->OrgSxfShape)
                 continue;
             ok = brelMemDataWriteStm(S, b->nBlock, h) && ok;
