@@ -7,7 +7,8 @@
 // (brelDxfIn2). Counters: MB/s of the file read. Then a drawing
 // of the CAD program both ways, as it saved them. The imports' CPU time is
 // the process's: the DXF import reckons its figures' extents on worker
-// threads, which on one core take their time from the same core.
+// threads, which on one core take their time from the same core; the
+// counter thread_ms gives the calling thread's alone.
 #include "BenchFolder.h"
 #include "Ratio.h"
 #include "engine/dxfimport/DwgImport.h"
