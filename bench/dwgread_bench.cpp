@@ -7,7 +7,8 @@
 // (brelDxfIn2). Counters: MB/s of the file read. Then a drawing
 // of the CAD program both ways, as it saved them. The imports' CPU time is
 // the process's: the DXF import reckons its figures' extents on worker
-// threads, which on one core take their time from the same core.
+// threads, which on one core take their time from the same core; the
+// counter thread_ms gives the calling thread's alone.
 #include "BenchFolder.h"
 #include "Ratio.h"
 #include "engine/dxfimport/DwgImport.h"
@@ -25,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+
+#include <time.h>
 
 #include <unistd.h>
 
@@ -196,6 +199,18 @@ void Rate(benchmark::State& state, double mb) {
     state.counters["MB/s"] = benchmark::Counter(mb * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// CPU time of the calling thread alone, in milliseconds: the part of an
+// import that its worker threads do not take.
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void ThreadCounter(benchmark::State& state, double ms) {
+    state.counters["thread_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+}
+
 void BM_ReadDwg(benchmark::State& state) {
     const TFiles& f = Files();
     const size_t i = size_t(state.range(0));
@@ -211,9 +226,11 @@ void BM_DwgIn_Dwg(benchmark::State& state) {
     const TFiles& f = Files();
     const size_t i = size_t(state.range(0));
     const std::u16string in = Utf8ToUtf16(f.Dwg[i]), out = Utf8ToUtf16(f.Dov);
+    const double t0 = ThreadMs();
     for (auto _ : state)
         if (brelDwgIn(in.c_str(), out.c_str(), 0, 20, nullptr, 0.01) != 0)
             state.SkipWithError("brelDwgIn failed");
+    ThreadCounter(state, ThreadMs() - t0);
     Rate(state, f.DwgMB[i]);
     state.SetLabel("drawing " + FileHash(f.Dov));
 }
@@ -226,9 +243,11 @@ BENCHMARK(BM_DwgIn_Dwg)
 
 void BM_DxfIn2_Dxf(benchmark::State& state) {
     const TFiles& f = Files();
+    const double t0 = ThreadMs();
     for (auto _ : state)
         if (brelDxfIn2(ToAnsi(f.Dxf).c_str(), ToAnsi(f.Dov).c_str(), 0, 20, nullptr, 0.01) != 0)
             state.SkipWithError("brelDxfIn2 failed");
+    ThreadCounter(state, ThreadMs() - t0);
     Rate(state, f.DxfMB);
 }
 BENCHMARK(BM_DxfIn2_Dxf)
@@ -260,9 +279,11 @@ void BM_DwgIn_CadDrawing(benchmark::State& state) {
         return;
     }
     const std::u16string in = Utf8ToUtf16(dwg), out = Utf8ToUtf16(Files().Dir + "/cad.dov");
+    const double t0 = ThreadMs();
     for (auto _ : state)
         if (brelDwgIn(in.c_str(), out.c_str(), 0, 20, nullptr, 0.01) != 0)
             state.SkipWithError("brelDwgIn failed");
+    ThreadCounter(state, ThreadMs() - t0);
     Rate(state, double(std::filesystem::file_size(dwg)) / 1e6);
 }
 BENCHMARK(BM_DwgIn_CadDrawing)
@@ -279,9 +300,11 @@ void BM_DxfIn2_CadDrawing(benchmark::State& state) {
         return;
     }
     const std::string out = Files().Dir + "/cad.dov";
+    const double t0 = ThreadMs();
     for (auto _ : state)
         if (brelDxfIn2(ToAnsi(dxf).c_str(), ToAnsi(out).c_str(), 0, 20, nullptr, 0.01) != 0)
             state.SkipWithError("brelDxfIn2 failed");
+    ThreadCounter(state, ThreadMs() - t0);
     Rate(state, double(std::filesystem::file_size(dxf)) / 1e6);
 }
 BENCHMARK(BM_DxfIn2_CadDrawing)

@@ -1093,15 +1093,45 @@ const TReaderRow kReaders[] = {
     {BREL_SET_DSTYLE, ReadSetDStyle},
 };
 
+// The readers by code in a small table looked up once per record: a slot
+// holds the one code placed there, or tells that several fall on it, which
+// are then looked up among all rows.
+struct TReaderTable {
+    static constexpr uint32_t kSlots = 1024;
+    struct TSlot {
+        uint32_t Code = 0;
+        TTypeReader Reader = nullptr;
+        bool Shared = false;
+    };
+    TSlot Slots[kSlots];
+    std::unordered_map<uint32_t, TTypeReader> All;
+    static uint32_t SlotOf(uint32_t code) noexcept {
+        return ((code >> 16) ^ (code >> 24) * 0x41 ^ (code & 0xFFFF) * 0x9D) & (kSlots - 1);
+    }
+    TReaderTable() {
+        for (const TReaderRow& r : kReaders) {
+            All.emplace(r.Code, r.Reader);
+            TSlot& s = Slots[SlotOf(r.Code)];
+            if (!s.Reader && !s.Shared)
+                s = {r.Code, r.Reader, false};
+            else if (s.Code != r.Code)
+                s.Shared = true;
+        }
+    }
+    TTypeReader Find(uint32_t code) const {
+        const TSlot& s = Slots[SlotOf(code)];
+        if (s.Reader && s.Code == code)
+            return s.Reader;
+        if (!s.Shared)
+            return nullptr;
+        const auto it = All.find(code);
+        return it == All.end() ? nullptr : it->second;
+    }
+};
+
 TTypeReader GetRecordReader(uint32_t code) {
-    static const std::unordered_map<uint32_t, TTypeReader> readers = [] {
-        std::unordered_map<uint32_t, TTypeReader> m;
-        for (const TReaderRow& r : kReaders)
-            m.emplace(r.Code, r.Reader);
-        return m;
-    }();
-    const auto it = readers.find(code);
-    return it == readers.end() ? nullptr : it->second;
+    static const TReaderTable readers;
+    return readers.Find(code);
 }
 
 bool IsBodiless(uint32_t code) {
@@ -1154,8 +1184,17 @@ std::u16string ErrText(const std::exception& e) {
 
 namespace {
 
+// The figure a record was read into: linked at the end of its block's
+// chain after the figure before it.
+struct TAppended {
+    TBlock* Block = nullptr;
+    THeader* Figure = nullptr;
+    THeader* Before = nullptr;
+};
+
 // One record read; type: the kind its header gives.
-TbrelReadFuncResult ReadTypedRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec& options, uint32_t& type) {
+TbrelReadFuncResult ReadTypedRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec& options, uint32_t& type,
+                                    TAppended* appended = nullptr) {
     TbrelReadFuncResult res;
     const uint32_t V = plot.dwVer;
     const TDiskHeader head = ReadRecordHeader(S, V);
@@ -1186,7 +1225,10 @@ TbrelReadFuncResult ReadTypedRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec
         if (!b)
             return res;
         plot.lpCurBlock = b;
+        THeader* const before = b->lpLast;
         b->lpCurrent = AppendNewFigure(b);
+        if (appended)
+            *appended = {b, b->lpCurrent, before};
         if (type == BREL_DIBDATA)
             plot.flRst = true;
     }
@@ -1236,10 +1278,16 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
         plot.SpSimplyCapa();
         FixedBlocksAndLayers(plot);
         int64_t composites = 0; // composite figures' records read
+        // Files before 3.01 stored loose 3D points one by one: each is
+        // gathered into its layer's cloud as it is read (no record gives a
+        // figure read before it sub-figures).
+        const bool merge = !options.FSkipData && plot.dwVer < kV301;
+        TPointCloudGather clouds(&plot);
         while (!IsStreamEnd(S)) {
             const int64_t at = S.Position();
             uint32_t type = 0;
-            TbrelReadFuncResult r = ReadTypedRecord(S, plot, options, type);
+            TAppended added;
+            TbrelReadFuncResult r = ReadTypedRecord(S, plot, options, type, merge ? &added : nullptr);
             composites += type == BREL_SFIGSHAPES;
             if (!options.FContinue)
                 break;
@@ -1248,10 +1296,11 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
                 std::snprintf(buf, sizeof buf, "図形読み込み失敗(ERROR:%x)", unsigned(at));
                 throw EInOutError(std::string(buf) + " - " + Utf16ToUtf8(r.ErrMes));
             }
+            if (added.Figure && added.Block->lpLast == added.Figure)
+                clouds.Take(added.Block, added.Figure, added.Before);
         }
-        // Files before 3.01 stored loose 3D points one by one.
-        if (!options.FSkipData && plot.dwVer < kV301)
-            MergePointsToClouds(&plot);
+        if (merge)
+            clouds.Finish();
         AddDefaultTables(plot);
         // No block holds two composite figures unless two were read.
         if (composites >= 2)
@@ -1267,7 +1316,8 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
     plot.FreeBlockList();
     plot.ShowBitFlg |= 0x0F;
     plot.dwVer = kPlotCtlVersion;
-    brelIDAttach(&plot);
+    if (!options.FNoIds)
+        brelIDAttach(&plot);
 }
 
 // ---------------------------------------------------------------------------
@@ -2019,22 +2069,24 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
         }
     } detach{p, S};
     // Composite figures see the drawing while they are written, so that
-    // shapes on layers the drawing does not define are left out.
+    // shapes on layers the drawing does not define are left out: each
+    // given it as the walk writing the figures reaches it (a composite
+    // figure's shapes are its own, no other figure writes them), until the
+    // save ends.
     struct RefComposites {
+        TPlotCtl& p;
         std::vector<TSFigShapes*> figures;
-        explicit RefComposites(TPlotCtl& p) {
-            for (TBlock* b = p.lpTopBlock; b; b = b->lpNext)
-                for (THeader* h = b->lpTop; h; h = h->lpNext)
-                    if (h->nType == BREL_SFIGSHAPES && h->lpData) {
-                        figures.push_back(static_cast<TSFigShapes*>(h->lpData));
-                        figures.back()->SetRefPlotCtl(&p);
-                    }
+        void Take(const THeader& h) {
+            if (h.nType == BREL_SFIGSHAPES && h.lpData) {
+                figures.push_back(static_cast<TSFigShapes*>(h.lpData));
+                figures.back()->SetRefPlotCtl(&p);
+            }
         }
         ~RefComposites() {
             for (TSFigShapes* f : figures)
                 f->SetRefPlotCtl(nullptr);
         }
-    } refComposites{p};
+    } refComposites{p, {}};
     // A save nested in another (an embedded drawing) keeps the outer save's
     // record of failures: its own failure reaches the outer one as an error.
     struct KeepOuterFailure {
@@ -2097,6 +2149,7 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
         p.lpCurBlock = b;
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
             b->lpCurrent = h;
+            refComposites.Take(*h);
             if (!brelExistHeader(&p, h) || h->OrgSxfShape)
                 continue;
             ok = brelMemDataWriteStm(S, b->nBlock, h) && ok;

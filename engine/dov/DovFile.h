@@ -59,10 +59,14 @@ struct TBrelReadSkipRec {
     bool FSkipData = false;
     TReadCallback FProc;
     bool FContinue = true;
+    // The figures left unnumbered (HeaderID): for a drawing only adjusted
+    // and saved, which neither asks for them nor writes them.
+    bool FNoIds = false;
     void Clear() {
         FSkipData = false;
         FProc = nullptr;
         FContinue = true;
+        FNoIds = false;
     }
 };
 

@@ -299,8 +299,10 @@ void ReadPoints(TStream& S, TPolyLine& p, int32_t n, int32_t extra) {
     TPolyLine fresh;
     fresh.lpPoint = static_cast<TPointX*>(BrelAllocArray(static_cast<size_t>(n) + extra, sizeof(TPointX)));
     fresh.nN = n;
-    for (int32_t i = 0; i < n; ++i)
-        fresh.lpPoint[i].ReadStm(S);
+    // The points as TPointX::WriteStm wrote them, coordinate by coordinate:
+    // the array's own layout, read at once.
+    if (n > 0)
+        ReadRaw(S, fresh.lpPoint, static_cast<int64_t>(n) * int64_t(sizeof(TPointX)));
     p = fresh;
 }
 

@@ -13,6 +13,43 @@ struct TCloud {
     std::vector<TPointXColor> Points;
 };
 
+// A loose point: a 3D point with no sub-figures.
+bool LoosePoint(const THeader& h) {
+    return h.nType == BREL_POINTZ && !h.lpSubHeader;
+}
+
+// The cloud of block b whose attributes are those of its layer's first point.
+THeader* NewCloud(TPlotCtl* p, TBlock* b, const THeader& first) {
+    THeader* cloud = NewHeader();
+    cloud->CopyHead(first, true, true);
+    cloud->bPlot = true;
+    cloud->nType = BREL_POINTCLOUD;
+    cloud->lpParent = b;
+    cloud->lpData = BrelAllocMem(sizeof(TBrelPointCloud));
+    if (p)
+        cloud->HeaderID = p->ID_Current++;
+    return cloud;
+}
+
+TPointXColor CloudPoint(const THeader& h) {
+    TPointXColor pt{};
+    if (h.lpData)
+        pt.Pnt = *static_cast<const TPointX*>(h.lpData);
+    pt.nColor = h.nColor;
+    pt.bPlot = true;
+    pt.nAlign = 0;
+    pt.nAllowZ = h.nAllowZ;
+    return pt;
+}
+
+void FillCloud(THeader* cloud, const std::vector<TPointXColor>& points) {
+    auto* list = static_cast<TBrelPointCloud*>(cloud->lpData);
+    list->lpPoint = static_cast<TPointXColor*>(
+        BrelAllocArray(points.size() > 0 ? points.size() : 1, sizeof(TPointXColor)));
+    std::memcpy(static_cast<void*>(list->lpPoint), points.data(), sizeof(TPointXColor) * points.size());
+    list->nN = static_cast<int32_t>(points.size());
+}
+
 void MergeBlock(TPlotCtl* p, TBlock* b) {
     std::map<uint16_t, TCloud> clouds;
     THeader* current = b->lpCurrent;
@@ -33,45 +70,24 @@ void MergeBlock(TPlotCtl* p, TBlock* b) {
     try {
         for (THeader* h = b->lpTop; h;) {
             THeader* next = h->lpNext;
-            if (h->nType != BREL_POINTZ || h->lpSubHeader) {
+            if (!LoosePoint(*h)) {
                 keep(h);
                 h = next;
                 continue;
             }
             TCloud& c = clouds[h->nLayer];
             if (!c.Head) {
-                THeader* cloud = NewHeader();
-                cloud->CopyHead(*h, true, true);
-                cloud->bPlot = true;
-                cloud->nType = BREL_POINTCLOUD;
-                cloud->lpParent = b;
-                cloud->lpData = BrelAllocMem(sizeof(TBrelPointCloud));
-                if (p)
-                    cloud->HeaderID = p->ID_Current++;
-                c.Head = cloud;
-                keep(cloud);
+                c.Head = NewCloud(p, b, *h);
+                keep(c.Head);
             }
-            TPointXColor pt{};
-            if (h->lpData)
-                pt.Pnt = *static_cast<const TPointX*>(h->lpData);
-            pt.nColor = h->nColor;
-            pt.bPlot = true;
-            pt.nAlign = 0;
-            pt.nAllowZ = h->nAllowZ;
-            c.Points.push_back(pt);
+            c.Points.push_back(CloudPoint(*h));
             if (h == current)
                 currentGone = true;
             FreeHeader(h);
             h = next;
         }
-        for (auto& [layer, c] : clouds) {
-            auto* list = static_cast<TBrelPointCloud*>(c.Head->lpData);
-            list->lpPoint = static_cast<TPointXColor*>(
-                BrelAllocArray(c.Points.size() > 0 ? c.Points.size() : 1, sizeof(TPointXColor)));
-            std::memcpy(static_cast<void*>(list->lpPoint), c.Points.data(),
-                        sizeof(TPointXColor) * c.Points.size());
-            list->nN = static_cast<int32_t>(c.Points.size());
-        }
+        for (auto& [layer, c] : clouds)
+            FillCloud(c.Head, c.Points);
     } catch (...) {
         // Out of memory part way: the chain ends with what is kept, then report.
         close();
@@ -90,6 +106,40 @@ void MergePointsToClouds(TPlotCtl* p) {
         return;
     for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
         MergeBlock(p, b);
+}
+
+bool TPointCloudGather::Take(TBlock* b, THeader* h, THeader* before) {
+    if (!LoosePoint(*h))
+        return false;
+    auto& [cloud, points] = FClouds[{b, h->nLayer}];
+    points.push_back(CloudPoint(*h));
+    THeader* made = nullptr;
+    if (!cloud) {
+        try {
+            made = NewCloud(FPlot, b, *h);
+        } catch (...) {
+            points.pop_back();
+            throw;
+        }
+        cloud = made;
+    }
+    // The point leaves the chain's end; the first of its layer leaves its
+    // place to the cloud.
+    (before ? before->lpNext : b->lpTop) = nullptr;
+    b->lpLast = before;
+    if (made)
+        LinkAtChainEnd(b, made);
+    if (b->lpCurrent == h)
+        b->lpCurrent = b->lpLast;
+    NoteChainEdit();
+    FreeHeader(h);
+    return true;
+}
+
+void TPointCloudGather::Finish() {
+    for (auto& [key, c] : FClouds)
+        FillCloud(c.first, c.second);
+    FClouds.clear();
 }
 
 } // namespace kel

@@ -583,7 +583,9 @@ int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
             ~TPop() { c.pop_back(); }
         } pop{chain};
         FDovBytes->SetPosition(0);
+        // Only adjusted and saved: its figures need no numbers.
         TBrelReadSkipRec options;
+        options.FNoIds = true;
         LoadDrawingStream(*plot, nullptr, *FDovBytes, options);
     } catch (const std::bad_alloc&) {
         ProgressText("変換終了");

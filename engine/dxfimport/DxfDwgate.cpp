@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kel {
@@ -187,7 +188,11 @@ struct TBlockDef {
 struct TDxfDrawing {
     // The names entities refer to, each held once (their places stay); the
     // last of each use (layer, line type, text style) looked up first.
-    std::map<std::string, TName, std::less<>> Names;
+    struct TNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view n) const noexcept { return std::hash<std::string_view>{}(n); }
+    };
+    std::unordered_map<std::string, TName, TNameHash, std::equal_to<>> Names;
     const TName* Last[3] = {};
     const TName* Intern(std::string_view n, int use = 0) {
         const TName*& last = Last[use];

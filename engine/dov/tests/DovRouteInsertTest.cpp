@@ -10,6 +10,7 @@
 #include "core/values/TeskSyuExt.h"
 #include "engine/drawing/BrelMerge.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/PointCloudMerge.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/section/OfkRecords.h"
@@ -436,6 +437,80 @@ TEST(DovAfterRead, LoosePointsOfOlderFilesBecomeOneCloud) {
         DeletePlotCtl(p);
         DeletePlotCtl(q);
     }
+}
+
+// Loose points read among other figures, of two layers and in two blocks,
+// a point last: the clouds gathered as the file is read are those the merge
+// after the read makes (each at its layer's first point, the other figures
+// in their order), numbered in chain order, each block's current figure its
+// last.
+TEST(DovAfterRead, LoosePointsGatheredWhileReadAsMergedAfter) {
+    VersionScope vs(1);
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    AddBlock(*p, 3, "B3");
+    AddBlock(*p, 4, "B4");
+    for (int32_t n : {1, 2, 5}) {
+        if (p->lpLayer[n])
+            continue;
+        auto* ly = NewRecord<TSetLayer>();
+        ly->nNo = n;
+        std::snprintf(ly->szName, sizeof ly->szName, "L%d", n);
+        ly->bVisible = -1;
+        p->lpLayer[n] = ly;
+    }
+    for (int i = 0; i < 12; ++i)
+        for (int32_t block : {3, 4}) {
+            const uint16_t layer = uint16_t(1 + (i + block) % 2);
+            if (i % 3 == 2) {
+                auto* ln = NewRecord<TLine>();
+                ln->dX2 = i;
+                AppendFigure(*p, block, BREL_LINE, ln, layer);
+            } else {
+                auto* pt = NewRecord<TPointX>();
+                *pt = TPointX(i, block, 0.5 * i);
+                AppendFigure(*p, block, BREL_POINTZ, pt, layer)->nColor = int16_t(i);
+            }
+        }
+    auto* last = NewRecord<TPointX>();
+    *last = TPointX(99, 98, 97);
+    AppendFigure(*p, 4, BREL_POINTZ, last, 5);
+    const std::vector<uint8_t> bytes = Save(p);
+    MergePointsToClouds(p);
+    TPlotCtl* q = NewPlotCtl();
+    Load(q, bytes);
+    for (int32_t block : {3, 4}) {
+        SCOPED_TRACE(block);
+        const TBlock* bp = FindBlockByNo(p, block);
+        const TBlock* bq = FindBlockByNo(q, block);
+        ASSERT_TRUE(bp && bq);
+        EXPECT_EQ(bq->lpCurrent, bq->lpLast);
+        const THeader* hp = bp->lpTop;
+        const THeader* hq = bq->lpTop;
+        for (; hp && hq; hp = hp->lpNext, hq = hq->lpNext) {
+            ASSERT_EQ(uint32_t(hq->nType), uint32_t(hp->nType));
+            EXPECT_EQ(int(hq->nLayer), int(hp->nLayer));
+            EXPECT_EQ(int(hq->nColor), int(hp->nColor));
+            if (hp->nType == BREL_POINTCLOUD) {
+                const auto* cp = static_cast<const TBrelPointCloud*>(hp->lpData);
+                const auto* cq = static_cast<const TBrelPointCloud*>(hq->lpData);
+                ASSERT_EQ(cq->nN, cp->nN);
+                for (int32_t k = 0; k < cp->nN; ++k) {
+                    EXPECT_EQ(cq->lpPoint[k].Pnt.dX, cp->lpPoint[k].Pnt.dX);
+                    EXPECT_EQ(cq->lpPoint[k].Pnt.dZ, cp->lpPoint[k].Pnt.dZ);
+                    EXPECT_EQ(int(cq->lpPoint[k].nColor), int(cp->lpPoint[k].nColor));
+                }
+            }
+            if (hq->lpNext)
+                EXPECT_EQ(uint32_t(hq->lpNext->HeaderID), uint32_t(hq->HeaderID) + 1);
+        }
+        EXPECT_EQ(hp, nullptr);
+        EXPECT_EQ(hq, nullptr);
+        if (block == 4)
+            EXPECT_EQ(int(bq->lpLast->nLayer), 5);
+    }
+    DeletePlotCtl(p);
+    DeletePlotCtl(q);
 }
 
 TEST(DovAfterRead, BlockNamesAreMadeUnique) {
