@@ -140,10 +140,10 @@ public:
     // intensity's bit length, its corrector, the other fields, then x, y
     // and z, each a chain of dependent symbols; several chunks decoded
     // together take their steps in turn.
-    void DecodeHead(TLazDecoder& D) { FChangedFields = D.DecodeSymbol(FChanged); }
+    KEL_LAZ_INLINE void DecodeHead(TLazDecoder& D) { FChangedFields = D.DecodeSymbol(FChanged); }
     // The return byte, and with it the point's contexts; the intensity's
     // bit length.
-    void DecodeReturns(TLazDecoder& D) {
+    KEL_LAZ_INLINE void DecodeReturns(TLazDecoder& D) {
         uint8_t* L = FLast;
         const uint32_t changed = FChangedFields;
         if (changed & 32)
@@ -157,13 +157,13 @@ public:
             FIntensity.DecompressLength(D, m < 3 ? m : 3);
     }
     // The intensity's corrector.
-    void DecodeIntensity(TLazDecoder& D) {
+    KEL_LAZ_INLINE void DecodeIntensity(TLazDecoder& D) {
         if (FChangedFields & 16)
             FIntensity.DecompressSymbol(D);
     }
     // The intensity's raw bits and value, then the rest of the changed
     // fields: class, scan angle, user data, point source.
-    void DecodeFields(TLazDecoder& D) {
+    KEL_LAZ_INLINE void DecodeFields(TLazDecoder& D) {
         uint8_t* L = FLast;
         const uint32_t changed = FChangedFields, m = FM;
         if (changed & 16)
@@ -178,24 +178,24 @@ public:
         if (changed & 1)
             Put<uint16_t>(L + 18, uint16_t(FPsid.Decompress(D, Get<uint16_t>(L + 18), 0)));
     }
-    void DecodeX1(TLazDecoder& D) { FDx.DecompressLength(D, FOne); }
-    void DecodeX2(TLazDecoder& D) {
+    KEL_LAZ_INLINE void DecodeX1(TLazDecoder& D) { FDx.DecompressLength(D, FOne); }
+    KEL_LAZ_INLINE void DecodeX2(TLazDecoder& D) {
         const int32_t diff = FDx.DecompressRest(D, FMedX[FM].Get());
         Put<int32_t>(FLast, int32_t(uint32_t(Get<int32_t>(FLast)) + uint32_t(diff)));
         FMedX[FM].Add(diff);
     }
-    void DecodeY1(TLazDecoder& D) { FDy.DecompressLength(D, FOne + EvenBits(FDx.K(), 20)); }
-    void DecodeY2(TLazDecoder& D) {
+    KEL_LAZ_INLINE void DecodeY1(TLazDecoder& D) { FDy.DecompressLength(D, FOne + EvenBits(FDx.K(), 20)); }
+    KEL_LAZ_INLINE void DecodeY2(TLazDecoder& D) {
         const int32_t diff = FDy.DecompressRest(D, FMedY[FM].Get());
         Put<int32_t>(FLast + 4, int32_t(uint32_t(Get<int32_t>(FLast + 4)) + uint32_t(diff)));
         FMedY[FM].Add(diff);
     }
-    void DecodeZ1(TLazDecoder& D) {
+    KEL_LAZ_INLINE void DecodeZ1(TLazDecoder& D) {
         const uint32_t kb = (FDx.K() + FDy.K()) / 2;
         FZ.DecompressLength(D, FOne + EvenBits(kb, 18));
     }
-    void DecodeZ2(TLazDecoder& D) { FZ.DecompressSymbol(D); }
-    void DecodeZ3(TLazDecoder& D, uint8_t* out) {
+    KEL_LAZ_INLINE void DecodeZ2(TLazDecoder& D) { FZ.DecompressSymbol(D); }
+    KEL_LAZ_INLINE void DecodeZ3(TLazDecoder& D, uint8_t* out) {
         FLastZ[FL] = FZ.DecompressValue(D, FLastZ[FL]);
         Put<int32_t>(FLast + 8, FLastZ[FL]);
         std::memcpy(out, FLast, 20);
@@ -301,7 +301,7 @@ public:
     // them: the first symbol (the multiple, or a difference's kind), what it
     // leads to as far as the bit length of the difference's corrector, the
     // corrector's symbol, its raw bits and the time.
-    void DecodeFirst(TLazDecoder& D) { FFirst = D.DecodeSymbol(S.Diff[S.Last] == 0 ? F0Diff : FMultiModel); }
+    KEL_LAZ_INLINE void DecodeFirst(TLazDecoder& D) { FFirst = D.DecodeSymbol(S.Diff[S.Last] == 0 ? F0Diff : FMultiModel); }
     void DecodeMiddle(TLazDecoder& D) {
         FApply = apNone;
         // A switch to another sequence repeats the decode; at most 3 in a row
@@ -353,11 +353,11 @@ public:
         }
         throw EReadError("LAZの圧縮データが壊れています");
     }
-    void DecodeLast(TLazDecoder& D) {
+    KEL_LAZ_INLINE void DecodeLast(TLazDecoder& D) {
         if (FApply != apNone)
             FIc.DecompressSymbol(D);
     }
-    void DecodeValue(TLazDecoder& D) {
+    KEL_LAZ_INLINE void DecodeValue(TLazDecoder& D) {
         if (FApply == apNone)
             return;
         const int32_t diff = FIc.DecompressValue(D, FPred);
@@ -527,20 +527,20 @@ struct TRgbModels {
     // Decode in steps of one symbol, so that other streams' steps can come
     // between them: which bytes changed, then each byte, red's first, the
     // low bytes of green and blue before their high bytes.
-    void DecodeUsed(TLazDecoder& D) { FSym = D.DecodeSymbol(Used); }
-    void DecodeRedLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    KEL_LAZ_INLINE void DecodeUsed(TLazDecoder& D) { FSym = D.DecodeSymbol(Used); }
+    KEL_LAZ_INLINE void DecodeRedLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
         if (FSym & 1)
             c[0] = uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[0])) + (last[0] & 255)));
         else
             c[0] = last[0] & 0xFF;
     }
-    void DecodeRedHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    KEL_LAZ_INLINE void DecodeRedHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
         if (FSym & 2)
             c[0] |= uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[1])) + (last[0] >> 8)) << 8);
         else
             c[0] |= last[0] & 0xFF00;
     }
-    void DecodeGreenLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    KEL_LAZ_INLINE void DecodeGreenLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
         const uint32_t sym = FSym;
         if (sym & 64) {
             const int32_t diff = (c[0] & 0xFF) - (last[0] & 0xFF);
@@ -550,7 +550,7 @@ struct TRgbModels {
                 c[1] = last[1] & 0xFF;
         }
     }
-    void DecodeBlueLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    KEL_LAZ_INLINE void DecodeBlueLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
         const uint32_t sym = FSym;
         if (sym & 64) {
             if (sym & 16) {
@@ -562,7 +562,7 @@ struct TRgbModels {
                 c[2] = last[2] & 0xFF;
         }
     }
-    void DecodeGreenHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    KEL_LAZ_INLINE void DecodeGreenHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
         const uint32_t sym = FSym;
         if (sym & 64) {
             const int32_t diff = (c[0] >> 8) - (last[0] >> 8);
@@ -573,7 +573,7 @@ struct TRgbModels {
                 c[1] |= last[1] & 0xFF00;
         }
     }
-    void DecodeBlueHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    KEL_LAZ_INLINE void DecodeBlueHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
         const uint32_t sym = FSym;
         if (sym & 64) {
             if (sym & 32) {
@@ -643,13 +643,13 @@ public:
         GetRgb(first, FLast, 3);
     }
     // Decodes in the steps of the models.
-    void DecodeUsed(TLazDecoder& D) { FModels.DecodeUsed(D); }
-    void DecodeRedLow(TLazDecoder& D) { FModels.DecodeRedLow(D, FLast, FC); }
-    void DecodeRedHigh(TLazDecoder& D) { FModels.DecodeRedHigh(D, FLast, FC); }
-    void DecodeGreenLow(TLazDecoder& D) { FModels.DecodeGreenLow(D, FLast, FC); }
-    void DecodeBlueLow(TLazDecoder& D) { FModels.DecodeBlueLow(D, FLast, FC); }
-    void DecodeGreenHigh(TLazDecoder& D) { FModels.DecodeGreenHigh(D, FLast, FC); }
-    void DecodeBlueHigh(TLazDecoder& D, uint8_t* out) {
+    KEL_LAZ_INLINE void DecodeUsed(TLazDecoder& D) { FModels.DecodeUsed(D); }
+    KEL_LAZ_INLINE void DecodeRedLow(TLazDecoder& D) { FModels.DecodeRedLow(D, FLast, FC); }
+    KEL_LAZ_INLINE void DecodeRedHigh(TLazDecoder& D) { FModels.DecodeRedHigh(D, FLast, FC); }
+    KEL_LAZ_INLINE void DecodeGreenLow(TLazDecoder& D) { FModels.DecodeGreenLow(D, FLast, FC); }
+    KEL_LAZ_INLINE void DecodeBlueLow(TLazDecoder& D) { FModels.DecodeBlueLow(D, FLast, FC); }
+    KEL_LAZ_INLINE void DecodeGreenHigh(TLazDecoder& D) { FModels.DecodeGreenHigh(D, FLast, FC); }
+    KEL_LAZ_INLINE void DecodeBlueHigh(TLazDecoder& D, uint8_t* out) {
         FModels.DecodeBlueHigh(D, FLast, FC);
         std::memcpy(FLast, FC, sizeof FC);
         PutRgb(out, FC, 3);
@@ -1286,96 +1286,111 @@ template <size_t K> void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t*
     const TFormatItems& items = f[0]->Items;
     const size_t len = items.RecLen, at = items.Gps ? 28 : 20;
     TPoint10Coder* p[K];
-    TLazDecoder* d[K];
     uint8_t* out[K];
     KEL_EACH_LANE {
         p[k] = &f[k]->P10;
-        d[k] = &f[k]->Dec;
         out[k] = AOut[k];
     }
-    for (size_t i = 0; i < N; ++i) {
-        if (!items.Layered) {
-            KEL_EACH_LANE {
-                p[k]->DecodeHead(*d[k]);
-            }
-            KEL_EACH_LANE {
-                p[k]->DecodeReturns(*d[k]);
-            }
-            KEL_EACH_LANE {
-                p[k]->DecodeIntensity(*d[k]);
-            }
-            KEL_EACH_LANE {
-                p[k]->DecodeFields(*d[k]);
-            }
-            KEL_EACH_LANE {
-                p[k]->DecodeX1(*d[k]);
-            }
-            KEL_EACH_LANE {
-                p[k]->DecodeX2(*d[k]);
-            }
-            KEL_EACH_LANE {
-                p[k]->DecodeY1(*d[k]);
-            }
-            KEL_EACH_LANE {
-                p[k]->DecodeY2(*d[k]);
-            }
-            KEL_EACH_LANE {
-                p[k]->DecodeZ1(*d[k]);
-            }
-            KEL_EACH_LANE {
-                p[k]->DecodeZ2(*d[k]);
-            }
-            KEL_EACH_LANE {
-                p[k]->DecodeZ3(*d[k], out[k]);
-            }
-            if (items.Gps) {
-                KEL_EACH_LANE {
-                    f[k]->Gps.DecodeFirst(*d[k]);
-                }
-                KEL_EACH_LANE {
-                    f[k]->Gps.DecodeMiddle(*d[k]);
-                }
-                KEL_EACH_LANE {
-                    f[k]->Gps.DecodeLast(*d[k]);
-                }
-                KEL_EACH_LANE {
-                    f[k]->Gps.DecodeValue(*d[k]);
-                    Put<int64_t>(out[k] + 20, f[k]->Gps.Current());
-                }
-            }
-            if (items.Rgb) {
-                KEL_EACH_LANE {
-                    f[k]->Rgb12.DecodeUsed(*d[k]);
-                }
-                KEL_EACH_LANE {
-                    f[k]->Rgb12.DecodeRedLow(*d[k]);
-                }
-                KEL_EACH_LANE {
-                    f[k]->Rgb12.DecodeRedHigh(*d[k]);
-                }
-                KEL_EACH_LANE {
-                    f[k]->Rgb12.DecodeGreenLow(*d[k]);
-                }
-                KEL_EACH_LANE {
-                    f[k]->Rgb12.DecodeBlueLow(*d[k]);
-                }
-                KEL_EACH_LANE {
-                    f[k]->Rgb12.DecodeGreenHigh(*d[k]);
-                }
-                KEL_EACH_LANE {
-                    f[k]->Rgb12.DecodeBlueHigh(*d[k], out[k] + at);
-                }
-            }
-        } else
+    if (items.Layered) {
+        for (size_t i = 0; i < N; ++i)
             KEL_EACH_LANE {
                 uint32_t context = 0;
                 f[k]->P14.Decode(out[k], context);
                 if (items.Rgb)
                     f[k]->Colour().Decode(out[k] + 30, context);
+                out[k] += len;
             }
+        return;
+    }
+    // Each chunk's decoder a local for the run, its state in registers
+    // across the symbols of a point (stores to the models cannot alias
+    // it); written back at the end. Steps out of line get a copy.
+    TLazDecoder d[K];
+    KEL_EACH_LANE {
+        d[k] = f[k]->Dec;
+    }
+    for (size_t i = 0; i < N; ++i) {
+        {
+            KEL_EACH_LANE {
+                p[k]->DecodeHead(d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeReturns(d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeIntensity(d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeFields(d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeX1(d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeX2(d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeY1(d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeY2(d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeZ1(d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeZ2(d[k]);
+            }
+            KEL_EACH_LANE {
+                p[k]->DecodeZ3(d[k], out[k]);
+            }
+            if (items.Gps) {
+                KEL_EACH_LANE {
+                    f[k]->Gps.DecodeFirst(d[k]);
+                }
+                KEL_EACH_LANE {
+                    TLazDecoder t = d[k];
+                    f[k]->Gps.DecodeMiddle(t);
+                    d[k] = t;
+                }
+                KEL_EACH_LANE {
+                    f[k]->Gps.DecodeLast(d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Gps.DecodeValue(d[k]);
+                    Put<int64_t>(out[k] + 20, f[k]->Gps.Current());
+                }
+            }
+            if (items.Rgb) {
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeUsed(d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeRedLow(d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeRedHigh(d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeGreenLow(d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeBlueLow(d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeGreenHigh(d[k]);
+                }
+                KEL_EACH_LANE {
+                    f[k]->Rgb12.DecodeBlueHigh(d[k], out[k] + at);
+                }
+            }
+        }
         KEL_EACH_LANE {
             out[k] += len;
         }
+    }
+    KEL_EACH_LANE {
+        f[k]->Dec = d[k];
     }
 }
 

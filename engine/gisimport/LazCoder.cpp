@@ -33,10 +33,6 @@ inline void FillRun(uint16_t* P, uint32_t N, uint16_t V) {
     } while (i < N);
 }
 
-[[noreturn]] void CutStream() {
-    throw EReadError("LAZの圧縮データが途中で終わっています");
-}
-
 } // namespace
 
 void TLazBitModel::Init() {
@@ -134,41 +130,12 @@ void TLazDecoder::Start(const uint8_t* AData, size_t ALen) {
         FValue = (FValue << 8) | NextByte();
 }
 
-uint8_t TLazDecoder::NextByte() {
-    if (FPos < FEnd)
-        return *FPos++;
-    if (++FOver > 4)
-        CutStream();
-    return 0;
+void TLazDecoder::CutStream() {
+    throw EReadError("LAZの圧縮データが途中で終わっています");
 }
 
-void TLazDecoder::RenormTail() {
-    do
-        FValue = (FValue << 8) | NextByte();
-    while ((FLength <<= 8) < kMinLength);
-}
-
-uint32_t TLazDecoder::ReadBits(uint32_t ABits) {
-    if (ABits > 19) {
-        const uint32_t low = ReadShort();
-        return (ReadBits(ABits - 16) << 16) | low;
-    }
-    const uint32_t sym = FValue / (FLength >>= ABits);
-    FValue -= FLength * sym;
-    if (FLength < kMinLength)
-        Renorm();
-    if (sym >= (1u << ABits))
-        throw EReadError("LAZの圧縮データが壊れています");
-    return sym;
-}
-
-uint32_t TLazDecoder::ReadShort() {
-    return ReadBits(16);
-}
-
-uint32_t TLazDecoder::ReadInt() {
-    const uint32_t low = ReadShort();
-    return (ReadShort() << 16) | low;
+void TLazDecoder::Damaged() {
+    throw EReadError("LAZの圧縮データが壊れています");
 }
 
 // ---------------------------------------------------------------------------
@@ -334,46 +301,6 @@ void TLazIntCoder::Compress(TLazEncoder& E, int32_t APred, int32_t AReal, uint32
         E.EncodeSymbol(FCorr[k - 1], v >> low);
         E.WriteBits(low, v & ((1u << low) - 1));
     }
-}
-
-void TLazIntCoder::DecompressSymbol(TLazDecoder& D) {
-    const uint32_t k = FK;
-    if (k == 0)
-        FV = D.DecodeBit(FCorr0);
-    else if (k < 32)
-        FV = D.DecodeSymbol(FCorr[k - 1]);
-}
-
-int32_t TLazIntCoder::DecompressValue(TLazDecoder& D, int32_t APred) {
-    const uint32_t k = FK;
-    int32_t c;
-    if (k == 0)
-        c = int32_t(FV);
-    else if (k < 32) {
-        uint32_t v = FV;
-        if (k > FBitsHigh) {
-            const uint32_t low = k - FBitsHigh;
-            v = (v << low) | D.ReadBits(low);
-        }
-        // The sign is data: a mask, not a branch (v + 1, less 2^k for the
-        // lower half).
-        const uint32_t lower = 0u - uint32_t(v < (1u << (k - 1)));
-        c = int32_t(v + 1 - (lower & (1u << k)));
-    } else
-        c = FCorrMin;
-    uint32_t real = uint32_t(APred) + uint32_t(c);
-    if (FCorrRange) {
-        if (int32_t(real) < 0)
-            real += FCorrRange;
-        else if (real >= FCorrRange)
-            real -= FCorrRange;
-    }
-    return int32_t(real);
-}
-
-int32_t TLazIntCoder::DecompressRest(TLazDecoder& D, int32_t APred) {
-    DecompressSymbol(D);
-    return DecompressValue(D, APred);
 }
 
 } // namespace kel

@@ -45,24 +45,58 @@ public:
 
 // Decodes from a byte range. Reading past its end yields zero bytes, up to
 // the four the decoder holds ahead; more raise EReadError (a cut stream).
-// The per-symbol steps are inline: they run a dozen times per point.
+// The steps are inline, to the end of the range too, and nothing takes
+// the decoder's address out of line: a decoder copied into a local for a
+// run of points keeps its state in registers across the symbols.
+#define KEL_LAZ_INLINE [[gnu::always_inline]] inline
 class TLazDecoder {
 public:
     static constexpr uint32_t kMinLength = 0x01000000u;
     static constexpr uint32_t kBitShift = 13, kSymShift = 15;
 
     void Start(const uint8_t* AData, size_t ALen);
-    uint32_t DecodeBit(TLazBitModel& M);
-    uint32_t DecodeSymbol(TLazSymbolModel& M);
-    uint32_t ReadBits(uint32_t ABits);
-    uint32_t ReadShort();
-    uint32_t ReadInt();
+    KEL_LAZ_INLINE uint32_t DecodeBit(TLazBitModel& M);
+    KEL_LAZ_INLINE uint32_t DecodeSymbol(TLazSymbolModel& M);
+    KEL_LAZ_INLINE uint32_t ReadBits(uint32_t ABits) {
+        if (ABits > 19) {
+            const uint32_t low = ReadBitsLow(16);
+            return (ReadBitsLow(ABits - 16) << 16) | low;
+        }
+        return ReadBitsLow(ABits);
+    }
+    KEL_LAZ_INLINE uint32_t ReadShort() { return ReadBitsLow(16); }
+    KEL_LAZ_INLINE uint32_t ReadInt() {
+        const uint32_t low = ReadShort();
+        return (ReadShort() << 16) | low;
+    }
 
 private:
-    uint8_t NextByte();
-    void Renorm();
+    [[noreturn, gnu::cold]] static void CutStream();
+    [[noreturn, gnu::cold]] static void Damaged();
+    // At most 19 bits.
+    KEL_LAZ_INLINE uint32_t ReadBitsLow(uint32_t ABits) {
+        const uint32_t sym = FValue / (FLength >>= ABits);
+        FValue -= FLength * sym;
+        if (FLength < kMinLength)
+            Renorm();
+        if (sym >= (1u << ABits)) [[unlikely]]
+            Damaged();
+        return sym;
+    }
+    KEL_LAZ_INLINE uint8_t NextByte() {
+        if (FPos < FEnd) [[likely]]
+            return *FPos++;
+        if (++FOver > 4)
+            CutStream();
+        return 0;
+    }
+    KEL_LAZ_INLINE void Renorm();
     // Renorm near the end of the range, where bytes may run out.
-    void RenormTail();
+    KEL_LAZ_INLINE void RenormTail() {
+        do
+            FValue = (FValue << 8) | NextByte();
+        while ((FLength <<= 8) < kMinLength);
+    }
     const uint8_t* FPos = nullptr;
     const uint8_t* FEnd = nullptr;
     uint32_t FValue = 0, FLength = 0;
@@ -97,18 +131,54 @@ public:
     // Resets every model (the start of a chunk).
     void Init();
     void Compress(TLazEncoder& E, int32_t APred, int32_t AReal, uint32_t AContext);
-    int32_t Decompress(TLazDecoder& D, int32_t APred, uint32_t AContext) {
+    KEL_LAZ_INLINE int32_t Decompress(TLazDecoder& D, int32_t APred, uint32_t AContext) {
         DecompressLength(D, AContext);
         return DecompressRest(D, APred);
     }
     // Decompress in its two steps, the corrector's bit length and then the
     // corrector, so that other streams' steps can come between them.
-    void DecompressLength(TLazDecoder& D, uint32_t AContext) { FK = D.DecodeSymbol(FBits[AContext]); }
-    int32_t DecompressRest(TLazDecoder& D, int32_t APred);
+    KEL_LAZ_INLINE void DecompressLength(TLazDecoder& D, uint32_t AContext) {
+        FK = D.DecodeSymbol(FBits[AContext]);
+    }
+    KEL_LAZ_INLINE int32_t DecompressRest(TLazDecoder& D, int32_t APred) {
+        DecompressSymbol(D);
+        return DecompressValue(D, APred);
+    }
     // DecompressRest in two steps as well: the corrector's symbol, then
     // its raw low bits (lengths above ABitsHigh) and the value.
-    void DecompressSymbol(TLazDecoder& D);
-    int32_t DecompressValue(TLazDecoder& D, int32_t APred);
+    KEL_LAZ_INLINE void DecompressSymbol(TLazDecoder& D) {
+        const uint32_t k = FK;
+        if (k == 0)
+            FV = D.DecodeBit(FCorr0);
+        else if (k < 32)
+            FV = D.DecodeSymbol(FCorr[k - 1]);
+    }
+    KEL_LAZ_INLINE int32_t DecompressValue(TLazDecoder& D, int32_t APred) {
+        const uint32_t k = FK;
+        int32_t c;
+        if (k == 0)
+            c = int32_t(FV);
+        else if (k < 32) {
+            uint32_t v = FV;
+            if (k > FBitsHigh) {
+                const uint32_t low = k - FBitsHigh;
+                v = (v << low) | D.ReadBits(low);
+            }
+            // The sign is data: a mask, not a branch (v + 1, less 2^k for
+            // the lower half).
+            const uint32_t lower = 0u - uint32_t(v < (1u << (k - 1)));
+            c = int32_t(v + 1 - (lower & (1u << k)));
+        } else
+            c = FCorrMin;
+        uint32_t real = uint32_t(APred) + uint32_t(c);
+        if (FCorrRange) {
+            if (int32_t(real) < 0)
+                real += FCorrRange;
+            else if (real >= FCorrRange)
+                real -= FCorrRange;
+        }
+        return int32_t(real);
+    }
     // The bit length of the last corrector coded.
     uint32_t K() const noexcept { return FK; }
 
@@ -124,7 +194,7 @@ private:
 // Shifts in the bytes that bring the length back to at least kMinLength
 // (none when it is there already): their count from the length's leading
 // zeros, without a branch on the data.
-inline void TLazDecoder::Renorm() {
+void TLazDecoder::Renorm() {
     if (FEnd - FPos < 4 || FLength == 0) [[unlikely]] {
         if (FLength < kMinLength)
             RenormTail();
@@ -138,7 +208,7 @@ inline void TLazDecoder::Renorm() {
     FPos += n;
 }
 
-inline uint32_t TLazDecoder::DecodeBit(TLazBitModel& M) {
+uint32_t TLazDecoder::DecodeBit(TLazBitModel& M) {
     const uint32_t x = M.Bit0Prob * (FLength >> kBitShift);
     const uint32_t sym = FValue >= x;
     if (sym == 0) {
@@ -160,7 +230,7 @@ inline uint32_t TLazDecoder::DecodeBit(TLazBitModel& M) {
 // candidates; smaller ones search all symbols on the unscaled value (no
 // division). Both searches choose each half without a branch: the symbols
 // are data, and a mispredicted branch costs more than the step.
-inline uint32_t TLazDecoder::DecodeSymbol(TLazSymbolModel& M) {
+uint32_t TLazDecoder::DecodeSymbol(TLazSymbolModel& M) {
     const uint16_t* dist = M.Distribution.data();
     const uint32_t len = FLength >> kSymShift;
     uint32_t sym, cnt;
