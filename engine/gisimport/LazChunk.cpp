@@ -301,7 +301,9 @@ public:
     // them: the first symbol (the multiple, or a difference's kind), what it
     // leads to as far as the bit length of the difference's corrector, the
     // corrector's symbol, its raw bits and the time.
-    KEL_LAZ_INLINE void DecodeFirst(TLazDecoder& D) { FFirst = D.DecodeSymbol(S.Diff[S.Last] == 0 ? F0Diff : FMultiModel); }
+    KEL_LAZ_INLINE void DecodeFirst(TLazDecoder& D) {
+        FFirst = D.DecodeSymbol(S.Diff[S.Last] == 0 ? F0Diff : FMultiModel);
+    }
     void DecodeMiddle(TLazDecoder& D) {
         FApply = apNone;
         // A switch to another sequence repeats the decode; at most 3 in a row
