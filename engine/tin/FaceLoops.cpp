@@ -52,6 +52,36 @@ TPointX PointOf(const TVertexItem* v) {
     return TPointX(v->Vertex.x, v->Vertex.y, v->Vertex.z);
 }
 
+// The hashes of n keys entered in order, each key's table slot fetched a few
+// keys before it goes in: the table is larger than the caches.
+template <class KeyAt> class THashesAhead {
+public:
+    THashesAhead(const std::vector<uint64_t>& table, size_t n, KeyAt keyAt)
+        : FTable(table), FMask(table.size() - 1), FCount(n), FKeyAt(keyAt) {
+        for (size_t i = 0; i < std::min(n, kAhead); ++i)
+            FRing[i] = HashOf(i);
+    }
+    // The hash of key i, taken in order from 0.
+    uint64_t Take(size_t i) {
+        const uint64_t h = FRing[i % kAhead];
+        if (i + kAhead < FCount)
+            FRing[i % kAhead] = HashOf(i + kAhead);
+        return h;
+    }
+
+private:
+    static constexpr size_t kAhead = 8;
+    uint64_t HashOf(size_t i) {
+        const uint64_t h = Spread(TPointXKeyHash()(FKeyAt(i)));
+        __builtin_prefetch(&FTable[static_cast<size_t>(h) & FMask]);
+        return h;
+    }
+    const std::vector<uint64_t>& FTable;
+    size_t FMask, FCount;
+    KeyAt FKeyAt;
+    uint64_t FRing[kAhead];
+};
+
 // A count of items of at least AMinBytes each must fit the bytes left.
 void CheckCount(TStream& S, int32_t n, int64_t AMinBytes, const char* AWhat) {
     if (n < 0 || static_cast<int64_t>(n) * AMinBytes > S.Size() - S.Position())
@@ -586,20 +616,9 @@ void TDicVertexList::BeginLoadStreamEntered(TStream& S) {
     };
     // The table slots of the records a few ahead are fetched while the
     // current one goes in, as EnterCache does.
-    constexpr size_t kAhead = 8;
-    uint64_t ring[kAhead];
-    const size_t mask = FTable.size() - 1;
-    const auto hashOf = [&](size_t i) {
-        const uint64_t h = Spread(TPointXKeyHash()(keyAt(i)));
-        __builtin_prefetch(&FTable[static_cast<size_t>(h) & mask]);
-        return h;
-    };
-    for (size_t i = 0; i < std::min(n, kAhead); ++i)
-        ring[i] = hashOf(i);
+    THashesAhead ahead(FTable, n, keyAt);
     for (size_t i = 0; i < n; ++i) {
-        const uint64_t h = ring[i % kAhead];
-        if (i + kAhead < n)
-            ring[i % kAhead] = hashOf(i + kAhead);
+        const uint64_t h = ahead.Take(i);
         const TPointX k = keyAt(i);
         TVertexItem* v = &block[i];
         v->Vertex = {k.dX, k.dY, k.dZ};
@@ -642,21 +661,10 @@ void TDicVertexList::EnterCache() {
         return;
     Reserve(FOrder.size() + n);
     // The table slots of the vertices a few ahead are fetched while the
-    // current one goes in: the table is larger than the caches.
-    constexpr size_t kAhead = 8;
-    uint64_t ring[kAhead];
-    const size_t mask = FTable.size() - 1;
-    const auto hashOf = [&](size_t i) {
-        const uint64_t h = Spread(TPointXKeyHash()(PointOf(FCachePnt[i])));
-        __builtin_prefetch(&FTable[static_cast<size_t>(h) & mask]);
-        return h;
-    };
-    for (size_t i = 0; i < std::min(n, kAhead); ++i)
-        ring[i] = hashOf(i);
+    // current one goes in.
+    THashesAhead ahead(FTable, n, [this](size_t i) { return PointOf(FCachePnt[i]); });
     for (size_t i = 0; i < n; ++i) {
-        const uint64_t h = ring[i % kAhead];
-        if (i + kAhead < n)
-            ring[i % kAhead] = hashOf(i + kAhead);
+        const uint64_t h = ahead.Take(i);
         TVertexItem* v = FCachePnt[i];
         if (v->Attr != 0)
             continue;
