@@ -141,10 +141,13 @@ constexpr int kRounds = 150;
 
 class Robustness : public PlotFixture {
 protected:
+    // The switches the rounds set at random, back to the library's own
+    // (texts drawn transparent), as the next suite finds them in a fresh
+    // process.
     void TearDown() override {
         mgrSetAutoScalePitch(0);
         mgrSetWidthOn(0);
-        mgrSetTextTransparent(0);
+        mgrSetTextTransparent(-1);
         PlotFixture::TearDown();
     }
 
