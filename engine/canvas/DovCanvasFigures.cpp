@@ -28,7 +28,7 @@ template <class T> T* NewRecord(const T& value) {
 // a load of the file's record would take it.
 void AppendAsRead(TPlotCtl& p, const TDiskHeader& head, const void* d1, const void* d2) {
     // The version the records are written in now, as a file's header gives it.
-    const uint32_t written = [] {
+    static const uint32_t written = [] {
         TMemoryStream m;
         brelWriteStmDovHeader(m, "", nullptr);
         m.SetPosition(0);

@@ -224,10 +224,8 @@ std::vector<std::string>& DovReadChain() {
     return chain;
 }
 
-bool LoadDrawingFileChecked(const std::string& path, TPlotCtl* plot, TLuxFile* lux,
-                            TBrelReadSkipRec options) {
-    if (!plot || !FileExists(path))
-        return false;
+void LoadDrawingStreamChecked(const std::string& path, TPlotCtl& plot, TLuxFile* lux, TStream& S,
+                              TBrelReadSkipRec options) {
     std::error_code ec;
     const std::string key = std::filesystem::weakly_canonical(path, ec).string();
     std::vector<std::string>& chain = DovReadChain();
@@ -238,11 +236,18 @@ bool LoadDrawingFileChecked(const std::string& path, TPlotCtl* plot, TLuxFile* l
         std::vector<std::string>& c;
         ~Pop() { c.pop_back(); }
     } pop{chain};
+    LoadDrawingStream(plot, lux, S, options);
+}
+
+bool LoadDrawingFileChecked(const std::string& path, TPlotCtl* plot, TLuxFile* lux,
+                            TBrelReadSkipRec options) {
+    if (!plot || !FileExists(path))
+        return false;
     TFileStream f(path, fmOpenRead | fmShareDenyWrite);
     // Records are read in small pieces: through a buffer, not one system
     // call each.
     TCacheStream buffered(f, 1 << 16);
-    LoadDrawingStream(*plot, lux, buffered, options);
+    LoadDrawingStreamChecked(path, *plot, lux, buffered, std::move(options));
     return true;
 }
 

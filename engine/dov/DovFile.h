@@ -131,6 +131,10 @@ const TLuxProcs* InstalledLuxProcs();
 std::vector<std::string>& DovReadChain();
 // Loads a drawing file (false when it does not exist) on the read chain.
 bool LoadDrawingFileChecked(const std::string& path, TPlotCtl* plot, TLuxFile* lux, TBrelReadSkipRec options);
+// Loads the bytes of the drawing file at path from S, on the read chain as
+// a load of that file is.
+void LoadDrawingStreamChecked(const std::string& path, TPlotCtl& plot, TLuxFile* lux, TStream& S,
+                              TBrelReadSkipRec options);
 
 // Drawing files by UTF-8 path, for the program's own callers (the C entries
 // below take code-page or UTF-16 names and are for hosts). What goes wrong

@@ -573,20 +573,12 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
 int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
     std::unique_ptr<TPlotCtl, void (*)(TPlotCtl*)> plot(NewPlotCtl(), [](TPlotCtl* p) { DeletePlotCtl(p); });
     try {
-        // Read back as a load of the file reads it, the file's name in the
-        // chain of drawings being read.
-        std::error_code ec;
-        std::vector<std::string>& chain = DovReadChain();
-        chain.push_back(fs::weakly_canonical(FDovFile, ec).string());
-        struct TPop {
-            std::vector<std::string>& c;
-            ~TPop() { c.pop_back(); }
-        } pop{chain};
+        // Read back as a load of the file reads it. Only adjusted and
+        // saved: its figures need no numbers.
         FDovBytes->SetPosition(0);
-        // Only adjusted and saved: its figures need no numbers.
         TBrelReadSkipRec options;
         options.FNoIds = true;
-        LoadDrawingStream(*plot, nullptr, *FDovBytes, options);
+        LoadDrawingStreamChecked(FDovFile, *plot, nullptr, *FDovBytes, options);
     } catch (const std::bad_alloc&) {
         ProgressText("変換終了");
         return kDxfInReloadMemory;
