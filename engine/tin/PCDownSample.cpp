@@ -1764,8 +1764,8 @@ inline bool InPlanCell(__m128d AP, const TPlanScale& s, const __m128d& ALo, cons
     return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(ALo, q), _mm_cmplt_pd(q, AHi))) == 3;
 }
 #else
-template <bool AMul>
-inline bool InPlanCell(const TCoordRec& r, const TPlanScale& s, const double* ALo, const double* AHi) {
+template <bool AMul, class R>
+inline bool InPlanCell(const R& r, const TPlanScale& s, const double* ALo, const double* AHi) {
     const double qx = (AMul ? r.X * s.Scale : r.X / s.Size) + 0.5;
     const double qy = (AMul ? r.Y * s.Scale : r.Y / s.Size) + 0.5;
     return ALo[0] <= qx && qx < AHi[0] && ALo[1] <= qy && qy < AHi[1];
@@ -1781,22 +1781,27 @@ inline bool InPlanCell(const TCoordRec& r, const TPlanScale& s, const double* AL
 // (the same additions in the same order as Tally, so the same sums) and
 // written back at the end; a scan line crosses a cell in several points,
 // each of which would otherwise wait for the sums the one before stored.
-// Returns the last point taken.
-template <bool AMul, class P>
-[[gnu::always_inline]] inline const TCoordRec*
-TPCDownSample::AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY, const P& APlan,
-                          TCoordDataList& ACell) {
+// Whole records carry their own class and colour; compact ones (AHead their
+// run's colour, flag and class) are of one class, and their colour sums grow
+// by the count at once: the same integers. Returns the last point taken.
+template <bool AMul, class R, class P>
+[[gnu::always_inline]] inline const R*
+TPCDownSample::AverageRun(const R* ARun, const R* AEnd, uint64_t AXY, const P& APlan,
+                          const TCoordDataList::TCompactHead* AHead, TCoordDataList& ACell) {
+    constexpr bool whole = std::is_same_v<R, TCoordRec>;
     TCellTally& t = *ACell.FTally;
     // The point beyond the limit goes to Tally, which raises.
     const size_t room = static_cast<size_t>(std::numeric_limits<int32_t>::max() - ACell.FCount);
-    const TCoordRec* const stop = static_cast<size_t>(AEnd - ARun) > room ? ARun + room : AEnd;
+    const R* const stop = static_cast<size_t>(AEnd - ARun) > room ? ARun + room : AEnd;
     const double lx = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY)));
     const double ly = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY >> 32)));
     double z = t.Z;
     uint64_t red = t.R, green = t.G, blue = t.B;
     uint32_t colored = t.Colored;
-    const uint32_t theirs = ARun->ClassIdx;
-    const TCoordRec* r = ARun;
+    uint32_t theirs = 0;
+    if constexpr (whole)
+        theirs = ARun->ClassIdx;
+    const R* r = ARun;
     // Each point's X and Y are loaded once, for the test and then the sums.
 #if defined(__SSE2__)
     const __m128d lo = _mm_set_pd(ly, lx), hi = _mm_add_pd(lo, _mm_set1_pd(1));
@@ -1813,14 +1818,20 @@ TPCDownSample::AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t
         y += r->Y;
 #endif
         z += r->Z;
-        if (r->HasColor) {
-            red += r->R;
-            green += r->G;
-            blue += r->B;
-            ++colored;
+        if constexpr (whole) {
+            if (r->HasColor) {
+                red += r->R;
+                green += r->G;
+                blue += r->B;
+                ++colored;
+            }
         }
-        if (++r == stop || r->ClassIdx != theirs)
+        if (++r == stop)
             break;
+        if constexpr (whole) {
+            if (r->ClassIdx != theirs)
+                break;
+        }
 #if defined(__SSE2__)
         p = _mm_loadu_pd(&r->X);
         if (!InPlanCell<AMul>(p, APlan, lo, hi))
@@ -1836,6 +1847,14 @@ TPCDownSample::AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t
     t.X = x, t.Y = y;
 #endif
     const auto n = static_cast<uint32_t>(r - ARun);
+    if constexpr (!whole) {
+        if (AHead->HasColor) {
+            red += static_cast<uint64_t>(AHead->R) * n;
+            green += static_cast<uint64_t>(AHead->G) * n;
+            blue += static_cast<uint64_t>(AHead->B) * n;
+            colored += n;
+        }
+    }
     t.Z = z;
     t.R = red, t.G = green, t.B = blue;
     t.Colored = colored;
@@ -1847,13 +1866,17 @@ TPCDownSample::AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t
 // ProcessRun's points of one class whose cells are plan columns of the
 // average: every cell of the setting keeps sums (its mode was told before
 // its first cell), so what the class decides is taken out of the loop.
-template <bool AMul, class P>
-const TCoordRec* TPCDownSample::AverageRuns(const TCoordRec* APoint, const TCoordRec* AEnd, uint32_t AMine,
-                                            int AId, const P& APlan,
-                                            std::vector<TCoordDataList*>* ANewItemList) {
+// Compact records (AHead their run's head) are all of that class.
+template <bool AMul, class R, class P>
+const R* TPCDownSample::AverageRuns(const R* APoint, const R* AEnd, uint32_t AMine, int AId, const P& APlan,
+                                    const TCoordDataList::TCompactHead* AHead,
+                                    std::vector<TCoordDataList*>* ANewItemList) {
+    constexpr bool whole = std::is_same_v<R, TCoordRec>;
     const TRecent* const recents = FRecent.data();
-    const uint32_t theirs = APoint->ClassIdx;
-    const TCoordRec* r = APoint;
+    uint32_t theirs = 0;
+    if constexpr (whole)
+        theirs = APoint->ClassIdx;
+    const R* r = APoint;
     for (;;) {
         const uint64_t xy = PlanCells(*r, APlan, AMul);
         const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(xy));
@@ -1866,15 +1889,23 @@ const TCoordRec* TPCDownSample::AverageRuns(const TCoordRec* APoint, const TCoor
             // As Tally begins it: the first class is the point's own.
             cell->StartTally();
             cell->FTally->Class = AMine;
-            r = AverageRun<AMul>(r, AEnd, xy, APlan, *cell);
+            r = AverageRun<AMul>(r, AEnd, xy, APlan, AHead, *cell);
         } else if (cell->FTally->Class == AMine && cell->FCount != std::numeric_limits<int32_t>::max())
             [[likely]] {
-            r = AverageRun<AMul>(r, AEnd, xy, APlan, *cell);
-        } else {
+            r = AverageRun<AMul>(r, AEnd, xy, APlan, AHead, *cell);
+        } else if constexpr (whole) {
             cell->Tally(*r, AMine);
+        } else {
+            cell->Tally(
+                TCoordRec{r->X, r->Y, r->Z, AHead->R, AHead->G, AHead->B, AHead->HasColor, AHead->ClassIdx},
+                AMine);
         }
-        if (r + 1 == AEnd || r[1].ClassIdx != theirs)
+        if (r + 1 == AEnd)
             return r;
+        if constexpr (whole) {
+            if (r[1].ClassIdx != theirs)
+                return r;
+        }
         ++r;
     }
 }
@@ -1898,8 +1929,8 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
             averages = columnsOfAverage();
         }
         if (averages) {
-            r = plan.Scale != 0 ? AverageRuns<true>(r, end, mine, id, plan, made)
-                                : AverageRuns<false>(r, end, mine, id, plan, made);
+            r = plan.Scale != 0 ? AverageRuns<true>(r, end, mine, id, plan, nullptr, made)
+                                : AverageRuns<false>(r, end, mine, id, plan, nullptr, made);
             continue;
         }
         // Every point asks the recent cells: a test whether it lies in the
@@ -1928,66 +1959,6 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
     }
 }
 
-// AverageRun over compact records: no class to test, the colours, flag and
-// class of the run the same (their sums grow by the count at once: the
-// same integers), the coordinates summed point by point as there.
-template <bool AMul, class P>
-[[gnu::always_inline]] inline const TCoordDataList::TCompactRec*
-TPCDownSample::CompactAverageRun(const TCoordDataList::TCompactRec* ARun,
-                                 const TCoordDataList::TCompactRec* AEnd, uint64_t AXY, const P& APlan,
-                                 const TCoordDataList::TCompactHead& AHead, TCoordDataList& ACell) {
-    TCellTally& t = *ACell.FTally;
-    const size_t room = static_cast<size_t>(std::numeric_limits<int32_t>::max() - ACell.FCount);
-    const TCoordDataList::TCompactRec* const stop =
-        static_cast<size_t>(AEnd - ARun) > room ? ARun + room : AEnd;
-    const double lx = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY)));
-    const double ly = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY >> 32)));
-    double z = t.Z;
-    const TCoordDataList::TCompactRec* r = ARun;
-#if defined(__SSE2__)
-    const __m128d lo = _mm_set_pd(ly, lx), hi = _mm_add_pd(lo, _mm_set1_pd(1));
-    __m128d xy = _mm_loadu_pd(&t.X), p = _mm_loadu_pd(&r->X);
-#else
-    const double lo[2] = {lx, ly}, hi[2] = {lx + 1, ly + 1};
-    double x = t.X, y = t.Y;
-#endif
-    for (;;) {
-#if defined(__SSE2__)
-        xy = _mm_add_pd(xy, p);
-#else
-        x += r->X;
-        y += r->Y;
-#endif
-        z += r->Z;
-        if (++r == stop)
-            break;
-#if defined(__SSE2__)
-        p = _mm_loadu_pd(&r->X);
-        if (!InPlanCell<AMul>(p, APlan, lo, hi))
-            break;
-#else
-        if (!InPlanCell<AMul>(TCoordRec{r->X, r->Y, r->Z, 0, 0, 0, 0, 0}, APlan, lo, hi))
-            break;
-#endif
-    }
-#if defined(__SSE2__)
-    _mm_storeu_pd(&t.X, xy);
-#else
-    t.X = x, t.Y = y;
-#endif
-    const auto n = static_cast<uint32_t>(r - ARun);
-    t.Z = z;
-    if (AHead.HasColor) {
-        t.R += static_cast<uint64_t>(AHead.R) * n;
-        t.G += static_cast<uint64_t>(AHead.G) * n;
-        t.B += static_cast<uint64_t>(AHead.B) * n;
-        t.Colored += n;
-    }
-    t.ClassN += n;
-    ACell.FCount += static_cast<int32_t>(n);
-    return r - 1;
-}
-
 void TPCDownSample::ProcessCompactRun(const TCoordDataList::TCompactRec* APoints, uint32_t ACount,
                                       const TCoordDataList::TCompactHead& AHead, TListState& AState) {
     if (AHead.ClassIdx != AState.Now.Theirs)
@@ -2009,37 +1980,13 @@ void TPCDownSample::ProcessCompactRun(const TCoordDataList::TCompactRec* APoints
         return;
     }
     const TPlanScale plan(now.Size, now.Scale);
-    auto runs = [&](auto AMul) {
-        constexpr bool mul = decltype(AMul)::value;
-        const TRecent* const recents = FRecent.data();
-        const int id = now.Id;
-        const uint32_t mine = now.Mine;
-        for (const TCoordDataList::TCompactRec *r = APoints, *end = APoints + ACount; r != end; ++r) {
-            const uint64_t xy = PlanCells(*r, plan, mul);
-            const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(xy));
-            const int32_t y = static_cast<int32_t>(static_cast<uint32_t>(xy >> 32));
-            const TRecent& recent = recents[RecentSlot(id, x, y, 0)];
-            TCoordDataList* cell = recent.Cell;
-            if (!(PlanOf(recent.Key) == xy && recent.Key.Z == 0 && recent.Key.ID == id)) [[unlikely]]
-                cell = MissedCell(TRoundPos{id, x, y, 0}, AState.NewItemList);
-            if (cell->FCount == 0) {
-                cell->StartTally();
-                cell->FTally->Class = mine;
-                r = CompactAverageRun<mul>(r, end, xy, plan, AHead, *cell);
-            } else if (cell->FTally->Class == mine && cell->FCount != std::numeric_limits<int32_t>::max())
-                [[likely]] {
-                r = CompactAverageRun<mul>(r, end, xy, plan, AHead, *cell);
-            } else {
-                cell->Tally(
-                    TCoordRec{r->X, r->Y, r->Z, AHead.R, AHead.G, AHead.B, AHead.HasColor, AHead.ClassIdx},
-                    mine);
-            }
-        }
-    };
+    const TCoordDataList::TCompactRec* const end = APoints + ACount;
+    if (ACount == 0)
+        return;
     if (plan.Scale != 0)
-        runs(std::true_type{});
+        AverageRuns<true>(APoints, end, now.Mine, now.Id, plan, &AHead, AState.NewItemList);
     else
-        runs(std::false_type{});
+        AverageRuns<false>(APoints, end, now.Mine, now.Id, plan, &AHead, AState.NewItemList);
 }
 
 void TPCDownSample::ProcessList(const TCoordDataList& APoints,

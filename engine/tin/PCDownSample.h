@@ -433,21 +433,18 @@ private:
     // class those of AHead).
     void ProcessCompactRun(const TCoordDataList::TCompactRec* APoints, uint32_t ACount,
                            const TCoordDataList::TCompactHead& AHead, TListState& AState);
-    template <bool AMul, class P>
-    static const TCoordDataList::TCompactRec*
-    CompactAverageRun(const TCoordDataList::TCompactRec* ARun, const TCoordDataList::TCompactRec* AEnd,
-                      uint64_t AXY, const P& APlan, const TCoordDataList::TCompactHead& AHead,
-                      TCoordDataList& ACell);
     // APoint and the points of its class following it into plan columns of
-    // the average, tallied; returns the last one taken.
-    template <bool AMul, class P>
-    const TCoordRec* AverageRuns(const TCoordRec* APoint, const TCoordRec* AEnd, uint32_t AMine, int AId,
-                                 const P& APlan, std::vector<TCoordDataList*>* ANewItemList);
+    // the average, tallied; returns the last one taken. R is a whole record,
+    // or a compact one of the run AHead heads.
+    template <bool AMul, class R, class P>
+    const R* AverageRuns(const R* APoint, const R* AEnd, uint32_t AMine, int AId, const P& APlan,
+                         const TCoordDataList::TCompactHead* AHead,
+                         std::vector<TCoordDataList*>* ANewItemList);
     // A point of a plan column of the average and the points following it
     // there, tallied; returns the last one taken.
-    template <bool AMul, class P>
-    static const TCoordRec* AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY,
-                                       const P& APlan, TCoordDataList& ACell);
+    template <bool AMul, class R, class P>
+    static const R* AverageRun(const R* ARun, const R* AEnd, uint64_t AXY, const P& APlan,
+                               const TCoordDataList::TCompactHead* AHead, TCoordDataList& ACell);
     // Cells in the order they were made (stable addresses), found by key
     // through tiles of 4 x 4 plan cells: an open-addressing table from the
     // tile's key (X and Y divided by 4) to its place in FTileCells, which
