@@ -285,15 +285,20 @@ BENCHMARK(BM_ClipDrawnChain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same walk gathering each run as the exports do, its lines copied
 // into the pieces one by one with their ends (a block copy's speed here
-// depends on where the allocator put the two arrays).
-void BM_CopyDrawnChain(benchmark::State& state) {
-    THeader* first = const_cast<THeader*>(DrawnChain().heads.data());
+// depends on where the allocator put the two arrays); the other figures
+// counted.
+void CopyChainRuns(benchmark::State& state, THeader* first) {
     std::vector<THeader*> heads;
     std::vector<TLine> lines, pieces(TLineRunClip::kMaxRun);
     std::vector<uint32_t> ends(TLineRunClip::kMaxRun);
+    size_t count = 0, others = 0;
     auto walk = [&] {
-        size_t count = 0;
         for (THeader* h = first; h;) {
+            if (!TakeLine(h)) {
+                ++others;
+                h = h->lpNext;
+                continue;
+            }
             heads.clear();
             lines.clear();
             for (; h && heads.size() < TLineRunClip::kMaxRun && TakeLine(h); h = h->lpNext) {
@@ -308,15 +313,17 @@ void BM_CopyDrawnChain(benchmark::State& state) {
             for (size_t i = 0; i < heads.size(); ++i)
                 count += ends[i] - (i ? ends[i - 1] : 0);
         }
-        return count;
     };
     walk();
     for (auto _ : state) {
-        size_t count = 0;
         for (int k = 0; k < kChainWalks; ++k)
-            count += walk();
+            walk();
         benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(others);
     }
+}
+void BM_CopyDrawnChain(benchmark::State& state) {
+    CopyChainRuns(state, const_cast<THeader*>(DrawnChain().heads.data()));
 }
 BENCHMARK(BM_CopyDrawnChain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -425,40 +432,7 @@ void ClipDrawingChain(benchmark::State& state, bench::TBenchDrawing kind) {
 // The same walk, each run of lines gathered and copied into the pieces
 // with their ends.
 void CopyDrawingChain(benchmark::State& state, bench::TBenchDrawing kind) {
-    THeader* first = const_cast<THeader*>(DrawingChain(kind).heads.data());
-    std::vector<THeader*> heads;
-    std::vector<TLine> lines, pieces(TLineRunClip::kMaxRun);
-    std::vector<uint32_t> ends(TLineRunClip::kMaxRun);
-    size_t count = 0, others = 0;
-    auto walk = [&] {
-        for (THeader* h = first; h;) {
-            if (!TakeLine(h)) {
-                ++others;
-                h = h->lpNext;
-                continue;
-            }
-            heads.clear();
-            lines.clear();
-            for (; h && heads.size() < TLineRunClip::kMaxRun && TakeLine(h); h = h->lpNext) {
-                heads.push_back(h);
-                lines.push_back(*static_cast<const TLine*>(h->lpData));
-            }
-            for (size_t k = 0; k < lines.size(); ++k) {
-                pieces[k] = lines[k];
-                ends[k] = uint32_t(k + 1);
-            }
-            benchmark::DoNotOptimize(pieces.data());
-            for (size_t i = 0; i < heads.size(); ++i)
-                count += ends[i] - (i ? ends[i - 1] : 0);
-        }
-    };
-    walk();
-    for (auto _ : state) {
-        for (int k = 0; k < kChainWalks; ++k)
-            walk();
-        benchmark::DoNotOptimize(count);
-        benchmark::DoNotOptimize(others);
-    }
+    CopyChainRuns(state, const_cast<THeader*>(DrawingChain(kind).heads.data()));
     state.SetLabel(bench::BenchDrawingName(kind));
 }
 
