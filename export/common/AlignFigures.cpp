@@ -814,4 +814,35 @@ void WriteOrvLine2R(const TOutParamRec& Param, THeader* lpHead) {
     Call(WriteProcs().WritePolylineProc, Param, &h);
 }
 
+bool WriteComposedFigure(const TOutParamRec& Param, THeader* lpHead) {
+    switch (lpHead->nType) {
+    case BREL_POLYLINE2:
+        WritePolyline2(Param, lpHead, 0);
+        return true;
+    case BREL_TYUPOINT:
+        WriteTyuPoint(Param, lpHead);
+        return true;
+    case BREL_ORVLINE2R:
+        WriteOrvLine2R(Param, lpHead);
+        return true;
+    case BREL_ROUTE:
+        WriteRoute(Param, lpHead);
+        return true;
+    case BREL_ROUTEDIM:
+        WriteRouteDim(Param, lpHead);
+        return true;
+    case BREL_PARADIM:
+        WriteParaDim(Param, lpHead);
+        return true;
+    case BREL_DANMEN:
+        WriteDanmen(Param, lpHead);
+        return true;
+    case BREL_AXISLINE:
+        WriteAxisLine(Param, lpHead);
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace kel

@@ -15,6 +15,12 @@ namespace kel {
 struct TTeskSYU;
 struct TTeskHEI_BLOCK;
 
+// The figures every writer decomposes alike through the write procedures
+// (composed lines, survey points, routes and their dimensions, section
+// marks, single alignment elements): h written and true; any other kind
+// false.
+bool WriteComposedFigure(const TOutParamRec& Param, THeader* lpHead);
+
 void WriteRoute(const TOutParamRec& Param, THeader* lpHead);
 void WriteRouteDim(const TOutParamRec& Param, THeader* lpHead);
 void WriteOrvLine2R(const TOutParamRec& Param, THeader* lpHead);

@@ -1073,9 +1073,6 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
     case BREL_LINE:
         WriteDwgLineFigure(Param, h);
         break;
-    case BREL_TYUPOINT:
-        WriteTyuPoint(Param, h);
-        break;
     case BREL_LINE2:
         WriteLine2(Param, h);
         break;
@@ -1121,32 +1118,12 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
     case BREL_HATCHSOLID:
         WriteSolidHatch(Param, h);
         break;
-    // Composed figures through the common decompositions, back through the cells.
-    case BREL_ORVLINE2R:
-        WriteOrvLine2R(Param, h);
-        break;
-    case BREL_POLYLINE2:
-        WritePolyline2(Param, h, 0);
-        break;
-    case BREL_ROUTE:
-        WriteRoute(Param, h);
-        break;
-    case BREL_PARADIM:
-        WriteParaDim(Param, h);
-        break;
-    case BREL_ROUTEDIM:
-        WriteRouteDim(Param, h);
-        break;
-    case BREL_AXISLINE:
-        WriteAxisLine(Param, h);
-        break;
-    case BREL_DANMEN:
-        WriteDanmen(Param, h);
-        break;
     case BREL_DIBDATA:
         WriteRaster(Param, h);
         break;
     default:
+        // The figures every writer decomposes alike.
+        WriteComposedFigure(Param, h);
         break;
     }
 }

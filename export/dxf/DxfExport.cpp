@@ -1640,31 +1640,9 @@ void WriteDxfFigureType(const TOutParamRec& Param, THeader* h) {
     case BREL_LINEDIM:
         WriteDimension(Param, h);
         break;
-    case BREL_POLYLINE2:
-        WritePolyline2(Param, h, 0);
-        break;
-    case BREL_TYUPOINT:
-        WriteTyuPoint(Param, h);
-        break;
-    case BREL_ORVLINE2R:
-        WriteOrvLine2R(Param, h);
-        break;
-    case BREL_ROUTE:
-        WriteRoute(Param, h);
-        break;
-    case BREL_ROUTEDIM:
-        WriteRouteDim(Param, h);
-        break;
-    case BREL_PARADIM:
-        WriteParaDim(Param, h);
-        break;
-    case BREL_DANMEN:
-        WriteDanmen(Param, h);
-        break;
-    case BREL_AXISLINE:
-        WriteAxisLine(Param, h);
-        break;
     default:
+        // The figures every writer decomposes alike.
+        WriteComposedFigure(Param, h);
         break;
     }
 }

@@ -943,31 +943,9 @@ void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
     case BREL_DIBDATA:
         WriteRasterPlacement(Param, h);
         break;
-    case BREL_TYUPOINT:
-        WriteTyuPoint(Param, h);
-        break;
-    case BREL_ORVLINE2R:
-        WriteOrvLine2R(Param, h);
-        break;
-    case BREL_POLYLINE2:
-        WritePolyline2(Param, h, 0);
-        break;
-    case BREL_ROUTE:
-        WriteRoute(Param, h);
-        break;
-    case BREL_PARADIM:
-        WriteParaDim(Param, h);
-        break;
-    case BREL_ROUTEDIM:
-        WriteRouteDim(Param, h);
-        break;
-    case BREL_AXISLINE:
-        WriteAxisLine(Param, h);
-        break;
-    case BREL_DANMEN:
-        WriteDanmen(Param, h);
-        break;
     default:
+        // The figures every writer decomposes alike.
+        WriteComposedFigure(Param, h);
         break;
     }
 }
