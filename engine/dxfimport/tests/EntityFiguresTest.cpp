@@ -276,7 +276,8 @@ TEST(EntityFigures, TextsOfTwoStylesInTurnTakeEachItsFontsMetric) {
     ASSERT_EQ(mincho.size(), 1u);
     EXPECT_NE(gothic[0].first, mincho[0].first);
     EXPECT_NE(gothic[0].second, mincho[0].second);
-    EXPECT_EQ(convert({1, 2, 1, 1, 2}), (std::vector<TPlaced>{gothic[0], mincho[0], gothic[0], gothic[0], mincho[0]}));
+    EXPECT_EQ(convert({1, 2, 1, 1, 2}),
+              (std::vector<TPlaced>{gothic[0], mincho[0], gothic[0], gothic[0], mincho[0]}));
 }
 
 // A face to be merged goes to the caller's surface, not to the drawing.
