@@ -178,6 +178,16 @@ const TFiles& Files() {
         std::fprintf(stderr, "DXF: %.1f MB, %zu entities\n", r.DxfMB, d.model.size());
         return r;
     }();
+    // The generator's freed pieces merged now, and kept: the allocator
+    // merges them at the first large request, which would else be the first
+    // import's, paying for the setup (the reference, run later, does not).
+    static const bool merged = [] {
+        void* large = std::malloc(size_t(64) << 20);
+        benchmark::DoNotOptimize(large);
+        std::free(large);
+        return true;
+    }();
+    (void)merged;
     return f;
 }
 

@@ -453,10 +453,21 @@ TDiskSetBlock DiskBlockOf(const TBlock& b) {
     return d;
 }
 
-THeader* AppendNewFigure(TBlock* b) {
+namespace {
+
+// A new empty figure (bPlot set) at the end of the block's chain, the edit
+// not yet noted.
+THeader* LinkNewFigure(TBlock* b) {
     THeader* h = NewHeader();
     h->bPlot = true;
     LinkAtChainEnd(b, h);
+    return h;
+}
+
+} // namespace
+
+THeader* AppendNewFigure(TBlock* b) {
+    THeader* h = LinkNewFigure(b);
     NoteChainEdit();
     return h;
 }
@@ -1192,9 +1203,11 @@ struct TAppended {
     THeader* Before = nullptr;
 };
 
-// One record read; type: the kind its header gives.
+// One record read; type: the kind its header gives. noteEach: a figure
+// appended is noted as a chain edit at once (else the caller notes its run
+// of appends).
 TbrelReadFuncResult ReadTypedRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec& options, uint32_t& type,
-                                    TAppended* appended = nullptr) {
+                                    TAppended* appended = nullptr, bool noteEach = true) {
     TbrelReadFuncResult res;
     const uint32_t V = plot.dwVer;
     const TDiskHeader head = ReadRecordHeader(S, V);
@@ -1226,7 +1239,7 @@ TbrelReadFuncResult ReadTypedRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec
             return res;
         plot.lpCurBlock = b;
         THeader* const before = b->lpLast;
-        b->lpCurrent = AppendNewFigure(b);
+        b->lpCurrent = noteEach ? AppendNewFigure(b) : LinkNewFigure(b);
         if (appended)
             *appended = {b, b->lpCurrent, before};
         if (type == BREL_DIBDATA)
@@ -1287,7 +1300,7 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
             const int64_t at = S.Position();
             uint32_t type = 0;
             TAppended added;
-            TbrelReadFuncResult r = ReadTypedRecord(S, plot, options, type, merge ? &added : nullptr);
+            TbrelReadFuncResult r = ReadTypedRecord(S, plot, options, type, merge ? &added : nullptr, false);
             composites += type == BREL_SFIGSHAPES;
             if (!options.FContinue)
                 break;
@@ -1299,6 +1312,8 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
             if (added.Figure && added.Block->lpLast == added.Figure)
                 clouds.Take(added.Block, added.Figure, added.Before);
         }
+        // The figures appended, noted once.
+        NoteChainEdit();
         if (merge)
             clouds.Finish();
         AddDefaultTables(plot);

@@ -8,11 +8,6 @@ namespace kel {
 
 namespace {
 
-struct TCloud {
-    THeader* Head = nullptr;
-    std::vector<TPointXColor> Points;
-};
-
 // A loose point: a 3D point with no sub-figures.
 bool LoosePoint(const THeader& h) {
     return h.nType == BREL_POINTZ && !h.lpSubHeader;
@@ -50,62 +45,51 @@ void FillCloud(THeader* cloud, const std::vector<TPointXColor>& points) {
     list->nN = static_cast<int32_t>(points.size());
 }
 
-void MergeBlock(TPlotCtl* p, TBlock* b) {
-    std::map<uint16_t, TCloud> clouds;
-    THeader* current = b->lpCurrent;
-    bool currentGone = false;
-    // One walk of the chain: a kept figure is linked after the last one
-    // kept, a merged point is left out, the first of its layer giving its
-    // place to the layer's cloud.
-    THeader* last = nullptr;
-    auto keep = [&](THeader* h) {
-        (last ? last->lpNext : b->lpTop) = h;
-        last = h;
-    };
-    auto close = [&] {
-        (last ? last->lpNext : b->lpTop) = nullptr;
-        b->lpLast = last;
-        NoteChainEdit();
-    };
-    try {
-        for (THeader* h = b->lpTop; h;) {
-            THeader* next = h->lpNext;
-            if (!LoosePoint(*h)) {
-                keep(h);
-                h = next;
-                continue;
-            }
-            TCloud& c = clouds[h->nLayer];
-            if (!c.Head) {
-                c.Head = NewCloud(p, b, *h);
-                keep(c.Head);
-            }
-            c.Points.push_back(CloudPoint(*h));
-            if (h == current)
-                currentGone = true;
-            FreeHeader(h);
-            h = next;
-        }
-        for (auto& [layer, c] : clouds)
-            FillCloud(c.Head, c.Points);
-    } catch (...) {
-        // Out of memory part way: the chain ends with what is kept, then report.
-        close();
-        b->lpCurrent = b->lpLast;
-        throw;
-    }
-    close();
-    if (currentGone)
-        b->lpCurrent = b->lpLast;
-}
-
 } // namespace
 
 void MergePointsToClouds(TPlotCtl* p) {
     if (!p)
         return;
-    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
-        MergeBlock(p, b);
+    // Each block's chain linked again figure by figure, every figure given
+    // to the gather as a read gives it; a block's clouds get their points
+    // once its chain is walked.
+    TPointCloudGather clouds(p);
+    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
+        THeader* const current = b->lpCurrent;
+        bool currentGone = false;
+        THeader* h = b->lpTop;
+        THeader* next = nullptr;
+        b->lpTop = nullptr;
+        b->lpLast = nullptr;
+        b->lpCurrent = nullptr;
+        try {
+            while (h) {
+                next = h->lpNext;
+                THeader* const before = b->lpLast;
+                (before ? before->lpNext : b->lpTop) = h;
+                h->lpNext = nullptr;
+                b->lpLast = h;
+                const bool isCurrent = h == current;
+                if (clouds.Take(b, h, before) && isCurrent)
+                    currentGone = true;
+                h = next;
+            }
+        } catch (...) {
+            // Out of memory part way: the figures not walked follow the
+            // chain's end again, the last of them current; then report.
+            if (h) {
+                b->lpLast->lpNext = next;
+                while (b->lpLast->lpNext)
+                    b->lpLast = b->lpLast->lpNext;
+            }
+            b->lpCurrent = b->lpLast;
+            NoteChainEdit();
+            throw;
+        }
+        clouds.Finish();
+        NoteChainEdit();
+        b->lpCurrent = currentGone ? b->lpLast : current;
+    }
 }
 
 bool TPointCloudGather::Take(TBlock* b, THeader* h, THeader* before) {

@@ -303,14 +303,16 @@ std::string TKelDwgIn::SetAttributes(TDwgHandle entity, bool text) {
     if (text) {
         FDovCanvas->TextLayerNo = a.No;
         const std::u16string style16 = FGate.odaGetTextStyle(FOdaHandle, entity);
-        auto s =
-            std::find_if(FTextNos.begin(), FTextNos.end(), [&](const auto& t) { return t.first == style16; });
+        auto s = std::find_if(FTextNos.begin(), FTextNos.end(),
+                              [&](const TTextStyleNo& t) { return t.Name == style16; });
         if (s == FTextNos.end()) {
             auto it = FTextStyleDict.Items.find(Utf16ToUtf8(style16));
+            const bool known = it != FTextStyleDict.Items.end();
             s = FTextNos.insert(FTextNos.end(),
-                                {style16, it == FTextStyleDict.Items.end() ? 0 : it->second.No});
+                                {style16, known ? it->second.No : 0, known && it->second.IsShx});
         }
-        FDovCanvas->TextNo = s->second;
+        FDovCanvas->TextNo = s->No;
+        FTextShx = s->Shx;
         FDovCanvas->TextColor = color;
         return a.Name;
     }
@@ -384,10 +386,8 @@ void TKelDwgIn::Text(TDwgHandle entity) {
     // Dwgate's vertical codes: 3 the base line, else the DXF code less one.
     x.Horizontal = t.HAlign;
     x.Vertical = t.VAlign == 3 ? 0 : t.VAlign + 1;
-    bool shx = false;
-    const std::string style = Utf16ToUtf8(FGate.odaGetTextStyle(FOdaHandle, entity));
-    if (auto it = FTextStyleDict.Items.find(style); it != FTextStyleDict.Items.end())
-        shx = it->second.IsShx;
+    // The style's kind as the text's attributes found it.
+    const bool shx = FTextShx;
     FFigures->Text(*FDovCanvas, x, !shx, [&] {
         TDwgPoint b1, b2;
         FGate.odaGetTextEntityBounds(FOdaHandle, entity, b1, b2);

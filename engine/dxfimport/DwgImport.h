@@ -144,7 +144,7 @@ private:
     // known): the UTF-8 DXF names and the kinds of class names met so far,
     // each layer's name, number and by-layer line, with the line numbers of
     // the line types and weights its entities named, and the text styles'
-    // numbers.
+    // numbers and kinds (SHX or not).
     std::vector<std::pair<std::u16string, std::string>> FDxfNames;
     std::vector<std::pair<std::u16string, int32_t>> FKinds;
     struct TLayerAttributes {
@@ -153,7 +153,13 @@ private:
         std::vector<std::tuple<std::u16string, int32_t, int32_t>> Lines; // line type, weight given, number
     };
     std::unordered_map<std::u16string, TLayerAttributes> FLayerAttributes;
-    std::vector<std::pair<std::u16string, int32_t>> FTextNos;
+    struct TTextStyleNo {
+        std::u16string Name;
+        int32_t No = 0;
+        bool Shx = false;
+    };
+    std::vector<TTextStyleNo> FTextNos;
+    bool FTextShx = false; // of the text whose attributes were set last
 };
 
 // What one DWG conversion does besides the names.

@@ -224,6 +224,8 @@ struct TDxfDrawing {
     // Inserts (and dimensions, tables) of a block the drawing does not
     // define, by their kind and the block's name: told when the file opens.
     std::map<std::pair<std::string, std::string>, int64_t> MissingBlocks;
+    // The faces of the text styles texts were measured in.
+    mutable std::unordered_map<const TName*, std::string> Faces;
 };
 
 // A text of the file as UTF-8: from AC1021 it is UTF-8 already, before it
@@ -1511,7 +1513,7 @@ public:
         TDwgText t;
         odaGetTextEntity(h, e, t);
         double w = 0, th = 0;
-        TextExtentOfFont(StyleFace(D(h), E(h, e).Style->Utf8), 0, Utf16ToUtf8(t.Text), t.Height, w, th);
+        TextExtentOfFont(Face(D(h), E(h, e).Style), 0, Utf16ToUtf8(t.Text), t.Height, w, th);
         const double len = w * t.Width;
         a = t.Pos;
         b = {t.Pos.X + len * std::cos(t.Angle), t.Pos.Y + len * std::sin(t.Angle), t.Pos.Z};
@@ -1805,6 +1807,13 @@ private:
         return *it->second;
     }
     const TItem& E(TDwgHandle h, TDwgHandle e) const { return Nth(D(h).Entities, e, "entity handle"); }
+    // A text style's face, found once a style (the styles stay as opened).
+    const std::string& Face(const TDxfDrawing& d, const TName* style) {
+        auto [it, fresh] = d.Faces.try_emplace(style);
+        if (fresh)
+            it->second = StyleFace(d, style->Utf8);
+        return it->second;
+    }
 
     std::unique_ptr<IDwgate> FSystem;
     std::map<TDwgHandle, std::unique_ptr<TDxfDrawing>> FDrawings;

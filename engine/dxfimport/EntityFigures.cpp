@@ -296,6 +296,17 @@ void TEntityFigures::Spline(TDovCanvas& c, const TDwgSpline& sp, const std::vect
     }
 }
 
+const std::string& TEntityFigures::FontOfStyle(const AnsiString& ansi) {
+    const int page = SystemCodePage();
+    if (!FFontKnown || FFontPage != page || ansi.view() != FFontAnsi.view()) {
+        FFont = FromAnsi(ansi);
+        FFontAnsi = ansi;
+        FFontPage = page;
+        FFontKnown = true;
+    }
+    return FFont;
+}
+
 void TEntityFigures::Text(TDovCanvas& c, const TEntityText& t, bool trueType,
                           const std::function<double()>& width) {
     if (IsTextWithoutString(t.Text.view())) {
@@ -374,8 +385,8 @@ void TEntityFigures::Text(TDovCanvas& c, const TEntityText& t, bool trueType,
     }
     if (!(t.Horizontal == 0 && t.Vertical == 0))
         FMessages.Add("文字列は左下揃えとして扱います");
-    const std::string font =
-        FromAnsi(c.TextInfo().ExistNo(c.TextNo) ? c.TextInfo().GetFontName(c.TextNo) : AnsiString());
+    const std::string& font =
+        FontOfStyle(c.TextInfo().ExistNo(c.TextNo) ? c.TextInfo().GetFontName(c.TextNo) : AnsiString());
     const TDwaTextMetricParam m = GetTextMetric(font, 0, "");
     // The base point moves across the writing direction by the font's base spacing.
     const double d = std::fabs(t.Height * m.FontFact * m.BaseSpcH / 256.0);

@@ -203,8 +203,16 @@ private:
             FOptions.Counted();
     }
 
+    // A text style's font name (code-page bytes) in UTF-8: the last one
+    // asked for is kept, texts mostly following each other in one style.
+    const std::string& FontOfStyle(const AnsiString& ansi);
+
     TMesList& FMessages;
     TEntityFigureOptions FOptions;
+    AnsiString FFontAnsi;
+    std::string FFont;
+    int FFontPage = 0;
+    bool FFontKnown = false;
     std::vector<std::pair<int32_t, std::vector<TPointXColor>>> FPointCloud;
     std::map<int32_t, size_t> FPointLayer;
 };

@@ -45,5 +45,43 @@ TEST_F(PointCloudMergeTest, PointsJoinOneCloudPerLayerWhereTheFirstPointStood) {
     EXPECT_EQ(Val(b->lpCurrent), withSub); // the current point was freed
 }
 
+// A current figure that is kept stays current; the points of two blocks go
+// to clouds of their own block; a block without loose points keeps its
+// chain as it was.
+TEST_F(PointCloudMergeTest, KeptCurrentFigureAndOtherBlocksStayAsTheyWere) {
+    TBlock* b = AddBlock(11);
+    THeader* p1 = AddFigure(b, BREL_POINTZ, sizeof(TPointX), 3);
+    THeader* line = AddFigure(b, BREL_LINE, sizeof(TLine), 3);
+    AddFigure(b, BREL_POINTZ, sizeof(TPointX), 3);
+    b->lpCurrent = line;
+    TBlock* c = AddBlock(12);
+    THeader* q1 = AddFigure(c, BREL_POINTZ, sizeof(TPointX), 3);
+    static_cast<TPointX*>(q1->lpData)->dY = 7;
+    TBlock* d = AddBlock(13);
+    THeader* l1 = AddFigure(d, BREL_LINE, sizeof(TLine), 3);
+    THeader* l2 = AddFigure(d, BREL_LINE, sizeof(TLine), 3);
+    d->lpCurrent = l1;
+    (void)p1;
+
+    MergePointsToClouds(p_);
+    ASSERT_NE(Val(b->lpTop), nullptr);
+    EXPECT_EQ(Val(b->lpTop->nType), BREL_POINTCLOUD);
+    EXPECT_EQ(Val(b->lpTop->PointCloud()->nN), 2);
+    EXPECT_EQ(Val(b->lpTop->lpNext), line);
+    EXPECT_EQ(Val(line->lpNext), nullptr);
+    EXPECT_EQ(Val(b->lpLast), line);
+    EXPECT_EQ(Val(b->lpCurrent), line);
+    ASSERT_NE(Val(c->lpTop), nullptr);
+    EXPECT_EQ(Val(c->lpTop->nType), BREL_POINTCLOUD);
+    EXPECT_EQ(Val(c->lpTop->lpParent), c);
+    ASSERT_EQ(Val(c->lpTop->PointCloud()->nN), 1);
+    EXPECT_EQ(c->lpTop->PointCloud()->lpPoint[0].Pnt.dY, 7.0);
+    EXPECT_EQ(Val(c->lpLast), c->lpTop);
+    EXPECT_EQ(Val(d->lpTop), l1);
+    EXPECT_EQ(Val(l1->lpNext), l2);
+    EXPECT_EQ(Val(d->lpLast), l2);
+    EXPECT_EQ(Val(d->lpCurrent), l1);
+}
+
 } // namespace
 } // namespace kel::test

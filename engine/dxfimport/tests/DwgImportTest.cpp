@@ -11,6 +11,7 @@
 #include "engine/dxfimport/DxfDwgate.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/ImportLog.h"
+#include "engine/render/PlotSwitches.h"
 #include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
@@ -469,6 +470,36 @@ namespace {
 
 // Points gather per layer and are written as one point-cloud figure each,
 // after the entities; the lists grow with their points.
+// Texts of an SHX style and of a TrueType style in turn: each keeps its own
+// style's kind, a TrueType text of width 1 a text, an SHX one an SXF text
+// with its width.
+TEST_F(DwgImport, TextsOfTwoStylesInTurnKeepEachItsStylesKind) {
+    brelUseSXF();
+    gate.Styles = {{u"Plain", u"txt.shx", true}, {u"Gothic", u"msgothic.ttc", false}};
+    using TEnt = TFakeDwgate::TEnt;
+    const std::u16string order[] = {u"Gothic", u"Plain", u"Gothic", u"Plain", u"Plain"};
+    for (const std::u16string& style : order) {
+        gate.EntityNames.push_back(u"TEXT");
+        TEnt t;
+        t.Style = style;
+        t.Text.Pos = {10, 20, 0};
+        t.Text.Pos2 = {30, 20, 0};
+        t.Text.Height = 2.5;
+        t.Text.VAlign = 3;
+        t.Text.Text = u"測点";
+        gate.Ents.push_back(t);
+    }
+    ASSERT_EQ(Run((dir / "Site.dxf").string()), kDxfInOk);
+    TLoadedDwg l;
+    ASSERT_TRUE(LoadDrawingFileChecked((dir / "Site.DOV").string(), l.Plot, nullptr, TBrelReadSkipRec()));
+    std::vector<uint32_t> kinds;
+    for (TBlock* b = l.Plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_TEXT || h->nType == BREL_SXFTEXT)
+                kinds.push_back(h->nType);
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{BREL_TEXT, BREL_SXFTEXT, BREL_TEXT, BREL_SXFTEXT, BREL_SXFTEXT}));
+}
+
 TEST_F(DwgImport, PointsByLayer) {
     gate.Layers = {{u"A", u"Continuous", 0, 3, -1}, {u"B", u"Continuous", 0, 4, -1}};
     gate.EntityNames = {u"POINT", u"POINT", u"POINT", u"LINE"};

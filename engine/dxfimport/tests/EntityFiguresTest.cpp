@@ -7,7 +7,9 @@
 #include "engine/dxfimport/EntityFigures.h"
 #include "ImportedFigures.h"
 #include "cmake/KelTestTools.h"
+#include "core/base/ScopedSetter.h"
 #include "engine/canvas/DovCanvas.h"
+#include "engine/controls/TextMetric.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfImport.h"
@@ -17,12 +19,14 @@
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RasterFigure.h"
 #include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -217,6 +221,63 @@ TEST(EntityFigures, EachOptionMakesWhatItNames) {
                       said.end())
                 << m;
     }
+}
+
+// Fonts that differ in their ink: a face whose name holds "明朝" rises 200
+// of 256 pixels with a descent of 40, any other 128 with 20.
+class TTwoFaces : public IGlyphMeasurer {
+public:
+    TGlyphInk Measure(const std::string& font, TFontStyles, const std::string&) override {
+        const bool mincho = font.find("明朝") != std::string::npos;
+        TGlyphInk g;
+        g.Ascent = mincho ? 200 : 128;
+        g.Descent = mincho ? 40 : 20;
+        g.TopSpace = 10;
+        g.BottomSpace = 30;
+        return g;
+    }
+};
+
+// Texts of two styles in turn (kept with their width, as SXF texts): each
+// text's height and base point are those its own style's font gives, as
+// when it is the only text converted.
+TEST(EntityFigures, TextsOfTwoStylesInTurnTakeEachItsFontsMetric) {
+    brelUseSXF();
+    TTwoFaces faces;
+    SetTextMetricMeasurer(&faces);
+    const TScopeRestore off([] { SetTextMetricMeasurer(nullptr); });
+    using TPlaced = std::pair<double, double>; // height, base point across
+    auto convert = [](const std::vector<int32_t>& styles) {
+        TConverted t({});
+        t.Canvas.addTextStyle(1, ToAnsi("ＭＳ ゴシック"), 3.5f, 1, 0);
+        t.Canvas.addTextStyle(2, ToAnsi("ＭＳ 明朝"), 3.5f, 1, 0);
+        for (const int32_t style : styles) {
+            t.Canvas.TextNo = style;
+            TEntityText x;
+            x.Text = ToAnsi("測点");
+            x.Pos = {10, 20, 0};
+            x.Height = 2.5;
+            x.Width = 0.8;
+            t.Figures.Text(t.Canvas, x, false, [] { return 7.0; });
+        }
+        t.Canvas.EndWriteData();
+        std::vector<TPlaced> placed;
+        for (TBlock* b = t.Plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->nType == BREL_SXFTEXT) {
+                    TText_Struct r;
+                    std::memcpy(&r, h->lpData, sizeof r);
+                    placed.emplace_back(r.height, r.text_x);
+                }
+        return placed;
+    };
+    const std::vector<TPlaced> gothic = convert({1}), mincho = convert({2});
+    ASSERT_EQ(gothic.size(), 1u);
+    ASSERT_EQ(mincho.size(), 1u);
+    EXPECT_NE(gothic[0].first, mincho[0].first);
+    EXPECT_NE(gothic[0].second, mincho[0].second);
+    EXPECT_EQ(convert({1, 2, 1, 1, 2}),
+              (std::vector<TPlaced>{gothic[0], mincho[0], gothic[0], gothic[0], mincho[0]}));
 }
 
 // A face to be merged goes to the caller's surface, not to the drawing.
