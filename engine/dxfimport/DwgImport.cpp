@@ -934,7 +934,7 @@ class TEarlierOutput {
 public:
     explicit TEarlierOutput(const std::string& dov) {
         namespace fs = std::filesystem;
-        for (const fs::path f : {fs::path(dov), fs::path(dov).replace_extension(".lux")}) {
+        for (const fs::path& f : {fs::path(dov), fs::path(dov).replace_extension(".lux")}) {
             std::error_code ec;
             if (!fs::exists(fs::symlink_status(f, ec)))
                 continue;
