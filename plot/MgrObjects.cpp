@@ -99,10 +99,88 @@ struct TPenSlots {
     }
 };
 
+// The fonts of the descriptions last asked for, least recently used out
+// first, in the way of the pens: each slot stamped when used, the
+// descriptions' hashes in an array of their own (a look-up scans contiguous
+// words and compares a description only where the hash agrees), and the
+// font that leaves a slot made over when nothing else holds it (a plan's
+// turned labels each ask for a font of their own turn). A slot is empty
+// with stamp 0.
+struct TFontSlots {
+    std::array<std::uint64_t, kFontCacheSize> hashes{};
+    std::array<std::uint64_t, kFontCacheSize> used{};
+    std::array<gdi::TLogFontA, kFontCacheSize> descs{};
+    std::array<TGdiRef<gdi::TGdiFont>, kFontCacheSize> fonts;
+    std::uint64_t clock = 0;
+    std::size_t last = 0; // the slot found or filled last
+
+    // Equal for descriptions SameLogFont takes as one: every field, and
+    // the face up to its end with ASCII letters in lower case.
+    static std::uint64_t Hash(const gdi::TLogFontA& d) noexcept {
+        std::uint64_t h = 14695981039346656037ull;
+        const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        mix(std::uint32_t(d.lfHeight));
+        mix(std::uint32_t(d.lfWidth));
+        mix(std::uint32_t(d.lfEscapement));
+        mix(std::uint32_t(d.lfOrientation));
+        mix(std::uint32_t(d.lfWeight));
+        mix(std::uint64_t(d.lfItalic) | std::uint64_t(d.lfUnderline) << 8 | std::uint64_t(d.lfStrikeOut) << 16 |
+            std::uint64_t(d.lfCharSet) << 24 | std::uint64_t(d.lfOutPrecision) << 32 |
+            std::uint64_t(d.lfClipPrecision) << 40 | std::uint64_t(d.lfQuality) << 48 |
+            std::uint64_t(d.lfPitchAndFamily) << 56);
+        for (const char ch : d.lfFaceName) {
+            if (ch == 0)
+                break;
+            mix(std::uint8_t(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch));
+        }
+        return h;
+    }
+    gdi::TGdiFont* Find(const gdi::TLogFontA& desc, std::uint64_t hash) {
+        const auto hit = [&](std::size_t i) {
+            return used[i] != 0 && hashes[i] == hash && gdi::SameLogFont(descs[i], desc);
+        };
+        std::size_t at = last;
+        if (!hit(at)) {
+            // No two slots hold one description (one is added only when
+            // not found), so the first match is the one.
+            at = 0;
+            while (at < kFontCacheSize && !hit(at))
+                ++at;
+            if (at == kFontCacheSize)
+                return nullptr;
+        }
+        used[at] = ++clock;
+        last = at;
+        return fonts[at].get();
+    }
+    // A font of the description in a slot of its own.
+    gdi::TGdiFont* Add(const gdi::TLogFontA& desc, std::uint64_t hash) {
+        // The first empty slot, else the least recently used (stamps of
+        // used slots differ).
+        std::size_t at = 0;
+        for (std::size_t i = 1; i < kFontCacheSize && used[at]; ++i)
+            if (used[i] < used[at])
+                at = i;
+        used[at] = 0; // an empty slot should the font not be made
+        fonts[at] = gdi::TGdiFont::Remake(std::move(fonts[at]), desc);
+        descs[at] = desc;
+        hashes[at] = hash;
+        used[at] = ++clock;
+        last = at;
+        return fonts[at].get();
+    }
+    void Clear() {
+        used.fill(0);
+        for (auto& f : fonts)
+            f.reset();
+        last = 0;
+    }
+};
+
 struct TCaches {
     std::array<TStandard, 16> standard;
     TPenSlots pens;
-    std::vector<std::pair<TGdiRef<gdi::TGdiFont>, gdi::TLogFontA>> fonts; // least recent first
+    TFontSlots fonts;
     TCaches() {
         for (std::size_t i = 0; i < kStandardColors.size(); ++i) {
             standard[i].color = kStandardColors[i];
@@ -207,7 +285,7 @@ TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force) {
 
 void ResetObjectCaches() {
     Caches().pens.Clear();
-    Caches().fonts.clear();
+    Caches().fonts.Clear();
 }
 
 // The objects are found (and made) before anything is lent, so that a
@@ -304,19 +382,10 @@ gdi::TGdiFont* GetMgrStockFont(const gdi::TLogFontA* font) {
         auto& fonts = Caches().fonts;
         // The whole description is the key: weight, italic and character set
         // count as much as size and face.
-        for (std::size_t i = fonts.size(); i-- > 0;) {
-            if (gdi::SameLogFont(fonts[i].second, *font)) {
-                auto hit = std::move(fonts[i]);
-                fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(i));
-                fonts.push_back(std::move(hit));
-                return fonts.back().first.get();
-            }
-        }
-        auto f = gdi::TGdiFont::Create(*font);
-        if (fonts.size() >= kFontCacheSize)
-            fonts.erase(fonts.begin());
-        fonts.emplace_back(f, *font);
-        return f.get();
+        const std::uint64_t hash = TFontSlots::Hash(*font);
+        if (gdi::TGdiFont* f = fonts.Find(*font, hash))
+            return f;
+        return fonts.Add(*font, hash);
     });
 }
 
