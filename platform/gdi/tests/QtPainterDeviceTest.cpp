@@ -951,6 +951,18 @@ TEST_F(QtDeviceTest, TextMasksPastTheirCountAreMadeAgainAlike) {
     }
     EXPECT_LE(most, kKept);
     EXPECT_GT(TQtPainterDevice::TextMaskCount(), most / 2);
+    // The last texts are the ones kept: drawn again, they are found and
+    // add no mask, and are put down with the painter's pixels.
+    const std::size_t kept = TQtPainterDevice::TextMaskCount();
+    for (int i = int(kKept) + 1500 - 1000; i < int(kKept) + 1500; ++i) {
+        TQtImageDevice again(kSide, kSide), painter(kSide, kSide);
+        draw(again, 450 + i % 7, label(i), true);
+        if (i % 97 == 0) {
+            draw(painter, 450 + i % 7, label(i), false);
+            EXPECT_EQ(Compare(again.Image(), painter.Image()).Differ, 0) << i;
+        }
+    }
+    EXPECT_EQ(TQtPainterDevice::TextMaskCount(), kept);
     TQtImageDevice masked(kSide, kSide), painted(kSide, kSide);
     draw(masked, 450, label(0), true);
     draw(painted, 450, label(0), false);
