@@ -365,6 +365,8 @@ TFaceMap& FaceMap() {
     return m;
 }
 
+std::atomic<std::uint64_t> gFaceAliasGeneration{0};
+
 } // namespace
 
 void SetFaceAlias(std::string_view face, std::string_view family) {
@@ -374,6 +376,11 @@ void SetFaceAlias(std::string_view face, std::string_view family) {
         m.entries.erase(AsciiLowerString(face));
     else
         m.entries[AsciiLowerString(face)] = std::string(family);
+    gFaceAliasGeneration.fetch_add(1);
+}
+
+std::uint64_t FaceAliasGeneration() noexcept {
+    return gFaceAliasGeneration.load();
 }
 
 std::string ResolveFaceName(std::string_view face) {

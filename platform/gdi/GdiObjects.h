@@ -330,5 +330,8 @@ bool IsStockObject(const TGdiObject* obj) noexcept;
 // change entries. Matching ignores ASCII case; unknown names pass through.
 void SetFaceAlias(std::string_view face, std::string_view family);
 std::string ResolveFaceName(std::string_view face);
+// Counts the changes of the face aliases: while it stays, a face resolves
+// to the family it resolved to before.
+std::uint64_t FaceAliasGeneration() noexcept;
 
 } // namespace kel::gdi

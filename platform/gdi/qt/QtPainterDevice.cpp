@@ -1,5 +1,6 @@
 #include "platform/gdi/qt/QtPainterDevice.h"
 
+#include "platform/sys/Codec.h"
 #include "platform/sys/ThreadPool.h"
 
 #include <QFontMetricsF>
@@ -384,6 +385,10 @@ struct TCachedFont {
     TLogFontA Desc;
     std::string Family;
     QFont Font;
+    // The code page and the face aliases' generation the family was found
+    // under.
+    int CodePage = 0;
+    std::uint64_t Aliases = 0;
 };
 
 // A thread's fonts, most recent last. Those of the main thread are never
@@ -409,9 +414,25 @@ const TCachedFont& CachedFont(const TLogFontA& lf) {
     auto& cache = *fonts.Fonts;
     TLogFontA key = lf;
     key.lfEscapement = 0;
+    // The font of the last text again (the texts of a drawing ask for one
+    // font after the other, turned or not): its description, face bytes
+    // as they stand, code page and aliases unchanged, so its face resolves
+    // to its family, with no conversion or look-up of the name.
+    const int codePage = SystemCodePage();
+    const std::uint64_t aliases = FaceAliasGeneration();
+    if (!cache.empty()) {
+        const TCachedFont& last = cache.back();
+        const std::size_t n = ::strnlen(key.lfFaceName, sizeof key.lfFaceName);
+        if (last.CodePage == codePage && last.Aliases == aliases && SameLogFont(last.Desc, key) &&
+            ::strnlen(last.Desc.lfFaceName, sizeof last.Desc.lfFaceName) == n &&
+            std::memcmp(last.Desc.lfFaceName, key.lfFaceName, n) == 0)
+            return last;
+    }
     const std::string family = ResolveFaceName(TGdiFont::FaceNameOf(key));
     for (std::size_t i = cache.size(); i-- > 0;)
         if (SameLogFont(cache[i].Desc, key) && cache[i].Family == family) {
+            cache[i].CodePage = codePage; // its family is the one found now
+            cache[i].Aliases = aliases;
             const auto at = cache.begin() + static_cast<std::ptrdiff_t>(i);
             std::rotate(at, at + 1, cache.end());
             return cache.back();
@@ -419,7 +440,7 @@ const TCachedFont& CachedFont(const TLogFontA& lf) {
     QFont f = BuildFont(key, family);
     if (cache.size() >= kSize)
         cache.erase(cache.begin());
-    cache.push_back({key, family, std::move(f)});
+    cache.push_back({key, family, std::move(f), codePage, aliases});
     return cache.back();
 }
 
