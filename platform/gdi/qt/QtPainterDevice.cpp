@@ -1085,13 +1085,21 @@ public:
 
     TTextMask* Find(std::string_view key) {
         const std::uint64_t hash = Hash(key);
-        for (std::size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        for (std::size_t i = Home(hash);; i = (i + 1) & (kSlots - 1)) {
             const TSlot& slot = FSlots[i];
             if (!slot.Entry)
                 return nullptr;
-            if (slot.Hash == hash && slot.Entry->Is(key)) {
-                slot.Entry->Used = ++FTick;
-                return &slot.Entry->Mask;
+            if (((slot.Tag ^ hash) >> kLineBits) == 0) {
+                // The whole entry asked for at once (its lines are read
+                // next, the key and then the runs), not line after line.
+                const auto* line = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(slot.Entry) &
+                                                                 ~std::uintptr_t(63));
+                for (std::uint64_t k = 0, n = slot.Tag & kLineMask; k < n; ++k)
+                    __builtin_prefetch(line + 64 * k);
+                if (slot.Entry->Is(key)) {
+                    slot.Entry->Used = ++FTick;
+                    return &slot.Entry->Mask;
+                }
             }
         }
     }
@@ -1103,7 +1111,7 @@ public:
             EvictOldest();
         TEntry* e = TEntry::Make(key, std::move(made));
         e->Used = ++FTick;
-        Place({Hash(key), e});
+        Place({Tag(Hash(key), e), e});
         ++FCount;
         FBytes += bytes;
         return e->Mask;
@@ -1134,6 +1142,7 @@ private:
 
     struct TEntry {
         std::uint64_t Used = 0; // the cache's count of uses when last used
+        std::size_t BlockSize = 0; // of the whole entry
         std::size_t KeySize = 0;
         TTextMask Mask;
 
@@ -1157,8 +1166,10 @@ private:
         }
         static TEntry* Make(std::string_view key, TMadeTextMask made) {
             const std::size_t runsAt = RunsAt(key.size());
-            void* block = ::operator new(runsAt + made.Runs.size() * sizeof(TTextMask::TRun));
+            const std::size_t size = runsAt + made.Runs.size() * sizeof(TTextMask::TRun);
+            void* block = ::operator new(size);
             TEntry* e = new (block) TEntry;
+            e->BlockSize = size;
             e->KeySize = key.size();
             std::memcpy(static_cast<char*>(block) + sizeof(TEntry), key.data(), key.size());
             auto* runs = reinterpret_cast<TTextMask::TRun*>(static_cast<char*>(block) + runsAt);
@@ -1180,17 +1191,30 @@ private:
         }
     };
     static_assert(alignof(TEntry) >= alignof(TTextMask::TRun));
+    // A slot: the key's hash but for its low bits, which hold how many
+    // cache lines the entry spans (those a hit reads, at most 32).
     struct TSlot {
-        std::uint64_t Hash = 0;
+        std::uint64_t Tag = 0;
         TEntry* Entry = nullptr; // none: an empty slot
     };
+    static constexpr int kLineBits = 6;
+    static constexpr std::uint64_t kLineMask = (std::uint64_t(1) << kLineBits) - 1;
+    static std::uint64_t Tag(std::uint64_t hash, const TEntry* e) noexcept {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(e);
+        const std::uint64_t lines = ((at & 63) + e->BlockSize + 63) / 64;
+        return (hash & ~kLineMask) | std::min<std::uint64_t>(lines, 32);
+    }
 
     static std::uint64_t Hash(std::string_view key) noexcept { return std::hash<std::string_view>{}(key); }
+    // The slot a key's probe starts from, of the bits its tag keeps.
+    static std::size_t Home(std::uint64_t hashOrTag) noexcept {
+        return static_cast<std::size_t>(hashOrTag >> kLineBits) & (kSlots - 1);
+    }
 
     // Into the first empty slot from the hash's own (there is always one:
     // the slots are twice the masks kept).
     void Place(TSlot slot) noexcept {
-        std::size_t i = slot.Hash & (kSlots - 1);
+        std::size_t i = Home(slot.Tag);
         while (FSlots[i].Entry)
             i = (i + 1) & (kSlots - 1);
         FSlots[i] = slot;
