@@ -124,10 +124,10 @@ struct TFontSlots {
         mix(std::uint32_t(d.lfEscapement));
         mix(std::uint32_t(d.lfOrientation));
         mix(std::uint32_t(d.lfWeight));
-        mix(std::uint64_t(d.lfItalic) | std::uint64_t(d.lfUnderline) << 8 | std::uint64_t(d.lfStrikeOut) << 16 |
-            std::uint64_t(d.lfCharSet) << 24 | std::uint64_t(d.lfOutPrecision) << 32 |
-            std::uint64_t(d.lfClipPrecision) << 40 | std::uint64_t(d.lfQuality) << 48 |
-            std::uint64_t(d.lfPitchAndFamily) << 56);
+        mix(std::uint64_t(d.lfItalic) | std::uint64_t(d.lfUnderline) << 8 |
+            std::uint64_t(d.lfStrikeOut) << 16 | std::uint64_t(d.lfCharSet) << 24 |
+            std::uint64_t(d.lfOutPrecision) << 32 | std::uint64_t(d.lfClipPrecision) << 40 |
+            std::uint64_t(d.lfQuality) << 48 | std::uint64_t(d.lfPitchAndFamily) << 56);
         for (const char ch : d.lfFaceName) {
             if (ch == 0)
                 break;

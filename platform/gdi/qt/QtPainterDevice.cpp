@@ -1020,12 +1020,12 @@ namespace {
 // text from its mask is the text the painter draws; masks of glyphs with
 // partial coverage are not kept (those texts are drawn as before).
 struct TTextMask {
-    QImage Mask;             // premultiplied, opaque where the text sets a pixel
-    QPoint Offset;           // of the mask's top left from the text's origin
-    int Width = 0;           // of the mask (the image's, at hand without it)
+    QImage Mask;   // premultiplied, opaque where the text sets a pixel
+    QPoint Offset; // of the mask's top left from the text's origin
+    int Width = 0; // of the mask (the image's, at hand without it)
     int Height = 0;
-    QRgb Color = 0;          // the colour the opaque pixels hold now
-    bool Usable = false;     // false: the text is drawn by the painter
+    QRgb Color = 0;      // the colour the opaque pixels hold now
+    bool Usable = false; // false: the text is drawn by the painter
     std::uint32_t RunCount = 0;
     struct TRun {
         std::uint16_t y, x0, x1; // the pixels x0..x1 - 1 of row y of the mask
@@ -1092,8 +1092,8 @@ public:
             if (((slot.Tag ^ hash) >> kLineBits) == 0) {
                 // The whole entry asked for at once (its lines are read
                 // next, the key and then the runs), not line after line.
-                const auto* line = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(slot.Entry) &
-                                                                 ~std::uintptr_t(63));
+                const auto* line = reinterpret_cast<const char*>(
+                    reinterpret_cast<std::uintptr_t>(slot.Entry) & ~std::uintptr_t(63));
                 for (std::uint64_t k = 0, n = slot.Tag & kLineMask; k < n; ++k)
                     __builtin_prefetch(line + 64 * k);
                 if (slot.Entry->Is(key)) {
@@ -1141,7 +1141,7 @@ private:
     static_assert((kSlots & (kSlots - 1)) == 0);
 
     struct TEntry {
-        std::uint64_t Used = 0; // the cache's count of uses when last used
+        std::uint64_t Used = 0;    // the cache's count of uses when last used
         std::size_t BlockSize = 0; // of the whole entry
         std::size_t KeySize = 0;
         TTextMask Mask;
@@ -1265,8 +1265,8 @@ TTextMaskCache& TextMaskCache() {
 
 // Draws the text the painter's way into a mask: the box of its cell and of
 // its glyphs, turned, with a margin all round that must stay empty.
-TMadeTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString& s, double angle, double ox,
-                           double oy, double width) {
+TMadeTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString& s, double angle,
+                           double ox, double oy, double width) {
     TMadeTextMask m;
     const double margin = 2 + fm.height() / 4;
     QRectF local =

@@ -668,8 +668,8 @@ TEST_F(QtDeviceTest, MadeFontsFollowTheFaceBytesAndTheCodePage) {
         int codePage;
         std::string face;
     } steps[] = {
-        {932, mincho932}, {932, mincho932}, {936, mincho932}, {936, mincho932}, {932, mincho932},
-        {932, "Probe Face"}, {932, "PROBE FACE"}, {932, "Probe Face"}, {932, ""}, {932, mincho932},
+        {932, mincho932},    {932, mincho932},    {936, mincho932},    {936, mincho932}, {932, mincho932},
+        {932, "Probe Face"}, {932, "PROBE FACE"}, {932, "Probe Face"}, {932, ""},        {932, mincho932},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.codePage);
