@@ -24,19 +24,57 @@ struct TStandard {
     TGdiRef<TGdiBrush> brush;
 };
 
-// The one-pixel pens of other colours, least recently used out first: a
-// fixed set of slots, each stamped when used (a drawing of many colours
-// changes its pen at almost every figure, and most often to a colour not
-// kept). The colours and stamps lie in arrays of their own, so that a
-// look-up is a short scan of contiguous words; an empty slot has a colour
-// no pen has (colours are 24 bits) and stamp 0.
+// A fixed set of slots, each stamped when used, the least recently used
+// out first (a use stamps its slot instead of moving it in a list). The
+// stamps of used slots differ; an empty slot's is 0.
+template <std::size_t N> struct TUseStamps {
+    std::array<std::uint64_t, N> used{};
+    std::uint64_t clock = 0;
+    std::size_t last = 0; // the slot found or filled last
+
+    // The slot that matches, stamped, or N: the last one found is tried
+    // first. No two slots match (one is filled only when none matches),
+    // so the first match is the one.
+    template <class TMatch> std::size_t Find(TMatch match) {
+        std::size_t at = last;
+        if (!match(at)) {
+            at = 0;
+            while (at < N && !match(at))
+                ++at;
+            if (at == N)
+                return N;
+        }
+        Use(at);
+        return at;
+    }
+    // The first empty slot, else the least recently used.
+    std::size_t Oldest() const noexcept {
+        std::size_t at = 0;
+        for (std::size_t i = 1; i < N && used[at]; ++i)
+            if (used[i] < used[at])
+                at = i;
+        return at;
+    }
+    void Use(std::size_t at) noexcept {
+        used[at] = ++clock;
+        last = at;
+    }
+    void Clear() noexcept {
+        used.fill(0);
+        last = 0;
+    }
+};
+
+// The one-pixel pens of other colours, least recently used out first (a
+// drawing of many colours changes its pen at almost every figure, and
+// most often to a colour not kept). The colours and stamps lie in arrays
+// of their own, so that a look-up is a short scan of contiguous words; an
+// empty slot has a colour no pen has (colours are 24 bits) and stamp 0.
 struct TPenSlots {
     static constexpr gdi::TColorRef kEmpty = 0xFFFFFFFFu;
     std::array<gdi::TColorRef, kPenCacheSize> colors;
-    std::array<std::uint64_t, kPenCacheSize> used{};
+    TUseStamps<kPenCacheSize> stamps;
     std::array<TGdiRef<TGdiPen>, kPenCacheSize> pens;
-    std::uint64_t clock = 0;
-    std::size_t last = 0; // the slot found or filled last
     // Kept pens lent to devices by the thread's select guards (with no
     // reference of the devices'), and the pens put out of the slots
     // meanwhile.
@@ -45,47 +83,28 @@ struct TPenSlots {
 
     TPenSlots() { colors.fill(kEmpty); }
     TGdiPen* Find(gdi::TColorRef color) {
-        if (colors[last] == color) {
-            used[last] = ++clock;
-            return pens[last].get();
-        }
-        // No two slots hold one colour (a colour is added only when not
-        // found), so the first match is the one.
-        std::size_t hit = 0;
-        while (hit < kPenCacheSize && colors[hit] != color)
-            ++hit;
-        if (hit == kPenCacheSize)
-            return nullptr;
-        used[hit] = ++clock;
-        last = hit;
-        return pens[hit].get();
+        const std::size_t at = stamps.Find([&](std::size_t i) { return colors[i] == color; });
+        return at == kPenCacheSize ? nullptr : pens[at].get();
     }
     // A one-pixel pen of the colour in a slot of its own: the pen that
     // leaves the slot is made over when nothing else holds it and none is
     // lent.
     TGdiPen* Add(gdi::TColorRef color) {
-        // The first empty slot, else the least recently used (stamps of
-        // used slots differ).
-        std::size_t at = 0;
-        for (std::size_t i = 1; i < kPenCacheSize && used[at]; ++i)
-            if (used[i] < used[at])
-                at = i;
+        const std::size_t at = stamps.Oldest();
         if (lent > 0)
             Retire(pens[at]);
         colors[at] = kEmpty; // an empty slot should the pen not be made
-        used[at] = 0;
+        stamps.used[at] = 0;
         pens[at] = TGdiPen::Remake(std::move(pens[at]), gdi::PS_SOLID, 1, color);
         colors[at] = color;
-        used[at] = ++clock;
-        last = at;
+        stamps.Use(at);
         return pens[at].get();
     }
     void Clear() {
         colors.fill(kEmpty);
-        used.fill(0);
+        stamps.Clear();
         for (auto& p : pens)
             Retire(p);
-        last = 0;
     }
     void Retire(TGdiRef<TGdiPen>& pen) {
         if (lent > 0 && pen)
@@ -99,10 +118,66 @@ struct TPenSlots {
     }
 };
 
+// The fonts of the descriptions last asked for, least recently used out
+// first, in the way of the pens: the descriptions' hashes in an array of
+// their own (a look-up scans contiguous words and compares a description
+// only where the hash agrees), and the font that leaves a slot made over
+// when nothing else holds it (a plan's turned labels each ask for a font
+// of their own turn).
+struct TFontSlots {
+    std::array<std::uint64_t, kFontCacheSize> hashes{};
+    TUseStamps<kFontCacheSize> stamps;
+    std::array<gdi::TLogFontA, kFontCacheSize> descs{};
+    std::array<TGdiRef<gdi::TGdiFont>, kFontCacheSize> fonts;
+
+    // Equal for descriptions SameLogFont takes as one: every field, and
+    // the face up to its end with ASCII letters in lower case.
+    static std::uint64_t Hash(const gdi::TLogFontA& d) noexcept {
+        std::uint64_t h = 14695981039346656037ull;
+        const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        mix(std::uint32_t(d.lfHeight));
+        mix(std::uint32_t(d.lfWidth));
+        mix(std::uint32_t(d.lfEscapement));
+        mix(std::uint32_t(d.lfOrientation));
+        mix(std::uint32_t(d.lfWeight));
+        mix(std::uint64_t(d.lfItalic) | std::uint64_t(d.lfUnderline) << 8 |
+            std::uint64_t(d.lfStrikeOut) << 16 | std::uint64_t(d.lfCharSet) << 24 |
+            std::uint64_t(d.lfOutPrecision) << 32 | std::uint64_t(d.lfClipPrecision) << 40 |
+            std::uint64_t(d.lfQuality) << 48 | std::uint64_t(d.lfPitchAndFamily) << 56);
+        for (const char ch : d.lfFaceName) {
+            if (ch == 0)
+                break;
+            mix(std::uint8_t(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch));
+        }
+        return h;
+    }
+    gdi::TGdiFont* Find(const gdi::TLogFontA& desc, std::uint64_t hash) {
+        const std::size_t at = stamps.Find([&](std::size_t i) {
+            return stamps.used[i] != 0 && hashes[i] == hash && gdi::SameLogFont(descs[i], desc);
+        });
+        return at == kFontCacheSize ? nullptr : fonts[at].get();
+    }
+    // A font of the description in a slot of its own.
+    gdi::TGdiFont* Add(const gdi::TLogFontA& desc, std::uint64_t hash) {
+        const std::size_t at = stamps.Oldest();
+        stamps.used[at] = 0; // an empty slot should the font not be made
+        fonts[at] = gdi::TGdiFont::Remake(std::move(fonts[at]), desc);
+        descs[at] = desc;
+        hashes[at] = hash;
+        stamps.Use(at);
+        return fonts[at].get();
+    }
+    void Clear() {
+        stamps.Clear();
+        for (auto& f : fonts)
+            f.reset();
+    }
+};
+
 struct TCaches {
     std::array<TStandard, 16> standard;
     TPenSlots pens;
-    std::vector<std::pair<TGdiRef<gdi::TGdiFont>, gdi::TLogFontA>> fonts; // least recent first
+    TFontSlots fonts;
     TCaches() {
         for (std::size_t i = 0; i < kStandardColors.size(); ++i) {
             standard[i].color = kStandardColors[i];
@@ -207,7 +282,7 @@ TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force) {
 
 void ResetObjectCaches() {
     Caches().pens.Clear();
-    Caches().fonts.clear();
+    Caches().fonts.Clear();
 }
 
 // The objects are found (and made) before anything is lent, so that a
@@ -304,19 +379,10 @@ gdi::TGdiFont* GetMgrStockFont(const gdi::TLogFontA* font) {
         auto& fonts = Caches().fonts;
         // The whole description is the key: weight, italic and character set
         // count as much as size and face.
-        for (std::size_t i = fonts.size(); i-- > 0;) {
-            if (gdi::SameLogFont(fonts[i].second, *font)) {
-                auto hit = std::move(fonts[i]);
-                fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(i));
-                fonts.push_back(std::move(hit));
-                return fonts.back().first.get();
-            }
-        }
-        auto f = gdi::TGdiFont::Create(*font);
-        if (fonts.size() >= kFontCacheSize)
-            fonts.erase(fonts.begin());
-        fonts.emplace_back(f, *font);
-        return f.get();
+        const std::uint64_t hash = TFontSlots::Hash(*font);
+        if (gdi::TGdiFont* f = fonts.Find(*font, hash))
+            return f;
+        return fonts.Add(*font, hash);
     });
 }
 

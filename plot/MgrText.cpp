@@ -273,7 +273,23 @@ template <class Ch> void DrawText(TMgrCtrl* c, double x, double y, const Ch* tex
     if (!dc)
         return;
     gdi::TGdiFont* font = GetMgrStockFont(&lf);
-    TGdiRef<gdi::TGdiObject> oldFont = dc->SelectObject(font);
+    // The cache's font is lent to the device, with no count change: it
+    // stays in the thread's cache while the text is drawn (nothing here
+    // asks for another font), and a count change right after the text's
+    // pixels would wait for all of them to be written. The font selected
+    // before is selected again however the drawing ends; a device that had
+    // none keeps this one, with a reference of its own.
+    struct TFontLoan {
+        gdi::TGdiDevice* Dc;
+        gdi::TGdiFont* Font;
+        TGdiRef<gdi::TGdiObject> Old;
+        ~TFontLoan() {
+            if (Old)
+                Dc->EndLoan(std::move(Old));
+            else
+                Dc->SelectObject(Font);
+        }
+    } loan{dc, font, dc->LendObject(font)};
     const int oldMode = dc->SetBkMode(Switches().transparent ? gdi::TRANSPARENT : gdi::OPAQUE);
     const gdi::TColorRef oldBk = dc->SetBkColor(c->lBkColor);
     dc->SetTextColor(c->lTextColor);
@@ -295,8 +311,6 @@ template <class Ch> void DrawText(TMgrCtrl* c, double x, double y, const Ch* tex
     }
     out(B.x, B.y);
     dc->SetBkColor(oldBk);
-    if (oldFont)
-        dc->SelectObject(oldFont.get());
     dc->SetBkMode(oldMode);
 }
 

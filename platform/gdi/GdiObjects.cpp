@@ -112,7 +112,11 @@ TGdiRef<TGdiBrush> TGdiBrush::CreateHollow() {
     return TGdiRef<TGdiBrush>::Adopt(new TGdiBrush(true, 0));
 }
 
-std::string TGdiFont::FaceNameOf(const TLogFontA& desc) {
+namespace {
+
+// The face name of the description as UTF-8, in the thread's buffer (valid
+// until the thread's next call).
+const std::string& ThreadFaceNameOf(const TLogFontA& desc) {
     char face[32];
     std::memcpy(face, desc.lfFaceName, sizeof face);
     face[31] = 0;
@@ -127,6 +131,7 @@ std::string TGdiFont::FaceNameOf(const TLogFontA& desc) {
     thread_local TLast last;
     const int codePage = SystemCodePage();
     if (!last.valid || last.codePage != codePage || last.bytes != bytes) {
+        last.valid = false; // until the whole conversion is kept
         last.utf8 = FromAnsi(bytes);
         last.bytes.assign(bytes);
         last.codePage = codePage;
@@ -135,10 +140,22 @@ std::string TGdiFont::FaceNameOf(const TLogFontA& desc) {
     return last.utf8;
 }
 
-TGdiFont::TGdiFont(const TLogFontA& desc) : FDesc(desc) {
-    FDesc.lfFaceName[31] = 0;
-    FFace = FaceNameOf(FDesc);
+} // namespace
+
+std::string TGdiFont::FaceNameOf(const TLogFontA& desc) {
+    return ThreadFaceNameOf(desc);
+}
+
+TGdiFont::TGdiFont(const TLogFontA& desc) {
+    Set(desc);
     gLiveFonts.Add(1);
+}
+void TGdiFont::Set(const TLogFontA& desc) {
+    // The name first: should it fail, the font is as it was.
+    const std::string& face = ThreadFaceNameOf(desc);
+    FFace.assign(face);
+    FDesc = desc;
+    FDesc.lfFaceName[31] = 0;
 }
 TGdiFont::~TGdiFont() {
     gLiveFonts.Add(-1);
@@ -149,6 +166,14 @@ int TGdiFont::LiveCount() noexcept {
 
 TGdiRef<TGdiFont> TGdiFont::Create(const TLogFontA& desc) {
     return TGdiRef<TGdiFont>::Adopt(new TGdiFont(desc));
+}
+
+TGdiRef<TGdiFont> TGdiFont::Remake(TGdiRef<TGdiFont> font, const TLogFontA& desc) {
+    if (font && font->Unshared()) { // the stock font is never unshared
+        font->Set(desc);
+        return font;
+    }
+    return Create(desc);
 }
 
 // ---- regions -------------------------------------------------------------
@@ -340,6 +365,8 @@ TFaceMap& FaceMap() {
     return m;
 }
 
+std::atomic<std::uint64_t> gFaceAliasGeneration{0};
+
 } // namespace
 
 void SetFaceAlias(std::string_view face, std::string_view family) {
@@ -349,6 +376,11 @@ void SetFaceAlias(std::string_view face, std::string_view family) {
         m.entries.erase(AsciiLowerString(face));
     else
         m.entries[AsciiLowerString(face)] = std::string(family);
+    gFaceAliasGeneration.fetch_add(1);
+}
+
+std::uint64_t FaceAliasGeneration() noexcept {
+    return gFaceAliasGeneration.load();
 }
 
 std::string ResolveFaceName(std::string_view face) {

@@ -258,6 +258,11 @@ class TGdiFont final : public TGdiObject {
 public:
     // From the ANSI description; the face name is converted from code page 932.
     static TGdiRef<TGdiFont> Create(const TLogFontA& desc);
+    // A font as Create makes it: `font` itself, changed, when the reference
+    // handed in is its only one (a cache's font that nothing else holds,
+    // so that a cache of fonts of ever new turns does not make and free one
+    // each time), else a new font.
+    static TGdiRef<TGdiFont> Remake(TGdiRef<TGdiFont> font, const TLogFontA& desc);
     EGdiObjectKind Kind() const noexcept override { return EGdiObjectKind::Font; }
     const TLogFontA& Desc() const noexcept { return FDesc; }
     // The face name as UTF-8.
@@ -270,6 +275,7 @@ public:
 
 private:
     explicit TGdiFont(const TLogFontA& desc);
+    void Set(const TLogFontA& desc);
     TLogFontA FDesc;
     std::string FFace;
 };
@@ -324,5 +330,8 @@ bool IsStockObject(const TGdiObject* obj) noexcept;
 // change entries. Matching ignores ASCII case; unknown names pass through.
 void SetFaceAlias(std::string_view face, std::string_view family);
 std::string ResolveFaceName(std::string_view face);
+// Counts the changes of the face aliases: while it stays, a face resolves
+// to the family it resolved to before.
+std::uint64_t FaceAliasGeneration() noexcept;
 
 } // namespace kel::gdi

@@ -283,6 +283,47 @@ TEST_F(ObjectsTest, FontCacheHoldsSixtyFour) {
     EXPECT_EQ(first->Desc().lfHeight, 1);         // the held one is alive
 }
 
+// The least recently used font leaves for a new description: made over in
+// its slot when nothing else holds it (no font made or freed), a new one
+// when a caller keeps it (the kept one unchanged); those still kept are
+// found again, by their whole description.
+TEST_F(ObjectsTest, FontLeavingTheCacheIsMadeOverWhenNothingHoldsIt) {
+    mgr::ResetObjectCaches();
+    gdi::TLogFontA lf{};
+    lf.lfHeight = -20;
+    std::memcpy(lf.lfFaceName, "Face", 5);
+    std::vector<gdi::TGdiFont*> made;
+    for (int turn = 0; turn < 64; ++turn) {
+        lf.lfEscapement = turn * 10;
+        made.push_back(GetMgrStockFont(&lf));
+    }
+    const int live = gdi::TGdiFont::LiveCount();
+    lf.lfEscapement = 640; // the first leaves: nothing holds it
+    gdi::TGdiFont* next = GetMgrStockFont(&lf);
+    EXPECT_EQ(next, made[0]);
+    EXPECT_EQ(next->Desc().lfEscapement, 640);
+    EXPECT_EQ(gdi::TGdiFont::LiveCount(), live);
+    auto kept = gdi::TGdiRef<gdi::TGdiFont>::Share(made[1]);
+    lf.lfEscapement = 650; // the second leaves, kept by the caller
+    gdi::TGdiFont* other = GetMgrStockFont(&lf);
+    EXPECT_NE(other, made[1]);
+    EXPECT_EQ(other->Desc().lfEscapement, 650);
+    EXPECT_EQ(kept->Desc().lfEscapement, 10);
+    EXPECT_EQ(gdi::TGdiFont::LiveCount(), live + 1);
+    lf.lfEscapement = 640;
+    EXPECT_EQ(GetMgrStockFont(&lf), next);
+    for (int turn = 2; turn < 64; ++turn) {
+        lf.lfEscapement = turn * 10;
+        EXPECT_EQ(GetMgrStockFont(&lf), made[std::size_t(turn)]) << turn;
+    }
+    gdi::TLogFontA upper = lf;
+    std::memcpy(upper.lfFaceName, "FACE", 5);
+    EXPECT_EQ(GetMgrStockFont(&upper), made[63]);
+    gdi::TLogFontA bold = lf;
+    bold.lfWeight = 700;
+    EXPECT_NE(GetMgrStockFont(&bold), made[63]);
+}
+
 TEST(MgrObjects, PenStyleOfKind) {
     EXPECT_EQ(mgr::PenStyleOfKind(1), gdi::PS_DASH);
     EXPECT_EQ(mgr::PenStyleOfKind(2), gdi::PS_DASHDOT);

@@ -36,6 +36,32 @@ TEST_F(Text, HeightInMillimetresGivesFontHeightInPixels) {
     EXPECT_EQ(t->text, u"ABC");
 }
 
+// A text is drawn in the cache's font, which the device holds only while
+// it draws: afterwards the font selected before is selected again with its
+// count as it was, and the cache's font is the cache's alone (so that the
+// cache may make it over).
+TEST_F(Text, TextSelectsTheCachedFontOnlyWhileItIsDrawn) {
+    gdi::TLogFontA lf{};
+    lf.lfHeight = -33;
+    std::memcpy(lf.lfFaceName, "Other", 6);
+    const auto before = gdi::TGdiFont::Create(lf);
+    dev.SelectObject(before.get());
+    const int count = before->RefCount();
+    for (const double turn : {0.0, 0.5, 1.0}) {
+        mgrPrintAngle(&ctl, turn);
+        EXPECT_EQ(mgrPrint(&ctl, 100, 100, "ABC"), -1);
+        EXPECT_EQ(dev.CurrentFont(), before.get());
+        EXPECT_EQ(before->RefCount(), count);
+        const auto* t = LastText();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->font.lfHeight, -10);
+        gdi::TGdiFont* cached = GetMgrStockFont(&t->font);
+        EXPECT_EQ(cached->RefCount(), 1);
+        EXPECT_EQ(std::memcmp(&cached->Desc(), &t->font, sizeof t->font), 0);
+    }
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::TextOut), 3u);
+}
+
 TEST_F(Text, MiddleCodeMovesHalfTheHeightDown) {
     mgrSetStrBase(&ctl, 20);
     mgrPrint(&ctl, 100, 100, "A");

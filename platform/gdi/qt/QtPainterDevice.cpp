@@ -1,5 +1,6 @@
 #include "platform/gdi/qt/QtPainterDevice.h"
 
+#include "platform/sys/Codec.h"
 #include "platform/sys/ThreadPool.h"
 
 #include <QFontMetricsF>
@@ -17,7 +18,6 @@
 #include <numbers>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -385,6 +385,10 @@ struct TCachedFont {
     TLogFontA Desc;
     std::string Family;
     QFont Font;
+    // The code page and the face aliases' generation the family was found
+    // under.
+    int CodePage = 0;
+    std::uint64_t Aliases = 0;
 };
 
 // A thread's fonts, most recent last. Those of the main thread are never
@@ -410,9 +414,25 @@ const TCachedFont& CachedFont(const TLogFontA& lf) {
     auto& cache = *fonts.Fonts;
     TLogFontA key = lf;
     key.lfEscapement = 0;
+    // The font of the last text again (the texts of a drawing ask for one
+    // font after the other, turned or not): its description, face bytes
+    // as they stand, code page and aliases unchanged, so its face resolves
+    // to its family, with no conversion or look-up of the name.
+    const int codePage = SystemCodePage();
+    const std::uint64_t aliases = FaceAliasGeneration();
+    if (!cache.empty()) {
+        const TCachedFont& last = cache.back();
+        const std::size_t n = ::strnlen(key.lfFaceName, sizeof key.lfFaceName);
+        if (last.CodePage == codePage && last.Aliases == aliases && SameLogFont(last.Desc, key) &&
+            ::strnlen(last.Desc.lfFaceName, sizeof last.Desc.lfFaceName) == n &&
+            std::memcmp(last.Desc.lfFaceName, key.lfFaceName, n) == 0)
+            return last;
+    }
     const std::string family = ResolveFaceName(TGdiFont::FaceNameOf(key));
     for (std::size_t i = cache.size(); i-- > 0;)
         if (SameLogFont(cache[i].Desc, key) && cache[i].Family == family) {
+            cache[i].CodePage = codePage; // its family is the one found now
+            cache[i].Aliases = aliases;
             const auto at = cache.begin() + static_cast<std::ptrdiff_t>(i);
             std::rotate(at, at + 1, cache.end());
             return cache.back();
@@ -420,7 +440,7 @@ const TCachedFont& CachedFont(const TLogFontA& lf) {
     QFont f = BuildFont(key, family);
     if (cache.size() >= kSize)
         cache.erase(cache.begin());
-    cache.push_back({key, family, std::move(f)});
+    cache.push_back({key, family, std::move(f), codePage, aliases});
     return cache.back();
 }
 
@@ -1000,14 +1020,25 @@ namespace {
 // text from its mask is the text the painter draws; masks of glyphs with
 // partial coverage are not kept (those texts are drawn as before).
 struct TTextMask {
-    QImage Mask;         // premultiplied, opaque where the text sets a pixel
-    QPoint Offset;       // of the mask's top left from the text's origin
+    QImage Mask;   // premultiplied, opaque where the text sets a pixel
+    QPoint Offset; // of the mask's top left from the text's origin
+    int Width = 0; // of the mask (the image's, at hand without it)
+    int Height = 0;
     QRgb Color = 0;      // the colour the opaque pixels hold now
     bool Usable = false; // false: the text is drawn by the painter
+    std::uint32_t RunCount = 0;
     struct TRun {
-        int y, x0, x1; // the pixels x0..x1 - 1 of row y of the mask
+        std::uint16_t y, x0, x1; // the pixels x0..x1 - 1 of row y of the mask
     };
-    std::vector<TRun> Runs;
+    const TRun* Runs = nullptr; // RunCount runs, top row first
+};
+
+// A mask as drawn, before it is kept.
+struct TMadeTextMask {
+    QImage Mask;
+    QPoint Offset;
+    bool Usable = false;
+    std::vector<TTextMask::TRun> Runs;
 };
 
 class TTextMaskCache {
@@ -1018,9 +1049,6 @@ public:
     // zoomed far in must not fill the memory with masks.
     static constexpr std::size_t kByteBudget = std::size_t(64) << 20;
     static constexpr std::size_t kMaxMaskBytes = std::size_t(1) << 20;
-    static std::size_t Bytes(const TTextMask& m) {
-        return static_cast<std::size_t>(m.Mask.sizeInBytes()) + m.Runs.capacity() * sizeof(TTextMask::TRun);
-    }
 
     // The key of a text into the thread's buffer (no allocation once it has
     // grown): the font description, its resolved family, the alignment and
@@ -1050,69 +1078,180 @@ public:
         return key;
     }
 
+    TTextMaskCache() : FSlots(kSlots) {}
+    ~TTextMaskCache() { Clear(); }
+    TTextMaskCache(const TTextMaskCache&) = delete;
+    TTextMaskCache& operator=(const TTextMaskCache&) = delete;
+
     TTextMask* Find(std::string_view key) {
-        const auto it = FMap.find(key);
-        if (it == FMap.end())
-            return nullptr;
-        it->second.Used = ++FTick;
-        return &it->second.Mask;
+        const std::uint64_t hash = Hash(key);
+        for (std::size_t i = Home(hash);; i = (i + 1) & (kSlots - 1)) {
+            const TSlot& slot = FSlots[i];
+            if (!slot.Entry)
+                return nullptr;
+            if (((slot.Tag ^ hash) >> kLineBits) == 0) {
+                // The whole entry asked for at once (its lines are read
+                // next, the key and then the runs), not line after line.
+                const auto* line = reinterpret_cast<const char*>(
+                    reinterpret_cast<std::uintptr_t>(slot.Entry) & ~std::uintptr_t(63));
+                for (std::uint64_t k = 0, n = slot.Tag & kLineMask; k < n; ++k)
+                    __builtin_prefetch(line + 64 * k);
+                if (slot.Entry->Is(key)) {
+                    slot.Entry->Used = ++FTick;
+                    return &slot.Entry->Mask;
+                }
+            }
+        }
     }
 
-    TTextMask& Add(std::string_view key, TTextMask mask) {
-        const std::size_t bytes = Bytes(mask);
-        while (!FMap.empty() && (FMap.size() >= kCapacity || FBytes + bytes > kByteBudget))
+    // Keeps the mask of a key not kept.
+    TTextMask& Add(std::string_view key, TMadeTextMask made) {
+        const std::size_t bytes = TEntry::Bytes(key.size(), made);
+        while (FCount > 0 && (FCount >= kCapacity || FBytes + bytes > kByteBudget))
             EvictOldest();
+        TEntry* e = TEntry::Make(key, std::move(made));
+        e->Used = ++FTick;
+        Place({Tag(Hash(key), e), e});
+        ++FCount;
         FBytes += bytes;
-        TEntry& e = FMap.emplace(std::string(key), TEntry{std::move(mask), ++FTick}).first->second;
-        return e.Mask;
+        return e->Mask;
     }
 
     void Clear() {
-        FMap.clear();
+        for (TSlot& slot : FSlots)
+            if (slot.Entry)
+                TEntry::Free(std::exchange(slot.Entry, nullptr));
+        FCount = 0;
         FBytes = 0;
     }
     std::size_t HeldBytes() const noexcept { return FBytes; }
     std::size_t UsableCount() const {
         std::size_t n = 0;
-        for (const auto& [key, entry] : FMap)
-            n += entry.Mask.Usable ? 1 : 0;
+        for (const TSlot& slot : FSlots)
+            n += slot.Entry && slot.Entry->Mask.Usable ? 1 : 0;
         return n;
     }
 
 private:
-    // A mask and when it was last used (the cache's count of uses then).
+    // Open addressing over twice the masks kept at most, by linear probing
+    // from the key's hash: a look-up reads a slot (the key's hash and its
+    // entry) and the entry, in one block its stamp, its mask, its key's
+    // bytes and its runs, one after the other.
+    static constexpr std::size_t kSlots = 2 * kCapacity;
+    static_assert((kSlots & (kSlots - 1)) == 0);
+
     struct TEntry {
+        std::uint64_t Used = 0;    // the cache's count of uses when last used
+        std::size_t BlockSize = 0; // of the whole entry
+        std::size_t KeySize = 0;
         TTextMask Mask;
-        std::uint64_t Used = 0;
+
+        const char* KeyBytes() const noexcept { return reinterpret_cast<const char*>(this + 1); }
+        bool Is(std::string_view key) const noexcept {
+            return KeySize == key.size() && std::memcmp(KeyBytes(), key.data(), key.size()) == 0;
+        }
+        static std::size_t RunsAt(std::size_t keySize) noexcept {
+            const std::size_t a = alignof(TTextMask::TRun);
+            return sizeof(TEntry) + (keySize + a - 1) / a * a;
+        }
+        // What the cache counts an entry as holding: the image, the runs
+        // and the key.
+        static std::size_t Bytes(std::size_t keySize, const TMadeTextMask& m) noexcept {
+            return static_cast<std::size_t>(m.Mask.sizeInBytes()) + keySize +
+                   m.Runs.size() * sizeof(TTextMask::TRun);
+        }
+        std::size_t Bytes() const noexcept {
+            return static_cast<std::size_t>(Mask.Mask.sizeInBytes()) + KeySize +
+                   Mask.RunCount * sizeof(TTextMask::TRun);
+        }
+        static TEntry* Make(std::string_view key, TMadeTextMask made) {
+            const std::size_t runsAt = RunsAt(key.size());
+            const std::size_t size = runsAt + made.Runs.size() * sizeof(TTextMask::TRun);
+            void* block = ::operator new(size);
+            TEntry* e = new (block) TEntry;
+            e->BlockSize = size;
+            e->KeySize = key.size();
+            std::memcpy(static_cast<char*>(block) + sizeof(TEntry), key.data(), key.size());
+            auto* runs = reinterpret_cast<TTextMask::TRun*>(static_cast<char*>(block) + runsAt);
+            std::copy(made.Runs.begin(), made.Runs.end(), runs);
+            TTextMask& m = e->Mask;
+            m.Width = made.Mask.width();
+            m.Height = made.Mask.height();
+            m.Mask = std::move(made.Mask);
+            m.Offset = made.Offset;
+            m.Color = 0xFFFFFFFFu;
+            m.Usable = made.Usable;
+            m.RunCount = static_cast<std::uint32_t>(made.Runs.size());
+            m.Runs = runs;
+            return e;
+        }
+        static void Free(TEntry* e) noexcept {
+            e->~TEntry();
+            ::operator delete(static_cast<void*>(e));
+        }
     };
+    static_assert(alignof(TEntry) >= alignof(TTextMask::TRun));
+    // A slot: the key's hash but for its low bits, which hold how many
+    // cache lines the entry spans (those a hit reads, at most 32).
+    struct TSlot {
+        std::uint64_t Tag = 0;
+        TEntry* Entry = nullptr; // none: an empty slot
+    };
+    static constexpr int kLineBits = 6;
+    static constexpr std::uint64_t kLineMask = (std::uint64_t(1) << kLineBits) - 1;
+    static std::uint64_t Tag(std::uint64_t hash, const TEntry* e) noexcept {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(e);
+        const std::uint64_t lines = ((at & 63) + e->BlockSize + 63) / 64;
+        return (hash & ~kLineMask) | std::min<std::uint64_t>(lines, 32);
+    }
+
+    static std::uint64_t Hash(std::string_view key) noexcept { return std::hash<std::string_view>{}(key); }
+    // The slot a key's probe starts from, of the bits its tag keeps.
+    static std::size_t Home(std::uint64_t hashOrTag) noexcept {
+        return static_cast<std::size_t>(hashOrTag >> kLineBits) & (kSlots - 1);
+    }
+
+    // Into the first empty slot from the hash's own (there is always one:
+    // the slots are twice the masks kept).
+    void Place(TSlot slot) noexcept {
+        std::size_t i = Home(slot.Tag);
+        while (FSlots[i].Entry)
+            i = (i + 1) & (kSlots - 1);
+        FSlots[i] = slot;
+    }
+
     // Drops the least recently used quarter of the masks (at least one): a
     // use stamps its mask instead of moving it in a list, and the oldest are
-    // found once for many additions.
+    // found once for many additions; the others are placed anew.
     void EvictOldest() {
         std::vector<std::uint64_t> used;
-        used.reserve(FMap.size());
-        for (const auto& [key, entry] : FMap)
-            used.push_back(entry.Used);
+        used.reserve(FCount);
+        for (const TSlot& slot : FSlots)
+            if (slot.Entry)
+                used.push_back(slot.Entry->Used);
         const std::size_t drop = std::max<std::size_t>(1, used.size() / 4);
         std::nth_element(used.begin(), used.begin() + static_cast<std::ptrdiff_t>(drop - 1), used.end());
         const std::uint64_t last = used[drop - 1]; // stamps are unique
-        for (auto it = FMap.begin(); it != FMap.end();) {
-            if (it->second.Used <= last) {
-                FBytes -= Bytes(it->second.Mask);
-                it = FMap.erase(it);
+        std::vector<TSlot> kept;
+        kept.reserve(FCount);
+        for (TSlot& slot : FSlots) {
+            if (!slot.Entry)
+                continue;
+            if (slot.Entry->Used <= last) {
+                FBytes -= slot.Entry->Bytes();
+                TEntry::Free(slot.Entry);
+                --FCount;
             } else {
-                ++it;
+                kept.push_back(slot);
             }
+            slot = TSlot{};
         }
+        for (const TSlot& slot : kept)
+            Place(slot);
     }
-    // Looked up by a view of the thread's key buffer. Not noexcept: so the
-    // table keeps each key's hash and walks a bucket without hashing the
-    // keys it holds again.
-    struct THash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
-    };
-    std::unordered_map<std::string, TEntry, THash, std::equal_to<>> FMap;
+
+    std::vector<TSlot> FSlots;
+    std::size_t FCount = 0; // masks held
     std::uint64_t FTick = 0;
     std::size_t FBytes = 0; // of the masks held
 };
@@ -1126,9 +1265,9 @@ TTextMaskCache& TextMaskCache() {
 
 // Draws the text the painter's way into a mask: the box of its cell and of
 // its glyphs, turned, with a margin all round that must stay empty.
-TTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString& s, double angle, double ox,
-                       double oy, double width) {
-    TTextMask m;
+TMadeTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString& s, double angle,
+                           double ox, double oy, double width) {
+    TMadeTextMask m;
     const double margin = 2 + fm.height() / 4;
     QRectF local =
         QRectF(ox, oy - fm.ascent(), width, fm.height()).united(fm.boundingRect(s).translated(ox, oy));
@@ -1178,12 +1317,12 @@ TTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString
             const int x0 = xx;
             while (xx < w && row[xx] != 0)
                 ++xx;
-            m.Runs.push_back({yy, x0, xx});
+            m.Runs.push_back({static_cast<std::uint16_t>(yy), static_cast<std::uint16_t>(x0),
+                              static_cast<std::uint16_t>(xx)});
         }
     }
     m.Mask = std::move(img);
     m.Offset = QPoint(left, top);
-    m.Color = 0xFFFFFFFFu;
     m.Usable = true;
     return m;
 }
@@ -1237,24 +1376,26 @@ bool TQtPainterDevice::PutTextMask(int x, int y, const TLogFontA& lf, void* mask
     const std::int64_t left = std::int64_t{x} + m.Offset.x(), top = std::int64_t{y} + m.Offset.y();
     // Inside the clip rectangle of an image of our own: the pixels straight
     // into the image (a band's into its rows).
+    const TTextMask::TRun* const runs = m.Runs;
+    const TTextMask::TRun* const runsEnd = runs + m.RunCount;
     if (FFastImage && FFastClipValid && FOwnPainter && FPainter->worldTransform().isIdentity() &&
-        left >= FFastClip.left && top >= FFastClip.top && left + m.Mask.width() <= FFastClip.right &&
-        top + m.Mask.height() <= FFastClip.bottom) {
+        left >= FFastClip.left && top >= FFastClip.top && left + m.Width <= FFastClip.right &&
+        top + m.Height <= FFastClip.bottom) {
         uchar* bits = const_cast<uchar*>(FFastImage->constBits());
         const qsizetype stride = FFastImage->bytesPerLine();
-        if (FBanded && !m.Runs.empty()) {
-            NoteInkRows(top + m.Runs.front().y, top + m.Runs.back().y + 1);
-            for (const auto& r : m.Runs) {
-                if (top + r.y < FBandTop || top + r.y >= FBandBottom)
+        if (FBanded && runs != runsEnd) {
+            NoteInkRows(top + runs->y, top + runsEnd[-1].y + 1);
+            for (const auto* r = runs; r != runsEnd; ++r) {
+                if (top + r->y < FBandTop || top + r->y >= FBandBottom)
                     continue;
-                QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (top + r.y)) + left;
-                std::fill(row + r.x0, row + r.x1, color);
+                QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (top + r->y)) + left;
+                std::fill(row + r->x0, row + r->x1, color);
             }
             return true;
         }
-        for (const auto& r : m.Runs) {
-            QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (top + r.y)) + left;
-            std::fill(row + r.x0, row + r.x1, color);
+        for (const auto* r = runs; r != runsEnd; ++r) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (top + r->y)) + left;
+            std::fill(row + r->x0, row + r->x1, color);
         }
         return true;
     }
@@ -1263,8 +1404,8 @@ bool TQtPainterDevice::PutTextMask(int x, int y, const TLogFontA& lf, void* mask
     // clipped.
     if (lf.lfEscapement % 3600 == 0)
         return false;
-    if (!m.Runs.empty())
-        NoteInkRows(top + m.Runs.front().y, top + m.Runs.back().y + 1);
+    if (runs != runsEnd)
+        NoteInkRows(top + runs->y, top + runsEnd[-1].y + 1);
     ColourMask(m, color);
     FPainter->drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), m.Mask);
     return true;

@@ -98,6 +98,50 @@ TEST(GdiObjects, PenIsMadeOverOnlyWhenNothingElseHoldsIt) {
     EXPECT_EQ(fromNone->Width(), 2);
 }
 
+// A font likewise: made over in place through its one reference (its
+// description and face name as Create gives them), else a new font.
+TEST(GdiObjects, FontIsMadeOverOnlyWhenNothingElseHoldsIt) {
+    const int saved = SystemCodePage();
+    SetSystemCodePage(932);
+    const int before = TGdiFont::LiveCount();
+    TLogFontA a{};
+    a.lfHeight = -12;
+    std::memcpy(a.lfFaceName, "Arial", 6);
+    TLogFontA b{};
+    b.lfHeight = -30;
+    b.lfEscapement = 450;
+    b.lfWeight = 700;
+    const std::string mincho932("\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9");
+    std::memcpy(b.lfFaceName, mincho932.data(), mincho932.size());
+    b.lfFaceName[31] = 'x'; // a full buffer: ended at 32 as Create ends it
+    auto alone = TGdiFont::Create(a);
+    TGdiFont* at = alone.get();
+    auto remade = TGdiFont::Remake(std::move(alone), b);
+    EXPECT_EQ(remade.get(), at);
+    const auto made = TGdiFont::Create(b);
+    EXPECT_EQ(std::memcmp(&remade->Desc(), &made->Desc(), sizeof(TLogFontA)), 0);
+    EXPECT_EQ(remade->FaceName(), made->FaceName());
+    EXPECT_EQ(remade->FaceName(), "ＭＳ 明朝");
+    EXPECT_EQ(remade->RefCount(), 1);
+    EXPECT_EQ(TGdiFont::LiveCount(), before + 2);
+
+    TGdiRef<TGdiFont> other = remade;
+    auto fresh = TGdiFont::Remake(std::move(remade), a);
+    EXPECT_NE(fresh.get(), at);
+    EXPECT_EQ(fresh->FaceName(), "Arial");
+    EXPECT_EQ(other->Desc().lfHeight, -30);
+    EXPECT_EQ(other->FaceName(), "ＭＳ 明朝");
+    EXPECT_EQ(other->RefCount(), 1);
+
+    const std::string stockFace = StockSystemFont()->FaceName();
+    auto fromStock = TGdiFont::Remake(TGdiRef<TGdiFont>::Share(StockSystemFont()), a);
+    EXPECT_NE(fromStock.get(), StockSystemFont());
+    EXPECT_EQ(StockSystemFont()->FaceName(), stockFace);
+    auto fromNone = TGdiFont::Remake({}, a);
+    EXPECT_EQ(fromNone->Desc().lfHeight, -12);
+    SetSystemCodePage(saved);
+}
+
 TEST(GdiObjects, SameLogFontComparesEveryFieldAndFaceIgnoringCase) {
     TLogFontA a{};
     a.lfHeight = -12;

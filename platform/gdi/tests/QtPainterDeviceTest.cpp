@@ -1,6 +1,7 @@
 #include "platform/gdi/qt/QtPainterDevice.h"
 
 #include "platform/gdi/tests/GuiApp.h"
+#include "platform/sys/Codec.h"
 #include <QFontInfo>
 #include <QFontMetricsF>
 
@@ -657,6 +658,33 @@ TEST_F(QtDeviceTest, FaceAliasChangeReachesMadeFonts) {
     EXPECT_EQ(TQtPainterDevice::MakeFont(lf).family(), QStringLiteral("Alias Probe Face"));
 }
 
+// The font of a description made right after another of the same
+// description but for the code page its face is read in, or the case of
+// the face's letters, is the family that face resolves to now.
+TEST_F(QtDeviceTest, MadeFontsFollowTheFaceBytesAndTheCodePage) {
+    const int saved = SystemCodePage();
+    const std::string mincho932 = "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9";
+    const struct {
+        int codePage;
+        std::string face;
+    } steps[] = {
+        {932, mincho932},    {932, mincho932},    {936, mincho932},    {936, mincho932}, {932, mincho932},
+        {932, "Probe Face"}, {932, "PROBE FACE"}, {932, "Probe Face"}, {932, ""},        {932, mincho932},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.codePage);
+        SCOPED_TRACE(step.face);
+        SetSystemCodePage(step.codePage);
+        TLogFontA lf{};
+        lf.lfHeight = -20;
+        lf.lfEscapement = 300;
+        std::memcpy(lf.lfFaceName, step.face.data(), step.face.size());
+        const std::string family = ResolveFaceName(TGdiFont::FaceNameOf(lf));
+        EXPECT_EQ(TQtPainterDevice::MakeFont(lf).family(), QString::fromStdString(family));
+    }
+    SetSystemCodePage(saved);
+}
+
 // A face that is not installed (or none) is replaced by one of the pitch
 // and family asked for: fixed pitch in the modern family gives a face whose
 // characters all advance alike.
@@ -951,6 +979,18 @@ TEST_F(QtDeviceTest, TextMasksPastTheirCountAreMadeAgainAlike) {
     }
     EXPECT_LE(most, kKept);
     EXPECT_GT(TQtPainterDevice::TextMaskCount(), most / 2);
+    // The last texts are the ones kept: drawn again, they are found and
+    // add no mask, and are put down with the painter's pixels.
+    const std::size_t kept = TQtPainterDevice::TextMaskCount();
+    for (int i = int(kKept) + 1500 - 1000; i < int(kKept) + 1500; ++i) {
+        TQtImageDevice again(kSide, kSide), painter(kSide, kSide);
+        draw(again, 450 + i % 7, label(i), true);
+        if (i % 97 == 0) {
+            draw(painter, 450 + i % 7, label(i), false);
+            EXPECT_EQ(Compare(again.Image(), painter.Image()).Differ, 0) << i;
+        }
+    }
+    EXPECT_EQ(TQtPainterDevice::TextMaskCount(), kept);
     TQtImageDevice masked(kSide, kSide), painted(kSide, kSide);
     draw(masked, 450, label(0), true);
     draw(painted, 450, label(0), false);
