@@ -69,6 +69,7 @@ public:
         FVertexList = AList;
         FBucketStart.clear();
         FBucketEdges.clear();
+        FBucketXY.clear();
     }
     TVertexItem* GetVertexItems(int Idx) const { return FVertexList.at(static_cast<std::size_t>(Idx)); }
     int VertexCount() const noexcept { return static_cast<int>(FVertexList.size()); }
@@ -76,6 +77,10 @@ public:
     void CalcBoundsRect();
     // X and Y bounds of the vertex items (min X, min Y, max X, max Y).
     const double* BoundsRect() const noexcept { return FRect; }
+    // Whether (x, y) is inside the ring of the vertex items. A ring of 16
+    // vertices or more is tested as CalcBoundsRect found its vertices (the
+    // edges by X and the coordinates it keeps), a shorter one through the
+    // vertices themselves.
     bool PtInVertexPolygon(double x, double y, double AEPS = 1e-8) const;
     bool VertexOnlineCheck(double x, double y) const;
 
@@ -86,6 +91,7 @@ private:
     std::vector<TVertexItem*> FVertexList;
     double FRect[4] = {0, 0, 0, 0};
     std::vector<int> FBucketStart, FBucketEdges;
+    std::vector<double> FBucketXY; // x, y of each vertex item as indexed
     double FBucketX0 = 0, FBucketW = 0;
 };
 
@@ -316,8 +322,12 @@ private:
     // A fresh assignment of faces to areas into FAssignment.
     void Assign();
     // FCorners and FByTag from FAssignment: CornersOf(i, Out) appends the
-    // three corners of the face of FAssignment[i] to Out.
-    template <class TCornersOf> void GroupCorners(TCornersOf CornersOf);
+    // three corners of the face of FAssignment[i] to Out. AreaTags, when
+    // given, holds the tag of each area (else read from the areas);
+    // Fetch(i, Corners) may fetch ahead what CornersOf(i) reads soon (the
+    // face, or with Corners its corners), and changes nothing.
+    template <class TCornersOf, class TFetch>
+    void GroupCorners(TCornersOf CornersOf, const std::int32_t* AreaTags, TFetch Fetch);
 };
 
 } // namespace kel

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace kel {
 namespace {
@@ -253,6 +254,61 @@ TEST(MeshPolyline, PolyInPolygonUsesItsOwnOutline) {
     TAOMeshPolyline two;
     Ring(two, {{0, 0}, {10, 10}});
     EXPECT_FALSE(two.PolyInPolygon(&inside));
+}
+
+// A ring of its vertex items tested through the X index CalcBoundsRect
+// makes (a ring of 16 vertices or more) answers as the same ring tested edge
+// by edge: a comb of teeth with vertical sides, a spike and repeated points,
+// at points on a grid, on the vertices' X, within the tolerance of it and
+// outside the ring; then the index of a ring given other vertices.
+TEST(MeshPolyline, IndexedRingAnswersAsEdgeByEdge) {
+    std::vector<std::unique_ptr<TVertexItem>> owned;
+    auto ringOf = [&](const std::vector<std::pair<double, double>>& xy) {
+        std::vector<TVertexItem*> r;
+        for (const auto& [x, y] : xy) {
+            owned.push_back(std::make_unique<TVertexItem>(x, y, 0.0));
+            r.push_back(owned.back().get());
+        }
+        return r;
+    };
+    std::vector<std::pair<double, double>> comb;
+    for (int t = 0; t < 6; ++t) {
+        const double x = 2.0 * t;
+        comb.insert(comb.end(), {{x, 0}, {x, 3 + t % 2}, {x + 1, 3 + t % 2}, {x + 1, 1}});
+    }
+    comb.insert(comb.end(), {{12, 1}, {12, 1}, {13, 6}, {12.5, -1}, {6.25, -2}, {0, -1}});
+    std::vector<std::pair<double, double>> other;
+    for (int i = 0; i < 24; ++i) {
+        const double a = 2 * kPi * i / 24;
+        other.emplace_back(6 + 5 * std::cos(a), 1 + 3 * std::sin(a));
+    }
+    std::vector<double> xs, ys;
+    for (double x = -1.5; x <= 14.5; x += 0.25)
+        xs.push_back(x);
+    for (double y = -3; y <= 7; y += 0.3)
+        ys.push_back(y);
+    for (const auto& [x, y] : comb)
+        for (double d : {0.0, 0.5e-8, -0.5e-8, 3e-8, -3e-8})
+            xs.push_back(x + d);
+    for (const auto* ring : {&comb, &other}) {
+        const std::vector<TVertexItem*> items = ringOf(*ring);
+        ASSERT_GE(items.size(), 16u);
+        TAOMeshPolyline plain, indexed;
+        plain.SetVertexItems(items);
+        indexed.SetVertexItems(ringOf(comb));
+        indexed.CalcBoundsRect(); // an index of another ring, dropped with it
+        indexed.SetVertexItems(items);
+        indexed.CalcBoundsRect();
+        int inside = 0;
+        for (double x : xs)
+            for (double y : ys) {
+                const bool want = plain.PtInVertexPolygon(x, y);
+                EXPECT_EQ(indexed.PtInVertexPolygon(x, y), want) << x << ", " << y;
+                inside += want;
+            }
+        EXPECT_GT(inside, 0);
+        EXPECT_LT(inside, static_cast<int>(xs.size() * ys.size()));
+    }
 }
 
 TEST(MeshPolylineList, AddSkipsEqualMeshPolylinesAndCopiesPlainOnes) {
