@@ -784,9 +784,11 @@ struct TCompactTin {
 
     // False when a face is not at its place in the store, a vertex or a
     // corner not at its place in the list, or a half-edge's face or a mate
-    // not in the store. Clears the faces' and their half-edges' marks as
-    // ZeroClearAttr does (the copy's marks start cleared) on its way
-    // through the faces; on false, some of them may be cleared.
+    // not in the store. Clears the half-edges' marks as ZeroClearAttr does
+    // on its way through the faces, writing only those not clear (a record
+    // written back costs as much again as one read); the faces' own marks
+    // are left to the pass, which writes every one (the copy's start
+    // cleared). On false, some half-edges' marks may be cleared.
     bool Make(THalfEdgeTIN& Tin) {
         const std::vector<TFaceLoop*>& faces = Tin.Faces();
         TVertexList* list = Tin.VertexList();
@@ -810,9 +812,9 @@ struct TCompactTin {
             if (!F || F->FStoreIndex != static_cast<int>(f))
                 return false;
             TFace& r = Faces[f];
-            F->FAttr = 0;
             for (int k = 0; k < F->EdgeCount(); ++k)
-                F->Edge(k)->FAttr = 0;
+                if (THalfEdge* h = F->Edge(k); h->FAttr != 0)
+                    h->FAttr = 0;
             r.Word = 0;
             r.Tri = 0;
             r.Corner[0] = r.Corner[1] = r.Corner[2] = -1;

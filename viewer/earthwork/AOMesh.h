@@ -293,10 +293,10 @@ private:
     bool AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx);
     void FloodArea(TFaceLoop* F, int k, TOnFace OnFace, void* Ctx);
     void ReleasePass();
-    // The compact form of AssignAreas with Assign's recording, the marks of
-    // the faces and their half-edges cleared first as ZeroClearAttr does;
-    // false (nothing changed but some marks cleared) when a face or vertex
-    // is not at its place.
+    // The compact form of AssignAreas with Assign's recording, as after
+    // ZeroClearAttr (the half-edges' marks cleared, every face's mark word
+    // written at the end); false (nothing changed but some half-edges'
+    // marks cleared) when a face or vertex is not at its place.
     bool AssignCompact();
 
     std::unique_ptr<TDwaDelaunay> FMesh;
