@@ -316,8 +316,21 @@ void TAOMeshPolylineList::Delete(int idx) {
 }
 
 void TAOMeshPolylineList::Clear() noexcept {
-    for (TAOMeshPolyline* p : FList)
-        p->~TAOMeshPolyline();
+    // The blocks of the areas' points and vertex lists lie apart on the
+    // heap, and freeing one writes at its head: those of the area eight on
+    // are fetched ahead (a fetch changes nothing).
+    const std::size_t n = FList.size();
+    auto head = [](const void* p) { __builtin_prefetch(static_cast<const char*>(p) - 16, 1); };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) {
+            const TAOMeshPolyline& q = *FList[i + 8];
+            if (q.Points().capacity() > 0)
+                head(q.Points().data());
+            if (q.VertexItems().capacity() > 0)
+                head(q.VertexItems().data());
+        }
+        FList[i]->~TAOMeshPolyline();
+    }
     FList.clear();
     for (const auto& [b, n] : FBlocks)
         std::allocator<TAOMeshPolyline>().deallocate(b, n);
