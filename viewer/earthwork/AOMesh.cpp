@@ -562,15 +562,26 @@ void TAOMakeMeshVertexClass::FetchAhead(const TPointX& P) const noexcept {
         __builtin_prefetch(&FSeen[PointHash(P.dX, P.dY, P.dZ) & (FSeen.size() - 1)]);
 }
 
+void TAOMakeMeshVertexClass::RehashSeen(std::size_t Size) {
+    std::vector<TSeen> old(Size);
+    old.swap(FSeen);
+    FSeenCount = 0;
+    for (const TSeen& e : old)
+        if (e.v)
+            AddSeen(e.x, e.y, e.z, e.v);
+}
+
+void TAOMakeMeshVertexClass::ReserveSeen(std::size_t Points) {
+    std::size_t size = 1024;
+    while (size < 2 * Points + 2)
+        size *= 2;
+    if (size > FSeen.size())
+        RehashSeen(size);
+}
+
 void TAOMakeMeshVertexClass::AddSeen(double x, double y, double z, TVertexItem* v) {
-    if ((FSeenCount + 1) * 2 > FSeen.size()) {
-        std::vector<TSeen> old(std::max<std::size_t>(1024, FSeen.size() * 2));
-        old.swap(FSeen);
-        FSeenCount = 0;
-        for (const TSeen& e : old)
-            if (e.v)
-                AddSeen(e.x, e.y, e.z, e.v);
-    }
+    if ((FSeenCount + 1) * 2 > FSeen.size())
+        RehashSeen(std::max<std::size_t>(1024, FSeen.size() * 2));
     const std::size_t h = PointHash(x, y, z), mask = FSeen.size() - 1;
     std::size_t i = h & mask;
     while (FSeen[i].v)

@@ -172,6 +172,11 @@ public:
     // Asks for the place P's search starts at to be fetched, for a point
     // collected soon after (a fetch changes nothing).
     void FetchAhead(const TPointX& P) const noexcept;
+    // Room for about Points points met exactly, taken at once: the table
+    // grown step by step would be made and filled again at every doubling
+    // (a long mesh's is far beyond the caches), and the places fetched
+    // ahead would be those of a table about to be replaced.
+    void ReserveSeen(std::size_t Points);
     // For each point of the polyline collected last, its vertex when that
     // has exactly the point's coordinates, else null.
     const std::vector<TVertexItem*>& Exact() const noexcept { return FExact; }
@@ -215,6 +220,7 @@ private:
     mutable TSeen FRecent[kRecent];
     TVertexItem* FindSeen(double x, double y, double z) const noexcept;
     void AddSeen(double x, double y, double z, TVertexItem* v);
+    void RehashSeen(std::size_t Size);
 };
 
 class TDovCanvas;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace kel {
 namespace {
@@ -515,7 +516,8 @@ namespace {
 
 // The collector's vertices and edges equal those of the plain index fed
 // point by point, also with exact repeats and points within the index's
-// tolerance of each other (seeded).
+// tolerance of each other (seeded); the same with room for the points met
+// exactly asked for before (too little, and ample) and halfway through.
 TEST(MeshVertexCollector, SameVerticesAndEdgesAsThePlainIndex) {
     const double tol = VertexTolerance();
     ASSERT_GT(tol, 0);
@@ -536,32 +538,43 @@ TEST(MeshVertexCollector, SameVerticesAndEdgesAsThePlainIndex) {
             p.Points().push_back(TPointX(x + j, y + k, next() < 0.5 ? 0 : 1));
         }
     }
-    TMakePolyline outer;
-    TAOMakeMeshVertexClass c(&outer);
-    TVertexAVLTree plain;
-    TConstEdgeList plainEdges;
-    for (TAOMeshPolyline& p : polys) {
-        c.AddEdgePolyline(p, true);
-        ASSERT_EQ(p.VertexCount(), p.Count());
-        TVertexItem* prev = nullptr;
-        for (int i = 0; i < p.Count(); ++i) {
-            TVertexItem* v = nullptr;
-            plain.AddVertex(p[i].dX, p[i].dY, p[i].dZ, v);
-            ASSERT_NE(v, nullptr);
-            const TVertexItem* w = p.GetVertexItems(i);
-            EXPECT_EQ(w->Vertex.x, v->Vertex.x);
-            EXPECT_EQ(w->Vertex.y, v->Vertex.y);
-            EXPECT_EQ(w->Vertex.z, v->Vertex.z);
-            if (prev && v != prev)
-                plainEdges.Add(prev, v);
-            prev = v;
+    const struct {
+        std::size_t Before, Halfway; // room asked for (0: none)
+    } rooms[] = {{0, 0}, {10, 0}, {5000, 0}, {0, 5000}};
+    for (const auto& room : rooms) {
+        const std::string what = std::to_string(room.Before) + " / " + std::to_string(room.Halfway);
+        TMakePolyline outer;
+        TAOMakeMeshVertexClass c(&outer);
+        if (room.Before)
+            c.ReserveSeen(room.Before);
+        TVertexAVLTree plain;
+        TConstEdgeList plainEdges;
+        for (std::size_t q = 0; q < polys.size(); ++q) {
+            TAOMeshPolyline& p = polys[q];
+            if (room.Halfway && q == polys.size() / 2)
+                c.ReserveSeen(room.Halfway);
+            c.AddEdgePolyline(p, true);
+            ASSERT_EQ(p.VertexCount(), p.Count()) << what;
+            TVertexItem* prev = nullptr;
+            for (int i = 0; i < p.Count(); ++i) {
+                TVertexItem* v = nullptr;
+                plain.AddVertex(p[i].dX, p[i].dY, p[i].dZ, v);
+                ASSERT_NE(v, nullptr) << what;
+                const TVertexItem* w = p.GetVertexItems(i);
+                EXPECT_EQ(w->Vertex.x, v->Vertex.x) << what;
+                EXPECT_EQ(w->Vertex.y, v->Vertex.y) << what;
+                EXPECT_EQ(w->Vertex.z, v->Vertex.z) << what;
+                if (prev && v != prev)
+                    plainEdges.Add(prev, v);
+                prev = v;
+            }
         }
+        EXPECT_EQ(c.EdgeList().Count(), plainEdges.Count()) << what;
+        EXPECT_EQ(c.VertexTree()->ItemCount(), plain.ItemCount()) << what;
+        EXPECT_LT(plain.ItemCount(), 36 * 2 * 4) << what; // points were merged
+        TVertexList owner; // the plain index's vertices, freed with the list
+        plain.MakeVertexListFromTree(owner);
     }
-    EXPECT_EQ(c.EdgeList().Count(), plainEdges.Count());
-    EXPECT_EQ(c.VertexTree()->ItemCount(), plain.ItemCount());
-    EXPECT_LT(plain.ItemCount(), 36 * 2 * 4); // points were merged
-    TVertexList owner;                        // the plain index's vertices, freed with the list
-    plain.MakeVertexListFromTree(owner);
 }
 
 // Polylines made again of points collected before, given with the vertices
