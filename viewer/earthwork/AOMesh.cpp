@@ -51,6 +51,7 @@ void TAOMeshPolyline::Clear() {
     FVertexList.clear();
     FBucketStart.clear();
     FBucketEdges.clear();
+    FBucketXY.clear();
 }
 
 bool TAOMeshPolyline::AddNewPoint(const TPointX& P) {
@@ -176,6 +177,7 @@ constexpr double kIndexEps = 2e-8; // wider than the crossing test's 1e-8
 void TAOMeshPolyline::MakeXIndex() {
     FBucketStart.clear();
     FBucketEdges.clear();
+    FBucketXY.clear();
     const int n = VertexCount();
     if (n < 16)
         return; // a short ring is tested edge by edge
@@ -191,6 +193,12 @@ void TAOMeshPolyline::MakeXIndex() {
     FBucketW = (x1 - x0) / nb;
     if (!(FBucketW > 0))
         return;
+    FBucketXY.resize(2 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const dVertex& p = FVertexList[static_cast<std::size_t>(i)]->Vertex;
+        FBucketXY[2 * static_cast<std::size_t>(i)] = p.x;
+        FBucketXY[2 * static_cast<std::size_t>(i) + 1] = p.y;
+    }
     auto bucket = [&](double x) { return std::clamp(static_cast<int>((x - x0) / FBucketW), 0, nb - 1); };
     std::vector<int> count(static_cast<std::size_t>(nb) + 1, 0);
     auto span = [&](int i, int& b0, int& b1) {
@@ -220,31 +228,39 @@ void TAOMeshPolyline::MakeXIndex() {
 bool TAOMeshPolyline::PtInVertexPolygon(double x, double y, double AEPS) const {
     const int n = VertexCount();
     int count = 0;
-    auto test = [&](int i) {
-        const dVertex& a = FVertexList[static_cast<std::size_t>(i)]->Vertex;
-        const dVertex& b = FVertexList[static_cast<std::size_t>(i + 1 == n ? 0 : i + 1)]->Vertex;
-        double d1 = x - a.x, d2 = x - b.x;
+    auto cross = [&](double ax, double ay, double bx, double by) {
+        double d1 = x - ax, d2 = x - bx;
         if (std::fabs(d1) < AEPS)
             d1 = 0;
         if (std::fabs(d2) < AEPS)
             d2 = 0;
         if ((d1 < 0 && d2 >= 0) || (d1 >= 0 && d2 < 0))
-            count += (y - a.y) * (b.x - a.x) > d1 * (b.y - a.y) ? 1 : -1;
+            count += (y - ay) * (bx - ax) > d1 * (by - ay) ? 1 : -1;
     };
     // An edge that straddles x has x within its X span widened by AEPS: the
-    // bucket of x holds every such edge.
+    // bucket of x holds every such edge. The ring's coordinates are read
+    // from the index's own copy of them, side by side, not through each
+    // vertex.
     if (!FBucketStart.empty() && AEPS <= kIndexEps / 2 && static_cast<int>(FBucketStart.size()) == n + 1) {
         const double q = (x - FBucketX0) / FBucketW;
         if (q < 0 || q >= n)
             return false;
         const int b = std::min(static_cast<int>(q), n - 1);
+        const double* xy = FBucketXY.data();
         for (int k = FBucketStart[static_cast<std::size_t>(b)];
-             k < FBucketStart[static_cast<std::size_t>(b) + 1]; ++k)
-            test(FBucketEdges[static_cast<std::size_t>(k)]);
+             k < FBucketStart[static_cast<std::size_t>(b) + 1]; ++k) {
+            const int i = FBucketEdges[static_cast<std::size_t>(k)];
+            const std::size_t ia = 2 * static_cast<std::size_t>(i),
+                              ib = 2 * static_cast<std::size_t>(i + 1 == n ? 0 : i + 1);
+            cross(xy[ia], xy[ia + 1], xy[ib], xy[ib + 1]);
+        }
         return count != 0;
     }
-    for (int i = 0; i < n; ++i)
-        test(i);
+    for (int i = 0; i < n; ++i) {
+        const dVertex& a = FVertexList[static_cast<std::size_t>(i)]->Vertex;
+        const dVertex& b = FVertexList[static_cast<std::size_t>(i + 1 == n ? 0 : i + 1)]->Vertex;
+        cross(a.x, a.y, b.x, b.y);
+    }
     return count != 0;
 }
 
@@ -300,8 +316,21 @@ void TAOMeshPolylineList::Delete(int idx) {
 }
 
 void TAOMeshPolylineList::Clear() noexcept {
-    for (TAOMeshPolyline* p : FList)
-        p->~TAOMeshPolyline();
+    // The blocks of the areas' points and vertex lists lie apart on the
+    // heap, and freeing one writes at its head: those of the area eight on
+    // are fetched ahead (a fetch changes nothing).
+    const std::size_t n = FList.size();
+    auto head = [](const void* p) { __builtin_prefetch(static_cast<const char*>(p) - 16, 1); };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) {
+            const TAOMeshPolyline& q = *FList[i + 8];
+            if (q.Points().capacity() > 0)
+                head(q.Points().data());
+            if (q.VertexItems().capacity() > 0)
+                head(q.VertexItems().data());
+        }
+        FList[i]->~TAOMeshPolyline();
+    }
     FList.clear();
     for (const auto& [b, n] : FBlocks)
         std::allocator<TAOMeshPolyline>().deallocate(b, n);
@@ -533,15 +562,26 @@ void TAOMakeMeshVertexClass::FetchAhead(const TPointX& P) const noexcept {
         __builtin_prefetch(&FSeen[PointHash(P.dX, P.dY, P.dZ) & (FSeen.size() - 1)]);
 }
 
+void TAOMakeMeshVertexClass::RehashSeen(std::size_t Size) {
+    std::vector<TSeen> old(Size);
+    old.swap(FSeen);
+    FSeenCount = 0;
+    for (const TSeen& e : old)
+        if (e.v)
+            AddSeen(e.x, e.y, e.z, e.v);
+}
+
+void TAOMakeMeshVertexClass::ReserveSeen(std::size_t Points) {
+    std::size_t size = 1024;
+    while (size < 2 * Points + 2)
+        size *= 2;
+    if (size > FSeen.size())
+        RehashSeen(size);
+}
+
 void TAOMakeMeshVertexClass::AddSeen(double x, double y, double z, TVertexItem* v) {
-    if ((FSeenCount + 1) * 2 > FSeen.size()) {
-        std::vector<TSeen> old(std::max<std::size_t>(1024, FSeen.size() * 2));
-        old.swap(FSeen);
-        FSeenCount = 0;
-        for (const TSeen& e : old)
-            if (e.v)
-                AddSeen(e.x, e.y, e.z, e.v);
-    }
+    if ((FSeenCount + 1) * 2 > FSeen.size())
+        RehashSeen(std::max<std::size_t>(1024, FSeen.size() * 2));
     const std::size_t h = PointHash(x, y, z), mask = FSeen.size() - 1;
     std::size_t i = h & mask;
     while (FSeen[i].v)
@@ -753,21 +793,26 @@ namespace {
 // themselves (scattered faces of 160 bytes, vertices with their edge lists)
 // it reaches far beyond the caches on a long mesh.
 struct TCompactTin {
-    struct TFace {
+    // A face's corners, mates and mark word on one half of a cache line: a
+    // step of the pass reads them together.
+    struct alignas(32) TFace {
         std::int32_t Corner[3]; // Corner[0] < 0: no triangle
         std::int32_t Mate[3];   // -1: no mate
+        std::uint32_t Word;
+        std::uint32_t Tri; // while made: every half-edge has a start
     };
     std::vector<TFace> Faces;
-    std::vector<std::uint32_t> Words;
     std::vector<dVertex> Points;
     std::vector<std::uint32_t> EdgeStart; // CSR of the vertices' faces
     std::vector<std::int32_t> EdgeFaces;
 
     // False when a face is not at its place in the store, a vertex or a
     // corner not at its place in the list, or a half-edge's face or a mate
-    // not in the store. Clears the faces' and their half-edges' marks as
-    // ZeroClearAttr does (the copy's marks start cleared) on its way
-    // through the faces; on false, some of them may be cleared.
+    // not in the store. Clears the half-edges' marks as ZeroClearAttr does
+    // on its way through the faces, writing only those not clear (a record
+    // written back costs as much again as one read); the faces' own marks
+    // are left to the pass, which writes every one (the copy's start
+    // cleared). On false, some half-edges' marks may be cleared.
     bool Make(THalfEdgeTIN& Tin) {
         const std::vector<TFaceLoop*>& faces = Tin.Faces();
         TVertexList* list = Tin.VertexList();
@@ -786,22 +831,21 @@ struct TCompactTin {
         // The faces, last first: their marks cleared, mates, and whether a
         // triangle.
         Faces.resize(faces.size());
-        Words.resize(faces.size());
-        std::vector<char> tri(faces.size(), 0);
         for (std::size_t f = faces.size(); f-- > 0;) {
             TFaceLoop* F = faces[f];
             if (!F || F->FStoreIndex != static_cast<int>(f))
                 return false;
             TFace& r = Faces[f];
-            F->FAttr = 0;
             for (int k = 0; k < F->EdgeCount(); ++k)
-                F->Edge(k)->FAttr = 0;
-            Words[f] = 0;
+                if (THalfEdge* h = F->Edge(k); h->FAttr != 0)
+                    h->FAttr = 0;
+            r.Word = 0;
+            r.Tri = 0;
             r.Corner[0] = r.Corner[1] = r.Corner[2] = -1;
             r.Mate[0] = r.Mate[1] = r.Mate[2] = -1;
             if (F->EdgeCount() != 3)
                 continue;
-            tri[f] = 1;
+            r.Tri = 1;
             for (int k = 0; k < 3; ++k) {
                 const THalfEdge* h = F->Edge(k);
                 const std::int32_t m = faceAt(h->MateLoop());
@@ -809,7 +853,7 @@ struct TCompactTin {
                     return false;
                 r.Mate[k] = m;
                 if (!h->FStart)
-                    tri[f] = 0;
+                    r.Tri = 0;
             }
         }
         // The vertices in list order: coordinates, faces, and the corners
@@ -831,7 +875,7 @@ struct TCompactTin {
                 if (f < 0)
                     continue;
                 EdgeFaces.push_back(f);
-                if (tri[static_cast<std::size_t>(f)])
+                if (Faces[static_cast<std::size_t>(f)].Tri)
                     for (int k = 0; k < 3; ++k)
                         if (e->FLoop->TriEdge(k) == e)
                             Faces[static_cast<std::size_t>(f)].Corner[k] = static_cast<std::int32_t>(i);
@@ -842,7 +886,7 @@ struct TCompactTin {
         // the other faces.
         for (std::size_t f = 0; f < faces.size(); ++f) {
             TFace& r = Faces[f];
-            if (!tri[f])
+            if (!r.Tri)
                 r.Corner[0] = -1;
             else if (r.Corner[0] < 0 || r.Corner[1] < 0 || r.Corner[2] < 0)
                 return false;
@@ -867,21 +911,30 @@ bool TAOMesh::AssignCompact() {
         return false;
     const TVertexRow& verts = tin.VertexList()->Items();
     const std::vector<TFaceLoop*>& faces = tin.Faces();
-    std::vector<std::uint32_t>& W = c.Words;
-    auto stampOf = [&](std::int32_t f) { return W[static_cast<std::size_t>(f)] & kStampMask; };
+    std::vector<TCompactTin::TFace>& Fc = c.Faces;
+    auto stampOf = [&](std::int32_t f) { return Fc[static_cast<std::size_t>(f)].Word & kStampMask; };
     auto setStamp = [&](std::int32_t f, std::uint32_t st) {
-        std::uint32_t& w = W[static_cast<std::size_t>(f)];
+        std::uint32_t& w = Fc[static_cast<std::size_t>(f)].Word;
         w = (w & ~kStampMask) | (st & kStampMask);
+    };
+    // On a mesh beyond the caches the reads of the steps to come are
+    // fetched ahead (a fetch changes nothing; on a smaller one it only
+    // costs).
+    const bool ahead = faces.size() > (1u << 15);
+    auto fetchCorners = [&](std::int32_t f) {
+        for (const std::int32_t v : Fc[static_cast<std::size_t>(f)].Corner)
+            if (v >= 0)
+                __builtin_prefetch(&c.Points[static_cast<std::size_t>(v)]);
     };
     // The places in the copy of the faces of FAssignment.
     std::vector<std::int32_t> taken;
     taken.reserve(faces.size());
     // AssignFaceToArea over the copy, recording as Assign does.
     auto assignFace = [&](std::int32_t f, int k, const TAOMeshPolyline& Area, bool SkipFlat) {
-        std::uint32_t& w = W[static_cast<std::size_t>(f)];
+        TCompactTin::TFace& r = Fc[static_cast<std::size_t>(f)];
+        std::uint32_t& w = r.Word;
         if (w & kAssigned)
             return false;
-        const TCompactTin::TFace& r = c.Faces[static_cast<std::size_t>(f)];
         if (r.Corner[0] < 0)
             return false;
         const dVertex &A = c.Points[static_cast<std::size_t>(r.Corner[0])],
@@ -905,47 +958,101 @@ bool TAOMesh::AssignCompact() {
         const std::uint32_t stamp = static_cast<std::uint32_t>(FTempCounter) & kStampMask;
         queue.clear();
         auto queueMates = [&](std::int32_t g) {
-            for (const std::int32_t m : c.Faces[static_cast<std::size_t>(g)].Mate)
+            for (const std::int32_t m : Fc[static_cast<std::size_t>(g)].Mate)
                 if (m >= 0 && stampOf(m) < stamp) {
                     setStamp(m, stamp);
                     queue.push_back(m);
                 }
         };
         queueMates(f);
-        for (std::size_t i = 0; i < queue.size(); ++i)
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            if (ahead && i + 2 < queue.size())
+                fetchCorners(queue[i + 2]);
             if (assignFace(queue[i], k, Area, false))
                 queueMates(queue[i]);
+        }
     };
     auto release = [&] {
-        for (std::uint32_t& w : W)
-            if ((w & (kAssigned | kHeld)) == (kAssigned | kHeld))
-                w &= ~(kAssigned | kHeld);
+        for (TCompactTin::TFace& r : Fc)
+            if ((r.Word & (kAssigned | kHeld)) == (kAssigned | kHeld))
+                r.Word &= ~(kAssigned | kHeld);
     };
-    FAreaList.CalcBoundsRect();
+    // The place in the list of a vertex of an area, or -1.
+    auto placeOf = [&](const TVertexItem* v) -> std::int32_t {
+        const int a = v->Attr;
+        return a >= 0 && static_cast<std::size_t>(a) < verts.size() ? a : -1;
+    };
+    // The steps of the fetches ahead for the vertex at place a: its faces'
+    // list, their entries, the faces.
+    auto fetchFaceList = [&](std::int32_t a) {
+        if (a >= 0)
+            __builtin_prefetch(&c.EdgeStart[static_cast<std::size_t>(a)]);
+    };
+    auto fetchEntries = [&](std::int32_t a) {
+        if (a >= 0)
+            __builtin_prefetch(c.EdgeFaces.data() + c.EdgeStart[static_cast<std::size_t>(a)]);
+    };
+    auto fetchFaces = [&](std::int32_t a) {
+        if (a < 0)
+            return;
+        const std::size_t i = static_cast<std::size_t>(a);
+        for (std::uint32_t e = c.EdgeStart[i]; e < c.EdgeStart[i + 1]; ++e)
+            __builtin_prefetch(&Fc[static_cast<std::size_t>(c.EdgeFaces[e])]);
+    };
+    // The areas' own tags, read while each area is at hand.
+    std::vector<std::int32_t> tags(static_cast<std::size_t>(FAreaList.Count()));
     const std::int32_t counter = FTempCounter;
     std::int32_t lv = FAreaList.Items(0).Lv;
     const int areas = FAreaList.Count();
+    // Only the steps of areas of up to this many vertices are fetched
+    // ahead by place: those of a long ring are read in turn.
+    constexpr int kShort = 32;
     for (int k = 0; k < areas; ++k) {
         // The areas' vertex lists and their vertices lie apart on the
         // heap, and a long mesh has far more of them than the caches hold:
-        // the area four on, the vertex list of the one three on, its
-        // vertices two on and their places in the copy one on are fetched
-        // ahead (a fetch changes nothing).
-        if (k + 4 < areas) {
-            const TAOMeshPolyline& a = FAreaList.Items(k + 4);
+        // the area some on, the vertex list of the next, its vertices, and
+        // (on a long mesh) their places in the copy, the entries there and
+        // the faces of the nearer ones are fetched ahead.
+        const int d = ahead ? 3 : 0;
+        if (k + 4 + d < areas) {
+            const TAOMeshPolyline& a = FAreaList.Items(k + 4 + d);
             __builtin_prefetch(&a.Lv);
             __builtin_prefetch(&a.VertexItems());
         }
-        if (k + 3 < areas && FAreaList.Items(k + 3).VertexCount() > 0)
-            __builtin_prefetch(FAreaList.Items(k + 3).VertexItems().data());
-        if (k + 2 < areas)
-            for (const TVertexItem* v : FAreaList.Items(k + 2).VertexItems())
+        if (k + 3 + d < areas && FAreaList.Items(k + 3 + d).VertexCount() > 0)
+            __builtin_prefetch(FAreaList.Items(k + 3 + d).VertexItems().data());
+        if (k + 2 + d < areas)
+            for (const TVertexItem* v : FAreaList.Items(k + 2 + d).VertexItems()) {
+                __builtin_prefetch(&v->Vertex);
                 __builtin_prefetch(&v->Attr);
-        if (k + 1 < areas)
+            }
+        if (ahead) {
+            auto shortArea = [&](int j) -> const TAOMeshPolyline* {
+                if (j >= areas)
+                    return nullptr;
+                const TAOMeshPolyline& a = FAreaList.Items(j);
+                return a.VertexCount() <= kShort ? &a : nullptr;
+            };
+            if (const TAOMeshPolyline* a = shortArea(k + 4))
+                for (const TVertexItem* v : a->VertexItems())
+                    fetchFaceList(placeOf(v));
+            if (const TAOMeshPolyline* a = shortArea(k + 2))
+                for (const TVertexItem* v : a->VertexItems())
+                    fetchEntries(placeOf(v));
+            if (const TAOMeshPolyline* a = shortArea(k + 1))
+                for (const TVertexItem* v : a->VertexItems())
+                    fetchFaces(placeOf(v));
+        } else if (k + 1 < areas) {
             for (const TVertexItem* v : FAreaList.Items(k + 1).VertexItems())
-                if (const int a = v->Attr; a >= 0 && static_cast<std::size_t>(a) < verts.size())
-                    __builtin_prefetch(&c.EdgeStart[static_cast<std::size_t>(a)]);
-        const TAOMeshPolyline& A = FAreaList.Items(k);
+                fetchFaceList(placeOf(v));
+        }
+        TAOMeshPolyline& A = FAreaList.Items(k);
+        tags[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(A.Tag);
+        // Each area's bounds are made as its turn comes, while its vertices
+        // are at hand (only its own faces' tests read them); a pass that
+        // gives up leaves the rest to the pass over the records, which
+        // makes them all.
+        A.CalcBoundsRect();
         if (A.Lv != lv) {
             release();
             lv = A.Lv;
@@ -976,15 +1083,25 @@ bool TAOMesh::AssignCompact() {
     }
     release();
     for (std::size_t f = 0; f < faces.size(); ++f)
-        SetWord(faces[f], W[f]);
+        SetWord(faces[f], Fc[f].Word);
     // Each face given to an area is a triangle at its place in the copy.
-    GroupCorners([&](std::uint32_t i, std::vector<TPointX>& Out) {
-        const TCompactTin::TFace& r = c.Faces[static_cast<std::size_t>(taken[i])];
-        for (const std::int32_t v : r.Corner) {
-            const dVertex& p = c.Points[static_cast<std::size_t>(v)];
-            Out.emplace_back(p.x, p.y, p.z);
-        }
-    });
+    GroupCorners(
+        [&](std::uint32_t i, std::vector<TPointX>& Out) {
+            const TCompactTin::TFace& r = Fc[static_cast<std::size_t>(taken[i])];
+            for (const std::int32_t v : r.Corner) {
+                const dVertex& p = c.Points[static_cast<std::size_t>(v)];
+                Out.emplace_back(p.x, p.y, p.z);
+            }
+        },
+        tags.data(),
+        [&](std::uint32_t i, bool Corners) {
+            if (!ahead)
+                return;
+            if (Corners)
+                fetchCorners(taken[i]);
+            else
+                __builtin_prefetch(&Fc[static_cast<std::size_t>(taken[i])]);
+        });
     return true;
 }
 
@@ -992,7 +1109,8 @@ int TAOMesh::FaceCount() const {
     return FMesh->Tin().FaceCount();
 }
 
-template <class TCornersOf> void TAOMesh::GroupCorners(TCornersOf CornersOf) {
+template <class TCornersOf, class TFetch>
+void TAOMesh::GroupCorners(TCornersOf CornersOf, const std::int32_t* AreaTags, TFetch Fetch) {
     // The tag of each area looked up once, not through the area of each
     // face; the faces of each tag in assignment order (a counting sort of
     // their places), then their corners written out in that order.
@@ -1001,7 +1119,8 @@ template <class TCornersOf> void TAOMesh::GroupCorners(TCornersOf CornersOf) {
     std::vector<std::size_t> at;
     std::vector<std::int32_t> tags;
     for (int k = 0; k < FAreaList.Count(); ++k) {
-        const auto tag = static_cast<std::int32_t>(FAreaList.Items(k).Tag);
+        const auto tag =
+            AreaTags ? AreaTags[k] : static_cast<std::int32_t>(FAreaList.Items(k).Tag);
         const auto [it, added] = FByTag.try_emplace(tag, static_cast<std::size_t>(tags.size()), 0);
         if (added)
             tags.push_back(tag);
@@ -1019,8 +1138,16 @@ template <class TCornersOf> void TAOMesh::GroupCorners(TCornersOf CornersOf) {
         order[at[slot[static_cast<std::size_t>(FAssignment[i].second)]]++] = static_cast<std::uint32_t>(i);
     FCorners.clear();
     FCorners.reserve(3 * FAssignment.size());
-    for (const std::uint32_t i : order)
-        CornersOf(i, FCorners);
+    // Read in tag order, the faces lie apart: each is announced sixteen
+    // faces on and its corners eight on.
+    const std::size_t n = order.size();
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j + 16 < n)
+            Fetch(order[j + 16], false);
+        if (j + 8 < n)
+            Fetch(order[j + 8], true);
+        CornersOf(order[j], FCorners);
+    }
 }
 
 void TAOMesh::Assign() {
@@ -1049,10 +1176,12 @@ void TAOMesh::Assign() {
                     x.Corners->emplace_back(T[i].Pnt.x, T[i].Pnt.y, T[i].Pnt.z);
             },
             &ctx);
-        GroupCorners([&](std::uint32_t i, std::vector<TPointX>& Out) {
-            Out.insert(Out.end(), corners.begin() + 3 * static_cast<std::ptrdiff_t>(i),
-                       corners.begin() + 3 * static_cast<std::ptrdiff_t>(i) + 3);
-        });
+        GroupCorners(
+            [&](std::uint32_t i, std::vector<TPointX>& Out) {
+                Out.insert(Out.end(), corners.begin() + 3 * static_cast<std::ptrdiff_t>(i),
+                           corners.begin() + 3 * static_cast<std::ptrdiff_t>(i) + 3);
+            },
+            nullptr, [](std::uint32_t, bool) {});
     }
     FAssigned = true;
 }

@@ -69,6 +69,7 @@ public:
         FVertexList = AList;
         FBucketStart.clear();
         FBucketEdges.clear();
+        FBucketXY.clear();
     }
     TVertexItem* GetVertexItems(int Idx) const { return FVertexList.at(static_cast<std::size_t>(Idx)); }
     int VertexCount() const noexcept { return static_cast<int>(FVertexList.size()); }
@@ -76,6 +77,10 @@ public:
     void CalcBoundsRect();
     // X and Y bounds of the vertex items (min X, min Y, max X, max Y).
     const double* BoundsRect() const noexcept { return FRect; }
+    // Whether (x, y) is inside the ring of the vertex items. A ring of 16
+    // vertices or more is tested as CalcBoundsRect found its vertices (the
+    // edges by X and the coordinates it keeps), a shorter one through the
+    // vertices themselves.
     bool PtInVertexPolygon(double x, double y, double AEPS = 1e-8) const;
     bool VertexOnlineCheck(double x, double y) const;
 
@@ -86,6 +91,7 @@ private:
     std::vector<TVertexItem*> FVertexList;
     double FRect[4] = {0, 0, 0, 0};
     std::vector<int> FBucketStart, FBucketEdges;
+    std::vector<double> FBucketXY; // x, y of each vertex item as indexed
     double FBucketX0 = 0, FBucketW = 0;
 };
 
@@ -166,6 +172,11 @@ public:
     // Asks for the place P's search starts at to be fetched, for a point
     // collected soon after (a fetch changes nothing).
     void FetchAhead(const TPointX& P) const noexcept;
+    // Room for about Points points met exactly, taken at once: the table
+    // grown step by step would be made and filled again at every doubling
+    // (a long mesh's is far beyond the caches), and the places fetched
+    // ahead would be those of a table about to be replaced.
+    void ReserveSeen(std::size_t Points);
     // For each point of the polyline collected last, its vertex when that
     // has exactly the point's coordinates, else null.
     const std::vector<TVertexItem*>& Exact() const noexcept { return FExact; }
@@ -209,6 +220,7 @@ private:
     mutable TSeen FRecent[kRecent];
     TVertexItem* FindSeen(double x, double y, double z) const noexcept;
     void AddSeen(double x, double y, double z, TVertexItem* v);
+    void RehashSeen(std::size_t Size);
 };
 
 class TDovCanvas;
@@ -287,10 +299,10 @@ private:
     bool AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx);
     void FloodArea(TFaceLoop* F, int k, TOnFace OnFace, void* Ctx);
     void ReleasePass();
-    // The compact form of AssignAreas with Assign's recording, the marks of
-    // the faces and their half-edges cleared first as ZeroClearAttr does;
-    // false (nothing changed but some marks cleared) when a face or vertex
-    // is not at its place.
+    // The compact form of AssignAreas with Assign's recording, as after
+    // ZeroClearAttr (the half-edges' marks cleared, every face's mark word
+    // written at the end); false (nothing changed but some half-edges'
+    // marks cleared) when a face or vertex is not at its place.
     bool AssignCompact();
 
     std::unique_ptr<TDwaDelaunay> FMesh;
@@ -316,8 +328,12 @@ private:
     // A fresh assignment of faces to areas into FAssignment.
     void Assign();
     // FCorners and FByTag from FAssignment: CornersOf(i, Out) appends the
-    // three corners of the face of FAssignment[i] to Out.
-    template <class TCornersOf> void GroupCorners(TCornersOf CornersOf);
+    // three corners of the face of FAssignment[i] to Out. AreaTags, when
+    // given, holds the tag of each area (else read from the areas);
+    // Fetch(i, Corners) may fetch ahead what CornersOf(i) reads soon (the
+    // face, or with Corners its corners), and changes nothing.
+    template <class TCornersOf, class TFetch>
+    void GroupCorners(TCornersOf CornersOf, const std::int32_t* AreaTags, TFetch Fetch);
 };
 
 } // namespace kel

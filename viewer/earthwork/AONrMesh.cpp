@@ -328,6 +328,12 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
     for (std::size_t k = 1; k < FList.size(); ++k)
         most += 1 + 2 * static_cast<std::size_t>(std::max(FList[k - 1]->Count(), FList[k]->Count()));
     build.Reserve(most, 4 * most);
+    // The points of the sections' lines: the ends of the strip, its curb
+    // line and each tier's face and berm.
+    std::size_t points = 0;
+    for (const auto& l : FList)
+        points += 4 + 4 * static_cast<std::size_t>(l->Count());
+    V.ReserveSeen(points);
     std::unordered_map<std::int32_t, int> lastOfTag;
     auto findOrAdd = [&](std::int32_t tag, bool force) -> int {
         if (!force) {

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace kel {
 namespace {
@@ -255,6 +257,61 @@ TEST(MeshPolyline, PolyInPolygonUsesItsOwnOutline) {
     EXPECT_FALSE(two.PolyInPolygon(&inside));
 }
 
+// A ring of its vertex items tested through the X index CalcBoundsRect
+// makes (a ring of 16 vertices or more) answers as the same ring tested edge
+// by edge: a comb of teeth with vertical sides, a spike and repeated points,
+// at points on a grid, on the vertices' X, within the tolerance of it and
+// outside the ring; then the index of a ring given other vertices.
+TEST(MeshPolyline, IndexedRingAnswersAsEdgeByEdge) {
+    std::vector<std::unique_ptr<TVertexItem>> owned;
+    auto ringOf = [&](const std::vector<std::pair<double, double>>& xy) {
+        std::vector<TVertexItem*> r;
+        for (const auto& [x, y] : xy) {
+            owned.push_back(std::make_unique<TVertexItem>(x, y, 0.0));
+            r.push_back(owned.back().get());
+        }
+        return r;
+    };
+    std::vector<std::pair<double, double>> comb;
+    for (int t = 0; t < 6; ++t) {
+        const double x = 2.0 * t;
+        comb.insert(comb.end(), {{x, 0}, {x, 3 + t % 2}, {x + 1, 3 + t % 2}, {x + 1, 1}});
+    }
+    comb.insert(comb.end(), {{12, 1}, {12, 1}, {13, 6}, {12.5, -1}, {6.25, -2}, {0, -1}});
+    std::vector<std::pair<double, double>> other;
+    for (int i = 0; i < 24; ++i) {
+        const double a = 2 * kPi * i / 24;
+        other.emplace_back(6 + 5 * std::cos(a), 1 + 3 * std::sin(a));
+    }
+    std::vector<double> xs, ys;
+    for (double x = -1.5; x <= 14.5; x += 0.25)
+        xs.push_back(x);
+    for (double y = -3; y <= 7; y += 0.3)
+        ys.push_back(y);
+    for (const auto& [x, y] : comb)
+        for (double d : {0.0, 0.5e-8, -0.5e-8, 3e-8, -3e-8})
+            xs.push_back(x + d);
+    for (const auto* ring : {&comb, &other}) {
+        const std::vector<TVertexItem*> items = ringOf(*ring);
+        ASSERT_GE(items.size(), 16u);
+        TAOMeshPolyline plain, indexed;
+        plain.SetVertexItems(items);
+        indexed.SetVertexItems(ringOf(comb));
+        indexed.CalcBoundsRect(); // an index of another ring, dropped with it
+        indexed.SetVertexItems(items);
+        indexed.CalcBoundsRect();
+        int inside = 0;
+        for (double x : xs)
+            for (double y : ys) {
+                const bool want = plain.PtInVertexPolygon(x, y);
+                EXPECT_EQ(indexed.PtInVertexPolygon(x, y), want) << x << ", " << y;
+                inside += want;
+            }
+        EXPECT_GT(inside, 0);
+        EXPECT_LT(inside, static_cast<int>(xs.size() * ys.size()));
+    }
+}
+
 TEST(MeshPolylineList, AddSkipsEqualMeshPolylinesAndCopiesPlainOnes) {
     TAOMeshPolylineList l;
     TAOMeshPolyline a;
@@ -459,7 +516,8 @@ namespace {
 
 // The collector's vertices and edges equal those of the plain index fed
 // point by point, also with exact repeats and points within the index's
-// tolerance of each other (seeded).
+// tolerance of each other (seeded); the same with room for the points met
+// exactly asked for before (too little, and ample) and halfway through.
 TEST(MeshVertexCollector, SameVerticesAndEdgesAsThePlainIndex) {
     const double tol = VertexTolerance();
     ASSERT_GT(tol, 0);
@@ -480,32 +538,43 @@ TEST(MeshVertexCollector, SameVerticesAndEdgesAsThePlainIndex) {
             p.Points().push_back(TPointX(x + j, y + k, next() < 0.5 ? 0 : 1));
         }
     }
-    TMakePolyline outer;
-    TAOMakeMeshVertexClass c(&outer);
-    TVertexAVLTree plain;
-    TConstEdgeList plainEdges;
-    for (TAOMeshPolyline& p : polys) {
-        c.AddEdgePolyline(p, true);
-        ASSERT_EQ(p.VertexCount(), p.Count());
-        TVertexItem* prev = nullptr;
-        for (int i = 0; i < p.Count(); ++i) {
-            TVertexItem* v = nullptr;
-            plain.AddVertex(p[i].dX, p[i].dY, p[i].dZ, v);
-            ASSERT_NE(v, nullptr);
-            const TVertexItem* w = p.GetVertexItems(i);
-            EXPECT_EQ(w->Vertex.x, v->Vertex.x);
-            EXPECT_EQ(w->Vertex.y, v->Vertex.y);
-            EXPECT_EQ(w->Vertex.z, v->Vertex.z);
-            if (prev && v != prev)
-                plainEdges.Add(prev, v);
-            prev = v;
+    const struct {
+        std::size_t Before, Halfway; // room asked for (0: none)
+    } rooms[] = {{0, 0}, {10, 0}, {5000, 0}, {0, 5000}};
+    for (const auto& room : rooms) {
+        const std::string what = std::to_string(room.Before) + " / " + std::to_string(room.Halfway);
+        TMakePolyline outer;
+        TAOMakeMeshVertexClass c(&outer);
+        if (room.Before)
+            c.ReserveSeen(room.Before);
+        TVertexAVLTree plain;
+        TConstEdgeList plainEdges;
+        for (std::size_t q = 0; q < polys.size(); ++q) {
+            TAOMeshPolyline& p = polys[q];
+            if (room.Halfway && q == polys.size() / 2)
+                c.ReserveSeen(room.Halfway);
+            c.AddEdgePolyline(p, true);
+            ASSERT_EQ(p.VertexCount(), p.Count()) << what;
+            TVertexItem* prev = nullptr;
+            for (int i = 0; i < p.Count(); ++i) {
+                TVertexItem* v = nullptr;
+                plain.AddVertex(p[i].dX, p[i].dY, p[i].dZ, v);
+                ASSERT_NE(v, nullptr) << what;
+                const TVertexItem* w = p.GetVertexItems(i);
+                EXPECT_EQ(w->Vertex.x, v->Vertex.x) << what;
+                EXPECT_EQ(w->Vertex.y, v->Vertex.y) << what;
+                EXPECT_EQ(w->Vertex.z, v->Vertex.z) << what;
+                if (prev && v != prev)
+                    plainEdges.Add(prev, v);
+                prev = v;
+            }
         }
+        EXPECT_EQ(c.EdgeList().Count(), plainEdges.Count()) << what;
+        EXPECT_EQ(c.VertexTree()->ItemCount(), plain.ItemCount()) << what;
+        EXPECT_LT(plain.ItemCount(), 36 * 2 * 4) << what; // points were merged
+        TVertexList owner; // the plain index's vertices, freed with the list
+        plain.MakeVertexListFromTree(owner);
     }
-    EXPECT_EQ(c.EdgeList().Count(), plainEdges.Count());
-    EXPECT_EQ(c.VertexTree()->ItemCount(), plain.ItemCount());
-    EXPECT_LT(plain.ItemCount(), 36 * 2 * 4); // points were merged
-    TVertexList owner;                        // the plain index's vertices, freed with the list
-    plain.MakeVertexListFromTree(owner);
 }
 
 // Polylines made again of points collected before, given with the vertices

@@ -778,11 +778,12 @@ TAssignmentSeen SeeAssignment(TAOMesh& m, bool compact) {
     }
     for (int i = 0; i < m.Areas().Count(); ++i) {
         const auto tag = static_cast<std::int32_t>(m.Areas().Items(i).Tag);
+        if (r.ByTag.count(tag))
+            continue; // each tag once (a long road has thousands of areas a tag)
         TPolylineList t;
         const bool any = m.GetTin(t, tag);
         EXPECT_EQ(any, t.Count() > 0);
         std::vector<TPointX>& pts = r.ByTag[tag];
-        pts.clear();
         for (int j = 0; j < t.Count(); ++j)
             pts.insert(pts.end(), t[j].Points().begin(), t[j].Points().end());
     }
@@ -808,23 +809,27 @@ void ExpectSameAssignment(const TAssignmentSeen& a, const TAssignmentSeen& b, co
 // The compact assignment against the one through the face and vertex
 // records, over slope meshes of both sides with tier counts changing along
 // the road (areas without points), vertical faces, tiers of no height (flat
-// and repeated points), a bend, and the areas then changed: raised levels,
-// inner areas whose faces later levels take, and overlapping copies.
+// and repeated points), a bend, a long road (tens of thousands of faces, its
+// strip and berms each one area along all of it), and the areas then
+// changed: raised levels, inner areas whose faces later levels take, and
+// overlapping copies.
 TEST(NrMesh, CompactAreaPassAsThroughTheRecords) {
     struct TCase {
         const char* Name;
         std::vector<bool> First, Later; // berms of the tiers before and after the middle
         double Slope, Height, Step, Bend;
         int Sections;
+        int MinFaces; // of each side's mesh
     };
     const TCase cases[] = {
-        {"one tier", {false}, {false}, 1, 2, 20, 0, 6},
-        {"berms", {true, true, false}, {true, true, false}, 1, 2, 2, 0, 40},
-        {"more tiers later", {true, false}, {true, true, true, false}, 1.5, 2, 3, 0, 30},
-        {"fewer tiers later", {true, true, false}, {false}, 1, 2, 4, 0, 24},
-        {"vertical faces", {true, false}, {true, false}, 0, 2, 5, 0, 16},
-        {"no height", {true, false}, {true, true}, 1, 0, 5, 0, 12},
-        {"bend", {true, true, false}, {true, true, false}, 0.5, 3, 2, 0.02, 50},
+        {"one tier", {false}, {false}, 1, 2, 20, 0, 6, 0},
+        {"berms", {true, true, false}, {true, true, false}, 1, 2, 2, 0, 40, 0},
+        {"more tiers later", {true, false}, {true, true, true, false}, 1.5, 2, 3, 0, 30, 0},
+        {"fewer tiers later", {true, true, false}, {false}, 1, 2, 4, 0, 24, 0},
+        {"vertical faces", {true, false}, {true, false}, 0, 2, 5, 0, 16, 0},
+        {"no height", {true, false}, {true, true}, 1, 0, 5, 0, 12, 0},
+        {"bend", {true, true, false}, {true, true, false}, 0.5, 3, 2, 0.02, 50, 0},
+        {"long road", {true, true, true, true, false}, {true, true, false}, 1, 2, 2, 0.0002, 2700, 36000},
     };
     for (const TCase& c : cases)
         for (int lr = 0; lr < 2; ++lr) {
@@ -858,6 +863,7 @@ TEST(NrMesh, CompactAreaPassAsThroughTheRecords) {
                 continue;
             }
             TAOMesh& m = *s.Mesh();
+            EXPECT_GE(m.FaceCount(), c.MinFaces) << what;
             const TAssignmentSeen want = SeeAssignment(m, false);
             const TAssignmentSeen got = SeeAssignment(m, true);
             EXPECT_FALSE(want.Compact) << what;
