@@ -7,6 +7,7 @@
 // window also over the road plan and the clustered site of
 // BenchDrawings.h (10^6 figures each).
 #include "BigDrawing.h"
+#include "PerfWindow.h"
 #include "QPainterFigures.h"
 #include "engine/dov/DovFile.h"
 #include "engine/render/AreaIndex.h"
@@ -132,8 +133,12 @@ void PlotOnePercentWindow(benchmark::State& st, TBenchDrawing kind) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const TRectPassStats before = GetRectPassStats();
     const double cpu0 = ProcessCpuMs();
-    for (auto _ : st)
-        plot();
+    {
+        // A profile of the redraws alone, not of the first plot.
+        TPerfWindow perf;
+        for (auto _ : st)
+            plot();
+    }
     st.counters["process_cpu_ms"] = (ProcessCpuMs() - cpu0) / double(st.iterations());
     const TRectPassStats after = GetRectPassStats();
     uint64_t hash = 0;

@@ -413,6 +413,91 @@ private:
     bool FOn = false;
 };
 
+// The points of a due division that the thin path keeps (the first, the
+// last and each one whose pixel differs from its predecessor's: what
+// ThinPointsPassing gives), found without making the others. Each point's
+// device position is carried from the last point made by a rotation of one
+// step, u0 + a cos t + b sin t with the view's transform taken apart; a
+// point whose carried position lies inside the kept pixel by more than the
+// carry's error bound stays in it, any other is made exactly and decides by
+// its own pixel (and the carry starts again from it). False, with nothing
+// kept, where the bound does not hold (far or non-finite positions, a
+// step of no size): the caller walks the points itself then.
+bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrPointX>& out) {
+    const int32_t count = d.Count;
+    if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
+        return false;
+    const TMgrCtrl c = *ctx;
+    const double R = d.R, f0 = c.dvpFact[0], f1 = c.dvpFact[1], sn = c.dAngleSin, cs = c.dAngleCos;
+    // Device change per unit of cos t (a) and of sin t (b).
+    double a[2], b[2];
+    if (c.nAxisType == 0) {
+        a[0] = R * cs * f0, a[1] = R * sn * f1;
+        b[0] = -R * sn * f0, b[1] = R * cs * f1;
+    } else {
+        a[0] = R * sn * f0, a[1] = R * cs * f1;
+        b[0] = R * cs * f0, b[1] = -R * sn * f1;
+    }
+    double u0[2];
+    mgr::Forward(&c, d.Cx, d.Cy, u0[0], u0[1]);
+    const double reach = std::fabs(a[0]) + std::fabs(b[0]) + std::fabs(a[1]) + std::fabs(b[1]);
+    // Rounding of the points, their angles and their conversion (every term
+    // a few last bits; the bound a thousand times that), and the carry's
+    // drift of a few last bits of the radius a step.
+    const double fixed = std::fabs(double(c.lvvZero[0])) + std::fabs(double(c.lvvZero[1])) +
+                         std::fabs(double(c.lvpOffset[0])) + std::fabs(double(c.nYOffset));
+    const double world =
+        std::fabs(d.Cx) + std::fabs(d.Cy) + std::fabs(R) + std::fabs(c.dZero[0]) + std::fabs(c.dZero[1]);
+    const double e = 1e-9 +
+                     1e-12 * (world * (std::fabs(f0) + std::fabs(f1)) + fixed + std::fabs(u0[0]) +
+                              std::fabs(u0[1]) + reach * (1 + std::fabs(d.A1) + std::fabs(d.A2))) +
+                     1e-14 * reach * double(count);
+    const double step = d.Step;
+    if (!(e < 1e-3) || !(std::fabs(u0[0]) + reach < 1e8) || !(std::fabs(u0[1]) + reach < 1e8) ||
+        !std::isfinite(step) || step == 0 || !std::isfinite(d.A1) || !std::isfinite(d.A2))
+        return false;
+    const double rc = std::cos(step), rs = std::sin(step);
+    out.resize(size_t(count));
+    TMgrPointX* kept = out.data();
+    size_t n = 0;
+    double lx = 0, ly = 0, lox = 0, hix = 0, loy = 0, hiy = 0, co = 0, si = 0;
+    // Point i made exactly (as TArcDivision::Point makes it) and its pixel.
+    const auto make = [&](int32_t i, double& fx, double& fy) {
+        const double t = d.Angle(i);
+        co = std::cos(t);
+        si = std::sin(t);
+        const TMgrPointX p{d.Cx + R * co, d.Cy + R * si, d.Cz};
+        double dx = 0, dy = 0;
+        mgr::Forward(&c, p.X, p.Y, dx, dy);
+        fx = mgr::FloorNear(dx);
+        fy = mgr::FloorNear(dy);
+        return p;
+    };
+    const auto keep = [&](const TMgrPointX& p, double fx, double fy) {
+        kept[n++] = p;
+        lx = fx, ly = fy;
+        lox = fx + e, hix = fx + 1 - e;
+        loy = fy + e, hiy = fy + 1 - e;
+    };
+    double fx = 0, fy = 0;
+    const TMgrPointX first = make(0, fx, fy);
+    keep(first, fx, fy);
+    for (int32_t i = 1; i < count - 1; ++i) {
+        const double nc = co * rc - si * rs, ns = si * rc + co * rs;
+        co = nc, si = ns;
+        const double x = u0[0] + a[0] * co + b[0] * si, y = u0[1] + a[1] * co + b[1] * si;
+        if (x > lox && x < hix && y > loy && y < hiy)
+            continue;
+        const TMgrPointX p = make(i, fx, fy);
+        if (fx != lx || fy != ly)
+            keep(p, fx, fy);
+    }
+    const TMgrPointX last = make(count - 1, fx, fy);
+    keep(last, fx, fy);
+    out.resize(n);
+    return true;
+}
+
 // A circle's due division drawn as PlotPlotPoly draws the list it would
 // make: the points the thin path keeps are made one by one, the others
 // (wide and patterned lines, extent mode) into a list of this thread that
@@ -430,7 +515,7 @@ bool PlotArcDivision(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TArcDivisi
         const TArcPass pass(ctx, d);
         const TMgrPointX* pts = nullptr;
         int32_t count = d.Count;
-        if (ThinPointsPassing(ctx, at, nullptr, count, thin, pass)) {
+        if (ArcThinPoints(ctx, d, thin) || ThinPointsPassing(ctx, at, nullptr, count, thin, pass)) {
             pts = thin.data();
             count = int32_t(thin.size());
         } else {

@@ -250,5 +250,66 @@ TEST_F(CircleDivisionPlot, DueDivisionPassesOverOnlyPointsThatStayInTheKeptPixel
     EXPECT_GT(cut, 10);       // and some only part of it in the window
 }
 
+// Small circles of many division points a pixel (a tree or a manhole of a
+// site plan at a plan's scale: 640 to 800 points round a few metres), in
+// each of the five line styles, whole and in arcs, with centres and radii
+// on pixel edges and off them, in views turned and not and far from the
+// origin: the device gets from the due division exactly what every one of
+// its points, made and drawn as a polyline, gives.
+TEST_F(CircleDivisionPlot, DueDivisionOfDenseSmallCirclesGivesWhatEveryPointGives) {
+    const TView views[] = {
+        {"surveying 1:1260", 1, 1260, 0, 4000, 4000},
+        {"surveying 1:1260 turned", 1, 1260, 0.4, 4000, 4000},
+        {"mathematical 1:500 turned", 0, 500, -1.3, 20, -30},
+        {"far coordinates 1:1000", 1, 1000, 2.2, -95000, 148000},
+    };
+    struct TArc {
+        double r, s1, sweep; // sweep 0: whole
+        bool onEdges;
+    };
+    const TArc arcs[] = {
+        {0.3, 0, 0, false},           {0.6, 1.1, 0, true},         {1.0, 0.2, 0, false},
+        {1.7, 4.0, 0, true},          {2.6, 2.5, 0, false},        {3.0, 0, 0, true},
+        {1.4, 0.3, 1.5707963, false}, {5.5, 5.9, 1.5707963, true}, {7.0, 3.0, 0.01, false},
+        {2.2, 6.0, 4.4, false},
+    };
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int compared = 0;
+    for (const TView& v : views) {
+        const double pixel = 25.4 / 96 * v.scale / 1000;
+        for (const TArc& a : arcs)
+            for (int16_t style = 0; style < 5; ++style) {
+                double cx = v.x0 + 0.2 * v.scale * unit(rng), cy = v.y0 + 0.2 * v.scale * unit(rng);
+                double r = a.r;
+                if (a.onEdges) {
+                    cx = std::round(cx / pixel) * pixel;
+                    cy = std::round(cy / pixel) * pixel;
+                    r = std::max(1.0, std::round(r / pixel)) * pixel;
+                }
+                double s2 = a.sweep == 0 ? 0 : a.s1 + a.sweep;
+                if (s2 > 2 * std::numbers::pi)
+                    s2 -= 2 * std::numbers::pi;
+                THeader* circle = AddCircle(cx, cy, r, 0, a.s1, s2);
+                circle->nAttr = style;
+                circle->nColor = 1 + style;
+                auto* c = static_cast<TCircle*>(circle->lpData);
+                ASSERT_TRUE(DivideCircleToPlotPoly(c));
+                const std::vector<TPointX> pts(c->PlotPoly.lpPoint, c->PlotPoly.lpPoint + c->PlotPoly.nN);
+                BrelFreeMem(c->PlotPoly.lpPoint);
+                MarkDivisionDue(c->PlotPoly);
+                THeader* poly = AddPolyline(pts);
+                poly->nAttr = style;
+                poly->nColor = circle->nColor;
+                const std::string what = std::string(v.name) + " r " + std::to_string(r) + " from " +
+                                         std::to_string(a.s1) + " style " + std::to_string(style) +
+                                         " points " + std::to_string(pts.size());
+                ExpectSameRecords(Plot(v, circle), Plot(v, poly), what);
+                ++compared;
+            }
+    }
+    EXPECT_EQ(compared, 4 * 10 * 5);
+}
+
 } // namespace
 } // namespace kel::rtest
