@@ -63,7 +63,7 @@ bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double
     const double e = NearPointTolerance(c, x1, y1, x2, y2, L) + 1e-13 * (std::fabs(dx) + std::fabs(dy));
     if (!std::isfinite(e) || !RoundsAlike(dx, e) || !RoundsAlike(dy, e))
         return false;
-    q = {DeviceInt(Round2(dx)), DeviceInt(Round2(dy))};
+    q = {DevicePixel(dx), DevicePixel(dy)};
     return true;
 }
 
@@ -160,7 +160,7 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
         else
             DispatchSegment(c, r, from.x, from.y, to.x, to.y);
     };
-    TGdiPoint pen{DeviceInt(Round2(d1x)), DeviceInt(Round2(d1y))};
+    TGdiPoint pen{DevicePixel(d1x), DevicePixel(d1y)};
     const TStrokeRec* current = &first;
     int i = 0;
     double h = 0;
