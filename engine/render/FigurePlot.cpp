@@ -482,15 +482,40 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     double fx = 0, fy = 0;
     const TMgrPointX first = make(0, fx, fy);
     keep(first, fx, fy);
-    for (int32_t i = 1; i < count - 1; ++i) {
-        const double nc = co * rc - si * rs, ns = si * rc + co * rs;
-        co = nc, si = ns;
-        const double x = u0[0] + a[0] * co + b[0] * si, y = u0[1] + a[1] * co + b[1] * si;
-        if (x > lox && x < hix && y > loy && y < hiy)
+    // Two points at a time, i and i + 1, each carried on by two steps (the
+    // two carries apart, so that neither waits for the other).
+    const double rc2 = std::cos(2 * step), rs2 = std::sin(2 * step);
+    double c0 = 0, s0 = 0, c1 = 0, s1 = 0;
+    int32_t i = 0;
+    // From point j made exactly (co, si its cosine and sine) on.
+    const auto restart = [&](int32_t j) {
+        c0 = co * rc - si * rs, s0 = si * rc + co * rs;
+        c1 = c0 * rc - s0 * rs, s1 = s0 * rc + c0 * rs;
+        i = j + 1;
+    };
+    const auto inside = [&](double cv, double sv) {
+        const double x = u0[0] + a[0] * cv + b[0] * sv, y = u0[1] + a[1] * cv + b[1] * sv;
+        return x > lox && x < hix && y > loy && y < hiy;
+    };
+    restart(0);
+    while (i < count - 1) {
+        const bool in0 = inside(c0, s0), in1 = inside(c1, s1);
+        if (in0 && in1) {
+            const double n0 = c0 * rc2 - s0 * rs2, m0 = s0 * rc2 + c0 * rs2;
+            const double n1 = c1 * rc2 - s1 * rs2, m1 = s1 * rc2 + c1 * rs2;
+            c0 = n0, s0 = m0, c1 = n1, s1 = m1;
+            i += 2;
             continue;
-        const TMgrPointX p = make(i, fx, fy);
+        }
+        // The first of the two that may have left the pixel (the second
+        // only when it is not the last point, made below).
+        const int32_t j = in0 ? i + 1 : i;
+        if (j >= count - 1)
+            break;
+        const TMgrPointX p = make(j, fx, fy);
         if (fx != lx || fy != ly)
             keep(p, fx, fy);
+        restart(j);
     }
     const TMgrPointX last = make(count - 1, fx, fy);
     keep(last, fx, fy);
