@@ -420,10 +420,11 @@ private:
 // step, u0 + a cos t + b sin t with the view's transform taken apart; a
 // point whose carried position lies inside the kept pixel by more than the
 // carry's error bound stays in it, any other is made exactly and decides by
-// its own pixel (and the carry starts again from it). False, with nothing
-// kept, where the bound does not hold (far or non-finite positions, a
-// step of no size): the caller walks the points itself then.
-bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrPointX>& out) {
+// its own pixel (and the carry starts again from it). The kept points are
+// the first `made` of out. False, with nothing kept, where the bound does
+// not hold (far or non-finite positions, a step of no size): the caller
+// walks the points itself then.
+bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrPointX>& out, int32_t& made) {
     const int32_t count = d.Count;
     if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
         return false;
@@ -457,9 +458,12 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
         !std::isfinite(step) || step == 0 || !std::isfinite(d.A1) || !std::isfinite(d.A2))
         return false;
     const double rc = std::cos(step), rs = std::sin(step);
-    out.resize(size_t(count));
+    // The list only grows (a circle's points are written over the last
+    // one's, not cleared first).
+    if (out.size() < size_t(count))
+        out.resize(size_t(count));
     TMgrPointX* kept = out.data();
-    size_t n = 0;
+    int32_t n = 0;
     double lx = 0, ly = 0, lox = 0, hix = 0, loy = 0, hiy = 0, co = 0, si = 0;
     // Point i made exactly (as TArcDivision::Point makes it) and its pixel.
     const auto make = [&](int32_t i, double& fx, double& fy) {
@@ -519,7 +523,7 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     }
     const TMgrPointX last = make(count - 1, fx, fy);
     keep(last, fx, fy);
-    out.resize(n);
+    made = n;
     return true;
 }
 
@@ -537,10 +541,12 @@ bool PlotArcDivision(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TArcDivisi
             const TPointX q = d.Point(i);
             return TMgrPointX{q.dX, q.dY, q.dZ};
         };
-        const TArcPass pass(ctx, d);
         const TMgrPointX* pts = nullptr;
-        int32_t count = d.Count;
-        if (ArcThinPoints(ctx, d, thin) || ThinPointsPassing(ctx, at, nullptr, count, thin, pass)) {
+        int32_t count = d.Count, made = 0;
+        if (ArcThinPoints(ctx, d, thin, made)) {
+            pts = thin.data();
+            count = made;
+        } else if (ThinPointsPassing(ctx, at, nullptr, count, thin, TArcPass(ctx, d))) {
             pts = thin.data();
             count = int32_t(thin.size());
         } else {
