@@ -66,18 +66,21 @@ TMgrPointX* MgrPoints(TPointX* p) {
 // ahead of the walk). pass(p, dx, dy, fx, fy), asked at a point p that lies
 // in the pixel (fx, fy) of the kept point (dx, dy its device position), gives
 // how many of the next points cannot have left that pixel: they are passed
-// over without being made or converted (never the last one).
+// over without being made or converted (never the last one). The kept
+// points are the first `made` of out, a list that only grows (the points
+// of a line are written over the last one's, not cleared first).
 template <class At, class Pass>
 bool ThinPointsPassing(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t count,
-                       std::vector<TMgrPointX>& out, Pass&& pass) {
+                       std::vector<TMgrPointX>& out, int32_t& made, Pass&& pass) {
     if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
         return false;
     // A copy of the context that nothing else can reach, so that the
     // transform's fields stay in registers while points are written out.
     const TMgrCtrl c = *ctx;
-    out.resize(size_t(count));
+    if (out.size() < size_t(count))
+        out.resize(size_t(count));
     TMgrPointX* kept = out.data();
-    size_t n = 0;
+    int32_t n = 0;
     double lx = 0, ly = 0;
     // Long point arrays are asked from memory some lines ahead of the walk.
     const char* fetched = reinterpret_cast<const char*>(array);
@@ -105,8 +108,8 @@ bool ThinPointsPassing(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, in
         if (skip >= 1)
             i += int32_t(skip);
     }
-    out.resize(n);
-    return n < size_t(count);
+    made = n;
+    return n < count;
 }
 
 // stepX, stepY (when above 0) bound the device distance in X and in Y
@@ -115,7 +118,7 @@ bool ThinPointsPassing(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, in
 // over.
 template <class At>
 bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t count,
-                std::vector<TMgrPointX>& out, double stepX, double stepY, double margin) {
+                std::vector<TMgrPointX>& out, int32_t& made, double stepX, double stepY, double margin) {
     const bool skip = stepX > 0 && stepY > 0;
     // Products with the inverse steps instead of quotients: a count one
     // too high can only come of a last-bit difference, far inside margin.
@@ -129,13 +132,13 @@ bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t c
             return 0.0;
         return std::min(roomX * perX, roomY * perY);
     };
-    return ThinPointsPassing(ctx, at, array, count, out, pass);
+    return ThinPointsPassing(ctx, at, array, count, out, made, pass);
 }
 
 bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out,
-                  double stepX = 0, double stepY = 0, double margin = 0) {
+                  int32_t& made, double stepX = 0, double stepY = 0, double margin = 0) {
     return ThinPoints(
-        ctx, [pts](int32_t i) { return pts[i]; }, pts, count, out, stepX, stepY, margin);
+        ctx, [pts](int32_t i) { return pts[i]; }, pts, count, out, made, stepX, stepY, margin);
 }
 
 // The device step bounds of a circle's division of n points (see
@@ -546,11 +549,12 @@ bool PlotArcDivision(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TArcDivisi
         if (ArcThinPoints(ctx, d, thin, made)) {
             pts = thin.data();
             count = made;
-        } else if (ThinPointsPassing(ctx, at, nullptr, count, thin, TArcPass(ctx, d))) {
+        } else if (ThinPointsPassing(ctx, at, nullptr, count, thin, made, TArcPass(ctx, d))) {
             pts = thin.data();
-            count = int32_t(thin.size());
+            count = made;
         } else {
-            thin.resize(size_t(count));
+            if (thin.size() < size_t(count))
+                thin.resize(size_t(count));
             for (int32_t i = 0; i < count; ++i)
                 thin[size_t(i)] = at(i);
             pts = thin.data();
@@ -944,9 +948,10 @@ bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
             CircleDivisionSteps(
                 ctx, *static_cast<const TCircle*>(h->lpData), count, [p](int32_t i) { return p->lpPoint[i]; },
                 stepX, stepY, margin);
-        if (ThinPolyline(ctx, pts, count, thin, stepX, stepY, margin)) {
+        int32_t made = 0;
+        if (ThinPolyline(ctx, pts, count, thin, made, stepX, stepY, margin)) {
             pts = thin.data();
-            count = int32_t(thin.size());
+            count = made;
         }
         WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_Ptn(ctx, count, pts, ptn, 0); });
     } catch (...) {
