@@ -490,38 +490,46 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     const TMgrPointX first = make(0, fx, fy);
     keep(first, fx, fy);
     // Two points at a time, i and i + 1, each carried on by two steps (the
-    // two carries apart, so that neither waits for the other).
-    const double rc2 = std::cos(2 * step), rs2 = std::sin(2 * step);
-    double c0 = 0, s0 = 0, c1 = 0, s1 = 0;
+    // two carries side by side in one pair of lanes, neither waiting for
+    // the other).
+    using TPair = double __attribute__((vector_size(16)));
+    const auto both = [](double v) { return TPair{v, v}; };
+    const TPair rc2 = both(std::cos(2 * step)), rs2 = both(std::sin(2 * step));
+    const TPair ux = both(u0[0]), uy = both(u0[1]), ax = both(a[0]), ay = both(a[1]), bx = both(b[0]),
+                by = both(b[1]);
+    TPair cv{}, sv{}, lo[2]{}, hi[2]{};
     int32_t i = 0;
+    // The kept pixel's bounds in both lanes.
+    const auto bounds = [&] { lo[0] = both(lox), hi[0] = both(hix), lo[1] = both(loy), hi[1] = both(hiy); };
     // From point j made exactly (co, si its cosine and sine) on.
     const auto restart = [&](int32_t j) {
-        c0 = co * rc - si * rs, s0 = si * rc + co * rs;
-        c1 = c0 * rc - s0 * rs, s1 = s0 * rc + c0 * rs;
+        const double c0 = co * rc - si * rs, s0 = si * rc + co * rs;
+        cv = TPair{c0, c0 * rc - s0 * rs};
+        sv = TPair{s0, s0 * rc + c0 * rs};
         i = j + 1;
     };
-    const auto inside = [&](double cv, double sv) {
-        const double x = u0[0] + a[0] * cv + b[0] * sv, y = u0[1] + a[1] * cv + b[1] * sv;
-        return x > lox && x < hix && y > loy && y < hiy;
-    };
+    bounds();
     restart(0);
     while (i < count - 1) {
-        const bool in0 = inside(c0, s0), in1 = inside(c1, s1);
-        if (in0 && in1) {
-            const double n0 = c0 * rc2 - s0 * rs2, m0 = s0 * rc2 + c0 * rs2;
-            const double n1 = c1 * rc2 - s1 * rs2, m1 = s1 * rc2 + c1 * rs2;
-            c0 = n0, s0 = m0, c1 = n1, s1 = m1;
+        const TPair x = ux + ax * cv + bx * sv, y = uy + ay * cv + by * sv;
+        const auto in = (x > lo[0]) & (x < hi[0]) & (y > lo[1]) & (y < hi[1]);
+        if (in[0] && in[1]) {
+            const TPair nc = cv * rc2 - sv * rs2;
+            sv = sv * rc2 + cv * rs2;
+            cv = nc;
             i += 2;
             continue;
         }
         // The first of the two that may have left the pixel (the second
         // only when it is not the last point, made below).
-        const int32_t j = in0 ? i + 1 : i;
+        const int32_t j = in[0] ? i + 1 : i;
         if (j >= count - 1)
             break;
         const TMgrPointX p = make(j, fx, fy);
-        if (fx != lx || fy != ly)
+        if (fx != lx || fy != ly) {
             keep(p, fx, fy);
+            bounds();
+        }
         restart(j);
     }
     const TMgrPointX last = make(count - 1, fx, fy);
