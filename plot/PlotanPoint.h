@@ -36,10 +36,11 @@ inline double Round2(double v) noexcept {
     return FloorNear(v * 100.0 + 0.5) / 100.0;
 }
 
-// The integer floor of n / 100.
+// The integer floor of n / 100, for |n| below 2^40: n moved up by a
+// multiple of 100 above that, divided without sign, and moved back.
 inline std::int64_t FloorHundredth(std::int64_t n) noexcept {
-    const std::int64_t q = n / 100;
-    return n % 100 < 0 ? q - 1 : q;
+    constexpr std::uint64_t kUp = std::uint64_t{100} << 40;
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(n) + kUp) / 100) - (std::int64_t{1} << 40);
 }
 // DeviceInt(Round2(v)), the pixel of a device value, without a division:
 // below 1e8 the rounded hundredths are an integer F = floor(v 100 + 0.5),
