@@ -135,8 +135,36 @@ bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t c
     return ThinPointsPassing(ctx, at, array, count, out, made, pass);
 }
 
+// Whether each point of the array lies in another pixel than the point
+// before it, seen from the world distances alone: the view's transform
+// stretches a distance by at least the smaller of its factors, so a step
+// of at least 1.01 pixels that way moves one of the device coordinates by
+// more than a pixel; points held far below 10^12 pixels keep the rounding
+// of their conversion far below the hundredth to spare. (The thin path then
+// keeps every point.)
+bool EachPointLeavesItsPixel(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count) {
+    const double f = std::min(std::fabs(ctx->dvpFact[0]), std::fabs(ctx->dvpFact[1]));
+    const double fixed = std::fabs(double(ctx->lvvZero[0])) + std::fabs(double(ctx->lvvZero[1])) +
+                         std::fabs(double(ctx->lvpOffset[0])) + std::fabs(double(ctx->nYOffset));
+    const double big = std::max(std::fabs(ctx->dvpFact[0]), std::fabs(ctx->dvpFact[1]));
+    const double reach = (1e11 - fixed) / big - std::fabs(ctx->dZero[0]) - std::fabs(ctx->dZero[1]);
+    const double least = 2 * 1.01 * 1.01 / (f * f);
+    if (!(f > 0) || !(reach > 0) || !std::isfinite(least))
+        return false;
+    if (!(std::fabs(pts[0].X) + std::fabs(pts[0].Y) < reach))
+        return false;
+    for (int32_t i = 1; i < count; ++i) {
+        const double dx = pts[i].X - pts[i - 1].X, dy = pts[i].Y - pts[i - 1].Y;
+        if (!(dx * dx + dy * dy >= least && std::fabs(pts[i].X) + std::fabs(pts[i].Y) < reach))
+            return false;
+    }
+    return true;
+}
+
 bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out,
                   int32_t& made, double stepX = 0, double stepY = 0, double margin = 0) {
+    if (EachPointLeavesItsPixel(ctx, pts, count))
+        return false;
     return ThinPoints(
         ctx, [pts](int32_t i) { return pts[i]; }, pts, count, out, made, stepX, stepY, margin);
 }

@@ -9,12 +9,15 @@
 #include "engine/render/DrawPlot.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "plot/Plotan.h"
+#include "plot/PlotanPoint.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kel::rtest {
@@ -309,6 +312,69 @@ TEST_F(CircleDivisionPlot, DueDivisionOfDenseSmallCirclesGivesWhatEveryPointGive
             }
     }
     EXPECT_EQ(compared, 4 * 10 * 5);
+}
+
+// A polyline is drawn through the points the thin path keeps: the first,
+// the last and each one off the pixel (the floor of the device position)
+// of the point kept before it. Polylines of steps from a third of a pixel
+// to a few (all above a pixel, all but one, around one), in views turned
+// and not and far from the origin, solid and dashed: the device gets what
+// those points alone give.
+TEST_F(CircleDivisionPlot, PolylineIsDrawnThroughThePointsOffThePixelKeptBefore) {
+    const TView views[] = {
+        {"surveying 1:1000", 1, 1000, 0, 0, 0},
+        {"mathematical 1:500 turned", 0, 500, 0.9, 30, -20},
+        {"far coordinates 1:2000 turned", 1, 2000, -2.4, -95000, 148000},
+    };
+    struct TSteps {
+        double least, most; // in pixels
+        int shortAt;        // a step of a third of a pixel there (-1: none)
+    };
+    const TSteps kinds[] = {{1.05, 4.0, -1}, {1.0, 1.1, -1}, {1.2, 3.0, 17}, {0.3, 1.5, -1}, {2.0, 9.0, 5}};
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int compared = 0, thinned = 0;
+    for (const TView& v : views) {
+        const double pixel = 25.4 / 96 * v.scale / 1000;
+        gdi::TRecordingDevice dev(kW, kH, gdi::EGdiDeviceKind::Memory, 96);
+        TMgrCtrl ctl{};
+        Setup(ctl, &dev, v);
+        const auto cell = [&](const TPointX& q) {
+            double dx = 0, dy = 0;
+            mgr::Forward(&ctl, q.dX, q.dY, dx, dy);
+            return std::make_pair(mgr::FloorNear(dx), mgr::FloorNear(dy));
+        };
+        for (const TSteps& k : kinds)
+            for (int16_t style = 0; style < 2; ++style) {
+                std::vector<TPointX> pts;
+                double x = v.x0 + 0.2 * v.scale * unit(rng), y = v.y0 + 0.2 * v.scale * unit(rng);
+                double dir = 2 * std::numbers::pi * unit(rng);
+                for (int i = 0; i < 40; ++i) {
+                    pts.emplace_back(x, y);
+                    const double step =
+                        (i == k.shortAt ? 0.33 : k.least + (k.most - k.least) * unit(rng)) * pixel;
+                    dir += 0.6 * (unit(rng) - 0.5);
+                    x += step * std::cos(dir);
+                    y += step * std::sin(dir);
+                }
+                std::vector<TPointX> kept{pts[0]};
+                for (size_t i = 1; i < pts.size(); ++i)
+                    if (i + 1 == pts.size() || cell(pts[i]) != cell(kept.back()))
+                        kept.push_back(pts[i]);
+                thinned += kept.size() < pts.size() ? 1 : 0;
+                THeader* all = AddPolyline(pts);
+                THeader* few = AddPolyline(kept);
+                all->nAttr = few->nAttr = style;
+                all->nColor = few->nColor = 1 + style;
+                const std::string what = std::string(v.name) + " steps " + std::to_string(k.least) + " to " +
+                                         std::to_string(k.most) + " style " + std::to_string(style) +
+                                         " kept " + std::to_string(kept.size());
+                ExpectSameRecords(Plot(v, all), Plot(v, few), what);
+                ++compared;
+            }
+    }
+    EXPECT_EQ(compared, 3 * 5 * 2);
+    EXPECT_GT(thinned, 10); // most but not all lines lose points
 }
 
 } // namespace
