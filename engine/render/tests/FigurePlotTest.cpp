@@ -314,6 +314,43 @@ TEST_F(CircleDivisionPlot, DueDivisionOfDenseSmallCirclesGivesWhatEveryPointGive
     EXPECT_EQ(compared, 4 * 10 * 5);
 }
 
+// Circles whose device positions reach far beyond the device (radii of a
+// kilometre to a million, centres near the view and far from it; the
+// largest beyond what a carried position's error bound covers): the
+// device gets from the due division what every one of its points gives as
+// a polyline.
+TEST_F(CircleDivisionPlot, DueDivisionOfCirclesFarBeyondTheDeviceGivesWhatEveryPointGives) {
+    const TView v{"surveying 1:500 turned", 1, 500, 0.3, 100, 200};
+    int compared = 0;
+    int ink = 0;
+    for (const double r : {1e3, 3e3, 2e5, 3e6, 4e7, 1e9})
+        for (const double off : {0.0, 0.999, 1.0001})
+            for (int16_t style = 0; style < 2; ++style) {
+                // The centre a radius away (less, more) from the view's
+                // corner: the circle passes through the view or near it.
+                const double cx = 100 + off * r * std::cos(0.7), cy = 200 + off * r * std::sin(0.7);
+                THeader* circle = AddCircle(cx, cy, r, 0, 0, 0);
+                circle->nAttr = style;
+                circle->nColor = 2 + style;
+                auto* c = static_cast<TCircle*>(circle->lpData);
+                ASSERT_TRUE(DivideCircleToPlotPoly(c));
+                const std::vector<TPointX> pts(c->PlotPoly.lpPoint, c->PlotPoly.lpPoint + c->PlotPoly.nN);
+                BrelFreeMem(c->PlotPoly.lpPoint);
+                MarkDivisionDue(c->PlotPoly);
+                THeader* poly = AddPolyline(pts);
+                poly->nAttr = style;
+                poly->nColor = circle->nColor;
+                const auto fromDue = Plot(v, circle);
+                ExpectSameRecords(fromDue, Plot(v, poly),
+                                  "r " + std::to_string(r) + " off " + std::to_string(off) + " style " +
+                                      std::to_string(style));
+                ++compared;
+                ink += fromDue.empty() ? 0 : 1;
+            }
+    EXPECT_EQ(compared, 6 * 3 * 2);
+    EXPECT_GT(ink, 12); // most pass through the view
+}
+
 // A polyline is drawn through the points the thin path keeps: the first,
 // the last and each one off the pixel (the floor of the device position)
 // of the point kept before it. Polylines of steps from a third of a pixel
