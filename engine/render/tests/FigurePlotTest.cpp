@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -58,6 +59,25 @@ protected:
         brelOnePlotStd(&ctl, p_, h, nullptr);
         mgrSetClipRect(saved.left, saved.top, saved.right, saved.bottom);
         return dev.Records();
+    }
+
+    // A circle whose division is due and a polyline of every point that
+    // division would hold, both in one line style and colour.
+    std::pair<THeader*, THeader*> DueCircleAndItsPoints(double cx, double cy, double r, double s1, double s2,
+                                                        int16_t style, int color) {
+        THeader* circle = AddCircle(cx, cy, r, 0, s1, s2);
+        auto* c = static_cast<TCircle*>(circle->lpData);
+        EXPECT_TRUE(DivideCircleToPlotPoly(c));
+        const std::vector<TPointX> pts(c->PlotPoly.lpPoint,
+                                       c->PlotPoly.lpPoint + std::max(0, int(c->PlotPoly.nN)));
+        BrelFreeMem(c->PlotPoly.lpPoint);
+        MarkDivisionDue(c->PlotPoly);
+        THeader* poly = AddPolyline(pts);
+        for (THeader* h : {circle, poly}) {
+            h->nAttr = style;
+            h->nColor = decltype(h->nColor)(color);
+        }
+        return {circle, poly};
     }
 
     // The extent one figure gives in extent mode (x0, y0, x1, y1); false
@@ -293,20 +313,9 @@ TEST_F(CircleDivisionPlot, DueDivisionOfDenseSmallCirclesGivesWhatEveryPointGive
                 double s2 = a.sweep == 0 ? 0 : a.s1 + a.sweep;
                 if (s2 > 2 * std::numbers::pi)
                     s2 -= 2 * std::numbers::pi;
-                THeader* circle = AddCircle(cx, cy, r, 0, a.s1, s2);
-                circle->nAttr = style;
-                circle->nColor = 1 + style;
-                auto* c = static_cast<TCircle*>(circle->lpData);
-                ASSERT_TRUE(DivideCircleToPlotPoly(c));
-                const std::vector<TPointX> pts(c->PlotPoly.lpPoint, c->PlotPoly.lpPoint + c->PlotPoly.nN);
-                BrelFreeMem(c->PlotPoly.lpPoint);
-                MarkDivisionDue(c->PlotPoly);
-                THeader* poly = AddPolyline(pts);
-                poly->nAttr = style;
-                poly->nColor = circle->nColor;
+                const auto [circle, poly] = DueCircleAndItsPoints(cx, cy, r, a.s1, s2, style, 1 + style);
                 const std::string what = std::string(v.name) + " r " + std::to_string(r) + " from " +
-                                         std::to_string(a.s1) + " style " + std::to_string(style) +
-                                         " points " + std::to_string(pts.size());
+                                         std::to_string(a.s1) + " style " + std::to_string(style);
                 ExpectSameRecords(Plot(v, circle), Plot(v, poly), what);
                 ++compared;
             }
@@ -329,17 +338,7 @@ TEST_F(CircleDivisionPlot, DueDivisionOfCirclesFarBeyondTheDeviceGivesWhatEveryP
                 // The centre a radius away (less, more) from the view's
                 // corner: the circle passes through the view or near it.
                 const double cx = 100 + off * r * std::cos(0.7), cy = 200 + off * r * std::sin(0.7);
-                THeader* circle = AddCircle(cx, cy, r, 0, 0, 0);
-                circle->nAttr = style;
-                circle->nColor = 2 + style;
-                auto* c = static_cast<TCircle*>(circle->lpData);
-                ASSERT_TRUE(DivideCircleToPlotPoly(c));
-                const std::vector<TPointX> pts(c->PlotPoly.lpPoint, c->PlotPoly.lpPoint + c->PlotPoly.nN);
-                BrelFreeMem(c->PlotPoly.lpPoint);
-                MarkDivisionDue(c->PlotPoly);
-                THeader* poly = AddPolyline(pts);
-                poly->nAttr = style;
-                poly->nColor = circle->nColor;
+                const auto [circle, poly] = DueCircleAndItsPoints(cx, cy, r, 0, 0, style, 2 + style);
                 const auto fromDue = Plot(v, circle);
                 ExpectSameRecords(fromDue, Plot(v, poly),
                                   "r " + std::to_string(r) + " off " + std::to_string(off) + " style " +
