@@ -517,40 +517,49 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     double fx = 0, fy = 0;
     const TMgrPointX first = make(0, fx, fy);
     keep(first, fx, fy);
-    // Two points at a time, i and i + 1, each carried on by two steps (the
-    // two carries side by side in one pair of lanes, neither waiting for
-    // the other).
+    // Four points at a time, i to i + 3, each carried on by four steps (the
+    // carries side by side in two pairs of lanes, none waiting for
+    // another).
     using TPair = double __attribute__((vector_size(16)));
     const auto both = [](double v) { return TPair{v, v}; };
-    const TPair rc2 = both(std::cos(2 * step)), rs2 = both(std::sin(2 * step));
+    const TPair rc4 = both(std::cos(4 * step)), rs4 = both(std::sin(4 * step));
     const TPair ux = both(u0[0]), uy = both(u0[1]), ax = both(a[0]), ay = both(a[1]), bx = both(b[0]),
                 by = both(b[1]);
-    TPair cv{}, sv{}, lo[2]{}, hi[2]{};
+    TPair cv[2]{}, sv[2]{}, lo[2]{}, hi[2]{};
     int32_t i = 0;
     // The kept pixel's bounds in both lanes.
     const auto bounds = [&] { lo[0] = both(lox), hi[0] = both(hix), lo[1] = both(loy), hi[1] = both(hiy); };
     // From point j made exactly (co, si its cosine and sine) on.
     const auto restart = [&](int32_t j) {
-        const double c0 = co * rc - si * rs, s0 = si * rc + co * rs;
-        cv = TPair{c0, c0 * rc - s0 * rs};
-        sv = TPair{s0, s0 * rc + c0 * rs};
+        double c[4], sn[4], pc = co, ps = si;
+        for (int k = 0; k < 4; ++k) {
+            c[k] = pc * rc - ps * rs, sn[k] = ps * rc + pc * rs;
+            pc = c[k], ps = sn[k];
+        }
+        cv[0] = TPair{c[0], c[1]}, cv[1] = TPair{c[2], c[3]};
+        sv[0] = TPair{sn[0], sn[1]}, sv[1] = TPair{sn[2], sn[3]};
         i = j + 1;
+    };
+    const auto inside = [&](int k) {
+        const TPair x = ux + ax * cv[k] + bx * sv[k], y = uy + ay * cv[k] + by * sv[k];
+        return (x > lo[0]) & (x < hi[0]) & (y > lo[1]) & (y < hi[1]);
     };
     bounds();
     restart(0);
     while (i < count - 1) {
-        const TPair x = ux + ax * cv + bx * sv, y = uy + ay * cv + by * sv;
-        const auto in = (x > lo[0]) & (x < hi[0]) & (y > lo[1]) & (y < hi[1]);
-        if (in[0] && in[1]) {
-            const TPair nc = cv * rc2 - sv * rs2;
-            sv = sv * rc2 + cv * rs2;
-            cv = nc;
-            i += 2;
+        const auto in0 = inside(0), in1 = inside(1);
+        if (in0[0] && in0[1] && in1[0] && in1[1]) {
+            for (int k = 0; k < 2; ++k) {
+                const TPair nc = cv[k] * rc4 - sv[k] * rs4;
+                sv[k] = sv[k] * rc4 + cv[k] * rs4;
+                cv[k] = nc;
+            }
+            i += 4;
             continue;
         }
-        // The first of the two that may have left the pixel (the second
-        // only when it is not the last point, made below).
-        const int32_t j = in[0] ? i + 1 : i;
+        // The first of the four that may have left the pixel (none past
+        // the last point, made below).
+        const int32_t j = !in0[0] ? i : !in0[1] ? i + 1 : !in1[0] ? i + 2 : i + 3;
         if (j >= count - 1)
             break;
         const TMgrPointX p = make(j, fx, fy);
