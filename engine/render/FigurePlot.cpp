@@ -474,7 +474,7 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     mgr::Forward(&c, d.Cx, d.Cy, u0[0], u0[1]);
     const double reach = std::fabs(a[0]) + std::fabs(b[0]) + std::fabs(a[1]) + std::fabs(b[1]);
     // Rounding of the points, their angles and their conversion (every term
-    // a few last bits; the bound a thousand times that), and the carry's
+    // a few last bits; the bound thousands of times that), and the carry's
     // drift of a few last bits of the radius a step.
     const double fixed = std::fabs(double(c.lvvZero[0])) + std::fabs(double(c.lvvZero[1])) +
                          std::fabs(double(c.lvpOffset[0])) + std::fabs(double(c.nYOffset));
@@ -531,13 +531,13 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     const auto bounds = [&] { lo[0] = both(lox), hi[0] = both(hix), lo[1] = both(loy), hi[1] = both(hiy); };
     // From point j made exactly (co, si its cosine and sine) on.
     const auto restart = [&](int32_t j) {
-        double c[4], sn[4], pc = co, ps = si;
+        double cn[4], sm[4], pc = co, ps = si;
         for (int k = 0; k < 4; ++k) {
-            c[k] = pc * rc - ps * rs, sn[k] = ps * rc + pc * rs;
-            pc = c[k], ps = sn[k];
+            cn[k] = pc * rc - ps * rs, sm[k] = ps * rc + pc * rs;
+            pc = cn[k], ps = sm[k];
         }
-        cv[0] = TPair{c[0], c[1]}, cv[1] = TPair{c[2], c[3]};
-        sv[0] = TPair{sn[0], sn[1]}, sv[1] = TPair{sn[2], sn[3]};
+        cv[0] = TPair{cn[0], cn[1]}, cv[1] = TPair{cn[2], cn[3]};
+        sv[0] = TPair{sm[0], sm[1]}, sv[1] = TPair{sm[2], sm[3]};
         i = j + 1;
     };
     const auto inside = [&](int k) {
