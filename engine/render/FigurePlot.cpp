@@ -522,7 +522,15 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     // another).
     using TPair = double __attribute__((vector_size(16)));
     const auto both = [](double v) { return TPair{v, v}; };
-    const TPair rc4 = both(std::cos(4 * step)), rs4 = both(std::sin(4 * step));
+    // The turns of one to four steps, the others made of the first (a few
+    // last bits apart from the cosine and sine of their angles, as the
+    // carries are anyway).
+    double tc[4] = {rc}, ts[4] = {rs};
+    for (int k = 1; k < 4; ++k) {
+        tc[k] = tc[k - 1] * rc - ts[k - 1] * rs;
+        ts[k] = ts[k - 1] * rc + tc[k - 1] * rs;
+    }
+    const TPair rc4 = both(tc[3]), rs4 = both(ts[3]);
     const TPair ux = both(u0[0]), uy = both(u0[1]), ax = both(a[0]), ay = both(a[1]), bx = both(b[0]),
                 by = both(b[1]);
     TPair cv[2]{}, sv[2]{}, lo[2]{}, hi[2]{};
@@ -530,14 +538,11 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     // The kept pixel's bounds in both lanes.
     const auto bounds = [&] { lo[0] = both(lox), hi[0] = both(hix), lo[1] = both(loy), hi[1] = both(hiy); };
     // From point j made exactly (co, si its cosine and sine) on.
+    const TPair tc01{tc[0], tc[1]}, tc23{tc[2], tc[3]}, ts01{ts[0], ts[1]}, ts23{ts[2], ts[3]};
     const auto restart = [&](int32_t j) {
-        double cn[4], sm[4], pc = co, ps = si;
-        for (int k = 0; k < 4; ++k) {
-            cn[k] = pc * rc - ps * rs, sm[k] = ps * rc + pc * rs;
-            pc = cn[k], ps = sm[k];
-        }
-        cv[0] = TPair{cn[0], cn[1]}, cv[1] = TPair{cn[2], cn[3]};
-        sv[0] = TPair{sm[0], sm[1]}, sv[1] = TPair{sm[2], sm[3]};
+        const TPair c = both(co), s = both(si);
+        cv[0] = c * tc01 - s * ts01, cv[1] = c * tc23 - s * ts23;
+        sv[0] = s * tc01 + c * ts01, sv[1] = s * tc23 + c * ts23;
         i = j + 1;
     };
     const auto inside = [&](int k) {
