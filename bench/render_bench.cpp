@@ -134,7 +134,7 @@ void PlotOnePercentWindow(benchmark::State& st, TBenchDrawing kind) {
     const TRectPassStats before = GetRectPassStats();
     const double cpu0 = ProcessCpuMs();
     {
-        const TPerfWindow perf; // the redraws alone (PerfWindow.h)
+        const TPerfWindow perf; // the redraws alone, not the first plot (PerfWindow.h)
         for (auto _ : st)
             plot();
     }

@@ -108,7 +108,7 @@ TGdiPoint Crossing(const TEdge& e, const TGdiPoint& a, const TGdiPoint& b) {
             Y = e.value;
         }
     }
-    return {DeviceInt(Round2(X)), DeviceInt(Round2(Y))};
+    return {DevicePixel(X), DevicePixel(Y)};
 }
 
 } // namespace

@@ -63,7 +63,7 @@ bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double
     const double e = NearPointTolerance(c, x1, y1, x2, y2, L) + 1e-13 * (std::fabs(dx) + std::fabs(dy));
     if (!std::isfinite(e) || !RoundsAlike(dx, e) || !RoundsAlike(dy, e))
         return false;
-    q = {DeviceInt(Round2(dx)), DeviceInt(Round2(dy))};
+    q = {DevicePixel(dx), DevicePixel(dy)};
     return true;
 }
 
@@ -131,7 +131,7 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
     double d1x, d1y, d2x, d2y;
     Forward(c, x1, y1, d1x, d1y);
     Forward(c, x2, y2, d2x, d2y);
-    const double tolerance = NearPointTolerance(c, x1, y1, x2, y2, L);
+    const double tolerance = NearPointTolerance(c, x1, y1, x2, y2, L), perL = 1 / L;
     const auto at = [&](double h) __attribute__((always_inline)) {
         // The end of the segment: its end point's pixel, when the point the
         // direction gives is sure to round the same; a point inside: the
@@ -141,7 +141,9 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
         if (!haveDir) {
             double nx = d2x, ny = d2y;
             if (h != L) {
-                const double t = h / L;
+                // (The product with 1 / L is a last bit off the quotient,
+                // far inside the tolerance.)
+                const double t = h * perL;
                 nx = d1x + t * (d2x - d1x);
                 ny = d1y + t * (d2y - d1y);
             }
@@ -160,7 +162,7 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
         else
             DispatchSegment(c, r, from.x, from.y, to.x, to.y);
     };
-    TGdiPoint pen{DeviceInt(Round2(d1x)), DeviceInt(Round2(d1y))};
+    TGdiPoint pen{DevicePixel(d1x), DevicePixel(d1y)};
     const TStrokeRec* current = &first;
     int i = 0;
     double h = 0;

@@ -36,6 +36,27 @@ inline double Round2(double v) noexcept {
     return FloorNear(v * 100.0 + 0.5) / 100.0;
 }
 
+// The integer floor of n / 100, for |n| below 2^40: n moved up by a
+// multiple of 100 above that, divided without sign, and moved back.
+inline std::int64_t FloorHundredth(std::int64_t n) noexcept {
+    constexpr std::uint64_t kUp = std::uint64_t{100} << 40;
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(n) + kUp) / 100) - (std::int64_t{1} << 40);
+}
+// DeviceInt(Round2(v)), the pixel of a device value, without a division:
+// below 1e8 the rounded hundredths are an integer F = floor(v 100 + 0.5),
+// F / 100 lies within a few last bits of k + r / 100 (F = 100 k + r), and
+// so the pixel is k, or k + 1 from r = 50 on (where F / 100 = k + 0.5 is
+// exact): floor((F + 50) / 100) in integers. Other values as DeviceInt and
+// Round2 take them.
+inline std::int32_t DevicePixel(double v) noexcept {
+    if (!(std::fabs(v) < 1e8))
+        return DeviceInt(Round2(v));
+    const double u = v * 100.0 + 0.5;
+    std::int64_t f = static_cast<std::int64_t>(u);
+    f -= static_cast<double>(f) > u ? 1 : 0;
+    return static_cast<std::int32_t>(FloorHundredth(f + 50));
+}
+
 // ---- transforms (world to device)
 inline void ToDevice(const TMgrCtrl* c, double p, double q, double& dx, double& dy) noexcept {
     dx = p * c->dvpFact[0] + c->lvvZero[0] - c->lvpOffset[0];
@@ -60,7 +81,7 @@ inline void Forward(const TMgrCtrl* c, double x, double y, double& dx, double& d
 inline gdi::TGdiPoint DevicePoint(const TMgrCtrl* c, double x, double y) noexcept {
     double dx, dy;
     Forward(c, x, y, dx, dy);
-    return {DeviceInt(Round2(dx)), DeviceInt(Round2(dy))};
+    return {DevicePixel(dx), DevicePixel(dy)};
 }
 
 } // namespace kel::mgr

@@ -66,18 +66,21 @@ TMgrPointX* MgrPoints(TPointX* p) {
 // ahead of the walk). pass(p, dx, dy, fx, fy), asked at a point p that lies
 // in the pixel (fx, fy) of the kept point (dx, dy its device position), gives
 // how many of the next points cannot have left that pixel: they are passed
-// over without being made or converted (never the last one).
+// over without being made or converted (never the last one). The kept
+// points are the first `made` of out, a list that only grows (the points
+// of a line are written over the last one's, not cleared first).
 template <class At, class Pass>
 bool ThinPointsPassing(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t count,
-                       std::vector<TMgrPointX>& out, Pass&& pass) {
+                       std::vector<TMgrPointX>& out, int32_t& made, Pass&& pass) {
     if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
         return false;
     // A copy of the context that nothing else can reach, so that the
     // transform's fields stay in registers while points are written out.
     const TMgrCtrl c = *ctx;
-    out.resize(size_t(count));
+    if (out.size() < size_t(count))
+        out.resize(size_t(count));
     TMgrPointX* kept = out.data();
-    size_t n = 0;
+    int32_t n = 0;
     double lx = 0, ly = 0;
     // Long point arrays are asked from memory some lines ahead of the walk.
     const char* fetched = reinterpret_cast<const char*>(array);
@@ -105,8 +108,8 @@ bool ThinPointsPassing(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, in
         if (skip >= 1)
             i += int32_t(skip);
     }
-    out.resize(n);
-    return n < size_t(count);
+    made = n;
+    return n < count;
 }
 
 // stepX, stepY (when above 0) bound the device distance in X and in Y
@@ -115,7 +118,7 @@ bool ThinPointsPassing(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, in
 // over.
 template <class At>
 bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t count,
-                std::vector<TMgrPointX>& out, double stepX, double stepY, double margin) {
+                std::vector<TMgrPointX>& out, int32_t& made, double stepX, double stepY, double margin) {
     const bool skip = stepX > 0 && stepY > 0;
     // Products with the inverse steps instead of quotients: a count one
     // too high can only come of a last-bit difference, far inside margin.
@@ -129,13 +132,41 @@ bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t c
             return 0.0;
         return std::min(roomX * perX, roomY * perY);
     };
-    return ThinPointsPassing(ctx, at, array, count, out, pass);
+    return ThinPointsPassing(ctx, at, array, count, out, made, pass);
+}
+
+// Whether each point of the array lies in another pixel than the point
+// before it, seen from the world distances alone: the view's transform
+// stretches a distance by at least the smaller of its factors, so a step
+// of at least 1.01 pixels that way moves one of the device coordinates by
+// more than a pixel; points held far below 10^12 pixels keep the rounding
+// of their conversion far below the hundredth to spare. (The thin path then
+// keeps every point.)
+bool EachPointLeavesItsPixel(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count) {
+    const double f = std::min(std::fabs(ctx->dvpFact[0]), std::fabs(ctx->dvpFact[1]));
+    const double fixed = std::fabs(double(ctx->lvvZero[0])) + std::fabs(double(ctx->lvvZero[1])) +
+                         std::fabs(double(ctx->lvpOffset[0])) + std::fabs(double(ctx->nYOffset));
+    const double big = std::max(std::fabs(ctx->dvpFact[0]), std::fabs(ctx->dvpFact[1]));
+    const double reach = (1e11 - fixed) / big - std::fabs(ctx->dZero[0]) - std::fabs(ctx->dZero[1]);
+    const double least = 2 * 1.01 * 1.01 / (f * f);
+    if (!(f > 0) || !(reach > 0) || !std::isfinite(least))
+        return false;
+    if (!(std::fabs(pts[0].X) + std::fabs(pts[0].Y) < reach))
+        return false;
+    for (int32_t i = 1; i < count; ++i) {
+        const double dx = pts[i].X - pts[i - 1].X, dy = pts[i].Y - pts[i - 1].Y;
+        if (!(dx * dx + dy * dy >= least && std::fabs(pts[i].X) + std::fabs(pts[i].Y) < reach))
+            return false;
+    }
+    return true;
 }
 
 bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out,
-                  double stepX = 0, double stepY = 0, double margin = 0) {
+                  int32_t& made, double stepX = 0, double stepY = 0, double margin = 0) {
+    if (EachPointLeavesItsPixel(ctx, pts, count))
+        return false;
     return ThinPoints(
-        ctx, [pts](int32_t i) { return pts[i]; }, pts, count, out, stepX, stepY, margin);
+        ctx, [pts](int32_t i) { return pts[i]; }, pts, count, out, made, stepX, stepY, margin);
 }
 
 // The device step bounds of a circle's division of n points (see
@@ -413,6 +444,142 @@ private:
     bool FOn = false;
 };
 
+// The points of a due division that the thin path keeps (the first, the
+// last and each one whose pixel differs from its predecessor's: what
+// ThinPointsPassing gives), found without making the others. Each point's
+// device position is carried from the last point made by a rotation of one
+// step, u0 + a cos t + b sin t with the view's transform taken apart; a
+// point whose carried position lies inside the kept pixel by more than the
+// carry's error bound stays in it, any other is made exactly and decides by
+// its own pixel (and the carry starts again from it). The kept points are
+// the first `made` of out. False, with nothing kept, where the bound does
+// not hold (far or non-finite positions, a step of no size): the caller
+// walks the points itself then.
+bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrPointX>& out, int32_t& made) {
+    const int32_t count = d.Count;
+    if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
+        return false;
+    const TMgrCtrl c = *ctx;
+    const double R = d.R, f0 = c.dvpFact[0], f1 = c.dvpFact[1], sn = c.dAngleSin, cs = c.dAngleCos;
+    // Device change per unit of cos t (a) and of sin t (b).
+    double a[2], b[2];
+    if (c.nAxisType == 0) {
+        a[0] = R * cs * f0, a[1] = R * sn * f1;
+        b[0] = -R * sn * f0, b[1] = R * cs * f1;
+    } else {
+        a[0] = R * sn * f0, a[1] = R * cs * f1;
+        b[0] = R * cs * f0, b[1] = -R * sn * f1;
+    }
+    double u0[2];
+    mgr::Forward(&c, d.Cx, d.Cy, u0[0], u0[1]);
+    const double reach = std::fabs(a[0]) + std::fabs(b[0]) + std::fabs(a[1]) + std::fabs(b[1]);
+    // Rounding of the points, their angles and their conversion (every term
+    // a few last bits; the bound thousands of times that), and the carry's
+    // drift of a few last bits of the radius a step.
+    const double fixed = std::fabs(double(c.lvvZero[0])) + std::fabs(double(c.lvvZero[1])) +
+                         std::fabs(double(c.lvpOffset[0])) + std::fabs(double(c.nYOffset));
+    const double world =
+        std::fabs(d.Cx) + std::fabs(d.Cy) + std::fabs(R) + std::fabs(c.dZero[0]) + std::fabs(c.dZero[1]);
+    const double e = 1e-9 +
+                     1e-12 * (world * (std::fabs(f0) + std::fabs(f1)) + fixed + std::fabs(u0[0]) +
+                              std::fabs(u0[1]) + reach * (1 + std::fabs(d.A1) + std::fabs(d.A2))) +
+                     1e-14 * reach * double(count);
+    const double step = d.Step;
+    if (!(e < 1e-3) || !(std::fabs(u0[0]) + reach < 1e8) || !(std::fabs(u0[1]) + reach < 1e8) ||
+        !std::isfinite(step) || step == 0 || !std::isfinite(d.A1) || !std::isfinite(d.A2))
+        return false;
+    const double rc = std::cos(step), rs = std::sin(step);
+    // The list only grows (a circle's points are written over the last
+    // one's, not cleared first).
+    if (out.size() < size_t(count))
+        out.resize(size_t(count));
+    TMgrPointX* kept = out.data();
+    int32_t n = 0;
+    double lx = 0, ly = 0, lox = 0, hix = 0, loy = 0, hiy = 0, co = 0, si = 0;
+    // Point i made exactly (as TArcDivision::Point makes it) and its pixel.
+    const auto make = [&](int32_t i, double& fx, double& fy) {
+        const double t = d.Angle(i);
+        co = std::cos(t);
+        si = std::sin(t);
+        const TMgrPointX p{d.Cx + R * co, d.Cy + R * si, d.Cz};
+        double dx = 0, dy = 0;
+        mgr::Forward(&c, p.X, p.Y, dx, dy);
+        fx = mgr::FloorNear(dx);
+        fy = mgr::FloorNear(dy);
+        return p;
+    };
+    const auto keep = [&](const TMgrPointX& p, double fx, double fy) {
+        kept[n++] = p;
+        lx = fx, ly = fy;
+        lox = fx + e, hix = fx + 1 - e;
+        loy = fy + e, hiy = fy + 1 - e;
+    };
+    double fx = 0, fy = 0;
+    const TMgrPointX first = make(0, fx, fy);
+    keep(first, fx, fy);
+    // Four points at a time, i to i + 3, each carried on by four steps (the
+    // carries side by side in two pairs of lanes, none waiting for
+    // another).
+    using TPair = double __attribute__((vector_size(16)));
+    const auto both = [](double v) { return TPair{v, v}; };
+    // The turns of one to four steps, the others made of the first (a few
+    // last bits apart from the cosine and sine of their angles, as the
+    // carries are anyway).
+    double tc[4] = {rc}, ts[4] = {rs};
+    for (int k = 1; k < 4; ++k) {
+        tc[k] = tc[k - 1] * rc - ts[k - 1] * rs;
+        ts[k] = ts[k - 1] * rc + tc[k - 1] * rs;
+    }
+    const TPair rc4 = both(tc[3]), rs4 = both(ts[3]);
+    const TPair ux = both(u0[0]), uy = both(u0[1]), ax = both(a[0]), ay = both(a[1]), bx = both(b[0]),
+                by = both(b[1]);
+    TPair cv[2]{}, sv[2]{}, lo[2]{}, hi[2]{};
+    int32_t i = 0;
+    // The kept pixel's bounds in both lanes.
+    const auto bounds = [&] { lo[0] = both(lox), hi[0] = both(hix), lo[1] = both(loy), hi[1] = both(hiy); };
+    // From point j made exactly (co, si its cosine and sine) on.
+    const TPair tc01{tc[0], tc[1]}, tc23{tc[2], tc[3]}, ts01{ts[0], ts[1]}, ts23{ts[2], ts[3]};
+    const auto restart = [&](int32_t j) {
+        const TPair c = both(co), s = both(si);
+        cv[0] = c * tc01 - s * ts01, cv[1] = c * tc23 - s * ts23;
+        sv[0] = s * tc01 + c * ts01, sv[1] = s * tc23 + c * ts23;
+        i = j + 1;
+    };
+    const auto inside = [&](int k) {
+        const TPair x = ux + ax * cv[k] + bx * sv[k], y = uy + ay * cv[k] + by * sv[k];
+        return (x > lo[0]) & (x < hi[0]) & (y > lo[1]) & (y < hi[1]);
+    };
+    bounds();
+    restart(0);
+    while (i < count - 1) {
+        const auto in0 = inside(0), in1 = inside(1);
+        if (in0[0] && in0[1] && in1[0] && in1[1]) {
+            for (int k = 0; k < 2; ++k) {
+                const TPair nc = cv[k] * rc4 - sv[k] * rs4;
+                sv[k] = sv[k] * rc4 + cv[k] * rs4;
+                cv[k] = nc;
+            }
+            i += 4;
+            continue;
+        }
+        // The first of the four that may have left the pixel (none past
+        // the last point, made below).
+        const int32_t j = !in0[0] ? i : !in0[1] ? i + 1 : !in1[0] ? i + 2 : i + 3;
+        if (j >= count - 1)
+            break;
+        const TMgrPointX p = make(j, fx, fy);
+        if (fx != lx || fy != ly) {
+            keep(p, fx, fy);
+            bounds();
+        }
+        restart(j);
+    }
+    const TMgrPointX last = make(count - 1, fx, fy);
+    keep(last, fx, fy);
+    made = n;
+    return true;
+}
+
 // A circle's due division drawn as PlotPlotPoly draws the list it would
 // make: the points the thin path keeps are made one by one, the others
 // (wide and patterned lines, extent mode) into a list of this thread that
@@ -427,14 +594,17 @@ bool PlotArcDivision(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TArcDivisi
             const TPointX q = d.Point(i);
             return TMgrPointX{q.dX, q.dY, q.dZ};
         };
-        const TArcPass pass(ctx, d);
         const TMgrPointX* pts = nullptr;
-        int32_t count = d.Count;
-        if (ThinPointsPassing(ctx, at, nullptr, count, thin, pass)) {
+        int32_t count = d.Count, made = 0;
+        if (ArcThinPoints(ctx, d, thin, made)) {
             pts = thin.data();
-            count = int32_t(thin.size());
+            count = made;
+        } else if (ThinPointsPassing(ctx, at, nullptr, count, thin, made, TArcPass(ctx, d))) {
+            pts = thin.data();
+            count = made;
         } else {
-            thin.resize(size_t(count));
+            if (thin.size() < size_t(count))
+                thin.resize(size_t(count));
             for (int32_t i = 0; i < count; ++i)
                 thin[size_t(i)] = at(i);
             pts = thin.data();
@@ -828,9 +998,10 @@ bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
             CircleDivisionSteps(
                 ctx, *static_cast<const TCircle*>(h->lpData), count, [p](int32_t i) { return p->lpPoint[i]; },
                 stepX, stepY, margin);
-        if (ThinPolyline(ctx, pts, count, thin, stepX, stepY, margin)) {
+        int32_t made = 0;
+        if (ThinPolyline(ctx, pts, count, thin, made, stepX, stepY, margin)) {
             pts = thin.data();
-            count = int32_t(thin.size());
+            count = made;
         }
         WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_Ptn(ctx, count, pts, ptn, 0); });
     } catch (...) {

@@ -193,7 +193,9 @@ inline bool CertainDeviceInt(double v, double e, std::int32_t& out) noexcept {
     const double tol = 100.0 * e + 1e-13 * std::fabs(u);
     if (!(frac > tol && frac < 1.0 - tol))
         return false;
-    out = DeviceInt(fl / 100.0);
+    // As DevicePixel takes the rounded hundredths on.
+    out = a < 1e8 ? static_cast<std::int32_t>(FloorHundredth(static_cast<std::int64_t>(fl) + 50))
+                  : DeviceInt(fl / 100.0);
     return true;
 }
 // Walks one segment with the pattern, carrying its state on.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -357,6 +358,70 @@ int Ink(const QImage& img) {
         for (int x = 0; x < img.width(); ++x)
             n += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
     return n;
+}
+
+// A device value's pixel found without the division gives what the
+// rounded hundredths rounded give: on every hundredth's edge and beside
+// it (a last bit either way), both signs, from tiny values to the largest
+// ones and beyond, the values neither takes as numbers, and values spread
+// over every magnitude; the sure pixel of a value and its bound is that
+// pixel wherever it is sure.
+TEST(DevicePixels, EqualTheRoundedHundredthsRounded) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1e-9,
+                                  -1e-9,
+                                  1e-8,
+                                  -1e-8,
+                                  0.004,
+                                  0.005,
+                                  0.0049999,
+                                  -0.005,
+                                  0.5,
+                                  -0.5,
+                                  0.495,
+                                  0.505,
+                                  -0.495,
+                                  -0.505,
+                                  1.5,
+                                  -1.5,
+                                  99999999.5,
+                                  -99999999.5,
+                                  1e8,
+                                  -1e8,
+                                  1e9,
+                                  -1e9,
+                                  5e9,
+                                  1e13,
+                                  -1e13,
+                                  1e300,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (const double k : {0.0, 1.0, 7.0, 2999.0, 4000.0, 65535.0, 1234567.0, 99999998.0})
+        for (const int r : {0, 1, 49, 50, 51, 99})
+            for (const double sign : {1.0, -1.0}) {
+                const double v = sign * (k + r / 100.0);
+                for (const double e : {v, std::nextafter(v, 1e300), std::nextafter(v, -1e300), v + 0.005,
+                                       v - 0.005, std::nextafter(v + 0.005, 1e300),
+                                       std::nextafter(v + 0.005, -1e300), std::nextafter(v - 0.005, -1e300)})
+                    values.push_back(e);
+            }
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 200000; ++i)
+        values.push_back((unit(rng) < 0.5 ? -1 : 1) * std::pow(10.0, -10 + 20 * unit(rng)));
+    int sure = 0;
+    for (const double v : values) {
+        const std::int32_t want = DeviceInt(Round2(v));
+        ASSERT_EQ(DevicePixel(v), want) << std::hexfloat << v;
+        std::int32_t got = 0;
+        if (CertainDeviceInt(v, 1e-9, got)) {
+            ASSERT_EQ(got, want) << std::hexfloat << v;
+            ++sure;
+        }
+    }
+    EXPECT_GT(sure, 100000);
 }
 
 TEST(DashedPlotPixels, EqualTheDashByDashWalk) {

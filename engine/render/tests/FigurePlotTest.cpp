@@ -9,12 +9,16 @@
 #include "engine/render/DrawPlot.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "plot/Plotan.h"
+#include "plot/PlotanPoint.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kel::rtest {
@@ -55,6 +59,25 @@ protected:
         brelOnePlotStd(&ctl, p_, h, nullptr);
         mgrSetClipRect(saved.left, saved.top, saved.right, saved.bottom);
         return dev.Records();
+    }
+
+    // A circle whose division is due and a polyline of every point that
+    // division would hold, both in one line style and colour.
+    std::pair<THeader*, THeader*> DueCircleAndItsPoints(double cx, double cy, double r, double s1, double s2,
+                                                        int16_t style, int color) {
+        THeader* circle = AddCircle(cx, cy, r, 0, s1, s2);
+        auto* c = static_cast<TCircle*>(circle->lpData);
+        EXPECT_TRUE(DivideCircleToPlotPoly(c));
+        const std::vector<TPointX> pts(c->PlotPoly.lpPoint,
+                                       c->PlotPoly.lpPoint + std::max(0, int(c->PlotPoly.nN)));
+        BrelFreeMem(c->PlotPoly.lpPoint);
+        MarkDivisionDue(c->PlotPoly);
+        THeader* poly = AddPolyline(pts);
+        for (THeader* h : {circle, poly}) {
+            h->nAttr = style;
+            h->nColor = decltype(h->nColor)(color);
+        }
+        return {circle, poly};
     }
 
     // The extent one figure gives in extent mode (x0, y0, x1, y1); false
@@ -248,6 +271,146 @@ TEST_F(CircleDivisionPlot, DueDivisionPassesOverOnlyPointsThatStayInTheKeptPixel
     }
     EXPECT_GT(compared, 200); // most circles leave ink in the view
     EXPECT_GT(cut, 10);       // and some only part of it in the window
+}
+
+// Small circles of many division points a pixel (a tree or a manhole of a
+// site plan at a plan's scale: 640 to 800 points round a few metres), in
+// each of the five line styles, whole and in arcs, with centres and radii
+// on pixel edges and off them, in views turned and not and far from the
+// origin: the device gets from the due division exactly what every one of
+// its points, made and drawn as a polyline, gives.
+TEST_F(CircleDivisionPlot, DueDivisionOfDenseSmallCirclesGivesWhatEveryPointGives) {
+    const TView views[] = {
+        {"surveying 1:1260", 1, 1260, 0, 4000, 4000},
+        {"surveying 1:1260 turned", 1, 1260, 0.4, 4000, 4000},
+        {"mathematical 1:500 turned", 0, 500, -1.3, 20, -30},
+        {"far coordinates 1:1000", 1, 1000, 2.2, -95000, 148000},
+    };
+    struct TArc {
+        double r, s1, sweep; // sweep 0: whole
+        bool onEdges;
+    };
+    const TArc arcs[] = {
+        {0.3, 0, 0, false},           {0.6, 1.1, 0, true},         {1.0, 0.2, 0, false},
+        {1.7, 4.0, 0, true},          {2.6, 2.5, 0, false},        {3.0, 0, 0, true},
+        {1.4, 0.3, 1.5707963, false}, {5.5, 5.9, 1.5707963, true}, {7.0, 3.0, 0.01, false},
+        {2.2, 6.0, 4.4, false},
+    };
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int compared = 0;
+    for (const TView& v : views) {
+        const double pixel = 25.4 / 96 * v.scale / 1000;
+        for (const TArc& a : arcs)
+            for (int16_t style = 0; style < 5; ++style) {
+                double cx = v.x0 + 0.2 * v.scale * unit(rng), cy = v.y0 + 0.2 * v.scale * unit(rng);
+                double r = a.r;
+                if (a.onEdges) {
+                    cx = std::round(cx / pixel) * pixel;
+                    cy = std::round(cy / pixel) * pixel;
+                    r = std::max(1.0, std::round(r / pixel)) * pixel;
+                }
+                double s2 = a.sweep == 0 ? 0 : a.s1 + a.sweep;
+                if (s2 > 2 * std::numbers::pi)
+                    s2 -= 2 * std::numbers::pi;
+                const auto [circle, poly] = DueCircleAndItsPoints(cx, cy, r, a.s1, s2, style, 1 + style);
+                const std::string what = std::string(v.name) + " r " + std::to_string(r) + " from " +
+                                         std::to_string(a.s1) + " style " + std::to_string(style);
+                ExpectSameRecords(Plot(v, circle), Plot(v, poly), what);
+                ++compared;
+            }
+    }
+    EXPECT_EQ(compared, 4 * 10 * 5);
+}
+
+// Circles whose device positions reach far beyond the device (radii of a
+// kilometre to a million, centres near the view and far from it; the
+// largest beyond what a carried position's error bound covers): the
+// device gets from the due division what every one of its points gives as
+// a polyline.
+TEST_F(CircleDivisionPlot, DueDivisionOfCirclesFarBeyondTheDeviceGivesWhatEveryPointGives) {
+    const TView v{"surveying 1:500 turned", 1, 500, 0.3, 100, 200};
+    int compared = 0;
+    int ink = 0;
+    for (const double r : {1e3, 3e3, 2e5, 3e6, 4e7, 1e9})
+        for (const double off : {0.0, 0.999, 1.0001})
+            for (int16_t style = 0; style < 2; ++style) {
+                // The centre a radius away (less, more) from the view's
+                // corner: the circle passes through the view or near it.
+                const double cx = 100 + off * r * std::cos(0.7), cy = 200 + off * r * std::sin(0.7);
+                const auto [circle, poly] = DueCircleAndItsPoints(cx, cy, r, 0, 0, style, 2 + style);
+                const auto fromDue = Plot(v, circle);
+                ExpectSameRecords(fromDue, Plot(v, poly),
+                                  "r " + std::to_string(r) + " off " + std::to_string(off) + " style " +
+                                      std::to_string(style));
+                ++compared;
+                ink += fromDue.empty() ? 0 : 1;
+            }
+    EXPECT_EQ(compared, 6 * 3 * 2);
+    EXPECT_GT(ink, 12); // most pass through the view
+}
+
+// A polyline is drawn through the points the thin path keeps: the first,
+// the last and each one off the pixel (the floor of the device position)
+// of the point kept before it. Polylines of steps from a third of a pixel
+// to a few (all above a pixel, all but one, around one), in views turned
+// and not and far from the origin, solid and dashed: the device gets what
+// those points alone give.
+TEST_F(CircleDivisionPlot, PolylineIsDrawnThroughThePointsOffThePixelKeptBefore) {
+    const TView views[] = {
+        {"surveying 1:1000", 1, 1000, 0, 0, 0},
+        {"mathematical 1:500 turned", 0, 500, 0.9, 30, -20},
+        {"far coordinates 1:2000 turned", 1, 2000, -2.4, -95000, 148000},
+    };
+    struct TSteps {
+        double least, most; // in pixels
+        int shortAt;        // a step of a third of a pixel there (-1: none)
+    };
+    const TSteps kinds[] = {{1.05, 4.0, -1}, {1.0, 1.1, -1}, {1.2, 3.0, 17}, {0.3, 1.5, -1}, {2.0, 9.0, 5}};
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int compared = 0, thinned = 0;
+    for (const TView& v : views) {
+        const double pixel = 25.4 / 96 * v.scale / 1000;
+        gdi::TRecordingDevice dev(kW, kH, gdi::EGdiDeviceKind::Memory, 96);
+        TMgrCtrl ctl{};
+        Setup(ctl, &dev, v);
+        const auto cell = [&](const TPointX& q) {
+            double dx = 0, dy = 0;
+            mgr::Forward(&ctl, q.dX, q.dY, dx, dy);
+            return std::make_pair(mgr::FloorNear(dx), mgr::FloorNear(dy));
+        };
+        for (const TSteps& k : kinds)
+            for (int16_t style = 0; style < 2; ++style) {
+                std::vector<TPointX> pts;
+                double x = v.x0 + 0.2 * v.scale * unit(rng), y = v.y0 + 0.2 * v.scale * unit(rng);
+                double dir = 2 * std::numbers::pi * unit(rng);
+                for (int i = 0; i < 40; ++i) {
+                    pts.emplace_back(x, y);
+                    const double step =
+                        (i == k.shortAt ? 0.33 : k.least + (k.most - k.least) * unit(rng)) * pixel;
+                    dir += 0.6 * (unit(rng) - 0.5);
+                    x += step * std::cos(dir);
+                    y += step * std::sin(dir);
+                }
+                std::vector<TPointX> kept{pts[0]};
+                for (size_t i = 1; i < pts.size(); ++i)
+                    if (i + 1 == pts.size() || cell(pts[i]) != cell(kept.back()))
+                        kept.push_back(pts[i]);
+                thinned += kept.size() < pts.size() ? 1 : 0;
+                THeader* all = AddPolyline(pts);
+                THeader* few = AddPolyline(kept);
+                all->nAttr = few->nAttr = style;
+                all->nColor = few->nColor = 1 + style;
+                const std::string what = std::string(v.name) + " steps " + std::to_string(k.least) + " to " +
+                                         std::to_string(k.most) + " style " + std::to_string(style) +
+                                         " kept " + std::to_string(kept.size());
+                ExpectSameRecords(Plot(v, all), Plot(v, few), what);
+                ++compared;
+            }
+    }
+    EXPECT_EQ(compared, 3 * 5 * 2);
+    EXPECT_GT(thinned, 10); // most but not all lines lose points
 }
 
 } // namespace

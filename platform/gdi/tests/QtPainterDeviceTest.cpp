@@ -94,6 +94,95 @@ TEST_F(QtDeviceTest, LinesExcludeTheirEndPixel) {
     EXPECT_EQ(Px(img, 31, 31), 0xFFFFFFu);
 }
 
+// The pixel a line stops at, before its end, found by the division of its
+// way: one step back on the major axis, the minor coordinate there the
+// start's plus that part of the minor extent, rounded.
+TGdiPoint LastPixelByDivision(TGdiPoint from, TGdiPoint to) {
+    const long long dx = static_cast<long long>(to.x) - from.x, dy = static_cast<long long>(to.y) - from.y;
+    const long long adx = std::llabs(dx), ady = std::llabs(dy);
+    if (adx == 0 && ady == 0)
+        return to;
+    if (adx <= 1 && ady <= 1)
+        return from;
+    if (adx >= ady) {
+        const long long x = to.x - (dx > 0 ? 1 : -1);
+        const double t = static_cast<double>(x - from.x) / static_cast<double>(dx);
+        return {static_cast<int>(x), static_cast<int>(std::floor(from.y + t * dy + 0.5))};
+    }
+    const long long y = to.y - (dy > 0 ? 1 : -1);
+    const double t = static_cast<double>(y - from.y) / static_cast<double>(dy);
+    return {static_cast<int>(std::floor(from.x + t * dx + 0.5)), static_cast<int>(y)};
+}
+
+// Lines of every major extent from 2 to past 2,000 pixels, in the eight
+// octants, with minor extents from none to the major one (halves of the
+// way among them), each drawn alone and in a run of lines, put down the
+// painter's pixels of the line from their start to the pixel one step back
+// on their way.
+TEST_F(QtDeviceTest, LinesStopAtThePixelOneStepBackOnTheirWay) {
+    constexpr int kSize = 2200;
+    std::mt19937 rng(77);
+    struct TLine {
+        TGdiPoint from, to;
+        QRgb colour;
+    };
+    std::vector<TLine> lines;
+    std::vector<int> majors;
+    for (int m = 2; m < 64; ++m)
+        majors.push_back(m);
+    for (int m : {99, 100, 101, 511, 512, 1023, 1024, 1025, 2046, 2047, 2048, 2049, 2100})
+        majors.push_back(m);
+    for (const int m : majors)
+        for (int octant = 0; octant < 8; ++octant) {
+            std::uniform_int_distribution<int> minor(0, m);
+            int n = minor(rng);
+            if (octant == 3)
+                n = m / 2; // a minor coordinate on a half
+            const int a = octant & 1 ? n : m, b = octant & 1 ? m : n;
+            const int sx = octant & 2 ? -1 : 1, sy = octant & 4 ? -1 : 1;
+            const TGdiPoint from{sx > 0 ? 40 : kSize - 41, sy > 0 ? 40 : kSize - 41};
+            lines.push_back({from,
+                             {from.x + sx * std::min(a, kSize - 81), from.y + sy * std::min(b, kSize - 81)},
+                             qRgb(int(rng() % 200), int(rng() % 200), int(rng() % 200))});
+        }
+    QImage want(kSize, kSize, QImage::Format_RGB32);
+    want.fill(Qt::white);
+    {
+        QPainter painter(&want);
+        for (const TLine& l : lines) {
+            QPen pen{QColor(l.colour)};
+            pen.setWidth(0);
+            pen.setCosmetic(true);
+            painter.setPen(pen);
+            const TGdiPoint last = LastPixelByDivision(l.from, l.to);
+            if (last == l.from)
+                painter.drawPoint(l.from.x, l.from.y);
+            else
+                painter.drawLine(l.from.x, l.from.y, last.x, last.y);
+        }
+    }
+    for (const bool asRun : {false, true}) {
+        TQtImageDevice dev(kSize, kSize);
+        std::vector<TGdiRef<TGdiPen>> pens;
+        for (const TLine& l : lines) {
+            pens.push_back(TGdiPen::Create(
+                PS_SOLID, 1, TColorRef(qRed(l.colour) | qGreen(l.colour) << 8 | qBlue(l.colour) << 16)));
+            dev.SelectObject(pens.back().get());
+            if (asRun) {
+                const TGdiPoint ends[] = {l.from, l.to};
+                EXPECT_TRUE(dev.LineSegments(ends, 1));
+            } else {
+                dev.MoveToEx(l.from.x, l.from.y, nullptr);
+                dev.LineTo(l.to.x, l.to.y);
+            }
+        }
+        dev.End();
+        const TInkDiffer r = Compare(dev.Image(), want);
+        EXPECT_GT(r.Ink, 100000) << (asRun ? "in a run" : "alone");
+        EXPECT_EQ(r.Differ, 0) << (asRun ? "in a run" : "alone");
+    }
+}
+
 // A line one step long in any of the eight directions puts its start pixel
 // alone, drawn on its own and in a run of lines.
 TEST_F(QtDeviceTest, OneStepLinesPutTheirStartPixelAlone) {
