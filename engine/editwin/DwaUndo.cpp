@@ -1125,8 +1125,20 @@ void SaveSoilItems(TStream& S, TLuxFile& lux) {
 
 } // namespace
 
-TLuTinUndo::TLuTinUndo(IBrelInterface* mIF) : TUndoStmItem(mIF), FList(std::make_unique<TLuSoilItemList>()) {}
+TLuTinUndo::TLuTinUndo(IBrelInterface* mIF)
+    : TUndoStmItem(mIF), FList(std::make_unique<TLuSoilItemList>()),
+      FSurfaces(std::make_unique<TDwaDelaunayList>()) {}
 TLuTinUndo::~TLuTinUndo() = default;
+
+void TLuTinUndo::TakeSurfaces() {
+    if (TLuxFile* lux = Lux()) {
+        // The file's list ends as Clear leaves it; whatever the item held
+        // before (nothing, where the command hands over once) goes.
+        TDwaDelaunayList taken;
+        lux->MeshList().Swap(taken);
+        FSurfaces->Swap(taken);
+    }
+}
 
 void TLuTinUndo::SaveToStream(TStream& S) {
     TLuxFile& lux = *Lux();
@@ -1135,7 +1147,8 @@ void TLuTinUndo::SaveToStream(TStream& S) {
         if (!info.empty())
             b.WriteBuffer(info.data(), int64_t(info.size()));
     });
-    WriteBlock(S, [&](TStream& b) { lux.MeshList().SaveToStream(b); });
+    if (!FApart)
+        WriteBlock(S, [&](TStream& b) { lux.MeshList().SaveToStream(b); });
     SaveSoilItems(S, lux);
 }
 
@@ -1143,6 +1156,8 @@ size_t TLuTinUndo::StreamSizeHint() {
     // A vertex takes 28 bytes, a triangle 24, besides the block heads, the
     // names and the soil-layer definitions (a little room for those).
     size_t n = 65536;
+    if (FApart)
+        return n;
     TDwaDelaunayList& meshes = Lux()->MeshList();
     for (int i = 0; i < meshes.Count(); ++i) {
         TDwaDelaunay& m = meshes.GetItems(i);
@@ -1159,7 +1174,10 @@ void TLuTinUndo::LoadFromStream(TStream& S) {
             b.ReadBuffer(info.data(), int64_t(info.size()));
         lux.SetChunkBytes(__LU_MAKETIN_INFO__, info);
     });
-    ReadBlock(S, [&](TStream& b) { lux.MeshList().LoadFromStream(b); });
+    if (FApart)
+        lux.MeshList().Swap(*FSurfaces);
+    else
+        ReadBlock(S, [&](TStream& b) { lux.MeshList().LoadFromStream(b); });
     ReadBlock(S, [&](TStream& b) { FList->LoadFromStream(b); });
     // The soil layers are made again from the restored definitions.
     FList->RebuildSoilLayers(lux.MeshList(), lux.SoilList());

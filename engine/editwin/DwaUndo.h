@@ -570,15 +570,30 @@ private:
 };
 
 class TLuSoilItemList;
+class TDwaDelaunayList;
 
 // The surfaces: the mesh-making settings, the TINs and the soil-layer
 // definitions; the TIN figures and then the soil layers are rebuilt.
+//
+// An item kept apart (KeepSurfacesApart before AddUndoHead) is that of a
+// command which takes the surfaces out of the file itself: it hands them to
+// the item (TakeSurfaces) where it would have cleared the list, and the item
+// keeps those objects instead of a serialised copy. Each step then exchanges
+// the file's surfaces with the ones the item holds, which are those of the
+// other state (the ones before the command after an undo, the command's own
+// after a redo); settings and soil definitions stay in the stream.
 class TLuTinUndo final : public TUndoStmItem {
 public:
     explicit TLuTinUndo(IBrelInterface* mIF);
     ~TLuTinUndo() override;
     bool GetRemakeTin() const override { return true; }
     const TLuSoilItemList& List() const { return *FList; }
+    void KeepSurfacesApart() noexcept { FApart = true; }
+    bool SurfacesApart() const noexcept { return FApart; }
+    // Takes the file's surfaces over, leaving its list as cleared.
+    void TakeSurfaces();
+    // The surfaces of the other state (empty until taken).
+    const TDwaDelaunayList& HeldSurfaces() const { return *FSurfaces; }
 
 protected:
     void SaveToStream(TStream& S) override;
@@ -587,6 +602,8 @@ protected:
 
 private:
     std::unique_ptr<TLuSoilItemList> FList;
+    std::unique_ptr<TDwaDelaunayList> FSurfaces;
+    bool FApart = false;
 };
 
 // The contour settings; the TIN figures are rebuilt.

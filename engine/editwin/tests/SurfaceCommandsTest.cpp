@@ -5,6 +5,7 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/editwin/DwaUndo.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/SurfaceCommands.h"
@@ -723,5 +724,86 @@ TEST_F(SurfaceCommandsTest, RebuildUndoRedoUndoRestoresEachSurfaceExactly) {
                 break;
             ASSERT_EQ(drawn(a), drawn(b)) << "line " << line;
         }
+    }
+}
+
+// The item of a rebuild or a removal holds the surfaces it replaced, not a
+// copy in its stream; undo, redo and undo again of a removal bring back the
+// surface byte for byte and the drawing with it, and each step leaves the
+// surfaces of the other state in the item.
+TEST_F(SurfaceCommandsTest, RemovalUndoRedoUndoRestoresTheSurfaceExactly) {
+    HeightPointGrid(30, 20);
+    const auto bytes = [](const TDwaDelaunayList& l) {
+        TMemoryStream s;
+        l.SaveToStream(s);
+        return s.Bytes();
+    };
+    const auto held = [&]() -> const TDwaDelaunayList& {
+        auto* item = dynamic_cast<TLuTinUndo*>(Undo().GetUndoItem(Undo().Count() - 1));
+        EXPECT_NE(item, nullptr);
+        EXPECT_TRUE(item && item->SurfacesApart());
+        return item->HeldSurfaces();
+    };
+    ASSERT_TRUE(MakeTinCommand(*Win));
+    EXPECT_EQ(held().Count(), 0) << "the first build replaced no surface";
+    const std::vector<uint8_t> built = bytes(Lux.MeshList());
+    const std::string builtDrawing = DrawingDump(p_, false);
+    ASSERT_GT(Faces(), 500);
+    ASSERT_TRUE(DeleteTinCommand(*Win));
+    ASSERT_EQ(Lux.MeshList().Count(), 0);
+    EXPECT_EQ(bytes(held()), built);
+    const std::vector<uint8_t> removed = bytes(Lux.MeshList());
+    const std::string removedDrawing = DrawingDump(p_, false);
+    struct TStep {
+        const char* name;
+        bool undo;
+        const std::vector<uint8_t>& surface;
+        const std::vector<uint8_t>& other;
+        const std::string& drawing;
+    };
+    const TStep steps[] = {{"undo", true, built, removed, builtDrawing},
+                           {"redo", false, removed, built, removedDrawing},
+                           {"undo after the redo", true, built, removed, builtDrawing}};
+    const auto drawn = [](std::string l) {
+        const size_t open = l.find(" ["), close = l.find(']', open);
+        if (open != std::string::npos && close != std::string::npos)
+            l.erase(open, close - open + 1);
+        return l;
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(s.undo ? Win->UndoCommand() : Win->RedoCommand());
+        EXPECT_TRUE(bytes(Lux.MeshList()) == s.surface);
+        EXPECT_TRUE(bytes(held()) == s.other);
+        std::istringstream got(DrawingDump(p_, false)), want(s.drawing);
+        std::string a, b;
+        for (int line = 1;; ++line) {
+            const bool moreA = bool(std::getline(got, a)), moreB = bool(std::getline(want, b));
+            if (!moreA && !moreB)
+                break;
+            ASSERT_EQ(drawn(a), drawn(b)) << "line " << line;
+        }
+    }
+}
+
+// With a history that keeps no item the surface commands still build,
+// rebuild and remove (the item they record is dropped at once).
+TEST_F(SurfaceCommandsTest, SurfaceCommandsRunWhenTheHistoryKeepsNoItem) {
+    HeightPointGrid(12, 10);
+    Undo().SetMaxCount(0);
+    struct TStep {
+        const char* name;
+        std::function<bool()> run;
+        int surfaces;
+    };
+    const TStep steps[] = {{"build", [&] { return MakeTinCommand(*Win); }, 1},
+                           {"rebuild", [&] { return MakeTinCommand(*Win); }, 1},
+                           {"removal", [&] { return DeleteTinCommand(*Win); }, 0},
+                           {"build after removal", [&] { return MakeTinCommand(*Win); }, 1}};
+    for (const TStep& s : steps) {
+        ASSERT_TRUE(s.run()) << s.name;
+        EXPECT_EQ(Lux.MeshList().Count(), s.surfaces) << s.name;
+        EXPECT_EQ(Undo().Count(), 0) << s.name;
+        EXPECT_EQ(Faces() > 0, s.surfaces > 0) << s.name;
     }
 }
