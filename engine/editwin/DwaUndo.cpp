@@ -1140,6 +1140,28 @@ void TLuTinUndo::TakeSurfaces() {
     }
 }
 
+void TLuTinUndo::CompactSurfaces() {
+    // An empty list stays as it is (its version flag with it).
+    if (FWritten || FSurfaces->Count() == 0)
+        return;
+    size_t n = 65536;
+    for (int i = 0; i < FSurfaces->Count(); ++i) {
+        TDwaDelaunay& m = FSurfaces->GetItems(i);
+        n += 1024 + 28 * size_t(m.VertexCount()) + 24 * size_t(m.Tin().FaceCount());
+    }
+    auto s = std::make_unique<TMemoryStream>();
+    s->Reserve(static_cast<int64_t>(n + n / 64));
+    FSurfaces->SaveToStream(*s);
+    FWritten = std::move(s);
+    TDwaDelaunayList().Swap(*FSurfaces);
+}
+
+void TLuTinUndo::CompactOthers(TUndoManager& undo, const TLuTinUndo* keep) {
+    for (int32_t i = 0; i < undo.Count(); ++i)
+        if (auto* item = dynamic_cast<TLuTinUndo*>(undo.GetUndoItem(i)); item && item != keep)
+            item->CompactSurfaces();
+}
+
 void TLuTinUndo::SaveToStream(TStream& S) {
     TLuxFile& lux = *Lux();
     WriteBlock(S, [&](TStream& b) {
@@ -1174,10 +1196,29 @@ void TLuTinUndo::LoadFromStream(TStream& S) {
             b.ReadBuffer(info.data(), int64_t(info.size()));
         lux.SetChunkBytes(__LU_MAKETIN_INFO__, info);
     });
-    if (FApart)
-        lux.MeshList().Swap(*FSurfaces);
-    else
+    if (FApart) {
+        // The file's surfaces are held from here on; the other state's come
+        // from the objects held or from the item's stream.
+        TDwaDelaunayList now;
+        lux.MeshList().Swap(now);
+        if (FWritten) {
+            try {
+                FWritten->SetPosition(0);
+                lux.MeshList().LoadFromStream(*FWritten);
+            } catch (...) {
+                lux.MeshList().Swap(now);
+                throw;
+            }
+            FWritten.reset();
+        } else {
+            lux.MeshList().Swap(*FSurfaces);
+        }
+        FSurfaces->Swap(now);
+        if (TUndoManager* undo = FmIF ? FmIF->GetUndoList() : nullptr)
+            CompactOthers(*undo, this);
+    } else {
         ReadBlock(S, [&](TStream& b) { lux.MeshList().LoadFromStream(b); });
+    }
     ReadBlock(S, [&](TStream& b) { FList->LoadFromStream(b); });
     // The soil layers are made again from the restored definitions.
     FList->RebuildSoilLayers(lux.MeshList(), lux.SoilList());

@@ -581,7 +581,10 @@ class TDwaDelaunayList;
 // keeps those objects instead of a serialised copy. Each step then exchanges
 // the file's surfaces with the ones the item holds, which are those of the
 // other state (the ones before the command after an undo, the command's own
-// after a redo); settings and soil definitions stay in the stream.
+// after a redo); settings and soil definitions stay in the stream. So that
+// the history holds the objects of one state besides the file's at most,
+// the other items write theirs into a stream of their own (CompactSurfaces)
+// when an item is recorded or stepped; their next step reads it back.
 class TLuTinUndo final : public TUndoStmItem {
 public:
     explicit TLuTinUndo(IBrelInterface* mIF);
@@ -592,8 +595,14 @@ public:
     bool SurfacesApart() const noexcept { return FApart; }
     // Takes the file's surfaces over, leaving its list as cleared.
     void TakeSurfaces();
-    // The surfaces of the other state (empty until taken).
+    // The surfaces of the other state (empty until taken, or while written
+    // into the item's stream).
     const TDwaDelaunayList& HeldSurfaces() const { return *FSurfaces; }
+    bool SurfacesWritten() const noexcept { return bool(FWritten); }
+    // The held surfaces go into a stream of the item and are freed.
+    void CompactSurfaces();
+    // Every surface item of the history but keep compacts its surfaces.
+    static void CompactOthers(TUndoManager& undo, const TLuTinUndo* keep);
 
 protected:
     void SaveToStream(TStream& S) override;
@@ -603,6 +612,7 @@ protected:
 private:
     std::unique_ptr<TLuSoilItemList> FList;
     std::unique_ptr<TDwaDelaunayList> FSurfaces;
+    std::unique_ptr<TMemoryStream> FWritten;
     bool FApart = false;
 };
 

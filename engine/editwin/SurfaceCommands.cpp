@@ -60,6 +60,8 @@ TLuTinUndo* RecordSurfaceItem(TEditWindow& w) {
     if (undo->AddUndoData2(std::move(made)) != item || undo->CurItem() != item)
         return nullptr;
     item->AddUndoHead(static_cast<void*>(nullptr), -1);
+    // The history holds the surfaces of one state besides the file's.
+    TLuTinUndo::CompactOthers(*undo, item);
     return item;
 }
 

@@ -807,3 +807,68 @@ TEST_F(SurfaceCommandsTest, SurfaceCommandsRunWhenTheHistoryKeepsNoItem) {
         EXPECT_EQ(Faces() > 0, s.surfaces > 0) << s.name;
     }
 }
+
+// Three builds over moved points, then undo and redo through all of them:
+// each step brings back each state's surface byte for byte and its drawing,
+// and the history holds the surface objects of one state besides the
+// file's at most (the other items' surfaces written into their streams and
+// read back from there).
+TEST_F(SurfaceCommandsTest, SurfacesOfEveryStateComeBackThroughUndoAndRedo) {
+    const std::vector<TPointX*> points = HeightPointGrid(25, 20);
+    std::vector<std::vector<TPointX>> at(3);
+    for (const TPointX* q : points)
+        for (size_t k = 0; k < at.size(); ++k)
+            at[k].push_back(TPointX(q->dX + 0.11 * double(k), q->dY - 0.05 * double(k), q->dZ + double(k)));
+    const auto place = [&](size_t k) {
+        for (size_t i = 0; i < points.size(); ++i)
+            *points[i] = at[k][i];
+    };
+    const auto bytes = [&] {
+        TMemoryStream s;
+        Lux.MeshList().SaveToStream(s);
+        return s.Bytes();
+    };
+    const auto holding = [&] {
+        int n = 0;
+        for (int32_t i = 0; i < Undo().Count(); ++i)
+            if (auto* item = dynamic_cast<TLuTinUndo*>(Undo().GetUndoItem(i)))
+                n += item->HeldSurfaces().Count() > 0;
+        return n;
+    };
+    const auto drawn = [](std::string l) {
+        const size_t open = l.find(" ["), close = l.find(']', open);
+        if (open != std::string::npos && close != std::string::npos)
+            l.erase(open, close - open + 1);
+        return l;
+    };
+    std::vector<std::vector<uint8_t>> surface;
+    std::vector<std::string> drawing;
+    for (size_t k = 0; k < at.size(); ++k) {
+        place(k);
+        ASSERT_TRUE(MakeTinCommand(*Win));
+        surface.push_back(bytes());
+        drawing.push_back(DrawingDump(p_, false));
+        EXPECT_LE(holding(), 1) << "build " << k;
+    }
+    ASSERT_NE(surface[0], surface[1]);
+    ASSERT_NE(surface[1], surface[2]);
+    const struct {
+        bool undo;
+        size_t state;
+    } steps[] = {{true, 1}, {true, 0}, {false, 1}, {false, 2}, {true, 1}, {true, 0}, {false, 1}};
+    for (size_t s = 0; s < std::size(steps); ++s) {
+        SCOPED_TRACE("step " + std::to_string(s));
+        place(steps[s].state);
+        ASSERT_TRUE(steps[s].undo ? Win->UndoCommand() : Win->RedoCommand());
+        EXPECT_TRUE(bytes() == surface[steps[s].state]);
+        EXPECT_LE(holding(), 1);
+        std::istringstream got(DrawingDump(p_, false)), want(drawing[steps[s].state]);
+        std::string a, b;
+        for (int line = 1;; ++line) {
+            const bool moreA = bool(std::getline(got, a)), moreB = bool(std::getline(want, b));
+            if (!moreA && !moreB)
+                break;
+            ASSERT_EQ(drawn(a), drawn(b)) << "line " << line;
+        }
+    }
+}
