@@ -29,6 +29,9 @@ using namespace kel;
 
 namespace {
 
+// The drawing and its index as text (below).
+std::string DrawingDump(TPlotCtl* p, bool numbers = true);
+
 class SurfaceCommandsTest : public dovtest::DrawingTestBase {
 protected:
     void SetUp() override {
@@ -110,6 +113,31 @@ protected:
         return points;
     }
 
+    // The drawing is the one dumped as want, up to the first line that
+    // differs. The device rectangles the plot keeps (in brackets) follow
+    // what was drawn since, not the drawing: they are left out.
+    void ExpectDrawing(const std::string& want) {
+        const auto drawn = [](std::string l) {
+            const size_t open = l.find(" ["), close = l.find(']', open);
+            if (open != std::string::npos && close != std::string::npos)
+                l.erase(open, close - open + 1);
+            return l;
+        };
+        std::istringstream got(DrawingDump(p_, false)), wanted(want);
+        std::string a, b;
+        for (int line = 1;; ++line) {
+            const bool moreA = bool(std::getline(got, a)), moreB = bool(std::getline(wanted, b));
+            if (!moreA && !moreB)
+                break;
+            ASSERT_EQ(drawn(a), drawn(b)) << "line " << line;
+        }
+    }
+    static std::vector<uint8_t> SurfaceBytes(const TDwaDelaunayList& l) {
+        TMemoryStream s;
+        l.SaveToStream(s);
+        return s.Bytes();
+    }
+
     TLuxFile Lux;
     std::shared_ptr<TEditWindow> Win;
     std::vector<std::string> Asked, Told;
@@ -148,7 +176,7 @@ namespace {
 
 // Every figure of the drawing (records, numbers unless left out,
 // rectangles, points) and every list of its area index by figure, as text.
-std::string DrawingDump(TPlotCtl* p, bool numbers = true) {
+std::string DrawingDump(TPlotCtl* p, bool numbers) {
     std::ostringstream o;
     o << std::hexfloat;
     std::unordered_map<const THeader*, std::string> name;
@@ -678,11 +706,7 @@ TEST_F(SurfaceCommandsTest, RebuildUndoRedoUndoRestoresEachSurfaceExactly) {
         for (size_t k = 0; k < points.size(); ++k)
             *points[k] = at[k];
     };
-    const auto surface = [&] {
-        TMemoryStream s;
-        Lux.MeshList().SaveToStream(s);
-        return s.Bytes();
-    };
+    const auto surface = [&] { return SurfaceBytes(Lux.MeshList()); };
     ASSERT_TRUE(MakeTinCommand(*Win));
     const std::vector<uint8_t> first = surface();
     const std::string firstDrawing = DrawingDump(p_, false);
@@ -707,23 +731,9 @@ TEST_F(SurfaceCommandsTest, RebuildUndoRedoUndoRestoresEachSurfaceExactly) {
         place(s.points);
         ASSERT_TRUE(s.undo ? Win->UndoCommand() : Win->RedoCommand());
         EXPECT_TRUE(surface() == s.surface);
-        // The first line that differs, not the whole drawing. The device
-        // rectangles the plot keeps (in brackets) follow what was drawn
-        // since, not the drawing: they are left out.
-        const auto drawn = [](std::string l) {
-            const size_t open = l.find(" ["), close = l.find(']', open);
-            if (open != std::string::npos && close != std::string::npos)
-                l.erase(open, close - open + 1);
-            return l;
-        };
-        std::istringstream got(DrawingDump(p_, false)), want(s.drawing);
-        std::string a, b;
-        for (int line = 1;; ++line) {
-            const bool moreA = bool(std::getline(got, a)), moreB = bool(std::getline(want, b));
-            if (!moreA && !moreB)
-                break;
-            ASSERT_EQ(drawn(a), drawn(b)) << "line " << line;
-        }
+        ExpectDrawing(s.drawing);
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -733,11 +743,7 @@ TEST_F(SurfaceCommandsTest, RebuildUndoRedoUndoRestoresEachSurfaceExactly) {
 // surfaces of the other state in the item.
 TEST_F(SurfaceCommandsTest, RemovalUndoRedoUndoRestoresTheSurfaceExactly) {
     HeightPointGrid(30, 20);
-    const auto bytes = [](const TDwaDelaunayList& l) {
-        TMemoryStream s;
-        l.SaveToStream(s);
-        return s.Bytes();
-    };
+    const auto bytes = SurfaceBytes;
     const auto held = [&]() -> const TDwaDelaunayList& {
         auto* item = dynamic_cast<TLuTinUndo*>(Undo().GetUndoItem(Undo().Count() - 1));
         EXPECT_NE(item, nullptr);
@@ -764,25 +770,14 @@ TEST_F(SurfaceCommandsTest, RemovalUndoRedoUndoRestoresTheSurfaceExactly) {
     const TStep steps[] = {{"undo", true, built, removed, builtDrawing},
                            {"redo", false, removed, built, removedDrawing},
                            {"undo after the redo", true, built, removed, builtDrawing}};
-    const auto drawn = [](std::string l) {
-        const size_t open = l.find(" ["), close = l.find(']', open);
-        if (open != std::string::npos && close != std::string::npos)
-            l.erase(open, close - open + 1);
-        return l;
-    };
     for (const TStep& s : steps) {
         SCOPED_TRACE(s.name);
         ASSERT_TRUE(s.undo ? Win->UndoCommand() : Win->RedoCommand());
         EXPECT_TRUE(bytes(Lux.MeshList()) == s.surface);
         EXPECT_TRUE(bytes(held()) == s.other);
-        std::istringstream got(DrawingDump(p_, false)), want(s.drawing);
-        std::string a, b;
-        for (int line = 1;; ++line) {
-            const bool moreA = bool(std::getline(got, a)), moreB = bool(std::getline(want, b));
-            if (!moreA && !moreB)
-                break;
-            ASSERT_EQ(drawn(a), drawn(b)) << "line " << line;
-        }
+        ExpectDrawing(s.drawing);
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -823,23 +818,13 @@ TEST_F(SurfaceCommandsTest, SurfacesOfEveryStateComeBackThroughUndoAndRedo) {
         for (size_t i = 0; i < points.size(); ++i)
             *points[i] = at[k][i];
     };
-    const auto bytes = [&] {
-        TMemoryStream s;
-        Lux.MeshList().SaveToStream(s);
-        return s.Bytes();
-    };
+    const auto bytes = [&] { return SurfaceBytes(Lux.MeshList()); };
     const auto holding = [&] {
         int n = 0;
         for (int32_t i = 0; i < Undo().Count(); ++i)
             if (auto* item = dynamic_cast<TLuTinUndo*>(Undo().GetUndoItem(i)))
                 n += item->HeldSurfaces().Count() > 0;
         return n;
-    };
-    const auto drawn = [](std::string l) {
-        const size_t open = l.find(" ["), close = l.find(']', open);
-        if (open != std::string::npos && close != std::string::npos)
-            l.erase(open, close - open + 1);
-        return l;
     };
     std::vector<std::vector<uint8_t>> surface;
     std::vector<std::string> drawing;
@@ -862,13 +847,8 @@ TEST_F(SurfaceCommandsTest, SurfacesOfEveryStateComeBackThroughUndoAndRedo) {
         ASSERT_TRUE(steps[s].undo ? Win->UndoCommand() : Win->RedoCommand());
         EXPECT_TRUE(bytes() == surface[steps[s].state]);
         EXPECT_LE(holding(), 1);
-        std::istringstream got(DrawingDump(p_, false)), want(drawing[steps[s].state]);
-        std::string a, b;
-        for (int line = 1;; ++line) {
-            const bool moreA = bool(std::getline(got, a)), moreB = bool(std::getline(want, b));
-            if (!moreA && !moreB)
-                break;
-            ASSERT_EQ(drawn(a), drawn(b)) << "line " << line;
-        }
+        ExpectDrawing(drawing[steps[s].state]);
+        if (HasFatalFailure())
+            return;
     }
 }

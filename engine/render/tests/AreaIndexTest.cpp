@@ -1327,6 +1327,23 @@ protected:
         list(p_->mmHed);
         return s;
     }
+    // The layer's figures of block 0 unlinked from its chain and freed.
+    void FreeLayerFigures(uint16_t layer) {
+        THeader* prev = nullptr;
+        TBlock* b = Block(0);
+        for (THeader* h = b->lpTop; h;) {
+            THeader* next = h->lpNext;
+            if (h->nLayer == layer) {
+                (prev ? prev->lpNext : b->lpTop) = next;
+                if (b->lpLast == h)
+                    b->lpLast = prev;
+                FreeHeader(h);
+            } else {
+                prev = h;
+            }
+            h = next;
+        }
+    }
     void Refill() {
         p_->nRangeFlg = 0;
         brelUpdateDRect(p_, 500);
@@ -1427,20 +1444,7 @@ TEST_F(TextSizeRects, AppendedAndTakenOutFiguresLeaveTheRefill) {
     const auto takeOut = [&] {
         if (!TakeLayerFiguresOutOfRefill(p_, 500, {9}))
             return false;
-        THeader* prev = nullptr;
-        TBlock* b = Block(0);
-        for (THeader* h = b->lpTop; h;) {
-            THeader* next = h->lpNext;
-            if (h->nLayer == 9) {
-                (prev ? prev->lpNext : b->lpTop) = next;
-                if (b->lpLast == h)
-                    b->lpLast = prev;
-                FreeHeader(h);
-            } else {
-                prev = h;
-            }
-            h = next;
-        }
+        FreeLayerFigures(9);
         return true;
     };
     Refill();
@@ -1701,20 +1705,7 @@ TEST_F(TextSizeRects, LayerTailRenewalsInARowLeaveTheRefillAfterEachStep) {
     const auto takeOutAndAppend = [&] {
         if (!TakeLayerFiguresOutOfRefill(p_, 500, {9}))
             return false;
-        TBlock* b = Block(0);
-        THeader* prev = nullptr;
-        for (THeader* h = b->lpTop; h;) {
-            THeader* next = h->lpNext;
-            if (h->nLayer == 9) {
-                (prev ? prev->lpNext : b->lpTop) = next;
-                if (b->lpLast == h)
-                    b->lpLast = prev;
-                FreeHeader(h);
-            } else {
-                prev = h;
-            }
-            h = next;
-        }
+        FreeLayerFigures(9);
         NoteChainEdit();
         std::vector<THeader*> fresh;
         for (int k = 0; k < 25; ++k)
