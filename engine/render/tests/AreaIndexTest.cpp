@@ -1327,6 +1327,14 @@ protected:
         list(p_->mmHed);
         return s;
     }
+    // The layer's figures of block 0 in its chain's order.
+    std::vector<THeader*> LayerFigures(uint16_t layer) {
+        std::vector<THeader*> v;
+        for (THeader* h = Block(0)->lpTop; h; h = h->lpNext)
+            if (h->nLayer == layer)
+                v.push_back(h);
+        return v;
+    }
     // The layer's figures of block 0 unlinked from its chain and freed.
     void FreeLayerFigures(uint16_t layer) {
         THeader* prev = nullptr;
@@ -1525,13 +1533,7 @@ TEST_F(TextSizeRects, LayerTailRenewedInPlaceLeavesTheRefill) {
     // Figures over the whole sheet first, so that the triangles keep the grid.
     for (int k = 0; k < 40; ++k)
         Make(k % 2 ? BREL_LINE : BREL_POINTZ, 300.0 * k, 7000.0 - 150.0 * k);
-    const auto tail = [&] {
-        std::vector<THeader*> v;
-        for (THeader* h = Block(0)->lpTop; h; h = h->lpNext)
-            if (h->nLayer == 9)
-                v.push_back(h);
-        return v;
-    };
+    const auto tail = [&] { return LayerFigures(9); };
     for (int k = 0; k < 30; ++k)
         triangle(200.0 * k + 40, 3000.0 + 60.0 * k);
     const auto listed = [&](const THeader* h) {
@@ -1668,13 +1670,7 @@ TEST_F(TextSizeRects, LayerTailRenewalsInARowLeaveTheRefillAfterEachStep) {
         return Add(BREL_POLYGON, NewPolyLine({{x, y, 0}, {x + 30, y + 5, 0}, {x + 10, y + 25, 0}, {x, y, 0}}),
                    0, 9);
     };
-    const auto tail = [&] {
-        std::vector<THeader*> v;
-        for (THeader* h = Block(0)->lpTop; h; h = h->lpNext)
-            if (h->nLayer == 9)
-                v.push_back(h);
-        return v;
-    };
+    const auto tail = [&] { return LayerFigures(9); };
     // The tail's figures move by (dx, dy); the last `drop` leave the chain
     // and are freed after the renewal, `add` new ones follow.
     const auto renew = [&](double dx, double dy, size_t drop, int add) {
