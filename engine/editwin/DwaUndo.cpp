@@ -1125,42 +1125,8 @@ void SaveSoilItems(TStream& S, TLuxFile& lux) {
 
 } // namespace
 
-TLuTinUndo::TLuTinUndo(IBrelInterface* mIF)
-    : TUndoStmItem(mIF), FList(std::make_unique<TLuSoilItemList>()),
-      FSurfaces(std::make_unique<TDwaDelaunayList>()) {}
+TLuTinUndo::TLuTinUndo(IBrelInterface* mIF) : TUndoStmItem(mIF), FList(std::make_unique<TLuSoilItemList>()) {}
 TLuTinUndo::~TLuTinUndo() = default;
-
-void TLuTinUndo::TakeSurfaces() {
-    if (TLuxFile* lux = Lux()) {
-        // The file's list ends as Clear leaves it; whatever the item held
-        // before (nothing, where the command hands over once) goes.
-        TDwaDelaunayList taken;
-        lux->MeshList().Swap(taken);
-        FSurfaces->Swap(taken);
-    }
-}
-
-void TLuTinUndo::CompactSurfaces() {
-    // An empty list stays as it is (its version flag with it).
-    if (FWritten || FSurfaces->Count() == 0)
-        return;
-    size_t n = 65536;
-    for (int i = 0; i < FSurfaces->Count(); ++i) {
-        TDwaDelaunay& m = FSurfaces->GetItems(i);
-        n += 1024 + 28 * size_t(m.VertexCount()) + 24 * size_t(m.Tin().FaceCount());
-    }
-    auto s = std::make_unique<TMemoryStream>();
-    s->Reserve(static_cast<int64_t>(n + n / 64));
-    FSurfaces->SaveToStream(*s);
-    FWritten = std::move(s);
-    TDwaDelaunayList().Swap(*FSurfaces);
-}
-
-void TLuTinUndo::CompactOthers(TUndoManager& undo, const TLuTinUndo* keep) {
-    for (int32_t i = 0; i < undo.Count(); ++i)
-        if (auto* item = dynamic_cast<TLuTinUndo*>(undo.GetUndoItem(i)); item && item != keep)
-            item->CompactSurfaces();
-}
 
 void TLuTinUndo::SaveToStream(TStream& S) {
     TLuxFile& lux = *Lux();
@@ -1169,8 +1135,7 @@ void TLuTinUndo::SaveToStream(TStream& S) {
         if (!info.empty())
             b.WriteBuffer(info.data(), int64_t(info.size()));
     });
-    if (!FApart)
-        WriteBlock(S, [&](TStream& b) { lux.MeshList().SaveToStream(b); });
+    WriteBlock(S, [&](TStream& b) { lux.MeshList().SaveToStream(b); });
     SaveSoilItems(S, lux);
 }
 
@@ -1178,8 +1143,6 @@ size_t TLuTinUndo::StreamSizeHint() {
     // A vertex takes 28 bytes, a triangle 24, besides the block heads, the
     // names and the soil-layer definitions (a little room for those).
     size_t n = 65536;
-    if (FApart)
-        return n;
     TDwaDelaunayList& meshes = Lux()->MeshList();
     for (int i = 0; i < meshes.Count(); ++i) {
         TDwaDelaunay& m = meshes.GetItems(i);
@@ -1196,29 +1159,7 @@ void TLuTinUndo::LoadFromStream(TStream& S) {
             b.ReadBuffer(info.data(), int64_t(info.size()));
         lux.SetChunkBytes(__LU_MAKETIN_INFO__, info);
     });
-    if (FApart) {
-        // The file's surfaces are held from here on; the other state's come
-        // from the objects held or from the item's stream.
-        TDwaDelaunayList now;
-        lux.MeshList().Swap(now);
-        if (FWritten) {
-            try {
-                FWritten->SetPosition(0);
-                lux.MeshList().LoadFromStream(*FWritten);
-            } catch (...) {
-                lux.MeshList().Swap(now);
-                throw;
-            }
-            FWritten.reset();
-        } else {
-            lux.MeshList().Swap(*FSurfaces);
-        }
-        FSurfaces->Swap(now);
-        if (TUndoManager* undo = FmIF ? FmIF->GetUndoList() : nullptr)
-            CompactOthers(*undo, this);
-    } else {
-        ReadBlock(S, [&](TStream& b) { lux.MeshList().LoadFromStream(b); });
-    }
+    ReadBlock(S, [&](TStream& b) { lux.MeshList().LoadFromStream(b); });
     ReadBlock(S, [&](TStream& b) { FList->LoadFromStream(b); });
     // The soil layers are made again from the restored definitions.
     FList->RebuildSoilLayers(lux.MeshList(), lux.SoilList());

@@ -575,39 +575,15 @@ private:
 };
 
 class TLuSoilItemList;
-class TDwaDelaunayList;
 
 // The surfaces: the mesh-making settings, the TINs and the soil-layer
 // definitions; the TIN figures and then the soil layers are rebuilt.
-//
-// An item kept apart (KeepSurfacesApart before AddUndoHead) is that of a
-// command which takes the surfaces out of the file itself: it hands them to
-// the item (TakeSurfaces) where it would have cleared the list, and the item
-// keeps those objects instead of a serialised copy. Each step then exchanges
-// the file's surfaces with the ones the item holds, which are those of the
-// other state (the ones before the command after an undo, the command's own
-// after a redo); settings and soil definitions stay in the stream. So that
-// the history holds the objects of one state besides the file's at most,
-// the other items write theirs into a stream of their own (CompactSurfaces)
-// when an item is recorded or stepped; their next step reads it back.
 class TLuTinUndo final : public TUndoStmItem {
 public:
     explicit TLuTinUndo(IBrelInterface* mIF);
     ~TLuTinUndo() override;
     bool GetRemakeTin() const override { return true; }
     const TLuSoilItemList& List() const { return *FList; }
-    void KeepSurfacesApart() noexcept { FApart = true; }
-    bool SurfacesApart() const noexcept { return FApart; }
-    // Takes the file's surfaces over, leaving its list as cleared.
-    void TakeSurfaces();
-    // The surfaces of the other state (empty until taken, or while written
-    // into the item's stream).
-    const TDwaDelaunayList& HeldSurfaces() const { return *FSurfaces; }
-    bool SurfacesWritten() const noexcept { return bool(FWritten); }
-    // The held surfaces go into a stream of the item and are freed.
-    void CompactSurfaces();
-    // Every surface item of the history but keep compacts its surfaces.
-    static void CompactOthers(TUndoManager& undo, const TLuTinUndo* keep);
 
 protected:
     void SaveToStream(TStream& S) override;
@@ -616,9 +592,6 @@ protected:
 
 private:
     std::unique_ptr<TLuSoilItemList> FList;
-    std::unique_ptr<TDwaDelaunayList> FSurfaces;
-    std::unique_ptr<TMemoryStream> FWritten;
-    bool FApart = false;
 };
 
 // The contour settings; the TIN figures are rebuilt.

@@ -2,7 +2,6 @@
 
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelFigure.h"
-#include "engine/editwin/DwaUndo.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/render/AreaIndex.h"
@@ -49,28 +48,8 @@ void ShowLayer(TEditWindow& w, int no) {
         l->bVisible = -1;
 }
 
-// The surface item of a command that takes the surfaces out of the file: it
-// is handed the surfaces themselves where the command clears them
-// (TakeSurfaces), not a copy. Null where the history keeps no item.
-TLuTinUndo* RecordSurfaceItem(TEditWindow& w) {
-    TUndoManager* undo = w.GetUndoList();
-    std::unique_ptr<TUndoItem> made = undo->CreateUndoItem(ueMesh);
-    auto* item = static_cast<TLuTinUndo*>(made.get());
-    item->KeepSurfacesApart();
-    if (undo->AddUndoData2(std::move(made)) != item || undo->CurItem() != item)
-        return nullptr;
-    item->AddUndoHead(static_cast<void*>(nullptr), -1);
-    // The history holds the surfaces of one state besides the file's.
-    TLuTinUndo::CompactOthers(*undo, item);
-    return item;
-}
-
-// Clears the file's surfaces, handing them to the item where there is one.
-void ClearSurfaces(TLuxFile& lux, TLuTinUndo* item) {
-    if (item)
-        item->TakeSurfaces();
-    else
-        lux.MeshList().Clear();
+void RecordSurfaceItem(TEditWindow& w) {
+    w.GetUndoList()->AddUndoData(ueMesh)->AddUndoHead(static_cast<void*>(nullptr), -1);
 }
 
 // The surface figures leave the area index before they are freed, so that
@@ -89,36 +68,6 @@ void AfterFigureRemoval(TEditWindow& w) {
     w.SetModified(true);
 }
 
-// The removal; with record its own item, else the surfaces go to item when
-// there is one.
-bool RemoveSurfaces(TEditWindow& w, bool record, TLuTinUndo* item) {
-    TLuxFile* lux = w.GetLux();
-    if (!lux || !WindowHasTinData(w))
-        return false;
-    w.ToolMgr().AllCancel();
-    if (record)
-        item = RecordSurfaceItem(w);
-    {
-        // One rectangle pass for the removal (or none of its own inside a
-        // rebuild): the surface figures leave the area index before they
-        // are freed, so that it holds no freed figure while the pass waits.
-        // Where the index is the last refill's, the rest of it stays and the
-        // pass renews only what a refill would change; else the index is
-        // emptied and the pass refills it whole, as it would after taking
-        // out only the surface figures.
-        TEditWindow::TRectPassScope pass(w);
-        ClearSurfaces(*lux, item);
-        lux->SoilList().Clear();
-        RemoveSurfaceFigures(w);
-        if (const auto& deleted = SurfaceDialogServices().TinDeleted)
-            deleted(w);
-        w.UpdateEditedDRect();
-    }
-    w.AllRedraw();
-    w.SetModified(true);
-    return true;
-}
-
 } // namespace
 
 bool WindowHasTinData(TEditWindow& w) {
@@ -131,7 +80,31 @@ bool WindowHasContours(TEditWindow& w) {
 }
 
 bool RemoveTinData(TEditWindow& w, bool record) {
-    return RemoveSurfaces(w, record, nullptr);
+    TLuxFile* lux = w.GetLux();
+    if (!lux || !WindowHasTinData(w))
+        return false;
+    w.ToolMgr().AllCancel();
+    if (record)
+        RecordSurfaceItem(w);
+    {
+        // One rectangle pass for the removal (or none of its own inside a
+        // rebuild): the surface figures leave the area index before they
+        // are freed, so that it holds no freed figure while the pass waits.
+        // Where the index is the last refill's, the rest of it stays and the
+        // pass renews only what a refill would change; else the index is
+        // emptied and the pass refills it whole, as it would after taking
+        // out only the surface figures.
+        TEditWindow::TRectPassScope pass(w);
+        lux->MeshList().Clear();
+        lux->SoilList().Clear();
+        RemoveSurfaceFigures(w);
+        if (const auto& deleted = SurfaceDialogServices().TinDeleted)
+            deleted(w);
+        w.UpdateEditedDRect();
+    }
+    w.AllRedraw();
+    w.SetModified(true);
+    return true;
 }
 
 bool RemoveContourData(TEditWindow& w) {
@@ -183,7 +156,7 @@ bool MakeTinCommand(TEditWindow& w) {
     }
     // One surface item for the whole rebuild: the removal records none of
     // its own, so one undo brings back the surfaces as they were.
-    TLuTinUndo* item = RecordSurfaceItem(w);
+    RecordSurfaceItem(w);
     {
         // One rectangle pass for the whole rebuild, after the last change.
         TEditWindow::TRectPassScope pass(w);
@@ -202,7 +175,7 @@ bool MakeTinCommand(TEditWindow& w) {
                           std::none_of(info.FLayerInfo.begin(), info.FLayerInfo.end(),
                                        [](const TMakeMeshLayerInfo& l) { return l.FLayerNo == LU_TIN; });
         if (wait) {
-            ClearSurfaces(*lux, item);
+            lux->MeshList().Clear();
             lux->SoilList().Clear();
             if (const auto& deleted = SurfaceDialogServices().TinDeleted)
                 deleted(w);
@@ -223,7 +196,7 @@ bool MakeTinCommand(TEditWindow& w) {
                 MakeTinPlotHeaders(&w);
             };
         } else {
-            RemoveSurfaces(w, false, item);
+            RemoveTinData(w, false);
         }
         const bool built = MakeTinFromDrawing(&w, true, info, cb);
         if (built && lux->MeshList().Count() > 0 && !name.empty())

@@ -4,7 +4,6 @@
 // from which they are rebuilt.
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/base/Stream.h"
@@ -61,11 +60,6 @@ public:
     void Assign(const TDwaDelaunayList& Src);
     // Removes and hands out the surface at Idx.
     std::unique_ptr<TDwaDelaunay> Extract(int Idx);
-    // Exchanges the surfaces, their attributes and the version flag.
-    void Swap(TDwaDelaunayList& Other) noexcept {
-        FList.swap(Other.FList);
-        std::swap(FIsLuV40, Other.FIsLuV40);
-    }
 
     bool IsEmpty() const;
     bool HasSoilLayer() const;

@@ -737,44 +737,32 @@ TEST_F(SurfaceCommandsTest, RebuildUndoRedoUndoRestoresEachSurfaceExactly) {
     }
 }
 
-// The item of a rebuild or a removal holds the surfaces it replaced, not a
-// copy in its stream; undo, redo and undo again of a removal bring back the
-// surface byte for byte and the drawing with it, and each step leaves the
-// surfaces of the other state in the item.
+// Undo, redo and undo again of a removal bring back the surface byte for
+// byte and the drawing with it.
 TEST_F(SurfaceCommandsTest, RemovalUndoRedoUndoRestoresTheSurfaceExactly) {
     HeightPointGrid(30, 20);
     const auto bytes = SurfaceBytes;
-    const auto held = [&]() -> const TDwaDelaunayList& {
-        auto* item = dynamic_cast<TLuTinUndo*>(Undo().GetUndoItem(Undo().Count() - 1));
-        EXPECT_NE(item, nullptr);
-        EXPECT_TRUE(item && item->SurfacesApart());
-        return item->HeldSurfaces();
-    };
     ASSERT_TRUE(MakeTinCommand(*Win));
-    EXPECT_EQ(held().Count(), 0) << "the first build replaced no surface";
     const std::vector<uint8_t> built = bytes(Lux.MeshList());
     const std::string builtDrawing = DrawingDump(p_, false);
     ASSERT_GT(Faces(), 500);
     ASSERT_TRUE(DeleteTinCommand(*Win));
     ASSERT_EQ(Lux.MeshList().Count(), 0);
-    EXPECT_EQ(bytes(held()), built);
     const std::vector<uint8_t> removed = bytes(Lux.MeshList());
     const std::string removedDrawing = DrawingDump(p_, false);
     struct TStep {
         const char* name;
         bool undo;
         const std::vector<uint8_t>& surface;
-        const std::vector<uint8_t>& other;
         const std::string& drawing;
     };
-    const TStep steps[] = {{"undo", true, built, removed, builtDrawing},
-                           {"redo", false, removed, built, removedDrawing},
-                           {"undo after the redo", true, built, removed, builtDrawing}};
+    const TStep steps[] = {{"undo", true, built, builtDrawing},
+                           {"redo", false, removed, removedDrawing},
+                           {"undo after the redo", true, built, builtDrawing}};
     for (const TStep& s : steps) {
         SCOPED_TRACE(s.name);
         ASSERT_TRUE(s.undo ? Win->UndoCommand() : Win->RedoCommand());
         EXPECT_TRUE(bytes(Lux.MeshList()) == s.surface);
-        EXPECT_TRUE(bytes(held()) == s.other);
         ExpectDrawing(s.drawing);
         if (HasFatalFailure())
             return;
@@ -804,10 +792,7 @@ TEST_F(SurfaceCommandsTest, SurfaceCommandsRunWhenTheHistoryKeepsNoItem) {
 }
 
 // Three builds over moved points, then undo and redo through all of them:
-// each step brings back each state's surface byte for byte and its drawing,
-// and the history holds the surface objects of one state besides the
-// file's at most (the other items' surfaces written into their streams and
-// read back from there).
+// each step brings back each state's surface byte for byte and its drawing.
 TEST_F(SurfaceCommandsTest, SurfacesOfEveryStateComeBackThroughUndoAndRedo) {
     const std::vector<TPointX*> points = HeightPointGrid(25, 20);
     std::vector<std::vector<TPointX>> at(3);
@@ -819,13 +804,6 @@ TEST_F(SurfaceCommandsTest, SurfacesOfEveryStateComeBackThroughUndoAndRedo) {
             *points[i] = at[k][i];
     };
     const auto bytes = [&] { return SurfaceBytes(Lux.MeshList()); };
-    const auto holding = [&] {
-        int n = 0;
-        for (int32_t i = 0; i < Undo().Count(); ++i)
-            if (auto* item = dynamic_cast<TLuTinUndo*>(Undo().GetUndoItem(i)))
-                n += item->HeldSurfaces().Count() > 0;
-        return n;
-    };
     std::vector<std::vector<uint8_t>> surface;
     std::vector<std::string> drawing;
     for (size_t k = 0; k < at.size(); ++k) {
@@ -833,7 +811,6 @@ TEST_F(SurfaceCommandsTest, SurfacesOfEveryStateComeBackThroughUndoAndRedo) {
         ASSERT_TRUE(MakeTinCommand(*Win));
         surface.push_back(bytes());
         drawing.push_back(DrawingDump(p_, false));
-        EXPECT_LE(holding(), 1) << "build " << k;
     }
     ASSERT_NE(surface[0], surface[1]);
     ASSERT_NE(surface[1], surface[2]);
@@ -846,7 +823,6 @@ TEST_F(SurfaceCommandsTest, SurfacesOfEveryStateComeBackThroughUndoAndRedo) {
         place(steps[s].state);
         ASSERT_TRUE(steps[s].undo ? Win->UndoCommand() : Win->RedoCommand());
         EXPECT_TRUE(bytes() == surface[steps[s].state]);
-        EXPECT_LE(holding(), 1);
         ExpectDrawing(drawing[steps[s].state]);
         if (HasFatalFailure())
             return;
