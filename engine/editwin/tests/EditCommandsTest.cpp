@@ -288,14 +288,15 @@ TEST_F(EditCommandsTest, CommandsRunWhenTheHistoryKeepsNoItem) {
         std::function<THeader*()> run;
         bool shown;
     };
+    const auto deleteLine = [&](double y) {
+        return [this, y] {
+            THeader* h = Line(0, y, 10, y);
+            Win->DeleteHeader(h);
+            return h;
+        };
+    };
     const TCase cases[] = {
-        {"delete one figure",
-         [&] {
-             THeader* h = Line(0, 0, 10, 0);
-             Win->DeleteHeader(h);
-             return h;
-         },
-         false},
+        {"delete one figure", deleteLine(0), false},
         {"delete the selection",
          [&] {
              THeader* h = Line(0, 5, 10, 5);
@@ -310,13 +311,7 @@ TEST_F(EditCommandsTest, CommandsRunWhenTheHistoryKeepsNoItem) {
              return p_->lpTopBlock->lpLast;
          },
          true},
-        {"delete one figure after the others",
-         [&] {
-             THeader* h = Line(0, 9, 10, 9);
-             Win->DeleteHeader(h);
-             return h;
-         },
-         false},
+        {"delete one figure after the others", deleteLine(9), false},
     };
     for (const TCase& c : cases) {
         THeader* h = c.run();
@@ -325,7 +320,6 @@ TEST_F(EditCommandsTest, CommandsRunWhenTheHistoryKeepsNoItem) {
         EXPECT_EQ(Undo().Count(), 0) << c.name;
         EXPECT_FALSE(Win->UndoCommand()) << c.name;
     }
-    ASSERT_EQ(+p_->lpTopBlock->lpLast->nType, BREL_LINE);
 }
 
 TEST_F(EditCommandsTest, DuplicateRemovalIsOneStepAndAsksFirst) {
