@@ -1246,7 +1246,13 @@ TUndoItem* TUndoManager::AddUndoData2(std::unique_ptr<TUndoItem> item) {
     FList.push_back(std::move(item));
     TUndoItem* added = FList.back().get();
     ++FIdx;
+    FDropped.reset();
     if (Count() > FMaxCount) {
+        // The oldest item goes. Where the history keeps none, that is the
+        // one just added: it is kept aside until the next is recorded, so
+        // that the command writes into a live item that no step reaches.
+        if (FList.front().get() == added)
+            FDropped = std::move(FList.front());
         FList.erase(FList.begin());
         --FIdx;
     }

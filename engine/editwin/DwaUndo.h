@@ -151,6 +151,9 @@ public:
 
     // "AddUndoData : Unknown Operate" for ueNone and values outside the table.
     std::unique_ptr<TUndoItem> CreateUndoItem(TUndoEvent Operate);
+    // The item recorded, for the command to write into. Where the history
+    // keeps no item (MaxCount 0) it is dropped from the list at once, but
+    // stays valid until the next is recorded; no step reaches it.
     TUndoItem* AddUndoData(TUndoEvent Operate);
     TUndoItem* AddUndoData2(std::unique_ptr<TUndoItem> item);
     void Clear(int32_t fromIdx);
@@ -181,6 +184,8 @@ private:
     IBrelInterface* FmIF;
     TFigureIDIndex FIndex;
     std::vector<std::unique_ptr<TUndoItem>> FList;
+    // The last item recorded into a history that keeps none (see AddUndoData).
+    std::unique_ptr<TUndoItem> FDropped;
     int32_t FIdx = 0;
     int32_t FMaxCount = kDefaultMaxCount;
 };

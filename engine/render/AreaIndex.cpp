@@ -1194,6 +1194,24 @@ struct TRefillRecord {
     // look. Any change of the record drops it.
     bool StandKnown = false;
     uint64_t StandEdits = 0, StandFreed = 0;
+    // Where the entries of the figures from position TailAt of the record
+    // on begin in each list: the last node before them (null where they
+    // start the list), the cells [i][j] with j fastest, then the outside and
+    // the scale-bound lists. Noted where such figures were appended after
+    // all others or renewed in place, it stands while the index is not
+    // edited after TailEdits and the grid keeps its size; any change of the
+    // record drops it.
+    size_t TailAt = SIZE_MAX;
+    uint64_t TailEdits = 0;
+    std::vector<THeaderCtl*> Tails;
+    bool TailsStand(const TPlotCtl* plot, size_t at, int32_t n) const {
+        return TailAt == at && plot == Plot && Tails.size() == size_t(n) * size_t(n) + 2 &&
+               TailEdits == gIndexEdits.load(std::memory_order_relaxed);
+    }
+    void NoteTails(size_t at) {
+        TailAt = at;
+        TailEdits = gIndexEdits.load(std::memory_order_relaxed);
+    }
     void NoteStands() {
         StandKnown = true;
         StandEdits = ChainEditCount();
@@ -1217,6 +1235,7 @@ struct TRefillRecord {
         NothingToRenew = false;
         PrefixAt = SIZE_MAX;
         StandKnown = false;
+        TailAt = SIZE_MAX;
     }
     // The chains are the remembered ones: each block's first figure, each
     // figure's next (checked on the pool, unless the counts say they still
@@ -1341,10 +1360,12 @@ bool RefillStands(const TPlotCtl* plot, int32_t scale, TGrid& g) {
 }
 
 // The record notes the index's and the rectangles' changes made so far as
-// the refill's own.
+// the refill's own; where the entries of a tail begin is noted afresh by
+// the caller that knows it.
 void RefillTakesChanges() {
     gRefill.Renewals = gWorldRenewals.load(std::memory_order_relaxed);
     gRefill.IndexEdits = gIndexEdits.load(std::memory_order_relaxed);
+    gRefill.TailAt = SIZE_MAX;
 }
 
 bool RenewTextSizeRectsLocked(TPlotCtl* plot, int32_t scale, const TGrid& g);
@@ -1568,8 +1589,20 @@ bool kel::AppendFiguresToIndex(TPlotCtl* plot, int32_t scale, const std::vector<
         if (gRefill.ExtentKnown && b->nPlotMode == 0)
             for (const THeader* h : figures)
                 FoldFigure(gRefill.Extent, h, gRefill.ExtentFirst);
+        // Where their entries will begin in each list: after the present last.
+        std::vector<THeaderCtl*>& tails = gRefill.Tails;
+        tails.clear();
+        tails.reserve(size_t(g.n) * size_t(g.n) + 2);
+        // (Read as values: the lists' records are packed.)
+        const auto lastOf = [](const THeaderArea& a) -> THeaderCtl* { return a.lpLast; };
+        for (const auto& column : *plot->AreaHed)
+            for (const THeaderArea& c : column)
+                tails.push_back(lastOf(c));
+        tails.push_back(lastOf(plot->outHed));
+        tails.push_back(lastOf(plot->mmHed));
         AppendHeaderAreas(plot, figures);
         RefillTakesChanges();
+        gRefill.NoteTails(before);
         if (!RenewTextSizeRectsLocked(plot, scale, g)) {
             gRefill.Clear();
             return false;
@@ -1609,6 +1642,9 @@ bool kel::RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer
         const auto onLayers = [&](const THeader* h) {
             return std::find(layers.begin(), layers.end(), int(h->nLayer)) != layers.end();
         };
+        // Where the old figures' entries begin in each list, where known.
+        const bool tailsKnown = gRefill.TailsStand(plot, at, g.n);
+        gRefill.TailAt = SIZE_MAX;
         // From here on the record is the chains with the new figures; it is
         // dropped wherever the renewal cannot go on.
         gRefill.StandKnown = false;
@@ -1757,15 +1793,26 @@ bool kel::RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer
         // Each list keeps its entries up to the first of an old figure; the
         // entries from there take the new figures in order, with nodes from
         // the store for more, the rest given back.
+        // Where the old entries begin is kept for the next renewal (the
+        // entries before stay as they are).
         TAreaNodeStore& store = plot->AreaHed->Nodes;
-        const auto renewList = [&](THeaderArea& list, THeader* const* from, THeader* const* to) {
+        std::vector<THeaderCtl*>& tails = gRefill.Tails;
+        if (!tailsKnown)
+            tails.assign(size_t(n) * size_t(n) + 2, nullptr);
+        const auto renewList = [&](THeaderArea& list, size_t at, THeader* const* from, THeader* const* to) {
             THeaderCtl* prev = nullptr;
             THeaderCtl* c = list.lpHedCtl;
-            while (c && !onLayers(TopFigure(c->lpHead))) {
-                if (c->lpNext && c->lpNext->lpNext)
-                    __builtin_prefetch(c->lpNext->lpNext->lpHead);
-                prev = c;
-                c = c->lpNext;
+            if (tailsKnown) {
+                prev = tails[at];
+                c = prev ? prev->lpNext : list.lpHedCtl;
+            } else {
+                while (c && !onLayers(TopFigure(c->lpHead))) {
+                    if (c->lpNext && c->lpNext->lpNext)
+                        __builtin_prefetch(c->lpNext->lpNext->lpHead);
+                    prev = c;
+                    c = c->lpNext;
+                }
+                tails[at] = prev;
             }
             for (; c && from != to; from++) {
                 c->lpHead = *from;
@@ -1789,17 +1836,18 @@ bool kel::RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer
         for (int32_t i = 0; i < n; ++i)
             for (int32_t j = 0; j < n; ++j) {
                 const size_t c = size_t(i) * size_t(n) + size_t(j);
-                renewList(cells[size_t(i)][size_t(j)], heads.data() + cellStart[c],
+                renewList(cells[size_t(i)][size_t(j)], c, heads.data() + cellStart[c],
                           heads.data() + cellStart[c + 1]);
             }
-        renewList(plot->outHed, outside.data(), outside.data() + outside.size());
-        renewList(plot->mmHed, nullptr, nullptr);
+        renewList(plot->outHed, size_t(n) * size_t(n), outside.data(), outside.data() + outside.size());
+        renewList(plot->mmHed, size_t(n) * size_t(n) + 1, nullptr, nullptr);
         if (plot->DibDataList)
             plot->DibDataList->erase(std::remove_if(plot->DibDataList->begin(), plot->DibDataList->end(),
                                                     [&](const THeader* h) { return onLayers(TopFigure(h)); }),
                                      plot->DibDataList->end());
         NoteIndexEdit();
         RefillTakesChanges();
+        gRefill.NoteTails(at);
         // The checks above found every link of the chains as the record
         // now has them.
         gRefill.NoteStands();
@@ -2090,6 +2138,7 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             gRefill.KeepExtent(ext, first);
             gRefill.KeepPrefix(runAt, runExt, runFirst);
             gRefill.NothingToRenew = nothingToRenew;
+            gRefill.TailAt = SIZE_MAX;
         } else if (gRefill.Plot == plot) {
             gRefill.Clear();
         }

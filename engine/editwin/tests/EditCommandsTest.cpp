@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -270,6 +271,55 @@ TEST_F(EditCommandsTest, InputTextUndoHidesTheNewText) {
     Win->InputText(0, 0);
     EXPECT_EQ(Undo().Count(), steps);
     EXPECT_EQ(+p_->ID_Current, id) << "Cancel makes nothing";
+}
+
+// With a history that keeps no item each command still makes its change
+// and writes its record into the item it was given (which no step reaches):
+// a figure deleted by itself or with the selection, a text put in.
+TEST_F(EditCommandsTest, CommandsRunWhenTheHistoryKeepsNoItem) {
+    Undo().SetMaxCount(0);
+    EditDialogServices().InputText = [](void*, TInputTextArgs& a) {
+        a.Text = "文字";
+        a.Height = 5;
+        return true;
+    };
+    struct TCase {
+        const char* name;
+        std::function<THeader*()> run;
+        bool shown;
+    };
+    const auto deleteLine = [&](double y) {
+        return [this, y] {
+            THeader* h = Line(0, y, 10, y);
+            Win->DeleteHeader(h);
+            return h;
+        };
+    };
+    const TCase cases[] = {
+        {"delete one figure", deleteLine(0), false},
+        {"delete the selection",
+         [&] {
+             THeader* h = Line(0, 5, 10, 5);
+             Win->SelectAll();
+             Win->DeleteCommand();
+             return h;
+         },
+         false},
+        {"input a text",
+         [&] {
+             Win->InputText(3, 4);
+             return p_->lpTopBlock->lpLast;
+         },
+         true},
+        {"delete one figure after the others", deleteLine(9), false},
+    };
+    for (const TCase& c : cases) {
+        THeader* h = c.run();
+        ASSERT_NE(h, nullptr) << c.name;
+        EXPECT_EQ(bool(h->bPlot), c.shown) << c.name;
+        EXPECT_EQ(Undo().Count(), 0) << c.name;
+        EXPECT_FALSE(Win->UndoCommand()) << c.name;
+    }
 }
 
 TEST_F(EditCommandsTest, DuplicateRemovalIsOneStepAndAsksFirst) {

@@ -5,6 +5,7 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/editwin/DwaUndo.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/SurfaceCommands.h"
@@ -27,6 +28,9 @@
 using namespace kel;
 
 namespace {
+
+// The drawing and its index as text (below).
+std::string DrawingDump(TPlotCtl* p, bool numbers = true);
 
 class SurfaceCommandsTest : public dovtest::DrawingTestBase {
 protected:
@@ -109,6 +113,31 @@ protected:
         return points;
     }
 
+    // The drawing is the one dumped as want, up to the first line that
+    // differs. The device rectangles the plot keeps (in brackets) follow
+    // what was drawn since, not the drawing: they are left out.
+    void ExpectDrawing(const std::string& want) {
+        const auto drawn = [](std::string l) {
+            const size_t open = l.find(" ["), close = l.find(']', open);
+            if (open != std::string::npos && close != std::string::npos)
+                l.erase(open, close - open + 1);
+            return l;
+        };
+        std::istringstream got(DrawingDump(p_, false)), wanted(want);
+        std::string a, b;
+        for (int line = 1;; ++line) {
+            const bool moreA = bool(std::getline(got, a)), moreB = bool(std::getline(wanted, b));
+            if (!moreA && !moreB)
+                break;
+            ASSERT_EQ(drawn(a), drawn(b)) << "line " << line;
+        }
+    }
+    static std::vector<uint8_t> SurfaceBytes(const TDwaDelaunayList& l) {
+        TMemoryStream s;
+        l.SaveToStream(s);
+        return s.Bytes();
+    }
+
     TLuxFile Lux;
     std::shared_ptr<TEditWindow> Win;
     std::vector<std::string> Asked, Told;
@@ -147,7 +176,7 @@ namespace {
 
 // Every figure of the drawing (records, numbers unless left out,
 // rectangles, points) and every list of its area index by figure, as text.
-std::string DrawingDump(TPlotCtl* p, bool numbers = true) {
+std::string DrawingDump(TPlotCtl* p, bool numbers) {
     std::ostringstream o;
     o << std::hexfloat;
     std::unordered_map<const THeader*, std::string> name;
@@ -677,11 +706,7 @@ TEST_F(SurfaceCommandsTest, RebuildUndoRedoUndoRestoresEachSurfaceExactly) {
         for (size_t k = 0; k < points.size(); ++k)
             *points[k] = at[k];
     };
-    const auto surface = [&] {
-        TMemoryStream s;
-        Lux.MeshList().SaveToStream(s);
-        return s.Bytes();
-    };
+    const auto surface = [&] { return SurfaceBytes(Lux.MeshList()); };
     ASSERT_TRUE(MakeTinCommand(*Win));
     const std::vector<uint8_t> first = surface();
     const std::string firstDrawing = DrawingDump(p_, false);
@@ -706,22 +731,100 @@ TEST_F(SurfaceCommandsTest, RebuildUndoRedoUndoRestoresEachSurfaceExactly) {
         place(s.points);
         ASSERT_TRUE(s.undo ? Win->UndoCommand() : Win->RedoCommand());
         EXPECT_TRUE(surface() == s.surface);
-        // The first line that differs, not the whole drawing. The device
-        // rectangles the plot keeps (in brackets) follow what was drawn
-        // since, not the drawing: they are left out.
-        const auto drawn = [](std::string l) {
-            const size_t open = l.find(" ["), close = l.find(']', open);
-            if (open != std::string::npos && close != std::string::npos)
-                l.erase(open, close - open + 1);
-            return l;
-        };
-        std::istringstream got(DrawingDump(p_, false)), want(s.drawing);
-        std::string a, b;
-        for (int line = 1;; ++line) {
-            const bool moreA = bool(std::getline(got, a)), moreB = bool(std::getline(want, b));
-            if (!moreA && !moreB)
-                break;
-            ASSERT_EQ(drawn(a), drawn(b)) << "line " << line;
-        }
+        ExpectDrawing(s.drawing);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Undo, redo and undo again of a removal bring back the surface byte for
+// byte and the drawing with it.
+TEST_F(SurfaceCommandsTest, RemovalUndoRedoUndoRestoresTheSurfaceExactly) {
+    HeightPointGrid(30, 20);
+    const auto bytes = SurfaceBytes;
+    ASSERT_TRUE(MakeTinCommand(*Win));
+    const std::vector<uint8_t> built = bytes(Lux.MeshList());
+    const std::string builtDrawing = DrawingDump(p_, false);
+    ASSERT_GT(Faces(), 500);
+    ASSERT_TRUE(DeleteTinCommand(*Win));
+    ASSERT_EQ(Lux.MeshList().Count(), 0);
+    const std::vector<uint8_t> removed = bytes(Lux.MeshList());
+    const std::string removedDrawing = DrawingDump(p_, false);
+    struct TStep {
+        const char* name;
+        bool undo;
+        const std::vector<uint8_t>& surface;
+        const std::string& drawing;
+    };
+    const TStep steps[] = {{"undo", true, built, builtDrawing},
+                           {"redo", false, removed, removedDrawing},
+                           {"undo after the redo", true, built, builtDrawing}};
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(s.undo ? Win->UndoCommand() : Win->RedoCommand());
+        EXPECT_TRUE(bytes(Lux.MeshList()) == s.surface);
+        ExpectDrawing(s.drawing);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// With a history that keeps no item the surface commands still build,
+// rebuild and remove (the item they record is dropped at once).
+TEST_F(SurfaceCommandsTest, SurfaceCommandsRunWhenTheHistoryKeepsNoItem) {
+    HeightPointGrid(12, 10);
+    Undo().SetMaxCount(0);
+    struct TStep {
+        const char* name;
+        std::function<bool()> run;
+        int surfaces;
+    };
+    const TStep steps[] = {{"build", [&] { return MakeTinCommand(*Win); }, 1},
+                           {"rebuild", [&] { return MakeTinCommand(*Win); }, 1},
+                           {"removal", [&] { return DeleteTinCommand(*Win); }, 0},
+                           {"build after removal", [&] { return MakeTinCommand(*Win); }, 1}};
+    for (const TStep& s : steps) {
+        ASSERT_TRUE(s.run()) << s.name;
+        EXPECT_EQ(Lux.MeshList().Count(), s.surfaces) << s.name;
+        EXPECT_EQ(Undo().Count(), 0) << s.name;
+        EXPECT_EQ(Faces() > 0, s.surfaces > 0) << s.name;
+    }
+}
+
+// Three builds over moved points, then undo and redo through all of them:
+// each step brings back each state's surface byte for byte and its drawing.
+TEST_F(SurfaceCommandsTest, SurfacesOfEveryStateComeBackThroughUndoAndRedo) {
+    const std::vector<TPointX*> points = HeightPointGrid(25, 20);
+    std::vector<std::vector<TPointX>> at(3);
+    for (const TPointX* q : points)
+        for (size_t k = 0; k < at.size(); ++k)
+            at[k].push_back(TPointX(q->dX + 0.11 * double(k), q->dY - 0.05 * double(k), q->dZ + double(k)));
+    const auto place = [&](size_t k) {
+        for (size_t i = 0; i < points.size(); ++i)
+            *points[i] = at[k][i];
+    };
+    const auto bytes = [&] { return SurfaceBytes(Lux.MeshList()); };
+    std::vector<std::vector<uint8_t>> surface;
+    std::vector<std::string> drawing;
+    for (size_t k = 0; k < at.size(); ++k) {
+        place(k);
+        ASSERT_TRUE(MakeTinCommand(*Win));
+        surface.push_back(bytes());
+        drawing.push_back(DrawingDump(p_, false));
+    }
+    ASSERT_NE(surface[0], surface[1]);
+    ASSERT_NE(surface[1], surface[2]);
+    const struct {
+        bool undo;
+        size_t state;
+    } steps[] = {{true, 1}, {true, 0}, {false, 1}, {false, 2}, {true, 1}, {true, 0}, {false, 1}};
+    for (size_t s = 0; s < std::size(steps); ++s) {
+        SCOPED_TRACE("step " + std::to_string(s));
+        place(steps[s].state);
+        ASSERT_TRUE(steps[s].undo ? Win->UndoCommand() : Win->RedoCommand());
+        EXPECT_TRUE(bytes() == surface[steps[s].state]);
+        ExpectDrawing(drawing[steps[s].state]);
+        if (HasFatalFailure())
+            return;
     }
 }

@@ -1327,6 +1327,31 @@ protected:
         list(p_->mmHed);
         return s;
     }
+    // The layer's figures of block 0 in its chain's order.
+    std::vector<THeader*> LayerFigures(uint16_t layer) {
+        std::vector<THeader*> v;
+        for (THeader* h = Block(0)->lpTop; h; h = h->lpNext)
+            if (h->nLayer == layer)
+                v.push_back(h);
+        return v;
+    }
+    // The layer's figures of block 0 unlinked from its chain and freed.
+    void FreeLayerFigures(uint16_t layer) {
+        THeader* prev = nullptr;
+        TBlock* b = Block(0);
+        for (THeader* h = b->lpTop; h;) {
+            THeader* next = h->lpNext;
+            if (h->nLayer == layer) {
+                (prev ? prev->lpNext : b->lpTop) = next;
+                if (b->lpLast == h)
+                    b->lpLast = prev;
+                FreeHeader(h);
+            } else {
+                prev = h;
+            }
+            h = next;
+        }
+    }
     void Refill() {
         p_->nRangeFlg = 0;
         brelUpdateDRect(p_, 500);
@@ -1427,20 +1452,7 @@ TEST_F(TextSizeRects, AppendedAndTakenOutFiguresLeaveTheRefill) {
     const auto takeOut = [&] {
         if (!TakeLayerFiguresOutOfRefill(p_, 500, {9}))
             return false;
-        THeader* prev = nullptr;
-        TBlock* b = Block(0);
-        for (THeader* h = b->lpTop; h;) {
-            THeader* next = h->lpNext;
-            if (h->nLayer == 9) {
-                (prev ? prev->lpNext : b->lpTop) = next;
-                if (b->lpLast == h)
-                    b->lpLast = prev;
-                FreeHeader(h);
-            } else {
-                prev = h;
-            }
-            h = next;
-        }
+        FreeLayerFigures(9);
         return true;
     };
     Refill();
@@ -1521,13 +1533,7 @@ TEST_F(TextSizeRects, LayerTailRenewedInPlaceLeavesTheRefill) {
     // Figures over the whole sheet first, so that the triangles keep the grid.
     for (int k = 0; k < 40; ++k)
         Make(k % 2 ? BREL_LINE : BREL_POINTZ, 300.0 * k, 7000.0 - 150.0 * k);
-    const auto tail = [&] {
-        std::vector<THeader*> v;
-        for (THeader* h = Block(0)->lpTop; h; h = h->lpNext)
-            if (h->nLayer == 9)
-                v.push_back(h);
-        return v;
-    };
+    const auto tail = [&] { return LayerFigures(9); };
     for (int k = 0; k < 30; ++k)
         triangle(200.0 * k + 40, 3000.0 + 60.0 * k);
     const auto listed = [&](const THeader* h) {
@@ -1649,6 +1655,107 @@ TEST_F(TextSizeRects, LayerTailRenewedInPlaceLeavesTheRefill) {
             EmptyIndexForRefill(p_, {9});
         done(r);
         Refill();
+    }
+}
+
+// Renewals of the layer's tail in a row, each after another way the tail
+// came to be listed (appended after the others, renewed before, taken out
+// and appended anew, a full refill, fewer and more figures), leave the
+// rectangles and lists of a refill after every step: where each list's
+// entries of the tail begin holds only as long as the index it was found
+// in.
+TEST_F(TextSizeRects, LayerTailRenewalsInARowLeaveTheRefillAfterEachStep) {
+    AddLayer(9, true);
+    const auto triangle = [&](double x, double y) {
+        return Add(BREL_POLYGON, NewPolyLine({{x, y, 0}, {x + 30, y + 5, 0}, {x + 10, y + 25, 0}, {x, y, 0}}),
+                   0, 9);
+    };
+    const auto tail = [&] { return LayerFigures(9); };
+    // The tail's figures move by (dx, dy); the last `drop` leave the chain
+    // and are freed after the renewal, `add` new ones follow.
+    const auto renew = [&](double dx, double dy, size_t drop, int add) {
+        const std::vector<THeader*> old = tail();
+        std::vector<THeader*> now(old.begin(), old.end() - std::ptrdiff_t(drop));
+        for (THeader* h : now) {
+            TPointX* q = static_cast<TPolyLine*>(h->lpData)->lpPoint;
+            for (int i = 0; i < 4; ++i)
+                q[i].dX += dx, q[i].dY += dy;
+        }
+        const std::vector<THeader*> left(old.end() - std::ptrdiff_t(drop), old.end());
+        if (!left.empty()) {
+            TBlock* b = Block(0);
+            THeader* last = nullptr;
+            for (THeader* h = b->lpTop; h != left.front(); h = h->lpNext)
+                last = h;
+            last->lpNext = nullptr;
+            b->lpLast = last;
+        }
+        for (int k = 0; k < add; ++k)
+            now.push_back(triangle(250.0 * k + 70, 3200.0 + 45.0 * k));
+        NoteChainEdit();
+        const bool renewed = RenewLayerTailInRefill(p_, 500, {9}, old, now);
+        for (THeader* h : left)
+            FreeHeader(h);
+        return renewed;
+    };
+    const auto takeOutAndAppend = [&] {
+        if (!TakeLayerFiguresOutOfRefill(p_, 500, {9}))
+            return false;
+        FreeLayerFigures(9);
+        NoteChainEdit();
+        std::vector<THeader*> fresh;
+        for (int k = 0; k < 25; ++k)
+            fresh.push_back(triangle(180.0 * k + 60, 2900.0 + 70.0 * k));
+        return AppendFiguresToIndex(p_, 500, fresh);
+    };
+    struct TStep {
+        const char* what;
+        std::function<bool()> before;
+        double dx, dy;
+        size_t drop;
+        int add;
+    };
+    const auto nothing = [] { return true; };
+    const TStep steps[] = {
+        {"after the append", nothing, 3.5, -2.25, 0, 0},
+        {"after a renewal", nothing, -1.5, 4, 0, 0},
+        {"fewer after a renewal", nothing, 0.75, 0.5, 6, 0},
+        {"more after a renewal", nothing, 2, 1, 0, 8},
+        {"after the tail was taken out and appended anew", takeOutAndAppend, 1.25, -0.5, 3, 2},
+        {"after a renewal again", nothing, -2, 2, 0, 0},
+        {"after a full refill", [&] { return Refill(), true; }, 0.5, 1.5, 0, 0},
+        {"after a renewal that followed the refill", nothing, 1, -1, 2, 4},
+    };
+    const auto drawing = [&] {
+        for (int k = 0; k < 40; ++k)
+            Make(k % 2 ? BREL_LINE : BREL_POINTZ, 300.0 * k, 7000.0 - 150.0 * k);
+        Refill();
+        std::vector<THeader*> first;
+        for (int k = 0; k < 30; ++k)
+            first.push_back(triangle(200.0 * k + 40, 3000.0 + 60.0 * k));
+        return AppendFiguresToIndex(p_, 500, first);
+    };
+    // The steps one after the other, the index as each leaves it.
+    ASSERT_TRUE(drawing());
+    std::vector<TState> left;
+    for (const TStep& st : steps) {
+        ASSERT_TRUE(st.before()) << st.what;
+        ASSERT_TRUE(renew(st.dx, st.dy, st.drop, st.add)) << st.what;
+        ASSERT_TRUE(RenewTextSizeRects(p_, 500)) << st.what;
+        brelCalcRect(&ctl_, p_);
+        left.push_back(State());
+    }
+    // The same drawing afresh, a full refill after every step.
+    TearDown();
+    SetUp();
+    AddLayer(9, true);
+    ASSERT_TRUE(drawing());
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        const TStep& st = steps[k];
+        ASSERT_TRUE(st.before()) << st.what;
+        ASSERT_TRUE(renew(st.dx, st.dy, st.drop, st.add)) << st.what;
+        Refill();
+        EXPECT_EQ(left[k], State()) << st.what;
     }
 }
 

@@ -186,6 +186,22 @@ TEST_F(HeightAdjustTest, SelectionTargetsAndTheSurfaceInOneUndoStep) {
     EXPECT_EQ(MeshZ(0), 101);
 }
 
+// With a history that keeps no item an adjustment of figures and surface
+// still changes both, twice over, and leaves nothing to undo.
+TEST_F(HeightAdjustTest, AdjustsWhenTheHistoryKeepsNoItem) {
+    AddSurface();
+    THeader* a = Poly({{0, 0, 10}, {1, 0, 12}});
+    Win->GetUndoList()->SetMaxCount(0);
+    Form->Sele = 1, Form->Tin = true, Form->Op = 0, Form->Value = 1;
+    for (double z : {1.0, 2.0}) {
+        ASSERT_TRUE(Tool->Apply()) << z;
+        EXPECT_EQ(Zs(a), (std::vector<double>{10 + z, 12 + z}));
+        EXPECT_EQ(MeshZ(0), 100 + z);
+        EXPECT_EQ(Win->GetUndoList()->Count(), 0);
+        EXPECT_FALSE(Win->UndoCommand());
+    }
+}
+
 TEST_F(HeightAdjustTest, EmptySelectionAsksForAllFigures) {
     AddSurface();
     THeader* a = Poly({{0, 0, 10}, {1, 0, 12}});

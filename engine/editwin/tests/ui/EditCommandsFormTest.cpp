@@ -1,7 +1,12 @@
 // The figure commands driven from the window's menus, buttons and keys.
 #include "engine/editwin/tests/ui/FormFixture.h"
 
+#include "engine/drawing/BrelBuild.h"
 #include "engine/editwin/EditCommands.h"
+#include "engine/editwin/SurfaceCommands.h"
+#include "engine/tin/LuxFile.h"
+#include "engine/tin/MeshMaking.h"
+#include "engine/tin/SurfaceList.h"
 
 #include <QAction>
 #include <QMenu>
@@ -150,4 +155,59 @@ TEST_F(CommandFormTest, MenusOpenDisabledWithoutAPage) {
     EXPECT_FALSE(Form->Item("itmUndo")->isEnabled()) << "all undone";
     EXPECT_TRUE(Form->Item("itmRedo")->isEnabled());
     EXPECT_TRUE(Form->Item("itmClearUndoMemory")->isEnabled()) << "the history still holds the entry";
+}
+
+// The TIN item of the menu builds the surface from the height points and
+// builds it again over moved points; Ctrl+Z brings back the first surface
+// byte for byte and the redo button the second.
+TEST_F(CommandFormTest, TinItemRebuildsAndUndoBringsBackTheLastSurface) {
+    TLuxFile lux;
+    Form->Model().SetLux(&lux);
+    for (int no : {5, 4088, 4089, 4090, 4091, 4092, 4093, 4094})
+        if (!IsTableRecord(p_->lpLayer[no])) {
+            TSetLayer l{};
+            l.nNo = no;
+            l.bVisible = -1;
+            brelAddSetLayer(p_, no, &l);
+        }
+    std::vector<TPointX*> points;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 9; ++j) {
+            auto* q = dovtest::NewRecord<TPointX>();
+            *q = TPointX(900 + i * 17.5 + (i * j % 5) * 0.7, 1950 + j * 11.0 + (i + j) % 3 * 0.9, 3 + (i * j) % 7);
+            THeader* h = AddFigure(0, BREL_POINTZ, q, 5);
+            h->bPlot = true;
+            h->nAllowZ = 2;
+            h->HeaderID = p_->ID_Current++;
+            points.push_back(q);
+        }
+    Form->Model().UpdateDRect();
+    EditDialogServices().Ask = [](void*, const std::string&, TAskKind, TAskIcon) { return true; };
+    SurfaceDialogServices().TinSettings = [](TEditWindow&, TMakeMeshInfoRec& info, bool&, int32_t) {
+        TMakeMeshLayerInfo l;
+        l.FLayerNo = 5;
+        info.FLayerInfo = {l};
+        return true;
+    };
+    const auto bytes = [&] {
+        TMemoryStream s;
+        lux.MeshList().SaveToStream(s);
+        return s.Bytes();
+    };
+    QAction* tin = Form->Item("itmMakeTIN");
+    ASSERT_TRUE(tin);
+    tin->trigger();
+    ASSERT_EQ(lux.MeshList().Count(), 1);
+    const std::vector<uint8_t> first = bytes();
+    for (TPointX* q : points)
+        q->dX += 0.3, q->dZ += 1;
+    tin->trigger();
+    const std::vector<uint8_t> second = bytes();
+    ASSERT_NE(first, second);
+    QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(bytes() == first) << "Ctrl+Z";
+    QTest::mouseClick(Form->Button("sbnRedo"), Qt::LeftButton);
+    EXPECT_TRUE(bytes() == second) << "the redo button";
+    SurfaceDialogServices() = TSurfaceDialogServices{};
+    Form->Model().SetLux(nullptr);
 }
