@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -157,9 +158,34 @@ void AppendLoop(TLoopBytes& b, const TaoVertexList& l) {
     PutLoop(b.B.data() + at, l);
 }
 
+// A loop read and not made: the same bytes from its vertices and flag.
+size_t LoopBytes(const TaoVertexListList::TReadLoop& l) {
+    return 4 + 4 + 1 + 4 * static_cast<size_t>(l.N); // read from a block: within 4 GiB
+}
+
+uint8_t* PutLoop(uint8_t* p, const TaoVertexListList::TReadLoop& l) {
+    const auto body = static_cast<uint32_t>(LoopBytes(l) - 4);
+    const auto count = static_cast<int32_t>(l.N);
+    std::memcpy(p, &body, 4);
+    std::memcpy(p + 4, &count, 4);
+    p[8] = l.Enabled ? 1 : 0;
+    p += 9;
+    for (uint32_t i = 0; i < l.N; ++i, p += 4) {
+        const auto no = static_cast<int32_t>(l.V[i]->Attr);
+        std::memcpy(p, &no, 4);
+    }
+    return p;
+}
+
 // The count and the loops.
 size_t LoopsBytes(const TaoVertexListList& l) {
     size_t total = 4;
+    const std::span<const TaoVertexListList::TReadLoop> read = l.PendingLoops();
+    if (!read.empty()) {
+        for (const TaoVertexListList::TReadLoop& r : read)
+            total += LoopBytes(r);
+        return total;
+    }
     for (int i = 0; i < l.Count(); ++i)
         total += LoopBytes(l[i]);
     return total;
@@ -169,6 +195,12 @@ uint8_t* PutLoops(uint8_t* p, const TaoVertexListList& l) {
     const auto count = static_cast<int32_t>(l.Count());
     std::memcpy(p, &count, 4);
     p += 4;
+    const std::span<const TaoVertexListList::TReadLoop> read = l.PendingLoops();
+    if (!read.empty()) {
+        for (const TaoVertexListList::TReadLoop& r : read)
+            p = PutLoop(p, r);
+        return p;
+    }
     for (int i = 0; i < l.Count(); ++i)
         p = PutLoop(p, l[i]);
     return p;
@@ -237,24 +269,29 @@ private:
     int64_t FPos = 0, FEnd;
 };
 
-// A loop's body: its count, the enabled flag and the vertex numbers, into
-// a fresh loop (its vertices appended in place, unsorted as AddItem leaves
-// them).
-void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
+// A loop's body: its count, the enabled flag and the vertex numbers, each
+// number's vertex put at AMore(n), the room for the loop's n vertices; gives
+// the flag.
+template <class More> bool ReadLoopVertices(TLoopReader& r, TDicVertexList& AVertex, More&& AMore) {
     const auto n = r.Get<int32_t>();
     const auto flag = r.Get<uint8_t>();
     if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
         ThrowCount(n, "TaoVertexList");
     // The numbers lie within the block (checked above): read in place.
     const uint8_t* no = r.Take(static_cast<int64_t>(n) * 4);
-    TVertexRow& v = l.Items();
-    v.reserve(v.size() + static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t k;
-        std::memcpy(&k, no + 4 * static_cast<size_t>(i), 4);
-        v.push_back(AVertex.FindCachePnt(k));
-    }
-    l.IsEnabled = flag != 0;
+    AVertex.FindCachePnts(no, static_cast<size_t>(n), AMore(static_cast<size_t>(n)));
+    return flag != 0;
+}
+
+// The body into a fresh loop (its vertices appended in place, unsorted as
+// AddItem leaves them).
+void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
+    TVertexRow& row = l.Items();
+    l.IsEnabled = ReadLoopVertices(r, AVertex, [&row](size_t n) {
+        const size_t at = row.size();
+        row.resize(at + n);
+        return row.data() + at;
+    });
 }
 
 void ReadLoop(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
@@ -269,9 +306,29 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TL
         ThrowCount(n, "TaoVertexListList");
     if (n == 0)
         return;
-    TaoVertexList* loops = l.AddBlock(n, AArena);
-    for (int32_t i = 0; i < n; ++i)
-        ReadLoop(r, AVertex, loops[i]);
+    if (!AArena || !l.TakesReadLoops()) {
+        TaoVertexList* loops = l.AddBlock(n, AArena);
+        for (int32_t i = 0; i < n; ++i)
+            ReadLoop(r, AVertex, loops[i]);
+        return;
+    }
+    // Into the arena as loops read, made as loop objects only when asked
+    // for: a file holds millions of loops, most only drawn or saved again.
+    using TReadLoop = TaoVertexListList::TReadLoop;
+    auto* loops = static_cast<TReadLoop*>(
+        AArena->Allocate(sizeof(TReadLoop) * static_cast<size_t>(n), alignof(TReadLoop)));
+    for (int32_t i = 0; i < n; ++i) {
+        const int64_t outer = r.OpenBlock();
+        TReadLoop& read = loops[i];
+        read.Enabled = ReadLoopVertices(r, AVertex, [&](size_t c) {
+            read.N = static_cast<uint32_t>(c);
+            read.V =
+                static_cast<TVertexItem**>(AArena->Allocate(sizeof(TVertexItem*) * c, alignof(TVertexItem*)));
+            return read.V;
+        });
+        r.CloseBlock(outer);
+    }
+    l.TakeReadLoops(loops, n);
 }
 
 // The bytes of the block starting at the stream's position, cut at the
@@ -926,18 +983,77 @@ void TaoVertexListList::TLoopPtrs::swap(TLoopPtrs& AOther) {
 }
 
 bool TaoVertexListList::IsEnabled() const {
+    if (Read()) {
+        const std::span<const TReadLoop> read = PendingLoops();
+        return std::any_of(read.begin(), read.end(), [](const TReadLoop& l) { return l.Enabled; });
+    }
     return std::any_of(FList.begin(), FList.end(), [](const TaoVertexList* l) { return l->IsEnabled; });
 }
 
+void TaoVertexListList::Swap(TaoVertexListList& AOther) {
+    FList.swap(AOther.FList);
+    std::swap(FFirstBlock.Loops, AOther.FFirstBlock.Loops);
+    std::swap(FFirstBlock.N, AOther.FFirstBlock.N);
+    std::swap(FFirstBlock.InArena, AOther.FFirstBlock.InArena);
+    std::swap(FFirstBlock.Owns, AOther.FFirstBlock.Owns);
+    const uint8_t state = FFirstBlock.State.load(std::memory_order_relaxed);
+    FFirstBlock.State.store(AOther.FFirstBlock.State.load(std::memory_order_relaxed),
+                            std::memory_order_relaxed);
+    AOther.FFirstBlock.State.store(state, std::memory_order_relaxed);
+    FBlocks.swap(AOther.FBlocks);
+}
+
+void TaoVertexListList::TakeReadLoops(TReadLoop* ALoops, int n) {
+    if (!TakesReadLoops())
+        throw EKelError("TaoVertexListList: loops read are taken by an empty owning list only");
+    if (n <= 0)
+        return;
+    FFirstBlock.Ranges = ALoops;
+    FFirstBlock.N = static_cast<uint32_t>(n);
+    FFirstBlock.InArena = true;
+    FFirstBlock.State.store(kRead, std::memory_order_release);
+}
+
+namespace {
+std::mutex& MakeReadLoopsLock() {
+    static std::mutex m;
+    return m;
+}
+} // namespace
+
+void TaoVertexListList::MakeReadLoops() const {
+    const std::lock_guard<std::mutex> lock(MakeReadLoopsLock());
+    if (FFirstBlock.State.load(std::memory_order_relaxed) != kRead)
+        return; // made by another reader meanwhile
+    const uint32_t n = FFirstBlock.N;
+    auto blocks = std::make_unique<std::vector<TBlock>>();
+    blocks->reserve(1);
+    auto loops = std::make_unique<TaoVertexList[]>(n);
+    FList.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const TReadLoop& r = FFirstBlock.Ranges[i];
+        TaoVertexList& l = loops[i];
+        l.Items().assign(r.V, r.V + r.N);
+        l.IsEnabled = r.Enabled;
+        FList.push_back(&l);
+    }
+    blocks->push_back(TBlock{loops.release(), n, false});
+    FBlocks = std::move(blocks);
+    FFirstBlock.State.store(kMadeFromRead, std::memory_order_release);
+}
+
 void TaoVertexListList::ClearLoops() {
+    const bool firstHoldsLoops = FirstBlockHoldsLoops();
     if (FFirstBlock.Owns)
         for (TaoVertexList* l : FList)
             if (!InBlock(l)) // a block's loops go with the block
                 delete l;
     FList.clear();
-    TBlock{FFirstBlock.Loops, FFirstBlock.N, FFirstBlock.InArena}.Free();
+    if (firstHoldsLoops) // else the read loops stay with their arena
+        TBlock{FFirstBlock.Loops, FFirstBlock.N, FFirstBlock.InArena}.Free();
     FFirstBlock.Loops = nullptr;
     FFirstBlock.N = 0;
+    FFirstBlock.State.store(kMade, std::memory_order_relaxed);
     if (FBlocks) {
         for (TBlock& b : *FBlocks)
             b.Free();
@@ -950,7 +1066,7 @@ bool TaoVertexListList::InBlock(const TaoVertexList* ALoop) const {
     const auto in = [&](const TaoVertexList* ALoops, uint32_t N) {
         return N > 0 && !below(ALoop, ALoops) && below(ALoop, ALoops + N);
     };
-    if (in(FFirstBlock.Loops, FFirstBlock.N))
+    if (FirstBlockHoldsLoops() && in(FFirstBlock.Loops, FFirstBlock.N))
         return true;
     if (FBlocks)
         for (const TBlock& b : *FBlocks)
@@ -975,6 +1091,7 @@ TaoVertexList* TaoVertexListList::AddBlock(int n, TLoadArena* AArena) {
         throw EKelError("TaoVertexListList: loops made in a block need an owning list");
     if (n <= 0)
         return nullptr;
+    Made();
     const auto N = static_cast<size_t>(n);
     FList.reserve(FList.size() + N);
     if (FFirstBlock.Loops && !FBlocks)
@@ -1003,12 +1120,12 @@ TaoVertexList* TaoVertexListList::AddBlock(int n, TLoadArena* AArena) {
 }
 
 int TaoVertexListList::Add(TaoVertexList* ALoop) {
-    FList.push_back(ALoop);
+    Made().push_back(ALoop);
     return Count() - 1;
 }
 
 void TaoVertexListList::Replace(int i, TaoVertexList* ALoop) {
-    TaoVertexList*& slot = FList.at(static_cast<size_t>(i));
+    TaoVertexList*& slot = Made().at(static_cast<size_t>(i));
     if (FFirstBlock.Owns && slot != ALoop && !InBlock(slot))
         delete slot;
     slot = ALoop;
@@ -1016,7 +1133,7 @@ void TaoVertexListList::Replace(int i, TaoVertexList* ALoop) {
 
 void TaoVertexListList::Truncate(int ACount) {
     const size_t n = static_cast<size_t>(std::max(ACount, 0));
-    if (n >= FList.size())
+    if (n >= Made().size())
         return;
     if (FFirstBlock.Owns)
         for (size_t i = n; i < FList.size(); ++i)
@@ -1056,18 +1173,23 @@ int TaoVertexListList::AddPolyLine(const TaoVertexList& APoly) {
 void TaoVertexListList::CopyAddr(TaoVertexListList& AList, bool AForced) const {
     if (AList.FFirstBlock.Owns)
         throw EListError("TaoVertexListList.CopyAddr: the target must not own its loops");
-    for (TaoVertexList* l : FList)
+    for (TaoVertexList* l : Made())
         if (AForced || l->IsEnabled)
             AList.Add(l);
 }
 
 void TaoVertexListList::ClearEnabled() {
+    if (Read()) {
+        for (uint32_t i = 0; i < FFirstBlock.N; ++i)
+            FFirstBlock.Ranges[i].Enabled = false;
+        return;
+    }
     for (TaoVertexList* l : FList)
         l->IsEnabled = false;
 }
 
 void TaoVertexListList::SetAddrVertexList(std::unordered_map<TVertexItem*, void*>& AVertexList) const {
-    for (TaoVertexList* l : FList)
+    for (TaoVertexList* l : Made())
         l->SetAddrVertexList(AVertexList);
 }
 
@@ -1092,7 +1214,7 @@ void Widen(TRectX& r, const TRectX& b) {
 void TaoVertexListList::ToPolyLineList(TPolylineList& APolyLineList, TRectX& dRect) const {
     APolyLineList.Clear();
     dRect = EmptyRect();
-    for (TaoVertexList* l : FList) {
+    for (TaoVertexList* l : Made()) {
         TRectX r;
         l->ToPolyLine(APolyLineList[APolyLineList.Add()]);
         if (l->GetRect(r))
@@ -1108,7 +1230,7 @@ void TaoVertexListList::ToPolyLineList(TPolylineList& APolyLineList) const {
 void TaoVertexListList::To2DPolyLineList(TPolylineList& APolyLineList, TRectX& dRect) const {
     APolyLineList.Clear();
     dRect = EmptyRect();
-    for (TaoVertexList* l : FList) {
+    for (TaoVertexList* l : Made()) {
         TRectX r;
         l->To2DPolyLine(APolyLineList[APolyLineList.Add()], r);
         if (l->Count() > 0)
@@ -1123,7 +1245,7 @@ void TaoVertexListList::To2DPolyLineList(TPolylineList& APolyLineList) const {
 
 void TaoVertexListList::ToPolyLineListTri(TPolylineList& APolyLineList, bool AEnabledOnly) const {
     APolyLineList.Clear();
-    for (TaoVertexList* l : FList) {
+    for (TaoVertexList* l : Made()) {
         if (AEnabledOnly && !l->IsEnabled)
             continue;
         TPolylineList tris(true);
@@ -1142,7 +1264,7 @@ bool TaoVertexListList::GetRect(TRectX& dRect, double& dz1, double& dz2) const {
     bool any = false;
     TRectX all;
     double lo = 0, hi = 0;
-    for (TaoVertexList* l : FList) {
+    for (TaoVertexList* l : Made()) {
         TRectX r;
         double z1, z2;
         if (!l->GetRect(r, z1, z2))

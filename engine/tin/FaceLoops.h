@@ -5,7 +5,9 @@
 // triangulation, loop lists, the outer boundary of a set of loops, a
 // station-sorted vertex list, and the staged face model of slopes.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -79,6 +81,19 @@ public:
                 return v;
         }
         return EnterCachePnt(nAttr);
+    }
+    // FindCachePnt of n numbers (Int32 each, as a file holds them) into
+    // AOut: the same vertices and errors.
+    void FindCachePnts(const uint8_t* ANumbers, size_t n, TVertexItem** AOut) {
+        // Every cached vertex entered: a number within the cache is its
+        // entry (read once, not through the dictionary on each number).
+        TVertexItem* const* cache = FCachePnt.data();
+        const size_t entered = FLoading && FAllEntered ? FCachePnt.size() : 0;
+        for (size_t i = 0; i < n; ++i) {
+            int32_t k;
+            std::memcpy(&k, ANumbers + 4 * i, 4);
+            AOut[i] = static_cast<uint32_t>(k) < entered ? cache[static_cast<uint32_t>(k)] : FindCachePnt(k);
+        }
     }
     // FindCachePnt of every cached number in turn, so that later numbers
     // are found without looking at their vertices.
@@ -172,16 +187,41 @@ public:
     TaoVertexListList(const TaoVertexListList&) = delete;
     TaoVertexListList& operator=(const TaoVertexListList&) = delete;
 
-    int Count() const { return static_cast<int>(FList.size()); }
-    TaoVertexList& Items(int i) const { return *FList.at(static_cast<size_t>(i)); }
+    int Count() const { return Read() ? static_cast<int>(FFirstBlock.N) : static_cast<int>(FList.size()); }
+    TaoVertexList& Items(int i) const { return *Made().at(static_cast<size_t>(i)); }
     TaoVertexList& operator[](int i) const { return Items(i); }
     bool OwnsObjects() const { return FFirstBlock.Owns; }
     bool IsEnabled() const;
     // Most faces' removal and extra clip lists stay empty: those go
     // without a call.
     void Clear() {
-        if (!FList.empty() || FFirstBlock.Loops)
+        if (FFirstBlock.State.load(std::memory_order_relaxed) == kRead) {
+            // Loops read and not made: their room stays with the arena.
+            FFirstBlock.Loops = nullptr;
+            FFirstBlock.N = 0;
+            FFirstBlock.State.store(kMade, std::memory_order_relaxed);
+        } else if (!FList.empty() || FFirstBlock.Loops) {
             ClearLoops();
+        }
+    }
+    // A loop as read from a file: its vertices and enabled flag, held in
+    // the reader's arena.
+    struct TReadLoop {
+        TVertexItem** V;
+        uint32_t N;
+        bool Enabled;
+    };
+    // Takes n loops read into AArena (which must outlive the list) as the
+    // list's loops, the list being empty and owning: they are made as loop
+    // objects the first time one is asked for (on any thread; once), and
+    // counted, tested and saved without that.
+    void TakeReadLoops(TReadLoop* ALoops, int n);
+    bool TakesReadLoops() const noexcept { return FFirstBlock.Owns && FList.empty() && !FFirstBlock.Loops; }
+    // The loops read and not made yet, else an empty span.
+    std::span<const TReadLoop> PendingLoops() const {
+        if (!Read())
+            return {};
+        return {FFirstBlock.Ranges, FFirstBlock.N};
     }
     // Appends ALoop itself (owned when the list owns).
     int Add(TaoVertexList* ALoop);
@@ -189,12 +229,8 @@ public:
     void Replace(int i, TaoVertexList* ALoop);
     // The loops from ACount on leave the list (freed when it owns).
     void Truncate(int ACount);
-    void Reserve(int n) { FList.reserve(static_cast<size_t>(std::max(n, 0))); }
-    void Swap(TaoVertexListList& AOther) {
-        FList.swap(AOther.FList);
-        std::swap(FFirstBlock, AOther.FFirstBlock);
-        FBlocks.swap(AOther.FBlocks);
-    }
+    void Reserve(int n) { Made().reserve(static_cast<size_t>(std::max(n, 0))); }
+    void Swap(TaoVertexListList& AOther);
     // Appends n empty loops made in one allocation and gives the first (an
     // owning list only): reading a file makes millions of small loops. They
     // stay until Clear, as every loop of an owning list does. With AArena
@@ -224,6 +260,11 @@ public:
     void LoadFromStream(TStream& S, TDicVertexList& AVertex);
 
 private:
+    // The states of a list's loops: made (the first block holds loop
+    // objects), read (the first block holds read loops, not made yet), or
+    // made from read loops (those stay in the first block, the loop
+    // objects in the further blocks).
+    enum : uint8_t { kMade = 0, kRead = 1, kMadeFromRead = 2 };
     // Loops made by AddBlock live in Loops, not one by one on the heap; a
     // slot replaced or cut off leaves its block's loop to the block.
     // A block of loops: its room taken from an arena (the loops only
@@ -288,17 +329,34 @@ private:
         };
         uint32_t FN = 0, FCap = kInline;
     };
-    TLoopPtrs FList;
+    mutable TLoopPtrs FList;
     // The first block in the list itself (most lists read one), the others
-    // beside it; the list owning its loops sits in the first block's spare
-    // bytes (a face holds four lists).
-    struct {
-        TaoVertexList* Loops = nullptr;
+    // beside it; the list owning its loops and the loops' state sit in the
+    // first block's spare bytes (a face holds four lists).
+    mutable struct {
+        union {
+            TaoVertexList* Loops = nullptr;
+            TReadLoop* Ranges;
+        };
         uint32_t N = 0;
         bool InArena = false;
         bool Owns = true;
+        std::atomic<uint8_t> State{kMade};
     } FFirstBlock;
-    std::unique_ptr<std::vector<TBlock>> FBlocks;
+    mutable std::unique_ptr<std::vector<TBlock>> FBlocks;
+    bool Read() const noexcept { return FFirstBlock.State.load(std::memory_order_acquire) == kRead; }
+    bool FirstBlockHoldsLoops() const noexcept {
+        return FFirstBlock.State.load(std::memory_order_acquire) == kMade;
+    }
+    // The loop addresses, the loops read made first.
+    TLoopPtrs& Made() const {
+        if (Read()) [[unlikely]]
+            MakeReadLoops();
+        return FList;
+    }
+    // Makes the loops read as loop objects, once, under a lock: readers on
+    // several threads may ask at the same time.
+    void MakeReadLoops() const;
 };
 
 class TaoFaceLoopList {

@@ -855,13 +855,9 @@ void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACou
         const auto n = in.Get<std::int32_t>();
         if (n < 0 || n > in.Left() / 4)
             throw EReadError("line vertex count " + std::to_string(n) + " beyond the data");
-        out.reserve(static_cast<std::size_t>(n));
-        const std::uint8_t* p = AData + in.Pos();
-        for (std::int32_t i = 0; i < n; ++i, p += 4) {
-            std::int32_t k = 0;
-            std::memcpy(&k, p, 4);
-            out.push_back(dict.FindCachePnt(k));
-        }
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(n));
+        dict.FindCachePnts(AData + in.Pos(), static_cast<std::size_t>(n), out.data() + at);
         pos = in.Pos() + static_cast<std::int64_t>(n) * 4;
     };
     readVertices(FVertex);
@@ -882,6 +878,22 @@ TaoStdEarthArea::~TaoStdEarthArea() {
     FFaceList.Clear();
     FClipList.Clear();
     FJsfPoly.Clear();
+    DropLines();
+}
+
+void TaoStdEarthArea::DropLines() noexcept {
+    // The lines a few ahead and their faces fetched while one goes: a
+    // file's lines and faces lie in memory far larger than the caches.
+    constexpr std::size_t kLineAhead = 8, kFaceAhead = 4;
+    const std::size_t n = FLines.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kLineAhead < n)
+            for (int k = 0; k < 3; ++k)
+                __builtin_prefetch(reinterpret_cast<const char*>(FLines[i + kLineAhead].get()) + 64 * k);
+        if (i + kFaceAhead < n)
+            FLines[i + kFaceAhead]->Face().PrefetchFaces();
+        FLines[i].reset();
+    }
     FLines.clear();
 }
 
@@ -930,7 +942,7 @@ TaoStdEarthLine& TaoStdEarthArea::Add() {
 
 void TaoStdEarthArea::Clear() {
     ClearFaceData();
-    FLines.clear();
+    DropLines();
     FArena.Clear();
 }
 

@@ -188,6 +188,13 @@ public:
     }
     [[noreturn, gnu::cold]] static void BadLink(std::uint32_t ALine);
 
+    // Asks for the faces' first bytes ahead of their use (a file's faces lie
+    // in memory far larger than the caches).
+    void PrefetchFaces() const noexcept {
+        for (TaoStdEarthLineFace* f : FList)
+            for (int k = 0; k < 3; ++k)
+                __builtin_prefetch(reinterpret_cast<const char*>(f) + 64 * k);
+    }
     void DataCopyAddr(TaoVertexListList& AList, bool AForced, TaoModelType AModelType) const;
     void ToPolyLineList(TPolylineList& APolyList, bool AForced, TaoModelType AModelType) const;
     bool GetOuter(TaoVertexListList& AOuter, bool AForced) const;
@@ -509,6 +516,8 @@ private:
     void AddFaceTriangle(TVertexItem* P, TVertexItem* Q, TVertexItem* R, TaoStdEarthLineFace& AFace) const;
     void ClipSeparate(int AMkh, bool AAttach, std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
     [[noreturn, gnu::cold]] static void OutOfRange(int i);
+    // The lines go, in order.
+    void DropLines() noexcept;
     TaoStdEarthData* FOwner;
     TDicVertexList* FVertex;
     std::int32_t Fmk = 0;
