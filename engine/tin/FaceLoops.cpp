@@ -159,19 +159,19 @@ void AppendLoop(TLoopBytes& b, const TaoVertexList& l) {
 }
 
 // A loop read and not made: the same bytes from its vertices and flag.
-size_t LoopBytes(const TaoVertexListList::TReadLoop& l) {
-    return 4 + 4 + 1 + 4 * static_cast<size_t>(l.N); // read from a block: within 4 GiB
+size_t ReadLoopBytes(uint32_t n) {
+    return 4 + 4 + 1 + 4 * static_cast<size_t>(n); // read from a block: within 4 GiB
 }
 
-uint8_t* PutLoop(uint8_t* p, const TaoVertexListList::TReadLoop& l) {
-    const auto body = static_cast<uint32_t>(LoopBytes(l) - 4);
-    const auto count = static_cast<int32_t>(l.N);
+uint8_t* PutReadLoop(uint8_t* p, TVertexItem* const* v, uint32_t n, bool enabled) {
+    const auto body = static_cast<uint32_t>(ReadLoopBytes(n) - 4);
+    const auto count = static_cast<int32_t>(n);
     std::memcpy(p, &body, 4);
     std::memcpy(p + 4, &count, 4);
-    p[8] = l.Enabled ? 1 : 0;
+    p[8] = enabled ? 1 : 0;
     p += 9;
-    for (uint32_t i = 0; i < l.N; ++i, p += 4) {
-        const auto no = static_cast<int32_t>(l.V[i]->Attr);
+    for (uint32_t i = 0; i < n; ++i, p += 4) {
+        const auto no = static_cast<int32_t>(v[i]->Attr);
         std::memcpy(p, &no, 4);
     }
     return p;
@@ -180,10 +180,8 @@ uint8_t* PutLoop(uint8_t* p, const TaoVertexListList::TReadLoop& l) {
 // The count and the loops.
 size_t LoopsBytes(const TaoVertexListList& l) {
     size_t total = 4;
-    const std::span<const TaoVertexListList::TReadLoop> read = l.PendingLoops();
-    if (!read.empty()) {
-        for (const TaoVertexListList::TReadLoop& r : read)
-            total += LoopBytes(r);
+    if (l.PendingCount() > 0) {
+        l.ForEachPendingLoop([&](TVertexItem* const*, uint32_t n, bool) { total += ReadLoopBytes(n); });
         return total;
     }
     for (int i = 0; i < l.Count(); ++i)
@@ -195,10 +193,9 @@ uint8_t* PutLoops(uint8_t* p, const TaoVertexListList& l) {
     const auto count = static_cast<int32_t>(l.Count());
     std::memcpy(p, &count, 4);
     p += 4;
-    const std::span<const TaoVertexListList::TReadLoop> read = l.PendingLoops();
-    if (!read.empty()) {
-        for (const TaoVertexListList::TReadLoop& r : read)
-            p = PutLoop(p, r);
+    if (l.PendingCount() > 0) {
+        l.ForEachPendingLoop(
+            [&](TVertexItem* const* v, uint32_t n, bool enabled) { p = PutReadLoop(p, v, n, enabled); });
         return p;
     }
     for (int i = 0; i < l.Count(); ++i)
@@ -314,21 +311,35 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TL
     }
     // Into the arena as loops read, made as loop objects only when asked
     // for: a file holds millions of loops, most only drawn or saved again.
-    using TReadLoop = TaoVertexListList::TReadLoop;
-    auto* loops = static_cast<TReadLoop*>(
-        AArena->Allocate(sizeof(TReadLoop) * static_cast<size_t>(n), alignof(TReadLoop)));
-    for (int32_t i = 0; i < n; ++i) {
+    // The room for the vertices from the loops' windows (a loop of n
+    // vertices needs 9 + 4 n bytes of its window; a larger count fails
+    // the read), beside the faces, which then lie closer together.
+    size_t room = 0;
+    {
+        TLoopReader scan = r;
+        for (int32_t i = 0; i < n && scan.Left() >= 4; ++i) {
+            const int64_t outer = scan.OpenBlock();
+            if (scan.Left() >= 5)
+                room += static_cast<size_t>((scan.Left() - 5) / 4);
+            scan.CloseBlock(outer);
+        }
+    }
+    const auto N = static_cast<size_t>(n);
+    auto* counts = static_cast<uint32_t*>(
+        AArena->Side().Allocate(TaoVertexListList::ReadRoom(N, room), sizeof(TVertexItem*)));
+    TVertexItem** v = TaoVertexListList::ReadVertices(counts, N);
+    for (size_t i = 0; i < N; ++i) {
         const int64_t outer = r.OpenBlock();
-        TReadLoop& read = loops[i];
-        read.Enabled = ReadLoopVertices(r, AVertex, [&](size_t c) {
-            read.N = static_cast<uint32_t>(c);
-            read.V =
-                static_cast<TVertexItem**>(AArena->Allocate(sizeof(TVertexItem*) * c, alignof(TVertexItem*)));
-            return read.V;
+        uint32_t c = 0;
+        const bool enabled = ReadLoopVertices(r, AVertex, [&](size_t k) {
+            c = static_cast<uint32_t>(k);
+            return v;
         });
+        counts[i] = c | (enabled ? TaoVertexListList::kReadEnabled : 0);
+        v += c;
         r.CloseBlock(outer);
     }
-    l.TakeReadLoops(loops, n);
+    l.TakeReadLoops(counts, n);
 }
 
 // The bytes of the block starting at the stream's position, cut at the
@@ -983,10 +994,9 @@ void TaoVertexListList::TLoopPtrs::swap(TLoopPtrs& AOther) {
 }
 
 bool TaoVertexListList::IsEnabled() const {
-    if (Read()) {
-        const std::span<const TReadLoop> read = PendingLoops();
-        return std::any_of(read.begin(), read.end(), [](const TReadLoop& l) { return l.Enabled; });
-    }
+    if (Read())
+        return std::any_of(FFirstBlock.Counts, FFirstBlock.Counts + FFirstBlock.N,
+                           [](uint32_t c) { return (c & kReadEnabled) != 0; });
     return std::any_of(FList.begin(), FList.end(), [](const TaoVertexList* l) { return l->IsEnabled; });
 }
 
@@ -1003,12 +1013,12 @@ void TaoVertexListList::Swap(TaoVertexListList& AOther) {
     FBlocks.swap(AOther.FBlocks);
 }
 
-void TaoVertexListList::TakeReadLoops(TReadLoop* ALoops, int n) {
+void TaoVertexListList::TakeReadLoops(uint32_t* ACounts, int n) {
     if (!TakesReadLoops())
         throw EKelError("TaoVertexListList: loops read are taken by an empty owning list only");
     if (n <= 0)
         return;
-    FFirstBlock.Ranges = ALoops;
+    FFirstBlock.Counts = ACounts;
     FFirstBlock.N = static_cast<uint32_t>(n);
     FFirstBlock.InArena = true;
     FFirstBlock.State.store(kRead, std::memory_order_release);
@@ -1030,13 +1040,13 @@ void TaoVertexListList::MakeReadLoops() const {
     blocks->reserve(1);
     auto loops = std::make_unique<TaoVertexList[]>(n);
     FList.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const TReadLoop& r = FFirstBlock.Ranges[i];
-        TaoVertexList& l = loops[i];
-        l.Items().assign(r.V, r.V + r.N);
-        l.IsEnabled = r.Enabled;
+    uint32_t i = 0;
+    ForEachPendingLoop([&](TVertexItem* const* v, uint32_t c, bool enabled) {
+        TaoVertexList& l = loops[i++];
+        l.Items().assign(v, v + c);
+        l.IsEnabled = enabled;
         FList.push_back(&l);
-    }
+    });
     blocks->push_back(TBlock{loops.release(), n, false});
     FBlocks = std::move(blocks);
     FFirstBlock.State.store(kMadeFromRead, std::memory_order_release);
@@ -1181,7 +1191,7 @@ void TaoVertexListList::CopyAddr(TaoVertexListList& AList, bool AForced) const {
 void TaoVertexListList::ClearEnabled() {
     if (Read()) {
         for (uint32_t i = 0; i < FFirstBlock.N; ++i)
-            FFirstBlock.Ranges[i].Enabled = false;
+            FFirstBlock.Counts[i] &= ~kReadEnabled;
         return;
     }
     for (TaoVertexList* l : FList)

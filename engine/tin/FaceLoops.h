@@ -183,7 +183,17 @@ public:
 class TaoVertexListList {
 public:
     explicit TaoVertexListList(bool AOwnsObjects = true) { FFirstBlock.Owns = AOwnsObjects; }
-    ~TaoVertexListList() { Clear(); }
+    // Loops read and not made go with their arena: nothing to end.
+    ~TaoVertexListList() {
+        if (FFirstBlock.State.load(std::memory_order_relaxed) != kRead)
+            Clear();
+    }
+    // Ending the list frees nothing: it holds only loops read and not made,
+    // or none, and no room of its own.
+    bool EndsWithoutWork() const noexcept {
+        return FList.empty() && !FList.OnHeap() && !FBlocks &&
+               (FFirstBlock.State.load(std::memory_order_relaxed) == kRead || !FFirstBlock.Loops);
+    }
     TaoVertexListList(const TaoVertexListList&) = delete;
     TaoVertexListList& operator=(const TaoVertexListList&) = delete;
 
@@ -204,24 +214,38 @@ public:
             ClearLoops();
         }
     }
-    // A loop as read from a file: its vertices and enabled flag, held in
-    // the reader's arena.
-    struct TReadLoop {
-        TVertexItem** V;
-        uint32_t N;
-        bool Enabled;
-    };
-    // Takes n loops read into AArena (which must outlive the list) as the
-    // list's loops, the list being empty and owning: they are made as loop
-    // objects the first time one is asked for (on any thread; once), and
-    // counted, tested and saved without that.
-    void TakeReadLoops(TReadLoop* ALoops, int n);
+    // Loops as read from a file, held in the reader's arena in one run of
+    // room: per loop its vertex count, the enabled flag in the top bit
+    // (kReadEnabled), then from ReadVertices on every loop's vertices in
+    // turn.
+    static constexpr uint32_t kReadEnabled = uint32_t{1} << 31;
+    // (The counts start at a multiple of 8 bytes, the room of n loops of
+    // v vertices in all is ReadRoom(n, v) bytes.)
+    static TVertexItem** ReadVertices(uint32_t* ACounts, size_t n) noexcept {
+        return reinterpret_cast<TVertexItem**>(ACounts + ((n + 1) & ~size_t{1}));
+    }
+    static constexpr size_t ReadRoom(size_t n, size_t v) noexcept {
+        return 4 * ((n + 1) & ~size_t{1}) + sizeof(TVertexItem*) * v;
+    }
+    // Takes n loops read so into an arena (which must outlive the list) as
+    // the list's loops, the list being empty and owning: they are made as
+    // loop objects the first time one is asked for (on any thread; once),
+    // and counted, tested and saved without that.
+    void TakeReadLoops(uint32_t* ACounts, int n);
     bool TakesReadLoops() const noexcept { return FFirstBlock.Owns && FList.empty() && !FFirstBlock.Loops; }
-    // The loops read and not made yet, else an empty span.
-    std::span<const TReadLoop> PendingLoops() const {
+    // The count of the loops read and not made yet (0 once made).
+    int PendingCount() const noexcept { return Read() ? static_cast<int>(FFirstBlock.N) : 0; }
+    // AEach(vertices, count, enabled) of every loop read and not made yet.
+    template <class F> void ForEachPendingLoop(F&& AEach) const {
         if (!Read())
-            return {};
-        return {FFirstBlock.Ranges, FFirstBlock.N};
+            return;
+        TVertexItem* const* v = ReadVertices(FFirstBlock.Counts, FFirstBlock.N);
+        for (uint32_t i = 0; i < FFirstBlock.N; ++i) {
+            const uint32_t c = FFirstBlock.Counts[i];
+            const uint32_t n = c & ~kReadEnabled;
+            AEach(v, n, (c & kReadEnabled) != 0);
+            v += n;
+        }
     }
     // Appends ALoop itself (owned when the list owns).
     int Add(TaoVertexList* ALoop);
@@ -309,12 +333,12 @@ private:
         // Shrinks only (the list cuts loops off).
         void resize(size_t n) { FN = std::min<uint32_t>(FN, static_cast<uint32_t>(n)); }
         void swap(TLoopPtrs& AOther);
+        bool OnHeap() const { return FCap > kInline; }
 
     private:
         static constexpr uint32_t kInline = 2;
         [[noreturn]] static void OutOfRange(size_t i);
         void Grow(size_t n);
-        bool OnHeap() const { return FCap > kInline; }
         TaoVertexList** Data() const { return OnHeap() ? FHeap : const_cast<TaoVertexList**>(FInline); }
         void Free() {
             if (OnHeap())
@@ -336,7 +360,7 @@ private:
     mutable struct {
         union {
             TaoVertexList* Loops = nullptr;
-            TReadLoop* Ranges;
+            uint32_t* Counts;
         };
         uint32_t N = 0;
         bool InArena = false;
@@ -410,6 +434,11 @@ public:
 
     virtual bool GetIsClip() const { return FIsClip; }
     virtual void Clear();
+    // Ending the model frees nothing (a model read and left as read).
+    bool EndsWithoutWork() const noexcept {
+        return !FRemoveData.Made() && !FExClipData.Made() && FOrigin.EndsWithoutWork() &&
+               FClipData.EndsWithoutWork();
+    }
 
     TaoVertexListList& Origin() const { return FOrigin; }
     // The current stage: removal, else extra clip, else clip, else origin.

@@ -192,20 +192,17 @@ void TaoStdFaceList::TFaceRow::push_back(TArenaPtr<TaoStdEarthLineFace> AFace) {
     static_cast<void>(AFace.release());
 }
 
-void TaoStdFaceList::TFaceRow::Reset() noexcept {
+void TaoStdFaceList::TFaceRow::EndFaces() noexcept {
     std::uintptr_t* d = Data();
     for (std::uint32_t i = 0; i < FN; ++i) {
         TaoStdEarthLineFace* f = Face(d[i]);
-        if (d[i] & 1u)
-            f->~TaoStdEarthLineFace();
-        else
+        if (!(d[i] & 1u))
             delete f;
+        else if (!f->EndsWithoutWork()) // else its room just goes with the arena
+            f->~TaoStdEarthLineFace();
     }
     if (OnHeap())
         delete[] FHeap;
-    FOne = 0;
-    FN = 0;
-    FCap = 1;
 }
 
 TaoStdEarthLineFace& TaoStdFaceList::Add() {
@@ -884,12 +881,13 @@ TaoStdEarthArea::~TaoStdEarthArea() {
 void TaoStdEarthArea::DropLines() noexcept {
     // The lines a few ahead and their faces fetched while one goes: a
     // file's lines and faces lie in memory far larger than the caches.
-    constexpr std::size_t kLineAhead = 8, kFaceAhead = 4;
+    constexpr std::size_t kLineAhead = 16, kFaceAhead = 8;
     const std::size_t n = FLines.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kLineAhead < n)
-            for (int k = 0; k < 3; ++k)
-                __builtin_prefetch(reinterpret_cast<const char*>(FLines[i + kLineAhead].get()) + 64 * k);
+            for (std::size_t k = 0; k < sizeof(TaoStdEarthLine) + 63; k += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(FLines[i + kLineAhead].get()) +
+                                   std::min(k, sizeof(TaoStdEarthLine) - 1));
         if (i + kFaceAhead < n)
             FLines[i + kFaceAhead]->Face().PrefetchFaces();
         FLines[i].reset();

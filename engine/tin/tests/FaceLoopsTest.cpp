@@ -1081,15 +1081,15 @@ TEST_F(ModelListTest, LoopsReadIntoAnArenaAreMadeOnceWhenAskedFor) {
     read(r);
     const TaoVertexListList* got[] = {&r.AddrOrigin(), &r.AddrClipData(), &r.AddrExClipData()};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(got[k]->PendingLoops().size(), static_cast<size_t>(lists[k]->Count())) << k;
+        EXPECT_EQ(got[k]->PendingCount(), lists[k]->Count()) << k;
         EXPECT_EQ(got[k]->Count(), lists[k]->Count()) << k;
         EXPECT_EQ(got[k]->IsEnabled(), lists[k]->IsEnabled()) << k;
     }
     EXPECT_EQ(saved(r), model);
-    EXPECT_FALSE(r.AddrOrigin().PendingLoops().empty()); // saving made nothing
+    EXPECT_GT(r.AddrOrigin().PendingCount(), 0); // saving made nothing
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(shape(*got[k]), shape(*lists[k])) << k;
-        EXPECT_TRUE(got[k]->PendingLoops().empty()) << k;
+        EXPECT_EQ(got[k]->PendingCount(), 0) << k;
     }
     EXPECT_EQ(saved(r), model);
     const TShape clipShape = shape(m.AddrClipData());
@@ -1115,7 +1115,7 @@ TEST_F(ModelListTest, LoopsReadIntoAnArenaAreMadeOnceWhenAskedFor) {
     read(cleared);
     off.AddrClipData().ClearEnabled();
     EXPECT_FALSE(off.AddrClipData().IsEnabled());
-    EXPECT_FALSE(off.AddrClipData().PendingLoops().empty());
+    EXPECT_GT(off.AddrClipData().PendingCount(), 0);
     const std::vector<uint8_t> offBytes = saved(off);
     TaoModelList madeOff;
     read(madeOff);
@@ -1130,10 +1130,44 @@ TEST_F(ModelListTest, LoopsReadIntoAnArenaAreMadeOnceWhenAskedFor) {
     TaoVertexListList other(true);
     other.AddTin(vs[3], vs[4], vs[5]);
     other.Swap(cleared.AddrClipData());
-    EXPECT_EQ(other.PendingLoops().size(), 2u);
+    EXPECT_EQ(other.PendingCount(), 2);
     EXPECT_EQ(shape(other), clipShape);
     EXPECT_EQ(cleared.AddrClipData().Count(), 1);
     EXPECT_EQ(cleared.AddrClipData()[0].GetVertexRec(0), vs[3]);
+
+    // A loop's block longer than its loop (bytes a reader passes over):
+    // the loops the stream reader gives, and the bytes it saves.
+    std::vector<uint8_t> padded = file;
+    {
+        const size_t loop0 = at + 8; // the model's length, the origin count
+        uint32_t len = 0;
+        std::memcpy(&len, &padded[loop0], 4);
+        padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(loop0 + 4 + len), 4, uint8_t{0xEE});
+        len += 4;
+        std::memcpy(&padded[loop0], &len, 4);
+        std::memcpy(&len, &padded[at], 4);
+        len += 4;
+        std::memcpy(&padded[at], &len, 4);
+    }
+    TaoModelList fromArena, fromStream;
+    TDicVertexList da(3, true), ds(3, true);
+    {
+        TMemoryStream in(padded);
+        da.BeginLoadStreamEntered(in);
+        fromArena.LoadFromBytes(padded.data() + at + 4, static_cast<int64_t>(padded.size() - at - 4), da,
+                                &arena);
+        da.EndLoadStream();
+        TMemoryStream in2(padded);
+        ds.BeginLoadStream(in2);
+        fromStream.LoadFromStream(in2, ds);
+        ds.EndLoadStream();
+    }
+    dictOf[&fromArena] = &da;
+    dictOf[&fromStream] = &ds;
+    EXPECT_EQ(saved(fromArena), model);
+    EXPECT_EQ(saved(fromStream), model);
+    EXPECT_EQ(shape(fromArena.AddrOrigin()), shape(fromStream.AddrOrigin()));
+    EXPECT_EQ(shape(fromArena.AddrClipData()), clipShape);
 
     // Readers on several threads at once: one set of loops, made once.
     TaoModelList shared;
