@@ -1550,9 +1550,10 @@ void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
 
 void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex,
                                  TLoadArena* AArena) {
-    const TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData.View(), &FExClipData.View()};
-    if (std::all_of(std::begin(lists), std::end(lists),
-                    [](const TaoVertexListList* l) { return l->Count() == 0 && l->OwnsObjects(); })) {
+    const auto fresh = [](const TaoVertexListList& l) { return l.Count() == 0 && l.OwnsObjects(); };
+    // (A spare list not made is a fresh one.)
+    if (fresh(FOrigin) && fresh(FClipData) && (!FRemoveData.Made() || fresh(FRemoveData.Get())) &&
+        (!FExClipData.Made() || fresh(FExClipData.Get()))) {
         // A fresh model (every face of a file being read): the loops go
         // straight into its lists, which are emptied again on failure; a
         // spare list is made only for loops.

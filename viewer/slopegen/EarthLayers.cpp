@@ -85,13 +85,16 @@ std::int32_t ReadEarthKind(TStream& S) {
 
 // The bytes an empty face list's first face saves: every line has an attach
 // face list, and it is empty on most lines.
-const std::vector<std::uint8_t>& EmptyFaceBytes() {
-    static const std::vector<std::uint8_t> b = [] {
-        TMemoryStream m;
-        const TaoStdEarthLineFace empty(nullptr);
-        empty.SaveToStream(m, nullptr);
-        return m.Bytes();
-    }();
+[[gnu::cold, gnu::noinline]] std::vector<std::uint8_t> MakeEmptyFaceBytes() {
+    TMemoryStream m;
+    const TaoStdEarthLineFace empty(nullptr);
+    empty.SaveToStream(m, nullptr);
+    return m.Bytes();
+}
+
+// (Inline: each line of a file being read asks twice.)
+[[gnu::always_inline]] inline const std::vector<std::uint8_t>& EmptyFaceBytes() {
+    static const std::vector<std::uint8_t> b = MakeEmptyFaceBytes();
     return b;
 }
 
@@ -852,9 +855,19 @@ void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACou
         const auto n = in.Get<std::int32_t>();
         if (n < 0 || n > in.Left() / 4)
             throw EReadError("line vertex count " + std::to_string(n) + " beyond the data");
-        const std::size_t at = out.size();
-        out.resize(at + static_cast<std::size_t>(n));
-        dict.FindCachePnts(AData + in.Pos(), static_cast<std::size_t>(n), out.data() + at);
+        const auto N = static_cast<std::size_t>(n);
+        const std::uint8_t* numbers = AData + in.Pos();
+        if (N <= TVertexRow::kInline) { // most lines: found beside and appended
+            TVertexItem* v[TVertexRow::kInline];
+            dict.FindCachePnts(numbers, N, v);
+            out.reserve(out.size() + N);
+            for (std::size_t i = 0; i < N; ++i)
+                out.push_back(v[i]);
+        } else {
+            const std::size_t at = out.size();
+            out.resize(at + N);
+            dict.FindCachePnts(numbers, N, out.data() + at);
+        }
         pos = in.Pos() + static_cast<std::int64_t>(n) * 4;
     };
     readVertices(FVertex);
