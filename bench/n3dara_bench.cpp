@@ -176,6 +176,36 @@ void Load(benchmark::State& state) {
     Counters(state, r.image.size());
 }
 
+// Load, then every face loop asked for, as drawing the faces asks.
+void LoadAndUse(benchmark::State& state) {
+    Route& r = TheRoute();
+    long vertices = 0;
+    for (auto _ : state) {
+        TMemoryStream m(r.image);
+        TOrvODNnorimenList l;
+        if (!l.TryLoadFromStream(m))
+            state.SkipWithError(l.LastError().c_str());
+        vertices = 0;
+        for (int lr = 0; lr < l.Count(); ++lr)
+            for (int mk = 0; mk < 2; ++mk) {
+                TaoStdEarthList& L = l.Items(lr).GetEarthList(mk);
+                for (int i = 0; i < L.Count(); ++i) {
+                    const TaoStdEarthArea& a = L.Items(i).EarthFace();
+                    for (int j = 0; j < a.Count(); ++j)
+                        for (int f = 0; f < a.Items(j).Face().Count(); ++f) {
+                            const TaoStdEarthLineFace& face = a.Items(j).Face().Items(f);
+                            for (const TaoVertexListList* set : {&face.AddrOrigin(), &face.AddrClipData()})
+                                for (int k = 0; k < set->Count(); ++k)
+                                    vertices += (*set)[k].Count();
+                        }
+                }
+            }
+        benchmark::DoNotOptimize(vertices);
+    }
+    Counters(state, r.image.size());
+    state.counters["loop_vertices"] = static_cast<double>(vertices);
+}
+
 void FlatSave(benchmark::State& state) {
     Route& r = TheRoute();
     std::size_t bytes = 0;
@@ -251,6 +281,9 @@ BENCHMARK(Save)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(FlatSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(FlatLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(LoadAndUse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OuterOfEverySideLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 KEL_BENCH_RATIO("save the result file / the same numbers as flat arrays", "Save", "FlatSave");
 KEL_BENCH_RATIO("load the result file / the same numbers as flat arrays", "Load", "FlatLoad");
+KEL_BENCH_RATIO("load the result file and use every loop / the same numbers as flat arrays", "LoadAndUse",
+                "FlatLoad");

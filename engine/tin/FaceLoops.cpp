@@ -10,9 +10,10 @@
 #include <iterator>
 #include <limits>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "core/values/StaText.h"
@@ -325,9 +326,14 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TL
         }
     }
     const auto N = static_cast<size_t>(n);
-    auto* counts = static_cast<uint32_t*>(
-        AArena->Side().Allocate(TaoVertexListList::ReadRoom(N, room), sizeof(TVertexItem*)));
-    TVertexItem** v = TaoVertexListList::ReadVertices(counts, N);
+    TLoadArena& side = AArena->Side();
+    auto* head = static_cast<TaoVertexListList::TReadHead*>(
+        side.Allocate(TaoVertexListList::ReadRoom(N, room), sizeof(TVertexItem*)));
+    // The loop objects' room taken now, so that making them needs no lock.
+    head->Room =
+        static_cast<TaoVertexList*>(side.Allocate(sizeof(TaoVertexList) * N, alignof(TaoVertexList)));
+    uint32_t* counts = head->Counts();
+    TVertexItem** v = TaoVertexListList::ReadVertices(head, N);
     for (size_t i = 0; i < N; ++i) {
         const int64_t outer = r.OpenBlock();
         uint32_t c = 0;
@@ -339,7 +345,7 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TL
         v += c;
         r.CloseBlock(outer);
     }
-    l.TakeReadLoops(counts, n);
+    l.TakeReadLoops(head, n);
 }
 
 // The bytes of the block starting at the stream's position, cut at the
@@ -995,7 +1001,7 @@ void TaoVertexListList::TLoopPtrs::swap(TLoopPtrs& AOther) {
 
 bool TaoVertexListList::IsEnabled() const {
     if (Read())
-        return std::any_of(FFirstBlock.Counts, FFirstBlock.Counts + FFirstBlock.N,
+        return std::any_of(FFirstBlock.Head->Counts(), FFirstBlock.Head->Counts() + FFirstBlock.N,
                            [](uint32_t c) { return (c & kReadEnabled) != 0; });
     return std::any_of(FList.begin(), FList.end(), [](const TaoVertexList* l) { return l->IsEnabled; });
 }
@@ -1013,54 +1019,48 @@ void TaoVertexListList::Swap(TaoVertexListList& AOther) {
     FBlocks.swap(AOther.FBlocks);
 }
 
-void TaoVertexListList::TakeReadLoops(uint32_t* ACounts, int n) {
+void TaoVertexListList::TakeReadLoops(TReadHead* AHead, int n) {
     if (!TakesReadLoops())
         throw EKelError("TaoVertexListList: loops read are taken by an empty owning list only");
     if (n <= 0)
         return;
-    FFirstBlock.Counts = ACounts;
+    FFirstBlock.Head = AHead;
     FFirstBlock.N = static_cast<uint32_t>(n);
     FFirstBlock.InArena = true;
     FFirstBlock.State.store(kRead, std::memory_order_release);
 }
 
-namespace {
-std::mutex& MakeReadLoopsLock() {
-    static std::mutex m;
-    return m;
-}
-} // namespace
-
 void TaoVertexListList::MakeReadLoops() const {
-    const std::lock_guard<std::mutex> lock(MakeReadLoopsLock());
-    if (FFirstBlock.State.load(std::memory_order_relaxed) != kRead)
-        return; // made by another reader meanwhile
-    const uint32_t n = FFirstBlock.N;
-    auto blocks = std::make_unique<std::vector<TBlock>>();
-    blocks->reserve(1);
-    auto loops = std::make_unique<TaoVertexList[]>(n);
-    FList.reserve(n);
+    uint8_t state = kRead;
+    if (!FFirstBlock.State.compare_exchange_strong(state, kMaking, std::memory_order_acquire)) {
+        // Made by another reader, or being made: wait for it.
+        while (FFirstBlock.State.load(std::memory_order_acquire) == kMaking)
+            std::this_thread::yield();
+        return;
+    }
+    TaoVertexList* loops = FFirstBlock.Head->Room;
+    FList.reserve(FFirstBlock.N);
     uint32_t i = 0;
     ForEachPendingLoop([&](TVertexItem* const* v, uint32_t c, bool enabled) {
-        TaoVertexList& l = loops[i++];
+        TaoVertexList& l = *new (loops + i++) TaoVertexList(false);
         l.Items().assign(v, v + c);
         l.IsEnabled = enabled;
         FList.push_back(&l);
     });
-    blocks->push_back(TBlock{loops.release(), n, false});
-    FBlocks = std::move(blocks);
     FFirstBlock.State.store(kMadeFromRead, std::memory_order_release);
 }
 
 void TaoVertexListList::ClearLoops() {
-    const bool firstHoldsLoops = FirstBlockHoldsLoops();
+    const uint8_t state = FFirstBlock.State.load(std::memory_order_relaxed);
     if (FFirstBlock.Owns)
         for (TaoVertexList* l : FList)
             if (!InBlock(l)) // a block's loops go with the block
                 delete l;
     FList.clear();
-    if (firstHoldsLoops) // else the read loops stay with their arena
+    if (state == kMade)
         TBlock{FFirstBlock.Loops, FFirstBlock.N, FFirstBlock.InArena}.Free();
+    else if (state == kMadeFromRead) // the loops made in the room read
+        TBlock{FFirstBlock.Head->Room, FFirstBlock.N, true}.Free();
     FFirstBlock.Loops = nullptr;
     FFirstBlock.N = 0;
     FFirstBlock.State.store(kMade, std::memory_order_relaxed);
@@ -1076,7 +1076,10 @@ bool TaoVertexListList::InBlock(const TaoVertexList* ALoop) const {
     const auto in = [&](const TaoVertexList* ALoops, uint32_t N) {
         return N > 0 && !below(ALoop, ALoops) && below(ALoop, ALoops + N);
     };
-    if (FirstBlockHoldsLoops() && in(FFirstBlock.Loops, FFirstBlock.N))
+    const uint8_t state = FFirstBlock.State.load(std::memory_order_relaxed);
+    if (state == kMade && in(FFirstBlock.Loops, FFirstBlock.N))
+        return true;
+    if (state == kMadeFromRead && in(FFirstBlock.Head->Room, FFirstBlock.N))
         return true;
     if (FBlocks)
         for (const TBlock& b : *FBlocks)
@@ -1191,7 +1194,7 @@ void TaoVertexListList::CopyAddr(TaoVertexListList& AList, bool AForced) const {
 void TaoVertexListList::ClearEnabled() {
     if (Read()) {
         for (uint32_t i = 0; i < FFirstBlock.N; ++i)
-            FFirstBlock.Counts[i] &= ~kReadEnabled;
+            FFirstBlock.Head->Counts()[i] &= ~kReadEnabled;
         return;
     }
     for (TaoVertexList* l : FList)

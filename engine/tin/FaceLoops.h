@@ -215,23 +215,27 @@ public:
         }
     }
     // Loops as read from a file, held in the reader's arena in one run of
-    // room: per loop its vertex count, the enabled flag in the top bit
-    // (kReadEnabled), then from ReadVertices on every loop's vertices in
-    // turn.
+    // room of ReadRoom(n, v) bytes (n loops of v vertices in all, from a
+    // multiple of 8 bytes): this head, per loop its vertex count with the
+    // enabled flag in the top bit (kReadEnabled), then from ReadVertices on
+    // every loop's vertices in turn. Room is room for the n loop objects
+    // (not made), made there when first asked for.
+    struct TReadHead {
+        TaoVertexList* Room;
+        uint32_t* Counts() noexcept { return reinterpret_cast<uint32_t*>(this + 1); }
+    };
     static constexpr uint32_t kReadEnabled = uint32_t{1} << 31;
-    // (The counts start at a multiple of 8 bytes, the room of n loops of
-    // v vertices in all is ReadRoom(n, v) bytes.)
-    static TVertexItem** ReadVertices(uint32_t* ACounts, size_t n) noexcept {
-        return reinterpret_cast<TVertexItem**>(ACounts + ((n + 1) & ~size_t{1}));
+    static TVertexItem** ReadVertices(TReadHead* AHead, size_t n) noexcept {
+        return reinterpret_cast<TVertexItem**>(AHead->Counts() + ((n + 1) & ~size_t{1}));
     }
     static constexpr size_t ReadRoom(size_t n, size_t v) noexcept {
-        return 4 * ((n + 1) & ~size_t{1}) + sizeof(TVertexItem*) * v;
+        return sizeof(TReadHead) + 4 * ((n + 1) & ~size_t{1}) + sizeof(TVertexItem*) * v;
     }
     // Takes n loops read so into an arena (which must outlive the list) as
     // the list's loops, the list being empty and owning: they are made as
     // loop objects the first time one is asked for (on any thread; once),
     // and counted, tested and saved without that.
-    void TakeReadLoops(uint32_t* ACounts, int n);
+    void TakeReadLoops(TReadHead* AHead, int n);
     bool TakesReadLoops() const noexcept { return FFirstBlock.Owns && FList.empty() && !FFirstBlock.Loops; }
     // The count of the loops read and not made yet (0 once made).
     int PendingCount() const noexcept { return Read() ? static_cast<int>(FFirstBlock.N) : 0; }
@@ -239,9 +243,10 @@ public:
     template <class F> void ForEachPendingLoop(F&& AEach) const {
         if (!Read())
             return;
-        TVertexItem* const* v = ReadVertices(FFirstBlock.Counts, FFirstBlock.N);
+        TVertexItem* const* v = ReadVertices(FFirstBlock.Head, FFirstBlock.N);
+        const uint32_t* counts = FFirstBlock.Head->Counts();
         for (uint32_t i = 0; i < FFirstBlock.N; ++i) {
-            const uint32_t c = FFirstBlock.Counts[i];
+            const uint32_t c = counts[i];
             const uint32_t n = c & ~kReadEnabled;
             AEach(v, n, (c & kReadEnabled) != 0);
             v += n;
@@ -285,10 +290,11 @@ public:
 
 private:
     // The states of a list's loops: made (the first block holds loop
-    // objects), read (the first block holds read loops, not made yet), or
-    // made from read loops (those stay in the first block, the loop
-    // objects in the further blocks).
-    enum : uint8_t { kMade = 0, kRead = 1, kMadeFromRead = 2 };
+    // objects), read (the first block holds read loops, not made yet),
+    // being made from them (by one reader, the others waiting), or made
+    // from read loops (those stay in the first block, the loop objects in
+    // its room).
+    enum : uint8_t { kMade = 0, kRead = 1, kMadeFromRead = 2, kMaking = 3 };
     // Loops made by AddBlock live in Loops, not one by one on the heap; a
     // slot replaced or cut off leaves its block's loop to the block.
     // A block of loops: its room taken from an arena (the loops only
@@ -360,7 +366,7 @@ private:
     mutable struct {
         union {
             TaoVertexList* Loops = nullptr;
-            uint32_t* Counts;
+            TReadHead* Head;
         };
         uint32_t N = 0;
         bool InArena = false;
@@ -368,9 +374,10 @@ private:
         std::atomic<uint8_t> State{kMade};
     } FFirstBlock;
     mutable std::unique_ptr<std::vector<TBlock>> FBlocks;
-    bool Read() const noexcept { return FFirstBlock.State.load(std::memory_order_acquire) == kRead; }
-    bool FirstBlockHoldsLoops() const noexcept {
-        return FFirstBlock.State.load(std::memory_order_acquire) == kMade;
+    // Read and not made yet (or being made).
+    bool Read() const noexcept {
+        const uint8_t s = FFirstBlock.State.load(std::memory_order_acquire);
+        return s == kRead || s == kMaking;
     }
     // The loop addresses, the loops read made first.
     TLoopPtrs& Made() const {
@@ -378,8 +385,8 @@ private:
             MakeReadLoops();
         return FList;
     }
-    // Makes the loops read as loop objects, once, under a lock: readers on
-    // several threads may ask at the same time.
+    // Makes the loops read as loop objects, once: readers on several
+    // threads may ask at the same time (one makes them, the others wait).
     void MakeReadLoops() const;
 };
 
