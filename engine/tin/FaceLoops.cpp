@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -329,9 +330,7 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TL
     TLoadArena& side = AArena->Side();
     auto* head = static_cast<TaoVertexListList::TReadHead*>(
         side.Allocate(TaoVertexListList::ReadRoom(N, room), sizeof(TVertexItem*)));
-    // The loop objects' room taken now, so that making them needs no lock.
-    head->Room =
-        static_cast<TaoVertexList*>(side.Allocate(sizeof(TaoVertexList) * N, alignof(TaoVertexList)));
+    head->Arena = &side;
     uint32_t* counts = head->Counts();
     TVertexItem** v = TaoVertexListList::ReadVertices(head, N);
     for (size_t i = 0; i < N; ++i) {
@@ -1038,7 +1037,13 @@ void TaoVertexListList::MakeReadLoops() const {
             std::this_thread::yield();
         return;
     }
-    TaoVertexList* loops = FFirstBlock.Head->Room;
+    TaoVertexList* loops;
+    {
+        const std::lock_guard<std::mutex> lock(FFirstBlock.Head->Arena->Lock());
+        loops = static_cast<TaoVertexList*>(
+            FFirstBlock.Head->Arena->Allocate(sizeof(TaoVertexList) * FFirstBlock.N, alignof(TaoVertexList)));
+    }
+    FFirstBlock.Head->Room = loops;
     FList.reserve(FFirstBlock.N);
     uint32_t i = 0;
     ForEachPendingLoop([&](TVertexItem* const* v, uint32_t c, bool enabled) {

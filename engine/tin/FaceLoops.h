@@ -218,10 +218,12 @@ public:
     // room of ReadRoom(n, v) bytes (n loops of v vertices in all, from a
     // multiple of 8 bytes): this head, per loop its vertex count with the
     // enabled flag in the top bit (kReadEnabled), then from ReadVertices on
-    // every loop's vertices in turn. Room is room for the n loop objects
-    // (not made), made there when first asked for.
+    // every loop's vertices in turn. Arena is the arena the loop objects
+    // are made in when first asked for (under its lock: readers of several
+    // lists may ask at once), Room their room then.
     struct TReadHead {
         TaoVertexList* Room;
+        TLoadArena* Arena;
         uint32_t* Counts() noexcept { return reinterpret_cast<uint32_t*>(this + 1); }
     };
     static constexpr uint32_t kReadEnabled = uint32_t{1} << 31;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -42,7 +43,12 @@ public:
         return *FSide;
     }
 
+    // Held by those that take room after the reading, when several threads
+    // may (the reading itself takes room alone).
+    std::mutex& Lock() { return FLock; }
+
 private:
+    std::mutex FLock;
     std::unique_ptr<TLoadArena> FSide;
     void* AllocateInNewBlock(std::size_t ASize, std::size_t AAlign);
     std::vector<std::unique_ptr<std::byte[]>> FBlocks;

@@ -1092,6 +1092,7 @@ TEST_F(ModelListTest, LoopsReadIntoAnArenaAreMadeOnceWhenAskedFor) {
         EXPECT_EQ(got[k]->PendingCount(), 0) << k;
     }
     EXPECT_EQ(saved(r), model);
+    const TShape originShape = shape(m.AddrOrigin());
     const TShape clipShape = shape(m.AddrClipData());
 
     // The same edits on the built and on the made loops save the same bytes.
@@ -1191,6 +1192,35 @@ TEST_F(ModelListTest, LoopsReadIntoAnArenaAreMadeOnceWhenAskedFor) {
     for (int t = 1; t < kThreads; ++t)
         EXPECT_EQ(seen[static_cast<size_t>(t)], seen[0]) << t;
     EXPECT_EQ(shape(shared.AddrOrigin()).size(), 6u);
+
+    // Several lists read into one arena made on several threads at once,
+    // each thread taking them in another order: each list's loops as read.
+    std::vector<std::unique_ptr<TaoModelList>> many;
+    for (int i = 0; i < 24; ++i) {
+        many.push_back(std::make_unique<TaoModelList>());
+        read(*many.back());
+    }
+    std::vector<std::vector<TShape>> shapes(kThreads);
+    std::atomic<int> go{0};
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            go.fetch_add(1);
+            while (go.load() < kThreads) {
+            }
+            for (size_t i = 0; i < many.size(); ++i) {
+                const TaoModelList& x = *many[(i * static_cast<size_t>(2 * t + 1)) % many.size()];
+                if (t % 2 == 1) // the clip loops made first
+                    static_cast<void>(x.AddrClipData()[0].Count());
+                shapes[static_cast<size_t>(t)].push_back(shape(x.AddrOrigin()));
+                shapes[static_cast<size_t>(t)].push_back(shape(x.AddrClipData()));
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::vector<TShape>& got : shapes)
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], i % 2 == 0 ? originShape : clipShape) << i;
 }
 
 // Each thread composes its loops in a buffer of its own: on a fresh thread
