@@ -186,8 +186,8 @@ size_t LoopsBytes(const TaoVertexListList& l) {
         l.ForEachPendingLoop([&](TVertexItem* const*, uint32_t n, bool) { total += ReadLoopBytes(n); });
         return total;
     }
-    for (int i = 0; i < l.Count(); ++i)
-        total += LoopBytes(l[i]);
+    for (const TaoVertexList* loop : l.Loops())
+        total += LoopBytes(*loop);
     return total;
 }
 
@@ -200,8 +200,8 @@ uint8_t* PutLoops(uint8_t* p, const TaoVertexListList& l) {
             [&](TVertexItem* const* v, uint32_t n, bool enabled) { p = PutReadLoop(p, v, n, enabled); });
         return p;
     }
-    for (int i = 0; i < l.Count(); ++i)
-        p = PutLoop(p, l[i]);
+    for (const TaoVertexList* loop : l.Loops())
+        p = PutLoop(p, *loop);
     return p;
 }
 

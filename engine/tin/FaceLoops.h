@@ -200,6 +200,11 @@ public:
     int Count() const { return Read() ? static_cast<int>(FFirstBlock.N) : static_cast<int>(FList.size()); }
     TaoVertexList& Items(int i) const { return *Made().at(static_cast<size_t>(i)); }
     TaoVertexList& operator[](int i) const { return Items(i); }
+    // The loops in order (the loops read made first).
+    std::span<TaoVertexList* const> Loops() const {
+        const TLoopPtrs& l = Made();
+        return {l.begin(), l.size()};
+    }
     bool OwnsObjects() const { return FFirstBlock.Owns; }
     bool IsEnabled() const;
     // Most faces' removal and extra clip lists stay empty: those go
