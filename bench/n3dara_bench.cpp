@@ -83,6 +83,19 @@ void Layers(TaoStdEarthList& L, const TAOExPointsList& Start) {
     }
 }
 
+// AEach of the origin and the clip loops of every face of the layers of L.
+template <class F> void EachFaceLoopList(const TaoStdEarthList& L, F&& AEach) {
+    for (int i = 0; i < L.Count(); ++i) {
+        const TaoStdEarthArea& a = L.Items(i).EarthFace();
+        for (int j = 0; j < a.Count(); ++j)
+            for (int f = 0; f < a.Items(j).Face().Count(); ++f) {
+                const TaoStdEarthLineFace& face = a.Items(j).Face().Items(f);
+                AEach(face.AddrOrigin());
+                AEach(face.AddrClipData());
+            }
+    }
+}
+
 struct Route {
     TOrvODNnorimenList list;
     std::vector<std::uint8_t> image;
@@ -120,20 +133,14 @@ struct Route {
                 }
                 vertices += L.Vertex().Count();
                 std::vector<std::int32_t> l;
-                for (int i = 0; i < L.Count(); ++i) {
-                    const TaoStdEarthArea& a = L.Items(i).EarthFace();
-                    for (int j = 0; j < a.Count(); ++j)
-                        for (int f = 0; f < a.Items(j).Face().Count(); ++f) {
-                            const TaoStdEarthLineFace& face = a.Items(j).Face().Items(f);
-                            for (const TaoVertexListList* set : {&face.AddrOrigin(), &face.AddrClipData()})
-                                for (int k = 0; k < set->Count(); ++k) {
-                                    l.push_back((*set)[k].Count());
-                                    for (int q = 0; q < (*set)[k].Count(); ++q)
-                                        l.push_back((*set)[k].GetVertexRec(q)->Attr);
-                                    ++faceLoops;
-                                }
-                        }
-                }
+                EachFaceLoopList(L, [&](const TaoVertexListList& set) {
+                    for (int k = 0; k < set.Count(); ++k) {
+                        l.push_back(set[k].Count());
+                        for (int q = 0; q < set[k].Count(); ++q)
+                            l.push_back(set[k].GetVertexRec(q)->Attr);
+                        ++faceLoops;
+                    }
+                });
                 xyz.push_back(std::move(v));
                 loops.push_back(std::move(l));
             }
@@ -174,6 +181,28 @@ void Load(benchmark::State& state) {
         benchmark::DoNotOptimize(l.Count());
     }
     Counters(state, r.image.size());
+}
+
+// Load, then every face loop asked for, as drawing the faces asks.
+void LoadAndUse(benchmark::State& state) {
+    Route& r = TheRoute();
+    long vertices = 0;
+    for (auto _ : state) {
+        TMemoryStream m(r.image);
+        TOrvODNnorimenList l;
+        if (!l.TryLoadFromStream(m))
+            state.SkipWithError(l.LastError().c_str());
+        vertices = 0;
+        for (int lr = 0; lr < l.Count(); ++lr)
+            for (int mk = 0; mk < 2; ++mk)
+                EachFaceLoopList(l.Items(lr).GetEarthList(mk), [&](const TaoVertexListList& set) {
+                    for (int k = 0; k < set.Count(); ++k)
+                        vertices += set[k].Count();
+                });
+        benchmark::DoNotOptimize(vertices);
+    }
+    Counters(state, r.image.size());
+    state.counters["loop_vertices"] = static_cast<double>(vertices);
 }
 
 void FlatSave(benchmark::State& state) {
@@ -251,6 +280,9 @@ BENCHMARK(Save)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(FlatSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(FlatLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(LoadAndUse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OuterOfEverySideLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 KEL_BENCH_RATIO("save the result file / the same numbers as flat arrays", "Save", "FlatSave");
 KEL_BENCH_RATIO("load the result file / the same numbers as flat arrays", "Load", "FlatLoad");
+KEL_BENCH_RATIO("load the result file and use every loop / the same numbers as flat arrays", "LoadAndUse",
+                "FlatLoad");

@@ -10,8 +10,11 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "core/values/StaText.h"
@@ -157,11 +160,34 @@ void AppendLoop(TLoopBytes& b, const TaoVertexList& l) {
     PutLoop(b.B.data() + at, l);
 }
 
+// A loop read and not made: the same bytes from its vertices and flag.
+size_t ReadLoopBytes(uint32_t n) {
+    return 4 + 4 + 1 + 4 * static_cast<size_t>(n); // read from a block: within 4 GiB
+}
+
+uint8_t* PutReadLoop(uint8_t* p, TVertexItem* const* v, uint32_t n, bool enabled) {
+    const auto body = static_cast<uint32_t>(ReadLoopBytes(n) - 4);
+    const auto count = static_cast<int32_t>(n);
+    std::memcpy(p, &body, 4);
+    std::memcpy(p + 4, &count, 4);
+    p[8] = enabled ? 1 : 0;
+    p += 9;
+    for (uint32_t i = 0; i < n; ++i, p += 4) {
+        const auto no = static_cast<int32_t>(v[i]->Attr);
+        std::memcpy(p, &no, 4);
+    }
+    return p;
+}
+
 // The count and the loops.
 size_t LoopsBytes(const TaoVertexListList& l) {
     size_t total = 4;
-    for (int i = 0; i < l.Count(); ++i)
-        total += LoopBytes(l[i]);
+    if (l.PendingCount() > 0) {
+        l.ForEachPendingLoop([&](TVertexItem* const*, uint32_t n, bool) { total += ReadLoopBytes(n); });
+        return total;
+    }
+    for (const TaoVertexList* loop : l.Loops())
+        total += LoopBytes(*loop);
     return total;
 }
 
@@ -169,8 +195,13 @@ uint8_t* PutLoops(uint8_t* p, const TaoVertexListList& l) {
     const auto count = static_cast<int32_t>(l.Count());
     std::memcpy(p, &count, 4);
     p += 4;
-    for (int i = 0; i < l.Count(); ++i)
-        p = PutLoop(p, l[i]);
+    if (l.PendingCount() > 0) {
+        l.ForEachPendingLoop(
+            [&](TVertexItem* const* v, uint32_t n, bool enabled) { p = PutReadLoop(p, v, n, enabled); });
+        return p;
+    }
+    for (const TaoVertexList* loop : l.Loops())
+        p = PutLoop(p, *loop);
     return p;
 }
 
@@ -237,24 +268,29 @@ private:
     int64_t FPos = 0, FEnd;
 };
 
-// A loop's body: its count, the enabled flag and the vertex numbers, into
-// a fresh loop (its vertices appended in place, unsorted as AddItem leaves
-// them).
-void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
+// A loop's body: its count, the enabled flag and the vertex numbers, each
+// number's vertex put at AMore(n), the room for the loop's n vertices; gives
+// the flag.
+template <class More> bool ReadLoopVertices(TLoopReader& r, TDicVertexList& AVertex, More&& AMore) {
     const auto n = r.Get<int32_t>();
     const auto flag = r.Get<uint8_t>();
     if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
         ThrowCount(n, "TaoVertexList");
     // The numbers lie within the block (checked above): read in place.
     const uint8_t* no = r.Take(static_cast<int64_t>(n) * 4);
-    TVertexRow& v = l.Items();
-    v.reserve(v.size() + static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t k;
-        std::memcpy(&k, no + 4 * static_cast<size_t>(i), 4);
-        v.push_back(AVertex.FindCachePnt(k));
-    }
-    l.IsEnabled = flag != 0;
+    AVertex.FindCachePnts(no, static_cast<size_t>(n), AMore(static_cast<size_t>(n)));
+    return flag != 0;
+}
+
+// The body into a fresh loop (its vertices appended in place, unsorted as
+// AddItem leaves them).
+void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
+    TVertexRow& row = l.Items();
+    l.IsEnabled = ReadLoopVertices(r, AVertex, [&row](size_t n) {
+        const size_t at = row.size();
+        row.resize(at + n);
+        return row.data() + at;
+    });
 }
 
 void ReadLoop(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
@@ -269,9 +305,46 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TL
         ThrowCount(n, "TaoVertexListList");
     if (n == 0)
         return;
-    TaoVertexList* loops = l.AddBlock(n, AArena);
-    for (int32_t i = 0; i < n; ++i)
-        ReadLoop(r, AVertex, loops[i]);
+    if (!AArena || !l.TakesReadLoops()) {
+        TaoVertexList* loops = l.AddBlock(n, AArena);
+        for (int32_t i = 0; i < n; ++i)
+            ReadLoop(r, AVertex, loops[i]);
+        return;
+    }
+    // Into the arena as loops read, made as loop objects only when asked
+    // for: a file holds millions of loops, most only drawn or saved again.
+    // The room for the vertices from the loops' windows (a loop of n
+    // vertices needs 9 + 4 n bytes of its window; a larger count fails
+    // the read), beside the faces, which then lie closer together.
+    size_t room = 0;
+    {
+        TLoopReader scan = r;
+        for (int32_t i = 0; i < n && scan.Left() >= 4; ++i) {
+            const int64_t outer = scan.OpenBlock();
+            if (scan.Left() >= 5)
+                room += static_cast<size_t>((scan.Left() - 5) / 4);
+            scan.CloseBlock(outer);
+        }
+    }
+    const auto N = static_cast<size_t>(n);
+    TLoadArena& side = AArena->Side();
+    auto* head = static_cast<TaoVertexListList::TReadHead*>(
+        side.Allocate(TaoVertexListList::ReadRoom(N, room), sizeof(TVertexItem*)));
+    head->Arena = &side;
+    uint32_t* counts = head->Counts();
+    TVertexItem** v = TaoVertexListList::ReadVertices(head, N);
+    for (size_t i = 0; i < N; ++i) {
+        const int64_t outer = r.OpenBlock();
+        uint32_t c = 0;
+        const bool enabled = ReadLoopVertices(r, AVertex, [&](size_t k) {
+            c = static_cast<uint32_t>(k);
+            return v;
+        });
+        counts[i] = c | (enabled ? TaoVertexListList::kReadEnabled : 0);
+        v += c;
+        r.CloseBlock(outer);
+    }
+    l.TakeReadLoops(head, n);
 }
 
 // The bytes of the block starting at the stream's position, cut at the
@@ -926,18 +999,76 @@ void TaoVertexListList::TLoopPtrs::swap(TLoopPtrs& AOther) {
 }
 
 bool TaoVertexListList::IsEnabled() const {
+    if (Read())
+        return std::any_of(FFirstBlock.Head->Counts(), FFirstBlock.Head->Counts() + FFirstBlock.N,
+                           [](uint32_t c) { return (c & kReadEnabled) != 0; });
     return std::any_of(FList.begin(), FList.end(), [](const TaoVertexList* l) { return l->IsEnabled; });
 }
 
+void TaoVertexListList::Swap(TaoVertexListList& AOther) {
+    FList.swap(AOther.FList);
+    std::swap(FFirstBlock.Loops, AOther.FFirstBlock.Loops);
+    std::swap(FFirstBlock.N, AOther.FFirstBlock.N);
+    std::swap(FFirstBlock.InArena, AOther.FFirstBlock.InArena);
+    std::swap(FFirstBlock.Owns, AOther.FFirstBlock.Owns);
+    const uint8_t state = FFirstBlock.State.load(std::memory_order_relaxed);
+    FFirstBlock.State.store(AOther.FFirstBlock.State.load(std::memory_order_relaxed),
+                            std::memory_order_relaxed);
+    AOther.FFirstBlock.State.store(state, std::memory_order_relaxed);
+    FBlocks.swap(AOther.FBlocks);
+}
+
+void TaoVertexListList::TakeReadLoops(TReadHead* AHead, int n) {
+    if (!TakesReadLoops())
+        throw EKelError("TaoVertexListList: loops read are taken by an empty owning list only");
+    if (n <= 0)
+        return;
+    FFirstBlock.Head = AHead;
+    FFirstBlock.N = static_cast<uint32_t>(n);
+    FFirstBlock.InArena = true;
+    FFirstBlock.State.store(kRead, std::memory_order_release);
+}
+
+void TaoVertexListList::MakeReadLoops() const {
+    uint8_t state = kRead;
+    if (!FFirstBlock.State.compare_exchange_strong(state, kMaking, std::memory_order_acquire)) {
+        // Made by another reader, or being made: wait for it.
+        while (FFirstBlock.State.load(std::memory_order_acquire) == kMaking)
+            std::this_thread::yield();
+        return;
+    }
+    TaoVertexList* loops;
+    {
+        const std::lock_guard<std::mutex> lock(FFirstBlock.Head->Arena->Lock());
+        loops = static_cast<TaoVertexList*>(
+            FFirstBlock.Head->Arena->Allocate(sizeof(TaoVertexList) * FFirstBlock.N, alignof(TaoVertexList)));
+    }
+    FFirstBlock.Head->Room = loops;
+    FList.reserve(FFirstBlock.N);
+    uint32_t i = 0;
+    ForEachPendingLoop([&](TVertexItem* const* v, uint32_t c, bool enabled) {
+        TaoVertexList& l = *new (loops + i++) TaoVertexList(false);
+        l.Items().assign(v, v + c);
+        l.IsEnabled = enabled;
+        FList.push_back(&l);
+    });
+    FFirstBlock.State.store(kMadeFromRead, std::memory_order_release);
+}
+
 void TaoVertexListList::ClearLoops() {
+    const uint8_t state = FFirstBlock.State.load(std::memory_order_relaxed);
     if (FFirstBlock.Owns)
         for (TaoVertexList* l : FList)
             if (!InBlock(l)) // a block's loops go with the block
                 delete l;
     FList.clear();
-    TBlock{FFirstBlock.Loops, FFirstBlock.N, FFirstBlock.InArena}.Free();
+    if (state == kMade)
+        TBlock{FFirstBlock.Loops, FFirstBlock.N, FFirstBlock.InArena}.Free();
+    else if (state == kMadeFromRead) // the loops made in the room read
+        TBlock{FFirstBlock.Head->Room, FFirstBlock.N, true}.Free();
     FFirstBlock.Loops = nullptr;
     FFirstBlock.N = 0;
+    FFirstBlock.State.store(kMade, std::memory_order_relaxed);
     if (FBlocks) {
         for (TBlock& b : *FBlocks)
             b.Free();
@@ -950,7 +1081,10 @@ bool TaoVertexListList::InBlock(const TaoVertexList* ALoop) const {
     const auto in = [&](const TaoVertexList* ALoops, uint32_t N) {
         return N > 0 && !below(ALoop, ALoops) && below(ALoop, ALoops + N);
     };
-    if (in(FFirstBlock.Loops, FFirstBlock.N))
+    const uint8_t state = FFirstBlock.State.load(std::memory_order_relaxed);
+    if (state == kMade && in(FFirstBlock.Loops, FFirstBlock.N))
+        return true;
+    if (state == kMadeFromRead && in(FFirstBlock.Head->Room, FFirstBlock.N))
         return true;
     if (FBlocks)
         for (const TBlock& b : *FBlocks)
@@ -975,6 +1109,7 @@ TaoVertexList* TaoVertexListList::AddBlock(int n, TLoadArena* AArena) {
         throw EKelError("TaoVertexListList: loops made in a block need an owning list");
     if (n <= 0)
         return nullptr;
+    Made();
     const auto N = static_cast<size_t>(n);
     FList.reserve(FList.size() + N);
     if (FFirstBlock.Loops && !FBlocks)
@@ -1003,12 +1138,12 @@ TaoVertexList* TaoVertexListList::AddBlock(int n, TLoadArena* AArena) {
 }
 
 int TaoVertexListList::Add(TaoVertexList* ALoop) {
-    FList.push_back(ALoop);
+    Made().push_back(ALoop);
     return Count() - 1;
 }
 
 void TaoVertexListList::Replace(int i, TaoVertexList* ALoop) {
-    TaoVertexList*& slot = FList.at(static_cast<size_t>(i));
+    TaoVertexList*& slot = Made().at(static_cast<size_t>(i));
     if (FFirstBlock.Owns && slot != ALoop && !InBlock(slot))
         delete slot;
     slot = ALoop;
@@ -1016,7 +1151,7 @@ void TaoVertexListList::Replace(int i, TaoVertexList* ALoop) {
 
 void TaoVertexListList::Truncate(int ACount) {
     const size_t n = static_cast<size_t>(std::max(ACount, 0));
-    if (n >= FList.size())
+    if (n >= Made().size())
         return;
     if (FFirstBlock.Owns)
         for (size_t i = n; i < FList.size(); ++i)
@@ -1056,18 +1191,23 @@ int TaoVertexListList::AddPolyLine(const TaoVertexList& APoly) {
 void TaoVertexListList::CopyAddr(TaoVertexListList& AList, bool AForced) const {
     if (AList.FFirstBlock.Owns)
         throw EListError("TaoVertexListList.CopyAddr: the target must not own its loops");
-    for (TaoVertexList* l : FList)
+    for (TaoVertexList* l : Made())
         if (AForced || l->IsEnabled)
             AList.Add(l);
 }
 
 void TaoVertexListList::ClearEnabled() {
+    if (Read()) {
+        for (uint32_t i = 0; i < FFirstBlock.N; ++i)
+            FFirstBlock.Head->Counts()[i] &= ~kReadEnabled;
+        return;
+    }
     for (TaoVertexList* l : FList)
         l->IsEnabled = false;
 }
 
 void TaoVertexListList::SetAddrVertexList(std::unordered_map<TVertexItem*, void*>& AVertexList) const {
-    for (TaoVertexList* l : FList)
+    for (TaoVertexList* l : Made())
         l->SetAddrVertexList(AVertexList);
 }
 
@@ -1092,7 +1232,7 @@ void Widen(TRectX& r, const TRectX& b) {
 void TaoVertexListList::ToPolyLineList(TPolylineList& APolyLineList, TRectX& dRect) const {
     APolyLineList.Clear();
     dRect = EmptyRect();
-    for (TaoVertexList* l : FList) {
+    for (TaoVertexList* l : Made()) {
         TRectX r;
         l->ToPolyLine(APolyLineList[APolyLineList.Add()]);
         if (l->GetRect(r))
@@ -1108,7 +1248,7 @@ void TaoVertexListList::ToPolyLineList(TPolylineList& APolyLineList) const {
 void TaoVertexListList::To2DPolyLineList(TPolylineList& APolyLineList, TRectX& dRect) const {
     APolyLineList.Clear();
     dRect = EmptyRect();
-    for (TaoVertexList* l : FList) {
+    for (TaoVertexList* l : Made()) {
         TRectX r;
         l->To2DPolyLine(APolyLineList[APolyLineList.Add()], r);
         if (l->Count() > 0)
@@ -1123,7 +1263,7 @@ void TaoVertexListList::To2DPolyLineList(TPolylineList& APolyLineList) const {
 
 void TaoVertexListList::ToPolyLineListTri(TPolylineList& APolyLineList, bool AEnabledOnly) const {
     APolyLineList.Clear();
-    for (TaoVertexList* l : FList) {
+    for (TaoVertexList* l : Made()) {
         if (AEnabledOnly && !l->IsEnabled)
             continue;
         TPolylineList tris(true);
@@ -1142,7 +1282,7 @@ bool TaoVertexListList::GetRect(TRectX& dRect, double& dz1, double& dz2) const {
     bool any = false;
     TRectX all;
     double lo = 0, hi = 0;
-    for (TaoVertexList* l : FList) {
+    for (TaoVertexList* l : Made()) {
         TRectX r;
         double z1, z2;
         if (!l->GetRect(r, z1, z2))
@@ -1418,9 +1558,10 @@ void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
 
 void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex,
                                  TLoadArena* AArena) {
-    const TaoVertexListList* lists[] = {&FOrigin, &FClipData, &FRemoveData.View(), &FExClipData.View()};
-    if (std::all_of(std::begin(lists), std::end(lists),
-                    [](const TaoVertexListList* l) { return l->Count() == 0 && l->OwnsObjects(); })) {
+    const auto fresh = [](const TaoVertexListList& l) { return l.Count() == 0 && l.OwnsObjects(); };
+    // (A spare list not made is a fresh one.)
+    if (fresh(FOrigin) && fresh(FClipData) && (!FRemoveData.Made() || fresh(FRemoveData.Get())) &&
+        (!FExClipData.Made() || fresh(FExClipData.Get()))) {
         // A fresh model (every face of a file being read): the loops go
         // straight into its lists, which are emptied again on failure; a
         // spare list is made only for loops.

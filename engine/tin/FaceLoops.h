@@ -5,7 +5,9 @@
 // triangulation, loop lists, the outer boundary of a set of loops, a
 // station-sorted vertex list, and the staged face model of slopes.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -79,6 +81,19 @@ public:
                 return v;
         }
         return EnterCachePnt(nAttr);
+    }
+    // FindCachePnt of n numbers (Int32 each, as a file holds them) into
+    // AOut: the same vertices and errors.
+    void FindCachePnts(const uint8_t* ANumbers, size_t n, TVertexItem** AOut) {
+        // Every cached vertex entered: a number within the cache is its
+        // entry (read once, not through the dictionary on each number).
+        TVertexItem* const* cache = FCachePnt.data();
+        const size_t entered = FLoading && FAllEntered ? FCachePnt.size() : 0;
+        for (size_t i = 0; i < n; ++i) {
+            int32_t k;
+            std::memcpy(&k, ANumbers + 4 * i, 4);
+            AOut[i] = static_cast<uint32_t>(k) < entered ? cache[static_cast<uint32_t>(k)] : FindCachePnt(k);
+        }
     }
     // FindCachePnt of every cached number in turn, so that later numbers
     // are found without looking at their vertices.
@@ -168,20 +183,81 @@ public:
 class TaoVertexListList {
 public:
     explicit TaoVertexListList(bool AOwnsObjects = true) { FFirstBlock.Owns = AOwnsObjects; }
-    ~TaoVertexListList() { Clear(); }
+    // Loops read and not made go with their arena: nothing to end.
+    ~TaoVertexListList() {
+        if (FFirstBlock.State.load(std::memory_order_relaxed) != kRead)
+            Clear();
+    }
+    // Ending the list frees nothing: it holds only loops read and not made,
+    // or none, and no room of its own.
+    bool EndsWithoutWork() const noexcept {
+        return FList.empty() && !FList.OnHeap() && !FBlocks &&
+               (FFirstBlock.State.load(std::memory_order_relaxed) == kRead || !FFirstBlock.Loops);
+    }
     TaoVertexListList(const TaoVertexListList&) = delete;
     TaoVertexListList& operator=(const TaoVertexListList&) = delete;
 
-    int Count() const { return static_cast<int>(FList.size()); }
-    TaoVertexList& Items(int i) const { return *FList.at(static_cast<size_t>(i)); }
+    int Count() const { return Read() ? static_cast<int>(FFirstBlock.N) : static_cast<int>(FList.size()); }
+    TaoVertexList& Items(int i) const { return *Made().at(static_cast<size_t>(i)); }
     TaoVertexList& operator[](int i) const { return Items(i); }
+    // The loops in order (the loops read made first).
+    std::span<TaoVertexList* const> Loops() const {
+        const TLoopPtrs& l = Made();
+        return {l.begin(), l.size()};
+    }
     bool OwnsObjects() const { return FFirstBlock.Owns; }
     bool IsEnabled() const;
     // Most faces' removal and extra clip lists stay empty: those go
     // without a call.
     void Clear() {
-        if (!FList.empty() || FFirstBlock.Loops)
+        if (FFirstBlock.State.load(std::memory_order_relaxed) == kRead) {
+            // Loops read and not made: their room stays with the arena.
+            FFirstBlock.Loops = nullptr;
+            FFirstBlock.N = 0;
+            FFirstBlock.State.store(kMade, std::memory_order_relaxed);
+        } else if (!FList.empty() || FFirstBlock.Loops) {
             ClearLoops();
+        }
+    }
+    // Loops as read from a file, held in the reader's arena in one run of
+    // room of ReadRoom(n, v) bytes (n loops of v vertices in all, from a
+    // multiple of 8 bytes): this head, per loop its vertex count with the
+    // enabled flag in the top bit (kReadEnabled), then from ReadVertices on
+    // every loop's vertices in turn. Arena is the arena the loop objects
+    // are made in when first asked for (under its lock: readers of several
+    // lists may ask at once), Room their room then.
+    struct TReadHead {
+        TaoVertexList* Room;
+        TLoadArena* Arena;
+        uint32_t* Counts() noexcept { return reinterpret_cast<uint32_t*>(this + 1); }
+    };
+    static constexpr uint32_t kReadEnabled = uint32_t{1} << 31;
+    static TVertexItem** ReadVertices(TReadHead* AHead, size_t n) noexcept {
+        return reinterpret_cast<TVertexItem**>(AHead->Counts() + ((n + 1) & ~size_t{1}));
+    }
+    static constexpr size_t ReadRoom(size_t n, size_t v) noexcept {
+        return sizeof(TReadHead) + 4 * ((n + 1) & ~size_t{1}) + sizeof(TVertexItem*) * v;
+    }
+    // Takes n loops read so into an arena (which must outlive the list) as
+    // the list's loops, the list being empty and owning: they are made as
+    // loop objects the first time one is asked for (on any thread; once),
+    // and counted, tested and saved without that.
+    void TakeReadLoops(TReadHead* AHead, int n);
+    bool TakesReadLoops() const noexcept { return FFirstBlock.Owns && FList.empty() && !FFirstBlock.Loops; }
+    // The count of the loops read and not made yet (0 once made).
+    int PendingCount() const noexcept { return Read() ? static_cast<int>(FFirstBlock.N) : 0; }
+    // AEach(vertices, count, enabled) of every loop read and not made yet.
+    template <class F> void ForEachPendingLoop(F&& AEach) const {
+        if (!Read())
+            return;
+        TVertexItem* const* v = ReadVertices(FFirstBlock.Head, FFirstBlock.N);
+        const uint32_t* counts = FFirstBlock.Head->Counts();
+        for (uint32_t i = 0; i < FFirstBlock.N; ++i) {
+            const uint32_t c = counts[i];
+            const uint32_t n = c & ~kReadEnabled;
+            AEach(v, n, (c & kReadEnabled) != 0);
+            v += n;
+        }
     }
     // Appends ALoop itself (owned when the list owns).
     int Add(TaoVertexList* ALoop);
@@ -189,12 +265,8 @@ public:
     void Replace(int i, TaoVertexList* ALoop);
     // The loops from ACount on leave the list (freed when it owns).
     void Truncate(int ACount);
-    void Reserve(int n) { FList.reserve(static_cast<size_t>(std::max(n, 0))); }
-    void Swap(TaoVertexListList& AOther) {
-        FList.swap(AOther.FList);
-        std::swap(FFirstBlock, AOther.FFirstBlock);
-        FBlocks.swap(AOther.FBlocks);
-    }
+    void Reserve(int n) { Made().reserve(static_cast<size_t>(std::max(n, 0))); }
+    void Swap(TaoVertexListList& AOther);
     // Appends n empty loops made in one allocation and gives the first (an
     // owning list only): reading a file makes millions of small loops. They
     // stay until Clear, as every loop of an owning list does. With AArena
@@ -224,6 +296,12 @@ public:
     void LoadFromStream(TStream& S, TDicVertexList& AVertex);
 
 private:
+    // The states of a list's loops: made (the first block holds loop
+    // objects), read (the first block holds read loops, not made yet),
+    // being made from them (by one reader, the others waiting), or made
+    // from read loops (those stay in the first block, the loop objects in
+    // its room).
+    enum : uint8_t { kMade = 0, kRead = 1, kMadeFromRead = 2, kMaking = 3 };
     // Loops made by AddBlock live in Loops, not one by one on the heap; a
     // slot replaced or cut off leaves its block's loop to the block.
     // A block of loops: its room taken from an arena (the loops only
@@ -268,12 +346,12 @@ private:
         // Shrinks only (the list cuts loops off).
         void resize(size_t n) { FN = std::min<uint32_t>(FN, static_cast<uint32_t>(n)); }
         void swap(TLoopPtrs& AOther);
+        bool OnHeap() const { return FCap > kInline; }
 
     private:
         static constexpr uint32_t kInline = 2;
         [[noreturn]] static void OutOfRange(size_t i);
         void Grow(size_t n);
-        bool OnHeap() const { return FCap > kInline; }
         TaoVertexList** Data() const { return OnHeap() ? FHeap : const_cast<TaoVertexList**>(FInline); }
         void Free() {
             if (OnHeap())
@@ -288,17 +366,35 @@ private:
         };
         uint32_t FN = 0, FCap = kInline;
     };
-    TLoopPtrs FList;
+    mutable TLoopPtrs FList;
     // The first block in the list itself (most lists read one), the others
-    // beside it; the list owning its loops sits in the first block's spare
-    // bytes (a face holds four lists).
-    struct {
-        TaoVertexList* Loops = nullptr;
+    // beside it; the list owning its loops and the loops' state sit in the
+    // first block's spare bytes (a face holds four lists).
+    mutable struct {
+        union {
+            TaoVertexList* Loops = nullptr;
+            TReadHead* Head;
+        };
         uint32_t N = 0;
         bool InArena = false;
         bool Owns = true;
+        std::atomic<uint8_t> State{kMade};
     } FFirstBlock;
-    std::unique_ptr<std::vector<TBlock>> FBlocks;
+    mutable std::unique_ptr<std::vector<TBlock>> FBlocks;
+    // Read and not made yet (or being made).
+    bool Read() const noexcept {
+        const uint8_t s = FFirstBlock.State.load(std::memory_order_acquire);
+        return s == kRead || s == kMaking;
+    }
+    // The loop addresses, the loops read made first.
+    TLoopPtrs& Made() const {
+        if (Read()) [[unlikely]]
+            MakeReadLoops();
+        return FList;
+    }
+    // Makes the loops read as loop objects, once: readers on several
+    // threads may ask at the same time (one makes them, the others wait).
+    void MakeReadLoops() const;
 };
 
 class TaoFaceLoopList {
@@ -352,6 +448,11 @@ public:
 
     virtual bool GetIsClip() const { return FIsClip; }
     virtual void Clear();
+    // Ending the model frees nothing (a model read and left as read).
+    bool EndsWithoutWork() const noexcept {
+        return !FRemoveData.Made() && !FExClipData.Made() && FOrigin.EndsWithoutWork() &&
+               FClipData.EndsWithoutWork();
+    }
 
     TaoVertexListList& Origin() const { return FOrigin; }
     // The current stage: removal, else extra clip, else clip, else origin.

@@ -20,6 +20,8 @@ void* TLoadArena::AllocateInNewBlock(std::size_t ASize, std::size_t AAlign) {
 }
 
 void TLoadArena::Clear() {
+    if (FSide)
+        FSide->Clear();
     FBlocks.clear();
     FAt = FEnd = nullptr;
     FNext = 16 * 1024;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -30,10 +31,25 @@ public:
         }
         return AllocateInNewBlock(ASize, AAlign);
     }
-    // Frees the blocks: every object made in them must be gone.
+    // Frees the blocks (and the side arena's): every object made in them
+    // must be gone.
     void Clear();
+    // An arena beside this one, going with it: room for data that the
+    // objects made here point to and that is not read as they go (the
+    // objects then lie closer together).
+    TLoadArena& Side() {
+        if (!FSide)
+            FSide = std::make_unique<TLoadArena>();
+        return *FSide;
+    }
+
+    // Held by those that take room after the reading, when several threads
+    // may (the reading itself takes room alone).
+    std::mutex& Lock() { return FLock; }
 
 private:
+    std::mutex FLock;
+    std::unique_ptr<TLoadArena> FSide;
     void* AllocateInNewBlock(std::size_t ASize, std::size_t AAlign);
     std::vector<std::unique_ptr<std::byte[]>> FBlocks;
     std::byte* FAt = nullptr;

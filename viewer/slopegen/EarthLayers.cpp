@@ -85,13 +85,16 @@ std::int32_t ReadEarthKind(TStream& S) {
 
 // The bytes an empty face list's first face saves: every line has an attach
 // face list, and it is empty on most lines.
-const std::vector<std::uint8_t>& EmptyFaceBytes() {
-    static const std::vector<std::uint8_t> b = [] {
-        TMemoryStream m;
-        const TaoStdEarthLineFace empty(nullptr);
-        empty.SaveToStream(m, nullptr);
-        return m.Bytes();
-    }();
+[[gnu::cold, gnu::noinline]] std::vector<std::uint8_t> MakeEmptyFaceBytes() {
+    TMemoryStream m;
+    const TaoStdEarthLineFace empty(nullptr);
+    empty.SaveToStream(m, nullptr);
+    return m.Bytes();
+}
+
+// (Inline: each line of a file being read asks twice.)
+[[gnu::always_inline]] inline const std::vector<std::uint8_t>& EmptyFaceBytes() {
+    static const std::vector<std::uint8_t> b = MakeEmptyFaceBytes();
     return b;
 }
 
@@ -192,20 +195,17 @@ void TaoStdFaceList::TFaceRow::push_back(TArenaPtr<TaoStdEarthLineFace> AFace) {
     static_cast<void>(AFace.release());
 }
 
-void TaoStdFaceList::TFaceRow::Reset() noexcept {
+void TaoStdFaceList::TFaceRow::EndFaces() noexcept {
     std::uintptr_t* d = Data();
     for (std::uint32_t i = 0; i < FN; ++i) {
         TaoStdEarthLineFace* f = Face(d[i]);
-        if (d[i] & 1u)
-            f->~TaoStdEarthLineFace();
-        else
+        if (!(d[i] & 1u))
             delete f;
+        else if (!f->EndsWithoutWork()) // else its room just goes with the arena
+            f->~TaoStdEarthLineFace();
     }
     if (OnHeap())
         delete[] FHeap;
-    FOne = 0;
-    FN = 0;
-    FCap = 1;
 }
 
 TaoStdEarthLineFace& TaoStdFaceList::Add() {
@@ -855,12 +855,18 @@ void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACou
         const auto n = in.Get<std::int32_t>();
         if (n < 0 || n > in.Left() / 4)
             throw EReadError("line vertex count " + std::to_string(n) + " beyond the data");
-        out.reserve(static_cast<std::size_t>(n));
-        const std::uint8_t* p = AData + in.Pos();
-        for (std::int32_t i = 0; i < n; ++i, p += 4) {
-            std::int32_t k = 0;
-            std::memcpy(&k, p, 4);
-            out.push_back(dict.FindCachePnt(k));
+        const auto N = static_cast<std::size_t>(n);
+        const std::uint8_t* numbers = AData + in.Pos();
+        if (N <= TVertexRow::kInline) { // most lines: found beside and appended
+            TVertexItem* v[TVertexRow::kInline];
+            dict.FindCachePnts(numbers, N, v);
+            out.reserve(out.size() + N);
+            for (std::size_t i = 0; i < N; ++i)
+                out.push_back(v[i]);
+        } else {
+            const std::size_t at = out.size();
+            out.resize(at + N);
+            dict.FindCachePnts(numbers, N, out.data() + at);
         }
         pos = in.Pos() + static_cast<std::int64_t>(n) * 4;
     };
@@ -882,6 +888,23 @@ TaoStdEarthArea::~TaoStdEarthArea() {
     FFaceList.Clear();
     FClipList.Clear();
     FJsfPoly.Clear();
+    DropLines();
+}
+
+void TaoStdEarthArea::DropLines() noexcept {
+    // The lines a few ahead and their faces fetched while one goes: a
+    // file's lines and faces lie in memory far larger than the caches.
+    constexpr std::size_t kLineAhead = 16, kFaceAhead = 8;
+    const std::size_t n = FLines.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kLineAhead < n)
+            for (std::size_t k = 0; k < sizeof(TaoStdEarthLine) + 63; k += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(FLines[i + kLineAhead].get()) +
+                                   std::min(k, sizeof(TaoStdEarthLine) - 1));
+        if (i + kFaceAhead < n)
+            FLines[i + kFaceAhead]->Face().PrefetchFaces();
+        FLines[i].reset();
+    }
     FLines.clear();
 }
 
@@ -930,7 +953,7 @@ TaoStdEarthLine& TaoStdEarthArea::Add() {
 
 void TaoStdEarthArea::Clear() {
     ClearFaceData();
-    FLines.clear();
+    DropLines();
     FArena.Clear();
 }
 

@@ -129,6 +129,8 @@ public:
         static const std::vector<std::unique_ptr<TPolylineList>> none;
         return FClip2DTin ? *FClip2DTin : none;
     }
+    // Ending the face frees nothing (a face read and left as read).
+    bool EndsWithoutWork() const noexcept { return !FClip2DTin && TaoModelList::EndsWithoutWork(); }
     // Every origin loop is a triangle with two vertices at one plan
     // position (a vertical triangle); false without origin loops.
     bool IsVerticalOrigin() const;
@@ -188,6 +190,14 @@ public:
     }
     [[noreturn, gnu::cold]] static void BadLink(std::uint32_t ALine);
 
+    // Asks for the faces' first bytes ahead of their use (a file's faces lie
+    // in memory far larger than the caches).
+    void PrefetchFaces() const noexcept {
+        for (TaoStdEarthLineFace* f : FList)
+            for (std::size_t k = 0; k < sizeof(TaoStdEarthLineFace) + 63; k += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(f) +
+                                   std::min(k, sizeof(TaoStdEarthLineFace) - 1));
+    }
     void DataCopyAddr(TaoVertexListList& AList, bool AForced, TaoModelType AModelType) const;
     void ToPolyLineList(TPolylineList& APolyList, bool AForced, TaoModelType AModelType) const;
     bool GetOuter(TaoVertexListList& AOuter, bool AForced) const;
@@ -208,7 +218,7 @@ private:
     class TFaceRow {
     public:
         TFaceRow() noexcept : FOne(0) {}
-        ~TFaceRow() { Reset(); }
+        ~TFaceRow() { EndFaces(); }
         TFaceRow(const TFaceRow&) = delete;
         TFaceRow& operator=(const TFaceRow&) = delete;
         struct iterator {
@@ -229,7 +239,14 @@ private:
         TaoStdEarthLineFace* back() const noexcept { return Face(Data()[FN - 1]); }
         void push_back(TArenaPtr<TaoStdEarthLineFace> AFace);
         // The faces end and the room goes.
-        void Reset() noexcept;
+        void Reset() noexcept {
+            EndFaces();
+            FOne = 0;
+            FN = 0;
+            FCap = 1;
+        }
+        // The faces end and the room goes, the row left as it is (to go).
+        void EndFaces() noexcept;
 
     private:
         static TaoStdEarthLineFace* Face(std::uintptr_t v) noexcept {
@@ -509,6 +526,8 @@ private:
     void AddFaceTriangle(TVertexItem* P, TVertexItem* Q, TVertexItem* R, TaoStdEarthLineFace& AFace) const;
     void ClipSeparate(int AMkh, bool AAttach, std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
     [[noreturn, gnu::cold]] static void OutOfRange(int i);
+    // The lines go, in order.
+    void DropLines() noexcept;
     TaoStdEarthData* FOwner;
     TDicVertexList* FVertex;
     std::int32_t Fmk = 0;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -11,6 +13,7 @@
 
 #include "core/base/Stream.h"
 
+#include "engine/tin/LoadArena.h"
 #include "engine/tin/Tessellate.h"
 #include "platform/sys/KelError.h"
 
@@ -1014,6 +1017,210 @@ TEST_F(ModelListTest, LoopsMadeInBlocksLiveAndGoWithTheirList) {
             EXPECT_EQ(m2.Origin().Count(), 0);
         }
     }
+}
+
+// A model read into an arena holds its loops as read: they are counted,
+// tested, switched off and saved as written without being made; the first
+// loop asked for makes its list's loops once (on whichever of several
+// threads asks first), with the vertices and flags read, and made loops
+// take edits as those built in memory do.
+TEST_F(ModelListTest, LoopsReadIntoAnArenaAreMadeOnceWhenAskedFor) {
+    std::vector<TVertexItem*> vs;
+    for (int i = 0; i < 9; ++i)
+        vs.push_back(V(i, i % 3));
+    TaoModelList m;
+    for (size_t i = 0; i < 6; ++i)
+        m.AddTin(vs[i], vs[i + 1], vs[i + 2]);
+    m.AddClipPoly(Loop({vs[0], vs[2], vs[4], vs[6], vs[8]})); // beyond a loop's own room
+    m.AddrClipData()[0].IsEnabled = true;
+    m.AddClipPoly(Loop({vs[1], vs[3], vs[5]}));
+    m.AddExClipPoly(Loop({vs[5], vs[6], vs[7]}));
+    TMemoryStream s;
+    d.BeginSaveStream(s);
+    const auto at = static_cast<size_t>(s.Position());
+    m.SaveToStream(s, &d);
+    const std::vector<uint8_t> file = s.Bytes();
+    const std::vector<uint8_t> model(file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
+    // The model's bytes, its dictionary numbering the vertices first.
+    std::map<const TaoModelList*, TDicVertexList*> dictOf{{&m, &d}};
+    const auto saved = [&](const TaoModelList& x) {
+        TMemoryStream numbering, o;
+        dictOf.at(&x)->BeginSaveStream(numbering);
+        x.SaveToStream(o, nullptr);
+        return o.Bytes();
+    };
+    // Each list's loops as coordinates and flags.
+    using TShape = std::vector<std::pair<std::vector<double>, bool>>;
+    const auto shape = [](const TaoVertexListList& l) {
+        TShape out;
+        for (int i = 0; i < l.Count(); ++i) {
+            out.emplace_back();
+            for (int k = 0; k < l[i].Count(); ++k) {
+                out.back().first.push_back(l[i].GetVertex(k)->x);
+                out.back().first.push_back(l[i].GetVertex(k)->y);
+            }
+            out.back().second = l[i].IsEnabled;
+        }
+        return out;
+    };
+    TLoadArena arena;
+    std::vector<std::unique_ptr<TDicVertexList>> dicts;
+    const auto read = [&](TaoModelList& into) -> TDicVertexList& {
+        dicts.push_back(std::make_unique<TDicVertexList>(3, true));
+        TMemoryStream in(file);
+        dicts.back()->BeginLoadStreamEntered(in);
+        into.LoadFromBytes(file.data() + at + 4, static_cast<int64_t>(file.size() - at - 4), *dicts.back(),
+                           &arena);
+        dicts.back()->EndLoadStream();
+        dictOf[&into] = dicts.back().get();
+        return *dicts.back();
+    };
+    const TaoVertexListList* lists[] = {&m.AddrOrigin(), &m.AddrClipData(), &m.AddrExClipData()};
+
+    TaoModelList r;
+    read(r);
+    const TaoVertexListList* got[] = {&r.AddrOrigin(), &r.AddrClipData(), &r.AddrExClipData()};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(got[k]->PendingCount(), lists[k]->Count()) << k;
+        EXPECT_EQ(got[k]->Count(), lists[k]->Count()) << k;
+        EXPECT_EQ(got[k]->IsEnabled(), lists[k]->IsEnabled()) << k;
+    }
+    EXPECT_EQ(saved(r), model);
+    EXPECT_GT(r.AddrOrigin().PendingCount(), 0); // saving made nothing
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(shape(*got[k]), shape(*lists[k])) << k;
+        EXPECT_EQ(got[k]->PendingCount(), 0) << k;
+    }
+    EXPECT_EQ(saved(r), model);
+    const TShape originShape = shape(m.AddrOrigin());
+    const TShape clipShape = shape(m.AddrClipData());
+
+    // The same edits on the built and on the made loops save the same bytes.
+    for (TaoModelList* x : {&m, &r}) {
+        TaoVertexListList& o = x->AddrOrigin();
+        TVertexItem* a = o[0].GetVertexRec(0);
+        TVertexItem* b = o[5].GetVertexRec(2);
+        o.Replace(1, Loop({b, a, b}));
+        o.Truncate(4);
+        o.AddTin(a, a, b);
+        x->AddrClipData()[1].AddItem(b);
+        x->AddrExClipData().Clear();
+        x->AddrExClipData().AddTin(b, b, a);
+    }
+    EXPECT_EQ(shape(r.AddrOrigin()), shape(m.AddrOrigin()));
+    EXPECT_EQ(saved(r), saved(m));
+
+    // Switched off, emptied and swapped while still as read.
+    TaoModelList off, cleared;
+    read(off);
+    read(cleared);
+    off.AddrClipData().ClearEnabled();
+    EXPECT_FALSE(off.AddrClipData().IsEnabled());
+    EXPECT_GT(off.AddrClipData().PendingCount(), 0);
+    const std::vector<uint8_t> offBytes = saved(off);
+    TaoModelList madeOff;
+    read(madeOff);
+    ASSERT_EQ(madeOff.AddrClipData()[0].Count(), 5); // made
+    madeOff.AddrClipData().ClearEnabled();
+    EXPECT_EQ(offBytes, saved(madeOff));
+    EXPECT_NE(offBytes, model);
+    cleared.AddrOrigin().Clear();
+    EXPECT_EQ(cleared.AddrOrigin().Count(), 0);
+    cleared.AddrOrigin().AddTin(vs[0], vs[1], vs[2]);
+    EXPECT_EQ(cleared.AddrOrigin()[0].GetVertexRec(2), vs[2]);
+    TaoVertexListList other(true);
+    other.AddTin(vs[3], vs[4], vs[5]);
+    other.Swap(cleared.AddrClipData());
+    EXPECT_EQ(other.PendingCount(), 2);
+    EXPECT_EQ(shape(other), clipShape);
+    EXPECT_EQ(cleared.AddrClipData().Count(), 1);
+    EXPECT_EQ(cleared.AddrClipData()[0].GetVertexRec(0), vs[3]);
+
+    // A loop's block longer than its loop (bytes a reader passes over):
+    // the loops the stream reader gives, and the bytes it saves.
+    std::vector<uint8_t> padded = file;
+    {
+        const size_t loop0 = at + 8; // the model's length, the origin count
+        uint32_t len = 0;
+        std::memcpy(&len, &padded[loop0], 4);
+        padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(loop0 + 4 + len), 4, uint8_t{0xEE});
+        len += 4;
+        std::memcpy(&padded[loop0], &len, 4);
+        std::memcpy(&len, &padded[at], 4);
+        len += 4;
+        std::memcpy(&padded[at], &len, 4);
+    }
+    TaoModelList fromArena, fromStream;
+    TDicVertexList da(3, true), ds(3, true);
+    {
+        TMemoryStream in(padded);
+        da.BeginLoadStreamEntered(in);
+        fromArena.LoadFromBytes(padded.data() + at + 4, static_cast<int64_t>(padded.size() - at - 4), da,
+                                &arena);
+        da.EndLoadStream();
+        TMemoryStream in2(padded);
+        ds.BeginLoadStream(in2);
+        fromStream.LoadFromStream(in2, ds);
+        ds.EndLoadStream();
+    }
+    dictOf[&fromArena] = &da;
+    dictOf[&fromStream] = &ds;
+    EXPECT_EQ(saved(fromArena), model);
+    EXPECT_EQ(saved(fromStream), model);
+    EXPECT_EQ(shape(fromArena.AddrOrigin()), shape(fromStream.AddrOrigin()));
+    EXPECT_EQ(shape(fromArena.AddrClipData()), clipShape);
+
+    // Readers on several threads at once: one set of loops, made once.
+    TaoModelList shared;
+    read(shared);
+    constexpr int kThreads = 4;
+    std::vector<std::vector<const TaoVertexList*>> seen(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            const TaoVertexListList& o = shared.AddrOrigin();
+            for (int i = 0; i < o.Count(); ++i)
+                seen[static_cast<size_t>(t)].push_back(&o[i]);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_EQ(seen[0].size(), 6u);
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ(seen[static_cast<size_t>(t)], seen[0]) << t;
+    EXPECT_EQ(shape(shared.AddrOrigin()).size(), 6u);
+
+    // Several lists read into one arena made on several threads at once,
+    // each thread taking them in another order: each list's loops as read.
+    std::vector<std::unique_ptr<TaoModelList>> many;
+    for (int i = 0; i < 24; ++i) {
+        many.push_back(std::make_unique<TaoModelList>());
+        read(*many.back());
+    }
+    std::vector<std::vector<TShape>> shapes(kThreads);
+    std::atomic<int> go{0};
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            go.fetch_add(1);
+            while (go.load() < kThreads) {
+            }
+            for (size_t i = 0; i < many.size(); ++i) {
+                const TaoModelList& x = *many[(i * static_cast<size_t>(2 * t + 1)) % many.size()];
+                if (t % 2 == 1) // the clip loops made first
+                    static_cast<void>(x.AddrClipData()[0].Count());
+                shapes[static_cast<size_t>(t)].push_back(shape(x.AddrOrigin()));
+                shapes[static_cast<size_t>(t)].push_back(shape(x.AddrClipData()));
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::vector<TShape>& got : shapes)
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], i % 2 == 0 ? originShape : clipShape) << i;
 }
 
 // Each thread composes its loops in a buffer of its own: on a fresh thread
