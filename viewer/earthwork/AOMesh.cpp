@@ -1119,8 +1119,7 @@ void TAOMesh::GroupCorners(TCornersOf CornersOf, const std::int32_t* AreaTags, T
     std::vector<std::size_t> at;
     std::vector<std::int32_t> tags;
     for (int k = 0; k < FAreaList.Count(); ++k) {
-        const auto tag =
-            AreaTags ? AreaTags[k] : static_cast<std::int32_t>(FAreaList.Items(k).Tag);
+        const auto tag = AreaTags ? AreaTags[k] : static_cast<std::int32_t>(FAreaList.Items(k).Tag);
         const auto [it, added] = FByTag.try_emplace(tag, static_cast<std::size_t>(tags.size()), 0);
         if (added)
             tags.push_back(tag);

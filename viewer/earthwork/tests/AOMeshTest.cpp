@@ -572,7 +572,7 @@ TEST(MeshVertexCollector, SameVerticesAndEdgesAsThePlainIndex) {
         EXPECT_EQ(c.EdgeList().Count(), plainEdges.Count()) << what;
         EXPECT_EQ(c.VertexTree()->ItemCount(), plain.ItemCount()) << what;
         EXPECT_LT(plain.ItemCount(), 36 * 2 * 4) << what; // points were merged
-        TVertexList owner; // the plain index's vertices, freed with the list
+        TVertexList owner;                                // the plain index's vertices, freed with the list
         plain.MakeVertexListFromTree(owner);
     }
 }

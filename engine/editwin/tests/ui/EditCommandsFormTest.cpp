@@ -174,7 +174,8 @@ TEST_F(CommandFormTest, TinItemRebuildsAndUndoBringsBackTheLastSurface) {
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 9; ++j) {
             auto* q = dovtest::NewRecord<TPointX>();
-            *q = TPointX(900 + i * 17.5 + (i * j % 5) * 0.7, 1950 + j * 11.0 + (i + j) % 3 * 0.9, 3 + (i * j) % 7);
+            *q = TPointX(900 + i * 17.5 + (i * j % 5) * 0.7, 1950 + j * 11.0 + (i + j) % 3 * 0.9,
+                         3 + (i * j) % 7);
             THeader* h = AddFigure(0, BREL_POINTZ, q, 5);
             h->bPlot = true;
             h->nAllowZ = 2;
