@@ -9,6 +9,7 @@
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/SurfaceCommands.h"
+#include "engine/editwin/tests/SurfaceLayers.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/RasterFigure.h"
@@ -36,13 +37,7 @@ class SurfaceCommandsTest : public dovtest::DrawingTestBase {
 protected:
     void SetUp() override {
         DrawingTestBase::SetUp();
-        for (int no : {5, 4088, 4089, 4090, 4091, 4092, 4093, 4094})
-            if (!IsTableRecord(p_->lpLayer[no])) {
-                TSetLayer l{};
-                l.nNo = no;
-                l.bVisible = -1;
-                brelAddSetLayer(p_, no, &l);
-            }
+        kel::testing::AddSurfaceLayers(p_);
         Win = TEditWindow::Create(p_, false);
         Win->SetLux(&Lux);
         EditDialogServices() = TEditDialogServices{};

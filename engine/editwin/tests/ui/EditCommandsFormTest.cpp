@@ -1,4 +1,5 @@
 // The figure commands driven from the window's menus, buttons and keys.
+#include "engine/editwin/tests/SurfaceLayers.h"
 #include "engine/editwin/tests/ui/FormFixture.h"
 
 #include "engine/drawing/BrelBuild.h"
@@ -163,13 +164,7 @@ TEST_F(CommandFormTest, MenusOpenDisabledWithoutAPage) {
 TEST_F(CommandFormTest, TinItemRebuildsAndUndoBringsBackTheLastSurface) {
     TLuxFile lux;
     Form->Model().SetLux(&lux);
-    for (int no : {5, 4088, 4089, 4090, 4091, 4092, 4093, 4094})
-        if (!IsTableRecord(p_->lpLayer[no])) {
-            TSetLayer l{};
-            l.nNo = no;
-            l.bVisible = -1;
-            brelAddSetLayer(p_, no, &l);
-        }
+    kel::testing::AddSurfaceLayers(p_);
     std::vector<TPointX*> points;
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 9; ++j) {
