@@ -120,21 +120,11 @@ void TLazSymbolModel::Update() {
 
 // ---------------------------------------------------------------------------
 
-void TLazDecoder::Start(const uint8_t* AData, size_t ALen) {
-    FPos = AData;
-    FEnd = AData + ALen;
-    FOver = 0;
-    FLength = 0xFFFFFFFFu;
-    FValue = 0;
-    for (int i = 0; i < 4; ++i)
-        FValue = (FValue << 8) | NextByte();
-}
-
-void TLazDecoder::CutStream() {
+void TLazDecoderBase::CutStream() {
     throw EReadError("LAZの圧縮データが途中で終わっています");
 }
 
-void TLazDecoder::Damaged() {
+void TLazDecoderBase::Damaged() {
     throw EReadError("LAZの圧縮データが壊れています");
 }
 

@@ -48,13 +48,46 @@ public:
 // The steps are inline, to the end of the range too, and nothing takes
 // the decoder's address out of line: a decoder copied into a local for a
 // run of points keeps its state in registers across the symbols.
+// AEndTest: each renormalisation tests for the end of the range (the
+// decoder as started). A copy without the test (TLazInnerDecoder) serves
+// a run of steps known to stay kInnerBytes a step inside the range: each
+// step takes at most 3 bytes and looks 4 ahead.
 #define KEL_LAZ_INLINE [[gnu::always_inline]] inline
-class TLazDecoder {
+class TLazDecoderBase {
 public:
     static constexpr uint32_t kMinLength = 0x01000000u;
     static constexpr uint32_t kBitShift = 13, kSymShift = 15;
+    // The bytes a step (a symbol, a bit, at most 19 raw bits) takes at
+    // most, and the bytes a decoder without the end test may look ahead.
+    static constexpr size_t kInnerBytes = 3, kInnerAhead = 4;
 
-    void Start(const uint8_t* AData, size_t ALen);
+protected:
+    [[noreturn, gnu::cold]] static void CutStream();
+    [[noreturn, gnu::cold]] static void Damaged();
+};
+
+template <bool AEndTest> class TLazRangeDecoder : public TLazDecoderBase {
+public:
+    TLazRangeDecoder() = default;
+    // The same decoder, with or without the end test.
+    explicit TLazRangeDecoder(const TLazRangeDecoder<!AEndTest>& O)
+        : FPos(O.FPos), FEnd(O.FEnd), FValue(O.FValue), FLength(O.FLength), FOver(O.FOver) {}
+
+    void Start(const uint8_t* AData, size_t ALen) {
+        FPos = AData;
+        FEnd = AData + ALen;
+        FOver = 0;
+        FLength = 0xFFFFFFFFu;
+        FValue = 0;
+        for (int i = 0; i < 4; ++i)
+            FValue = (FValue << 8) | NextByte();
+    }
+    // How many steps of at most kInnerBytes stay inside the range with
+    // kInnerAhead bytes to look ahead.
+    size_t InnerSteps() const noexcept {
+        const size_t left = size_t(FEnd - FPos);
+        return left > kInnerAhead ? (left - kInnerAhead) / kInnerBytes : 0;
+    }
     KEL_LAZ_INLINE uint32_t DecodeBit(TLazBitModel& M);
     KEL_LAZ_INLINE uint32_t DecodeSymbol(TLazSymbolModel& M);
     KEL_LAZ_INLINE uint32_t ReadBits(uint32_t ABits) {
@@ -71,8 +104,7 @@ public:
     }
 
 private:
-    [[noreturn, gnu::cold]] static void CutStream();
-    [[noreturn, gnu::cold]] static void Damaged();
+    template <bool> friend class TLazRangeDecoder;
     // At most 19 bits.
     KEL_LAZ_INLINE uint32_t ReadBitsLow(uint32_t ABits) {
         const uint32_t sym = FValue / (FLength >>= ABits);
@@ -103,6 +135,9 @@ private:
     int FOver = 0;
 };
 
+using TLazDecoder = TLazRangeDecoder<true>;
+using TLazInnerDecoder = TLazRangeDecoder<false>;
+
 // Encodes onto the end of a byte vector; Done flushes the interval and the
 // padding the decoder reads ahead.
 class TLazEncoder {
@@ -131,29 +166,29 @@ public:
     // Resets every model (the start of a chunk).
     void Init();
     void Compress(TLazEncoder& E, int32_t APred, int32_t AReal, uint32_t AContext);
-    KEL_LAZ_INLINE int32_t Decompress(TLazDecoder& D, int32_t APred, uint32_t AContext) {
+    template <class TDec> KEL_LAZ_INLINE int32_t Decompress(TDec& D, int32_t APred, uint32_t AContext) {
         DecompressLength(D, AContext);
         return DecompressRest(D, APred);
     }
     // Decompress in its two steps, the corrector's bit length and then the
     // corrector, so that other streams' steps can come between them.
-    KEL_LAZ_INLINE void DecompressLength(TLazDecoder& D, uint32_t AContext) {
+    template <class TDec> KEL_LAZ_INLINE void DecompressLength(TDec& D, uint32_t AContext) {
         FK = D.DecodeSymbol(FBits[AContext]);
     }
-    KEL_LAZ_INLINE int32_t DecompressRest(TLazDecoder& D, int32_t APred) {
+    template <class TDec> KEL_LAZ_INLINE int32_t DecompressRest(TDec& D, int32_t APred) {
         DecompressSymbol(D);
         return DecompressValue(D, APred);
     }
     // DecompressRest in two steps as well: the corrector's symbol, then
     // its raw low bits (lengths above ABitsHigh) and the value.
-    KEL_LAZ_INLINE void DecompressSymbol(TLazDecoder& D) {
+    template <class TDec> KEL_LAZ_INLINE void DecompressSymbol(TDec& D) {
         const uint32_t k = FK;
         if (k == 0)
             FV = D.DecodeBit(FCorr0);
         else if (k < 32)
             FV = D.DecodeSymbol(FCorr[k - 1]);
     }
-    KEL_LAZ_INLINE int32_t DecompressValue(TLazDecoder& D, int32_t APred) {
+    template <class TDec> KEL_LAZ_INLINE int32_t DecompressValue(TDec& D, int32_t APred) {
         const uint32_t k = FK;
         int32_t c;
         if (k == 0)
@@ -194,11 +229,15 @@ private:
 // Shifts in the bytes that bring the length back to at least kMinLength
 // (none when it is there already): their count from the length's leading
 // zeros, without a branch on the data.
-void TLazDecoder::Renorm() {
-    if (FEnd - FPos < 4 || FLength == 0) [[unlikely]] {
-        if (FLength < kMinLength)
-            RenormTail();
-        return;
+// Without the end test the length is never 0 here: each step leaves a
+// part of the interval at least one unit of the model wide.
+template <bool AEndTest> void TLazRangeDecoder<AEndTest>::Renorm() {
+    if constexpr (AEndTest) {
+        if (FEnd - FPos < 4 || FLength == 0) [[unlikely]] {
+            if (FLength < kMinLength)
+                RenormTail();
+            return;
+        }
     }
     const uint32_t n = uint32_t(__builtin_clz(FLength)) >> 3;
     const uint32_t ahead =
@@ -208,7 +247,7 @@ void TLazDecoder::Renorm() {
     FPos += n;
 }
 
-uint32_t TLazDecoder::DecodeBit(TLazBitModel& M) {
+template <bool AEndTest> uint32_t TLazRangeDecoder<AEndTest>::DecodeBit(TLazBitModel& M) {
     const uint32_t x = M.Bit0Prob * (FLength >> kBitShift);
     const uint32_t sym = FValue >= x;
     if (sym == 0) {
@@ -230,7 +269,7 @@ uint32_t TLazDecoder::DecodeBit(TLazBitModel& M) {
 // candidates; smaller ones search all symbols on the unscaled value (no
 // division). Both searches choose each half without a branch: the symbols
 // are data, and a mispredicted branch costs more than the step.
-uint32_t TLazDecoder::DecodeSymbol(TLazSymbolModel& M) {
+template <bool AEndTest> uint32_t TLazRangeDecoder<AEndTest>::DecodeSymbol(TLazSymbolModel& M) {
     const uint16_t* dist = M.Distribution.data();
     const uint32_t len = FLength >> kSymShift;
     uint32_t sym, cnt;
