@@ -141,7 +141,7 @@ public:
     // and z, each a chain of dependent symbols; several chunks decoded
     // together take their steps in turn.
     template <class TDec> KEL_LAZ_INLINE void DecodeHead(TDec& D) {
-        FChangedFields = D.DecodeSymbol(FChanged);
+        FChangedFields = D.DecodeSliced(FChanged);
     }
     // The return byte, and with it the point's contexts; the intensity's
     // bit length.
@@ -149,7 +149,7 @@ public:
         uint8_t* L = FLast;
         const uint32_t changed = FChangedFields;
         if (changed & 32)
-            L[14] = uint8_t(D.DecodeSymbol(Lazy(FBitByte[L[14]], 256)));
+            L[14] = uint8_t(D.DecodeSliced(Lazy(FBitByte[L[14]], 256)));
         const uint32_t r = L[14] & 7, n = (L[14] >> 3) & 7;
         const uint32_t m = kReturnMap[n][r];
         FM = m;
@@ -172,11 +172,11 @@ public:
             FLastInt[m] = uint16_t(FIntensity.DecompressValue(D, FLastInt[m]));
         Put<uint16_t>(L + 12, FLastInt[m]);
         if (changed & 8)
-            L[15] = uint8_t(D.DecodeSymbol(Lazy(FClass[L[15]], 256)));
+            L[15] = uint8_t(D.DecodeSliced(Lazy(FClass[L[15]], 256)));
         if (changed & 4)
-            L[16] = uint8_t(D.DecodeSymbol(FScanAngle[(L[14] >> 6) & 1]) + L[16]);
+            L[16] = uint8_t(D.DecodeSliced(FScanAngle[(L[14] >> 6) & 1]) + L[16]);
         if (changed & 2)
-            L[17] = uint8_t(D.DecodeSymbol(Lazy(FUser[L[17]], 256)));
+            L[17] = uint8_t(D.DecodeSliced(Lazy(FUser[L[17]], 256)));
         if (changed & 1)
             Put<uint16_t>(L + 18, uint16_t(FPsid.Decompress(D, Get<uint16_t>(L + 18), 0)));
     }
@@ -306,7 +306,7 @@ public:
     // leads to as far as the bit length of the difference's corrector, the
     // corrector's symbol, its raw bits and the time.
     template <class TDec> KEL_LAZ_INLINE void DecodeFirst(TDec& D) {
-        FFirst = D.DecodeSymbol(S.Diff[S.Last] == 0 ? F0Diff : FMultiModel);
+        FFirst = D.DecodeSliced(S.Diff[S.Last] == 0 ? F0Diff : FMultiModel);
     }
     template <class TDec> void DecodeMiddle(TDec& D) {
         FApply = apNone;
@@ -314,7 +314,7 @@ public:
         // make sense, more mark a damaged stream.
         for (int round = 0; round < 8; ++round) {
             if (S.Diff[S.Last] == 0) {
-                int32_t multi = int32_t(round == 0 ? FFirst : D.DecodeSymbol(F0Diff));
+                int32_t multi = int32_t(round == 0 ? FFirst : D.DecodeSliced(F0Diff));
                 if (!FV3) {
                     if (multi == 0)
                         return; // unchanged
@@ -330,7 +330,7 @@ public:
                 }
                 return;
             }
-            const int32_t multi = int32_t(round == 0 ? FFirst : D.DecodeSymbol(FMultiModel));
+            const int32_t multi = int32_t(round == 0 ? FFirst : D.DecodeSliced(FMultiModel));
             if (multi == 1)
                 Pending(D, S.Diff[S.Last], 1, apSteady);
             else if (multi < FCodeFull - (FV3 ? 0 : 1)) {
@@ -533,16 +533,16 @@ struct TRgbModels {
     // Decode in steps of one symbol, so that other streams' steps can come
     // between them: which bytes changed, then each byte, red's first, the
     // low bytes of green and blue before their high bytes.
-    template <class TDec> KEL_LAZ_INLINE void DecodeUsed(TDec& D) { FSym = D.DecodeSymbol(Used); }
+    template <class TDec> KEL_LAZ_INLINE void DecodeUsed(TDec& D) { FSym = D.DecodeSliced(Used); }
     template <class TDec> KEL_LAZ_INLINE void DecodeRedLow(TDec& D, const uint16_t* last, uint16_t* c) {
         if (FSym & 1)
-            c[0] = uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[0])) + (last[0] & 255)));
+            c[0] = uint16_t(Fold8(int32_t(D.DecodeSliced(Diff[0])) + (last[0] & 255)));
         else
             c[0] = last[0] & 0xFF;
     }
     template <class TDec> KEL_LAZ_INLINE void DecodeRedHigh(TDec& D, const uint16_t* last, uint16_t* c) {
         if (FSym & 2)
-            c[0] |= uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[1])) + (last[0] >> 8)) << 8);
+            c[0] |= uint16_t(Fold8(int32_t(D.DecodeSliced(Diff[1])) + (last[0] >> 8)) << 8);
         else
             c[0] |= last[0] & 0xFF00;
     }
@@ -551,7 +551,7 @@ struct TRgbModels {
         if (sym & 64) {
             const int32_t diff = (c[0] & 0xFF) - (last[0] & 0xFF);
             if (sym & 4)
-                c[1] = uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[2])) + Clamp8(diff + (last[1] & 255))));
+                c[1] = uint16_t(Fold8(int32_t(D.DecodeSliced(Diff[2])) + Clamp8(diff + (last[1] & 255))));
             else
                 c[1] = last[1] & 0xFF;
         }
@@ -560,7 +560,7 @@ struct TRgbModels {
         const uint32_t sym = FSym;
         if (sym & 64) {
             if (sym & 16) {
-                const int32_t corr = int32_t(D.DecodeSymbol(Diff[4]));
+                const int32_t corr = int32_t(D.DecodeSliced(Diff[4]));
                 const int32_t diff =
                     ((c[0] & 0xFF) - (last[0] & 0xFF) + ((c[1] & 0xFF) - (last[1] & 0xFF))) / 2;
                 c[2] = uint16_t(Fold8(corr + Clamp8(diff + (last[2] & 255))));
@@ -574,7 +574,7 @@ struct TRgbModels {
             const int32_t diff = (c[0] >> 8) - (last[0] >> 8);
             if (sym & 8)
                 c[1] |=
-                    uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[3])) + Clamp8(diff + (last[1] >> 8))) << 8);
+                    uint16_t(Fold8(int32_t(D.DecodeSliced(Diff[3])) + Clamp8(diff + (last[1] >> 8))) << 8);
             else
                 c[1] |= last[1] & 0xFF00;
         }
@@ -583,7 +583,7 @@ struct TRgbModels {
         const uint32_t sym = FSym;
         if (sym & 64) {
             if (sym & 32) {
-                const int32_t corr = int32_t(D.DecodeSymbol(Diff[5]));
+                const int32_t corr = int32_t(D.DecodeSliced(Diff[5]));
                 const int32_t diff = ((c[0] >> 8) - (last[0] >> 8) + ((c[1] >> 8) - (last[1] >> 8))) / 2;
                 c[2] |= uint16_t(Fold8(corr + Clamp8(diff + (last[2] >> 8))) << 8);
             } else

@@ -236,6 +236,9 @@ void TLazEncoder::Done() {
 // ---------------------------------------------------------------------------
 
 TLazIntCoder::TLazIntCoder(uint32_t ABits, uint32_t AContexts, uint32_t ABitsHigh) : FBitsHigh(ABitsHigh) {
+    // The bit lengths' models decode through their slice tables.
+    if (ABits && ABits < 4)
+        throw ERangeError("LAZの整数の符号化は4ビット以上です");
     if (ABits && ABits < 32) {
         FCorrBits = ABits;
         FCorrRange = 1u << ABits;

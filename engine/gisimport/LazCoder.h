@@ -89,7 +89,10 @@ public:
         return left > kInnerAhead ? (left - kInnerAhead) / kInnerBytes : 0;
     }
     KEL_LAZ_INLINE uint32_t DecodeBit(TLazBitModel& M);
-    KEL_LAZ_INLINE uint32_t DecodeSymbol(TLazSymbolModel& M);
+    KEL_LAZ_INLINE uint32_t DecodeSymbol(TLazSymbolModel& M) { return DecodeSymbolOf<false>(M); }
+    // DecodeSymbol for a model known to have a slice table (more than 4
+    // symbols): without the test.
+    KEL_LAZ_INLINE uint32_t DecodeSliced(TLazSymbolModel& M) { return DecodeSymbolOf<true>(M); }
     KEL_LAZ_INLINE uint32_t ReadBits(uint32_t ABits) {
         if (ABits > 19) {
             const uint32_t low = ReadBitsLow(16);
@@ -105,6 +108,7 @@ public:
 
 private:
     template <bool> friend class TLazRangeDecoder;
+    template <bool ASliced> KEL_LAZ_INLINE uint32_t DecodeSymbolOf(TLazSymbolModel& M);
     // At most 19 bits.
     KEL_LAZ_INLINE uint32_t ReadBitsLow(uint32_t ABits) {
         const uint32_t sym = FValue / (FLength >>= ABits);
@@ -158,8 +162,9 @@ private:
     uint32_t FBase = 0, FLength = 0xFFFFFFFFu;
 };
 
-// Integer coder of ABits-bit values (32: any int32) with AContexts
-// contexts; corrector lengths above ABitsHigh code their low bits raw.
+// Integer coder of ABits-bit values (at least 4; 32: any int32) with
+// AContexts contexts; corrector lengths above ABitsHigh code their low bits
+// raw.
 class TLazIntCoder {
 public:
     explicit TLazIntCoder(uint32_t ABits = 16, uint32_t AContexts = 1, uint32_t ABitsHigh = 8);
@@ -173,7 +178,7 @@ public:
     // Decompress in its two steps, the corrector's bit length and then the
     // corrector, so that other streams' steps can come between them.
     template <class TDec> KEL_LAZ_INLINE void DecompressLength(TDec& D, uint32_t AContext) {
-        FK = D.DecodeSymbol(FBits[AContext]);
+        FK = D.DecodeSliced(FBits[AContext]);
     }
     template <class TDec> KEL_LAZ_INLINE int32_t DecompressRest(TDec& D, int32_t APred) {
         DecompressSymbol(D);
@@ -239,12 +244,14 @@ template <bool AEndTest> void TLazRangeDecoder<AEndTest>::Renorm() {
             return;
         }
     }
-    const uint32_t n = uint32_t(__builtin_clz(FLength)) >> 3;
+    // The shift, 8 bits a byte, straight from the leading zeros; the value
+    // with the bytes ahead below it shifted up as one 64-bit word.
+    const uint32_t shift = uint32_t(__builtin_clz(FLength)) & ~7u;
     const uint32_t ahead =
         (uint32_t(FPos[0]) << 24) | (uint32_t(FPos[1]) << 16) | (uint32_t(FPos[2]) << 8) | FPos[3];
-    FValue = uint32_t(((uint64_t(FValue) << 32) | ahead) >> (32 - 8 * n));
-    FLength <<= 8 * n;
-    FPos += n;
+    FValue = uint32_t((((uint64_t(FValue) << 32) | ahead) << shift) >> 32);
+    FLength <<= shift;
+    FPos += shift >> 3;
 }
 
 template <bool AEndTest> uint32_t TLazRangeDecoder<AEndTest>::DecodeBit(TLazBitModel& M) {
@@ -269,11 +276,13 @@ template <bool AEndTest> uint32_t TLazRangeDecoder<AEndTest>::DecodeBit(TLazBitM
 // candidates; smaller ones search all symbols on the unscaled value (no
 // division). Both searches choose each half without a branch: the symbols
 // are data, and a mispredicted branch costs more than the step.
-template <bool AEndTest> uint32_t TLazRangeDecoder<AEndTest>::DecodeSymbol(TLazSymbolModel& M) {
+template <bool AEndTest>
+template <bool ASliced>
+uint32_t TLazRangeDecoder<AEndTest>::DecodeSymbolOf(TLazSymbolModel& M) {
     const uint16_t* dist = M.Distribution.data();
     const uint32_t len = FLength >> kSymShift;
     uint32_t sym, cnt;
-    if (M.TableSize) {
+    if (ASliced || M.TableSize) {
         const uint32_t dv = FValue / len;
         const uint32_t t = std::min(dv >> M.TableShift, M.TableSize);
         const uint16_t* tab = M.Table.data();

@@ -3,6 +3,7 @@
 // through models of every size come back as they went in, for counts
 // uniform, skewed onto one symbol, onto both ends and random.
 #include "engine/gisimport/LazCoder.h"
+#include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 
@@ -92,4 +93,13 @@ TEST(LazCoder, SymbolModelsTablesAndRoundTrip) {
             for (size_t i = 0; i < syms.size(); ++i)
                 ASSERT_EQ(dec.DecodeSymbol(dm), syms[i]) << "symbol " << i;
         }
+}
+
+// An integer coder's bit lengths decode through slice tables, so it codes
+// values of at least 4 bits: fewer are refused as it is made.
+TEST(LazCoder, IntCoderOfFewerThanFourBitsRefused) {
+    for (const uint32_t bits : {1u, 2u, 3u})
+        EXPECT_THROW(TLazIntCoder{bits}, ERangeError) << bits;
+    for (const uint32_t bits : {4u, 16u, 31u, 32u})
+        EXPECT_NO_THROW(TLazIntCoder{bits}) << bits;
 }
