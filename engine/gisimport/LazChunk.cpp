@@ -308,6 +308,24 @@ public:
     template <class TDec> KEL_LAZ_INLINE void DecodeFirst(TDec& D) {
         FFirst = D.DecodeSliced(S.Diff[S.Last] == 0 ? F0Diff : FMultiModel);
     }
+    // DecodeMiddle inline for the usual times: unchanged, or a multiple
+    // below kMulti of the sequence's difference. Whether it was one.
+    template <class TDec> KEL_LAZ_INLINE bool DecodeMiddleUsual(TDec& D) {
+        const int32_t diff = S.Diff[S.Last];
+        const int32_t multi = int32_t(FFirst);
+        if (diff == 0 || multi == 0 || multi >= kMulti) {
+            if (diff != 0 && !FV3 && multi == FCodeFull - 1) {
+                FApply = apNone; // unchanged
+                return true;
+            }
+            return false;
+        }
+        if (multi == 1)
+            Pending(D, diff, 1, apSteady);
+        else
+            Pending(D, Mul(multi, diff), multi < 10 ? 2 : 3, apAdd);
+        return true;
+    }
     template <class TDec> void DecodeMiddle(TDec& D) {
         FApply = apNone;
         // A switch to another sequence repeats the decode; at most 3 in a row
@@ -1346,9 +1364,11 @@ void DecodePointwise(TLazChunkDecoder::TImpl* const* f, TDec* AD, uint8_t** out,
                     f[k]->Gps.DecodeFirst(d[k]);
                 }
                 KEL_EACH_LANE {
-                    TDec t = d[k];
-                    f[k]->Gps.DecodeMiddle(t);
-                    d[k] = t;
+                    if (!f[k]->Gps.DecodeMiddleUsual(d[k])) {
+                        TDec t = d[k];
+                        f[k]->Gps.DecodeMiddle(t);
+                        d[k] = t;
+                    }
                 }
                 KEL_EACH_LANE {
                     f[k]->Gps.DecodeLast(d[k]);
