@@ -65,7 +65,8 @@ TLazSymbolModel::TLazSymbolModel(uint32_t ASymbols)
             ++bits;
         TableSize = 1u << bits;
         TableShift = kSymShift - bits;
-        Table.assign(TableSize + 2 + kTableRun, 0);
+        TableMask = 2 * TableSize - 1;
+        Table.assign(2 * TableSize + 2 + kTableRun, uint16_t(Symbols - 1));
     }
     Init();
 }

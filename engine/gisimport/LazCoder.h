@@ -39,7 +39,11 @@ public:
     std::vector<uint16_t> SymbolCount;
     // Models of more than 4 symbols: where each slice of the interval
     // starts, so decoding searches only inside one slice.
-    uint32_t TableShift = 0, TableSize = 0;
+    // The decoder takes a value's slice as its top bits under TableMask,
+    // twice the table less one: every value of a sound stream (below 2^15
+    // and a little) keeps its slice, one of a damaged stream falls in the
+    // table or in the second half, which holds the last symbol throughout.
+    uint32_t TableShift = 0, TableSize = 0, TableMask = 0;
     std::vector<uint16_t> Table;
 };
 
@@ -284,7 +288,7 @@ uint32_t TLazRangeDecoder<AEndTest>::DecodeSymbolOf(TLazSymbolModel& M) {
     uint32_t sym, cnt;
     if (ASliced || M.TableSize) {
         const uint32_t dv = FValue / len;
-        const uint32_t t = std::min(dv >> M.TableShift, M.TableSize);
+        const uint32_t t = (dv >> M.TableShift) & M.TableMask;
         const uint16_t* tab = M.Table.data();
         sym = tab[t];
         cnt = uint32_t(tab[t + 1]) + 1 - sym;

@@ -50,7 +50,8 @@ std::vector<uint32_t> Symbols(uint32_t n, int kind, size_t count, uint32_t seed)
 
 // After every update of a model, each scaled value's slice gives a range of
 // symbols (from its own entry to the next slice's) holding the value's
-// symbol; and the decoder gives back every symbol the encoder coded.
+// symbol, and every slice a range of the model's symbols; and the decoder
+// gives back every symbol the encoder coded.
 TEST(LazCoder, SymbolModelsTablesAndRoundTrip) {
     for (const uint32_t n : kSizes)
         for (const TDraw& d : kDraws) {
@@ -70,14 +71,22 @@ TEST(LazCoder, SymbolModelsTablesAndRoundTrip) {
                 // The symbol of each value scaled to the model's range: the
                 // last whose distribution starts at or below it. The value
                 // may pass 2^15 by a little (the length over its top 17
-                // bits); those fall in the last slice, as the decoder clamps.
+                // bits); those fall past the table, among the last symbol's
+                // slices.
                 uint32_t sym = 0;
                 for (uint32_t dv = 0; dv < (1u << TLazDecoder::kSymShift) + 64; ++dv) {
                     while (sym + 1 < n && m.Distribution[sym + 1] <= dv)
                         ++sym;
-                    const uint32_t t = std::min(dv >> m.TableShift, m.TableSize);
+                    const uint32_t t = (dv >> m.TableShift) & m.TableMask;
                     ASSERT_LE(m.Table[t], sym) << "value " << dv;
                     ASSERT_GE(m.Table[t + 1], sym) << "value " << dv;
+                }
+                // Any slice a value of a damaged stream falls in bounds a
+                // range of symbols of the model.
+                ASSERT_EQ(m.TableMask, 2 * m.TableSize - 1);
+                for (uint32_t t = 0; t <= m.TableMask; ++t) {
+                    ASSERT_LE(m.Table[t], m.Table[t + 1]) << "slice " << t;
+                    ASSERT_LT(m.Table[t + 1], n) << "slice " << t;
                 }
             }
             EXPECT_TRUE(checked > 0 || !m.TableSize);
