@@ -117,8 +117,9 @@ private:
     KEL_LAZ_INLINE uint32_t ReadBitsLow(uint32_t ABits) {
         const uint32_t sym = FValue / (FLength >>= ABits);
         FValue -= FLength * sym;
-        if (FLength < kMinLength)
-            Renorm();
+        // Renorm shifts in no bytes while the length is long enough: no
+        // branch on it (the bits are data).
+        Renorm();
         if (sym >= (1u << ABits)) [[unlikely]]
             Damaged();
         return sym;
@@ -215,11 +216,13 @@ public:
         } else
             c = FCorrMin;
         uint32_t real = uint32_t(APred) + uint32_t(c);
+        // Back into the range (a coder's own, the same for all its
+        // values): masks, not branches, as the values are data. Beyond
+        // what a sound stream's correctors reach the value may stay a
+        // whole range off: its users keep only the low ABits bits.
         if (FCorrRange) {
-            if (int32_t(real) < 0)
-                real += FCorrRange;
-            else if (real >= FCorrRange)
-                real -= FCorrRange;
+            real += FCorrRange & (0u - uint32_t(int32_t(real) < 0));
+            real -= FCorrRange & (0u - uint32_t(real >= FCorrRange));
         }
         return int32_t(real);
     }
