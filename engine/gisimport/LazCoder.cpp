@@ -237,9 +237,10 @@ void TLazEncoder::Done() {
 // ---------------------------------------------------------------------------
 
 TLazIntCoder::TLazIntCoder(uint32_t ABits, uint32_t AContexts, uint32_t ABitsHigh) : FBitsHigh(ABitsHigh) {
-    // The bit lengths' models decode through their slice tables.
-    if (ABits && ABits < 4)
-        throw ERangeError("LAZの整数の符号化は4ビット以上です");
+    // The bit lengths' models decode through their slice tables, and so do
+    // the correctors' of lengths from 3 (of 8 symbols and more).
+    if ((ABits && ABits < 4) || ABitsHigh < 3)
+        throw ERangeError("LAZの整数の符号化は4ビット以上、符号の上位は3ビット以上です");
     if (ABits && ABits < 32) {
         FCorrBits = ABits;
         FCorrRange = 1u << ABits;

@@ -168,8 +168,8 @@ private:
 };
 
 // Integer coder of ABits-bit values (at least 4; 32: any int32) with
-// AContexts contexts; corrector lengths above ABitsHigh code their low bits
-// raw.
+// AContexts contexts; corrector lengths above ABitsHigh (at least 3) code
+// their low bits raw.
 class TLazIntCoder {
 public:
     explicit TLazIntCoder(uint32_t ABits = 16, uint32_t AContexts = 1, uint32_t ABitsHigh = 8);
@@ -196,7 +196,7 @@ public:
         if (k == 0)
             FV = D.DecodeBit(FCorr0);
         else if (k < 32)
-            FV = D.DecodeSymbol(FCorr[k - 1]);
+            FV = k < 3 ? D.DecodeSymbol(FCorr[k - 1]) : D.DecodeSliced(FCorr[k - 1]);
     }
     template <class TDec> KEL_LAZ_INLINE int32_t DecompressValue(TDec& D, int32_t APred) {
         const uint32_t k = FK;

@@ -104,11 +104,20 @@ TEST(LazCoder, SymbolModelsTablesAndRoundTrip) {
         }
 }
 
-// An integer coder's bit lengths decode through slice tables, so it codes
-// values of at least 4 bits: fewer are refused as it is made.
-TEST(LazCoder, IntCoderOfFewerThanFourBitsRefused) {
-    for (const uint32_t bits : {1u, 2u, 3u})
-        EXPECT_THROW(TLazIntCoder{bits}, ERangeError) << bits;
-    for (const uint32_t bits : {4u, 16u, 31u, 32u})
-        EXPECT_NO_THROW(TLazIntCoder{bits}) << bits;
+// An integer coder's bit lengths, and its correctors from length 3, decode
+// through slice tables, so it codes values of at least 4 bits with at least
+// 3 bits coded above the raw ones: less is refused as it is made.
+TEST(LazCoder, IntCoderOfTooFewBitsRefused) {
+    struct TCase {
+        uint32_t Bits, High;
+        bool Taken;
+    } cases[] = {{1, 8, false}, {2, 8, false}, {3, 8, false}, {16, 2, false}, {32, 0, false},
+                 {4, 8, true},  {16, 8, true}, {31, 3, true}, {32, 8, true},  {0, 8, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Bits) + " bits, " + std::to_string(c.High) + " high");
+        if (c.Taken)
+            EXPECT_NO_THROW((TLazIntCoder{c.Bits, 1, c.High}));
+        else
+            EXPECT_THROW((TLazIntCoder{c.Bits, 1, c.High}), ERangeError);
+    }
 }
