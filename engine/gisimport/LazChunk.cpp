@@ -140,14 +140,16 @@ public:
     // intensity's bit length, its corrector, the other fields, then x, y
     // and z, each a chain of dependent symbols; several chunks decoded
     // together take their steps in turn.
-    KEL_LAZ_INLINE void DecodeHead(TLazDecoder& D) { FChangedFields = D.DecodeSymbol(FChanged); }
+    template <class TDec> KEL_LAZ_INLINE void DecodeHead(TDec& D) {
+        FChangedFields = D.DecodeSliced(FChanged);
+    }
     // The return byte, and with it the point's contexts; the intensity's
     // bit length.
-    KEL_LAZ_INLINE void DecodeReturns(TLazDecoder& D) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeReturns(TDec& D) {
         uint8_t* L = FLast;
         const uint32_t changed = FChangedFields;
         if (changed & 32)
-            L[14] = uint8_t(D.DecodeSymbol(Lazy(FBitByte[L[14]], 256)));
+            L[14] = uint8_t(D.DecodeSliced(Lazy(FBitByte[L[14]], 256)));
         const uint32_t r = L[14] & 7, n = (L[14] >> 3) & 7;
         const uint32_t m = kReturnMap[n][r];
         FM = m;
@@ -157,45 +159,47 @@ public:
             FIntensity.DecompressLength(D, m < 3 ? m : 3);
     }
     // The intensity's corrector.
-    KEL_LAZ_INLINE void DecodeIntensity(TLazDecoder& D) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeIntensity(TDec& D) {
         if (FChangedFields & 16)
             FIntensity.DecompressSymbol(D);
     }
     // The intensity's raw bits and value, then the rest of the changed
     // fields: class, scan angle, user data, point source.
-    KEL_LAZ_INLINE void DecodeFields(TLazDecoder& D) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeFields(TDec& D) {
         uint8_t* L = FLast;
         const uint32_t changed = FChangedFields, m = FM;
         if (changed & 16)
             FLastInt[m] = uint16_t(FIntensity.DecompressValue(D, FLastInt[m]));
         Put<uint16_t>(L + 12, FLastInt[m]);
         if (changed & 8)
-            L[15] = uint8_t(D.DecodeSymbol(Lazy(FClass[L[15]], 256)));
+            L[15] = uint8_t(D.DecodeSliced(Lazy(FClass[L[15]], 256)));
         if (changed & 4)
-            L[16] = uint8_t(D.DecodeSymbol(FScanAngle[(L[14] >> 6) & 1]) + L[16]);
+            L[16] = uint8_t(D.DecodeSliced(FScanAngle[(L[14] >> 6) & 1]) + L[16]);
         if (changed & 2)
-            L[17] = uint8_t(D.DecodeSymbol(Lazy(FUser[L[17]], 256)));
+            L[17] = uint8_t(D.DecodeSliced(Lazy(FUser[L[17]], 256)));
         if (changed & 1)
             Put<uint16_t>(L + 18, uint16_t(FPsid.Decompress(D, Get<uint16_t>(L + 18), 0)));
     }
-    KEL_LAZ_INLINE void DecodeX1(TLazDecoder& D) { FDx.DecompressLength(D, FOne); }
-    KEL_LAZ_INLINE void DecodeX2(TLazDecoder& D) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeX1(TDec& D) { FDx.DecompressLength(D, FOne); }
+    template <class TDec> KEL_LAZ_INLINE void DecodeX2(TDec& D) {
         const int32_t diff = FDx.DecompressRest(D, FMedX[FM].Get());
         Put<int32_t>(FLast, int32_t(uint32_t(Get<int32_t>(FLast)) + uint32_t(diff)));
         FMedX[FM].Add(diff);
     }
-    KEL_LAZ_INLINE void DecodeY1(TLazDecoder& D) { FDy.DecompressLength(D, FOne + EvenBits(FDx.K(), 20)); }
-    KEL_LAZ_INLINE void DecodeY2(TLazDecoder& D) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeY1(TDec& D) {
+        FDy.DecompressLength(D, FOne + EvenBits(FDx.K(), 20));
+    }
+    template <class TDec> KEL_LAZ_INLINE void DecodeY2(TDec& D) {
         const int32_t diff = FDy.DecompressRest(D, FMedY[FM].Get());
         Put<int32_t>(FLast + 4, int32_t(uint32_t(Get<int32_t>(FLast + 4)) + uint32_t(diff)));
         FMedY[FM].Add(diff);
     }
-    KEL_LAZ_INLINE void DecodeZ1(TLazDecoder& D) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeZ1(TDec& D) {
         const uint32_t kb = (FDx.K() + FDy.K()) / 2;
         FZ.DecompressLength(D, FOne + EvenBits(kb, 18));
     }
-    KEL_LAZ_INLINE void DecodeZ2(TLazDecoder& D) { FZ.DecompressSymbol(D); }
-    KEL_LAZ_INLINE void DecodeZ3(TLazDecoder& D, uint8_t* out) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeZ2(TDec& D) { FZ.DecompressSymbol(D); }
+    template <class TDec> KEL_LAZ_INLINE void DecodeZ3(TDec& D, uint8_t* out) {
         FLastZ[FL] = FZ.DecompressValue(D, FLastZ[FL]);
         Put<int32_t>(FLast + 8, FLastZ[FL]);
         std::memcpy(out, FLast, 20);
@@ -301,16 +305,34 @@ public:
     // them: the first symbol (the multiple, or a difference's kind), what it
     // leads to as far as the bit length of the difference's corrector, the
     // corrector's symbol, its raw bits and the time.
-    KEL_LAZ_INLINE void DecodeFirst(TLazDecoder& D) {
-        FFirst = D.DecodeSymbol(S.Diff[S.Last] == 0 ? F0Diff : FMultiModel);
+    template <class TDec> KEL_LAZ_INLINE void DecodeFirst(TDec& D) {
+        FFirst = D.DecodeSliced(S.Diff[S.Last] == 0 ? F0Diff : FMultiModel);
     }
-    void DecodeMiddle(TLazDecoder& D) {
+    // DecodeMiddle inline for the usual times: unchanged, or a multiple
+    // below kMulti of the sequence's difference. Whether it was one.
+    template <class TDec> KEL_LAZ_INLINE bool DecodeMiddleUsual(TDec& D) {
+        const int32_t diff = S.Diff[S.Last];
+        const int32_t multi = int32_t(FFirst);
+        if (diff == 0 || multi == 0 || multi >= kMulti) {
+            if (diff != 0 && !FV3 && multi == FCodeFull - 1) {
+                FApply = apNone; // unchanged
+                return true;
+            }
+            return false;
+        }
+        if (multi == 1)
+            Pending(D, diff, 1, apSteady);
+        else
+            Pending(D, Mul(multi, diff), multi < 10 ? 2 : 3, apAdd);
+        return true;
+    }
+    template <class TDec> void DecodeMiddle(TDec& D) {
         FApply = apNone;
         // A switch to another sequence repeats the decode; at most 3 in a row
         // make sense, more mark a damaged stream.
         for (int round = 0; round < 8; ++round) {
             if (S.Diff[S.Last] == 0) {
-                int32_t multi = int32_t(round == 0 ? FFirst : D.DecodeSymbol(F0Diff));
+                int32_t multi = int32_t(round == 0 ? FFirst : D.DecodeSliced(F0Diff));
                 if (!FV3) {
                     if (multi == 0)
                         return; // unchanged
@@ -326,7 +348,7 @@ public:
                 }
                 return;
             }
-            const int32_t multi = int32_t(round == 0 ? FFirst : D.DecodeSymbol(FMultiModel));
+            const int32_t multi = int32_t(round == 0 ? FFirst : D.DecodeSliced(FMultiModel));
             if (multi == 1)
                 Pending(D, S.Diff[S.Last], 1, apSteady);
             else if (multi < FCodeFull - (FV3 ? 0 : 1)) {
@@ -355,11 +377,11 @@ public:
         }
         throw EReadError("LAZの圧縮データが壊れています");
     }
-    KEL_LAZ_INLINE void DecodeLast(TLazDecoder& D) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeLast(TDec& D) {
         if (FApply != apNone)
             FIc.DecompressSymbol(D);
     }
-    KEL_LAZ_INLINE void DecodeValue(TLazDecoder& D) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeValue(TDec& D) {
         if (FApply == apNone)
             return;
         const int32_t diff = FIc.DecompressValue(D, FPred);
@@ -465,7 +487,7 @@ private:
         }
         return 0;
     }
-    void NewSequence(TLazDecoder& D) {
+    template <class TDec> void NewSequence(TDec& D) {
         S.Next = (S.Next + 1) & 3;
         const uint64_t high = uint32_t(FIc.Decompress(D, int32_t(uint64_t(S.Time[S.Last]) >> 32), 8));
         S.Time[S.Next] = int64_t((high << 32) | D.ReadInt());
@@ -486,7 +508,7 @@ private:
     // sequence (added; added, its first difference; added, the sequence
     // steady again; added, counted as an extreme one) and its prediction.
     enum TApply { apNone, apAdd, apFirstDiff, apSteady, apExtreme };
-    void Pending(TLazDecoder& D, int32_t APred, uint32_t AContext, TApply AApply) {
+    template <class TDec> void Pending(TDec& D, int32_t APred, uint32_t AContext, TApply AApply) {
         FIc.DecompressLength(D, AContext);
         FPred = APred;
         FApply = AApply;
@@ -529,34 +551,34 @@ struct TRgbModels {
     // Decode in steps of one symbol, so that other streams' steps can come
     // between them: which bytes changed, then each byte, red's first, the
     // low bytes of green and blue before their high bytes.
-    KEL_LAZ_INLINE void DecodeUsed(TLazDecoder& D) { FSym = D.DecodeSymbol(Used); }
-    KEL_LAZ_INLINE void DecodeRedLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeUsed(TDec& D) { FSym = D.DecodeSliced(Used); }
+    template <class TDec> KEL_LAZ_INLINE void DecodeRedLow(TDec& D, const uint16_t* last, uint16_t* c) {
         if (FSym & 1)
-            c[0] = uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[0])) + (last[0] & 255)));
+            c[0] = uint16_t(Fold8(int32_t(D.DecodeSliced(Diff[0])) + (last[0] & 255)));
         else
             c[0] = last[0] & 0xFF;
     }
-    KEL_LAZ_INLINE void DecodeRedHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeRedHigh(TDec& D, const uint16_t* last, uint16_t* c) {
         if (FSym & 2)
-            c[0] |= uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[1])) + (last[0] >> 8)) << 8);
+            c[0] |= uint16_t(Fold8(int32_t(D.DecodeSliced(Diff[1])) + (last[0] >> 8)) << 8);
         else
             c[0] |= last[0] & 0xFF00;
     }
-    KEL_LAZ_INLINE void DecodeGreenLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeGreenLow(TDec& D, const uint16_t* last, uint16_t* c) {
         const uint32_t sym = FSym;
         if (sym & 64) {
             const int32_t diff = (c[0] & 0xFF) - (last[0] & 0xFF);
             if (sym & 4)
-                c[1] = uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[2])) + Clamp8(diff + (last[1] & 255))));
+                c[1] = uint16_t(Fold8(int32_t(D.DecodeSliced(Diff[2])) + Clamp8(diff + (last[1] & 255))));
             else
                 c[1] = last[1] & 0xFF;
         }
     }
-    KEL_LAZ_INLINE void DecodeBlueLow(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeBlueLow(TDec& D, const uint16_t* last, uint16_t* c) {
         const uint32_t sym = FSym;
         if (sym & 64) {
             if (sym & 16) {
-                const int32_t corr = int32_t(D.DecodeSymbol(Diff[4]));
+                const int32_t corr = int32_t(D.DecodeSliced(Diff[4]));
                 const int32_t diff =
                     ((c[0] & 0xFF) - (last[0] & 0xFF) + ((c[1] & 0xFF) - (last[1] & 0xFF))) / 2;
                 c[2] = uint16_t(Fold8(corr + Clamp8(diff + (last[2] & 255))));
@@ -564,22 +586,22 @@ struct TRgbModels {
                 c[2] = last[2] & 0xFF;
         }
     }
-    KEL_LAZ_INLINE void DecodeGreenHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeGreenHigh(TDec& D, const uint16_t* last, uint16_t* c) {
         const uint32_t sym = FSym;
         if (sym & 64) {
             const int32_t diff = (c[0] >> 8) - (last[0] >> 8);
             if (sym & 8)
                 c[1] |=
-                    uint16_t(Fold8(int32_t(D.DecodeSymbol(Diff[3])) + Clamp8(diff + (last[1] >> 8))) << 8);
+                    uint16_t(Fold8(int32_t(D.DecodeSliced(Diff[3])) + Clamp8(diff + (last[1] >> 8))) << 8);
             else
                 c[1] |= last[1] & 0xFF00;
         }
     }
-    KEL_LAZ_INLINE void DecodeBlueHigh(TLazDecoder& D, const uint16_t* last, uint16_t* c) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeBlueHigh(TDec& D, const uint16_t* last, uint16_t* c) {
         const uint32_t sym = FSym;
         if (sym & 64) {
             if (sym & 32) {
-                const int32_t corr = int32_t(D.DecodeSymbol(Diff[5]));
+                const int32_t corr = int32_t(D.DecodeSliced(Diff[5]));
                 const int32_t diff = ((c[0] >> 8) - (last[0] >> 8) + ((c[1] >> 8) - (last[1] >> 8))) / 2;
                 c[2] |= uint16_t(Fold8(corr + Clamp8(diff + (last[2] >> 8))) << 8);
             } else
@@ -645,13 +667,17 @@ public:
         GetRgb(first, FLast, 3);
     }
     // Decodes in the steps of the models.
-    KEL_LAZ_INLINE void DecodeUsed(TLazDecoder& D) { FModels.DecodeUsed(D); }
-    KEL_LAZ_INLINE void DecodeRedLow(TLazDecoder& D) { FModels.DecodeRedLow(D, FLast, FC); }
-    KEL_LAZ_INLINE void DecodeRedHigh(TLazDecoder& D) { FModels.DecodeRedHigh(D, FLast, FC); }
-    KEL_LAZ_INLINE void DecodeGreenLow(TLazDecoder& D) { FModels.DecodeGreenLow(D, FLast, FC); }
-    KEL_LAZ_INLINE void DecodeBlueLow(TLazDecoder& D) { FModels.DecodeBlueLow(D, FLast, FC); }
-    KEL_LAZ_INLINE void DecodeGreenHigh(TLazDecoder& D) { FModels.DecodeGreenHigh(D, FLast, FC); }
-    KEL_LAZ_INLINE void DecodeBlueHigh(TLazDecoder& D, uint8_t* out) {
+    template <class TDec> KEL_LAZ_INLINE void DecodeUsed(TDec& D) { FModels.DecodeUsed(D); }
+    template <class TDec> KEL_LAZ_INLINE void DecodeRedLow(TDec& D) { FModels.DecodeRedLow(D, FLast, FC); }
+    template <class TDec> KEL_LAZ_INLINE void DecodeRedHigh(TDec& D) { FModels.DecodeRedHigh(D, FLast, FC); }
+    template <class TDec> KEL_LAZ_INLINE void DecodeGreenLow(TDec& D) {
+        FModels.DecodeGreenLow(D, FLast, FC);
+    }
+    template <class TDec> KEL_LAZ_INLINE void DecodeBlueLow(TDec& D) { FModels.DecodeBlueLow(D, FLast, FC); }
+    template <class TDec> KEL_LAZ_INLINE void DecodeGreenHigh(TDec& D) {
+        FModels.DecodeGreenHigh(D, FLast, FC);
+    }
+    template <class TDec> KEL_LAZ_INLINE void DecodeBlueHigh(TDec& D, uint8_t* out) {
         FModels.DecodeBlueHigh(D, FLast, FC);
         std::memcpy(FLast, FC, sizeof FC);
         PutRgb(out, FC, 3);
@@ -1275,41 +1301,28 @@ namespace {
 // come between the lanes' steps).
 #define KEL_EACH_LANE _Pragma("GCC unroll 4") for (size_t k = 0; k < K; ++k)
 
-// N points after the raw one of each of K chunks, their steps in turn:
-// each step of a pointwise point (its changed fields, the bit length and
-// then the corrector of x, y and z, the time, which colour bytes changed,
-// red, the low and the high bytes of green and blue: a symbol or two
-// each) for every chunk before the next step; a layered point (whose
-// layers are streams of their own already) whole. A stream is a chain of
-// dependent symbols, each waiting on the one before; the steps of other
-// chunks in between give the processor independent work meanwhile. Each
-// chunk's records are those it gives alone.
-template <size_t K> void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t* const* AOut, size_t N) {
+// The steps a pointwise point takes at most, each a symbol, a bit or at
+// most 19 raw bits: the point's 23 (its changed fields, the return byte,
+// the intensity's bit length, corrector and raw bits, class, scan angle,
+// user data, the point source's three, and four each for x, y and z), the
+// time's 14 (its first symbol, 7 switches of sequence, a new sequence's
+// high part and its 32 low bits), the colour's 7.
+constexpr size_t kPointwiseSteps = 23 + 14 + 7;
+
+// N points of each of K chunks through their decoders AD, the records from
+// out on. The decoders are locals for the run, their state in registers
+// across the symbols of a point (stores to the models and the records
+// cannot alias them), written back at the end; steps out of line get a
+// copy.
+template <size_t K, class TDec>
+void DecodePointwise(TLazChunkDecoder::TImpl* const* f, TDec* AD, uint8_t** out, size_t N) {
     const TFormatItems& items = f[0]->Items;
     const size_t len = items.RecLen, at = items.Gps ? 28 : 20;
     TPoint10Coder* p[K];
-    uint8_t* out[K];
+    TDec d[K];
     KEL_EACH_LANE {
         p[k] = &f[k]->P10;
-        out[k] = AOut[k];
-    }
-    if (items.Layered) {
-        for (size_t i = 0; i < N; ++i)
-            KEL_EACH_LANE {
-                uint32_t context = 0;
-                f[k]->P14.Decode(out[k], context);
-                if (items.Rgb)
-                    f[k]->Colour().Decode(out[k] + 30, context);
-                out[k] += len;
-            }
-        return;
-    }
-    // Each chunk's decoder a local for the run, its state in registers
-    // across the symbols of a point (stores to the models cannot alias
-    // it); written back at the end. Steps out of line get a copy.
-    TLazDecoder d[K];
-    KEL_EACH_LANE {
-        d[k] = f[k]->Dec;
+        d[k] = AD[k];
     }
     for (size_t i = 0; i < N; ++i) {
         {
@@ -1351,9 +1364,11 @@ template <size_t K> void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t*
                     f[k]->Gps.DecodeFirst(d[k]);
                 }
                 KEL_EACH_LANE {
-                    TLazDecoder t = d[k];
-                    f[k]->Gps.DecodeMiddle(t);
-                    d[k] = t;
+                    if (!f[k]->Gps.DecodeMiddleUsual(d[k])) {
+                        TDec t = d[k];
+                        f[k]->Gps.DecodeMiddle(t);
+                        d[k] = t;
+                    }
                 }
                 KEL_EACH_LANE {
                     f[k]->Gps.DecodeLast(d[k]);
@@ -1390,6 +1405,65 @@ template <size_t K> void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t*
         KEL_EACH_LANE {
             out[k] += len;
         }
+    }
+    KEL_EACH_LANE {
+        AD[k] = d[k];
+    }
+}
+
+// N points after the raw one of each of K chunks, their steps in turn:
+// each step of a pointwise point (its changed fields, the bit length and
+// then the corrector of x, y and z, the time, which colour bytes changed,
+// red, the low and the high bytes of green and blue: a symbol or two
+// each) for every chunk before the next step; a layered point (whose
+// layers are streams of their own already) whole. A stream is a chain of
+// dependent symbols, each waiting on the one before; the steps of other
+// chunks in between give the processor independent work meanwhile. Each
+// chunk's records are those it gives alone.
+template <size_t K> void DecodeLanes(TLazChunkDecoder::TImpl* const* f, uint8_t* const* AOut, size_t N) {
+    const TFormatItems& items = f[0]->Items;
+    const size_t len = items.RecLen;
+    uint8_t* out[K];
+    KEL_EACH_LANE {
+        out[k] = AOut[k];
+    }
+    if (items.Layered) {
+        for (size_t i = 0; i < N; ++i)
+            KEL_EACH_LANE {
+                uint32_t context = 0;
+                f[k]->P14.Decode(out[k], context);
+                if (items.Rgb)
+                    f[k]->Colour().Decode(out[k] + 30, context);
+                out[k] += len;
+            }
+        return;
+    }
+    // The points every chunk holds the bytes of, whatever they decode to,
+    // go without the end test; those near a chunk's end one at a time with
+    // it.
+    TLazDecoder d[K];
+    KEL_EACH_LANE {
+        d[k] = f[k]->Dec;
+    }
+    for (size_t i = 0; i < N;) {
+        size_t run = N - i;
+        KEL_EACH_LANE {
+            run = std::min(run, d[k].InnerSteps() / kPointwiseSteps);
+        }
+        if (run > 0) {
+            TLazInnerDecoder u[K];
+            KEL_EACH_LANE {
+                u[k] = TLazInnerDecoder(d[k]);
+            }
+            DecodePointwise<K>(f, u, out, run);
+            KEL_EACH_LANE {
+                d[k] = TLazDecoder(u[k]);
+            }
+        } else {
+            run = 1;
+            DecodePointwise<K>(f, d, out, 1);
+        }
+        i += run;
     }
     KEL_EACH_LANE {
         f[k]->Dec = d[k];

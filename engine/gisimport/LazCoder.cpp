@@ -65,7 +65,8 @@ TLazSymbolModel::TLazSymbolModel(uint32_t ASymbols)
             ++bits;
         TableSize = 1u << bits;
         TableShift = kSymShift - bits;
-        Table.assign(TableSize + 2 + kTableRun, 0);
+        TableMask = 2 * TableSize - 1;
+        Table.assign(2 * TableSize + 2 + kTableRun, uint16_t(Symbols - 1));
     }
     Init();
 }
@@ -120,21 +121,11 @@ void TLazSymbolModel::Update() {
 
 // ---------------------------------------------------------------------------
 
-void TLazDecoder::Start(const uint8_t* AData, size_t ALen) {
-    FPos = AData;
-    FEnd = AData + ALen;
-    FOver = 0;
-    FLength = 0xFFFFFFFFu;
-    FValue = 0;
-    for (int i = 0; i < 4; ++i)
-        FValue = (FValue << 8) | NextByte();
-}
-
-void TLazDecoder::CutStream() {
+void TLazDecoderBase::CutStream() {
     throw EReadError("LAZの圧縮データが途中で終わっています");
 }
 
-void TLazDecoder::Damaged() {
+void TLazDecoderBase::Damaged() {
     throw EReadError("LAZの圧縮データが壊れています");
 }
 
@@ -246,6 +237,10 @@ void TLazEncoder::Done() {
 // ---------------------------------------------------------------------------
 
 TLazIntCoder::TLazIntCoder(uint32_t ABits, uint32_t AContexts, uint32_t ABitsHigh) : FBitsHigh(ABitsHigh) {
+    // The bit lengths' models decode through their slice tables, and so do
+    // the correctors' of lengths from 3 (of 8 symbols and more).
+    if ((ABits && ABits < 4) || ABitsHigh < 3)
+        throw ERangeError("LAZの整数の符号化は4ビット以上、符号の上位は3ビット以上です");
     if (ABits && ABits < 32) {
         FCorrBits = ABits;
         FCorrRange = 1u << ABits;

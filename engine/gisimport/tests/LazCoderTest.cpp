@@ -3,6 +3,7 @@
 // through models of every size come back as they went in, for counts
 // uniform, skewed onto one symbol, onto both ends and random.
 #include "engine/gisimport/LazCoder.h"
+#include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,8 @@ std::vector<uint32_t> Symbols(uint32_t n, int kind, size_t count, uint32_t seed)
 
 // After every update of a model, each scaled value's slice gives a range of
 // symbols (from its own entry to the next slice's) holding the value's
-// symbol; and the decoder gives back every symbol the encoder coded.
+// symbol, and every slice a range of the model's symbols; and the decoder
+// gives back every symbol the encoder coded.
 TEST(LazCoder, SymbolModelsTablesAndRoundTrip) {
     for (const uint32_t n : kSizes)
         for (const TDraw& d : kDraws) {
@@ -69,14 +71,22 @@ TEST(LazCoder, SymbolModelsTablesAndRoundTrip) {
                 // The symbol of each value scaled to the model's range: the
                 // last whose distribution starts at or below it. The value
                 // may pass 2^15 by a little (the length over its top 17
-                // bits); those fall in the last slice, as the decoder clamps.
+                // bits); those fall past the table, among the last symbol's
+                // slices.
                 uint32_t sym = 0;
                 for (uint32_t dv = 0; dv < (1u << TLazDecoder::kSymShift) + 64; ++dv) {
                     while (sym + 1 < n && m.Distribution[sym + 1] <= dv)
                         ++sym;
-                    const uint32_t t = std::min(dv >> m.TableShift, m.TableSize);
+                    const uint32_t t = (dv >> m.TableShift) & m.TableMask;
                     ASSERT_LE(m.Table[t], sym) << "value " << dv;
                     ASSERT_GE(m.Table[t + 1], sym) << "value " << dv;
+                }
+                // Any slice a value of a damaged stream falls in bounds a
+                // range of symbols of the model.
+                ASSERT_EQ(m.TableMask, 2 * m.TableSize - 1);
+                for (uint32_t t = 0; t <= m.TableMask; ++t) {
+                    ASSERT_LE(m.Table[t], m.Table[t + 1]) << "slice " << t;
+                    ASSERT_LT(m.Table[t + 1], n) << "slice " << t;
                 }
             }
             EXPECT_TRUE(checked > 0 || !m.TableSize);
@@ -92,4 +102,22 @@ TEST(LazCoder, SymbolModelsTablesAndRoundTrip) {
             for (size_t i = 0; i < syms.size(); ++i)
                 ASSERT_EQ(dec.DecodeSymbol(dm), syms[i]) << "symbol " << i;
         }
+}
+
+// An integer coder's bit lengths, and its correctors from length 3, decode
+// through slice tables, so it codes values of at least 4 bits with at least
+// 3 bits coded above the raw ones: less is refused as it is made.
+TEST(LazCoder, IntCoderOfTooFewBitsRefused) {
+    struct TCase {
+        uint32_t Bits, High;
+        bool Taken;
+    } cases[] = {{1, 8, false}, {2, 8, false}, {3, 8, false}, {16, 2, false}, {32, 0, false},
+                 {4, 8, true},  {16, 8, true}, {31, 3, true}, {32, 8, true},  {0, 8, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Bits) + " bits, " + std::to_string(c.High) + " high");
+        if (c.Taken)
+            EXPECT_NO_THROW((TLazIntCoder{c.Bits, 1, c.High}));
+        else
+            EXPECT_THROW((TLazIntCoder{c.Bits, 1, c.High}), ERangeError);
+    }
 }

@@ -604,3 +604,50 @@ TEST(LazFile, FirstDamageInFileOrderWithItsRecordsBefore) {
         check(c, 2, cut);
     }
 }
+
+// Long pointwise chunks, alone and two together, whose bytes run out or
+// turn to anything: cut at many places, any bytes from some place on, or
+// any bytes after the raw point. Each is read to its counted records or
+// refused as cut or damaged; its bytes lie in a buffer of their exact
+// size, so a decode past them (the points far from a chunk's end go
+// without the end test) reads outside it.
+TEST(LazFile, LongDamagedChunksRefusedInsideTheirBytes) {
+    const std::string cut = "LAZの圧縮データが途中で終わっています",
+                      damaged = "LAZの圧縮データが壊れています";
+    for (const int f : {0, 1, 2, 3}) {
+        const std::vector<TLazItem> items = LazItemsOfFormat(f);
+        const size_t len = LasMinRecordLength(f), points = 1500;
+        const std::vector<uint8_t> recs = RandomRecords(f, points, 401u + uint32_t(f));
+        std::vector<uint8_t> good;
+        TLazChunkEncoder(items).Encode(recs.data(), points, good);
+        std::mt19937 rng(5u + uint32_t(f));
+        std::vector<std::vector<uint8_t>> bad;
+        for (size_t at = len; at < good.size(); at += 1 + good.size() / 40)
+            bad.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(at));
+        for (int k = 0; k < 40; ++k) {
+            std::vector<uint8_t> b = good;
+            for (size_t i = k % 2 ? len : len + rng() % (good.size() - len); i < b.size(); ++i)
+                b[i] = uint8_t(rng());
+            bad.push_back(b);
+        }
+        for (size_t k = 0; k < bad.size(); ++k) {
+            SCOPED_TRACE("format " + std::to_string(f) + ", chunk " + std::to_string(k));
+            // Alone, and together with the good chunk.
+            for (const size_t lanes : {size_t(1), size_t(2)}) {
+                const std::unique_ptr<uint8_t[]> bytes(new uint8_t[bad[k].size()]);
+                std::memcpy(bytes.get(), bad[k].data(), bad[k].size());
+                TLazChunkDecoder d0(items), d1(items);
+                std::vector<uint8_t> out0(points * len), out1(points * len);
+                TLazChunkDecoder* d[2] = {&d0, &d1};
+                uint8_t* o[2] = {out0.data(), out1.data()};
+                try {
+                    d0.Start(bytes.get(), bad[k].size(), points);
+                    d1.Start(good.data(), good.size(), points);
+                    TLazChunkDecoder::DecodeTogether(d, o, lanes);
+                } catch (const EReadError& e) {
+                    EXPECT_TRUE(e.what() == cut || e.what() == damaged) << e.what();
+                }
+            }
+        }
+    }
+}
