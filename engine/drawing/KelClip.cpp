@@ -160,9 +160,15 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
                          (ClipType == ctIntersection || ClipType == ctUnion || ClipType == ctDifference) &&
                          (FillType == frNonZero || FillType == frEvenOdd);
     bool done = false;
+    // The decoding splits a ring that is not simple; the own overlay makes
+    // its rings simple itself, and where it has, the decoding has nothing to
+    // look for.
+    const bool split = encode ? encode->IsCrossSplit : IsCrossSplit();
+    bool simple = false;
     if (overlay) {
         const TOwnOverlay own = RunOwnOverlay(csubj, cclip, ClipType, FillType, sol, TSideSweep::TWay::Suited,
-                                              KeepCollinear && FOwnContacts);
+                                              KeepCollinear && FOwnContacts, split ? &simple : nullptr);
+        simple = simple && own == TOwnOverlay::Done;
         done = own == TOwnOverlay::Done ||
                (own == TOwnOverlay::Cannot && flat && !KeepCollinear && csubj.size() == 1 &&
                 cclip.size() == 1 && RunOverlay(csubj[0], cclip[0], ClipType, sol));
@@ -170,7 +176,7 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
     if (!done && !RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol))
         return false;
     if (flat) {
-        Decode(sol, grid, IsCrossSplit(), list);
+        Decode(sol, grid, split && !simple, list);
         return true;
     }
     TPaths64 result;
@@ -181,9 +187,9 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
     }
     const bool withZ = CalcZFill != czNone;
     if (encode)
-        encode->Path2Poly(result, list, withZ);
+        Decode(result, {encode->MvX, encode->MvY, encode->MvZ, encode->Fact}, split && !simple, withZ, list);
     else
-        Decode(result, grid, IsCrossSplit(), withZ, list);
+        Decode(result, grid, split && !simple, withZ, list);
     return true;
 }
 

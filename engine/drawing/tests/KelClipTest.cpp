@@ -1569,3 +1569,143 @@ TEST(KelClip, LargeWorkingBlocksKeepWhatTheyHold) {
         EXPECT_GT(points * sizeof(TPointX), 2 * kHugePage);
     }
 }
+
+namespace {
+// Rings of whole units drawn along each other: the same wavy outline round
+// (cx, cy) of radius about r, each vertex's radius and angle moved at random
+// by up to jitter units, so that the two cross about everywhere along
+// slivers a unit or two wide, where rounding the crossings to the grid makes
+// rings touch or cross themselves.
+ClipperLib::Path AlongRing(std::mt19937_64& g, int n, int64_t cx, int64_t cy, double r, double jitter) {
+    std::uniform_real_distribution<double> u(-1, 1);
+    ClipperLib::Path p;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * (k + 0.4 * u(g)) / n;
+        const double q = r + 0.02 * r * std::sin(7 * t) + jitter * u(g);
+        p.emplace_back(cx + std::llround(q * std::cos(t)), cy + std::llround(q * std::sin(t)));
+    }
+    return p;
+}
+
+// Twice the signed area of the rings.
+int64_t Area2(const ClipperLib::Paths& rings) {
+    int64_t a = 0;
+    for (const auto& q : rings)
+        for (size_t k = 0, n = q.size(); k < n; ++k)
+            a += q[k].X * q[(k + 1) % n].Y - q[(k + 1) % n].X * q[k].Y;
+    return a;
+}
+
+// The length of a ring's sides.
+double Perimeter(const ClipperLib::Path& q) {
+    double s = 0;
+    for (size_t k = 0, n = q.size(); k < n; ++k)
+        s += std::hypot(double(q[(k + 1) % n].X - q[k].X), double(q[(k + 1) % n].Y - q[k].Y));
+    return s;
+}
+
+std::vector<std::pair<int64_t, int64_t>> PointsOf(const ClipperLib::Path& r) {
+    std::vector<std::pair<int64_t, int64_t>> q;
+    for (const auto& v : r)
+        q.emplace_back(v.X, v.Y);
+    return q;
+}
+
+bool IsSimple(const ClipperLib::Path& r) {
+    TPath64 q;
+    for (const auto& v : r)
+        q.push_back({v.X, v.Y, 0});
+    return IsSimpleRing(q);
+}
+} // namespace
+
+// Where rounding the crossings to the grid makes a result ring of the own
+// overlay touch or cross itself (rings of whole units drawn along each other,
+// every operation, with and without touching sides), the ring is snap
+// rounded: every result ring is then simple, the rings that were simple are
+// kept as they were (without contacts, where a walk makes one ring), the snapped rings have no point that the rounded ring
+// had not and the region moves by less than half a unit along the rounded
+// rings' sides; the facade's default call and its call with heights give
+// exactly those rings, so that its decoding has nothing left to split.
+TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
+    std::mt19937_64 g(41);
+    int snapped = 0, kept = 0;
+    for (int round = 0; round < 24; ++round) {
+        const int n = 200 + 40 * round;
+        const double r = 6.0 * n / (2 * M_PI); // six units a side
+        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 2),
+                               b = AlongRing(g, n + round % 3, 500001, 700001, r, 2);
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference})
+            for (bool contacts : {false, true}) {
+                SCOPED_TRACE(testing::Message() << round << " " << type << " " << contacts);
+                ClipperLib::Paths plain, snap;
+                bool simple = false;
+                const auto r0 = clipping::RunOwnOverlay({a}, {b}, type, frNonZero, plain,
+                                                        clipping::TSideSweep::TWay::Suited, contacts);
+                const auto r1 = clipping::RunOwnOverlay({a}, {b}, type, frNonZero, snap,
+                                                        clipping::TSideSweep::TWay::Suited, contacts, &simple);
+                ASSERT_EQ(r0, r1);
+                if (r0 != clipping::TOwnOverlay::Done)
+                    continue; // touching sides left to the library
+                EXPECT_TRUE(simple);
+                for (const auto& q : snap)
+                    EXPECT_TRUE(IsSimple(q)) << q.size();
+                // Simple rings stay; the others' perimeter bounds how far the
+                // region may move.
+                std::multiset<std::vector<std::pair<int64_t, int64_t>>> after;
+                for (const auto& q : snap)
+                    after.insert(PointsOf(q));
+                std::set<std::pair<int64_t, int64_t>> points;
+                double moved = 0;
+                int bad = 0;
+                for (const auto& q : plain) {
+                    for (const auto& v : q)
+                        points.insert({v.X, v.Y});
+                    if (IsSimple(q)) {
+                        const auto it = after.find(PointsOf(q));
+                        // With contacts a walk may make several loops, which are
+                        // snapped together.
+                        EXPECT_TRUE(contacts || it != after.end()) << q.size();
+                        if (it != after.end())
+                            after.erase(it);
+                        ++kept;
+                    } else {
+                        moved += Perimeter(q);
+                        ++bad;
+                    }
+                }
+                for (const auto& q : after)
+                    for (const auto& v : q)
+                        EXPECT_TRUE(points.count(v)) << v.first << "," << v.second;
+                EXPECT_LE(double(std::abs(Area2(snap) - Area2(plain))), 2 * (0.75 * moved + 4 * bad));
+                snapped += bad;
+                if (contacts)
+                    continue;
+                // The default call, without and with heights: the snapped rings.
+                for (TCalcZFill z : {czNone, czPoly}) {
+                    std::vector<TMakePolyline> side[2];
+                    for (int w = 0; w < 2; ++w) {
+                        TMakePolyline p;
+                        for (const auto& v : w == 0 ? a : b)
+                            p.AddPoint(double(v.X), double(v.Y), 1);
+                        side[w].push_back(p);
+                    }
+                    TCKelClip c(false);
+                    Load(c, 0, type, frNonZero, side[0], side[1]);
+                    c.CalcZFill = z;
+                    TPolylineList out;
+                    ASSERT_TRUE(c.Execute(out));
+                    ASSERT_EQ(out.Count(), static_cast<int>(snap.size()));
+                    for (int i = 0; i < out.Count(); ++i) {
+                        ASSERT_EQ(out[i].Points().size(), snap[static_cast<size_t>(i)].size()) << i;
+                        for (size_t k = 0; k < snap[static_cast<size_t>(i)].size(); ++k) {
+                            EXPECT_EQ(out[i].Points()[k].dX, double(snap[static_cast<size_t>(i)][k].X));
+                            EXPECT_EQ(out[i].Points()[k].dY, double(snap[static_cast<size_t>(i)][k].Y));
+                        }
+                    }
+                }
+            }
+    }
+    EXPECT_GT(snapped, 10); // rings that rounding made touch or cross themselves
+    EXPECT_GT(kept, 100);
+}
