@@ -781,7 +781,8 @@ bool StretchMeetsPixel(const TGridPt& a, const TGridPt& b, TAlong t0, TAlong t1,
 }
 
 // The points of the result rings on the grid (their hot pixels), by cells of
-// 2^shift grid units in a table of open addressing.
+// 2^shift grid units in a table of open addressing (each slot a cell's key
+// and its last point, each point the one before it in its cell).
 class TPixelCells {
 public:
     TPixelCells(const std::vector<std::vector<TRingVertex>>& rings, int shift, int64_t ox, int64_t oy)
@@ -789,23 +790,22 @@ public:
         size_t n = 0;
         for (const auto& r : rings)
             n += r.size();
-        FBits = 4;
-        while ((size_t(1) << FBits) < 2 * n + 16)
+        // Cells hold a few points each: a slot for every two points or so.
+        while ((size_t(1) << FBits) < n + 16)
             ++FBits;
-        FKeys.assign(size_t(1) << FBits, 0);
-        FHead.assign(size_t(1) << FBits, -1);
+        FSlots.assign(size_t(1) << FBits, TSlot{0, -1});
         FPixels.reserve(n);
         FNext.reserve(n);
         for (const auto& r : rings)
             for (const TRingVertex& v : r) {
                 const uint64_t key = Key(CellX(v.x), CellY(v.y));
                 size_t slot = Slot(key);
-                while (FHead[slot] >= 0 && FKeys[slot] != key)
+                while (FSlots[slot].head >= 0 && FSlots[slot].key != key)
                     slot = (slot + 1) & ((size_t(1) << FBits) - 1);
-                FKeys[slot] = key;
+                FSlots[slot].key = key;
                 FPixels.push_back({v.x, v.y});
-                FNext.push_back(FHead[slot]);
-                FHead[slot] = static_cast<int32_t>(FPixels.size() - 1);
+                FNext.push_back(FSlots[slot].head);
+                FSlots[slot].head = static_cast<int32_t>(FPixels.size() - 1);
             }
     }
     int64_t CellX(int64_t x) const { return (x - FOx) >> FShift; }
@@ -813,23 +813,27 @@ public:
     // f(q) for every point in cell (cx, cy), repeats included.
     template <class F> void ForEachIn(int64_t cx, int64_t cy, F&& f) const {
         const uint64_t key = Key(cx, cy);
-        for (size_t slot = Slot(key); FHead[slot] >= 0; slot = (slot + 1) & ((size_t(1) << FBits) - 1))
-            if (FKeys[slot] == key) {
-                for (int32_t k = FHead[slot]; k >= 0; k = FNext[static_cast<size_t>(k)])
+        for (size_t slot = Slot(key); FSlots[slot].head >= 0; slot = (slot + 1) & ((size_t(1) << FBits) - 1))
+            if (FSlots[slot].key == key) {
+                for (int32_t k = FSlots[slot].head; k >= 0; k = FNext[static_cast<size_t>(k)])
                     f(FPixels[static_cast<size_t>(k)]);
                 return;
             }
     }
 
 private:
+    struct TSlot {
+        uint64_t key;
+        int64_t head; // -1: empty
+    };
     static uint64_t Key(int64_t cx, int64_t cy) {
         return (uint64_t(uint32_t(cx)) << 32) | uint32_t(cy);
     }
     size_t Slot(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - FBits)); }
     int FShift, FBits = 4;
     int64_t FOx, FOy;
-    std::vector<uint64_t> FKeys;
-    std::vector<int32_t> FHead, FNext;
+    std::vector<TSlot> FSlots;
+    std::vector<int32_t> FNext;
     std::vector<TGridPt> FPixels;
 };
 
@@ -851,8 +855,8 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
             extent += static_cast<long double>(std::max(std::abs(v.x - u.x), std::abs(v.y - u.y)));
             ++stretches;
         }
-    int shift = 2;
-    while (shift < 40 && static_cast<long double>(int64_t(1) << shift) < extent / std::max<size_t>(1, stretches))
+    int shift = 3;
+    while (shift < 40 && static_cast<long double>(int64_t(1) << shift) < 2 * extent / std::max<size_t>(1, stretches))
         ++shift;
     const TPixelCells cells(rings, shift, ox, oy);
     struct THit {
@@ -878,6 +882,7 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
             const double ax = static_cast<double>(a.x - ox), ay = static_cast<double>(a.y - oy);
             const double dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
             const double len = std::max(std::fabs(dx), std::fabs(dy)) * std::fabs(s1 - s0);
+            const double span = std::hypot(dx, dy);
             const int64_t pieces = 1 + static_cast<int64_t>(len / static_cast<double>(int64_t(1) << shift));
             hits.clear();
             const I128 ex = b.x - a.x, ey = b.y - a.y;
@@ -887,17 +892,25 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
                 const double f0 = s0 + (s1 - s0) * static_cast<double>(k) / static_cast<double>(pieces),
                              f1 = s0 + (s1 - s0) * static_cast<double>(k + 1) / static_cast<double>(pieces);
                 const double x0 = ax + dx * f0, x1 = ax + dx * f1, y0 = ay + dy * f0, y1 = ay + dy * f1;
-                // Half a unit round the piece, and a unit for the rounding.
-                const int64_t cx0 = static_cast<int64_t>(std::min(x0, x1) - 2) >> shift,
-                              cx1 = static_cast<int64_t>(std::max(x0, x1) + 2) >> shift,
-                              cy0 = static_cast<int64_t>(std::min(y0, y1) - 2) >> shift,
-                              cy1 = static_cast<int64_t>(std::max(y0, y1) + 2) >> shift;
+                // Half a unit round the piece, and as much for the rounding.
+                const int64_t cx0 = static_cast<int64_t>(std::min(x0, x1) - 1) >> shift,
+                              cx1 = static_cast<int64_t>(std::max(x0, x1) + 1) >> shift,
+                              cy0 = static_cast<int64_t>(std::min(y0, y1) - 1) >> shift,
+                              cy1 = static_cast<int64_t>(std::max(y0, y1) + 1) >> shift;
                 for (int64_t cx = cx0; cx <= cx1; ++cx)
                     for (int64_t cy = cy0; cy <= cy1; ++cy) {
                         if (cx >= lastCx0 && cx <= lastCx1 && cy >= lastCy0 && cy <= lastCy1)
                             continue; // seen with the piece before
                         cells.ForEachIn(cx, cy, [&](const TGridPt& q) {
-                            if (q == pu || q == pv || !StretchMeetsPixel(a, b, t0, t1, q))
+                            if (q == pu || q == pv)
+                                return;
+                            // Far from the side's line (by more than the
+                            // square's half diagonal, with room for rounding):
+                            // not met, without the exact test.
+                            const double qx = static_cast<double>(q.x - ox) - ax, qy = static_cast<double>(q.y - oy) - ay;
+                            if (std::fabs(dx * qy - dy * qx) > 0.75 * span)
+                                return;
+                            if (!StretchMeetsPixel(a, b, t0, t1, q))
                                 return;
                             hits.push_back({(I128(q.x) - a.x) * ex + (I128(q.y) - a.y) * ey, q});
                         });

@@ -1,4 +1,5 @@
 #include "engine/drawing/KelClip.h"
+#include "engine/drawing/internal/ClipGrid.h"
 #include "engine/drawing/internal/ClipLibraryRun.h"
 #include "engine/drawing/internal/LargeBlocks.h"
 #include "engine/drawing/internal/OwnOverlay.h"
@@ -1580,7 +1581,7 @@ ClipperLib::Path AlongRing(std::mt19937_64& g, int n, int64_t cx, int64_t cy, do
     std::uniform_real_distribution<double> u(-1, 1);
     ClipperLib::Path p;
     for (int k = 0; k < n; ++k) {
-        const double t = 2 * M_PI * (k + 0.4 * u(g)) / n;
+        const double t = 2 * M_PI * (k + 0.45 * u(g)) / n;
         const double q = r + 0.02 * r * std::sin(7 * t) + jitter * u(g);
         p.emplace_back(cx + std::llround(q * std::cos(t)), cy + std::llround(q * std::sin(t)));
     }
@@ -1629,12 +1630,12 @@ bool IsSimple(const ClipperLib::Path& r) {
 // exactly those rings, so that its decoding has nothing left to split.
 TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
     std::mt19937_64 g(41);
-    int snapped = 0, kept = 0;
-    for (int round = 0; round < 24; ++round) {
-        const int n = 200 + 40 * round;
-        const double r = 6.0 * n / (2 * M_PI); // six units a side
-        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 2),
-                               b = AlongRing(g, n + round % 3, 500001, 700001, r, 2);
+    int snapped = 0, kept = 0, splitBefore = 0;
+    for (int round = 0; round < 100; ++round) {
+        const int n = 150 + 50 * (round % 6);
+        const double r = 20.0 * n / (2 * M_PI); // twenty units a side
+        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
+                               b = AlongRing(g, n, 500026, 700012, r, 60);
         for (TClipType type : {ctIntersection, ctUnion, ctDifference})
             for (bool contacts : {false, true}) {
                 SCOPED_TRACE(testing::Message() << round << " " << type << " " << contacts);
@@ -1679,6 +1680,45 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
                         EXPECT_TRUE(points.count(v)) << v.first << "," << v.second;
                 EXPECT_LE(double(std::abs(Area2(snap) - Area2(plain))), 2 * (0.75 * moved + 4 * bad));
                 snapped += bad;
+                // Before, the decoding split such a ring through the polygon
+                // library (its even-odd union, where it crossed itself); the
+                // snapped rings differ from those only within two units of
+                // the other's points, and hold the same region to within the
+                // slivers rounding made.
+                if (bad && !contacts) {
+                    TPolylineList before;
+                    clipping::Decode(plain, clipping::TGrid{0, 0, 0, 1.0}, true, before);
+                    std::set<std::pair<int64_t, int64_t>> was, now;
+                    ClipperLib::Paths split;
+                    for (int i = 0; i < before.Count(); ++i) {
+                        split.emplace_back();
+                        for (const auto& v : before[i].Points()) {
+                            split.back().emplace_back(std::llround(v.dX), std::llround(v.dY));
+                            was.insert({std::llround(v.dX), std::llround(v.dY)});
+                        }
+                    }
+                    for (const auto& q : snap)
+                        for (const auto& v : q)
+                            now.insert({v.X, v.Y});
+                    // A ring rounded to touch itself at a point, which the
+                    // decoding kept whole, now comes out as its loops.
+                    EXPECT_GE(snap.size(), split.size());
+                    EXPECT_LE(snap.size(), split.size() + static_cast<size_t>(bad));
+                    auto near = [](const std::pair<int64_t, int64_t>& p, const std::set<std::pair<int64_t, int64_t>>& in) {
+                        for (auto it = in.lower_bound({p.first - 2, INT64_MIN}); it != in.end() && it->first <= p.first + 2; ++it)
+                            if (std::abs(it->second - p.second) <= 2)
+                                return true;
+                        return false;
+                    };
+                    for (const auto& p : was)
+                        if (!now.count(p))
+                            EXPECT_TRUE(near(p, now)) << p.first << "," << p.second;
+                    for (const auto& p : now)
+                        if (!was.count(p))
+                            EXPECT_TRUE(near(p, was)) << p.first << "," << p.second;
+                    EXPECT_LE(double(std::abs(Area2(snap) - Area2(split))), 2 * (0.75 * moved + 4 * bad));
+                    splitBefore += bad;
+                }
                 if (contacts)
                     continue;
                 // The default call, without and with heights: the snapped rings.
@@ -1707,5 +1747,6 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
             }
     }
     EXPECT_GT(snapped, 10); // rings that rounding made touch or cross themselves
+    EXPECT_GT(splitBefore, 4); // of those, ones the default call took before
     EXPECT_GT(kept, 100);
 }
