@@ -560,9 +560,10 @@ struct TRingVertex {
 };
 
 // The walk of the result ring from crossing c0 (see TraceRings): vertex(v)
-// for its crossings and corners in turn; false when it does not close.
-template <class Vertex>
-bool WalkRing(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
+// for its crossings and corners in turn, with what each is (Detailed) or its
+// place on the grid alone; false when it does not close.
+template <bool Detailed, class Vertex>
+[[gnu::always_inline]] inline bool WalkRing(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
               bool clipBack, std::vector<uint8_t>& used, size_t c0, Vertex&& vertex) {
     const size_t nc = cross.size(), nA = set[0].p.size(), nB = set[1].p.size();
     size_t c = c0;
@@ -584,7 +585,10 @@ bool WalkRing(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vecto
                 break;
             }
             const size_t at = static_cast<size_t>(v), n = set[w].p.size();
-            if (at < n) {
+            if constexpr (!Detailed) {
+                const TGridPt& q = at < n ? set[w].p[at] : walk[w].touch[at - n];
+                vertex(TRingVertex{q.x, q.y, -1, -1, 0, 0, 0});
+            } else if (at < n) {
                 // Backwards the ring runs on along the side that ends here.
                 const uint32_t ring = set[w].ring[at];
                 const uint32_t prev = at == set[w].first[ring] ? set[w].first[ring + 1] - 1 : uint32_t(at - 1);
@@ -634,7 +638,7 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
         if (used[c0] || cross[c0].intoB != startInto)
             continue;
         CL::Path path;
-        if (!WalkRing(set, walk, cross, clipBack, used, c0, [&path](const TRingVertex& v) {
+        if (!WalkRing<false>(set, walk, cross, clipBack, used, c0, [&path](const TRingVertex& v) {
                 const CL::IntPoint q(v.x, v.y);
                 if (path.empty() || !(path.back() == q)) {
                     GrowLarge(path);
@@ -1017,7 +1021,7 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     std::vector<CL::Paths> snapped(redo.size());
     for (size_t k = 0; k < redo.size(); ++k) {
         std::vector<std::vector<TRingVertex>> ring(1);
-        WalkRing(set, walk, cross, clipBack, used, redo[k], [&ring](const TRingVertex& v) { ring[0].push_back(v); });
+        WalkRing<true>(set, walk, cross, clipBack, used, redo[k], [&ring](const TRingVertex& v) { ring[0].push_back(v); });
         if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k])) {
             *ringsSimple = false; // left to the decoding's split
             return TOwnOverlay::Done;
