@@ -141,10 +141,17 @@ private:
 
     bool FOwnsObjects;
     bool FOwnOverlay = true;
-    // The own overlay takes touching sides too: exact, but its result rings
-    // may then touch one another where the library merges them (a union of
-    // two squares sharing a side gives two rings), so the product's calls
-    // leave touching inputs to the library as before; tests take it.
+    // The own overlay takes touching sides too: exact, but its rings then
+    // differ from the library's where the inputs touch, so the product's
+    // calls leave touching inputs to the library as before; tests take it.
+    // The library joins rings that share a stretch of side (a union of two
+    // squares sharing part of a side is one ring, a ring with a hole opened
+    // along the hole one ring, a bar over a U's tips a ring and a hole) and a
+    // hole that touches its ring at a point (one ring through the point
+    // twice), and where a result runs straight through a corner of the other
+    // input it keeps that corner or not by the order its sweep meets them in;
+    // the own overlay cuts its rings into loops at every point of contact and
+    // keeps every such corner.
     bool FOwnContacts = false;
     bool FIsPolygon = true;
     bool FIsCrossSplit = true;
