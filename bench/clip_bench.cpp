@@ -388,10 +388,12 @@ BENCHMARK(BM_GrowthFactors)->Iterations(1);
 // intersection at 10^6 had not ended after 15 minutes, family 5's after 40
 // (GEOS: seconds), nearly all of it spent finding the lowest point of an
 // output ring each time the library joins two (a walk round the whole ring,
-// again and again). Where the own overlay takes touching rings too (under a
-// second), some crossings round onto the grid so near one another that
-// family 3's result ring of 1.3x10^6 corners crosses itself, and the decoding
-// splits it through the same library: not ended after 10 minutes either.
+// again and again). The own overlay taking touching rings too gives simple
+// rings in well under a second (a ring that rounding makes cross itself is
+// snap rounded), but at those touches its rings are not the library's: in
+// family 3 the result runs straight through three clip corners lying on
+// subject sides, which the own overlay keeps and the library keeps or drops
+// by the order its sweep meets them in, so the default call does not take it.
 constexpr int64_t kFamilySizes[] = {20000, 200000, 1000000, 2000000};
 constexpr int kFamilies = 6;
 const char* const kFamilyNames[kFamilies] = {"the bench's stars",
