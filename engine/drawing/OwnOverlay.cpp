@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -563,15 +563,17 @@ struct TRingVertex {
 // for its crossings and corners in turn, with what each is (Detailed) or its
 // place on the grid alone; false when it does not close.
 template <bool Detailed, class Vertex>
-[[gnu::always_inline]] inline bool WalkRing(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
-              bool clipBack, std::vector<uint8_t>& used, size_t c0, Vertex&& vertex) {
+[[gnu::always_inline]] inline bool WalkRing(const TRingSet (&set)[2], const TWalk (&walk)[2],
+                                            const std::vector<TCross>& cross, bool clipBack,
+                                            std::vector<uint8_t>& used, size_t c0, Vertex&& vertex) {
     const size_t nc = cross.size(), nA = set[0].p.size(), nB = set[1].p.size();
     size_t c = c0;
     int w = 0;
     for (size_t guard = 0; guard <= 2 * (nA + nB + nc); ++guard) {
         used[c] = 1;
         const uint32_t s = w == 0 ? cross[c].sa : cross[c].sb;
-        vertex(TRingVertex{cross[c].x, cross[c].y, static_cast<int32_t>(c), -1, 0, s, static_cast<uint8_t>(w)});
+        vertex(
+            TRingVertex{cross[c].x, cross[c].y, static_cast<int32_t>(c), -1, 0, s, static_cast<uint8_t>(w)});
         const bool back = w == 1 && clipBack;
         size_t k = walk[w].at[c];
         // The stretch of the walk of the ring this crossing is on.
@@ -591,7 +593,8 @@ template <bool Detailed, class Vertex>
             } else if (at < n) {
                 // Backwards the ring runs on along the side that ends here.
                 const uint32_t ring = set[w].ring[at];
-                const uint32_t prev = at == set[w].first[ring] ? set[w].first[ring + 1] - 1 : uint32_t(at - 1);
+                const uint32_t prev =
+                    at == set[w].first[ring] ? set[w].first[ring + 1] - 1 : uint32_t(at - 1);
                 vertex(TRingVertex{set[w].p[at].x, set[w].p[at].y, -1, -1, static_cast<uint32_t>(at),
                                    back ? prev : static_cast<uint32_t>(at), static_cast<uint8_t>(w)});
             } else {
@@ -732,7 +735,8 @@ void OrientRings(CL::Paths& sol, size_t walked, bool twoRings, TClipType type, i
 struct TAlong {
     int64_t num, den;
 };
-TAlong AlongSide(const TRingVertex& v, int w, uint32_t s, const std::vector<TCross>& cross, const TWalk& walk) {
+TAlong AlongSide(const TRingVertex& v, int w, uint32_t s, const std::vector<TCross>& cross,
+                 const TWalk& walk) {
     if (v.cross >= 0) {
         const TCross& c = cross[static_cast<size_t>(v.cross)];
         return {w == 0 ? c.numA : c.numB, c.den};
@@ -830,10 +834,10 @@ private:
         uint64_t key;
         int64_t head; // -1: empty
     };
-    static uint64_t Key(int64_t cx, int64_t cy) {
-        return (uint64_t(uint32_t(cx)) << 32) | uint32_t(cy);
+    static uint64_t Key(int64_t cx, int64_t cy) { return (uint64_t(uint32_t(cx)) << 32) | uint32_t(cy); }
+    size_t Slot(uint64_t key) const {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - FBits));
     }
-    size_t Slot(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - FBits)); }
     int FShift, FBits = 4;
     int64_t FOx, FOy;
     std::vector<TSlot> FSlots;
@@ -849,7 +853,8 @@ private:
 // through a point twice are cut into their loops there and folds are
 // dropped. False when a ring so made is still not simple.
 bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSet (&set)[2],
-               const TWalk (&walk)[2], const std::vector<TCross>& cross, int64_t ox, int64_t oy, CL::Paths& out) {
+               const TWalk (&walk)[2], const std::vector<TCross>& cross, int64_t ox, int64_t oy,
+               CL::Paths& out) {
     // Cells about as wide as a stretch is long on average.
     long double extent = 0;
     size_t stretches = 0;
@@ -860,7 +865,8 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
             ++stretches;
         }
     int shift = 3;
-    while (shift < 40 && static_cast<long double>(int64_t(1) << shift) < 2 * extent / std::max<size_t>(1, stretches))
+    while (shift < 40 &&
+           static_cast<long double>(int64_t(1) << shift) < 2 * extent / std::max<size_t>(1, stretches))
         ++shift;
     const TPixelCells cells(rings, shift, ox, oy);
     struct THit {
@@ -877,7 +883,8 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
             const int w = u.w;
             const TRingSet& st = set[w];
             const TGridPt &a = st.p[u.side], &b = st.p[st.next[u.side]];
-            const TAlong t0 = AlongSide(u, w, u.side, cross, walk[w]), t1 = AlongSide(v, w, u.side, cross, walk[w]);
+            const TAlong t0 = AlongSide(u, w, u.side, cross, walk[w]),
+                         t1 = AlongSide(v, w, u.side, cross, walk[w]);
             const TGridPt pu{u.x, u.y}, pv{v.x, v.y};
             // The candidates: the cells within a unit of the stretch, piece
             // by piece of about a cell.
@@ -911,7 +918,8 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
                             // Far from the side's line (by more than the
                             // square's half diagonal, with room for rounding):
                             // not met, without the exact test.
-                            const double qx = static_cast<double>(q.x - ox) - ax, qy = static_cast<double>(q.y - oy) - ay;
+                            const double qx = static_cast<double>(q.x - ox) - ax,
+                                         qy = static_cast<double>(q.y - oy) - ay;
                             if (std::fabs(dx * qy - dy * qx) > 0.75 * span)
                                 return;
                             if (!StretchMeetsPixel(a, b, t0, t1, q))
@@ -1021,7 +1029,8 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     std::vector<CL::Paths> snapped(redo.size());
     for (size_t k = 0; k < redo.size(); ++k) {
         std::vector<std::vector<TRingVertex>> ring(1);
-        WalkRing<true>(set, walk, cross, clipBack, used, redo[k], [&ring](const TRingVertex& v) { ring[0].push_back(v); });
+        WalkRing<true>(set, walk, cross, clipBack, used, redo[k],
+                       [&ring](const TRingVertex& v) { ring[0].push_back(v); });
         if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k])) {
             *ringsSimple = false; // left to the decoding's split
             return TOwnOverlay::Done;

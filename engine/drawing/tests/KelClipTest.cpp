@@ -1624,10 +1624,10 @@ bool IsSimple(const ClipperLib::Path& r) {
 // overlay touch or cross itself (rings of whole units drawn along each other,
 // every operation, with and without touching sides), the ring is snap
 // rounded: every result ring is then simple, the rings that were simple are
-// kept as they were (without contacts, where a walk makes one ring), the snapped rings have no point that the rounded ring
-// had not and the region moves by less than half a unit along the rounded
-// rings' sides; the facade's default call and its call with heights give
-// exactly those rings, so that its decoding has nothing left to split.
+// kept as they were (without contacts, where a walk makes one ring), the snapped rings have no point that the
+// rounded ring had not and the region moves by less than half a unit along the rounded rings' sides; the
+// facade's default call and its call with heights give exactly those rings, so that its decoding has nothing
+// left to split.
 TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
     std::mt19937_64 g(41);
     int snapped = 0, kept = 0, splitBefore = 0;
@@ -1643,8 +1643,8 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
                 bool simple = false;
                 const auto r0 = clipping::RunOwnOverlay({a}, {b}, type, frNonZero, plain,
                                                         clipping::TSideSweep::TWay::Suited, contacts);
-                const auto r1 = clipping::RunOwnOverlay({a}, {b}, type, frNonZero, snap,
-                                                        clipping::TSideSweep::TWay::Suited, contacts, &simple);
+                const auto r1 = clipping::RunOwnOverlay(
+                    {a}, {b}, type, frNonZero, snap, clipping::TSideSweep::TWay::Suited, contacts, &simple);
                 ASSERT_EQ(r0, r1);
                 if (r0 != clipping::TOwnOverlay::Done)
                     continue; // touching sides left to the library
@@ -1704,8 +1704,10 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
                     // decoding kept whole, now comes out as its loops.
                     EXPECT_GE(snap.size(), split.size());
                     EXPECT_LE(snap.size(), split.size() + static_cast<size_t>(bad));
-                    auto near = [](const std::pair<int64_t, int64_t>& p, const std::set<std::pair<int64_t, int64_t>>& in) {
-                        for (auto it = in.lower_bound({p.first - 2, INT64_MIN}); it != in.end() && it->first <= p.first + 2; ++it)
+                    auto near = [](const std::pair<int64_t, int64_t>& p,
+                                   const std::set<std::pair<int64_t, int64_t>>& in) {
+                        for (auto it = in.lower_bound({p.first - 2, INT64_MIN});
+                             it != in.end() && it->first <= p.first + 2; ++it)
                             if (std::abs(it->second - p.second) <= 2)
                                 return true;
                         return false;
@@ -1746,7 +1748,7 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
                 }
             }
     }
-    EXPECT_GT(snapped, 10); // rings that rounding made touch or cross themselves
+    EXPECT_GT(snapped, 10);    // rings that rounding made touch or cross themselves
     EXPECT_GT(splitBefore, 4); // of those, ones the default call took before
     EXPECT_GT(kept, 100);
 }
