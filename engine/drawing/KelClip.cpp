@@ -166,8 +166,9 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
     const bool split = encode ? encode->IsCrossSplit : IsCrossSplit();
     bool simple = false;
     if (overlay) {
-        const TOwnOverlay own = RunOwnOverlay(csubj, cclip, ClipType, FillType, sol, TSideSweep::TWay::Suited,
-                                              KeepCollinear && FOwnContacts, split ? &simple : nullptr);
+        const TOwnOverlay own =
+            RunOwnOverlay(csubj, cclip, ClipType, FillType, sol, TSideSweep::TWay::Suited,
+                          KeepCollinear && FOwnContacts, split ? &simple : nullptr, KeepCollinear);
         simple = simple && own == TOwnOverlay::Done;
         done = own == TOwnOverlay::Done ||
                (own == TOwnOverlay::Cannot && flat && !KeepCollinear && csubj.size() == 1 &&

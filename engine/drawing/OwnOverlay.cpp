@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -258,8 +259,9 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
 // Cannot where rings of one set meet. A corner of one set on the other or a
 // shared stretch (a contact) is taken with the clip moved (kNudgeX) when
 // takeContacts, else Cannot; contacts tells whether there was one.
-TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool takeContacts,
-                          std::vector<TCross>& cross, bool& contacts, std::vector<TTouch> (&touch)[2]) {
+TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool takeContacts, bool pointsOnly,
+                          std::vector<TCross>& cross, bool& contacts, std::vector<TTouch> (&touch)[2],
+                          std::vector<TGridPt>& contactPts) {
     const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
     const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
     const size_t nA = pa.size();
@@ -298,6 +300,24 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool t
             if (!takeContacts) {
                 special = true;
                 return false;
+            }
+            if (pointsOnly) {
+                // Sides on one line meeting along a stretch (their ranges
+                // overlapping by more than a point), and level sides, which
+                // the general overlay takes in its own way, are left to it.
+                const bool byX = a.x != b.x;
+                const int64_t lo = std::max(std::min(byX ? a.x : a.y, byX ? b.x : b.y),
+                                            std::min(byX ? c.x : c.y, byX ? d.x : d.y)),
+                              hi = std::min(std::max(byX ? a.x : a.y, byX ? b.x : b.y),
+                                            std::max(byX ? c.x : c.y, byX ? d.x : d.y));
+                if ((o1 == 0 && o2 == 0 && hi > lo) || a.y == b.y || c.y == d.y) {
+                    special = true;
+                    return false;
+                }
+                for (const auto& [o, u, v, q] : {std::tuple{o1, &a, &b, &c}, std::tuple{o2, &a, &b, &d},
+                                                 std::tuple{o3, &c, &d, &a}, std::tuple{o4, &c, &d, &b}})
+                    if (o == 0 && Within(*u, *v, *q))
+                        contactPts.push_back(*q);
             }
             contacts = true;
             // Corners inside the other's sides.
@@ -610,14 +630,82 @@ template <bool Detailed, class Vertex>
     return c == c0;
 }
 
+// Whether grid point q is among the sorted points.
+bool AmongPoints(const std::vector<TGridPt>& points, const TGridPt& q) {
+    return std::binary_search(points.begin(), points.end(), q, [](const TGridPt& u, const TGridPt& v) {
+        return u.x < v.x || (u.x == v.x && u.y < v.y);
+    });
+}
+
+// Drops from a walked ring the points of contact (sorted) that it runs
+// straight through: where it comes in along the same side it goes on along
+// (a corner of the other set on that side, or a crossing there that the
+// move made and took back), as the general overlay keeps the corners of the
+// sides it follows only; each dropped point is appended to dropped. False
+// when every vertex is a point of contact.
+bool DropStraightContacts(std::vector<TRingVertex>& ring, const std::vector<TGridPt>& points,
+                          std::vector<TGridPt>& dropped) {
+    const size_t n = ring.size();
+    size_t s = 0;
+    while (s < n && AmongPoints(points, {ring[s].x, ring[s].y}))
+        ++s;
+    if (s == n)
+        return false;
+    std::vector<TRingVertex> kept;
+    kept.reserve(n);
+    kept.push_back(ring[s]);
+    for (size_t k = 1; k < n;) {
+        const TRingVertex& v = ring[(s + k) % n];
+        // The run of vertices at v's point.
+        size_t e = k + 1;
+        while (e < n && ring[(s + e) % n].x == v.x && ring[(s + e) % n].y == v.y)
+            ++e;
+        const TRingVertex &in = kept.back(), &out = ring[(s + e - 1) % n];
+        const bool straight = in.w == out.w && in.side == out.side && AmongPoints(points, {v.x, v.y});
+        if (!straight)
+            for (size_t m = k; m < e; ++m)
+                kept.push_back(ring[(s + m) % n]);
+        else
+            dropped.push_back({v.x, v.y});
+        k = e;
+    }
+    ring.swap(kept);
+    return true;
+}
+
+// Whether the result rings run through each of the points of contact
+// (sorted) at most once, counting those dropped where they ran straight on.
+bool PassesContactsOnce(const CL::Paths& sol, const std::vector<TGridPt>& points,
+                        const std::vector<TGridPt>& dropped) {
+    std::vector<uint8_t> met(points.size(), 0);
+    auto less = [](const TGridPt& u, const TGridPt& v) { return u.x < v.x || (u.x == v.x && u.y < v.y); };
+    for (const CL::Path& q : sol)
+        for (const CL::IntPoint& p : q) {
+            const TGridPt v{p.X, p.Y};
+            const auto it = std::lower_bound(points.begin(), points.end(), v, less);
+            if (it != points.end() && *it == v && met[static_cast<size_t>(it - points.begin())]++)
+                return false;
+        }
+    for (const TGridPt& v : dropped) {
+        const auto it = std::lower_bound(points.begin(), points.end(), v, less);
+        if (it != points.end() && *it == v && met[static_cast<size_t>(it - points.begin())]++)
+            return false;
+    }
+    return true;
+}
+
 // The result rings through the crossings, appended to sol: the subject
 // walks forwards from crossings where it leaves the clip (union,
 // difference) or enters it (intersection); the clip forwards, or backwards
 // for a difference. After contacts, folds are dropped and a ring that runs
-// through a point of contact more than once is cut into its loops there.
-// False for a walk that does not close.
+// through a point of contact more than once is cut into its loops there;
+// with points, the points of contact where only points are taken, a ring
+// is not cut but loses the points it runs straight through (appended to
+// dropped), and cut tells of a ring made of such points alone. False for a
+// walk that does not close.
 bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
-                TClipType type, bool contacts, CL::Paths& sol, std::vector<uint32_t>& origin) {
+                TClipType type, bool contacts, const std::vector<TGridPt>* points,
+                std::vector<TGridPt>& dropped, CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut) {
     const size_t nc = cross.size();
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
@@ -637,21 +725,38 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
         });
         at.erase(std::unique(at.begin(), at.end()), at.end());
     }
+    std::vector<TRingVertex> ring;
     for (size_t c0 = 0; c0 < nc; ++c0) {
         if (used[c0] || cross[c0].intoB != startInto)
             continue;
         CL::Path path;
-        if (!WalkRing<false>(set, walk, cross, clipBack, used, c0, [&path](const TRingVertex& v) {
-                const CL::IntPoint q(v.x, v.y);
-                if (path.empty() || !(path.back() == q)) {
-                    GrowLarge(path);
-                    path.push_back(q);
-                }
-            }))
+        auto add = [&path](const TRingVertex& v) {
+            const CL::IntPoint q(v.x, v.y);
+            if (path.empty() || !(path.back() == q)) {
+                GrowLarge(path);
+                path.push_back(q);
+            }
+        };
+        if (points) {
+            // At points of contact only, what each vertex is decides which
+            // of them stay.
+            ring.clear();
+            if (!WalkRing<true>(set, walk, cross, clipBack, used, c0,
+                                [&ring](const TRingVertex& v) { ring.push_back(v); }))
+                return false;
+            if (!DropStraightContacts(ring, *points, dropped)) {
+                cut = true;
+                continue;
+            }
+            for (const TRingVertex& v : ring)
+                add(v);
+        } else if (!WalkRing<false>(set, walk, cross, clipBack, used, c0, add))
             return false;
         while (path.size() > 1 && path.front() == path.back())
             path.pop_back();
-        if (contacts)
+        // With points of contact only the rings are taken where they run
+        // through each once: nothing to cut.
+        if (contacts && !points)
             AddLoops(path, at, sol);
         else if (path.size() >= 3)
             sol.push_back(std::move(path));
@@ -972,7 +1077,8 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
 } // namespace
 
 TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
-                          CL::Paths& sol, TSideSweep::TWay way, bool takeContacts, bool* ringsSimple) {
+                          CL::Paths& sol, TSideSweep::TWay way, bool takeContacts, bool* ringsSimple,
+                          bool contactPoints) {
     sol.clear();
     if (ringsSimple)
         *ringsSimple = false;
@@ -989,20 +1095,47 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     std::vector<TCross> cross;
     bool contacts = false;
     std::vector<TTouch> touch[2];
-    if (const TOwnOverlay found = FindCrossings(set, way, takeContacts, cross, contacts, touch);
+    std::vector<TGridPt> points; // the points of contact, where only points are taken
+    // One ring a side: how the general overlay orders rings of one side that
+    // meet the other at the same points is not followed.
+    const bool pointsOnly = !takeContacts && contactPoints && subj.size() == 1 && clip.size() == 1;
+    if (const TOwnOverlay found =
+            FindCrossings(set, way, takeContacts || pointsOnly, pointsOnly, cross, contacts, touch, points);
         found != TOwnOverlay::Done)
         return found;
     TWalk walk[2];
     for (int w = 0; w < 2; ++w)
         BuildWalk(set, w, cross, touch[w], walk[w]);
+    const bool atPoints = pointsOnly && contacts;
+    if (atPoints) {
+        for (const TCross& c : cross)
+            if (c.contact)
+                points.push_back({c.x, c.y});
+        for (int w = 0; w < 2; ++w)
+            points.insert(points.end(), walk[w].touch.begin(), walk[w].touch.end());
+        std::sort(points.begin(), points.end(),
+                  [](const TGridPt& u, const TGridPt& v) { return u.x < v.x || (u.x == v.x && u.y < v.y); });
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+    }
     // The walk each ring of sol came from (its first crossing), none for
     // rings kept whole.
     std::vector<uint32_t> origin;
-    if (!TraceRings(set, walk, cross, type, contacts, sol, origin))
+    std::vector<TGridPt> dropped;
+    bool cut = false;
+    if (!TraceRings(set, walk, cross, type, contacts, atPoints ? &points : nullptr, dropped, sol, origin,
+                    cut))
         return TOwnOverlay::Cannot; // a walk that does not close: leave it to the general overlay
     const size_t walked = sol.size();
     AddWholeRings(set, walk, type, sol);
     origin.resize(sol.size(), UINT32_MAX);
+    // Where the sets touch at points only, the result is taken where its
+    // rings run through each point of contact once (those dropped counted)
+    // and none is made of points of contact alone: how the general overlay
+    // joins rings that meet at a point depends on the order it meets them in.
+    if (atPoints && (cut || !PassesContactsOnce(sol, points, dropped))) {
+        sol.clear();
+        return TOwnOverlay::Cannot;
+    }
     // Loops cut at contacts keep the turn of their walk: one may be a hole.
     OrientRings(sol, walked, set[0].Rings() == 1 && set[1].Rings() == 1 && !contacts, type, box.x0, box.y0,
                 &origin);
@@ -1031,6 +1164,8 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
         std::vector<std::vector<TRingVertex>> ring(1);
         WalkRing<true>(set, walk, cross, clipBack, used, redo[k],
                        [&ring](const TRingVertex& v) { ring[0].push_back(v); });
+        if (atPoints)
+            DropStraightContacts(ring[0], points, dropped);
         if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k])) {
             *ringsSimple = false; // left to the decoding's split
             return TOwnOverlay::Done;

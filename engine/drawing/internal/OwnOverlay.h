@@ -39,10 +39,15 @@ enum class TOwnOverlay { Done, NotSimple, Cannot };
 // walk it passes within half a unit of, cut into its loops where it then
 // runs through a point twice, folds dropped), the other rings left as they
 // are; *ringsSimple tells whether every result ring is simple (false only
-// where that did not suffice: the rings are then those rounded).
+// where that did not suffice: the rings are then those rounded). Without
+// takeContacts, contactPoints takes one ring a side touching at points only (no
+// stretch shared, no level side at a contact) where the result rings run
+// through each point of contact at most once, none cut into loops there:
+// the general overlay's rings, which keep a point of contact only where a
+// ring turns there, not where it runs straight on along one side.
 TOwnOverlay RunOwnOverlay(const ClipperLib::Paths& subj, const ClipperLib::Paths& clip, TClipType type,
                           TFillRule fill, ClipperLib::Paths& sol,
                           TSideSweep::TWay way = TSideSweep::TWay::Suited, bool takeContacts = true,
-                          bool* ringsSimple = nullptr);
+                          bool* ringsSimple = nullptr, bool contactPoints = false);
 
 } // namespace kel::clipping

@@ -1752,3 +1752,146 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
     EXPECT_GT(splitBefore, 4); // of those, ones the default call took before
     EXPECT_GT(kept, 100);
 }
+
+namespace {
+// The rings of a result on whole units, each from its least point, sorted.
+std::vector<std::vector<std::pair<int64_t, int64_t>>> RingSet(const TPolylineList& l) {
+    std::vector<std::vector<std::pair<int64_t, int64_t>>> out;
+    for (int i = 0; i < l.Count(); ++i) {
+        std::vector<std::pair<int64_t, int64_t>> q;
+        for (const auto& v : l[i].Points())
+            q.emplace_back(std::llround(v.dX), std::llround(v.dY));
+        std::rotate(q.begin(), std::min_element(q.begin(), q.end()), q.end());
+        out.push_back(std::move(q));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A star-shaped ring of 3 to 9 corners picked at random on a lattice of
+// 13 x 13 points step apart, from x0.
+TMakePolyline LatticeRing(std::mt19937_64& g, double x0, double step) {
+    std::uniform_int_distribution<int> at(0, 12), count(3, 9);
+    std::vector<std::pair<double, std::pair<int, int>>> v;
+    for (int k = 0, n = count(g); k < n; ++k) {
+        const int x = at(g), y = at(g);
+        v.push_back({std::atan2(y - 6.1, x - 6.1), {x, y}});
+    }
+    std::sort(v.begin(), v.end());
+    TMakePolyline p;
+    for (const auto& e : v) {
+        const double x = x0 + e.second.first * step, y = e.second.second * step;
+        if (p.Count() == 0 || p.Last().dX != x || p.Last().dY != y)
+            p.AddPoint(x, y, 0);
+    }
+    return p;
+}
+} // namespace
+
+// Subjects and clips that touch at points only (a corner on a side from
+// inside or outside, level or slanting, corners on corners, a pointed U's
+// tips on a bar's side,
+// and seeded rings of lattice corners a million grid units apart, which
+// touch often) take the own overlay where its rings run through each point
+// of contact once; the default call then gives the clipping library's rings
+// exactly, point for point: a point of contact that a ring runs straight
+// through along one side is left out, as the library does. Where rings meet
+// at a point of contact or a side there is level, the call still takes the
+// library.
+TEST(KelClip, RingsTouchingAtPointsGiveTheLibrarysRings) {
+    // Corners a thousand units apart, so that rounding the crossings to the
+    // grid moves nothing the comparison sees.
+    auto W = [](std::initializer_list<std::pair<double, double>> pts) {
+        TMakePolyline p;
+        for (auto [x, y] : pts)
+            p.AddPoint(1000000 + 1000 * x, 2000000 + 1000 * y, 0);
+        return p;
+    };
+    auto sq = [&W](double x0, double y0, double x1, double y1) {
+        return W({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    };
+    const TMakePolyline
+        a = sq(0, 0, 10, 10),
+        d = W({{0, 5}, {5, 0}, {10, 5}, {5, 10}}),
+        u = W({{0, 0}, {10, 0}, {10, 8}, {8, 10}, {6, 8}, {6, 3}, {4, 3}, {4, 8}, {2, 10}, {0, 8}});
+    struct TCase {
+        const char* name;
+        std::vector<TMakePolyline> subj, clip;
+        bool own[3]; // taken by the own overlay, by operation
+    } cases[] = {
+        {"a corner on a side from outside", {a}, {W({{10, 5}, {20, 0}, {20, 10}})}, {true, true, true}},
+        {"a corner on a side from inside",
+         {a},
+         {W({{6, 4}, {14, 2}, {14, 12}, {10, 8}})},
+         {true, true, true}},
+        {"a subject corner on a clip side", {W({{10, 5}, {20, 0}, {20, 10}})}, {a}, {false, false, true}},
+        {"corners on corners, across",
+         {a},
+         {W({{0, 0}, {20, 10}, {10, 10}, {-5, 15}})},
+         {false, false, false}},
+        {"a pointed U's tips on a bar's side", {u}, {sq(0, 10, 10, 12)}, {false, false, false}},
+        {"a triangle's corner on a side from inside",
+         {a},
+         {W({{5, 10}, {8, 5}, {2, 5}})},
+         {false, false, false}},
+        {"two corners on sides", {a}, {W({{5, 10}, {-3, 5}, {5, 0}, {13, 5}})}, {false, false, false}},
+        {"a corner on a slanting side from outside",
+         {d},
+         {W({{7, 8}, {12, 9}, {9, 12}})},
+         {true, true, true}},
+        {"a corner on a slanting side from inside", {d}, {W({{7, 8}, {3, 7}, {4, 3}})}, {true, true, false}},
+        {"corners on slanting sides",
+         {d},
+         {W({{7, 8}, {1, 3}, {8, 1}, {13, 4}, {8, 3}})},
+         {true, true, false}},
+    };
+    for (const auto& k : cases)
+        for (int op = 0; op < 3; ++op) {
+            const TClipType type = op == 0 ? ctIntersection : op == 1 ? ctUnion : ctDifference;
+            SCOPED_TRACE(testing::Message() << k.name << " " << type);
+            ClipperLib::Paths sol;
+            const bool own = clipping::RunOwnOverlay(WholePaths(k.subj), WholePaths(k.clip), type, frNonZero,
+                                                     sol, clipping::TSideSweep::TWay::Suited, false, nullptr,
+                                                     true) == clipping::TOwnOverlay::Done;
+            EXPECT_EQ(own, k.own[op]);
+            TPolylineList got, lib;
+            for (bool library : {false, true}) {
+                TCKelClip c(false);
+                Load(c, 0, type, frNonZero, k.subj, k.clip);
+                ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, nullptr, lib) : c.Execute(got));
+            }
+            EXPECT_EQ(RingSet(got), RingSet(lib));
+        }
+    std::mt19937_64 g(43);
+    int taken = 0, left = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const TMakePolyline p = LatticeRing(g, 0, 1e6), q = LatticeRing(g, 3e6, 1e6);
+        const std::vector<TMakePolyline> subj{p}, clip{q}; // the facade keeps pointers to them
+        if (p.Count() < 3 || q.Count() < 3 || !IsSimpleRing(OnWholeMetres({p}, false, 0, 0)[0]) ||
+            !IsSimpleRing(OnWholeMetres({q}, false, 0, 0)[0]))
+            continue;
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
+            SCOPED_TRACE(testing::Message() << round << " " << type);
+            ClipperLib::Paths sol;
+            const auto paths = [](const TMakePolyline& r) { return WholePaths({r}); };
+            const bool touch = clipping::RunOwnOverlay(paths(p), paths(q), type, frNonZero, sol,
+                                                       clipping::TSideSweep::TWay::Suited,
+                                                       false) != clipping::TOwnOverlay::Done;
+            const bool own = clipping::RunOwnOverlay(paths(p), paths(q), type, frNonZero, sol,
+                                                     clipping::TSideSweep::TWay::Suited, false, nullptr,
+                                                     true) == clipping::TOwnOverlay::Done;
+            if (!touch)
+                continue;
+            (own ? taken : left)++;
+            TPolylineList got, lib;
+            for (bool library : {false, true}) {
+                TCKelClip c(false);
+                Load(c, 0, type, frNonZero, subj, clip);
+                ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, nullptr, lib) : c.Execute(got));
+            }
+            EXPECT_EQ(RingSet(got), RingSet(lib));
+        }
+    }
+    EXPECT_GT(taken, 300);
+    EXPECT_GT(left, 100);
+}
