@@ -388,12 +388,13 @@ BENCHMARK(BM_GrowthFactors)->Iterations(1);
 // intersection at 10^6 had not ended after 15 minutes, family 5's after 40
 // (GEOS: seconds), nearly all of it spent finding the lowest point of an
 // output ring each time the library joins two (a walk round the whole ring,
-// again and again). The own overlay taking touching rings too gives simple
-// rings in well under a second (a ring that rounding makes cross itself is
-// snap rounded), but at those touches its rings are not the library's: in
-// family 3 the result runs straight through three clip corners lying on
-// subject sides, which the own overlay keeps and the library keeps or drops
-// by the order its sweep meets them in, so the default call does not take it.
+// again and again). The default call now takes rings that touch at points
+// only through the own overlay (a ring that rounding makes cross itself
+// snap rounded) where its result runs through each point of contact once:
+// family 3's intersection and union at 10^6 and family 5's at 10^6 and
+// 2x10^6 in about a second or two; but family 3's difference at 10^6 and
+// all of it at 2x10^6 (a level side at a contact) and family 5's difference
+// (its rings meet at a point of contact) still go to the library.
 constexpr int64_t kFamilySizes[] = {20000, 200000, 1000000, 2000000};
 constexpr int kFamilies = 6;
 const char* const kFamilyNames[kFamilies] = {"the bench's stars",

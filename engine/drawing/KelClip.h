@@ -94,8 +94,11 @@ public:
     // at most 64 a side) run through the facade's own overlay (for
     // intersection, union and difference under the non-zero or even-odd
     // rule; its rings may start at another vertex than the clipping
-    // library's) when their sides cross only properly. Without the switch
-    // (and without heights or an encoder),
+    // library's) when their sides cross only properly; with the switch, one
+    // subject ring and one clip ring that touch at points only too, where
+    // the result runs through each point of contact once (it then leaves
+    // out the points it runs straight through, as the library does). Without
+    // the switch (and without heights or an encoder),
     // one subject ring and one clip ring that touch go through GEOS's
     // overlay, which may leave collinear vertices out; everything else takes
     // the clipping library.
@@ -143,7 +146,8 @@ private:
     bool FOwnOverlay = true;
     // The own overlay takes touching sides too: exact, but its rings then
     // differ from the library's where the inputs touch, so the product's
-    // calls leave touching inputs to the library as before; tests take it.
+    // calls leave those inputs to the library as before (but for the point
+    // contacts above); tests take it.
     // The library joins rings that share a stretch of side (a union of two
     // squares sharing part of a side is one ring, a ring with a hole opened
     // along the hole one ring, a bar over a U's tips a ring and a hole) and a
