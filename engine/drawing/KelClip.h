@@ -6,6 +6,7 @@
 // the new vertices of a result.
 #include "engine/drawing/PolylineList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,11 @@ using TPaths64 = std::vector<TPath64>;
 
 // The largest grid coordinate the clipping works with.
 inline constexpr int64_t kClipMaxCoord = 0x3FFFFFFFFFFFFFFFLL;
+// Result rings of the facade's own overlay of so many points or more that
+// rounding made touch or cross themselves are snap rounded; the polygon
+// library splits smaller ones quickly, as before, but takes minutes over
+// rings of millions of points.
+inline constexpr size_t kClipSnapRingPoints = size_t(1) << 16;
 
 class TCMClipEncod {
 public:
@@ -157,6 +163,8 @@ private:
     // the own overlay cuts its rings into loops at every point of contact and
     // keeps every such corner.
     bool FOwnContacts = false;
+    // Tests snap smaller rings.
+    size_t FSnapRingPoints = kClipSnapRingPoints;
     bool FIsPolygon = true;
     bool FIsCrossSplit = true;
     double FFact = 1e6;

@@ -1078,7 +1078,7 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
 
 TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
                           CL::Paths& sol, TSideSweep::TWay way, bool takeContacts, bool* ringsSimple,
-                          bool contactPoints) {
+                          bool contactPoints, size_t snapFrom) {
     sol.clear();
     if (ringsSimple)
         *ringsSimple = false;
@@ -1146,10 +1146,14 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     // kept whole are the inputs' and simple); the other rings stay as they
     // are.
     std::vector<uint32_t> redo;
-    for (size_t r = 0; r < sol.size(); ++r)
-        if (origin[r] != UINT32_MAX && !RingIsSimple(sol[r]))
-            redo.push_back(origin[r]);
     *ringsSimple = true;
+    for (size_t r = 0; r < sol.size(); ++r)
+        if (origin[r] != UINT32_MAX && !RingIsSimple(sol[r])) {
+            if (sol[r].size() >= snapFrom)
+                redo.push_back(origin[r]);
+            else
+                *ringsSimple = false; // left to the decoding's split
+        }
     if (redo.empty())
         return TOwnOverlay::Done;
     std::sort(redo.begin(), redo.end());

@@ -1626,8 +1626,8 @@ bool IsSimple(const ClipperLib::Path& r) {
 // rounded: every result ring is then simple, the rings that were simple are
 // kept as they were (without contacts, where a walk makes one ring), the snapped rings have no point that the
 // rounded ring had not and the region moves by less than half a unit along the rounded rings' sides; the
-// facade's default call and its call with heights give exactly those rings, so that its decoding has nothing
-// left to split.
+// facade's default call and its call with heights leave rings this small to the decoding's split, as
+// before.
 TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
     std::mt19937_64 g(41);
     int snapped = 0, kept = 0, splitBefore = 0;
@@ -1643,8 +1643,10 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
                 bool simple = false;
                 const auto r0 = clipping::RunOwnOverlay({a}, {b}, type, frNonZero, plain,
                                                         clipping::TSideSweep::TWay::Suited, contacts);
-                const auto r1 = clipping::RunOwnOverlay(
-                    {a}, {b}, type, frNonZero, snap, clipping::TSideSweep::TWay::Suited, contacts, &simple);
+                // Every ring snapped, whatever its size.
+                const auto r1 =
+                    clipping::RunOwnOverlay({a}, {b}, type, frNonZero, snap,
+                                            clipping::TSideSweep::TWay::Suited, contacts, &simple, false, 0);
                 ASSERT_EQ(r0, r1);
                 if (r0 != clipping::TOwnOverlay::Done)
                     continue; // touching sides left to the library
@@ -1723,7 +1725,10 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
                 }
                 if (contacts)
                     continue;
-                // The default call, without and with heights: the snapped rings.
+                // The default call, without and with heights: rings this small
+                // are split by the decoding as before.
+                TPolylineList before;
+                clipping::Decode(plain, clipping::TGrid{0, 0, 0, 1.0}, true, before);
                 for (TCalcZFill z : {czNone, czPoly}) {
                     std::vector<TMakePolyline> side[2];
                     for (int w = 0; w < 2; ++w) {
@@ -1737,12 +1742,12 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
                     c.CalcZFill = z;
                     TPolylineList out;
                     ASSERT_TRUE(c.Execute(out));
-                    ASSERT_EQ(out.Count(), static_cast<int>(snap.size()));
+                    ASSERT_EQ(out.Count(), before.Count());
                     for (int i = 0; i < out.Count(); ++i) {
-                        ASSERT_EQ(out[i].Points().size(), snap[static_cast<size_t>(i)].size()) << i;
-                        for (size_t k = 0; k < snap[static_cast<size_t>(i)].size(); ++k) {
-                            EXPECT_EQ(out[i].Points()[k].dX, double(snap[static_cast<size_t>(i)][k].X));
-                            EXPECT_EQ(out[i].Points()[k].dY, double(snap[static_cast<size_t>(i)][k].Y));
+                        ASSERT_EQ(out[i].Points().size(), before[i].Points().size()) << i;
+                        for (size_t k = 0; k < before[i].Points().size(); ++k) {
+                            EXPECT_EQ(out[i].Points()[k].dX, before[i].Points()[k].dX);
+                            EXPECT_EQ(out[i].Points()[k].dY, before[i].Points()[k].dY);
                         }
                     }
                 }
@@ -1894,4 +1899,57 @@ TEST(KelClip, RingsTouchingAtPointsGiveTheLibrarysRings) {
     }
     EXPECT_GT(taken, 300);
     EXPECT_GT(left, 100);
+}
+
+// The default call's own overlay rings that rounding made touch or cross
+// themselves, where they have as many points as the facade snaps (here every
+// size, on the rings of whole units drawn along each other): the decoding
+// stops at them, the overlay runs again with them snap rounded, and the call
+// gives those rings, every one simple, without the decoding's split.
+TEST(KelClip, LargeRingsRoundedIntoThemselvesAreSnapRoundedByTheDefaultCall) {
+    std::mt19937_64 g(41);
+    int snapped = 0;
+    for (int round = 0; round < 100; ++round) {
+        const int n = 150 + 50 * (round % 6);
+        const double r = 20.0 * n / (2 * M_PI);
+        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
+                               b = AlongRing(g, n, 500026, 700012, r, 60);
+        std::vector<TMakePolyline> side[2];
+        for (int w = 0; w < 2; ++w) {
+            TMakePolyline p;
+            for (const auto& v : w == 0 ? a : b)
+                p.AddPoint(double(v.X), double(v.Y), 0);
+            side[w].push_back(p);
+        }
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
+            SCOPED_TRACE(testing::Message() << round << " " << type);
+            ClipperLib::Paths plain, snap;
+            bool simple = false;
+            if (clipping::RunOwnOverlay({a}, {b}, type, frNonZero, plain, clipping::TSideSweep::TWay::Suited,
+                                        false, nullptr, true) != clipping::TOwnOverlay::Done ||
+                std::all_of(plain.begin(), plain.end(),
+                            [](const ClipperLib::Path& q) { return IsSimple(q); }))
+                continue;
+            ASSERT_EQ(clipping::RunOwnOverlay({a}, {b}, type, frNonZero, snap,
+                                              clipping::TSideSweep::TWay::Suited, false, &simple, true, 0),
+                      clipping::TOwnOverlay::Done);
+            ASSERT_TRUE(simple);
+            TCKelClip c(false);
+            Load(c, 0, type, frNonZero, side[0], side[1]);
+            TPolylineList out;
+            ASSERT_TRUE(TClipLibraryRun::ExecuteSnappingFrom(c, 0, nullptr, out));
+            ASSERT_EQ(out.Count(), static_cast<int>(snap.size()));
+            for (int i = 0; i < out.Count(); ++i) {
+                const auto& q = snap[static_cast<size_t>(i)];
+                EXPECT_TRUE(IsSimple(q)) << i;
+                ASSERT_EQ(out[i].Points().size(), q.size()) << i;
+                for (size_t k = 0; k < q.size(); ++k) {
+                    EXPECT_EQ(out[i].Points()[k].dX, double(q[k].X));
+                    EXPECT_EQ(out[i].Points()[k].dY, double(q[k].Y));
+                }
+            }
+            ++snapped;
+        }
+    }
+    EXPECT_GT(snapped, 4);
 }
