@@ -1612,6 +1612,14 @@ std::vector<std::pair<int64_t, int64_t>> PointsOf(const ClipperLib::Path& r) {
     return q;
 }
 
+// A ring on whole units as a polyline, every corner at height z.
+TMakePolyline InUnits(const ClipperLib::Path& r, double z) {
+    TMakePolyline p;
+    for (const auto& v : r)
+        p.AddPoint(double(v.X), double(v.Y), z);
+    return p;
+}
+
 bool IsSimple(const ClipperLib::Path& r) {
     TPath64 q;
     for (const auto& v : r)
@@ -1730,13 +1738,7 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
                 TPolylineList before;
                 clipping::Decode(plain, clipping::TGrid{0, 0, 0, 1.0}, true, before);
                 for (TCalcZFill z : {czNone, czPoly}) {
-                    std::vector<TMakePolyline> side[2];
-                    for (int w = 0; w < 2; ++w) {
-                        TMakePolyline p;
-                        for (const auto& v : w == 0 ? a : b)
-                            p.AddPoint(double(v.X), double(v.Y), 1);
-                        side[w].push_back(p);
-                    }
+                    const std::vector<TMakePolyline> side[2] = {{InUnits(a, 1)}, {InUnits(b, 1)}};
                     TCKelClip c(false);
                     Load(c, 0, type, frNonZero, side[0], side[1]);
                     c.CalcZFill = z;
@@ -1914,13 +1916,7 @@ TEST(KelClip, LargeRingsRoundedIntoThemselvesAreSnapRoundedByTheDefaultCall) {
         const double r = 20.0 * n / (2 * M_PI);
         const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
                                b = AlongRing(g, n, 500026, 700012, r, 60);
-        std::vector<TMakePolyline> side[2];
-        for (int w = 0; w < 2; ++w) {
-            TMakePolyline p;
-            for (const auto& v : w == 0 ? a : b)
-                p.AddPoint(double(v.X), double(v.Y), 0);
-            side[w].push_back(p);
-        }
+        const std::vector<TMakePolyline> side[2] = {{InUnits(a, 0)}, {InUnits(b, 0)}};
         for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
             SCOPED_TRACE(testing::Message() << round << " " << type);
             ClipperLib::Paths plain, snap;
