@@ -382,16 +382,18 @@ BENCHMARK(BM_GrowthFactors)->Iterations(1);
 //      sides cross all along.
 // Each family has an intersection, union and difference row per size, and
 // BM_FamilyGrowth prints the growth per x10 of size of ours and GEOS's.
-// Families 3 and 5 stop at 2x10^5 vertices: from 10^6 on, among their
-// million crossings a few corners (4 to 36) fall on the other ring's sides on
-// the grid, which the facade's calls leave to the clipping library: family 3's
-// intersection at 10^6 had not ended after 15 minutes, family 5's after 40
-// (GEOS: seconds), nearly all of it spent finding the lowest point of an
-// output ring each time the library joins two (a walk round the whole ring,
-// again and again). Where the own overlay takes touching rings too (under a
-// second), some crossings round onto the grid so near one another that
-// family 3's result ring of 1.3x10^6 corners crosses itself, and the decoding
-// splits it through the same library: not ended after 10 minutes either.
+// From 10^6 on, among the million crossings of families 3 and 5 a few
+// corners (4 to 36) fall on the other ring's sides on the grid. The clipping
+// library takes such rings in tens of minutes (family 3's intersection at
+// 10^6: 28 minutes, its union 33; GEOS: seconds), nearly all of it spent
+// finding the lowest point of an output ring each time it joins two (a walk
+// round the whole ring, again and again). The default call takes rings that
+// touch at points only through the own overlay (a ring that rounding makes
+// cross itself snap rounded) where its result runs through each point of
+// contact once: family 3's intersection and union at 10^6 and family 5's at
+// 10^6 and 2x10^6 run; family 3's difference at 10^6 and all of it at 2x10^6
+// (a level side at a contact) and family 5's difference (its rings meet at a
+// point of contact) still go to the library and are left out.
 constexpr int64_t kFamilySizes[] = {20000, 200000, 1000000, 2000000};
 constexpr int kFamilies = 6;
 const char* const kFamilyNames[kFamilies] = {"the bench's stars",
@@ -400,7 +402,11 @@ const char* const kFamilyNames[kFamilies] = {"the bench's stars",
                                              "random stars along each other",
                                              "road strips",
                                              "road strips along each other"};
-constexpr int64_t kFamilyLargest[kFamilies] = {2000000, 2000000, 2000000, 200000, 2000000, 200000};
+// The largest size of each family by operation (intersection, union,
+// difference) that runs.
+constexpr int64_t kFamilyLargest[kFamilies][3] = {{2000000, 2000000, 2000000}, {2000000, 2000000, 2000000},
+                                                  {2000000, 2000000, 2000000}, {1000000, 1000000, 200000},
+                                                  {2000000, 2000000, 2000000}, {2000000, 2000000, 200000}};
 
 using namespace kel::clipfamilies;
 
@@ -462,7 +468,7 @@ void BM_FamilyGeos(benchmark::State& state) {
     for (int64_t f = 0; f < kFamilies; ++f)
         for (int64_t op = 0; op < 3; ++op)
             for (const int64_t n : kFamilySizes) {
-                if (n > kFamilyLargest[f])
+                if (n > kFamilyLargest[f][op])
                     continue;
                 for (auto [name, fn] : {std::pair{"BM_FamilyFacade", &BM_FamilyFacade},
                                         std::pair{"BM_FamilyGeos", &BM_FamilyGeos}})

@@ -63,10 +63,12 @@ bool SplitPath(const TPath64& path, TPaths64& pieces) {
 // that is simple on the grid is kept as it is, whatever the test in plan
 // says: points a few grid units apart count as touching there (its
 // tolerance is an area, so the shorter the sides the wider it reaches), and
-// the even-odd union of a simple ring is that ring again.
+// the even-odd union of a simple ring is that ring again. With bigRing, a
+// ring of bigFrom points or more that is not simple on the grid is not
+// split: *bigRing is set and the decoding stops there.
 template <class Paths, class ToPath64>
 void DecodeInto(const Paths& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst,
-                ToPath64 toPath64) {
+                ToPath64 toPath64, bool* bigRing = nullptr, size_t bigFrom = 0) {
     dst.Clear();
     for (const auto& path : src) {
         if (path.size() < 2)
@@ -83,8 +85,13 @@ void DecodeInto(const Paths& src, const TGrid& g, bool split, bool withZ, TPolyl
                                 withZ ? static_cast<double>(ZOf(p)) / g.f + static_cast<double>(g.oz) : 0.0};
         }
         TPaths64 pieces;
-        if (split && poly.Count() > 2 && !RingIsSimple(path) && IsSelfCrossingPolygon(poly) &&
-            SplitPath(toPath64(path), pieces)) {
+        if (split && poly.Count() > 2 && !RingIsSimple(path)) {
+            if (bigRing && path.size() >= bigFrom) {
+                *bigRing = true;
+                return;
+            }
+            if (!IsSelfCrossingPolygon(poly) || !SplitPath(toPath64(path), pieces))
+                continue;
             dst.Delete(at);
             for (const auto& piece : pieces) {
                 if (piece.size() < 2)
@@ -164,19 +171,25 @@ CL::Paths ToClipper(const TPaths64& paths) {
     return out;
 }
 
-void Decode(const TPaths64& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst) {
-    DecodeInto(src, g, split, withZ, dst, [](const TPath64& p) -> const TPath64& { return p; });
+void Decode(const TPaths64& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst, bool* bigRing,
+            size_t bigFrom) {
+    DecodeInto(
+        src, g, split, withZ, dst, [](const TPath64& p) -> const TPath64& { return p; }, bigRing, bigFrom);
 }
 
 // Without heights: the result of the clipping library decoded directly.
-void Decode(const CL::Paths& src, const TGrid& g, bool split, TPolylineList& dst) {
-    DecodeInto(src, g, split, false, dst, [](const CL::Path& p) {
-        TPath64 out;
-        out.reserve(p.size());
-        for (const auto& q : p)
-            out.push_back({q.X, q.Y, 0});
-        return out;
-    });
+void Decode(const CL::Paths& src, const TGrid& g, bool split, TPolylineList& dst, bool* bigRing,
+            size_t bigFrom) {
+    DecodeInto(
+        src, g, split, false, dst,
+        [](const CL::Path& p) {
+            TPath64 out;
+            out.reserve(p.size());
+            for (const auto& q : p)
+                out.push_back({q.X, q.Y, 0});
+            return out;
+        },
+        bigRing, bigFrom);
 }
 
 } // namespace clipping

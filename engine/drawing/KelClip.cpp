@@ -34,8 +34,9 @@ TCKelClip TCKelClip::CreatePoly(bool ownsObjects, bool) {
 TCKelClip::TCKelClip(TCKelClip&& o) noexcept
     : Keta(o.Keta), ClipType(o.ClipType), FillType(o.FillType), CalcZFill(o.CalcZFill),
       KeepCollinear(o.KeepCollinear), FOwnsObjects(o.FOwnsObjects), FOwnOverlay(o.FOwnOverlay),
-      FOwnContacts(o.FOwnContacts), FIsPolygon(o.FIsPolygon), FIsCrossSplit(o.FIsCrossSplit), FFact(o.FFact),
-      FPolyList(std::move(o.FPolyList)), FClipList(std::move(o.FClipList)) {
+      FOwnContacts(o.FOwnContacts), FSnapRingPoints(o.FSnapRingPoints), FIsPolygon(o.FIsPolygon),
+      FIsCrossSplit(o.FIsCrossSplit), FFact(o.FFact), FPolyList(std::move(o.FPolyList)),
+      FClipList(std::move(o.FClipList)) {
     o.FPolyList.clear();
     o.FClipList.clear();
 }
@@ -160,31 +161,54 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
                          (ClipType == ctIntersection || ClipType == ctUnion || ClipType == ctDifference) &&
                          (FillType == frNonZero || FillType == frEvenOdd);
     bool done = false;
+    TOwnOverlay own = TOwnOverlay::Cannot;
     if (overlay) {
-        const TOwnOverlay own = RunOwnOverlay(csubj, cclip, ClipType, FillType, sol, TSideSweep::TWay::Suited,
-                                              KeepCollinear && FOwnContacts);
+        own = RunOwnOverlay(csubj, cclip, ClipType, FillType, sol, TSideSweep::TWay::Suited,
+                            KeepCollinear && FOwnContacts, nullptr, KeepCollinear);
         done = own == TOwnOverlay::Done ||
                (own == TOwnOverlay::Cannot && flat && !KeepCollinear && csubj.size() == 1 &&
                 cclip.size() == 1 && RunOverlay(csubj[0], cclip[0], ClipType, sol));
     }
     if (!done && !RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol))
         return false;
-    if (flat) {
-        Decode(sol, grid, IsCrossSplit(), list);
-        return true;
-    }
-    TPaths64 result;
-    try {
-        result = TZFiller(subj, FIsPolygon, clip, CalcZFill).Fill(sol);
-    } catch (const std::exception&) {
-        return false;
-    }
+    // The rings into list (their heights filled in first), split where not
+    // simple when split; false when the heights cannot be filled.
+    const bool split = encode ? encode->IsCrossSplit : IsCrossSplit();
     const bool withZ = CalcZFill != czNone;
-    if (encode)
-        encode->Path2Poly(result, list, withZ);
-    else
-        Decode(result, grid, IsCrossSplit(), withZ, list);
-    return true;
+    auto decode = [&](bool splitRings, bool* bigRing) {
+        if (flat) {
+            Decode(sol, grid, splitRings, list, bigRing, FSnapRingPoints);
+            return true;
+        }
+        TPaths64 result;
+        try {
+            result = TZFiller(subj, FIsPolygon, clip, CalcZFill).Fill(sol);
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (encode)
+            Decode(result, {encode->MvX, encode->MvY, encode->MvZ, encode->Fact}, splitRings, withZ, list,
+                   bigRing, FSnapRingPoints);
+        else
+            Decode(result, grid, splitRings, withZ, list, bigRing, FSnapRingPoints);
+        return true;
+    };
+    // A large ring of the own overlay that rounding made touch or cross
+    // itself stops the decoding (the library would take minutes to split
+    // it): the overlay runs again with such rings snap rounded, and the
+    // decoding splits only the smaller ones, as before.
+    bool bigRing = false;
+    if (!decode(split, own == TOwnOverlay::Done && split ? &bigRing : nullptr))
+        return false;
+    if (!bigRing)
+        return true;
+    CL::Paths snapped;
+    bool simple = false;
+    if (RunOwnOverlay(csubj, cclip, ClipType, FillType, snapped, TSideSweep::TWay::Suited,
+                      KeepCollinear && FOwnContacts, &simple, KeepCollinear,
+                      FSnapRingPoints) == TOwnOverlay::Done)
+        sol.swap(snapped);
+    return decode(split && !simple, nullptr);
 }
 
 bool TCKelClip::OffsetMiter(TPolylineList& dst, const TMakePolyline& src, double aOffset, bool isClosed,

@@ -6,6 +6,7 @@
 // the new vertices of a result.
 #include "engine/drawing/PolylineList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,11 @@ using TPaths64 = std::vector<TPath64>;
 
 // The largest grid coordinate the clipping works with.
 inline constexpr int64_t kClipMaxCoord = 0x3FFFFFFFFFFFFFFFLL;
+// Result rings of the facade's own overlay of so many points or more that
+// rounding made touch or cross themselves are snap rounded; the polygon
+// library splits smaller ones quickly, as before, but takes minutes over
+// rings of millions of points.
+inline constexpr size_t kClipSnapRingPoints = size_t(1) << 16;
 
 class TCMClipEncod {
 public:
@@ -94,8 +100,11 @@ public:
     // at most 64 a side) run through the facade's own overlay (for
     // intersection, union and difference under the non-zero or even-odd
     // rule; its rings may start at another vertex than the clipping
-    // library's) when their sides cross only properly. Without the switch
-    // (and without heights or an encoder),
+    // library's) when their sides cross only properly; with the switch, one
+    // subject ring and one clip ring that touch at points only too, where
+    // the result runs through each point of contact once (it then leaves
+    // out the points it runs straight through, as the library does). Without
+    // the switch (and without heights or an encoder),
     // one subject ring and one clip ring that touch go through GEOS's
     // overlay, which may leave collinear vertices out; everything else takes
     // the clipping library.
@@ -141,11 +150,21 @@ private:
 
     bool FOwnsObjects;
     bool FOwnOverlay = true;
-    // The own overlay takes touching sides too: exact, but its result rings
-    // may then touch one another where the library merges them (a union of
-    // two squares sharing a side gives two rings), so the product's calls
-    // leave touching inputs to the library as before; tests take it.
+    // The own overlay takes touching sides too: exact, but its rings then
+    // differ from the library's where the inputs touch, so the product's
+    // calls leave those inputs to the library as before (but for the point
+    // contacts above); tests take it.
+    // The library joins rings that share a stretch of side (a union of two
+    // squares sharing part of a side is one ring, a ring with a hole opened
+    // along the hole one ring, a bar over a U's tips a ring and a hole) and a
+    // hole that touches its ring at a point (one ring through the point
+    // twice), and where a result runs straight through a corner of the other
+    // input it keeps that corner or not by the order its sweep meets them in;
+    // the own overlay cuts its rings into loops at every point of contact and
+    // keeps every such corner.
     bool FOwnContacts = false;
+    // Tests snap smaller rings.
+    size_t FSnapRingPoints = kClipSnapRingPoints;
     bool FIsPolygon = true;
     bool FIsCrossSplit = true;
     double FFact = 1e6;

@@ -7,8 +7,11 @@
 #include "engine/drawing/internal/SideSweep.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -256,8 +259,9 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
 // Cannot where rings of one set meet. A corner of one set on the other or a
 // shared stretch (a contact) is taken with the clip moved (kNudgeX) when
 // takeContacts, else Cannot; contacts tells whether there was one.
-TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool takeContacts,
-                          std::vector<TCross>& cross, bool& contacts, std::vector<TTouch> (&touch)[2]) {
+TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool takeContacts, bool pointsOnly,
+                          std::vector<TCross>& cross, bool& contacts, std::vector<TTouch> (&touch)[2],
+                          std::vector<TGridPt>& contactPts) {
     const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
     const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
     const size_t nA = pa.size();
@@ -296,6 +300,24 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool t
             if (!takeContacts) {
                 special = true;
                 return false;
+            }
+            if (pointsOnly) {
+                // Sides on one line meeting along a stretch (their ranges
+                // overlapping by more than a point), and level sides, which
+                // the general overlay takes in its own way, are left to it.
+                const bool byX = a.x != b.x;
+                const int64_t lo = std::max(std::min(byX ? a.x : a.y, byX ? b.x : b.y),
+                                            std::min(byX ? c.x : c.y, byX ? d.x : d.y)),
+                              hi = std::min(std::max(byX ? a.x : a.y, byX ? b.x : b.y),
+                                            std::max(byX ? c.x : c.y, byX ? d.x : d.y));
+                if ((o1 == 0 && o2 == 0 && hi > lo) || a.y == b.y || c.y == d.y) {
+                    special = true;
+                    return false;
+                }
+                for (const auto& [o, u, v, q] : {std::tuple{o1, &a, &b, &c}, std::tuple{o2, &a, &b, &d},
+                                                 std::tuple{o3, &c, &d, &a}, std::tuple{o4, &c, &d, &b}})
+                    if (o == 0 && Within(*u, *v, *q))
+                        contactPts.push_back(*q);
             }
             contacts = true;
             // Corners inside the other's sides.
@@ -366,8 +388,9 @@ struct TWalk {
     std::vector<uint32_t> at, from;
     std::vector<uint8_t> crossed;
     // Corners of the other set inside sides, steps from the set's corner
-    // count on.
+    // count on; the side each is on and where along it (num / den).
     std::vector<TGridPt> touch;
+    std::vector<TTouch> touchAt;
 };
 
 // The walk of set w (0 the subject, 1 the clip): the crossings sorted by
@@ -438,6 +461,7 @@ void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cros
     walk.touch.clear();
     for (const TTouch& t : touch)
         walk.touch.push_back(t.p);
+    walk.touchAt = touch;
     size_t nextTouch = 0;
     ReserveLarge(walk.steps, n + nc + touch.size());
     ResizeLarge(walk.at, nc);
@@ -544,15 +568,145 @@ void AddLoops(CL::Path& path, const std::vector<CL::IntPoint>& at, CL::Paths& so
     emit(std::move(stack));
 }
 
+// A vertex of a result ring as the walk meets it: where it is on the grid,
+// what it is exactly (a crossing, a corner of the set walked or a corner of
+// the other set inside one of its sides) and the side of set w the ring
+// runs along from it.
+struct TRingVertex {
+    int64_t x, y;
+    int32_t cross, touch; // -1 when not
+    uint32_t corner, side;
+    uint8_t w;
+};
+
+// The walk of the result ring from crossing c0 (see TraceRings): vertex(v)
+// for its crossings and corners in turn, with what each is (Detailed) or its
+// place on the grid alone; false when it does not close.
+template <bool Detailed, class Vertex>
+[[gnu::always_inline]] inline bool WalkRing(const TRingSet (&set)[2], const TWalk (&walk)[2],
+                                            const std::vector<TCross>& cross, bool clipBack,
+                                            std::vector<uint8_t>& used, size_t c0, Vertex&& vertex) {
+    const size_t nc = cross.size(), nA = set[0].p.size(), nB = set[1].p.size();
+    size_t c = c0;
+    int w = 0;
+    for (size_t guard = 0; guard <= 2 * (nA + nB + nc); ++guard) {
+        used[c] = 1;
+        const uint32_t s = w == 0 ? cross[c].sa : cross[c].sb;
+        vertex(
+            TRingVertex{cross[c].x, cross[c].y, static_cast<int32_t>(c), -1, 0, s, static_cast<uint8_t>(w)});
+        const bool back = w == 1 && clipBack;
+        size_t k = walk[w].at[c];
+        // The stretch of the walk of the ring this crossing is on.
+        const uint32_t r = set[w].ring[s];
+        const size_t lo = walk[w].from[r], hi = walk[w].from[r + 1];
+        for (;;) {
+            k = back ? (k == lo ? hi - 1 : k - 1) : (k + 1 == hi ? lo : k + 1);
+            const int32_t v = walk[w].steps[k];
+            if (v < 0) {
+                c = static_cast<size_t>(-1 - v);
+                break;
+            }
+            const size_t at = static_cast<size_t>(v), n = set[w].p.size();
+            if constexpr (!Detailed) {
+                const TGridPt& q = at < n ? set[w].p[at] : walk[w].touch[at - n];
+                vertex(TRingVertex{q.x, q.y, -1, -1, 0, 0, 0});
+            } else if (at < n) {
+                // Backwards the ring runs on along the side that ends here.
+                const uint32_t ring = set[w].ring[at];
+                const uint32_t prev =
+                    at == set[w].first[ring] ? set[w].first[ring + 1] - 1 : uint32_t(at - 1);
+                vertex(TRingVertex{set[w].p[at].x, set[w].p[at].y, -1, -1, static_cast<uint32_t>(at),
+                                   back ? prev : static_cast<uint32_t>(at), static_cast<uint8_t>(w)});
+            } else {
+                const TTouch& t = walk[w].touchAt[at - n];
+                vertex(TRingVertex{t.p.x, t.p.y, -1, static_cast<int32_t>(at - n), 0, t.side,
+                                   static_cast<uint8_t>(w)});
+            }
+        }
+        w = 1 - w;
+        if (c == c0)
+            break;
+    }
+    return c == c0;
+}
+
+// Whether grid point q is among the sorted points.
+bool AmongPoints(const std::vector<TGridPt>& points, const TGridPt& q) {
+    return std::binary_search(points.begin(), points.end(), q, [](const TGridPt& u, const TGridPt& v) {
+        return u.x < v.x || (u.x == v.x && u.y < v.y);
+    });
+}
+
+// Drops from a walked ring the points of contact (sorted) that it runs
+// straight through: where it comes in along the same side it goes on along
+// (a corner of the other set on that side, or a crossing there that the
+// move made and took back), as the general overlay keeps the corners of the
+// sides it follows only; each dropped point is appended to dropped. False
+// when every vertex is a point of contact.
+bool DropStraightContacts(std::vector<TRingVertex>& ring, const std::vector<TGridPt>& points,
+                          std::vector<TGridPt>& dropped) {
+    const size_t n = ring.size();
+    size_t s = 0;
+    while (s < n && AmongPoints(points, {ring[s].x, ring[s].y}))
+        ++s;
+    if (s == n)
+        return false;
+    std::vector<TRingVertex> kept;
+    kept.reserve(n);
+    kept.push_back(ring[s]);
+    for (size_t k = 1; k < n;) {
+        const TRingVertex& v = ring[(s + k) % n];
+        // The run of vertices at v's point.
+        size_t e = k + 1;
+        while (e < n && ring[(s + e) % n].x == v.x && ring[(s + e) % n].y == v.y)
+            ++e;
+        const TRingVertex &in = kept.back(), &out = ring[(s + e - 1) % n];
+        const bool straight = in.w == out.w && in.side == out.side && AmongPoints(points, {v.x, v.y});
+        if (!straight)
+            for (size_t m = k; m < e; ++m)
+                kept.push_back(ring[(s + m) % n]);
+        else
+            dropped.push_back({v.x, v.y});
+        k = e;
+    }
+    ring.swap(kept);
+    return true;
+}
+
+// Whether the result rings run through each of the points of contact
+// (sorted) at most once, counting those dropped where they ran straight on.
+bool PassesContactsOnce(const CL::Paths& sol, const std::vector<TGridPt>& points,
+                        const std::vector<TGridPt>& dropped) {
+    std::vector<uint8_t> met(points.size(), 0);
+    auto less = [](const TGridPt& u, const TGridPt& v) { return u.x < v.x || (u.x == v.x && u.y < v.y); };
+    for (const CL::Path& q : sol)
+        for (const CL::IntPoint& p : q) {
+            const TGridPt v{p.X, p.Y};
+            const auto it = std::lower_bound(points.begin(), points.end(), v, less);
+            if (it != points.end() && *it == v && met[static_cast<size_t>(it - points.begin())]++)
+                return false;
+        }
+    for (const TGridPt& v : dropped) {
+        const auto it = std::lower_bound(points.begin(), points.end(), v, less);
+        if (it != points.end() && *it == v && met[static_cast<size_t>(it - points.begin())]++)
+            return false;
+    }
+    return true;
+}
+
 // The result rings through the crossings, appended to sol: the subject
 // walks forwards from crossings where it leaves the clip (union,
 // difference) or enters it (intersection); the clip forwards, or backwards
 // for a difference. After contacts, folds are dropped and a ring that runs
-// through a point of contact more than once is cut into its loops there.
-// False for a walk that does not close.
+// through a point of contact more than once is cut into its loops there;
+// with points, the points of contact where only points are taken, a ring
+// is not cut but loses the points it runs straight through (appended to
+// dropped), and cut tells of a ring made of such points alone. False for a
+// walk that does not close.
 bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
-                TClipType type, bool contacts, CL::Paths& sol) {
-    const size_t nc = cross.size(), nA = set[0].p.size(), nB = set[1].p.size();
+                TClipType type, bool contacts, const std::vector<TGridPt>* points,
+                std::vector<TGridPt>& dropped, CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut) {
+    const size_t nc = cross.size();
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
     std::vector<uint8_t> used;
@@ -571,73 +725,64 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
         });
         at.erase(std::unique(at.begin(), at.end()), at.end());
     }
-    // The ring from crossing c0: point(x, y) for its crossings and corners
-    // in turn; false when it does not close.
-    auto walkRing = [&](size_t c0, auto&& point) {
-        size_t c = c0;
-        int w = 0;
-        for (size_t guard = 0; guard <= 2 * (nA + nB + nc); ++guard) {
-            used[c] = 1;
-            point(cross[c].x, cross[c].y);
-            const bool back = w == 1 && clipBack;
-            size_t k = walk[w].at[c];
-            // The stretch of the walk of the ring this crossing is on.
-            const uint32_t r = set[w].ring[static_cast<size_t>(w == 0 ? cross[c].sa : cross[c].sb)];
-            const size_t lo = walk[w].from[r], hi = walk[w].from[r + 1];
-            for (;;) {
-                k = back ? (k == lo ? hi - 1 : k - 1) : (k + 1 == hi ? lo : k + 1);
-                const int32_t v = walk[w].steps[k];
-                if (v < 0) {
-                    c = static_cast<size_t>(-1 - v);
-                    break;
-                }
-                const size_t at = static_cast<size_t>(v), n = set[w].p.size();
-                const TGridPt& q = at < n ? set[w].p[at] : walk[w].touch[at - n];
-                point(q.x, q.y);
-            }
-            w = 1 - w;
-            if (c == c0)
-                break;
-        }
-        return c == c0;
-    };
+    std::vector<TRingVertex> ring;
     for (size_t c0 = 0; c0 < nc; ++c0) {
         if (used[c0] || cross[c0].intoB != startInto)
             continue;
         CL::Path path;
-        if (!walkRing(c0, [&path](int64_t x, int64_t y) {
-                const CL::IntPoint q(x, y);
-                if (path.empty() || !(path.back() == q)) {
-                    GrowLarge(path);
-                    path.push_back(q);
-                }
-            }))
+        auto add = [&path](const TRingVertex& v) {
+            const CL::IntPoint q(v.x, v.y);
+            if (path.empty() || !(path.back() == q)) {
+                GrowLarge(path);
+                path.push_back(q);
+            }
+        };
+        if (points) {
+            // At points of contact only, what each vertex is decides which
+            // of them stay.
+            ring.clear();
+            if (!WalkRing<true>(set, walk, cross, clipBack, used, c0,
+                                [&ring](const TRingVertex& v) { ring.push_back(v); }))
+                return false;
+            if (!DropStraightContacts(ring, *points, dropped)) {
+                cut = true;
+                continue;
+            }
+            for (const TRingVertex& v : ring)
+                add(v);
+        } else if (!WalkRing<false>(set, walk, cross, clipBack, used, c0, add))
             return false;
         while (path.size() > 1 && path.front() == path.back())
             path.pop_back();
-        if (contacts)
+        // With points of contact only the rings are taken where they run
+        // through each once: nothing to cut.
+        if (contacts && !points)
             AddLoops(path, at, sol);
         else if (path.size() >= 3)
             sol.push_back(std::move(path));
+        origin.resize(sol.size(), static_cast<uint32_t>(c0));
     }
     return true;
 }
 
+// Whether ring r of set w, without crossings, is kept whole: inside the
+// other region or outside, by the operation, with the clip moved (kNudgeX)
+// where a corner lies on the other set.
+bool KeepsWholeRing(const TRingSet (&set)[2], int w, size_t r, TClipType type) {
+    const TRingSet& o = set[1 - w];
+    // A subject corner against the moved clip is the corner moved back
+    // against the clip.
+    const bool in = InsideRingsNudged(set[w].p[set[w].first[r]], w == 0 ? -1 : 1, o.p, o.next);
+    return type == ctIntersection ? in : w == 0 ? !in : type == ctUnion ? !in : in;
+}
+
 // The rings without crossings, whole, appended to sol where the operation
-// keeps them: inside the other region or outside, with the clip moved
-// (kNudgeX) where a corner lies on the other set.
+// keeps them (the clip's backwards for a difference).
 void AddWholeRings(const TRingSet (&set)[2], const TWalk (&walk)[2], TClipType type, CL::Paths& sol) {
     const bool clipBack = type == ctDifference;
     for (int w = 0; w < 2; ++w)
         for (size_t r = 0; r < set[w].Rings(); ++r) {
-            if (walk[w].crossed[r])
-                continue;
-            const TRingSet& o = set[1 - w];
-            // A subject corner against the moved clip is the corner moved
-            // back against the clip.
-            const bool in = InsideRingsNudged(set[w].p[set[w].first[r]], w == 0 ? -1 : 1, o.p, o.next);
-            const bool keep = type == ctIntersection ? in : w == 0 ? !in : type == ctUnion ? !in : in;
-            if (!keep)
+            if (walk[w].crossed[r] || !KeepsWholeRing(set, w, r, type))
                 continue;
             CL::Path path;
             ReserveLarge(path, set[w].first[r + 1] - set[w].first[r]);
@@ -655,8 +800,9 @@ void AddWholeRings(const TRingSet (&set)[2], const TWalk (&walk)[2], TClipType t
 // walked rings of sol (those traced through crossings) is oriented by its
 // part when twoRings. Walked rings of larger sets keep the turn of their
 // walk. A ring rounded flat (no area) is dropped. Areas are taken from
-// (minX, minY).
-void OrientRings(CL::Paths& sol, size_t walked, bool twoRings, TClipType type, int64_t minX, int64_t minY) {
+// (minX, minY). origin, when given, is kept beside sol.
+void OrientRings(CL::Paths& sol, size_t walked, bool twoRings, TClipType type, int64_t minX, int64_t minY,
+                 std::vector<uint32_t>* origin = nullptr) {
     std::vector<I128> area(sol.size(), 0);
     size_t outer = 0;
     for (size_t r = 0; r < sol.size(); ++r) {
@@ -676,17 +822,266 @@ void OrientRings(CL::Paths& sol, size_t walked, bool twoRings, TClipType type, i
             if ((area[r] > 0) != ccw)
                 std::reverse(sol[r].begin(), sol[r].end());
         }
-        if (kept != r)
+        if (kept != r) {
             sol[kept] = std::move(sol[r]);
+            if (origin)
+                (*origin)[kept] = (*origin)[r];
+        }
         ++kept;
     }
     sol.resize(kept);
+    if (origin)
+        origin->resize(kept);
+}
+
+// Where a vertex of a result ring lies along side s of set w, which the
+// ring runs along to or from it: num / den of the way from the side's first
+// corner to its last (den > 0).
+struct TAlong {
+    int64_t num, den;
+};
+TAlong AlongSide(const TRingVertex& v, int w, uint32_t s, const std::vector<TCross>& cross,
+                 const TWalk& walk) {
+    if (v.cross >= 0) {
+        const TCross& c = cross[static_cast<size_t>(v.cross)];
+        return {w == 0 ? c.numA : c.numB, c.den};
+    }
+    if (v.touch >= 0) {
+        const TTouch& t = walk.touchAt[static_cast<size_t>(v.touch)];
+        return {t.num, t.den};
+    }
+    return {v.corner == s ? 0 : 1, 1};
+}
+
+// Whether the stretch of side a-b from t0 to t1 of the way along it meets
+// the closed unit square round grid point q (exact: the stretch's range of
+// the way and those where it lies within the square in X and in Y overlap).
+bool StretchMeetsPixel(const TGridPt& a, const TGridPt& b, TAlong t0, TAlong t1, const TGridPt& q) {
+    struct TFrac {
+        I128 n, d;
+    };
+    auto below = [](const TFrac& u, const TFrac& v) { return u.n * v.d < v.n * u.d; };
+    TFrac lo[3], hi[3];
+    lo[0] = {t0.num, t0.den};
+    hi[0] = {t1.num, t1.den};
+    if (below(hi[0], lo[0]))
+        std::swap(lo[0], hi[0]);
+    int m = 1;
+    // a0 + t d within c -+ 1/2: 2 (c - a0) -+ 1 over 2 d.
+    auto axis = [&](int64_t a0, int64_t d, int64_t c) {
+        const I128 off = 2 * (I128(c) - a0);
+        if (d == 0)
+            return off >= -1 && off <= 1;
+        I128 l = off - 1, h = off + 1, den = 2 * I128(d);
+        if (den < 0) {
+            den = -den;
+            const I128 l0 = l;
+            l = -h;
+            h = -l0;
+        }
+        lo[m] = {l, den};
+        hi[m] = {h, den};
+        ++m;
+        return true;
+    };
+    if (!axis(a.x, b.x - a.x, q.x) || !axis(a.y, b.y - a.y, q.y))
+        return false;
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            if (below(hi[j], lo[i]))
+                return false;
+    return true;
+}
+
+// The points of the result rings on the grid (their hot pixels), by cells of
+// 2^shift grid units in a table of open addressing (each slot a cell's key
+// and its last point, each point the one before it in its cell).
+class TPixelCells {
+public:
+    TPixelCells(const std::vector<std::vector<TRingVertex>>& rings, int shift, int64_t ox, int64_t oy)
+        : FShift(shift), FOx(ox), FOy(oy) {
+        size_t n = 0;
+        for (const auto& r : rings)
+            n += r.size();
+        // Cells hold a few points each: a slot for every two points or so.
+        while ((size_t(1) << FBits) < n + 16)
+            ++FBits;
+        FSlots.assign(size_t(1) << FBits, TSlot{0, -1});
+        FPixels.reserve(n);
+        FNext.reserve(n);
+        for (const auto& r : rings)
+            for (const TRingVertex& v : r) {
+                const uint64_t key = Key(CellX(v.x), CellY(v.y));
+                size_t slot = Slot(key);
+                while (FSlots[slot].head >= 0 && FSlots[slot].key != key)
+                    slot = (slot + 1) & ((size_t(1) << FBits) - 1);
+                FSlots[slot].key = key;
+                FPixels.push_back({v.x, v.y});
+                FNext.push_back(FSlots[slot].head);
+                FSlots[slot].head = static_cast<int32_t>(FPixels.size() - 1);
+            }
+    }
+    int64_t CellX(int64_t x) const { return (x - FOx) >> FShift; }
+    int64_t CellY(int64_t y) const { return (y - FOy) >> FShift; }
+    // f(q) for every point in cell (cx, cy), repeats included.
+    template <class F> void ForEachIn(int64_t cx, int64_t cy, F&& f) const {
+        const uint64_t key = Key(cx, cy);
+        for (size_t slot = Slot(key); FSlots[slot].head >= 0; slot = (slot + 1) & ((size_t(1) << FBits) - 1))
+            if (FSlots[slot].key == key) {
+                for (int32_t k = FSlots[slot].head; k >= 0; k = FNext[static_cast<size_t>(k)])
+                    f(FPixels[static_cast<size_t>(k)]);
+                return;
+            }
+    }
+
+private:
+    struct TSlot {
+        uint64_t key;
+        int64_t head; // -1: empty
+    };
+    static uint64_t Key(int64_t cx, int64_t cy) { return (uint64_t(uint32_t(cx)) << 32) | uint32_t(cy); }
+    size_t Slot(uint64_t key) const {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - FBits));
+    }
+    int FShift, FBits = 4;
+    int64_t FOx, FOy;
+    std::vector<TSlot> FSlots;
+    std::vector<int32_t> FNext;
+    std::vector<TGridPt> FPixels;
+};
+
+// Snap rounding of the result rings: every vertex on its grid point (a hot
+// pixel, the closed unit square round it), and each stretch between two
+// vertices, along the side of the input it lies on, led through every hot
+// pixel it passes through, in order along it. Rounding so leaves no two
+// stretches crossing; where stretches come together, the rings that run
+// through a point twice are cut into their loops there and folds are
+// dropped. False when a ring so made is still not simple.
+bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSet (&set)[2],
+               const TWalk (&walk)[2], const std::vector<TCross>& cross, int64_t ox, int64_t oy,
+               CL::Paths& out) {
+    // Cells about as wide as a stretch is long on average.
+    long double extent = 0;
+    size_t stretches = 0;
+    for (const auto& r : rings)
+        for (size_t i = 0; i < r.size(); ++i) {
+            const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
+            extent += static_cast<long double>(std::max(std::abs(v.x - u.x), std::abs(v.y - u.y)));
+            ++stretches;
+        }
+    int shift = 3;
+    while (shift < 40 &&
+           static_cast<long double>(int64_t(1) << shift) < 2 * extent / std::max<size_t>(1, stretches))
+        ++shift;
+    const TPixelCells cells(rings, shift, ox, oy);
+    struct THit {
+        I128 key;
+        TGridPt q;
+    };
+    std::vector<THit> hits;
+    for (const auto& r : rings) {
+        CL::Path path;
+        ReserveLarge(path, r.size());
+        for (size_t i = 0; i < r.size(); ++i) {
+            const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
+            path.emplace_back(u.x, u.y);
+            const int w = u.w;
+            const TRingSet& st = set[w];
+            const TGridPt &a = st.p[u.side], &b = st.p[st.next[u.side]];
+            const TAlong t0 = AlongSide(u, w, u.side, cross, walk[w]),
+                         t1 = AlongSide(v, w, u.side, cross, walk[w]);
+            const TGridPt pu{u.x, u.y}, pv{v.x, v.y};
+            // The candidates: the cells within a unit of the stretch, piece
+            // by piece of about a cell.
+            const double s0 = static_cast<double>(t0.num) / static_cast<double>(t0.den),
+                         s1 = static_cast<double>(t1.num) / static_cast<double>(t1.den);
+            const double ax = static_cast<double>(a.x - ox), ay = static_cast<double>(a.y - oy);
+            const double dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
+            const double len = std::max(std::fabs(dx), std::fabs(dy)) * std::fabs(s1 - s0);
+            const double span = std::hypot(dx, dy);
+            const int64_t pieces = 1 + static_cast<int64_t>(len / static_cast<double>(int64_t(1) << shift));
+            hits.clear();
+            const I128 ex = b.x - a.x, ey = b.y - a.y;
+            const bool forward = I128(t1.num) * t0.den > I128(t0.num) * t1.den;
+            int64_t lastCx0 = 1, lastCx1 = 0, lastCy0 = 1, lastCy1 = 0;
+            for (int64_t k = 0; k < pieces; ++k) {
+                const double f0 = s0 + (s1 - s0) * static_cast<double>(k) / static_cast<double>(pieces),
+                             f1 = s0 + (s1 - s0) * static_cast<double>(k + 1) / static_cast<double>(pieces);
+                const double x0 = ax + dx * f0, x1 = ax + dx * f1, y0 = ay + dy * f0, y1 = ay + dy * f1;
+                // Half a unit round the piece, and as much for the rounding.
+                const int64_t cx0 = static_cast<int64_t>(std::min(x0, x1) - 1) >> shift,
+                              cx1 = static_cast<int64_t>(std::max(x0, x1) + 1) >> shift,
+                              cy0 = static_cast<int64_t>(std::min(y0, y1) - 1) >> shift,
+                              cy1 = static_cast<int64_t>(std::max(y0, y1) + 1) >> shift;
+                for (int64_t cx = cx0; cx <= cx1; ++cx)
+                    for (int64_t cy = cy0; cy <= cy1; ++cy) {
+                        if (cx >= lastCx0 && cx <= lastCx1 && cy >= lastCy0 && cy <= lastCy1)
+                            continue; // seen with the piece before
+                        cells.ForEachIn(cx, cy, [&](const TGridPt& q) {
+                            if (q == pu || q == pv)
+                                return;
+                            // Far from the side's line (by more than the
+                            // square's half diagonal, with room for rounding):
+                            // not met, without the exact test.
+                            const double qx = static_cast<double>(q.x - ox) - ax,
+                                         qy = static_cast<double>(q.y - oy) - ay;
+                            if (std::fabs(dx * qy - dy * qx) > 0.75 * span)
+                                return;
+                            if (!StretchMeetsPixel(a, b, t0, t1, q))
+                                return;
+                            hits.push_back({(I128(q.x) - a.x) * ex + (I128(q.y) - a.y) * ey, q});
+                        });
+                    }
+                lastCx0 = cx0;
+                lastCx1 = cx1;
+                lastCy0 = cy0;
+                lastCy1 = cy1;
+            }
+            if (hits.empty())
+                continue;
+            std::sort(hits.begin(), hits.end(), [forward](const THit& h, const THit& g) {
+                if (h.key != g.key)
+                    return forward ? h.key < g.key : h.key > g.key;
+                return h.q.x < g.q.x || (h.q.x == g.q.x && h.q.y < g.q.y);
+            });
+            for (size_t h = 0; h < hits.size(); ++h)
+                if (h == 0 || !(hits[h].q == hits[h - 1].q))
+                    path.emplace_back(hits[h].q.x, hits[h].q.y);
+        }
+        // Points repeated at once count once; the points met twice or more
+        // cut the ring into its loops.
+        CL::Path kept;
+        ReserveLarge(kept, path.size());
+        for (const CL::IntPoint& q : path)
+            if (kept.empty() || !(kept.back() == q))
+                kept.push_back(q);
+        while (kept.size() > 1 && kept.front() == kept.back())
+            kept.pop_back();
+        auto less = [](const CL::IntPoint& u, const CL::IntPoint& v) {
+            return u.X < v.X || (u.X == v.X && u.Y < v.Y);
+        };
+        std::vector<CL::IntPoint> twice(kept.begin(), kept.end());
+        std::sort(twice.begin(), twice.end(), less);
+        size_t m = 0;
+        for (size_t k = 0; k + 1 < twice.size(); ++k)
+            if (twice[k] == twice[k + 1] && (m == 0 || !(twice[m - 1] == twice[k])))
+                twice[m++] = twice[k];
+        twice.resize(m);
+        AddLoops(kept, twice, out);
+    }
+    for (const CL::Path& q : out)
+        if (!RingIsSimple(q))
+            return false;
+    return true;
 }
 } // namespace
 
 TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
-                          CL::Paths& sol, TSideSweep::TWay way, bool takeContacts) {
+                          CL::Paths& sol, TSideSweep::TWay way, bool takeContacts, bool* ringsSimple,
+                          bool contactPoints, size_t snapFrom) {
     sol.clear();
+    if (ringsSimple)
+        *ringsSimple = false;
     TRingSet set[2];
     for (int w = 0; w < 2; ++w)
         if (const TOwnOverlay b = BoundaryRings(w == 0 ? subj : clip, fill, set[w]); b != TOwnOverlay::Done)
@@ -700,18 +1095,100 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     std::vector<TCross> cross;
     bool contacts = false;
     std::vector<TTouch> touch[2];
-    if (const TOwnOverlay found = FindCrossings(set, way, takeContacts, cross, contacts, touch);
+    std::vector<TGridPt> points; // the points of contact, where only points are taken
+    // One ring a side: how the general overlay orders rings of one side that
+    // meet the other at the same points is not followed.
+    const bool pointsOnly = !takeContacts && contactPoints && subj.size() == 1 && clip.size() == 1;
+    if (const TOwnOverlay found =
+            FindCrossings(set, way, takeContacts || pointsOnly, pointsOnly, cross, contacts, touch, points);
         found != TOwnOverlay::Done)
         return found;
     TWalk walk[2];
     for (int w = 0; w < 2; ++w)
         BuildWalk(set, w, cross, touch[w], walk[w]);
-    if (!TraceRings(set, walk, cross, type, contacts, sol))
+    const bool atPoints = pointsOnly && contacts;
+    if (atPoints) {
+        for (const TCross& c : cross)
+            if (c.contact)
+                points.push_back({c.x, c.y});
+        for (int w = 0; w < 2; ++w)
+            points.insert(points.end(), walk[w].touch.begin(), walk[w].touch.end());
+        std::sort(points.begin(), points.end(),
+                  [](const TGridPt& u, const TGridPt& v) { return u.x < v.x || (u.x == v.x && u.y < v.y); });
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+    }
+    // The walk each ring of sol came from (its first crossing), none for
+    // rings kept whole.
+    std::vector<uint32_t> origin;
+    std::vector<TGridPt> dropped;
+    bool cut = false;
+    if (!TraceRings(set, walk, cross, type, contacts, atPoints ? &points : nullptr, dropped, sol, origin,
+                    cut))
         return TOwnOverlay::Cannot; // a walk that does not close: leave it to the general overlay
     const size_t walked = sol.size();
     AddWholeRings(set, walk, type, sol);
+    origin.resize(sol.size(), UINT32_MAX);
+    // Where the sets touch at points only, the result is taken where its
+    // rings run through each point of contact once (those dropped counted)
+    // and none is made of points of contact alone: how the general overlay
+    // joins rings that meet at a point depends on the order it meets them in.
+    if (atPoints && (cut || !PassesContactsOnce(sol, points, dropped))) {
+        sol.clear();
+        return TOwnOverlay::Cannot;
+    }
     // Loops cut at contacts keep the turn of their walk: one may be a hole.
-    OrientRings(sol, walked, set[0].Rings() == 1 && set[1].Rings() == 1 && !contacts, type, box.x0, box.y0);
+    OrientRings(sol, walked, set[0].Rings() == 1 && set[1].Rings() == 1 && !contacts, type, box.x0, box.y0,
+                &origin);
+    if (!ringsSimple)
+        return TOwnOverlay::Done;
+    // Where crossings rounded onto the grid made a ring touch or cross
+    // itself, the walk it came from is snap rounded on its own (its rings
+    // kept whole are the inputs' and simple); the other rings stay as they
+    // are.
+    std::vector<uint32_t> redo;
+    *ringsSimple = true;
+    for (size_t r = 0; r < sol.size(); ++r)
+        if (origin[r] != UINT32_MAX && !RingIsSimple(sol[r])) {
+            if (sol[r].size() >= snapFrom)
+                redo.push_back(origin[r]);
+            else
+                *ringsSimple = false; // left to the decoding's split
+        }
+    if (redo.empty())
+        return TOwnOverlay::Done;
+    std::sort(redo.begin(), redo.end());
+    redo.erase(std::unique(redo.begin(), redo.end()), redo.end());
+    std::vector<uint8_t> used;
+    AssignLarge(used, cross.size(), uint8_t(0));
+    const bool clipBack = type == ctDifference;
+    CL::Paths out;
+    // Each walk's snapped rings in place of its rounded ones.
+    std::vector<CL::Paths> snapped(redo.size());
+    for (size_t k = 0; k < redo.size(); ++k) {
+        std::vector<std::vector<TRingVertex>> ring(1);
+        WalkRing<true>(set, walk, cross, clipBack, used, redo[k],
+                       [&ring](const TRingVertex& v) { ring[0].push_back(v); });
+        if (atPoints)
+            DropStraightContacts(ring[0], points, dropped);
+        if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k])) {
+            *ringsSimple = false; // left to the decoding's split
+            return TOwnOverlay::Done;
+        }
+        // Snapping turns no part over: each ring keeps the turn of its walk.
+        OrientRings(snapped[k], 0, false, type, box.x0, box.y0);
+    }
+    for (size_t r = 0; r < sol.size(); ++r) {
+        const auto it = std::lower_bound(redo.begin(), redo.end(), origin[r]);
+        if (origin[r] == UINT32_MAX || it == redo.end() || *it != origin[r]) {
+            out.push_back(std::move(sol[r]));
+            continue;
+        }
+        CL::Paths& loops = snapped[static_cast<size_t>(it - redo.begin())];
+        for (CL::Path& q : loops)
+            out.push_back(std::move(q));
+        loops.clear();
+    }
+    sol.swap(out);
     return TOwnOverlay::Done;
 }
 

@@ -40,9 +40,13 @@ void ToClipperInto(const TPaths64& paths, ClipperLib::Paths& out);
 ClipperLib::Paths ToClipper(const TPaths64& paths);
 
 // Clears dst and decodes every path of two points or more, splitting a ring
-// that crosses itself when split (withZ: with its heights, else Z 0).
-void Decode(const TPaths64& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst);
+// that crosses itself when split (withZ: with its heights, else Z 0). With
+// bigRing (and split), a ring of bigFrom points or more that is not simple
+// on the grid is not split: *bigRing is set and the decoding stops there.
+void Decode(const TPaths64& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst,
+            bool* bigRing = nullptr, size_t bigFrom = 0);
 // Without heights: the result of the clipping library decoded directly.
-void Decode(const ClipperLib::Paths& src, const TGrid& g, bool split, TPolylineList& dst);
+void Decode(const ClipperLib::Paths& src, const TGrid& g, bool split, TPolylineList& dst,
+            bool* bigRing = nullptr, size_t bigFrom = 0);
 
 } // namespace kel::clipping

@@ -13,6 +13,13 @@ struct TClipLibraryRun {
         c.FOwnOverlay = true;
         return ok;
     }
+    // The default call, snapping result rings of points points or more.
+    static bool ExecuteSnappingFrom(TCKelClip& c, size_t points, TCMClipEncod* encode, TPolylineList& list) {
+        c.FSnapRingPoints = points;
+        const bool ok = c.Execute(encode, list);
+        c.FSnapRingPoints = kClipSnapRingPoints;
+        return ok;
+    }
     static bool ExecuteWithContacts(TCKelClip& c, TCMClipEncod* encode, TPolylineList& list) {
         c.FOwnContacts = true;
         const bool ok = c.Execute(encode, list);

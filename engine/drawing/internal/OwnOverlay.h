@@ -33,9 +33,24 @@ enum class TOwnOverlay { Done, NotSimple, Cannot };
 // meet, touching sets unless takeContacts, and more than kOverlayRings rings
 // a side are left to the general overlay (Cannot); a ring that is not simple
 // to the clipping library (NotSimple). way chooses how the crossings are
-// searched (tests compare the ways).
+// searched (tests compare the ways). With ringsSimple, a result ring of
+// snapFrom points or more that rounding made touch or cross itself is made
+// simple: the walk it came from
+// snap rounded on its own (each stretch led through the grid points of the
+// walk it passes within half a unit of, cut into its loops where it then
+// runs through a point twice, folds dropped), the other rings left as they
+// are; *ringsSimple tells whether every result ring is simple (false where a
+// smaller one is not, or where snapping did not suffice: the rings are then
+// those rounded). Without
+// takeContacts, contactPoints takes one ring a side touching at points only (no
+// stretch shared, no level side at a contact) where the result rings run
+// through each point of contact at most once, none cut into loops there:
+// the general overlay's rings, which keep a point of contact only where a
+// ring turns there, not where it runs straight on along one side.
 TOwnOverlay RunOwnOverlay(const ClipperLib::Paths& subj, const ClipperLib::Paths& clip, TClipType type,
                           TFillRule fill, ClipperLib::Paths& sol,
-                          TSideSweep::TWay way = TSideSweep::TWay::Suited, bool takeContacts = true);
+                          TSideSweep::TWay way = TSideSweep::TWay::Suited, bool takeContacts = true,
+                          bool* ringsSimple = nullptr, bool contactPoints = false,
+                          size_t snapFrom = kClipSnapRingPoints);
 
 } // namespace kel::clipping

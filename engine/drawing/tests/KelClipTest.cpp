@@ -1,4 +1,5 @@
 #include "engine/drawing/KelClip.h"
+#include "engine/drawing/internal/ClipGrid.h"
 #include "engine/drawing/internal/ClipLibraryRun.h"
 #include "engine/drawing/internal/LargeBlocks.h"
 #include "engine/drawing/internal/OwnOverlay.h"
@@ -1568,4 +1569,383 @@ TEST(KelClip, LargeWorkingBlocksKeepWhatTheyHold) {
             points += got[i].Points().size();
         EXPECT_GT(points * sizeof(TPointX), 2 * kHugePage);
     }
+}
+
+namespace {
+// Rings of whole units drawn along each other: the same wavy outline round
+// (cx, cy) of radius about r, each vertex's radius and angle moved at random
+// by up to jitter units, so that the two cross about everywhere along
+// slivers a unit or two wide, where rounding the crossings to the grid makes
+// rings touch or cross themselves.
+ClipperLib::Path AlongRing(std::mt19937_64& g, int n, int64_t cx, int64_t cy, double r, double jitter) {
+    std::uniform_real_distribution<double> u(-1, 1);
+    ClipperLib::Path p;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * (k + 0.45 * u(g)) / n;
+        const double q = r + 0.02 * r * std::sin(7 * t) + jitter * u(g);
+        p.emplace_back(cx + std::llround(q * std::cos(t)), cy + std::llround(q * std::sin(t)));
+    }
+    return p;
+}
+
+// Twice the signed area of the rings.
+int64_t Area2(const ClipperLib::Paths& rings) {
+    int64_t a = 0;
+    for (const auto& q : rings)
+        for (size_t k = 0, n = q.size(); k < n; ++k)
+            a += q[k].X * q[(k + 1) % n].Y - q[(k + 1) % n].X * q[k].Y;
+    return a;
+}
+
+// The length of a ring's sides.
+double Perimeter(const ClipperLib::Path& q) {
+    double s = 0;
+    for (size_t k = 0, n = q.size(); k < n; ++k)
+        s += std::hypot(double(q[(k + 1) % n].X - q[k].X), double(q[(k + 1) % n].Y - q[k].Y));
+    return s;
+}
+
+std::vector<std::pair<int64_t, int64_t>> PointsOf(const ClipperLib::Path& r) {
+    std::vector<std::pair<int64_t, int64_t>> q;
+    for (const auto& v : r)
+        q.emplace_back(v.X, v.Y);
+    return q;
+}
+
+// A ring on whole units as a polyline, every corner at height z.
+TMakePolyline InUnits(const ClipperLib::Path& r, double z) {
+    TMakePolyline p;
+    for (const auto& v : r)
+        p.AddPoint(double(v.X), double(v.Y), z);
+    return p;
+}
+
+bool IsSimple(const ClipperLib::Path& r) {
+    TPath64 q;
+    for (const auto& v : r)
+        q.push_back({v.X, v.Y, 0});
+    return IsSimpleRing(q);
+}
+} // namespace
+
+// Where rounding the crossings to the grid makes a result ring of the own
+// overlay touch or cross itself (rings of whole units drawn along each other,
+// every operation, with and without touching sides), the ring is snap
+// rounded: every result ring is then simple, the rings that were simple are
+// kept as they were (without contacts, where a walk makes one ring), the snapped rings have no point that the
+// rounded ring had not and the region moves by less than half a unit along the rounded rings' sides; the
+// facade's default call and its call with heights leave rings this small to the decoding's split, as
+// before.
+TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
+    std::mt19937_64 g(41);
+    int snapped = 0, kept = 0, splitBefore = 0;
+    for (int round = 0; round < 100; ++round) {
+        const int n = 150 + 50 * (round % 6);
+        const double r = 20.0 * n / (2 * M_PI); // twenty units a side
+        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
+                               b = AlongRing(g, n, 500026, 700012, r, 60);
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference})
+            for (bool contacts : {false, true}) {
+                SCOPED_TRACE(testing::Message() << round << " " << type << " " << contacts);
+                ClipperLib::Paths plain, snap;
+                bool simple = false;
+                const auto r0 = clipping::RunOwnOverlay({a}, {b}, type, frNonZero, plain,
+                                                        clipping::TSideSweep::TWay::Suited, contacts);
+                // Every ring snapped, whatever its size.
+                const auto r1 =
+                    clipping::RunOwnOverlay({a}, {b}, type, frNonZero, snap,
+                                            clipping::TSideSweep::TWay::Suited, contacts, &simple, false, 0);
+                ASSERT_EQ(r0, r1);
+                if (r0 != clipping::TOwnOverlay::Done)
+                    continue; // touching sides left to the library
+                EXPECT_TRUE(simple);
+                for (const auto& q : snap)
+                    EXPECT_TRUE(IsSimple(q)) << q.size();
+                // Simple rings stay; the others' perimeter bounds how far the
+                // region may move.
+                std::multiset<std::vector<std::pair<int64_t, int64_t>>> after;
+                for (const auto& q : snap)
+                    after.insert(PointsOf(q));
+                std::set<std::pair<int64_t, int64_t>> points;
+                double moved = 0;
+                int bad = 0;
+                for (const auto& q : plain) {
+                    for (const auto& v : q)
+                        points.insert({v.X, v.Y});
+                    if (IsSimple(q)) {
+                        const auto it = after.find(PointsOf(q));
+                        // With contacts a walk may make several loops, which are
+                        // snapped together.
+                        EXPECT_TRUE(contacts || it != after.end()) << q.size();
+                        if (it != after.end())
+                            after.erase(it);
+                        ++kept;
+                    } else {
+                        moved += Perimeter(q);
+                        ++bad;
+                    }
+                }
+                for (const auto& q : after)
+                    for (const auto& v : q)
+                        EXPECT_TRUE(points.count(v)) << v.first << "," << v.second;
+                EXPECT_LE(double(std::abs(Area2(snap) - Area2(plain))), 2 * (0.75 * moved + 4 * bad));
+                snapped += bad;
+                // Before, the decoding split such a ring through the polygon
+                // library (its even-odd union, where it crossed itself); the
+                // snapped rings differ from those only within two units of
+                // the other's points, and hold the same region to within the
+                // slivers rounding made.
+                if (bad && !contacts) {
+                    TPolylineList before;
+                    clipping::Decode(plain, clipping::TGrid{0, 0, 0, 1.0}, true, before);
+                    std::set<std::pair<int64_t, int64_t>> was, now;
+                    ClipperLib::Paths split;
+                    for (int i = 0; i < before.Count(); ++i) {
+                        split.emplace_back();
+                        for (const auto& v : before[i].Points()) {
+                            split.back().emplace_back(std::llround(v.dX), std::llround(v.dY));
+                            was.insert({std::llround(v.dX), std::llround(v.dY)});
+                        }
+                    }
+                    for (const auto& q : snap)
+                        for (const auto& v : q)
+                            now.insert({v.X, v.Y});
+                    // A ring rounded to touch itself at a point, which the
+                    // decoding kept whole, now comes out as its loops.
+                    EXPECT_GE(snap.size(), split.size());
+                    EXPECT_LE(snap.size(), split.size() + static_cast<size_t>(bad));
+                    auto near = [](const std::pair<int64_t, int64_t>& p,
+                                   const std::set<std::pair<int64_t, int64_t>>& in) {
+                        for (auto it = in.lower_bound({p.first - 2, INT64_MIN});
+                             it != in.end() && it->first <= p.first + 2; ++it)
+                            if (std::abs(it->second - p.second) <= 2)
+                                return true;
+                        return false;
+                    };
+                    for (const auto& p : was)
+                        if (!now.count(p))
+                            EXPECT_TRUE(near(p, now)) << p.first << "," << p.second;
+                    for (const auto& p : now)
+                        if (!was.count(p))
+                            EXPECT_TRUE(near(p, was)) << p.first << "," << p.second;
+                    EXPECT_LE(double(std::abs(Area2(snap) - Area2(split))), 2 * (0.75 * moved + 4 * bad));
+                    splitBefore += bad;
+                }
+                if (contacts)
+                    continue;
+                // The default call, without and with heights: rings this small
+                // are split by the decoding as before.
+                TPolylineList before;
+                clipping::Decode(plain, clipping::TGrid{0, 0, 0, 1.0}, true, before);
+                for (TCalcZFill z : {czNone, czPoly}) {
+                    const std::vector<TMakePolyline> side[2] = {{InUnits(a, 1)}, {InUnits(b, 1)}};
+                    TCKelClip c(false);
+                    Load(c, 0, type, frNonZero, side[0], side[1]);
+                    c.CalcZFill = z;
+                    TPolylineList out;
+                    ASSERT_TRUE(c.Execute(out));
+                    ASSERT_EQ(out.Count(), before.Count());
+                    for (int i = 0; i < out.Count(); ++i) {
+                        ASSERT_EQ(out[i].Points().size(), before[i].Points().size()) << i;
+                        for (size_t k = 0; k < before[i].Points().size(); ++k) {
+                            EXPECT_EQ(out[i].Points()[k].dX, before[i].Points()[k].dX);
+                            EXPECT_EQ(out[i].Points()[k].dY, before[i].Points()[k].dY);
+                        }
+                    }
+                }
+            }
+    }
+    EXPECT_GT(snapped, 10);    // rings that rounding made touch or cross themselves
+    EXPECT_GT(splitBefore, 4); // of those, ones the default call took before
+    EXPECT_GT(kept, 100);
+}
+
+namespace {
+// The rings of a result on whole units, each from its least point, sorted.
+std::vector<std::vector<std::pair<int64_t, int64_t>>> RingSet(const TPolylineList& l) {
+    std::vector<std::vector<std::pair<int64_t, int64_t>>> out;
+    for (int i = 0; i < l.Count(); ++i) {
+        std::vector<std::pair<int64_t, int64_t>> q;
+        for (const auto& v : l[i].Points())
+            q.emplace_back(std::llround(v.dX), std::llround(v.dY));
+        std::rotate(q.begin(), std::min_element(q.begin(), q.end()), q.end());
+        out.push_back(std::move(q));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A star-shaped ring of 3 to 9 corners picked at random on a lattice of
+// 13 x 13 points step apart, from x0.
+TMakePolyline LatticeRing(std::mt19937_64& g, double x0, double step) {
+    std::uniform_int_distribution<int> at(0, 12), count(3, 9);
+    std::vector<std::pair<double, std::pair<int, int>>> v;
+    for (int k = 0, n = count(g); k < n; ++k) {
+        const int x = at(g), y = at(g);
+        v.push_back({std::atan2(y - 6.1, x - 6.1), {x, y}});
+    }
+    std::sort(v.begin(), v.end());
+    TMakePolyline p;
+    for (const auto& e : v) {
+        const double x = x0 + e.second.first * step, y = e.second.second * step;
+        if (p.Count() == 0 || p.Last().dX != x || p.Last().dY != y)
+            p.AddPoint(x, y, 0);
+    }
+    return p;
+}
+} // namespace
+
+// Subjects and clips that touch at points only (a corner on a side from
+// inside or outside, level or slanting, corners on corners, a pointed U's
+// tips on a bar's side,
+// and seeded rings of lattice corners a million grid units apart, which
+// touch often) take the own overlay where its rings run through each point
+// of contact once; the default call then gives the clipping library's rings
+// exactly, point for point: a point of contact that a ring runs straight
+// through along one side is left out, as the library does. Where rings meet
+// at a point of contact or a side there is level, the call still takes the
+// library.
+TEST(KelClip, RingsTouchingAtPointsGiveTheLibrarysRings) {
+    // Corners a thousand units apart, so that rounding the crossings to the
+    // grid moves nothing the comparison sees.
+    auto W = [](std::initializer_list<std::pair<double, double>> pts) {
+        TMakePolyline p;
+        for (auto [x, y] : pts)
+            p.AddPoint(1000000 + 1000 * x, 2000000 + 1000 * y, 0);
+        return p;
+    };
+    auto sq = [&W](double x0, double y0, double x1, double y1) {
+        return W({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    };
+    const TMakePolyline
+        a = sq(0, 0, 10, 10),
+        d = W({{0, 5}, {5, 0}, {10, 5}, {5, 10}}),
+        u = W({{0, 0}, {10, 0}, {10, 8}, {8, 10}, {6, 8}, {6, 3}, {4, 3}, {4, 8}, {2, 10}, {0, 8}});
+    struct TCase {
+        const char* name;
+        std::vector<TMakePolyline> subj, clip;
+        bool own[3]; // taken by the own overlay, by operation
+    } cases[] = {
+        {"a corner on a side from outside", {a}, {W({{10, 5}, {20, 0}, {20, 10}})}, {true, true, true}},
+        {"a corner on a side from inside",
+         {a},
+         {W({{6, 4}, {14, 2}, {14, 12}, {10, 8}})},
+         {true, true, true}},
+        {"a subject corner on a clip side", {W({{10, 5}, {20, 0}, {20, 10}})}, {a}, {false, false, true}},
+        {"corners on corners, across",
+         {a},
+         {W({{0, 0}, {20, 10}, {10, 10}, {-5, 15}})},
+         {false, false, false}},
+        {"a pointed U's tips on a bar's side", {u}, {sq(0, 10, 10, 12)}, {false, false, false}},
+        {"a triangle's corner on a side from inside",
+         {a},
+         {W({{5, 10}, {8, 5}, {2, 5}})},
+         {false, false, false}},
+        {"two corners on sides", {a}, {W({{5, 10}, {-3, 5}, {5, 0}, {13, 5}})}, {false, false, false}},
+        {"a corner on a slanting side from outside",
+         {d},
+         {W({{7, 8}, {12, 9}, {9, 12}})},
+         {true, true, true}},
+        {"a corner on a slanting side from inside", {d}, {W({{7, 8}, {3, 7}, {4, 3}})}, {true, true, false}},
+        {"corners on slanting sides",
+         {d},
+         {W({{7, 8}, {1, 3}, {8, 1}, {13, 4}, {8, 3}})},
+         {true, true, false}},
+    };
+    for (const auto& k : cases)
+        for (int op = 0; op < 3; ++op) {
+            const TClipType type = op == 0 ? ctIntersection : op == 1 ? ctUnion : ctDifference;
+            SCOPED_TRACE(testing::Message() << k.name << " " << type);
+            ClipperLib::Paths sol;
+            const bool own = clipping::RunOwnOverlay(WholePaths(k.subj), WholePaths(k.clip), type, frNonZero,
+                                                     sol, clipping::TSideSweep::TWay::Suited, false, nullptr,
+                                                     true) == clipping::TOwnOverlay::Done;
+            EXPECT_EQ(own, k.own[op]);
+            TPolylineList got, lib;
+            for (bool library : {false, true}) {
+                TCKelClip c(false);
+                Load(c, 0, type, frNonZero, k.subj, k.clip);
+                ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, nullptr, lib) : c.Execute(got));
+            }
+            EXPECT_EQ(RingSet(got), RingSet(lib));
+        }
+    std::mt19937_64 g(43);
+    int taken = 0, left = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const TMakePolyline p = LatticeRing(g, 0, 1e6), q = LatticeRing(g, 3e6, 1e6);
+        const std::vector<TMakePolyline> subj{p}, clip{q}; // the facade keeps pointers to them
+        if (p.Count() < 3 || q.Count() < 3 || !IsSimpleRing(OnWholeMetres({p}, false, 0, 0)[0]) ||
+            !IsSimpleRing(OnWholeMetres({q}, false, 0, 0)[0]))
+            continue;
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
+            SCOPED_TRACE(testing::Message() << round << " " << type);
+            ClipperLib::Paths sol;
+            const auto paths = [](const TMakePolyline& r) { return WholePaths({r}); };
+            const bool touch = clipping::RunOwnOverlay(paths(p), paths(q), type, frNonZero, sol,
+                                                       clipping::TSideSweep::TWay::Suited,
+                                                       false) != clipping::TOwnOverlay::Done;
+            const bool own = clipping::RunOwnOverlay(paths(p), paths(q), type, frNonZero, sol,
+                                                     clipping::TSideSweep::TWay::Suited, false, nullptr,
+                                                     true) == clipping::TOwnOverlay::Done;
+            if (!touch)
+                continue;
+            (own ? taken : left)++;
+            TPolylineList got, lib;
+            for (bool library : {false, true}) {
+                TCKelClip c(false);
+                Load(c, 0, type, frNonZero, subj, clip);
+                ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, nullptr, lib) : c.Execute(got));
+            }
+            EXPECT_EQ(RingSet(got), RingSet(lib));
+        }
+    }
+    EXPECT_GT(taken, 300);
+    EXPECT_GT(left, 100);
+}
+
+// The default call's own overlay rings that rounding made touch or cross
+// themselves, where they have as many points as the facade snaps (here every
+// size, on the rings of whole units drawn along each other): the decoding
+// stops at them, the overlay runs again with them snap rounded, and the call
+// gives those rings, every one simple, without the decoding's split.
+TEST(KelClip, LargeRingsRoundedIntoThemselvesAreSnapRoundedByTheDefaultCall) {
+    std::mt19937_64 g(41);
+    int snapped = 0;
+    for (int round = 0; round < 100; ++round) {
+        const int n = 150 + 50 * (round % 6);
+        const double r = 20.0 * n / (2 * M_PI);
+        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
+                               b = AlongRing(g, n, 500026, 700012, r, 60);
+        const std::vector<TMakePolyline> side[2] = {{InUnits(a, 0)}, {InUnits(b, 0)}};
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
+            SCOPED_TRACE(testing::Message() << round << " " << type);
+            ClipperLib::Paths plain, snap;
+            bool simple = false;
+            if (clipping::RunOwnOverlay({a}, {b}, type, frNonZero, plain, clipping::TSideSweep::TWay::Suited,
+                                        false, nullptr, true) != clipping::TOwnOverlay::Done ||
+                std::all_of(plain.begin(), plain.end(),
+                            [](const ClipperLib::Path& q) { return IsSimple(q); }))
+                continue;
+            ASSERT_EQ(clipping::RunOwnOverlay({a}, {b}, type, frNonZero, snap,
+                                              clipping::TSideSweep::TWay::Suited, false, &simple, true, 0),
+                      clipping::TOwnOverlay::Done);
+            ASSERT_TRUE(simple);
+            TCKelClip c(false);
+            Load(c, 0, type, frNonZero, side[0], side[1]);
+            TPolylineList out;
+            ASSERT_TRUE(TClipLibraryRun::ExecuteSnappingFrom(c, 0, nullptr, out));
+            ASSERT_EQ(out.Count(), static_cast<int>(snap.size()));
+            for (int i = 0; i < out.Count(); ++i) {
+                const auto& q = snap[static_cast<size_t>(i)];
+                EXPECT_TRUE(IsSimple(q)) << i;
+                ASSERT_EQ(out[i].Points().size(), q.size()) << i;
+                for (size_t k = 0; k < q.size(); ++k) {
+                    EXPECT_EQ(out[i].Points()[k].dX, double(q[k].X));
+                    EXPECT_EQ(out[i].Points()[k].dY, double(q[k].Y));
+                }
+            }
+            ++snapped;
+        }
+    }
+    EXPECT_GT(snapped, 4);
 }
