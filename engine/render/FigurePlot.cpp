@@ -135,6 +135,14 @@ bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t c
     return ThinPointsPassing(ctx, at, array, count, out, made, pass);
 }
 
+// The size of the device offsets the view's transform adds (its zero and
+// offsets), which bound with the points' own size the rounding of their
+// conversion.
+double DeviceOffsets(const TMgrCtrl& c) {
+    return std::fabs(double(c.lvvZero[0])) + std::fabs(double(c.lvvZero[1])) +
+           std::fabs(double(c.lvpOffset[0])) + std::fabs(double(c.nYOffset));
+}
+
 // Whether each point of the array lies in another pixel than the point
 // before it, seen from the world distances alone: the view's transform
 // stretches a distance by at least the smaller of its factors, so a step
@@ -144,8 +152,7 @@ bool ThinPoints(const TMgrCtrl* ctx, At&& at, const TMgrPointX* array, int32_t c
 // keeps every point.)
 bool EachPointLeavesItsPixel(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count) {
     const double f = std::min(std::fabs(ctx->dvpFact[0]), std::fabs(ctx->dvpFact[1]));
-    const double fixed = std::fabs(double(ctx->lvvZero[0])) + std::fabs(double(ctx->lvvZero[1])) +
-                         std::fabs(double(ctx->lvpOffset[0])) + std::fabs(double(ctx->nYOffset));
+    const double fixed = DeviceOffsets(*ctx);
     const double big = std::max(std::fabs(ctx->dvpFact[0]), std::fabs(ctx->dvpFact[1]));
     const double reach = (1e11 - fixed) / big - std::fabs(ctx->dZero[0]) - std::fabs(ctx->dZero[1]);
     const double least = 2 * 1.01 * 1.01 / (f * f);
@@ -476,8 +483,7 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     // Rounding of the points, their angles and their conversion (every term
     // a few last bits; the bound thousands of times that), and the carry's
     // drift of a few last bits of the radius a step.
-    const double fixed = std::fabs(double(c.lvvZero[0])) + std::fabs(double(c.lvvZero[1])) +
-                         std::fabs(double(c.lvpOffset[0])) + std::fabs(double(c.nYOffset));
+    const double fixed = DeviceOffsets(c);
     const double world =
         std::fabs(d.Cx) + std::fabs(d.Cy) + std::fabs(R) + std::fabs(c.dZero[0]) + std::fabs(c.dZero[1]);
     const double e = 1e-9 +
