@@ -828,6 +828,15 @@ void TCoordDataList::NewCompactBlock(const TCoordRec& r) {
     FRoom = static_cast<uint8_t>(n);
 }
 
+[[gnu::always_inline]] inline void TCoordDataList::PutCompact(const TCoordRec& r) {
+    TCompactRec* t = FCompactTail++;
+    t->X = r.X;
+    t->Y = r.Y;
+    t->Z = r.Z;
+    --FRoom;
+    ++FCount;
+}
+
 bool TCoordDataList::AddCompact(const TCoordRec& r) {
     uint64_t mine = 0;
     if (FCount > 0) {
@@ -845,12 +854,7 @@ bool TCoordDataList::AddCompact(const TCoordRec& r) {
     }
     if (FRoom == 0)
         NewCompactBlock(r);
-    TCompactRec* t = FCompactTail++;
-    t->X = r.X;
-    t->Y = r.Y;
-    t->Z = r.Z;
-    --FRoom;
-    ++FCount;
+    PutCompact(r);
     return true;
 }
 
@@ -861,12 +865,7 @@ bool TCoordDataList::AddCompact(const TCoordRec& r) {
         if (FRoom > 0 && FCount > 0 && FPool->CellsHoldAttributes && FAttributes == Attributes(r))
             [[likely]] {
             __builtin_prefetch(reinterpret_cast<const char*>(FCompactTail) + 64, 1);
-            TCompactRec* t = FCompactTail++;
-            t->X = r.X;
-            t->Y = r.Y;
-            t->Z = r.Z;
-            --FRoom;
-            ++FCount;
+            PutCompact(r);
             return;
         }
         if (AddCompact(r))

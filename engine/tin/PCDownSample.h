@@ -195,6 +195,8 @@ private:
     // whole record).
     [[gnu::noinline]] bool AddCompact(const TCoordRec& ARec);
     void NewCompactBlock(const TCoordRec& ARec);
+    // The point's coordinates into the room of the tail block.
+    void PutCompact(const TCoordRec& ARec);
     // The compact records block j holds, and the blocks holding ACount.
     static uint32_t CompactRecords(uint32_t j);
     static uint32_t CompactBlocksFor(uint32_t ACount);
