@@ -1,9 +1,9 @@
 #include "viewer/structures/CesData.h"
+#include "viewer/structures/StructFiles.h"
 
 #include "core/base/Stream.h"
 #include "core/values/StaList.h"
 #include "platform/sys/KelError.h"
-#include "platform/win/SafeFile.h"
 #include "viewer/slope/Norimen.h"
 
 #include <cmath>
@@ -115,29 +115,12 @@ std::vector<std::uint8_t> TCESData::SavedBytes() const {
 }
 
 bool TCESData::SaveToFile(const std::string& FileName) {
-    try {
-        FDATA.IsSeveAutoData = 1;
-        const std::vector<std::uint8_t> b = SavedBytes();
-        win::SaveFileSafely(ChangeExt(FileName),
-                            std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
-        return true;
-    } catch (const EKelError&) {
-        return false;
-    }
+    FDATA.IsSeveAutoData = 1;
+    return structfile::Save(ChangeExt(FileName), [&](TStream& m) { WriteTo(m); });
 }
 
 bool TCESData::LoadFromFile(const std::string& FileName) {
-    const std::string name = ChangeExt(FileName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec))
-        return false;
-    try {
-        TMemoryStream m;
-        m.LoadFromFile(name);
-        return LoadFromStream(m);
-    } catch (const EKelError&) {
-        return false;
-    }
+    return structfile::Load(ChangeExt(FileName), [&](TStream& m) { return LoadFromStream(m); });
 }
 
 bool TCESData::IsModified(const TCESData* ACstData) const {

@@ -1,10 +1,10 @@
 #include "viewer/structures/ClmData.h"
+#include "viewer/structures/StructFiles.h"
 
 #include "core/base/Stream.h"
 #include "core/records/TeskSyu.h"
 #include "engine/section/OfkData.h"
 #include "platform/sys/KelError.h"
-#include "platform/win/SafeFile.h"
 
 #include <cmath>
 #include <cstring>
@@ -217,30 +217,11 @@ bool TCLMData::LoadFromStream(TStream& S) {
 }
 
 bool TCLMData::SaveToFile(const std::string& FileName) const {
-    try {
-        TMemoryStream m;
-        SaveToStream(m);
-        const auto& b = m.Bytes();
-        win::SaveFileSafely(ClmFileName(FileName),
-                            std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
-        return true;
-    } catch (const EKelError&) {
-        return false;
-    }
+    return structfile::Save(ClmFileName(FileName), [&](TStream& m) { SaveToStream(m); });
 }
 
 bool TCLMData::LoadFromFile(const std::string& FileName) {
-    const std::string name = ClmFileName(FileName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec))
-        return false;
-    try {
-        TMemoryStream m;
-        m.LoadFromFile(name);
-        return LoadFromStream(m);
-    } catch (const EKelError&) {
-        return false;
-    }
+    return structfile::Load(ClmFileName(FileName), [&](TStream& m) { return LoadFromStream(m); });
 }
 
 void TCLMData::ResetData(int SyubetuValue, int SyuSubValue, int AreaCount) {
