@@ -436,6 +436,7 @@ private:
     bool SkipTable(TDxfStmBase& s);
     template <class Begin, class Group, class Complete>
     bool ReadTableEntries(TDxfStmBase& s, TKw Entry, Begin begin, Group group, Complete complete);
+    template <class Group> bool ReadSectionGroups(TDxfStmBase& s, Group group);
     bool SkipSection(TDxfStmBase& s);
     void CreateTextStyles();
     bool ReadBlocks(TDxfStmBase& s);
@@ -541,7 +542,10 @@ private:
 
 // ---- HEADER
 
-bool TDxfImporter::ReadHeader(TDxfStmBase& s) {
+// The one walk over a section's groups: ENDSEC ends it; the end of the file
+// or another section within it is a broken file; every group but a group 0
+// goes to group, which may read on from s and answers false for a broken file.
+template <class Group> bool TDxfImporter::ReadSectionGroups(TDxfStmBase& s, Group group) {
     TDxfInRec r;
     while (!s.Eof()) {
         if (Cancelled())
@@ -560,13 +564,26 @@ bool TDxfImporter::ReadHeader(TDxfStmBase& s) {
             }
             continue;
         }
-        if (r.GrpCode != 9)
-            continue;
-        if (SameTextAnsi(r.lpData, "$ACADVER")) {
-            if (!Read(s, r)) {
-                Broken();
+        if (!group(r)) {
+            Broken();
+            return false;
+        }
+    }
+    return false;
+}
+
+bool TDxfImporter::SkipSection(TDxfStmBase& s) {
+    return ReadSectionGroups(s, [](const TDxfInRec&) { return true; });
+}
+
+bool TDxfImporter::ReadHeader(TDxfStmBase& s) {
+    return ReadSectionGroups(s, [&](const TDxfInRec& name) {
+        if (name.GrpCode != 9)
+            return true;
+        TDxfInRec r;
+        if (SameTextAnsi(name.lpData, "$ACADVER")) {
+            if (!Read(s, r))
                 return false;
-            }
             int64_t v = 0;
             if (r.lpData.size() <= 2 || !DxfParseInt(r.lpData.substr(2), v))
                 v = 0;
@@ -574,17 +591,15 @@ bool TDxfImporter::ReadHeader(TDxfStmBase& s) {
                 s.IsUTF8 = true;
             if (v > 1009)
                 Mes.Add("未対応のDXFバージョン(" + std::to_string(v) + ")");
-        } else if (SameTextAnsi(r.lpData, "$LTSCALE")) {
-            if (!Read(s, r) || r.GrpCode != 40) {
-                Broken();
+        } else if (SameTextAnsi(name.lpData, "$LTSCALE")) {
+            if (!Read(s, r) || r.GrpCode != 40)
                 return false;
-            }
             double v = s.StrToFloat(r);
             s.ClearInvalidShapeFlg();
             s.LTScale = v < 1e-6 ? 1.0 : v;
         }
-    }
-    return false;
+        return true;
+    });
 }
 
 // ---- TABLES
@@ -626,28 +641,6 @@ bool TDxfImporter::ReadTableEntries(TDxfStmBase& s, TKw Entry, Begin begin, Grou
 bool TDxfImporter::SkipTable(TDxfStmBase& s) {
     return ReadTableEntries(
         s, kwENDTAB, [] {}, [](const TDxfInRec&) {}, [] {});
-}
-
-bool TDxfImporter::SkipSection(TDxfStmBase& s) {
-    TDxfInRec r;
-    while (!s.Eof()) {
-        if (Cancelled())
-            return true;
-        if (!Read(s, r)) {
-            Broken();
-            return false;
-        }
-        if (r.GrpCode == 0) {
-            const TKw k = Keyword(r.lpData);
-            if (k == kwENDSEC)
-                return true;
-            if (k == kwEOF || k == kwSECTION) {
-                Broken();
-                return false;
-            }
-        }
-    }
-    return false;
 }
 
 bool TDxfImporter::ReadTables(TDxfStmBase& s) {
