@@ -755,43 +755,32 @@ void TKelDwgIn::ReadDrawing(const char* kind, TRun& run) {
             if (Stopped())
                 throw EStop();
             BeginDrawing(title);
+            // Each record of a table or of the model space read until the user stops.
+            const auto untilStopped = [this](void (TKelDwgIn::*read)(TDwgHandle)) {
+                return [this, read](TDwgHandle h) {
+                    if (Stopped())
+                        return 0;
+                    (this->*read)(h);
+                    return -1;
+                };
+            };
             Step("LINETYPE", "線種読み込み中...");
-            FGate.odaEnumLinetypeTbl(FOdaHandle, [this](TDwgHandle l) {
-                if (Stopped())
-                    return 0;
-                LineTypeRecord(l);
-                return -1;
-            });
+            FGate.odaEnumLinetypeTbl(FOdaHandle, untilStopped(&TKelDwgIn::LineTypeRecord));
             Done(50);
             if (Stopped())
                 throw EStop();
             Step("STYLE", "文字種読み込み中...");
-            FGate.odaEnumTextStyleTbl(FOdaHandle, [this](TDwgHandle t) {
-                if (Stopped())
-                    return 0;
-                TextStyleRecord(t);
-                return -1;
-            });
+            FGate.odaEnumTextStyleTbl(FOdaHandle, untilStopped(&TKelDwgIn::TextStyleRecord));
             Done(60);
             if (Stopped())
                 throw EStop();
             Step("LAYER", "画層読み込み中...");
-            FGate.odaEnumLayerTbl2(FOdaHandle, [this](TDwgHandle l) {
-                if (Stopped())
-                    return 0;
-                LayerRecord(l);
-                return -1;
-            });
+            FGate.odaEnumLayerTbl2(FOdaHandle, untilStopped(&TKelDwgIn::LayerRecord));
             Done(70);
             if (Stopped())
                 throw EStop();
             Step("ENTITIES", "図形読み込み中...");
-            FGate.odaEnumModelSpaceEntity(FOdaHandle, [this](TDwgHandle e) {
-                if (Stopped())
-                    return 0;
-                Entity(e);
-                return -1;
-            });
+            FGate.odaEnumModelSpaceEntity(FOdaHandle, untilStopped(&TKelDwgIn::Entity));
             Done(80);
             if (!Stopped())
                 result = 0;
