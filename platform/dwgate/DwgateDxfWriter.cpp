@@ -15,6 +15,7 @@
 #include "platform/dwgfile/DwgFile.h"
 
 #include "platform/sys/Codec.h"
+#include "platform/sys/Vec3.h"
 #include "platform/win/SafeFile.h"
 
 #include <algorithm>
@@ -31,36 +32,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct V3 {
-    double x = 0, y = 0, z = 0;
-};
-V3 operator+(V3 a, V3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-V3 operator-(V3 a, V3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-V3 operator*(V3 a, double k) {
-    return {a.x * k, a.y * k, a.z * k};
-}
-double Dot(V3 a, V3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V3 Cross(V3 a, V3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Len(V3 a) {
-    return std::sqrt(Dot(a, a));
-}
-V3 Unit(V3 a) {
-    const double l = Len(a);
-    return l > 0 ? a * (1 / l) : V3{};
-}
+using namespace vec3;
+
 V3 P(const TOdaPoint* p) {
     return p ? V3{p->X, p->Y, p->Z} : V3{};
-}
-bool Finite(V3 a) {
-    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
 }
 
 // One group: code and value; text values are converted at save time. A

@@ -1,5 +1,7 @@
 #include "viewer/tinclip/TriangleCross.h"
 
+#include "platform/sys/Vec3.h"
+
 #include <cmath>
 #include <limits>
 
@@ -7,32 +9,7 @@ namespace kel {
 
 namespace {
 
-struct V3 {
-    double x = 0, y = 0, z = 0;
-};
-V3 operator+(V3 a, V3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-V3 operator-(V3 a, V3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-V3 operator*(V3 a, double f) {
-    return {a.x * f, a.y * f, a.z * f};
-}
-double Dot(V3 a, V3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V3 Cross(V3 a, V3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Len(V3 a) {
-    return std::sqrt(Dot(a, a));
-}
-// A vector of length 0 normalises to the zero vector.
-V3 Unit(V3 a) {
-    const double l = Len(a);
-    return l > 0 ? a * (1.0 / l) : V3{};
-}
+using namespace vec3;
 
 struct Seg {
     V3 A, B, D;
