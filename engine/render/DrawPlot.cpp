@@ -909,8 +909,8 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                 thread_local TScaledIndex scaledIndex;
                 gdi::TGdiRegion* clip = nullptr;
                 if (rect && UseScaledIndex() && OneBlockClip(plot, clip) && scaledIndex.Refresh(plot)) {
-                    for (THeader* h : scaledIndex.Near(*rect))
-                        scaled(h);
+                    const std::vector<THeader*>& near = scaledIndex.Near(*rect);
+                    ForEachFigureOf(near.data(), near.size(), scaled);
                     // The walk's first call that reaches the clip selects
                     // the region (calls made in bands leave the drawing's
                     // state as it is).
