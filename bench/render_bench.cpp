@@ -164,6 +164,16 @@ void BM_PlotOnePercentWindowSite(benchmark::State& st) {
     PlotOnePercentWindow(st, TBenchDrawing::Site);
 }
 
+// The road plan's window redrawn in horizontal bands one after the other
+// (on one core the pool's threads take turns): what drawing the window band
+// by band costs beside the one pass above, every band walking the figures
+// that reach its rows (the picture is the same, image_hash).
+void BM_PlotOnePercentWindowRoadPlanInBands(benchmark::State& st) {
+    SetPlotBands(int(st.range(0)));
+    PlotOnePercentWindow(st, TBenchDrawing::RoadPlan);
+    SetPlotBands(0);
+}
+
 // The arcs in and around the 1 % window alone, each plotted on its own onto
 // one image at the window's view: the part of its plot that arcs take.
 void BM_WindowArcsAlone(benchmark::State& st) {
@@ -371,6 +381,7 @@ BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2)->UseR
 BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindowRoadPlan)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindowSite)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PlotOnePercentWindowRoadPlanInBands)->Arg(8)->Arg(46)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WindowArcsAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_FreshWindowImage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindowAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -32,27 +32,40 @@ template <std::size_t N> struct TUseStamps {
     std::uint64_t clock = 0;
     std::size_t last = 0; // the slot found or filled last
 
-    // The slot that matches, stamped, or N: the last one found is tried
-    // first. No two slots match (one is filled only when none matches),
-    // so the first match is the one.
-    template <class TMatch> std::size_t Find(TMatch match) {
-        std::size_t at = last;
-        if (!match(at)) {
-            at = 0;
-            while (at < N && !match(at))
-                ++at;
-            if (at == N)
-                return N;
-        }
-        Use(at);
-        return at;
-    }
-    // The first empty slot, else the least recently used.
+    // The first empty slot, else the least recently used: the first of the
+    // smallest stamps (an empty slot's 0 is below every used slot's, and
+    // these differ).
     std::size_t Oldest() const noexcept {
         std::size_t at = 0;
-        for (std::size_t i = 1; i < N && used[at]; ++i)
-            if (used[i] < used[at])
-                at = i;
+        std::uint64_t least = used[0];
+        for (std::size_t i = 1; i < N; ++i) {
+            const bool less = used[i] < least;
+            least = less ? used[i] : least;
+            at = less ? i : at;
+        }
+        return at;
+    }
+    // The slot whose key is key and that confirm takes, stamped, or N: the
+    // last one found is tried first, then the slots whose keys agree (one
+    // pass over the keys into a mask), in slot order. No two slots match
+    // (one is filled only when none matches), so the first match is the one.
+    template <class TKey, class TConfirm>
+    std::size_t FindKey(const std::array<TKey, N>& keys, TKey key, TConfirm confirm) {
+        static_assert(N <= 64);
+        std::size_t at = last;
+        if (!(keys[at] == key && confirm(at))) {
+            std::uint64_t agree = 0;
+            for (std::size_t i = 0; i < N; ++i)
+                agree |= std::uint64_t(keys[i] == key) << i;
+            for (;; agree &= agree - 1) {
+                if (!agree)
+                    return N;
+                at = static_cast<std::size_t>(__builtin_ctzll(agree));
+                if (confirm(at))
+                    break;
+            }
+        }
+        Use(at);
         return at;
     }
     void Use(std::size_t at) noexcept {
@@ -83,7 +96,8 @@ struct TPenSlots {
 
     TPenSlots() { colors.fill(kEmpty); }
     TGdiPen* Find(gdi::TColorRef color) {
-        const std::size_t at = stamps.Find([&](std::size_t i) { return colors[i] == color; });
+        // An empty slot's colour is no pen's: the colour is the whole match.
+        const std::size_t at = stamps.FindKey(colors, color, [](std::size_t) { return true; });
         return at == kPenCacheSize ? nullptr : pens[at].get();
     }
     // A one-pixel pen of the colour in a slot of its own: the pen that
@@ -152,8 +166,8 @@ struct TFontSlots {
         return h;
     }
     gdi::TGdiFont* Find(const gdi::TLogFontA& desc, std::uint64_t hash) {
-        const std::size_t at = stamps.Find([&](std::size_t i) {
-            return stamps.used[i] != 0 && hashes[i] == hash && gdi::SameLogFont(descs[i], desc);
+        const std::size_t at = stamps.FindKey(hashes, hash, [&](std::size_t i) {
+            return stamps.used[i] != 0 && gdi::SameLogFont(descs[i], desc);
         });
         return at == kFontCacheSize ? nullptr : fonts[at].get();
     }

@@ -139,8 +139,15 @@ inline void PrefetchHeader(const THeader* h) noexcept {
 // memory: the walk asks for a figure's record some entries ahead, for its
 // type record once the record is in, and for its points once that is in,
 // so that the loads overlap with the work on the entries before.
+// How many entries ahead a walk asks for a figure's header, its type
+// record and its points.
+struct TFigurePrefetch {
+    static constexpr int kHead = 12, kData = 8, kPoints = 4;
+};
+
 template <class Fn> bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
-    constexpr int kHead = 12, kData = 8, kPoints = 4;
+    constexpr int kHead = TFigurePrefetch::kHead, kData = TFigurePrefetch::kData,
+                  kPoints = TFigurePrefetch::kPoints;
     THeaderCtl* head = first;   // kHead entries ahead
     THeaderCtl* data = first;   // kData entries ahead
     THeaderCtl* points = first; // kPoints entries ahead
@@ -173,6 +180,28 @@ template <class Fn> bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
             return false;
     }
     return true;
+}
+
+// Calls fn(figure) for each figure of an array in order, asking for their
+// records ahead as ForEachListedFigure does.
+template <class Fn> void ForEachFigureOf(THeader* const* figs, size_t n, Fn&& fn) {
+    constexpr size_t kHead = TFigurePrefetch::kHead, kData = TFigurePrefetch::kData,
+                     kPoints = TFigurePrefetch::kPoints;
+    for (size_t k = 0; k < std::min(n, kHead); ++k)
+        PrefetchHeader(figs[k]);
+    for (size_t k = 0; k < std::min(n, kData); ++k)
+        __builtin_prefetch(figs[k]->lpData);
+    for (size_t k = 0; k < std::min(n, kPoints); ++k)
+        PrefetchFigurePoints(figs[k]);
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kHead < n)
+            PrefetchHeader(figs[k + kHead]);
+        if (k + kData < n)
+            __builtin_prefetch(figs[k + kData]->lpData);
+        if (k + kPoints < n)
+            PrefetchFigurePoints(figs[k + kPoints]);
+        fn(figs[k]);
+    }
 }
 
 // Passes of brelCalcRect so far that walked the drawing's chains, those

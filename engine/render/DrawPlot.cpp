@@ -596,7 +596,12 @@ public:
 
     // The figures of the list a plot of rect may draw, in list order.
     const std::vector<THeader*>& Near(const gdi::TGdiRect& rect) {
-        FMet.assign(FAlways.begin(), FAlways.end());
+        // The positions met are marked in a bit set of the list and read
+        // back in order (each position is in one cell or always met, once).
+        FMet.assign((FFigs.size() + 63) / 64, 0);
+        const auto mark = [this](uint32_t k) { FMet[k >> 6] |= uint64_t(1) << (k & 63); };
+        for (const uint32_t k : FAlways)
+            mark(k);
         for (const TGroup& g : FGroups) {
             TMgrCtrl* ctl = g.Block->BlkCtl;
             if (!ctl)
@@ -612,13 +617,14 @@ public:
                 if (!Meets(wide, rect))
                     continue;
                 const uint32_t* at = g.Entries.data() + c.First;
-                FMet.insert(FMet.end(), at, at + c.Count);
+                for (const uint32_t* e = at; e != at + c.Count; ++e)
+                    mark(*e);
             }
         }
-        std::sort(FMet.begin(), FMet.end());
         FOut.clear();
-        for (const uint32_t k : FMet)
-            FOut.push_back(FFigs[k]);
+        for (size_t w = 0; w < FMet.size(); ++w)
+            for (uint64_t bits = FMet[w]; bits; bits &= bits - 1)
+                FOut.push_back(FFigs[w * 64 + size_t(__builtin_ctzll(bits))]);
         gScaledPassedOver.fetch_add(FFigs.size() - FOut.size(), std::memory_order_relaxed);
         return FOut;
     }
@@ -760,7 +766,8 @@ private:
     uint64_t FEpoch = 0, FFreed = 0;
     std::vector<THeader*> FFigs; // the list as built
     std::vector<TSeen> FSeen;    // and its figures as they were then
-    std::vector<uint32_t> FAlways, FMet;
+    std::vector<uint32_t> FAlways;
+    std::vector<uint64_t> FMet; // the positions met, a bit each
     std::vector<TGroup> FGroups;
     std::vector<THeader*> FOut;
 };
@@ -909,8 +916,8 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                 thread_local TScaledIndex scaledIndex;
                 gdi::TGdiRegion* clip = nullptr;
                 if (rect && UseScaledIndex() && OneBlockClip(plot, clip) && scaledIndex.Refresh(plot)) {
-                    for (THeader* h : scaledIndex.Near(*rect))
-                        scaled(h);
+                    const std::vector<THeader*>& near = scaledIndex.Near(*rect);
+                    ForEachFigureOf(near.data(), near.size(), scaled);
                     // The walk's first call that reaches the clip selects
                     // the region (calls made in bands leave the drawing's
                     // state as it is).

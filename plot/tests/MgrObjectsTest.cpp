@@ -324,6 +324,45 @@ TEST_F(ObjectsTest, FontLeavingTheCacheIsMadeOverWhenNothingHoldsIt) {
     EXPECT_NE(GetMgrStockFont(&bold), made[63]);
 }
 
+// The kept fonts follow a plain most-recently-used list of 64 descriptions
+// through a run of turns asked for (a few again and again, most once, as a
+// plan's turned labels ask): a font kept is found, each the one made for
+// its turn; a new turn takes over the slot of the least recently asked
+// (made over in it, as nothing else holds it: no font made or freed).
+TEST_F(ObjectsTest, KeptFontsFollowTheMostRecentlyAskedDescriptions) {
+    mgr::ResetObjectCaches();
+    gdi::TLogFontA lf{};
+    lf.lfHeight = -20;
+    std::memcpy(lf.lfFaceName, "Face", 5);
+    std::vector<std::pair<int, gdi::TGdiFont*>> recent; // most recent last
+    const auto ask = [&](int turn) {
+        lf.lfEscapement = turn;
+        gdi::TGdiFont* f = GetMgrStockFont(&lf);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Desc().lfEscapement, turn);
+        const auto kept = std::find_if(recent.begin(), recent.end(), [&](const auto& r) { return r.first == turn; });
+        if (kept != recent.end()) {
+            EXPECT_EQ(f, kept->second) << turn;
+            recent.erase(kept);
+        } else if (recent.size() == 64) {
+            EXPECT_EQ(f, recent.front().second) << turn; // the least recent slot, made over
+            recent.erase(recent.begin());
+        }
+        recent.emplace_back(turn, f);
+    };
+    for (int turn = 0; turn < 64; ++turn)
+        ask(turn * 10);
+    for (int k = 0; k < 64; ++k)
+        ask((k * 37 + 11) % 64 * 10); // each again, in another order
+    const int live = gdi::TGdiFont::LiveCount();
+    std::uint32_t seed = 777;
+    for (int step = 0; step < 1500; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        ask((seed >> 16) % 3 == 0 ? int((seed >> 8) % 80) * 10 : 10000 + step);
+    }
+    EXPECT_EQ(gdi::TGdiFont::LiveCount(), live);
+}
+
 TEST(MgrObjects, PenStyleOfKind) {
     EXPECT_EQ(mgr::PenStyleOfKind(1), gdi::PS_DASH);
     EXPECT_EQ(mgr::PenStyleOfKind(2), gdi::PS_DASHDOT);

@@ -41,7 +41,8 @@ QString ToQString(std::u16string_view s) {
 }
 
 // The pixel before the end of a line: lines exclude their end pixel.
-TGdiPoint StepBack(TGdiPoint from, TGdiPoint to) {
+// (Inline: a run of short lines asks it for each line.)
+[[gnu::always_inline]] inline TGdiPoint StepBack(TGdiPoint from, TGdiPoint to) {
     const std::int64_t dx = static_cast<std::int64_t>(to.x) - from.x;
     const std::int64_t dy = static_cast<std::int64_t>(to.y) - from.y;
     const std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
