@@ -1078,8 +1078,10 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
 
 TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
                           CL::Paths& sol, TSideSweep::TWay way, bool takeContacts, bool* ringsSimple,
-                          bool contactPoints, size_t snapFrom) {
+                          bool contactPoints, size_t snapFrom, std::vector<uint8_t>* largeSimple) {
     sol.clear();
+    if (largeSimple)
+        largeSimple->clear();
     if (ringsSimple)
         *ringsSimple = false;
     TRingSet set[2];
@@ -1141,6 +1143,23 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
                 &origin);
     if (!ringsSimple)
         return TOwnOverlay::Done;
+    // The large rings first, as the decoding tests them (0 not tested, 1
+    // simple, 2 not): mostly all of them are simple and the rest is the
+    // decoding's.
+    std::vector<uint8_t> tested;
+    if (largeSimple) {
+        tested.assign(sol.size(), 0);
+        bool all = true;
+        for (size_t r = 0; r < sol.size() && all; ++r)
+            if (sol[r].size() >= std::max<size_t>(snapFrom, 3)) {
+                all = RingIsSimple(sol[r]);
+                tested[r] = all ? 1 : 2;
+            }
+        if (all) {
+            largeSimple->swap(tested);
+            return TOwnOverlay::Done;
+        }
+    }
     // Where crossings rounded onto the grid made a ring touch or cross
     // itself, the walk it came from is snap rounded on its own (its rings
     // kept whole are the inputs' and simple); the other rings stay as they
@@ -1148,7 +1167,8 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     std::vector<uint32_t> redo;
     *ringsSimple = true;
     for (size_t r = 0; r < sol.size(); ++r)
-        if (origin[r] != UINT32_MAX && !RingIsSimple(sol[r])) {
+        if (origin[r] != UINT32_MAX &&
+            (tested.empty() || tested[r] == 0 ? !RingIsSimple(sol[r]) : tested[r] == 2)) {
             if (sol[r].size() >= snapFrom)
                 redo.push_back(origin[r]);
             else

@@ -46,11 +46,18 @@ enum class TOwnOverlay { Done, NotSimple, Cannot };
 // stretch shared, no level side at a contact) where the result rings run
 // through each point of contact at most once, none cut into loops there:
 // the general overlay's rings, which keep a point of contact only where a
-// ring turns there, not where it runs straight on along one side.
+// ring turns there, not where it runs straight on along one side. With
+// largeSimple (and ringsSimple), the result rings of snapFrom points or more
+// (and three or more) are tested first, in order, as the decoding would: where all of them
+// are simple, the rings are left as they are, *largeSimple marks those
+// tested (a flag a ring of sol) and *ringsSimple is false (the decoding tests
+// the others); else the first one that is not simple ends the test and it
+// all goes on as without largeSimple (*largeSimple then marks none), the
+// rings tested not tested again.
 TOwnOverlay RunOwnOverlay(const ClipperLib::Paths& subj, const ClipperLib::Paths& clip, TClipType type,
                           TFillRule fill, ClipperLib::Paths& sol,
                           TSideSweep::TWay way = TSideSweep::TWay::Suited, bool takeContacts = true,
                           bool* ringsSimple = nullptr, bool contactPoints = false,
-                          size_t snapFrom = kClipSnapRingPoints);
+                          size_t snapFrom = kClipSnapRingPoints, std::vector<uint8_t>* largeSimple = nullptr);
 
 } // namespace kel::clipping

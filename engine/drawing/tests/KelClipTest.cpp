@@ -1949,3 +1949,73 @@ TEST(KelClip, LargeRingsRoundedIntoThemselvesAreSnapRoundedByTheDefaultCall) {
     }
     EXPECT_GT(snapped, 4);
 }
+
+// The default call tests the own overlay's large rings in the overlay's run
+// and snaps those that rounding made touch or cross themselves from that run:
+// for every threshold between the result rings' sizes (so that large rings
+// are simple and small ones not, and the other way round), its rings are
+// point for point those of the overlay run on its own, run again with the
+// large rings snapped where one of them is not simple, and decoded, split
+// where not simple but where snapping made every ring simple.
+TEST(KelClip, DefaultCallSnapsLargeRingsAsTheOverlayRunAgainWould) {
+    std::mt19937_64 g(47);
+    int snappedRuns = 0, smallSplit = 0;
+    for (int round = 0; round < 60; ++round) {
+        const int n = 150 + 50 * (round % 6);
+        const double r = 20.0 * n / (2 * M_PI);
+        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
+                               b = AlongRing(g, n, 500026, 700012, r, 60);
+        const std::vector<TMakePolyline> side[2] = {{InUnits(a, 0)}, {InUnits(b, 0)}};
+        // The facade's grid: whole units from the subject's first point.
+        auto shifted = [&a](const ClipperLib::Path& p) {
+            ClipperLib::Path q;
+            for (const auto& v : p)
+                q.emplace_back(v.X - a[0].X, v.Y - a[0].Y);
+            return ClipperLib::Paths{q};
+        };
+        const clipping::TGrid grid{a[0].X, a[0].Y, 0, 1.0};
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
+            ClipperLib::Paths plain;
+            if (clipping::RunOwnOverlay(shifted(a), shifted(b), type, frNonZero, plain,
+                                        clipping::TSideSweep::TWay::Suited, false, nullptr,
+                                        true) != clipping::TOwnOverlay::Done)
+                continue;
+            std::set<size_t> from{0};
+            for (const auto& q : plain) {
+                from.insert(q.size());
+                from.insert(q.size() + 1);
+            }
+            for (const size_t at : from) {
+                SCOPED_TRACE(testing::Message() << round << " " << type << " " << at);
+                bool largeBad = false, smallBad = false;
+                for (const auto& q : plain)
+                    (q.size() >= std::max<size_t>(at, 3) ? largeBad : smallBad) |= !IsSimple(q);
+                ClipperLib::Paths rings = plain;
+                bool simple = false;
+                if (largeBad) {
+                    ASSERT_EQ(clipping::RunOwnOverlay(shifted(a), shifted(b), type, frNonZero, rings,
+                                                      clipping::TSideSweep::TWay::Suited, false, &simple,
+                                                      true, at),
+                              clipping::TOwnOverlay::Done);
+                    ++snappedRuns;
+                } else if (smallBad)
+                    ++smallSplit;
+                TPolylineList want, got;
+                clipping::Decode(rings, grid, !simple, want);
+                TCKelClip c(false);
+                Load(c, 0, type, frNonZero, side[0], side[1]);
+                ASSERT_TRUE(TClipLibraryRun::ExecuteSnappingFrom(c, at, nullptr, got));
+                ASSERT_EQ(got.Count(), want.Count());
+                for (int i = 0; i < got.Count(); ++i) {
+                    ASSERT_EQ(got[i].Points().size(), want[i].Points().size()) << i;
+                    for (size_t k = 0; k < got[i].Points().size(); ++k) {
+                        EXPECT_EQ(got[i].Points()[k].dX, want[i].Points()[k].dX);
+                        EXPECT_EQ(got[i].Points()[k].dY, want[i].Points()[k].dY);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(snappedRuns, 10); // a large ring snapped
+    EXPECT_GT(smallSplit, 10);  // large rings simple, a small one split
+}
