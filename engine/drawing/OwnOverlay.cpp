@@ -950,16 +950,81 @@ private:
     std::vector<TGridPt> FPixels;
 };
 
+// Boxes round the places where a walked ring meets itself (the corners of
+// two sides that meet, two grid units wider on every side), for the snap
+// rounding near them alone.
+class TNearBoxes {
+public:
+    void Add(const TGridPt& a, const TGridPt& b, const TGridPt& c, const TGridPt& d) {
+        constexpr int64_t m = 2;
+        FBoxes.push_back({std::min({a.x, b.x, c.x, d.x}) - m, std::max({a.x, b.x, c.x, d.x}) + m,
+                          std::min({a.y, b.y, c.y, d.y}) - m, std::max({a.y, b.y, c.y, d.y}) + m});
+    }
+    // Sorted by least X, each with the greatest X of those before it and
+    // itself, once all are added.
+    void Sort() {
+        std::sort(FBoxes.begin(), FBoxes.end(), [](const TBox& u, const TBox& v) { return u.x0 < v.x0; });
+        int64_t reach = INT64_MIN;
+        for (TBox& b : FBoxes)
+            b.reach = reach = std::max(reach, b.x1);
+    }
+    bool Empty() const { return FBoxes.empty(); }
+    // Whether the closed box [x0, x1] x [y0, y1] meets one of the boxes.
+    bool Meets(int64_t x0, int64_t x1, int64_t y0, int64_t y1) const {
+        auto k = std::upper_bound(FBoxes.begin(), FBoxes.end(), x1,
+                                  [](int64_t x, const TBox& b) { return x < b.x0; });
+        while (k != FBoxes.begin()) {
+            --k;
+            if (k->reach < x0)
+                return false;
+            if (k->x1 >= x0 && k->y0 <= y1 && y0 <= k->y1)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct TBox {
+        int64_t x0, x1, y0, y1, reach;
+    };
+    std::vector<TBox> FBoxes;
+};
+
+// The places where the ring (its vertices in order, repeats at once counted
+// once) meets itself: every pair of its sides that meet, as the ring
+// simplicity test finds them, into near (sorted).
+void RingMeetings(const std::vector<TRingVertex>& ring, TNearBoxes& near) {
+    std::vector<TGridPt> p;
+    ReserveLarge(p, ring.size());
+    for (const TRingVertex& v : ring)
+        if (p.empty() || p.back().x != v.x || p.back().y != v.y)
+            p.push_back({v.x, v.y});
+    while (p.size() > 1 && p.front() == p.back())
+        p.pop_back();
+    if (p.size() >= 3) {
+        const size_t n = p.size();
+        auto next = [n](size_t k) { return k + 1 == n ? 0 : k + 1; };
+        TSideSweep(p).Run([&](size_t i, size_t j) {
+            if (SidesMeetBy(p, next, i, j))
+                near.Add(p[i], p[next(i)], p[j], p[next(j)]);
+            return true;
+        });
+    }
+    near.Sort();
+}
+
 // Snap rounding of the result rings: every vertex on its grid point (a hot
 // pixel, the closed unit square round it), and each stretch between two
 // vertices, along the side of the input it lies on, led through every hot
 // pixel it passes through, in order along it. Rounding so leaves no two
 // stretches crossing; where stretches come together, the rings that run
 // through a point twice are cut into their loops there and folds are
-// dropped. False when a ring so made is still not simple.
+// dropped. False when a ring so made is still not simple. With near, only
+// the stretches that come within a unit of its boxes are led through the
+// hot pixels of the vertices in them; the others stay as they are.
 bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSet (&set)[2],
                const TWalk (&walk)[2], const std::vector<TCross>& cross, int64_t ox, int64_t oy,
-               CL::Paths& out) {
+               CL::Paths& out, const TNearBoxes* near = nullptr) {
     // Cells about as wide as a stretch is long on average.
     long double extent = 0;
     size_t stretches = 0;
@@ -973,7 +1038,22 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
     while (shift < 40 &&
            static_cast<long double>(int64_t(1) << shift) < 2 * extent / std::max<size_t>(1, stretches))
         ++shift;
-    const TPixelCells cells(rings, shift, ox, oy);
+    // Near the boxes, the hot pixels of the vertices in them only.
+    auto inNear = [near](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+        return !near || near->Meets(x0, x1, y0, y1);
+    };
+    std::vector<std::vector<TRingVertex>> nearRings;
+    if (near)
+        for (const auto& r : rings) {
+            nearRings.emplace_back();
+            for (const TRingVertex& v : r)
+                if (inNear(v.x, v.x, v.y, v.y))
+                    nearRings.back().push_back(v);
+        }
+    const TPixelCells cells(near ? nearRings : rings, shift, ox, oy);
+    // The points of the stretches led through hot pixels, where only those
+    // near the boxes are: a point the ring runs through twice is among them.
+    std::vector<CL::IntPoint> nearPoints;
     struct THit {
         I128 key;
         TGridPt q;
@@ -985,6 +1065,12 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
         for (size_t i = 0; i < r.size(); ++i) {
             const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
             path.emplace_back(u.x, u.y);
+            if (near) {
+                if (!inNear(std::min(u.x, v.x) - 1, std::max(u.x, v.x) + 1, std::min(u.y, v.y) - 1,
+                            std::max(u.y, v.y) + 1))
+                    continue;
+                nearPoints.emplace_back(u.x, u.y);
+            }
             const int w = u.w;
             const TRingSet& st = set[w];
             const TGridPt &a = st.p[u.side], &b = st.p[st.next[u.side]];
@@ -1045,8 +1131,11 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
                 return h.q.x < g.q.x || (h.q.x == g.q.x && h.q.y < g.q.y);
             });
             for (size_t h = 0; h < hits.size(); ++h)
-                if (h == 0 || !(hits[h].q == hits[h - 1].q))
+                if (h == 0 || !(hits[h].q == hits[h - 1].q)) {
                     path.emplace_back(hits[h].q.x, hits[h].q.y);
+                    if (near)
+                        nearPoints.emplace_back(hits[h].q.x, hits[h].q.y);
+                }
         }
         // Points repeated at once count once; the points met twice or more
         // cut the ring into its loops.
@@ -1060,7 +1149,11 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
         auto less = [](const CL::IntPoint& u, const CL::IntPoint& v) {
             return u.X < v.X || (u.X == v.X && u.Y < v.Y);
         };
-        std::vector<CL::IntPoint> twice(kept.begin(), kept.end());
+        std::vector<CL::IntPoint> twice;
+        if (near)
+            twice.swap(nearPoints);
+        else
+            twice.assign(kept.begin(), kept.end());
         std::sort(twice.begin(), twice.end(), less);
         size_t m = 0;
         for (size_t k = 0; k + 1 < twice.size(); ++k)
@@ -1190,9 +1283,16 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
                        [&ring](const TRingVertex& v) { ring[0].push_back(v); });
         if (atPoints)
             DropStraightContacts(ring[0], points, dropped);
-        if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k])) {
-            *ringsSimple = false; // left to the decoding's split
-            return TOwnOverlay::Done;
+        // Snapped near where it meets itself, else (where that does not
+        // make every ring simple) all along.
+        TNearBoxes near;
+        RingMeetings(ring[0], near);
+        if (near.Empty() || !SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k], &near)) {
+            snapped[k].clear();
+            if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k])) {
+                *ringsSimple = false; // left to the decoding's split
+                return TOwnOverlay::Done;
+            }
         }
         // Snapping turns no part over: each ring keeps the turn of its walk.
         OrientRings(snapped[k], 0, false, type, box.x0, box.y0);

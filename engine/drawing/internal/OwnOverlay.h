@@ -35,11 +35,12 @@ enum class TOwnOverlay { Done, NotSimple, Cannot };
 // to the clipping library (NotSimple). way chooses how the crossings are
 // searched (tests compare the ways). With ringsSimple, a result ring of
 // snapFrom points or more that rounding made touch or cross itself is made
-// simple: the walk it came from
-// snap rounded on its own (each stretch led through the grid points of the
-// walk it passes within half a unit of, cut into its loops where it then
-// runs through a point twice, folds dropped), the other rings left as they
-// are; *ringsSimple tells whether every result ring is simple (false where a
+// simple: the walk it came from snap rounded on its own near the places where
+// it meets itself (each stretch within a few units of two sides that meet led
+// through the grid points of the walk there that it passes within half a
+// unit of; all along, where that leaves a ring not simple), cut into its
+// loops where it then runs through a point twice, folds dropped, the other
+// rings left as they are; *ringsSimple tells whether every result ring is simple (false where a
 // smaller one is not, or where snapping did not suffice: the rings are then
 // those rounded). Without
 // takeContacts, contactPoints takes one ring a side touching at points only (no
