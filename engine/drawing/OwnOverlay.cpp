@@ -990,17 +990,10 @@ private:
     std::vector<TBox> FBoxes;
 };
 
-// The places where the ring (its vertices in order, repeats at once counted
-// once) meets itself: every pair of its sides that meet, as the ring
-// simplicity test finds them, into near (sorted).
-void RingMeetings(const std::vector<TRingVertex>& ring, TNearBoxes& near) {
-    std::vector<TGridPt> p;
-    ReserveLarge(p, ring.size());
-    for (const TRingVertex& v : ring)
-        if (p.empty() || p.back().x != v.x || p.back().y != v.y)
-            p.push_back({v.x, v.y});
-    while (p.size() > 1 && p.front() == p.back())
-        p.pop_back();
+// The places where a ring of corners p (none repeated at once) meets itself:
+// every pair of its sides that meet, as the ring simplicity test finds them,
+// into near (sorted); false for fewer than three corners.
+bool CornerMeetings(const std::vector<TGridPt>& p, TNearBoxes& near) {
     if (p.size() >= 3) {
         const size_t n = p.size();
         auto next = [n](size_t k) { return k + 1 == n ? 0 : k + 1; };
@@ -1011,6 +1004,27 @@ void RingMeetings(const std::vector<TRingVertex>& ring, TNearBoxes& near) {
         });
     }
     near.Sort();
+    return p.size() >= 3;
+}
+
+// The same for a walked ring (its vertices in order, repeats at once
+// counted once).
+void RingMeetings(const std::vector<TRingVertex>& ring, TNearBoxes& near) {
+    std::vector<TGridPt> p;
+    ReserveLarge(p, ring.size());
+    for (const TRingVertex& v : ring)
+        if (p.empty() || p.back().x != v.x || p.back().y != v.y)
+            p.push_back({v.x, v.y});
+    while (p.size() > 1 && p.front() == p.back())
+        p.pop_back();
+    CornerMeetings(p, near);
+}
+
+// Whether a result ring is simple (RingIsSimple), the places where it meets
+// itself into near.
+bool RingIsSimpleNear(const CL::Path& path, TNearBoxes& near) {
+    std::vector<TGridPt> p;
+    return RingCorners(path, p) && CornerMeetings(p, near) && near.Empty();
 }
 
 // Snap rounding of the result rings: every vertex on its grid point (a hot
@@ -1239,14 +1253,20 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     // The large rings first, as the decoding tests them (0 not tested, 1
     // simple, 2 not): mostly all of them are simple and the rest is the
     // decoding's.
+    // The places where the first one that is not simple meets itself are
+    // kept for its snapping.
     std::vector<uint8_t> tested;
+    size_t bad = SIZE_MAX;
+    TNearBoxes badNear;
     if (largeSimple) {
         tested.assign(sol.size(), 0);
         bool all = true;
         for (size_t r = 0; r < sol.size() && all; ++r)
             if (sol[r].size() >= std::max<size_t>(snapFrom, 3)) {
-                all = RingIsSimple(sol[r]);
+                all = RingIsSimpleNear(sol[r], badNear);
                 tested[r] = all ? 1 : 2;
+                if (!all)
+                    bad = r;
             }
         if (all) {
             largeSimple->swap(tested);
@@ -1278,15 +1298,27 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     // Each walk's snapped rings in place of its rounded ones.
     std::vector<CL::Paths> snapped(redo.size());
     for (size_t k = 0; k < redo.size(); ++k) {
+        // The walk's vertices, about as many as its rings' points.
+        size_t walkPoints = 0, rings = 0;
+        for (size_t r = 0; r < sol.size(); ++r)
+            if (origin[r] == redo[k]) {
+                walkPoints += sol[r].size();
+                ++rings;
+            }
         std::vector<std::vector<TRingVertex>> ring(1);
+        ReserveLarge(ring[0], walkPoints + walkPoints / 64 + 16);
         WalkRing<true>(set, walk, cross, clipBack, used, redo[k],
                        [&ring](const TRingVertex& v) { ring[0].push_back(v); });
         if (atPoints)
             DropStraightContacts(ring[0], points, dropped);
-        // Snapped near where it meets itself, else (where that does not
-        // make every ring simple) all along.
+        // Snapped near where it meets itself (the places found by the test
+        // above where the walk made that ring alone), else (where that does
+        // not make every ring simple) all along.
         TNearBoxes near;
-        RingMeetings(ring[0], near);
+        if (bad != SIZE_MAX && origin[bad] == redo[k] && rings == 1)
+            near = std::move(badNear);
+        else
+            RingMeetings(ring[0], near);
         if (near.Empty() || !SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k], &near)) {
             snapped[k].clear();
             if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k])) {
