@@ -651,25 +651,27 @@ bool DropStraightContacts(std::vector<TRingVertex>& ring, const std::vector<TGri
         ++s;
     if (s == n)
         return false;
-    std::vector<TRingVertex> kept;
-    kept.reserve(n);
-    kept.push_back(ring[s]);
+    // From the first vertex that is no point of contact, kept in place: each
+    // run of vertices at one point is read before it is written back.
+    if (s > 0)
+        std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(s), ring.end());
+    size_t kept = 1;
     for (size_t k = 1; k < n;) {
-        const TRingVertex& v = ring[(s + k) % n];
-        // The run of vertices at v's point.
+        const int64_t x = ring[k].x, y = ring[k].y;
+        // The run of vertices at that point.
         size_t e = k + 1;
-        while (e < n && ring[(s + e) % n].x == v.x && ring[(s + e) % n].y == v.y)
+        while (e < n && ring[e].x == x && ring[e].y == y)
             ++e;
-        const TRingVertex &in = kept.back(), &out = ring[(s + e - 1) % n];
-        const bool straight = in.w == out.w && in.side == out.side && AmongPoints(points, {v.x, v.y});
+        const TRingVertex &in = ring[kept - 1], &out = ring[e - 1];
+        const bool straight = in.w == out.w && in.side == out.side && AmongPoints(points, {x, y});
         if (!straight)
             for (size_t m = k; m < e; ++m)
-                kept.push_back(ring[(s + m) % n]);
+                ring[kept++] = ring[m];
         else
-            dropped.push_back({v.x, v.y});
+            dropped.push_back({x, y});
         k = e;
     }
-    ring.swap(kept);
+    ring.resize(kept);
     return true;
 }
 
@@ -725,7 +727,12 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
         });
         at.erase(std::unique(at.begin(), at.end()), at.end());
     }
+    // With points, room for the longest walk at once (a block of address
+    // space: only what a walk writes is mapped).
     std::vector<TRingVertex> ring;
+    if (points)
+        ReserveLarge(ring, set[0].p.size() + set[1].p.size() + nc + walk[0].touch.size() +
+                               walk[1].touch.size() + 16);
     for (size_t c0 = 0; c0 < nc; ++c0) {
         if (used[c0] || cross[c0].intoB != startInto)
             continue;
