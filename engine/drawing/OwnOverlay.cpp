@@ -705,9 +705,14 @@ bool PassesContactsOnce(const CL::Paths& sol, const std::vector<TGridPt>& points
 // is not cut but loses the points it runs straight through (appended to
 // dropped), and cut tells of a ring made of such points alone. False for a
 // walk that does not close.
+// With walks, such walked rings (points given) of walksFrom vertices or more
+// are moved into it after their points are taken, with the crossing each
+// started from.
+using TKeptWalks = std::vector<std::pair<uint32_t, std::vector<TRingVertex>>>;
 bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
                 TClipType type, bool contacts, const std::vector<TGridPt>* points,
-                std::vector<TGridPt>& dropped, CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut) {
+                std::vector<TGridPt>& dropped, CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut,
+                TKeptWalks* walks = nullptr, size_t walksFrom = 0) {
     const size_t nc = cross.size();
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
@@ -730,9 +735,10 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
     // With points, room for the longest walk at once (a block of address
     // space: only what a walk writes is mapped).
     std::vector<TRingVertex> ring;
+    const size_t longest =
+        set[0].p.size() + set[1].p.size() + nc + walk[0].touch.size() + walk[1].touch.size() + 16;
     if (points)
-        ReserveLarge(ring, set[0].p.size() + set[1].p.size() + nc + walk[0].touch.size() +
-                               walk[1].touch.size() + 16);
+        ReserveLarge(ring, longest);
     for (size_t c0 = 0; c0 < nc; ++c0) {
         if (used[c0] || cross[c0].intoB != startInto)
             continue;
@@ -755,8 +761,14 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
                 cut = true;
                 continue;
             }
+            ReserveLarge(path, ring.size());
             for (const TRingVertex& v : ring)
                 add(v);
+            if (walks && ring.size() >= walksFrom) {
+                walks->emplace_back(static_cast<uint32_t>(c0), std::move(ring));
+                ring = {};
+                ReserveLarge(ring, longest);
+            }
         } else if (!WalkRing<false>(set, walk, cross, clipBack, used, c0, add))
             return false;
         while (path.size() > 1 && path.front() == path.back())
@@ -1238,8 +1250,10 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     std::vector<uint32_t> origin;
     std::vector<TGridPt> dropped;
     bool cut = false;
-    if (!TraceRings(set, walk, cross, type, contacts, atPoints ? &points : nullptr, dropped, sol, origin,
-                    cut))
+    // The large walks at points of contact are kept for their snapping.
+    TKeptWalks walks;
+    if (!TraceRings(set, walk, cross, type, contacts, atPoints ? &points : nullptr, dropped, sol, origin, cut,
+                    ringsSimple ? &walks : nullptr, snapFrom))
         return TOwnOverlay::Cannot; // a walk that does not close: leave it to the general overlay
     const size_t walked = sol.size();
     AddWholeRings(set, walk, type, sol);
@@ -1313,11 +1327,17 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
                 ++rings;
             }
         std::vector<std::vector<TRingVertex>> ring(1);
-        ReserveLarge(ring[0], walkPoints + walkPoints / 64 + 16);
-        WalkRing<true>(set, walk, cross, clipBack, used, redo[k],
-                       [&ring](const TRingVertex& v) { ring[0].push_back(v); });
-        if (atPoints)
-            DropStraightContacts(ring[0], points, dropped);
+        const auto kept =
+            std::find_if(walks.begin(), walks.end(), [&](const auto& w) { return w.first == redo[k]; });
+        if (kept != walks.end())
+            ring[0] = std::move(kept->second);
+        else {
+            ReserveLarge(ring[0], walkPoints + walkPoints / 64 + 16);
+            WalkRing<true>(set, walk, cross, clipBack, used, redo[k],
+                           [&ring](const TRingVertex& v) { ring[0].push_back(v); });
+            if (atPoints)
+                DropStraightContacts(ring[0], points, dropped);
+        }
         // Snapped near where it meets itself (the places found by the test
         // above where the walk made that ring alone), else (where that does
         // not make every ring simple) all along.
