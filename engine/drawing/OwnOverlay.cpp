@@ -498,32 +498,34 @@ void DropFolds(CL::Path& path) {
         const I128 ux = I128(p.X) - q.X, uy = I128(p.Y) - q.Y, vx = I128(r.X) - q.X, vy = I128(r.Y) - q.Y;
         return ux * vy == uy * vx && ux * vx + uy * vy > 0;
     };
-    CL::Path kept;
-    kept.reserve(path.size());
-    for (const CL::IntPoint& q : path) {
-        if (!kept.empty() && kept.back() == q)
+    // The corners kept, in place: path[0, m) (each read before it is
+    // written over).
+    size_t m = 0;
+    for (size_t r = 0; r < path.size(); ++r) {
+        const CL::IntPoint q = path[r];
+        if (m > 0 && path[m - 1] == q)
             continue;
-        while (kept.size() >= 2 && fold(kept[kept.size() - 2], kept.back(), q)) {
-            kept.pop_back();
-        }
-        if (!kept.empty() && kept.back() == q)
+        while (m >= 2 && fold(path[m - 2], path[m - 1], q))
+            --m;
+        if (m > 0 && path[m - 1] == q)
             continue;
-        kept.push_back(q);
+        path[m++] = q;
     }
+    path.resize(m);
     // Where the ring closes: the last corners against the first.
     size_t lo = 0;
-    for (bool changed = true; changed && kept.size() - lo >= 3;) {
+    for (bool changed = true; changed && path.size() - lo >= 3;) {
         changed = false;
-        const size_t n = kept.size();
-        if (kept[n - 1] == kept[lo] || fold(kept[n - 2], kept[n - 1], kept[lo])) {
-            kept.pop_back();
+        const size_t n = path.size();
+        if (path[n - 1] == path[lo] || fold(path[n - 2], path[n - 1], path[lo])) {
+            path.pop_back();
             changed = true;
-        } else if (fold(kept[n - 1], kept[lo], kept[lo + 1])) {
+        } else if (fold(path[n - 1], path[lo], path[lo + 1])) {
             ++lo;
             changed = true;
         }
     }
-    path.assign(kept.begin() + static_cast<std::ptrdiff_t>(lo), kept.end());
+    path.erase(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(lo));
     if (path.size() < 3)
         path.clear();
 }
@@ -1172,11 +1174,12 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
         }
         // Points repeated at once count once; the points met twice or more
         // cut the ring into its loops.
-        CL::Path kept;
-        ReserveLarge(kept, path.size());
-        for (const CL::IntPoint& q : path)
-            if (kept.empty() || !(kept.back() == q))
-                kept.push_back(q);
+        CL::Path& kept = path; // in place
+        size_t once = 0;
+        for (size_t k = 0; k < path.size(); ++k)
+            if (once == 0 || !(path[once - 1] == path[k]))
+                path[once++] = path[k];
+        path.resize(once);
         while (kept.size() > 1 && kept.front() == kept.back())
             kept.pop_back();
         auto less = [](const CL::IntPoint& u, const CL::IntPoint& v) {
@@ -1193,7 +1196,13 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
             if (twice[k] == twice[k + 1] && (m == 0 || !(twice[m - 1] == twice[k])))
                 twice[m++] = twice[k];
         twice.resize(m);
-        AddLoops(kept, twice, out);
+        // Without a point met twice the ring is one loop.
+        if (twice.empty()) {
+            DropFolds(kept);
+            if (kept.size() >= 3)
+                out.push_back(std::move(kept));
+        } else
+            AddLoops(kept, twice, out);
     }
     for (const CL::Path& q : out)
         if (!RingIsSimple(q))
