@@ -63,14 +63,14 @@ bool SplitPath(const TPath64& path, TPaths64& pieces) {
 // that is simple on the grid is kept as it is, whatever the test in plan
 // says: points a few grid units apart count as touching there (its
 // tolerance is an area, so the shorter the sides the wider it reaches), and
-// the even-odd union of a simple ring is that ring again. With bigRing, a
-// ring of bigFrom points or more that is not simple on the grid is not
-// split: *bigRing is set and the decoding stops there.
+// the even-odd union of a simple ring is that ring again. Paths marked in
+// simple are known to be simple on the grid.
 template <class Paths, class ToPath64>
 void DecodeInto(const Paths& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst,
-                ToPath64 toPath64, bool* bigRing = nullptr, size_t bigFrom = 0) {
+                ToPath64 toPath64, const std::vector<uint8_t>* simple) {
     dst.Clear();
-    for (const auto& path : src) {
+    for (size_t r = 0; r < src.size(); ++r) {
+        const auto& path = src[r];
         if (path.size() < 2)
             continue;
         const int at = dst.Add();
@@ -85,11 +85,7 @@ void DecodeInto(const Paths& src, const TGrid& g, bool split, bool withZ, TPolyl
                                 withZ ? static_cast<double>(ZOf(p)) / g.f + static_cast<double>(g.oz) : 0.0};
         }
         TPaths64 pieces;
-        if (split && poly.Count() > 2 && !RingIsSimple(path)) {
-            if (bigRing && path.size() >= bigFrom) {
-                *bigRing = true;
-                return;
-            }
+        if (split && poly.Count() > 2 && !(simple && (*simple)[r]) && !RingIsSimple(path)) {
             if (!IsSelfCrossingPolygon(poly) || !SplitPath(toPath64(path), pieces))
                 continue;
             dst.Delete(at);
@@ -171,15 +167,15 @@ CL::Paths ToClipper(const TPaths64& paths) {
     return out;
 }
 
-void Decode(const TPaths64& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst, bool* bigRing,
-            size_t bigFrom) {
+void Decode(const TPaths64& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst,
+            const std::vector<uint8_t>* simple) {
     DecodeInto(
-        src, g, split, withZ, dst, [](const TPath64& p) -> const TPath64& { return p; }, bigRing, bigFrom);
+        src, g, split, withZ, dst, [](const TPath64& p) -> const TPath64& { return p; }, simple);
 }
 
 // Without heights: the result of the clipping library decoded directly.
-void Decode(const CL::Paths& src, const TGrid& g, bool split, TPolylineList& dst, bool* bigRing,
-            size_t bigFrom) {
+void Decode(const CL::Paths& src, const TGrid& g, bool split, TPolylineList& dst,
+            const std::vector<uint8_t>* simple) {
     DecodeInto(
         src, g, split, false, dst,
         [](const CL::Path& p) {
@@ -189,7 +185,7 @@ void Decode(const CL::Paths& src, const TGrid& g, bool split, TPolylineList& dst
                 out.push_back({q.X, q.Y, 0});
             return out;
         },
-        bigRing, bigFrom);
+        simple);
 }
 
 } // namespace clipping

@@ -160,55 +160,50 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
     const bool overlay = FOwnOverlay && FIsPolygon && !csubj.empty() && !cclip.empty() &&
                          (ClipType == ctIntersection || ClipType == ctUnion || ClipType == ctDifference) &&
                          (FillType == frNonZero || FillType == frEvenOdd);
-    bool done = false;
+    // The rings into list (their heights filled in first), split where not
+    // simple when split.
+    const bool split = encode ? encode->IsCrossSplit : IsCrossSplit();
+    // Where the own overlay takes the inputs and its rings are split, it
+    // tests its large rings itself: a large ring that rounding made touch or
+    // cross itself (the library would take minutes to split it) is snap
+    // rounded from the overlay's own crossings and walks, and where then every
+    // ring is simple nothing is split; else those found simple are not tested
+    // again and the smaller ones are split as before.
+    bool done = false, simple = false;
+    std::vector<uint8_t> largeSimple;
     TOwnOverlay own = TOwnOverlay::Cannot;
     if (overlay) {
         own = RunOwnOverlay(csubj, cclip, ClipType, FillType, sol, TSideSweep::TWay::Suited,
-                            KeepCollinear && FOwnContacts, nullptr, KeepCollinear);
+                            KeepCollinear && FOwnContacts, split ? &simple : nullptr, KeepCollinear,
+                            FSnapRingPoints, split ? &largeSimple : nullptr);
         done = own == TOwnOverlay::Done ||
                (own == TOwnOverlay::Cannot && flat && !KeepCollinear && csubj.size() == 1 &&
                 cclip.size() == 1 && RunOverlay(csubj[0], cclip[0], ClipType, sol));
     }
+    if (own != TOwnOverlay::Done) {
+        simple = false;
+        largeSimple.clear();
+    }
     if (!done && !RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol))
         return false;
-    // The rings into list (their heights filled in first), split where not
-    // simple when split; false when the heights cannot be filled.
-    const bool split = encode ? encode->IsCrossSplit : IsCrossSplit();
     const bool withZ = CalcZFill != czNone;
-    auto decode = [&](bool splitRings, bool* bigRing) {
-        if (flat) {
-            Decode(sol, grid, splitRings, list, bigRing, FSnapRingPoints);
-            return true;
-        }
-        TPaths64 result;
-        try {
-            result = TZFiller(subj, FIsPolygon, clip, CalcZFill).Fill(sol);
-        } catch (const std::exception&) {
-            return false;
-        }
-        if (encode)
-            Decode(result, {encode->MvX, encode->MvY, encode->MvZ, encode->Fact}, splitRings, withZ, list,
-                   bigRing, FSnapRingPoints);
-        else
-            Decode(result, grid, splitRings, withZ, list, bigRing, FSnapRingPoints);
+    const bool splitRings = split && !simple;
+    const std::vector<uint8_t>* known = largeSimple.empty() ? nullptr : &largeSimple;
+    if (flat) {
+        Decode(sol, grid, splitRings, list, known);
         return true;
-    };
-    // A large ring of the own overlay that rounding made touch or cross
-    // itself stops the decoding (the library would take minutes to split
-    // it): the overlay runs again with such rings snap rounded, and the
-    // decoding splits only the smaller ones, as before.
-    bool bigRing = false;
-    if (!decode(split, own == TOwnOverlay::Done && split ? &bigRing : nullptr))
+    }
+    TPaths64 result;
+    try {
+        result = TZFiller(subj, FIsPolygon, clip, CalcZFill).Fill(sol);
+    } catch (const std::exception&) {
         return false;
-    if (!bigRing)
-        return true;
-    CL::Paths snapped;
-    bool simple = false;
-    if (RunOwnOverlay(csubj, cclip, ClipType, FillType, snapped, TSideSweep::TWay::Suited,
-                      KeepCollinear && FOwnContacts, &simple, KeepCollinear,
-                      FSnapRingPoints) == TOwnOverlay::Done)
-        sol.swap(snapped);
-    return decode(split && !simple, nullptr);
+    }
+    if (encode)
+        Decode(result, {encode->MvX, encode->MvY, encode->MvZ, encode->Fact}, splitRings, withZ, list, known);
+    else
+        Decode(result, grid, splitRings, withZ, list, known);
+    return true;
 }
 
 bool TCKelClip::OffsetMiter(TPolylineList& dst, const TMakePolyline& src, double aOffset, bool isClosed,

@@ -498,32 +498,34 @@ void DropFolds(CL::Path& path) {
         const I128 ux = I128(p.X) - q.X, uy = I128(p.Y) - q.Y, vx = I128(r.X) - q.X, vy = I128(r.Y) - q.Y;
         return ux * vy == uy * vx && ux * vx + uy * vy > 0;
     };
-    CL::Path kept;
-    kept.reserve(path.size());
-    for (const CL::IntPoint& q : path) {
-        if (!kept.empty() && kept.back() == q)
+    // The corners kept, in place: path[0, m) (each read before it is
+    // written over).
+    size_t m = 0;
+    for (size_t r = 0; r < path.size(); ++r) {
+        const CL::IntPoint q = path[r];
+        if (m > 0 && path[m - 1] == q)
             continue;
-        while (kept.size() >= 2 && fold(kept[kept.size() - 2], kept.back(), q)) {
-            kept.pop_back();
-        }
-        if (!kept.empty() && kept.back() == q)
+        while (m >= 2 && fold(path[m - 2], path[m - 1], q))
+            --m;
+        if (m > 0 && path[m - 1] == q)
             continue;
-        kept.push_back(q);
+        path[m++] = q;
     }
+    path.resize(m);
     // Where the ring closes: the last corners against the first.
     size_t lo = 0;
-    for (bool changed = true; changed && kept.size() - lo >= 3;) {
+    for (bool changed = true; changed && path.size() - lo >= 3;) {
         changed = false;
-        const size_t n = kept.size();
-        if (kept[n - 1] == kept[lo] || fold(kept[n - 2], kept[n - 1], kept[lo])) {
-            kept.pop_back();
+        const size_t n = path.size();
+        if (path[n - 1] == path[lo] || fold(path[n - 2], path[n - 1], path[lo])) {
+            path.pop_back();
             changed = true;
-        } else if (fold(kept[n - 1], kept[lo], kept[lo + 1])) {
+        } else if (fold(path[n - 1], path[lo], path[lo + 1])) {
             ++lo;
             changed = true;
         }
     }
-    path.assign(kept.begin() + static_cast<std::ptrdiff_t>(lo), kept.end());
+    path.erase(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(lo));
     if (path.size() < 3)
         path.clear();
 }
@@ -651,25 +653,27 @@ bool DropStraightContacts(std::vector<TRingVertex>& ring, const std::vector<TGri
         ++s;
     if (s == n)
         return false;
-    std::vector<TRingVertex> kept;
-    kept.reserve(n);
-    kept.push_back(ring[s]);
+    // From the first vertex that is no point of contact, kept in place: each
+    // run of vertices at one point is read before it is written back.
+    if (s > 0)
+        std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(s), ring.end());
+    size_t kept = 1;
     for (size_t k = 1; k < n;) {
-        const TRingVertex& v = ring[(s + k) % n];
-        // The run of vertices at v's point.
+        const int64_t x = ring[k].x, y = ring[k].y;
+        // The run of vertices at that point.
         size_t e = k + 1;
-        while (e < n && ring[(s + e) % n].x == v.x && ring[(s + e) % n].y == v.y)
+        while (e < n && ring[e].x == x && ring[e].y == y)
             ++e;
-        const TRingVertex &in = kept.back(), &out = ring[(s + e - 1) % n];
-        const bool straight = in.w == out.w && in.side == out.side && AmongPoints(points, {v.x, v.y});
+        const TRingVertex &in = ring[kept - 1], &out = ring[e - 1];
+        const bool straight = in.w == out.w && in.side == out.side && AmongPoints(points, {x, y});
         if (!straight)
             for (size_t m = k; m < e; ++m)
-                kept.push_back(ring[(s + m) % n]);
+                ring[kept++] = ring[m];
         else
-            dropped.push_back({v.x, v.y});
+            dropped.push_back({x, y});
         k = e;
     }
-    ring.swap(kept);
+    ring.resize(kept);
     return true;
 }
 
@@ -703,9 +707,14 @@ bool PassesContactsOnce(const CL::Paths& sol, const std::vector<TGridPt>& points
 // is not cut but loses the points it runs straight through (appended to
 // dropped), and cut tells of a ring made of such points alone. False for a
 // walk that does not close.
+// With walks, such walked rings (points given) of walksFrom vertices or more
+// are moved into it after their points are taken, with the crossing each
+// started from.
+using TKeptWalks = std::vector<std::pair<uint32_t, std::vector<TRingVertex>>>;
 bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
                 TClipType type, bool contacts, const std::vector<TGridPt>* points,
-                std::vector<TGridPt>& dropped, CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut) {
+                std::vector<TGridPt>& dropped, CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut,
+                TKeptWalks* walks = nullptr, size_t walksFrom = 0) {
     const size_t nc = cross.size();
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
@@ -725,7 +734,13 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
         });
         at.erase(std::unique(at.begin(), at.end()), at.end());
     }
+    // With points, room for the longest walk at once (a block of address
+    // space: only what a walk writes is mapped).
     std::vector<TRingVertex> ring;
+    const size_t longest =
+        set[0].p.size() + set[1].p.size() + nc + walk[0].touch.size() + walk[1].touch.size() + 16;
+    if (points)
+        ReserveLarge(ring, longest);
     for (size_t c0 = 0; c0 < nc; ++c0) {
         if (used[c0] || cross[c0].intoB != startInto)
             continue;
@@ -748,8 +763,14 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
                 cut = true;
                 continue;
             }
+            ReserveLarge(path, ring.size());
             for (const TRingVertex& v : ring)
                 add(v);
+            if (walks && ring.size() >= walksFrom) {
+                walks->emplace_back(static_cast<uint32_t>(c0), std::move(ring));
+                ring = {};
+                ReserveLarge(ring, longest);
+            }
         } else if (!WalkRing<false>(set, walk, cross, clipBack, used, c0, add))
             return false;
         while (path.size() > 1 && path.front() == path.back())
@@ -950,16 +971,95 @@ private:
     std::vector<TGridPt> FPixels;
 };
 
+// Boxes round the places where a walked ring meets itself (the corners of
+// two sides that meet, two grid units wider on every side), for the snap
+// rounding near them alone.
+class TNearBoxes {
+public:
+    void Add(const TGridPt& a, const TGridPt& b, const TGridPt& c, const TGridPt& d) {
+        constexpr int64_t m = 2;
+        FBoxes.push_back({std::min({a.x, b.x, c.x, d.x}) - m, std::max({a.x, b.x, c.x, d.x}) + m,
+                          std::min({a.y, b.y, c.y, d.y}) - m, std::max({a.y, b.y, c.y, d.y}) + m});
+    }
+    // Sorted by least X, each with the greatest X of those before it and
+    // itself, once all are added.
+    void Sort() {
+        std::sort(FBoxes.begin(), FBoxes.end(), [](const TBox& u, const TBox& v) { return u.x0 < v.x0; });
+        int64_t reach = INT64_MIN;
+        for (TBox& b : FBoxes)
+            b.reach = reach = std::max(reach, b.x1);
+    }
+    bool Empty() const { return FBoxes.empty(); }
+    // Whether the closed box [x0, x1] x [y0, y1] meets one of the boxes.
+    bool Meets(int64_t x0, int64_t x1, int64_t y0, int64_t y1) const {
+        auto k = std::upper_bound(FBoxes.begin(), FBoxes.end(), x1,
+                                  [](int64_t x, const TBox& b) { return x < b.x0; });
+        while (k != FBoxes.begin()) {
+            --k;
+            if (k->reach < x0)
+                return false;
+            if (k->x1 >= x0 && k->y0 <= y1 && y0 <= k->y1)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct TBox {
+        int64_t x0, x1, y0, y1, reach;
+    };
+    std::vector<TBox> FBoxes;
+};
+
+// The places where a ring of corners p (none repeated at once) meets itself:
+// every pair of its sides that meet, as the ring simplicity test finds them,
+// into near (sorted); false for fewer than three corners.
+bool CornerMeetings(const std::vector<TGridPt>& p, TNearBoxes& near) {
+    if (p.size() >= 3) {
+        const size_t n = p.size();
+        auto next = [n](size_t k) { return k + 1 == n ? 0 : k + 1; };
+        TSideSweep(p).Run([&](size_t i, size_t j) {
+            if (SidesMeetBy(p, next, i, j))
+                near.Add(p[i], p[next(i)], p[j], p[next(j)]);
+            return true;
+        });
+    }
+    near.Sort();
+    return p.size() >= 3;
+}
+
+// The same for a walked ring (its vertices in order, repeats at once
+// counted once).
+void RingMeetings(const std::vector<TRingVertex>& ring, TNearBoxes& near) {
+    std::vector<TGridPt> p;
+    ReserveLarge(p, ring.size());
+    for (const TRingVertex& v : ring)
+        if (p.empty() || p.back().x != v.x || p.back().y != v.y)
+            p.push_back({v.x, v.y});
+    while (p.size() > 1 && p.front() == p.back())
+        p.pop_back();
+    CornerMeetings(p, near);
+}
+
+// Whether a result ring is simple (RingIsSimple), the places where it meets
+// itself into near.
+bool RingIsSimpleNear(const CL::Path& path, TNearBoxes& near) {
+    std::vector<TGridPt> p;
+    return RingCorners(path, p) && CornerMeetings(p, near) && near.Empty();
+}
+
 // Snap rounding of the result rings: every vertex on its grid point (a hot
 // pixel, the closed unit square round it), and each stretch between two
 // vertices, along the side of the input it lies on, led through every hot
 // pixel it passes through, in order along it. Rounding so leaves no two
 // stretches crossing; where stretches come together, the rings that run
 // through a point twice are cut into their loops there and folds are
-// dropped. False when a ring so made is still not simple.
+// dropped. False when a ring so made is still not simple. With near, only
+// the stretches that come within a unit of its boxes are led through the
+// hot pixels of the vertices in them; the others stay as they are.
 bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSet (&set)[2],
                const TWalk (&walk)[2], const std::vector<TCross>& cross, int64_t ox, int64_t oy,
-               CL::Paths& out) {
+               CL::Paths& out, const TNearBoxes* near = nullptr) {
     // Cells about as wide as a stretch is long on average.
     long double extent = 0;
     size_t stretches = 0;
@@ -973,7 +1073,22 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
     while (shift < 40 &&
            static_cast<long double>(int64_t(1) << shift) < 2 * extent / std::max<size_t>(1, stretches))
         ++shift;
-    const TPixelCells cells(rings, shift, ox, oy);
+    // Near the boxes, the hot pixels of the vertices in them only.
+    auto inNear = [near](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+        return !near || near->Meets(x0, x1, y0, y1);
+    };
+    std::vector<std::vector<TRingVertex>> nearRings;
+    if (near)
+        for (const auto& r : rings) {
+            nearRings.emplace_back();
+            for (const TRingVertex& v : r)
+                if (inNear(v.x, v.x, v.y, v.y))
+                    nearRings.back().push_back(v);
+        }
+    const TPixelCells cells(near ? nearRings : rings, shift, ox, oy);
+    // The points of the stretches led through hot pixels, where only those
+    // near the boxes are: a point the ring runs through twice is among them.
+    std::vector<CL::IntPoint> nearPoints;
     struct THit {
         I128 key;
         TGridPt q;
@@ -985,6 +1100,12 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
         for (size_t i = 0; i < r.size(); ++i) {
             const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
             path.emplace_back(u.x, u.y);
+            if (near) {
+                if (!inNear(std::min(u.x, v.x) - 1, std::max(u.x, v.x) + 1, std::min(u.y, v.y) - 1,
+                            std::max(u.y, v.y) + 1))
+                    continue;
+                nearPoints.emplace_back(u.x, u.y);
+            }
             const int w = u.w;
             const TRingSet& st = set[w];
             const TGridPt &a = st.p[u.side], &b = st.p[st.next[u.side]];
@@ -1045,29 +1166,43 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
                 return h.q.x < g.q.x || (h.q.x == g.q.x && h.q.y < g.q.y);
             });
             for (size_t h = 0; h < hits.size(); ++h)
-                if (h == 0 || !(hits[h].q == hits[h - 1].q))
+                if (h == 0 || !(hits[h].q == hits[h - 1].q)) {
                     path.emplace_back(hits[h].q.x, hits[h].q.y);
+                    if (near)
+                        nearPoints.emplace_back(hits[h].q.x, hits[h].q.y);
+                }
         }
         // Points repeated at once count once; the points met twice or more
         // cut the ring into its loops.
-        CL::Path kept;
-        ReserveLarge(kept, path.size());
-        for (const CL::IntPoint& q : path)
-            if (kept.empty() || !(kept.back() == q))
-                kept.push_back(q);
+        CL::Path& kept = path; // in place
+        size_t once = 0;
+        for (size_t k = 0; k < path.size(); ++k)
+            if (once == 0 || !(path[once - 1] == path[k]))
+                path[once++] = path[k];
+        path.resize(once);
         while (kept.size() > 1 && kept.front() == kept.back())
             kept.pop_back();
         auto less = [](const CL::IntPoint& u, const CL::IntPoint& v) {
             return u.X < v.X || (u.X == v.X && u.Y < v.Y);
         };
-        std::vector<CL::IntPoint> twice(kept.begin(), kept.end());
+        std::vector<CL::IntPoint> twice;
+        if (near)
+            twice.swap(nearPoints);
+        else
+            twice.assign(kept.begin(), kept.end());
         std::sort(twice.begin(), twice.end(), less);
         size_t m = 0;
         for (size_t k = 0; k + 1 < twice.size(); ++k)
             if (twice[k] == twice[k + 1] && (m == 0 || !(twice[m - 1] == twice[k])))
                 twice[m++] = twice[k];
         twice.resize(m);
-        AddLoops(kept, twice, out);
+        // Without a point met twice the ring is one loop.
+        if (twice.empty()) {
+            DropFolds(kept);
+            if (kept.size() >= 3)
+                out.push_back(std::move(kept));
+        } else
+            AddLoops(kept, twice, out);
     }
     for (const CL::Path& q : out)
         if (!RingIsSimple(q))
@@ -1078,8 +1213,10 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
 
 TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
                           CL::Paths& sol, TSideSweep::TWay way, bool takeContacts, bool* ringsSimple,
-                          bool contactPoints, size_t snapFrom) {
+                          bool contactPoints, size_t snapFrom, std::vector<uint8_t>* largeSimple) {
     sol.clear();
+    if (largeSimple)
+        largeSimple->clear();
     if (ringsSimple)
         *ringsSimple = false;
     TRingSet set[2];
@@ -1122,8 +1259,10 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     std::vector<uint32_t> origin;
     std::vector<TGridPt> dropped;
     bool cut = false;
-    if (!TraceRings(set, walk, cross, type, contacts, atPoints ? &points : nullptr, dropped, sol, origin,
-                    cut))
+    // The large walks at points of contact are kept for their snapping.
+    TKeptWalks walks;
+    if (!TraceRings(set, walk, cross, type, contacts, atPoints ? &points : nullptr, dropped, sol, origin, cut,
+                    ringsSimple ? &walks : nullptr, snapFrom))
         return TOwnOverlay::Cannot; // a walk that does not close: leave it to the general overlay
     const size_t walked = sol.size();
     AddWholeRings(set, walk, type, sol);
@@ -1141,6 +1280,29 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
                 &origin);
     if (!ringsSimple)
         return TOwnOverlay::Done;
+    // The large rings first, as the decoding tests them (0 not tested, 1
+    // simple, 2 not): mostly all of them are simple and the rest is the
+    // decoding's.
+    // The places where the first one that is not simple meets itself are
+    // kept for its snapping.
+    std::vector<uint8_t> tested;
+    size_t bad = SIZE_MAX;
+    TNearBoxes badNear;
+    if (largeSimple) {
+        tested.assign(sol.size(), 0);
+        bool all = true;
+        for (size_t r = 0; r < sol.size() && all; ++r)
+            if (sol[r].size() >= std::max<size_t>(snapFrom, 3)) {
+                all = RingIsSimpleNear(sol[r], badNear);
+                tested[r] = all ? 1 : 2;
+                if (!all)
+                    bad = r;
+            }
+        if (all) {
+            largeSimple->swap(tested);
+            return TOwnOverlay::Done;
+        }
+    }
     // Where crossings rounded onto the grid made a ring touch or cross
     // itself, the walk it came from is snap rounded on its own (its rings
     // kept whole are the inputs' and simple); the other rings stay as they
@@ -1148,7 +1310,8 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     std::vector<uint32_t> redo;
     *ringsSimple = true;
     for (size_t r = 0; r < sol.size(); ++r)
-        if (origin[r] != UINT32_MAX && !RingIsSimple(sol[r])) {
+        if (origin[r] != UINT32_MAX &&
+            (tested.empty() || tested[r] == 0 ? !RingIsSimple(sol[r]) : tested[r] == 2)) {
             if (sol[r].size() >= snapFrom)
                 redo.push_back(origin[r]);
             else
@@ -1165,14 +1328,39 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     // Each walk's snapped rings in place of its rounded ones.
     std::vector<CL::Paths> snapped(redo.size());
     for (size_t k = 0; k < redo.size(); ++k) {
+        // The walk's vertices, about as many as its rings' points.
+        size_t walkPoints = 0, rings = 0;
+        for (size_t r = 0; r < sol.size(); ++r)
+            if (origin[r] == redo[k]) {
+                walkPoints += sol[r].size();
+                ++rings;
+            }
         std::vector<std::vector<TRingVertex>> ring(1);
-        WalkRing<true>(set, walk, cross, clipBack, used, redo[k],
-                       [&ring](const TRingVertex& v) { ring[0].push_back(v); });
-        if (atPoints)
-            DropStraightContacts(ring[0], points, dropped);
-        if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k])) {
-            *ringsSimple = false; // left to the decoding's split
-            return TOwnOverlay::Done;
+        const auto kept =
+            std::find_if(walks.begin(), walks.end(), [&](const auto& w) { return w.first == redo[k]; });
+        if (kept != walks.end())
+            ring[0] = std::move(kept->second);
+        else {
+            ReserveLarge(ring[0], walkPoints + walkPoints / 64 + 16);
+            WalkRing<true>(set, walk, cross, clipBack, used, redo[k],
+                           [&ring](const TRingVertex& v) { ring[0].push_back(v); });
+            if (atPoints)
+                DropStraightContacts(ring[0], points, dropped);
+        }
+        // Snapped near where it meets itself (the places found by the test
+        // above where the walk made that ring alone), else (where that does
+        // not make every ring simple) all along.
+        TNearBoxes near;
+        if (bad != SIZE_MAX && origin[bad] == redo[k] && rings == 1)
+            near = std::move(badNear);
+        else
+            RingMeetings(ring[0], near);
+        if (near.Empty() || !SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k], &near)) {
+            snapped[k].clear();
+            if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k])) {
+                *ringsSimple = false; // left to the decoding's split
+                return TOwnOverlay::Done;
+            }
         }
         // Snapping turns no part over: each ring keeps the turn of its walk.
         OrientRings(snapped[k], 0, false, type, box.x0, box.y0);

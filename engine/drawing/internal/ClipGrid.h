@@ -40,13 +40,13 @@ void ToClipperInto(const TPaths64& paths, ClipperLib::Paths& out);
 ClipperLib::Paths ToClipper(const TPaths64& paths);
 
 // Clears dst and decodes every path of two points or more, splitting a ring
-// that crosses itself when split (withZ: with its heights, else Z 0). With
-// bigRing (and split), a ring of bigFrom points or more that is not simple
-// on the grid is not split: *bigRing is set and the decoding stops there.
+// that crosses itself when split (withZ: with its heights, else Z 0). The
+// paths marked in simple (one flag a path, when given) were found simple on
+// the grid already and are not tested again.
 void Decode(const TPaths64& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst,
-            bool* bigRing = nullptr, size_t bigFrom = 0);
+            const std::vector<uint8_t>* simple = nullptr);
 // Without heights: the result of the clipping library decoded directly.
 void Decode(const ClipperLib::Paths& src, const TGrid& g, bool split, TPolylineList& dst,
-            bool* bigRing = nullptr, size_t bigFrom = 0);
+            const std::vector<uint8_t>* simple = nullptr);
 
 } // namespace kel::clipping

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -1948,4 +1949,148 @@ TEST(KelClip, LargeRingsRoundedIntoThemselvesAreSnapRoundedByTheDefaultCall) {
         }
     }
     EXPECT_GT(snapped, 4);
+}
+
+// The default call tests the own overlay's large rings in the overlay's run
+// and snaps those that rounding made touch or cross themselves from that run:
+// for every threshold between the result rings' sizes (so that large rings
+// are simple and small ones not, and the other way round), its rings are
+// point for point those of the overlay run on its own, run again with the
+// large rings snapped where one of them is not simple, and decoded, split
+// where not simple but where snapping made every ring simple.
+TEST(KelClip, DefaultCallSnapsLargeRingsAsTheOverlayRunAgainWould) {
+    std::mt19937_64 g(47);
+    int snappedRuns = 0, smallSplit = 0;
+    for (int round = 0; round < 60; ++round) {
+        const int n = 150 + 50 * (round % 6);
+        const double r = 20.0 * n / (2 * M_PI);
+        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
+                               b = AlongRing(g, n, 500026, 700012, r, 60);
+        const std::vector<TMakePolyline> side[2] = {{InUnits(a, 0)}, {InUnits(b, 0)}};
+        // The facade's grid: whole units from the subject's first point.
+        auto shifted = [&a](const ClipperLib::Path& p) {
+            ClipperLib::Path q;
+            for (const auto& v : p)
+                q.emplace_back(v.X - a[0].X, v.Y - a[0].Y);
+            return ClipperLib::Paths{q};
+        };
+        const clipping::TGrid grid{a[0].X, a[0].Y, 0, 1.0};
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
+            ClipperLib::Paths plain;
+            if (clipping::RunOwnOverlay(shifted(a), shifted(b), type, frNonZero, plain,
+                                        clipping::TSideSweep::TWay::Suited, false, nullptr,
+                                        true) != clipping::TOwnOverlay::Done)
+                continue;
+            std::set<size_t> from{0};
+            for (const auto& q : plain) {
+                from.insert(q.size());
+                from.insert(q.size() + 1);
+            }
+            for (const size_t at : from) {
+                SCOPED_TRACE(testing::Message() << round << " " << type << " " << at);
+                bool largeBad = false, smallBad = false;
+                for (const auto& q : plain)
+                    (q.size() >= std::max<size_t>(at, 3) ? largeBad : smallBad) |= !IsSimple(q);
+                ClipperLib::Paths rings = plain;
+                bool simple = false;
+                if (largeBad) {
+                    ASSERT_EQ(clipping::RunOwnOverlay(shifted(a), shifted(b), type, frNonZero, rings,
+                                                      clipping::TSideSweep::TWay::Suited, false, &simple,
+                                                      true, at),
+                              clipping::TOwnOverlay::Done);
+                    ++snappedRuns;
+                } else if (smallBad)
+                    ++smallSplit;
+                TPolylineList want, got;
+                clipping::Decode(rings, grid, !simple, want);
+                TCKelClip c(false);
+                Load(c, 0, type, frNonZero, side[0], side[1]);
+                ASSERT_TRUE(TClipLibraryRun::ExecuteSnappingFrom(c, at, nullptr, got));
+                ASSERT_EQ(got.Count(), want.Count());
+                for (int i = 0; i < got.Count(); ++i) {
+                    ASSERT_EQ(got[i].Points().size(), want[i].Points().size()) << i;
+                    for (size_t k = 0; k < got[i].Points().size(); ++k) {
+                        EXPECT_EQ(got[i].Points()[k].dX, want[i].Points()[k].dX);
+                        EXPECT_EQ(got[i].Points()[k].dY, want[i].Points()[k].dY);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(snappedRuns, 10); // a large ring snapped
+    EXPECT_GT(smallSplit, 10);  // large rings simple, a small one split
+}
+
+// Snap rounding leads a ring through the hot pixels near where rounding made
+// it touch or cross itself only: every side of the snapped rings that is not
+// a side of the rounded rings (either way round) ends within a few units of
+// two sides of a rounded ring that meet, and the rest of each ring is as it
+// was rounded.
+TEST(KelClip, SnapRoundingKeepsRingsAwayFromWhereTheyMeetThemselves) {
+    std::mt19937_64 g(53);
+    int snapped = 0, sides = 0;
+    for (int round = 0; round < 60; ++round) {
+        const int n = 150 + 50 * (round % 6);
+        const double r = 20.0 * n / (2 * M_PI);
+        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
+                               b = AlongRing(g, n, 500026, 700012, r, 60);
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
+            SCOPED_TRACE(testing::Message() << round << " " << type);
+            ClipperLib::Paths plain, snap;
+            bool simple = false;
+            if (clipping::RunOwnOverlay({a}, {b}, type, frNonZero, plain, clipping::TSideSweep::TWay::Suited,
+                                        false, nullptr, true) != clipping::TOwnOverlay::Done)
+                continue;
+            ASSERT_EQ(clipping::RunOwnOverlay({a}, {b}, type, frNonZero, snap,
+                                              clipping::TSideSweep::TWay::Suited, false, &simple, true, 0),
+                      clipping::TOwnOverlay::Done);
+            // The places where a rounded ring meets itself (all pairs of
+            // its sides, apart from neighbours at their shared corner).
+            std::vector<std::array<int64_t, 4>> meets;
+            std::set<std::pair<std::pair<int64_t, int64_t>, std::pair<int64_t, int64_t>>> was;
+            for (const auto& q : plain) {
+                std::vector<clipping::TGridPt> p;
+                for (const auto& v : q)
+                    if (p.empty() || p.back().x != v.X || p.back().y != v.Y)
+                        p.push_back({v.X, v.Y});
+                while (p.size() > 1 && p.front() == p.back())
+                    p.pop_back();
+                const size_t m = p.size();
+                auto next = [m](size_t k) { return k + 1 == m ? 0 : k + 1; };
+                for (size_t i = 0; i < m; ++i) {
+                    was.insert({{p[i].x, p[i].y}, {p[next(i)].x, p[next(i)].y}});
+                    was.insert({{p[next(i)].x, p[next(i)].y}, {p[i].x, p[i].y}});
+                    for (size_t j = i + 1; j < m; ++j)
+                        if (clipping::SidesMeetBy(p, next, i, j)) {
+                            const clipping::TGridPt* c[4] = {&p[i], &p[next(i)], &p[j], &p[next(j)]};
+                            std::array<int64_t, 4> box{c[0]->x, c[0]->x, c[0]->y, c[0]->y};
+                            for (const auto* v : c)
+                                box = {std::min(box[0], v->x), std::max(box[1], v->x), std::min(box[2], v->y),
+                                       std::max(box[3], v->y)};
+                            meets.push_back(box);
+                        }
+                }
+            }
+            if (meets.empty())
+                continue;
+            ++snapped;
+            auto nearMeeting = [&meets](const ClipperLib::IntPoint& v) {
+                for (const auto& m : meets)
+                    if (v.X >= m[0] - 3 && v.X <= m[1] + 3 && v.Y >= m[2] - 3 && v.Y <= m[3] + 3)
+                        return true;
+                return false;
+            };
+            for (const auto& q : snap)
+                for (size_t k = 0; k < q.size(); ++k) {
+                    const auto &u = q[k], &v = q[(k + 1) % q.size()];
+                    if (was.count({{u.X, u.Y}, {v.X, v.Y}}))
+                        continue;
+                    ++sides;
+                    EXPECT_TRUE(nearMeeting(u) && nearMeeting(v))
+                        << u.X << "," << u.Y << " " << v.X << "," << v.Y;
+                }
+        }
+    }
+    EXPECT_GT(snapped, 10);
+    EXPECT_GT(sides, 10);
 }
