@@ -276,6 +276,10 @@ void OuterOfEverySideLayer(benchmark::State& state) {
 
 } // namespace
 
+// The flat arrays read first as well, before anything of ours ran in the
+// process: read after our loads they take longer (the heap our load leaves),
+// which would flatter the ratio.
+BENCHMARK(FlatLoad)->Name("FlatLoadFirst")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(FlatSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -284,5 +288,7 @@ BENCHMARK(LoadAndUse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OuterOfEverySideLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 KEL_BENCH_RATIO("save the result file / the same numbers as flat arrays", "Save", "FlatSave");
 KEL_BENCH_RATIO("load the result file / the same numbers as flat arrays", "Load", "FlatLoad");
+KEL_BENCH_RATIO("load the result file / the same numbers as flat arrays read before any of ours", "Load",
+                "FlatLoadFirst");
 KEL_BENCH_RATIO("load the result file and use every loop / the same numbers as flat arrays", "LoadAndUse",
                 "FlatLoad");
