@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/base/ByteView.h"
 #include "core/base/CacheStream.h"
 #include "core/base/Stream.h"
 #include "core/values/StaRange.h"
@@ -1018,8 +1019,19 @@ bool TOrvODNnorimenList::LoadFromFile(const std::string& FileName) {
         return false;
     }
     try {
-        TDwaFileStream f(name, fmOpenRead | fmShareDenyWrite);
-        if (TryLoadFromStream(f))
+        // The file read whole and its records taken from those bytes in
+        // place, instead of copied out block by block.
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::int64_t size = 0;
+        {
+            TDwaFileStream f(name, fmOpenRead | fmShareDenyWrite);
+            size = std::max<std::int64_t>(f.Size(), 0);
+            bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+            if (size > 0)
+                f.ReadBuffer(bytes.get(), size);
+        }
+        TByteViewStream v(bytes.get(), size);
+        if (TryLoadFromStream(v))
             return true;
     } catch (const std::exception& e) {
         Reset();
@@ -1032,7 +1044,21 @@ bool TOrvODNnorimenList::LoadFromFile(const std::string& FileName) {
 bool TOrvODNnorimenList::TryLoadFromStream(TStream& S) {
     TOrvODNnorimenList fresh;
     try {
-        fresh.LoadFromStream(S);
+        auto* m = dynamic_cast<TMemoryStream*>(&S);
+        if (m && BytesLeft(*m) > 0) {
+            // Bytes in memory: records taken from them in place.
+            TByteViewStream v(m->Memory(), m->Size());
+            v.SetPosition(m->Position());
+            try {
+                fresh.LoadFromStream(v);
+            } catch (...) {
+                m->SetPosition(v.Position());
+                throw;
+            }
+            m->SetPosition(v.Position());
+        } else {
+            fresh.LoadFromStream(S);
+        }
     } catch (const std::exception& e) {
         Reset();
         FLastError = e.what();
