@@ -11,13 +11,17 @@
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuxExports.h"
 #include "engine/tin/SurfaceList.h"
+#include "platform/sys/FileErrors.h"
 #include "platform/sys/KelError.h"
 #include "platform/sys/ThreadPool.h"
 #include "platform/win/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <random>
+
+#include <unistd.h>
 
 namespace kel {
 
@@ -1010,6 +1014,39 @@ void TOrvODNnorimenList::Reset() {
     FConfigRef->FIsInitData = false;
 }
 
+namespace {
+
+// The bytes of the open file F (named AName), into ABytes; gives their
+// count, fewer than its size when it ends sooner. Straight from the file's
+// descriptor when it has one, not through the stream's buffer.
+std::int64_t ReadWhole(TDwaFileStream& F, const std::string& AName, std::unique_ptr<std::uint8_t[]>& ABytes) {
+    const std::int64_t size = std::max<std::int64_t>(F.Size(), 0);
+    ABytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+    const int fd = F.Handle();
+    if (fd < 0) {
+        if (size > 0)
+            F.ReadBuffer(ABytes.get(), size);
+        return size;
+    }
+    std::int64_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, ABytes.get() + done,
+                                  static_cast<std::size_t>(std::min<std::int64_t>(size - done, 1 << 30)),
+                                  static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EReadError(CannotReadFileText(AName, errno));
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+} // namespace
+
 bool TOrvODNnorimenList::LoadFromFile(const std::string& FileName) {
     const std::string wanted = ResultFileName(FileName);
     const std::string name = ExistingFile(wanted);
@@ -1025,10 +1062,7 @@ bool TOrvODNnorimenList::LoadFromFile(const std::string& FileName) {
         std::int64_t size = 0;
         {
             TDwaFileStream f(name, fmOpenRead | fmShareDenyWrite);
-            size = std::max<std::int64_t>(f.Size(), 0);
-            bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
-            if (size > 0)
-                f.ReadBuffer(bytes.get(), size);
+            size = ReadWhole(f, name, bytes);
         }
         TByteViewStream v(bytes.get(), size);
         if (TryLoadFromStream(v))

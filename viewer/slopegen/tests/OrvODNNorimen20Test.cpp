@@ -252,6 +252,23 @@ TEST_F(NorimenFileTest, BytesReadInPlaceReadAsThroughAStream) {
             EXPECT_FALSE(viaMemory.LastError().empty()) << AWhat;
     };
     ASSERT_NO_FATAL_FAILURE(same(full, "whole"));
+    // A file is read whole and then in place: as its bytes in memory.
+    for (std::size_t n = 0; n <= full.size(); n += 1 + full.size() / 40) {
+        const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+        Write(Result(), cut);
+        TOrvODNnorimenList viaFile;
+        TMemoryStream mem(cut);
+        TOrvODNnorimenList viaMemory;
+        ASSERT_EQ(viaFile.LoadFromFile(Ara()), viaMemory.TryLoadFromStream(mem)) << n;
+        if (viaMemory.LastError().empty())
+            EXPECT_EQ(Image(viaFile), Image(viaMemory)) << n;
+        else
+            EXPECT_EQ(viaFile.LastError(), Result() + ": " + viaMemory.LastError()) << n;
+    }
+    Write(Result(), full);
+    TOrvODNnorimenList viaFile;
+    ASSERT_TRUE(viaFile.LoadFromFile(Ara()));
+    EXPECT_EQ(Image(viaFile), full);
     {
         TMemoryStream mem(full);
         TOrvODNnorimenList b;
