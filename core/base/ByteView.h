@@ -7,6 +7,7 @@
 #include "core/base/Stream.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kel {
 
@@ -37,6 +38,19 @@ private:
 inline const uint8_t* BytesInPlace(TStream& S) {
     auto* v = dynamic_cast<TByteViewStream*>(&S);
     return v ? v->Here() : nullptr;
+}
+
+// The next n bytes of S (n within BytesLeft(S)), S moved past them: in
+// place when S holds them, else read into ABuffer.
+inline const uint8_t* TakeBytes(TStream& S, int64_t n, std::vector<uint8_t>& ABuffer) {
+    if (const uint8_t* p = BytesInPlace(S)) {
+        S.Seek(n, soCurrent);
+        return p;
+    }
+    ABuffer.resize(static_cast<size_t>(n));
+    if (n > 0)
+        S.ReadBuffer(ABuffer.data(), n);
+    return ABuffer.data();
 }
 
 } // namespace kel

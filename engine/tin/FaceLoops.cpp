@@ -368,19 +368,11 @@ struct TVertexBlockBytes {
     size_t Count;
 
     explicit TVertexBlockBytes(TStream& S) : Bytes(Buffer()) {
+        // As ReadBlockBytes reads them, in place when the stream holds them.
         uint32_t len = 0;
-        const int64_t at = S.Position();
         ReadValue(S, len);
-        if (const uint8_t* p = BytesInPlace(S)) {
-            Length = std::min<int64_t>(len, BytesLeft(S));
-            Data = p;
-            S.SetPosition(at + 4 + Length);
-        } else {
-            S.SetPosition(at);
-            ReadBlockBytes(S, Bytes);
-            Length = static_cast<int64_t>(Bytes.size());
-            Data = Bytes.data();
-        }
+        Length = std::min<int64_t>(len, BytesLeft(S));
+        Data = TakeBytes(S, Length, Bytes);
         if (Length % 24 != 0) {
             Shrink();
             throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(Length) +

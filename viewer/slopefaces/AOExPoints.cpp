@@ -422,16 +422,8 @@ void TAOExPoints::LoadFromStream(TStream& S) {
     ReadValue(S, blockLen);
     const std::int64_t size = std::min<std::int64_t>(blockLen, BytesLeft(S));
     // Bytes held in memory are read in place.
-    const std::uint8_t* data = BytesInPlace(S);
-    if (data) {
-        S.Seek(size, soCurrent);
-    } else {
-        thread_local std::vector<std::uint8_t> bytes;
-        bytes.resize(static_cast<std::size_t>(size));
-        if (size > 0)
-            S.ReadBuffer(bytes.data(), size);
-        data = bytes.data();
-    }
+    thread_local std::vector<std::uint8_t> bytes;
+    const std::uint8_t* data = TakeBytes(S, size, bytes);
     TByteReader B(data, size);
     const auto n = B.Get<std::int32_t>();
     FSSta = B.Get<double>();

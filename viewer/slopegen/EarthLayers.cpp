@@ -1022,13 +1022,7 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
     thread_local std::vector<std::uint8_t> buffer;
     const std::int64_t start = S.Position();
     const std::int64_t left = BytesLeft(S);
-    const std::uint8_t* bytes = BytesInPlace(S);
-    if (!bytes) {
-        buffer.resize(static_cast<std::size_t>(left));
-        if (left > 0)
-            S.ReadBuffer(buffer.data(), left);
-        bytes = buffer.data();
-    }
+    const std::uint8_t* bytes = TakeBytes(S, left, buffer);
     // Each line numbered and its links set as it is read, instead of in a
     // pass over every line afterwards: a link to a line read already is set
     // at once, one to a line ahead (most lines link the next) as soon as
