@@ -11,17 +11,13 @@
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuxExports.h"
 #include "engine/tin/SurfaceList.h"
-#include "platform/sys/FileErrors.h"
 #include "platform/sys/KelError.h"
 #include "platform/sys/ThreadPool.h"
 #include "platform/win/FileSystem.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <random>
-
-#include <unistd.h>
 
 namespace kel {
 
@@ -1028,21 +1024,9 @@ std::int64_t ReadWhole(TDwaFileStream& F, const std::string& AName, std::unique_
             F.ReadBuffer(ABytes.get(), size);
         return size;
     }
-    std::int64_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, ABytes.get() + done,
-                                  static_cast<std::size_t>(std::min<std::int64_t>(size - done, 1 << 30)),
-                                  static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EReadError(CannotReadFileText(AName, errno));
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    TFileStream direct(fd, AName); // the descriptor stays F's
+    direct.SetPosition(0);
+    return direct.Read(ABytes.get(), size);
 }
 
 } // namespace
