@@ -1,10 +1,11 @@
 // The route slope result file of a 10 km route: both sides, fill and cut
 // with 4 slope tiers and their berms each, one cross-section line every
 // 0.8 m (about 4.5 * 10^5 shared vertices and 1.2 * 10^6 face loops),
-// saved and loaded in memory beside the same numbers written and read as
-// flat arrays through the same stream helpers; and the outlines of every
-// layer of a side.
+// saved and loaded in memory and loaded from its file beside the same
+// numbers written and read as flat arrays through the same stream helpers;
+// and the outlines of every layer of a side.
 #include "bench/MemoryUse.h"
+#include "core/base/CacheStream.h"
 #include "core/base/ProgramHeap.h"
 #include "core/base/Stream.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
@@ -14,9 +15,15 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace kel;
@@ -224,7 +231,8 @@ void FlatSave(benchmark::State& state) {
     Counters(state, bytes);
 }
 
-void FlatLoad(benchmark::State& state) {
+// The flat arrays' bytes.
+std::vector<std::uint8_t> FlatBytes() {
     Route& r = TheRoute();
     TMemoryStream src;
     for (std::size_t k = 0; k < r.xyz.size(); ++k) {
@@ -235,25 +243,122 @@ void FlatLoad(benchmark::State& state) {
         for (std::int32_t v : r.loops[k])
             WriteValue(src, v);
     }
-    const std::vector<std::uint8_t> bytes = src.Bytes();
+    return src.Bytes();
+}
+
+// The flat arrays read from S through the stream helpers.
+void ReadFlat(TStream& S) {
+    Route& r = TheRoute();
+    std::vector<std::vector<double>> xyz(r.xyz.size());
+    std::vector<std::vector<std::int32_t>> loops(r.loops.size());
+    for (std::size_t k = 0; k < r.xyz.size(); ++k) {
+        std::int32_t n = 0;
+        ReadValue(S, n);
+        xyz[k].resize(static_cast<std::size_t>(n));
+        for (double& v : xyz[k])
+            ReadValue(S, v);
+        ReadValue(S, n);
+        loops[k].resize(static_cast<std::size_t>(n));
+        for (std::int32_t& v : loops[k])
+            ReadValue(S, v);
+    }
+    benchmark::DoNotOptimize(xyz.data());
+}
+
+void FlatLoad(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = FlatBytes();
     for (auto _ : state) {
         TMemoryStream m(bytes);
-        std::vector<std::vector<double>> xyz(r.xyz.size());
-        std::vector<std::vector<std::int32_t>> loops(r.loops.size());
-        for (std::size_t k = 0; k < r.xyz.size(); ++k) {
-            std::int32_t n = 0;
-            ReadValue(m, n);
-            xyz[k].resize(static_cast<std::size_t>(n));
-            for (double& v : xyz[k])
-                ReadValue(m, v);
-            ReadValue(m, n);
-            loops[k].resize(static_cast<std::size_t>(n));
-            for (std::int32_t& v : loops[k])
-                ReadValue(m, v);
-        }
-        benchmark::DoNotOptimize(xyz.data());
+        ReadFlat(m);
     }
     Counters(state, bytes.size());
+}
+
+// Load and FlatLoad in turn in each iteration, each timed on its own, so
+// that both see the same load of the machine: the medians of both and of
+// the ratio of each pair.
+void LoadBesideFlat(benchmark::State& state) {
+    Route& r = TheRoute();
+    const std::vector<std::uint8_t> flat = FlatBytes();
+    std::vector<double> ours, reference, ratio;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        {
+            TMemoryStream m(flat);
+            ReadFlat(m);
+        }
+        const Clock::time_point t1 = Clock::now();
+        {
+            TMemoryStream m(r.image);
+            TOrvODNnorimenList l;
+            if (!l.TryLoadFromStream(m))
+                state.SkipWithError(l.LastError().c_str());
+            benchmark::DoNotOptimize(l.Count());
+        }
+        const Clock::time_point t2 = Clock::now();
+        reference.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        ours.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        ratio.push_back(ours.back() / reference.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["ours_ms"] = median(ours);
+    state.counters["reference_ms"] = median(reference);
+    state.counters["ratio"] = median(ratio);
+}
+
+// The files of the route and of the flat arrays, written once in a folder of
+// the bench's own, removed at the end.
+struct Files {
+    std::filesystem::path dir;
+    std::string ara, flat;
+    Files() {
+        dir = std::filesystem::temp_directory_path() / ("n3dara_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        ara = (dir / "ROUTE.ARA").string();
+        flat = (dir / "ROUTE.FLAT").string();
+        TheRoute().list.SaveToFile(ara);
+        const std::vector<std::uint8_t> b = FlatBytes();
+        std::ofstream(flat, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    ~Files() { std::filesystem::remove_all(dir); }
+};
+
+Files& TheFiles() {
+    static Files f;
+    return f;
+}
+
+// The route file read as a program reads it.
+void LoadFile(benchmark::State& state) {
+    Files& f = TheFiles();
+    for (auto _ : state) {
+        TOrvODNnorimenList l;
+        if (!l.LoadFromFile(f.ara))
+            state.SkipWithError(l.LastError().c_str());
+        benchmark::DoNotOptimize(l.Count());
+    }
+    Counters(state, TheRoute().image.size());
+}
+
+// The flat arrays' file read whole through the same buffered file stream,
+// then its numbers through the stream helpers.
+void FlatLoadFile(benchmark::State& state) {
+    Files& f = TheFiles();
+    for (auto _ : state) {
+        TDwaFileStream s(f.flat, fmOpenRead | fmShareDenyWrite);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(s.Size()));
+        s.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        TMemoryStream m(std::move(bytes));
+        ReadFlat(m);
+    }
+    Counters(state, FlatBytes().size());
 }
 
 void OuterOfEverySideLayer(benchmark::State& state) {
@@ -276,13 +381,23 @@ void OuterOfEverySideLayer(benchmark::State& state) {
 
 } // namespace
 
+// The flat arrays read first as well, before anything of ours ran in the
+// process, so that the reference is also timed alone (after our loads it
+// reads into the heap they leave).
+BENCHMARK(FlatLoad)->Name("FlatLoadFirst")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(FlatSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(FlatLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(LoadBesideFlat)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(FlatLoadFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(LoadFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(LoadAndUse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OuterOfEverySideLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 KEL_BENCH_RATIO("save the result file / the same numbers as flat arrays", "Save", "FlatSave");
 KEL_BENCH_RATIO("load the result file / the same numbers as flat arrays", "Load", "FlatLoad");
+KEL_BENCH_RATIO("load the result file / the same numbers as flat arrays read before any of ours", "Load",
+                "FlatLoadFirst");
+KEL_BENCH_RATIO("load the result file from its file / the flat arrays' file", "LoadFile", "FlatLoadFile");
 KEL_BENCH_RATIO("load the result file and use every loop / the same numbers as flat arrays", "LoadAndUse",
                 "FlatLoad");

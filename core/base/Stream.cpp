@@ -1,4 +1,5 @@
 #include "core/base/Stream.h"
+#include "core/base/ByteView.h"
 #include "platform/sys/FileErrors.h"
 
 #include "core/base/internal/StreamSeek.h"
@@ -930,22 +931,42 @@ template <class Body> void WriteBlockImpl(TStream& S, Body&& body, const TByteDy
     S.SetPosition(p1);
 }
 
+// The body over the window w, then what it left unread into lost.
+template <class Body> void ReadBlockBody(TStream& w, Body&& body, TByteDynArray* lost) {
+    body(w);
+    if (lost) {
+        // The window never passes the base's end, so this is bounded by
+        // the bytes that really exist.
+        const int64_t rest = std::max<int64_t>(w.Size() - w.Position(), 0);
+        TByteDynArray bytes(static_cast<size_t>(rest));
+        if (rest)
+            w.ReadBuffer(bytes.data(), rest);
+        lost->swap(bytes);
+    }
+}
+
 template <class Body> void ReadBlockImpl(TStream& S, Body&& body, TByteDynArray* lost) {
     uint32_t length = 0;
     ReadRaw(S, length);
+    if (auto* v = dynamic_cast<TByteViewStream*>(&S)) {
+        // Bytes in memory: the window is a view of the block's bytes, the
+        // same range a stream window would give.
+        const int64_t pos = v->Position();
+        const int64_t size = std::clamp<int64_t>(length, 0, std::max<int64_t>(v->Size() - pos, 0));
+        TByteViewStream w(size > 0 ? v->Here() : nullptr, size);
+        try {
+            ReadBlockBody(w, body, lost);
+        } catch (...) {
+            v->SetPosition(pos + size);
+            throw;
+        }
+        v->SetPosition(pos + size);
+        return;
+    }
     TStreamWrapper w;
     w.BeginRead(S, length);
     try {
-        body(static_cast<TStream&>(w));
-        if (lost) {
-            // The window never passes the base's end, so this is bounded by
-            // the bytes that really exist.
-            const int64_t rest = std::max<int64_t>(w.Size() - w.Position(), 0);
-            TByteDynArray bytes(static_cast<size_t>(rest));
-            if (rest)
-                w.ReadBuffer(bytes.data(), rest);
-            lost->swap(bytes);
-        }
+        ReadBlockBody(w, body, lost);
     } catch (...) {
         w.EndRead();
         throw;

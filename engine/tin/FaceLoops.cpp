@@ -1,5 +1,6 @@
 #include "engine/tin/FaceLoops.h"
 
+#include "core/base/ByteView.h"
 #include "core/values/DecimalRound.h"
 
 #include <algorithm>
@@ -362,12 +363,16 @@ void ReadBlockBytes(TStream& S, std::vector<uint8_t>& into) {
 // block stream would give, into a buffer kept a thread unless large.
 struct TVertexBlockBytes {
     std::vector<uint8_t>& Bytes;
+    const uint8_t* Data; // the block's bytes: in place when the stream holds them
     int64_t Length;
     size_t Count;
 
     explicit TVertexBlockBytes(TStream& S) : Bytes(Buffer()) {
-        ReadBlockBytes(S, Bytes);
-        Length = static_cast<int64_t>(Bytes.size());
+        // As ReadBlockBytes reads them, in place when the stream holds them.
+        uint32_t len = 0;
+        ReadValue(S, len);
+        Length = std::min<int64_t>(len, BytesLeft(S));
+        Data = TakeBytes(S, Length, Bytes);
         if (Length % 24 != 0) {
             Shrink();
             throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(Length) +
@@ -628,7 +633,7 @@ void TDicVertexList::BeginSaveStream(TStream& S) {
 void TDicVertexList::BeginLoadStream(TStream& S) {
     EndLoadStream();
     TVertexBlockBytes vb(S);
-    const std::vector<uint8_t>& bytes = vb.Bytes;
+    const uint8_t* const bytes = vb.Data;
     const int64_t len = vb.Length;
     const size_t n = vb.Count;
     // An owning dictionary's vertices in one block; a borrowing one's each
@@ -639,7 +644,7 @@ void TDicVertexList::BeginLoadStream(TStream& S) {
         block = std::make_unique_for_overwrite<TVertexItem[]>(n); // each vertex set below
     else
         cache.reserve(n);
-    TLoopReader in(bytes.data(), len);
+    TLoopReader in(bytes, len);
     for (size_t i = 0; i < n; ++i) {
         const auto x = in.Get<double>();
         const auto y = in.Get<double>();
@@ -671,7 +676,7 @@ void TDicVertexList::BeginLoadStreamEntered(TStream& S) {
     }
     EndLoadStream();
     TVertexBlockBytes vb(S);
-    const std::vector<uint8_t>& bytes = vb.Bytes;
+    const uint8_t* const bytes = vb.Data;
     const size_t n = vb.Count;
     auto block = std::make_unique_for_overwrite<TVertexItem[]>(n); // each vertex set below
     // Nothing fails from here on: the dictionary is emptied and each record
@@ -679,7 +684,7 @@ void TDicVertexList::BeginLoadStreamEntered(TStream& S) {
     Clear();
     Reserve(n);
     FCachePnt.resize(n);
-    const uint8_t* p = bytes.data();
+    const uint8_t* p = bytes;
     const auto keyAt = [p](size_t i) {
         TPointX k;
         std::memcpy(&k.dX, p + 24 * i, 8);

@@ -1,6 +1,7 @@
 #include "viewer/slopefaces/AOExPoints.h"
 
 #include "core/base/ByteReader.h"
+#include "core/base/ByteView.h"
 #include "core/base/Stream.h"
 #include "core/records/TeskSyu.h"
 #include "core/values/DecimalRound.h"
@@ -420,11 +421,9 @@ void TAOExPoints::LoadFromStream(TStream& S) {
     std::uint32_t blockLen = 0;
     ReadValue(S, blockLen);
     const std::int64_t size = std::min<std::int64_t>(blockLen, BytesLeft(S));
+    // Bytes held in memory are read in place.
     thread_local std::vector<std::uint8_t> bytes;
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0)
-        S.ReadBuffer(bytes.data(), size);
-    const std::uint8_t* data = bytes.data();
+    const std::uint8_t* data = TakeBytes(S, size, bytes);
     TByteReader B(data, size);
     const auto n = B.Get<std::int32_t>();
     FSSta = B.Get<double>();

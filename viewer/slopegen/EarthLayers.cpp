@@ -1,6 +1,7 @@
 #include "viewer/slopegen/EarthLayers.h"
 
 #include "core/base/ByteReader.h"
+#include "core/base/ByteView.h"
 #include "core/base/Stream.h"
 #include "core/values/StaList.h"
 #include "core/values/StaRange.h"
@@ -1017,12 +1018,11 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
     // The lines' blocks read at once into one buffer kept between areas and
     // taken from there (two reads a line through the nested block windows
     // were a sixth of reading a file); the stream is left after the last.
-    thread_local std::vector<std::uint8_t> bytes;
+    // Bytes held in memory are read in place.
+    thread_local std::vector<std::uint8_t> buffer;
     const std::int64_t start = S.Position();
     const std::int64_t left = BytesLeft(S);
-    bytes.resize(static_cast<std::size_t>(left));
-    if (left > 0)
-        S.ReadBuffer(bytes.data(), left);
+    const std::uint8_t* bytes = TakeBytes(S, left, buffer);
     // Each line numbered and its links set as it is read, instead of in a
     // pass over every line afterwards: a link to a line read already is set
     // at once, one to a line ahead (most lines link the next) as soon as
@@ -1053,7 +1053,7 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
         link(F.FPrev, prev);
         link(F.FNext, next);
     };
-    TByteReader in(bytes.data(), left);
+    TByteReader in(bytes, left);
     try {
         for (std::int32_t i = 0; i < n; ++i) {
             FLines.push_back(MakeInArena<TaoStdEarthLine>(&FArena, this));
@@ -1065,7 +1065,7 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
             const auto len = in.Get<std::uint32_t>();
             if (static_cast<int64_t>(len) > in.Left())
                 throw EReadError("block of " + std::to_string(len) + " bytes beyond the data");
-            l.LoadFromBytes(bytes.data() + in.Pos(), len, &FArena);
+            l.LoadFromBytes(bytes + in.Pos(), len, &FArena);
             in.Skip(len);
             l.FIOattr = i;
             links(l.Face());

@@ -1,5 +1,6 @@
 #include "viewer/slopegen/NorimenInfo.h"
 
+#include "core/base/ByteView.h"
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
 #include "core/records/TeskSyu.h"
@@ -86,6 +87,14 @@ void ReadBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc) {
     ReadValue(S, len);
     if (static_cast<int64_t>(len) > BytesLeft(S))
         throw EReadError("block of " + std::to_string(len) + " bytes beyond the data");
+    if (const uint8_t* p = BytesInPlace(S)) {
+        // Bytes in memory already: read in place.
+        const int64_t pos = S.Position();
+        TByteViewStream v(p, len);
+        S.SetPosition(pos + len);
+        Proc(v);
+        return;
+    }
     thread_local TBlockBuffers buffers;
     const TBlockBuffers::TDepth at = buffers.Enter(true);
     TMemoryStream& m = *at.M;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/base/ByteView.h"
 #include "core/base/CacheStream.h"
 #include "core/base/Stream.h"
 #include "core/values/StaRange.h"
@@ -1009,6 +1010,27 @@ void TOrvODNnorimenList::Reset() {
     FConfigRef->FIsInitData = false;
 }
 
+namespace {
+
+// The bytes of the open file F (named AName), into ABytes; gives their
+// count, fewer than its size when it ends sooner. Straight from the file's
+// descriptor when it has one, not through the stream's buffer.
+std::int64_t ReadWhole(TDwaFileStream& F, const std::string& AName, std::unique_ptr<std::uint8_t[]>& ABytes) {
+    const std::int64_t size = std::max<std::int64_t>(F.Size(), 0);
+    ABytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+    const int fd = F.Handle();
+    if (fd < 0) {
+        if (size > 0)
+            F.ReadBuffer(ABytes.get(), size);
+        return size;
+    }
+    TFileStream direct(fd, AName); // the descriptor stays F's
+    direct.SetPosition(0);
+    return direct.Read(ABytes.get(), size);
+}
+
+} // namespace
+
 bool TOrvODNnorimenList::LoadFromFile(const std::string& FileName) {
     const std::string wanted = ResultFileName(FileName);
     const std::string name = ExistingFile(wanted);
@@ -1018,8 +1040,16 @@ bool TOrvODNnorimenList::LoadFromFile(const std::string& FileName) {
         return false;
     }
     try {
-        TDwaFileStream f(name, fmOpenRead | fmShareDenyWrite);
-        if (TryLoadFromStream(f))
+        // The file read whole and its records taken from those bytes in
+        // place, instead of copied out block by block.
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::int64_t size = 0;
+        {
+            TDwaFileStream f(name, fmOpenRead | fmShareDenyWrite);
+            size = ReadWhole(f, name, bytes);
+        }
+        TByteViewStream v(bytes.get(), size);
+        if (TryLoadFromStream(v))
             return true;
     } catch (const std::exception& e) {
         Reset();
@@ -1032,7 +1062,21 @@ bool TOrvODNnorimenList::LoadFromFile(const std::string& FileName) {
 bool TOrvODNnorimenList::TryLoadFromStream(TStream& S) {
     TOrvODNnorimenList fresh;
     try {
-        fresh.LoadFromStream(S);
+        auto* m = dynamic_cast<TMemoryStream*>(&S);
+        if (m && BytesLeft(*m) > 0) {
+            // Bytes in memory: records taken from them in place.
+            TByteViewStream v(m->Memory(), m->Size());
+            v.SetPosition(m->Position());
+            try {
+                fresh.LoadFromStream(v);
+            } catch (...) {
+                m->SetPosition(v.Position());
+                throw;
+            }
+            m->SetPosition(v.Position());
+        } else {
+            fresh.LoadFromStream(S);
+        }
     } catch (const std::exception& e) {
         Reset();
         FLastError = e.what();

@@ -1,5 +1,7 @@
 #include "core/base/Stream.h"
 
+#include "core/base/ByteView.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -459,6 +461,120 @@ TEST(StreamBlocks, ReaderPastItsBlockFailsAndLeavesStreamBehindIt) {
                            }),
                  EReadError);
     EXPECT_EQ(m.Position(), 6);
+}
+
+// Blocks of a byte view are views of the block's bytes, in place, with the
+// ranges, values, errors and positions the same bytes give as a stream.
+TEST(StreamBlocks, ByteViewsGiveTheWindowsOfAStream) {
+    // Each reader writes what it sees into the trace.
+    using TReader = std::function<void(TStream&, std::string&)>;
+    const auto u8 = [](TStream& s, std::string& t) {
+        uint8_t v = 0;
+        ReadValue(s, v);
+        t += std::to_string(v) + ",";
+    };
+    const auto where = [](TStream& s, std::string& t) {
+        t += "@" + std::to_string(s.Position()) + "/" + std::to_string(s.Size()) + ",";
+    };
+    const Bytes nested{11, 0, 0, 0, 2, 0, 0, 0, 0xAA, 0xBB, 1, 0, 0, 0, 0xCC, 0x77};
+    struct TCase {
+        const char* what;
+        Bytes bytes;
+        TReader read;
+    };
+    const std::vector<TCase> cases = {
+        {"empty block",
+         {0, 0, 0, 0, 0x55},
+         [&](TStream& s, std::string& t) {
+             ReadBlock(s, [&](TStream& w) {
+                 where(w, t);
+                 u8(w, t);
+             });
+         }},
+        {"nested blocks, one read short", nested,
+         [&](TStream& s, std::string& t) {
+             ReadBlock(s, [&](TStream& o) {
+                 ReadBlock(o, [&](TStream& i) {
+                     u8(i, t);
+                     where(i, t);
+                 });
+                 where(o, t);
+                 ReadBlock(o, [&](TStream& i) {
+                     u8(i, t);
+                     u8(i, t);
+                 });
+             });
+         }},
+        {"rest returned", nested,
+         [&](TStream& s, std::string& t) {
+             TByteDynArray lost;
+             ReadBlock(
+                 s, [&](TStream& w) { ReadSkip(w, 5); }, lost);
+             for (uint8_t b : lost)
+                 t += std::to_string(b) + ".";
+             where(s, t);
+             u8(s, t);
+         }},
+        {"length past the end",
+         {100, 0, 0, 0, 1, 2, 3},
+         [&](TStream& s, std::string& t) {
+             TByteDynArray lost;
+             ReadBlock(
+                 s,
+                 [&](TStream& w) {
+                     where(w, t);
+                     w.Seek(10, soBeginning);
+                     where(w, t);
+                     u8(w, t);
+                 },
+                 lost);
+         }},
+        {"seek within and beyond", nested,
+         [&](TStream& s, std::string& t) {
+             ReadBlock(s, [&](TStream& w) {
+                 w.Seek(-1, soEnd);
+                 u8(w, t);
+                 w.Seek(-20, soCurrent);
+                 where(w, t);
+                 u8(w, t);
+             });
+         }},
+        {"skipped block", nested,
+         [&](TStream& s, std::string& t) {
+             ReadBlockSkip(s);
+             where(s, t);
+             u8(s, t);
+         }},
+        {"length cut short",
+         {3, 0},
+         [&](TStream& s, std::string& t) { ReadBlock(s, [&](TStream& w) { where(w, t); }); }},
+    };
+    const auto run = [](const TReader& ARead, TStream& S) {
+        std::string t;
+        try {
+            ARead(S, t);
+        } catch (const EReadError& e) {
+            t += std::string("EReadError:") + e.what();
+        }
+        return t + "|end@" + std::to_string(S.Position());
+    };
+    for (const TCase& c : cases) {
+        TMemoryStream m(c.bytes);
+        TByteViewStream v(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
+        const std::string viaStream = run(c.read, m);
+        EXPECT_EQ(run(c.read, v), viaStream) << c.what;
+    }
+    // The windows of a view lie on the view's bytes; a stream's are copies.
+    const uint8_t* inner = nullptr;
+    TByteViewStream v(nested.data(), static_cast<int64_t>(nested.size()));
+    ReadBlock(v, [&](TStream& o) { ReadBlock(o, [&](TStream& i) { inner = BytesInPlace(i); }); });
+    EXPECT_EQ(inner, nested.data() + 8);
+    TMemoryStream m(nested);
+    ReadBlock(m, [&](TStream& o) { EXPECT_EQ(BytesInPlace(o), nullptr); });
+    // Nothing is written to a view, nor is it resized.
+    EXPECT_THROW(WriteValue(v, uint8_t{1}), EWriteError);
+    EXPECT_THROW(v.SetSize(3), ENotSupportedError);
+    EXPECT_EQ(nested[0], 11);
 }
 
 TEST(StreamBlocks, WriterExceptionLeavesPlaceholder) {

@@ -227,6 +227,75 @@ TEST_F(NorimenFileTest, TruncationAtEveryByteFails) {
     EXPECT_GT(full.size(), 4000u);
 }
 
+// Bytes in memory are read in place, others through the stream: both give
+// the same list, the same error and the same end position, whole, cut at
+// every byte and mutated.
+TEST_F(NorimenFileTest, BytesReadInPlaceReadAsThroughAStream) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    const std::vector<std::uint8_t> full = Image(a);
+    const auto same = [](const std::vector<std::uint8_t>& B, const std::string& AWhat) {
+        TMemoryStream mem(B); // read in place
+        TOrvODNnorimenList viaMemory;
+        const bool okMemory = viaMemory.TryLoadFromStream(mem);
+        TMemoryStream base(B); // read through a window, which is no memory stream
+        TStreamWrapper window;
+        window.BeginRead(base, static_cast<std::int64_t>(B.size()));
+        TOrvODNnorimenList viaStream;
+        const bool okStream = viaStream.TryLoadFromStream(window);
+        ASSERT_EQ(okMemory, okStream) << AWhat;
+        EXPECT_EQ(viaMemory.LastError(), viaStream.LastError()) << AWhat;
+        EXPECT_EQ(mem.Position(), window.Position()) << AWhat;
+        if (okMemory)
+            EXPECT_EQ(Image(viaMemory), Image(viaStream)) << AWhat;
+        else
+            EXPECT_FALSE(viaMemory.LastError().empty()) << AWhat;
+    };
+    ASSERT_NO_FATAL_FAILURE(same(full, "whole"));
+    // A file is read whole and then in place: as its bytes in memory.
+    for (std::size_t n = 0; n <= full.size(); n += 1 + full.size() / 40) {
+        const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+        Write(Result(), cut);
+        TOrvODNnorimenList viaFile;
+        TMemoryStream mem(cut);
+        TOrvODNnorimenList viaMemory;
+        ASSERT_EQ(viaFile.LoadFromFile(Ara()), viaMemory.TryLoadFromStream(mem)) << n;
+        if (viaMemory.LastError().empty())
+            EXPECT_EQ(Image(viaFile), Image(viaMemory)) << n;
+        else
+            EXPECT_EQ(viaFile.LastError(), Result() + ": " + viaMemory.LastError()) << n;
+    }
+    Write(Result(), full);
+    TOrvODNnorimenList viaFile;
+    ASSERT_TRUE(viaFile.LoadFromFile(Ara()));
+    EXPECT_EQ(Image(viaFile), full);
+    {
+        TMemoryStream mem(full);
+        TOrvODNnorimenList b;
+        ASSERT_TRUE(b.TryLoadFromStream(mem));
+        EXPECT_EQ(Image(b), full);
+        EXPECT_EQ(mem.Position(), static_cast<std::int64_t>(full.size()));
+    }
+    for (std::size_t n = 0; n < full.size(); n += 1 + n / 64)
+        ASSERT_NO_FATAL_FAILURE(
+            same(std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)),
+                 "cut at " + std::to_string(n)));
+    std::mt19937 rng(41);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::uint8_t> m = full;
+        for (int e = 0; e < 3; ++e) {
+            const std::size_t at = rng() % m.size();
+            if (rng() % 2 == 0) {
+                m[at] = static_cast<std::uint8_t>(rng());
+            } else if (at + 4 <= m.size()) {
+                const std::int32_t v = static_cast<std::int32_t>(rng() % 3 == 0 ? -1 : rng() % 100000);
+                std::memcpy(&m[at], &v, 4);
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(same(m, "round " + std::to_string(round)));
+    }
+}
+
 TEST_F(NorimenFileTest, SeededMutationsNeverCrash) {
     TOrvODNnorimenList a;
     BuildRoute(a, false);
