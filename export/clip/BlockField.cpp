@@ -170,6 +170,8 @@ void TClearGrid::Build(const TFieldWindows& w) {
     FReach.clear();
     FReachData = kNoReach;
     FAround.reset();
+    FNear.clear();
+    FNearData = nullptr;
     FLo[0] = FLo[1] = FHi[0] = FHi[1] = FK[0] = FK[1] = 0;
     const TClipPoly& f = w.Field;
     if (!f.Valid())
@@ -201,6 +203,17 @@ void TClearGrid::Build(const TFieldWindows& w) {
             FAround.reset();
             return;
         }
+    FNear.assign(size_t(kCells) * kNearWords, 0);
+    for (int j = 1; j < kCells - 1; ++j)
+        for (int i = 1; i < kCells - 1; ++i) {
+            bool clear = true;
+            for (int dj = -1; dj <= 1; ++dj)
+                for (int di = -1; di <= 1; ++di)
+                    clear = clear && !blocked[size_t(j + dj) * kCells + size_t(i + di)];
+            if (clear)
+                FNear[size_t(j) * kNearWords + size_t(i) / 64] |= uint64_t(1) << (i % 64);
+        }
+    FNearData = FNear.data();
 }
 
 uint32_t TClearGrid::AroundOf(int i, int j) const noexcept {

@@ -71,6 +71,8 @@ public:
         FReach = o.FReach;
         FSumsData = o.FSumsData ? FSums.data() : nullptr;
         FReachData = o.FReachData != kNoReach ? FReach.data() : kNoReach;
+        FNear = o.FNear;
+        FNearData = o.FNearData ? FNear.data() : nullptr;
         FAround.reset();
         if (o.FAround) {
             FAround.reset(new std::atomic<uint32_t>[size_t(kCells) * kCells]);
@@ -115,6 +117,24 @@ public:
             cell.store(a = AroundOf(int(tx), int(ty)), std::memory_order_relaxed);
         r.Lo[0] = FEdgeX[a & 0xFF], r.Lo[1] = FEdgeY[a >> 8 & 0xFF];
         r.Hi[0] = FEdgeX[a >> 16 & 0xFF], r.Hi[1] = FEdgeY[a >> 24];
+        return Within(r, x1, y1, x2, y2);
+    }
+    // Whether the box lies within the three by three cells about the cell
+    // of its first corner, all clear; r becomes those cells (left as it is
+    // where they are not all clear). A bit a cell: the table stays in the
+    // first-level cache, and the cells' edges are read beside it, not
+    // after it, so that a line among other figures is judged at once.
+    bool Near(double x1, double y1, double x2, double y2, TClearRect& r) const noexcept {
+        const double tx = (x1 - FLo[0]) * FK[0], ty = (y1 - FLo[1]) * FK[1];
+        if (!(tx >= 0 && tx < kCells && ty >= 0 && ty < kCells) || !FNearData)
+            return false;
+        const size_t i = size_t(tx), j = size_t(ty);
+        if (!(FNearData[j * kNearWords + i / 64] >> (i % 64) & 1))
+            return false;
+        // A cell with its neighbours clear is off the rim: i - 1 and i + 2
+        // are edges.
+        r.Lo[0] = FEdgeX[i - 1], r.Lo[1] = FEdgeY[j - 1];
+        r.Hi[0] = FEdgeX[i + 2], r.Hi[1] = FEdgeY[j + 2];
         return Within(r, x1, y1, x2, y2);
     }
     // Asks for the cell of (x, y) in the table Around reads, without
@@ -170,6 +190,12 @@ private:
     // at the first line that needs it (AroundOf), so that a block of few
     // figures does not pay for every cell.
     static constexpr uint32_t kUnknown = ~uint32_t(0);
+    // Per cell (row by row, kNearWords words a row) a bit set where the
+    // cell and its eight neighbours are clear; null without edges.
+    static constexpr size_t kNearWords = kCells / 64;
+    static_assert(kCells % 64 == 0, "a row of near bits is whole words");
+    std::vector<uint64_t> FNear;
+    const uint64_t* FNearData = nullptr;
     std::unique_ptr<std::atomic<uint32_t>[]> FAround;
     uint32_t AroundOf(int i, int j) const noexcept;
     // The least coordinate of each column and row as the cell arithmetic
