@@ -170,8 +170,8 @@ void TClearGrid::Build(const TFieldWindows& w) {
     FReach.clear();
     FReachData = kNoReach;
     FAround.reset();
-    FNear.clear();
-    FNearData = nullptr;
+    FCellBits.clear();
+    FCellBitsData = kNoCells;
     FLo[0] = FLo[1] = FHi[0] = FHi[1] = FK[0] = FK[1] = 0;
     const TClipPoly& f = w.Field;
     if (!f.Valid())
@@ -193,6 +193,15 @@ void TClearGrid::Build(const TFieldWindows& w) {
     FK[0] = kx, FK[1] = ky;
     FReach = ClearReach(blocked, kCells);
     FReachData = FReach.data();
+    FCellBits.assign(size_t(kCells) * kRowWords, 0);
+    auto set = [&](int i, int j, size_t half) {
+        FCellBits[size_t(j) * kRowWords + half + size_t(i) / 64] |= uint64_t(1) << (i % 64);
+    };
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i)
+            if (!blocked[size_t(j) * kCells + size_t(i)])
+                set(i, j, kRowWords / 2);
+    FCellBitsData = FCellBits.data();
     // The rectangles about the cells are worked out as lines come to them.
     FAround.reset(new std::atomic<uint32_t>[size_t(kCells) * kCells]);
     for (size_t c = 0; c < size_t(kCells) * kCells; ++c)
@@ -203,7 +212,6 @@ void TClearGrid::Build(const TFieldWindows& w) {
             FAround.reset();
             return;
         }
-    FNear.assign(size_t(kCells) * kNearWords, 0);
     for (int j = 1; j < kCells - 1; ++j)
         for (int i = 1; i < kCells - 1; ++i) {
             bool clear = true;
@@ -211,9 +219,8 @@ void TClearGrid::Build(const TFieldWindows& w) {
                 for (int di = -1; di <= 1; ++di)
                     clear = clear && !blocked[size_t(j + dj) * kCells + size_t(i + di)];
             if (clear)
-                FNear[size_t(j) * kNearWords + size_t(i) / 64] |= uint64_t(1) << (i % 64);
+                set(i, j, 0);
         }
-    FNearData = FNear.data();
 }
 
 uint32_t TClearGrid::AroundOf(int i, int j) const noexcept {

@@ -71,8 +71,8 @@ public:
         FReach = o.FReach;
         FSumsData = o.FSumsData ? FSums.data() : nullptr;
         FReachData = o.FReachData != kNoReach ? FReach.data() : kNoReach;
-        FNear = o.FNear;
-        FNearData = o.FNearData ? FNear.data() : nullptr;
+        FCellBits = o.FCellBits;
+        FCellBitsData = o.FCellBitsData != kNoCells ? FCellBits.data() : kNoCells;
         FAround.reset();
         if (o.FAround) {
             FAround.reset(new std::atomic<uint32_t>[size_t(kCells) * kCells]);
@@ -125,17 +125,21 @@ public:
     // first-level cache, and the cells' edges are read beside it, not
     // after it, so that a line among other figures is judged at once.
     bool Near(double x1, double y1, double x2, double y2, TClearRect& r) const noexcept {
-        const double tx = (x1 - FLo[0]) * FK[0], ty = (y1 - FLo[1]) * FK[1];
-        if (!(tx >= 0 && tx < kCells && ty >= 0 && ty < kCells) || !FNearData)
-            return false;
-        const size_t i = size_t(tx), j = size_t(ty);
-        if (!(FNearData[j * kNearWords + i / 64] >> (i % 64) & 1))
+        uint32_t i, j;
+        if (!CellOf(x1, y1, i, j) || !(FCellBitsData[j * kRowWords + i / 64] >> (i % 64) & 1))
             return false;
         // A cell with its neighbours clear is off the rim: i - 1 and i + 2
         // are edges.
         r.Lo[0] = FEdgeX[i - 1], r.Lo[1] = FEdgeY[j - 1];
         r.Hi[0] = FEdgeX[i + 2], r.Hi[1] = FEdgeY[j + 2];
         return Within(r, x1, y1, x2, y2);
+    }
+    // Whether no box with a corner at (x, y) lies within clear cells: its
+    // cell is not clear, or it lies beyond the extent or is not a number
+    // (always without cells). A bit a cell, beside the bits Near reads.
+    bool Blocked(double x, double y) const noexcept {
+        uint32_t i, j;
+        return !CellOf(x, y, i, j) || !(FCellBitsData[j * kRowWords + kRowWords / 2 + i / 64] >> (i % 64) & 1);
     }
     // Asks for the cell of (x, y) in the table Around reads, without
     // waiting for it.
@@ -190,12 +194,33 @@ private:
     // at the first line that needs it (AroundOf), so that a block of few
     // figures does not pay for every cell.
     static constexpr uint32_t kUnknown = ~uint32_t(0);
-    // Per cell (row by row, kNearWords words a row) a bit set where the
-    // cell and its eight neighbours are clear; null without edges.
-    static constexpr size_t kNearWords = kCells / 64;
-    static_assert(kCells % 64 == 0, "a row of near bits is whole words");
-    std::vector<uint64_t> FNear;
-    const uint64_t* FNearData = nullptr;
+    // Per row of cells kRowWords words: a bit a cell set where the cell
+    // and its eight neighbours are clear (none without edges), then a bit
+    // a cell set where the cell is clear. Null without cells.
+    static constexpr size_t kRowWords = 2 * kCells / 64;
+    static_assert(kCells % 64 == 0, "a row of cell bits is whole words");
+    std::vector<uint64_t> FCellBits;
+    static constexpr uint64_t kNoCells[size_t(kCells) * kRowWords] = {};
+    const uint64_t* FCellBitsData = kNoCells;
+    // The cell (column i, row j) of (x, y) as the cell arithmetic finds it;
+    // false beyond the extent or for a coordinate that is not a number. A
+    // point less than a cell below the extent is given the rim cell beside
+    // it (never clear), as the conversion to integers rounds towards zero.
+    bool CellOf(double x, double y, uint32_t& i, uint32_t& j) const noexcept {
+#if defined(__SSE2__) && defined(__x86_64__)
+        const __m128d t = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(y, x), _mm_load_pd(FLo)), _mm_load_pd(FK));
+        // Beyond the integers or NaN: the conversion gives INT_MIN.
+        const uint64_t ij = uint64_t(_mm_cvtsi128_si64(_mm_cvttpd_epi32(t)));
+        i = uint32_t(ij), j = uint32_t(ij >> 32);
+        return (i | j) < uint32_t(kCells);
+#else
+        const double tx = (x - FLo[0]) * FK[0], ty = (y - FLo[1]) * FK[1];
+        if (!(tx > -1 && tx < kCells && ty > -1 && ty < kCells))
+            return false;
+        i = uint32_t(tx), j = uint32_t(ty);
+        return true;
+#endif
+    }
     std::unique_ptr<std::atomic<uint32_t>[]> FAround;
     uint32_t AroundOf(int i, int j) const noexcept;
     // The least coordinate of each column and row as the cell arithmetic

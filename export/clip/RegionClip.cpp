@@ -661,10 +661,17 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine* const> lin
 }
 
 void TLinePiecesCut::AddOther(const TLine& l) {
-    if (FWindows->Whole || FWindows->Clear.Around(l.dX1, l.dY1, l.dX2, l.dY2, FRect)) {
+    const TClearGrid& clear = FWindows->Clear;
+    // A line from a cell that is not clear goes to the window tests without
+    // a rectangle or the cells asked again.
+    const bool blocked = !FWindows->Whole && clear.Blocked(l.dX1, l.dY1);
+    if (FWindows->Whole || (!blocked && clear.Around(l.dX1, l.dY1, l.dX2, l.dY2, FRect))) {
         FTo[FN++] = l;
     } else {
-        dclpLineClp(*FItem, l, FCut);
+        if (blocked)
+            dclpLineClpBeyondCells(*FItem, l, FCut);
+        else
+            dclpLineClp(*FItem, l, FCut);
         // Room for these pieces and one for every line still to come.
         const size_t need = FN + FCut.size() + (FMost - FCount - 1);
         if (need > FRoom.size()) {

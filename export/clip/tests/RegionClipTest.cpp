@@ -915,12 +915,13 @@ TEST(RegionClipTest, RunsInDrawingOrderGiveTheOneByOnePieces) {
 // a NaN in any coordinate, or touching the extent's far edges or beyond
 // its near ones, it never holds. The same for the three by three cells
 // about a box's first corner, and the whole rectangle those cells give
-// (its far edges just excluded) lies within clear cells.
+// (its far edges just excluded) lies within clear cells. A box whose first
+// corner's cell is marked blocked the sum never holds.
 TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
     std::mt19937 rng(29);
     std::uniform_real_distribution<double> unit(-1, 1), pos(0, 1);
     const double nan = std::nan("");
-    size_t sums = 0, reached = 0, nears = 0;
+    size_t sums = 0, reached = 0, nears = 0, blocks = 0, boxes = 0;
     for (int trial = 0; trial < 40; ++trial) {
         // The first fields lie on the origin: cell edges near zero.
         const TRandomField rnd(rng, false, trial % 5 == 0, trial < 2);
@@ -942,6 +943,10 @@ TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
             TClearRect around;
             const bool n = g.Near(p[0], p[1], p[2], p[3], around);
             ASSERT_TRUE(!n || h) << trial << " " << i;
+            const bool b = g.Blocked(p[0], p[1]);
+            ASSERT_TRUE(!b || !h) << trial << " " << i;
+            ASSERT_TRUE(!b || !n) << trial << " " << i;
+            blocks += b ? 1 : 0;
             if (n) {
                 const double hx = std::nextafter(around.Hi[0], -HUGE_VAL);
                 const double hy = std::nextafter(around.Hi[1], -HUGE_VAL);
@@ -949,6 +954,7 @@ TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
                 ++nears;
             }
             ASSERT_EQ(g.Holds(p[0], p[1], p[2], p[3]), h);
+            ++boxes;
             if (step == 25 && h) {
                 ++sums;
                 reached += r ? 1 : 0;
@@ -960,18 +966,25 @@ TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
                 q[k] = nan;
                 EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
                 EXPECT_FALSE(g.Near(q[0], q[1], q[2], q[3], r2)) << k;
+                EXPECT_EQ(g.Blocked(q[0], q[1]), k < 2) << k;
                 q[k] = k % 2 == 0 ? x1 : y1;
                 EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
                 EXPECT_FALSE(g.Near(q[0], q[1], q[2], q[3], r2)) << k;
+                EXPECT_EQ(g.Blocked(q[0], q[1]), k < 2) << k;
                 q[k] = std::nextafter(k % 2 == 0 ? x0 : y0, -1e300);
                 EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
                 EXPECT_FALSE(g.Near(q[0], q[1], q[2], q[3], r2)) << k;
+                EXPECT_EQ(g.Blocked(q[0], q[1]), k < 2) << k;
             }
         }
     }
     EXPECT_GT(reached, sums * 95 / 100);
     // Boxes up to 50 across against cells of 1 to 9: a part lie within three.
     EXPECT_GT(nears, sums / 10);
+    // The boxes that begin in a cell that is not clear (beyond the field,
+    // at its rim, about the clip-out windows) are a part of all.
+    EXPECT_GT(blocks, boxes / 50);
+    EXPECT_LT(blocks, boxes / 2);
     // Without a field window none answers.
     TWindowItem none(0, 0, 10, 10, false);
     EXPECT_TRUE(none.item.Windows().Clear.Empty());
@@ -980,6 +993,9 @@ TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
     TClearRect r;
     EXPECT_FALSE(none.item.Windows().Clear.Near(1, 1, 2, 2, r));
     EXPECT_FALSE(none.item.Windows().Clear.Near(0, 0, 0, 0, r));
+    // No clear cells: every box is blocked.
+    EXPECT_TRUE(none.item.Windows().Clear.Blocked(1, 1));
+    EXPECT_TRUE(none.item.Windows().Clear.Blocked(nan, 1));
 }
 
 // Whole turns (start s, end s + 2 pi) in every start quadrant and turn,
