@@ -137,6 +137,16 @@ TLine MakeLine(const TClipVertexItem& u, const TClipVertexItem& v) noexcept {
     return l;
 }
 
+// Whether a window holds a segment whose ends have out codes c1 and c2:
+// both ends and its middle inside, the ends numbers. A clip-out window
+// leaves nothing of such a segment, as its vertices would: the two ends
+// alone (or one, the same point) and their piece judged by its middle.
+bool HoldsEndsAndMiddle(const TClipPoly& poly, int c1, int c2, double x1, double y1, double x2,
+                        double y2) noexcept {
+    return (c1 | c2) == 0 && std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
+           poly.OutCode((x1 + x2) / 2, (y1 + y2) / 2) == 0;
+}
+
 bool ClipLines(std::vector<TLine>& lines, const TClipPoly& poly, bool inside) {
     if (!poly.Valid())
         return !lines.empty();
@@ -159,12 +169,7 @@ bool ClipLines(std::vector<TLine>& lines, const TClipPoly& poly, bool inside) {
                 out.push_back(l);
             continue;
         }
-        // A clip-out window holding both ends and the middle leaves nothing,
-        // as the vertices would: the two ends alone (or one, the same point)
-        // and their piece judged by its middle.
-        if (!inside && std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
-            poly.OutCode(x1, y1) == 0 && poly.OutCode(x2, y2) == 0 &&
-            poly.OutCode((x1 + x2) / 2, (y1 + y2) / 2) == 0)
+        if (!inside && HoldsEndsAndMiddle(poly, poly.OutCode(x1, y1), poly.OutCode(x2, y2), x1, y1, x2, y2))
             continue;
         tree.Clear();
         LineVertex(tree, p1, p2, poly, 0);
@@ -238,7 +243,7 @@ TLineFate LineFate(const TFieldWindows& w, const TLine& l) noexcept {
             unchanged = false; // apart from it, though not by extent
             continue;
         }
-        if (unchanged && c1 == 0 && c2 == 0 && c.OutCode((x1 + x2) / 2, (y1 + y2) / 2) == 0)
+        if (unchanged && HoldsEndsAndMiddle(c, c1, c2, x1, y1, x2, y2))
             return TLineFate::Dropped;
         return TLineFate::Cut;
     }
