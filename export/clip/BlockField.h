@@ -95,10 +95,7 @@ public:
     // number): four comparisons, for a rectangle kept from line to line.
     static bool Within(const TClearRect& r, double x1, double y1, double x2, double y2) noexcept {
 #if defined(__SSE2__)
-        const __m128d a = _mm_set_pd(y1, x1), b = _mm_set_pd(y2, x2);
-        const __m128d in = _mm_and_pd(_mm_cmpge_pd(_mm_min_pd(a, b), _mm_load_pd(r.Lo)),
-                                      _mm_cmplt_pd(_mm_max_pd(b, a), _mm_load_pd(r.Hi)));
-        return _mm_movemask_pd(in) == 3;
+        return Within(_mm_load_pd(r.Lo), _mm_load_pd(r.Hi), x1, y1, x2, y2);
 #else
         return (x1 >= r.Lo[0]) & (x2 >= r.Lo[0]) & (x1 < r.Hi[0]) & (x2 < r.Hi[0]) & (y1 >= r.Lo[1]) &
                (y2 >= r.Lo[1]) & (y1 < r.Hi[1]) & (y2 < r.Hi[1]);
@@ -115,9 +112,7 @@ public:
         uint32_t a = cell.load(std::memory_order_relaxed);
         if (a == kUnknown)
             cell.store(a = AroundOf(int(tx), int(ty)), std::memory_order_relaxed);
-        r.Lo[0] = FEdgeX[a & 0xFF], r.Lo[1] = FEdgeY[a >> 8 & 0xFF];
-        r.Hi[0] = FEdgeX[a >> 16 & 0xFF], r.Hi[1] = FEdgeY[a >> 24];
-        return Within(r, x1, y1, x2, y2);
+        return SetWithin(r, a & 0xFF, a >> 8 & 0xFF, a >> 16 & 0xFF, a >> 24, x1, y1, x2, y2);
     }
     // Whether the box lies within the three by three cells about the cell
     // of its first corner, all clear; r becomes those cells (left as it is
@@ -130,9 +125,7 @@ public:
             return false;
         // A cell with its neighbours clear is off the rim: i - 1 and i + 2
         // are edges.
-        r.Lo[0] = FEdgeX[i - 1], r.Lo[1] = FEdgeY[j - 1];
-        r.Hi[0] = FEdgeX[i + 2], r.Hi[1] = FEdgeY[j + 2];
-        return Within(r, x1, y1, x2, y2);
+        return SetWithin(r, i - 1, j - 1, i + 2, j + 2, x1, y1, x2, y2);
     }
     // Whether no box with a corner at (x, y) lies within clear cells: its
     // cell is not clear, or it lies beyond the extent or is not a number
@@ -201,6 +194,29 @@ private:
     static_assert(kCells % 64 == 0, "a row of cell bits is whole words");
     std::vector<uint64_t> FCellBits;
     static constexpr uint64_t kNoCells[size_t(kCells) * kRowWords] = {};
+#if defined(__SSE2__)
+    static bool Within(__m128d lo, __m128d hi, double x1, double y1, double x2, double y2) noexcept {
+        const __m128d a = _mm_set_pd(y1, x1), b = _mm_set_pd(y2, x2);
+        const __m128d in = _mm_and_pd(_mm_cmpge_pd(_mm_min_pd(a, b), lo), _mm_cmplt_pd(_mm_max_pd(b, a), hi));
+        return _mm_movemask_pd(in) == 3;
+    }
+#endif
+    // r becomes the rectangle from column i0 and row j0 to just before
+    // column i1 and row j1, and whether the box lies within it. Each corner
+    // is stored whole and tested as it is read (the test does not wait for
+    // two halves stored apart).
+    bool SetWithin(TClearRect& r, uint32_t i0, uint32_t j0, uint32_t i1, uint32_t j1, double x1, double y1,
+                   double x2, double y2) const noexcept {
+#if defined(__SSE2__)
+        const __m128d lo = _mm_loadh_pd(_mm_load_sd(&FEdgeX[i0]), &FEdgeY[j0]);
+        const __m128d hi = _mm_loadh_pd(_mm_load_sd(&FEdgeX[i1]), &FEdgeY[j1]);
+        _mm_store_pd(r.Lo, lo), _mm_store_pd(r.Hi, hi);
+        return Within(lo, hi, x1, y1, x2, y2);
+#else
+        r.Lo[0] = FEdgeX[i0], r.Lo[1] = FEdgeY[j0], r.Hi[0] = FEdgeX[i1], r.Hi[1] = FEdgeY[j1];
+        return Within(r, x1, y1, x2, y2);
+#endif
+    }
     const uint64_t* FCellBitsData = kNoCells;
     // The cell (column i, row j) of (x, y) as the cell arithmetic finds it;
     // false beyond the extent or for a coordinate that is not a number. A
