@@ -250,6 +250,12 @@ TLineFate LineFate(const TFieldWindows& w, const TLine& l) noexcept {
     return TLineFate::Passes;
 }
 
+// The fate of a segment the clear cells do not hold, as
+// dclpLineClpBeyondCells gives it: without a field window it passes.
+TLineFate FateBeyondCells(const TFieldWindows& w, const TLine& l) noexcept {
+    return w.Field.Valid() ? LineFate(w, l) : TLineFate::Passes;
+}
+
 bool CutLines(const TBlockFieldItem& item, std::vector<TLine>& out) {
     const TFieldWindows& w = item.Windows();
     if (!ClipLines(out, w.Field, true))
@@ -524,12 +530,7 @@ bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector
 }
 
 bool dclpLineClpBeyondCells(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
-    const TFieldWindows& w = item.Windows();
-    if (!w.Field.Valid()) {
-        out.assign(1, line);
-        return true;
-    }
-    switch (LineFate(w, line)) {
+    switch (FateBeyondCells(item.Windows(), line)) {
     case TLineFate::Passes:
         out.assign(1, line);
         return true;
@@ -667,26 +668,42 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine* const> lin
 
 void TLinePiecesCut::AddOther(const TLine& l) {
     const TClearGrid& clear = FWindows->Clear;
-    // A line from a cell that is not clear goes to the window tests without
-    // a rectangle or the cells asked again.
-    const bool blocked = !FWindows->Whole && clear.Blocked(l.dX1, l.dY1);
-    if (FWindows->Whole || (!blocked && clear.Around(l.dX1, l.dY1, l.dX2, l.dY2, FRect))) {
+    if (FWindows->Whole) {
+        FTo[FN++] = l;
+    } else if (clear.Blocked(l.dX1, l.dY1)) {
+        // A line from a cell that is not clear takes the window tests at
+        // once (no rectangle, reach or sums asked); one that passes or is
+        // dropped as it is (most of them) is stored or left without a cut.
+        switch (FateBeyondCells(*FWindows, l)) {
+        case TLineFate::Passes:
+            FTo[FN++] = l;
+            break;
+        case TLineFate::Dropped:
+            break;
+        case TLineFate::Cut:
+            FCut.assign(1, l);
+            CutLines(*FItem, FCut);
+            AddCut();
+            break;
+        }
+    } else if (clear.Around(l.dX1, l.dY1, l.dX2, l.dY2, FRect)) {
         FTo[FN++] = l;
     } else {
-        if (blocked)
-            dclpLineClpBeyondCells(*FItem, l, FCut);
-        else
-            dclpLineClp(*FItem, l, FCut);
-        // Room for these pieces and one for every line still to come.
-        const size_t need = FN + FCut.size() + (FMost - FCount - 1);
-        if (need > FRoom.size()) {
-            FRoom.resize(std::max(need, FRoom.size() * 2));
-            FTo = FRoom.data();
-        }
-        std::copy(FCut.begin(), FCut.end(), FTo + FN);
-        FN += FCut.size();
+        dclpLineClp(*FItem, l, FCut);
+        AddCut();
     }
     FEnd[FCount++] = uint32_t(FN);
+}
+
+void TLinePiecesCut::AddCut() {
+    // Room for these pieces and one for every line still to come.
+    const size_t need = FN + FCut.size() + (FMost - FCount - 1);
+    if (need > FRoom.size()) {
+        FRoom.resize(std::max(need, FRoom.size() * 2));
+        FTo = FRoom.data();
+    }
+    std::copy(FCut.begin(), FCut.end(), FTo + FN);
+    FN += FCut.size();
 }
 
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out) {

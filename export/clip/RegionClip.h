@@ -107,6 +107,8 @@ public:
 
 private:
     void AddOther(const TLine& l);
+    // The pieces of the line in FCut after those stored.
+    void AddCut();
     const TBlockFieldItem* FItem = nullptr;
     const TFieldWindows* FWindows = nullptr;
     TLine* FTo = nullptr;
