@@ -73,6 +73,8 @@ public:
         FReachData = o.FReachData != kNoReach ? FReach.data() : kNoReach;
         FCellBits = o.FCellBits;
         FCellBitsData = o.FCellBitsData != kNoCells ? FCellBits.data() : kNoCells;
+        FNearCells = o.FNearCells;
+        FNearCellsData = o.FNearCellsData != kNoNear ? FNearCells.data() : kNoNear;
         FAround.reset();
         if (o.FAround) {
             FAround.reset(new std::atomic<uint32_t>[size_t(kCells) * kCells]);
@@ -114,25 +116,30 @@ public:
             cell.store(a = AroundOf(int(tx), int(ty)), std::memory_order_relaxed);
         return SetWithin(r, a & 0xFF, a >> 8 & 0xFF, a >> 16 & 0xFF, a >> 24, x1, y1, x2, y2);
     }
-    // Whether the box lies within the three by three cells about the cell
-    // of its first corner, all clear; r becomes those cells (left as it is
-    // where they are not all clear). A bit a cell: the table stays in the
-    // first-level cache, and the cells' edges are read beside it, not
-    // after it, so that a line among other figures is judged at once.
+    // Whether the box lies within the clear cells about the cell of its
+    // first corner that the cell's four bits name (the cell and the
+    // neighbours left, right, below and above whose bits are set, the
+    // largest such rectangle of clear cells); r becomes those cells, or
+    // empty where no bit is set. Four bits a cell: the table stays
+    // in the first-level cache, and the cells' edges are read right after
+    // it, so that a line among other figures is judged at once.
     bool Near(double x1, double y1, double x2, double y2, TClearRect& r) const noexcept {
         uint32_t i, j;
-        if (!CellOf(x1, y1, i, j) || !(FCellBitsData[j * kRowWords + i / 64] >> (i % 64) & 1))
+        if (!CellOf(x1, y1, i, j))
             return false;
-        // A cell with its neighbours clear is off the rim: i - 1 and i + 2
-        // are edges.
-        return SetWithin(r, i - 1, j - 1, i + 2, j + 2, x1, y1, x2, y2);
+        const uint32_t c = j * kCells + i;
+        const uint32_t n = FNearCellsData[c / 2] >> (c % 2 * 4) & 0xF;
+        // A bit is set only towards a clear cell, never beyond the rim:
+        // the edges exist. Without bits the rectangle is empty.
+        return SetWithin(r, i - (n & 1), j - (n >> 2 & 1), i + (n != 0) + (n >> 1 & 1), j + 1 + (n >> 3), x1, y1,
+                         x2, y2);
     }
     // Whether no box with a corner at (x, y) lies within clear cells: its
     // cell is not clear, or it lies beyond the extent or is not a number
     // (always without cells). A bit a cell, beside the bits Near reads.
     bool Blocked(double x, double y) const noexcept {
         uint32_t i, j;
-        return !CellOf(x, y, i, j) || !(FCellBitsData[j * kRowWords + kRowWords / 2 + i / 64] >> (i % 64) & 1);
+        return !CellOf(x, y, i, j) || !(FCellBitsData[j * kRowWords + i / 64] >> (i % 64) & 1);
     }
     // Asks for the cell of (x, y) in the table Around reads, without
     // waiting for it.
@@ -187,13 +194,18 @@ private:
     // at the first line that needs it (AroundOf), so that a block of few
     // figures does not pay for every cell.
     static constexpr uint32_t kUnknown = ~uint32_t(0);
-    // Per row of cells kRowWords words: a bit a cell set where the cell
-    // and its eight neighbours are clear (none without edges), then a bit
-    // a cell set where the cell is clear. Null without cells.
-    static constexpr size_t kRowWords = 2 * kCells / 64;
+    // Per row of cells kRowWords words, a bit a cell set where the cell is
+    // clear (none without cells).
+    static constexpr size_t kRowWords = kCells / 64;
     static_assert(kCells % 64 == 0, "a row of cell bits is whole words");
     std::vector<uint64_t> FCellBits;
     static constexpr uint64_t kNoCells[size_t(kCells) * kRowWords] = {};
+    // Per cell (row by row, two a byte, the first in the low half) the
+    // neighbours Near's rectangle takes: bit 0 left, 1 right, 2 below, 3
+    // above; none where the cell is not clear or without edges.
+    std::vector<uint8_t> FNearCells;
+    static constexpr uint8_t kNoNear[size_t(kCells) * kCells / 2] = {};
+    const uint8_t* FNearCellsData = kNoNear;
 #if defined(__SSE2__)
     static bool Within(__m128d lo, __m128d hi, double x1, double y1, double x2, double y2) noexcept {
         const __m128d a = _mm_set_pd(y1, x1), b = _mm_set_pd(y2, x2);

@@ -913,9 +913,9 @@ TEST(RegionClipTest, RunsInDrawingOrderGiveTheOneByOnePieces) {
 // fields with up to three clip-out windows, every box it holds the sum
 // holds too, and it holds nearly every short box the sum holds. Boxes with
 // a NaN in any coordinate, or touching the extent's far edges or beyond
-// its near ones, it never holds. The same for the three by three cells
-// about a box's first corner, and the whole rectangle those cells give
-// (its far edges just excluded) lies within clear cells. A box whose first
+// its near ones, it never holds. The same for the clear cells about a
+// box's first corner, and the whole rectangle those cells give (its far
+// edges just excluded) lies within clear cells. A box whose first
 // corner's cell is marked blocked the sum never holds.
 TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
     std::mt19937 rng(29);
@@ -947,12 +947,14 @@ TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
             ASSERT_TRUE(!b || !h) << trial << " " << i;
             ASSERT_TRUE(!b || !n) << trial << " " << i;
             blocks += b ? 1 : 0;
-            if (n) {
+            // Whatever the answer, the rectangle left holds clear cells alone
+            // (or nothing): the lines after this one are tested against it.
+            if (around.Lo[0] < around.Hi[0] && around.Lo[1] < around.Hi[1]) {
                 const double hx = std::nextafter(around.Hi[0], -HUGE_VAL);
                 const double hy = std::nextafter(around.Hi[1], -HUGE_VAL);
                 ASSERT_TRUE(g.Sums(around.Lo[0], around.Lo[1], hx, hy)) << trial << " " << i;
-                ++nears;
             }
+            nears += n ? 1 : 0;
             ASSERT_EQ(g.Holds(p[0], p[1], p[2], p[3]), h);
             ++boxes;
             if (step == 25 && h) {
