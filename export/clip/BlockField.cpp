@@ -64,10 +64,11 @@ namespace {
 // hundredth of its size, so that a point that rounding puts into a
 // neighbouring cell is still covered; the clip-out extents are grown beyond
 // the tolerance of their box test.
-std::vector<uint8_t> BlockedCells(const TFieldWindows& w, const double lo[2], double cw, double ch,
-                                  int kCells) {
+std::vector<uint8_t> BlockedCells(const TFieldWindows& w, const double lo[2], double cw, double ch, int kCells,
+                                  std::vector<uint8_t>& inside) {
     const double px = cw / 100, py = ch / 100;
     std::vector<uint8_t> blocked(size_t(kCells) * kCells);
+    inside.assign(blocked.size(), 0);
     for (int j = 0; j < kCells; ++j)
         for (int i = 0; i < kCells; ++i) {
             const double x0 = lo[0] + i * cw - px, x1 = lo[0] + (i + 1) * cw + px;
@@ -76,6 +77,8 @@ std::vector<uint8_t> BlockedCells(const TFieldWindows& w, const double lo[2], do
             for (const TClipPoly* p : {&w.Field, &w.Sub})
                 clear = clear && StrictlyInside(*p, x0, y0) && StrictlyInside(*p, x1, y0) &&
                         StrictlyInside(*p, x1, y1) && StrictlyInside(*p, x0, y1);
+            const bool rim = i == 0 || j == 0 || i == kCells - 1 || j == kCells - 1;
+            inside[size_t(j) * kCells + size_t(i)] = clear && !rim ? 1 : 0;
             for (const TClipPoly& c : w.ClipOut) {
                 if (!clear)
                     break;
@@ -230,17 +233,19 @@ void TClearGrid::Build(const TFieldWindows& w) {
         if (c.Valid() && !(std::isfinite(c.MinX) && std::isfinite(c.MaxX) && std::isfinite(c.MinY) &&
                            std::isfinite(c.MaxY)))
             return;
-    const std::vector<uint8_t> blocked = BlockedCells(w, FLo, cw, ch, kCells);
+    std::vector<uint8_t> inside;
+    const std::vector<uint8_t> blocked = BlockedCells(w, FLo, cw, ch, kCells, inside);
     FSums = BlockedSums(blocked, kCells);
     FSumsData = FSums.data();
     FK[0] = kx, FK[1] = ky;
     FReach = ClearReach(blocked, kCells);
     FReachData = FReach.data();
-    FCellBits.assign(size_t(kCells) * kRowWords, 0);
+    FCellBits.assign(size_t(kCells) * 2 * kRowWords, 0);
     for (int j = 0; j < kCells; ++j)
         for (int i = 0; i < kCells; ++i)
-            if (!blocked[size_t(j) * kCells + size_t(i)])
-                FCellBits[size_t(j) * kRowWords + size_t(i) / 64] |= uint64_t(1) << (i % 64);
+            for (const int k : {0, 1})
+                if (k == 0 ? !blocked[size_t(j) * kCells + size_t(i)] : inside[size_t(j) * kCells + size_t(i)])
+                    FCellBits[(size_t(j) * 2 + size_t(k)) * kRowWords + size_t(i) / 64] |= uint64_t(1) << (i % 64);
     FCellBitsData = FCellBits.data();
     // The rectangles about the cells are worked out as lines come to them.
     FAround.reset(new std::atomic<uint32_t>[size_t(kCells) * kCells]);

@@ -139,7 +139,14 @@ public:
     // (always without cells). A bit a cell, beside the bits Near reads.
     bool Blocked(double x, double y) const noexcept {
         uint32_t i, j;
-        return !CellOf(x, y, i, j) || !(FCellBitsData[j * kRowWords + i / 64] >> (i % 64) & 1);
+        return !CellOf(x, y, i, j) || !(FCellBitsData[j * 2 * kRowWords + i / 64] >> (i % 64) & 1);
+    }
+    // Whether (x, y) lies inside the field and sub windows as the figure
+    // test finds it, known by its cell (wholly inside both, off the rim);
+    // false where that is not known. A bit a cell beside Blocked's.
+    bool InsideWindows(double x, double y) const noexcept {
+        uint32_t i, j;
+        return CellOf(x, y, i, j) && (FCellBitsData[(j * 2 + 1) * kRowWords + i / 64] >> (i % 64) & 1);
     }
     // Asks for the cell of (x, y) in the table Around reads, without
     // waiting for it.
@@ -195,11 +202,12 @@ private:
     // figures does not pay for every cell.
     static constexpr uint32_t kUnknown = ~uint32_t(0);
     // Per row of cells kRowWords words, a bit a cell set where the cell is
-    // clear (none without cells).
+    // clear, then kRowWords more, a bit a cell set where it lies inside the
+    // field and sub windows and off the rim (none without cells).
     static constexpr size_t kRowWords = kCells / 64;
     static_assert(kCells % 64 == 0, "a row of cell bits is whole words");
     std::vector<uint64_t> FCellBits;
-    static constexpr uint64_t kNoCells[size_t(kCells) * kRowWords] = {};
+    static constexpr uint64_t kNoCells[size_t(kCells) * 2 * kRowWords] = {};
     // Per cell (row by row, two a byte, the first in the low half) the
     // neighbours Near's rectangle takes: bit 0 left, 1 right, 2 below, 3
     // above; none where the cell is not clear or without edges.

@@ -224,12 +224,14 @@ enum class TLineFate { Passes, Dropped, Cut };
 // Passes as PassesWindows finds it (the cells not asked); Dropped where the
 // cut would leave nothing at once: inside the field and sub windows, apart
 // (by extent) from every clip-out window before one that holds both ends
-// and the middle, as ClipLines finds them; Cut for any other.
+// and the middle, as ClipLines finds them; Cut for any other. Ends whose
+// cells lie inside the field and sub windows are not tested against them.
 TLineFate LineFate(const TFieldWindows& w, const TLine& l) noexcept {
     const double x1 = l.dX1, y1 = l.dY1, x2 = l.dX2, y2 = l.dY2;
     if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)))
         return TLineFate::Cut;
-    if (!w.Field.Inside(x1, y1) || !w.Field.Inside(x2, y2) || !w.Sub.Inside(x1, y1) || !w.Sub.Inside(x2, y2))
+    if (!(w.Clear.InsideWindows(x1, y1) && w.Clear.InsideWindows(x2, y2)) &&
+        (!w.Field.Inside(x1, y1) || !w.Field.Inside(x2, y2) || !w.Sub.Inside(x1, y1) || !w.Sub.Inside(x2, y2)))
         return TLineFate::Cut;
     const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
     const double minY = std::min(y1, y2), maxY = std::max(y1, y2);

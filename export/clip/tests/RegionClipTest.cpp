@@ -521,7 +521,7 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
     std::mt19937 rng(17);
     std::uniform_real_distribution<double> unit(-1, 1), pos(0, 1);
     const double nan = std::nan("");
-    size_t held = 0, inside = 0;
+    size_t held = 0, inside = 0, ends = 0, known = 0;
     for (int trial = 0; trial < 40; ++trial) {
         const TRandomField rnd(rng, trial % 3 == 1);
         const double hw = rnd.hw, hh = rnd.hh;
@@ -547,6 +547,15 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
             if (i % 89 == 0)
                 p.dY = 1e300;
             const TLine l = L(p.dX, p.dY, 1, q.dX, q.dY, 2);
+            // An end the cells know inside the field and sub windows is.
+            for (const TPointX& e : {p, q}) {
+                const TFieldWindows& w = fast.Windows();
+                ++ends;
+                if (w.Clear.InsideWindows(e.dX, e.dY)) {
+                    ASSERT_TRUE(w.Field.Inside(e.dX, e.dY) && w.Sub.Inside(e.dX, e.dY)) << trial << " " << i;
+                    ++known;
+                }
+            }
             const bool rf = dclpLineClp(fast, l, lf), rs = dclpLineClp(slow, l, ls);
             ASSERT_EQ(rf, rs) << trial << " " << i;
             ASSERT_EQ(lf.size(), ls.size()) << trial << " " << i;
@@ -580,6 +589,7 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
         }
     }
     EXPECT_GT(held, inside / 2);
+    EXPECT_GT(known, ends / 4);
 }
 
 // A segment whose ends lie within a clip-out window (within its edges'
