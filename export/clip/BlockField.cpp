@@ -64,10 +64,11 @@ namespace {
 // hundredth of its size, so that a point that rounding puts into a
 // neighbouring cell is still covered; the clip-out extents are grown beyond
 // the tolerance of their box test.
-std::vector<uint8_t> BlockedCells(const TFieldWindows& w, const double lo[2], double cw, double ch,
-                                  int kCells) {
+std::vector<uint8_t> BlockedCells(const TFieldWindows& w, const double lo[2], double cw, double ch, int kCells,
+                                  std::vector<uint8_t>& inside) {
     const double px = cw / 100, py = ch / 100;
     std::vector<uint8_t> blocked(size_t(kCells) * kCells);
+    inside.assign(blocked.size(), 0);
     for (int j = 0; j < kCells; ++j)
         for (int i = 0; i < kCells; ++i) {
             const double x0 = lo[0] + i * cw - px, x1 = lo[0] + (i + 1) * cw + px;
@@ -76,6 +77,8 @@ std::vector<uint8_t> BlockedCells(const TFieldWindows& w, const double lo[2], do
             for (const TClipPoly* p : {&w.Field, &w.Sub})
                 clear = clear && StrictlyInside(*p, x0, y0) && StrictlyInside(*p, x1, y0) &&
                         StrictlyInside(*p, x1, y1) && StrictlyInside(*p, x0, y1);
+            const bool rim = i == 0 || j == 0 || i == kCells - 1 || j == kCells - 1;
+            inside[size_t(j) * kCells + size_t(i)] = clear && !rim ? 1 : 0;
             for (const TClipPoly& c : w.ClipOut) {
                 if (!clear)
                     break;
@@ -164,12 +167,57 @@ bool CellEdges(double o, double k, int kCells, double* edge) {
 
 } // namespace
 
+namespace {
+
+// Per clear cell the largest rectangle of clear cells made of it and any of
+// its four neighbours' rows and columns (left, right, below, above: bits 0
+// to 3 of its four, two cells a byte, the first in the low half); 0 where
+// none is clear beside it or the cell is not.
+std::vector<uint8_t> NearCells(const std::vector<uint8_t>& blocked, int kCells) {
+    auto clear = [&](int i, int j) {
+        return i >= 0 && j >= 0 && i < kCells && j < kCells && !blocked[size_t(j) * kCells + size_t(i)];
+    };
+    // For each choice of neighbours the cells of its rectangle among the
+    // nine about the cell (bit 3 * (dy + 1) + dx + 1), and its area.
+    int need[16] = {}, area[16] = {};
+    for (int n = 0; n < 16; ++n) {
+        const int i0 = -(n & 1), i1 = n >> 1 & 1, j0 = -(n >> 2 & 1), j1 = n >> 3;
+        for (int y = j0; y <= j1; ++y)
+            for (int x = i0; x <= i1; ++x)
+                need[n] |= 1 << (3 * (y + 1) + x + 1);
+        area[n] = (i1 - i0 + 1) * (j1 - j0 + 1);
+    }
+    std::vector<uint8_t> near(size_t(kCells) * kCells / 2, 0);
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            if (!clear(i, j))
+                continue;
+            int nine = 0;
+            for (int y = -1; y <= 1; ++y)
+                for (int x = -1; x <= 1; ++x)
+                    nine |= clear(i + x, j + y) ? 1 << (3 * (y + 1) + x + 1) : 0;
+            int best = 0;
+            for (int n = 1; n < 16; ++n)
+                if ((nine & need[n]) == need[n] && area[n] > area[best])
+                    best = n;
+            const size_t c = size_t(j) * kCells + size_t(i);
+            near[c / 2] |= uint8_t(best << (c % 2 * 4));
+        }
+    return near;
+}
+
+} // namespace
+
 void TClearGrid::Build(const TFieldWindows& w) {
     FSums.clear();
     FSumsData = nullptr;
     FReach.clear();
     FReachData = kNoReach;
     FAround.reset();
+    FCellBits.clear();
+    FCellBitsData = kNoCells;
+    FNearCells.clear();
+    FNearCellsData = kNoNear;
     FLo[0] = FLo[1] = FHi[0] = FHi[1] = FK[0] = FK[1] = 0;
     const TClipPoly& f = w.Field;
     if (!f.Valid())
@@ -185,12 +233,20 @@ void TClearGrid::Build(const TFieldWindows& w) {
         if (c.Valid() && !(std::isfinite(c.MinX) && std::isfinite(c.MaxX) && std::isfinite(c.MinY) &&
                            std::isfinite(c.MaxY)))
             return;
-    const std::vector<uint8_t> blocked = BlockedCells(w, FLo, cw, ch, kCells);
+    std::vector<uint8_t> inside;
+    const std::vector<uint8_t> blocked = BlockedCells(w, FLo, cw, ch, kCells, inside);
     FSums = BlockedSums(blocked, kCells);
     FSumsData = FSums.data();
     FK[0] = kx, FK[1] = ky;
     FReach = ClearReach(blocked, kCells);
     FReachData = FReach.data();
+    FCellBits.assign(size_t(kCells) * 2 * kRowWords, 0);
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i)
+            for (const int k : {0, 1})
+                if (k == 0 ? !blocked[size_t(j) * kCells + size_t(i)] : inside[size_t(j) * kCells + size_t(i)])
+                    FCellBits[(size_t(j) * 2 + size_t(k)) * kRowWords + size_t(i) / 64] |= uint64_t(1) << (i % 64);
+    FCellBitsData = FCellBits.data();
     // The rectangles about the cells are worked out as lines come to them.
     FAround.reset(new std::atomic<uint32_t>[size_t(kCells) * kCells]);
     for (size_t c = 0; c < size_t(kCells) * kCells; ++c)
@@ -201,6 +257,8 @@ void TClearGrid::Build(const TFieldWindows& w) {
             FAround.reset();
             return;
         }
+    FNearCells = NearCells(blocked, kCells);
+    FNearCellsData = FNearCells.data();
 }
 
 uint32_t TClearGrid::AroundOf(int i, int j) const noexcept {

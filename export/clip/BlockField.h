@@ -71,6 +71,10 @@ public:
         FReach = o.FReach;
         FSumsData = o.FSumsData ? FSums.data() : nullptr;
         FReachData = o.FReachData != kNoReach ? FReach.data() : kNoReach;
+        FCellBits = o.FCellBits;
+        FCellBitsData = o.FCellBitsData != kNoCells ? FCellBits.data() : kNoCells;
+        FNearCells = o.FNearCells;
+        FNearCellsData = o.FNearCellsData != kNoNear ? FNearCells.data() : kNoNear;
         FAround.reset();
         if (o.FAround) {
             FAround.reset(new std::atomic<uint32_t>[size_t(kCells) * kCells]);
@@ -93,10 +97,7 @@ public:
     // number): four comparisons, for a rectangle kept from line to line.
     static bool Within(const TClearRect& r, double x1, double y1, double x2, double y2) noexcept {
 #if defined(__SSE2__)
-        const __m128d a = _mm_set_pd(y1, x1), b = _mm_set_pd(y2, x2);
-        const __m128d in = _mm_and_pd(_mm_cmpge_pd(_mm_min_pd(a, b), _mm_load_pd(r.Lo)),
-                                      _mm_cmplt_pd(_mm_max_pd(b, a), _mm_load_pd(r.Hi)));
-        return _mm_movemask_pd(in) == 3;
+        return Within(_mm_load_pd(r.Lo), _mm_load_pd(r.Hi), x1, y1, x2, y2);
 #else
         return (x1 >= r.Lo[0]) & (x2 >= r.Lo[0]) & (x1 < r.Hi[0]) & (x2 < r.Hi[0]) & (y1 >= r.Lo[1]) &
                (y2 >= r.Lo[1]) & (y1 < r.Hi[1]) & (y2 < r.Hi[1]);
@@ -113,9 +114,39 @@ public:
         uint32_t a = cell.load(std::memory_order_relaxed);
         if (a == kUnknown)
             cell.store(a = AroundOf(int(tx), int(ty)), std::memory_order_relaxed);
-        r.Lo[0] = FEdgeX[a & 0xFF], r.Lo[1] = FEdgeY[a >> 8 & 0xFF];
-        r.Hi[0] = FEdgeX[a >> 16 & 0xFF], r.Hi[1] = FEdgeY[a >> 24];
-        return Within(r, x1, y1, x2, y2);
+        return SetWithin(r, a & 0xFF, a >> 8 & 0xFF, a >> 16 & 0xFF, a >> 24, x1, y1, x2, y2);
+    }
+    // Whether the box lies within the clear cells about the cell of its
+    // first corner that the cell's four bits name (the cell and the
+    // neighbours left, right, below and above whose bits are set, the
+    // largest such rectangle of clear cells); r becomes those cells, or
+    // empty where no bit is set. Four bits a cell: the table stays
+    // in the first-level cache, and the cells' edges are read right after
+    // it, so that a line among other figures is judged at once.
+    bool Near(double x1, double y1, double x2, double y2, TClearRect& r) const noexcept {
+        uint32_t i, j;
+        if (!CellOf(x1, y1, i, j))
+            return false;
+        const uint32_t c = j * kCells + i;
+        const uint32_t n = FNearCellsData[c / 2] >> (c % 2 * 4) & 0xF;
+        // A bit is set only towards a clear cell, never beyond the rim:
+        // the edges exist. Without bits the rectangle is empty.
+        return SetWithin(r, i - (n & 1), j - (n >> 2 & 1), i + (n != 0) + (n >> 1 & 1), j + 1 + (n >> 3), x1, y1,
+                         x2, y2);
+    }
+    // Whether no box with a corner at (x, y) lies within clear cells: its
+    // cell is not clear, or it lies beyond the extent or is not a number
+    // (always without cells). A bit a cell, beside the bits Near reads.
+    bool Blocked(double x, double y) const noexcept {
+        uint32_t i, j;
+        return !CellOf(x, y, i, j) || !(FCellBitsData[j * 2 * kRowWords + i / 64] >> (i % 64) & 1);
+    }
+    // Whether (x, y) lies inside the field and sub windows as the figure
+    // test finds it, known by its cell (wholly inside both, off the rim);
+    // false where that is not known. A bit a cell beside Blocked's.
+    bool InsideWindows(double x, double y) const noexcept {
+        uint32_t i, j;
+        return CellOf(x, y, i, j) && (FCellBitsData[(j * 2 + 1) * kRowWords + i / 64] >> (i % 64) & 1);
     }
     // Asks for the cell of (x, y) in the table Around reads, without
     // waiting for it.
@@ -170,6 +201,62 @@ private:
     // at the first line that needs it (AroundOf), so that a block of few
     // figures does not pay for every cell.
     static constexpr uint32_t kUnknown = ~uint32_t(0);
+    // Per row of cells kRowWords words, a bit a cell set where the cell is
+    // clear, then kRowWords more, a bit a cell set where it lies inside the
+    // field and sub windows and off the rim (none without cells).
+    static constexpr size_t kRowWords = kCells / 64;
+    static_assert(kCells % 64 == 0, "a row of cell bits is whole words");
+    std::vector<uint64_t> FCellBits;
+    static constexpr uint64_t kNoCells[size_t(kCells) * 2 * kRowWords] = {};
+    // Per cell (row by row, two a byte, the first in the low half) the
+    // neighbours Near's rectangle takes: bit 0 left, 1 right, 2 below, 3
+    // above; none where the cell is not clear or without edges.
+    std::vector<uint8_t> FNearCells;
+    static constexpr uint8_t kNoNear[size_t(kCells) * kCells / 2] = {};
+    const uint8_t* FNearCellsData = kNoNear;
+#if defined(__SSE2__)
+    static bool Within(__m128d lo, __m128d hi, double x1, double y1, double x2, double y2) noexcept {
+        const __m128d a = _mm_set_pd(y1, x1), b = _mm_set_pd(y2, x2);
+        const __m128d in = _mm_and_pd(_mm_cmpge_pd(_mm_min_pd(a, b), lo), _mm_cmplt_pd(_mm_max_pd(b, a), hi));
+        return _mm_movemask_pd(in) == 3;
+    }
+#endif
+    // r becomes the rectangle from column i0 and row j0 to just before
+    // column i1 and row j1, and whether the box lies within it. Each corner
+    // is stored whole and tested as it is read (the test does not wait for
+    // two halves stored apart).
+    bool SetWithin(TClearRect& r, uint32_t i0, uint32_t j0, uint32_t i1, uint32_t j1, double x1, double y1,
+                   double x2, double y2) const noexcept {
+#if defined(__SSE2__)
+        const __m128d lo = _mm_loadh_pd(_mm_load_sd(&FEdgeX[i0]), &FEdgeY[j0]);
+        const __m128d hi = _mm_loadh_pd(_mm_load_sd(&FEdgeX[i1]), &FEdgeY[j1]);
+        _mm_store_pd(r.Lo, lo), _mm_store_pd(r.Hi, hi);
+        return Within(lo, hi, x1, y1, x2, y2);
+#else
+        r.Lo[0] = FEdgeX[i0], r.Lo[1] = FEdgeY[j0], r.Hi[0] = FEdgeX[i1], r.Hi[1] = FEdgeY[j1];
+        return Within(r, x1, y1, x2, y2);
+#endif
+    }
+    const uint64_t* FCellBitsData = kNoCells;
+    // The cell (column i, row j) of (x, y) as the cell arithmetic finds it;
+    // false beyond the extent or for a coordinate that is not a number. A
+    // point less than a cell below the extent is given the rim cell beside
+    // it (never clear), as the conversion to integers rounds towards zero.
+    bool CellOf(double x, double y, uint32_t& i, uint32_t& j) const noexcept {
+#if defined(__SSE2__) && defined(__x86_64__)
+        const __m128d t = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(y, x), _mm_load_pd(FLo)), _mm_load_pd(FK));
+        // Beyond the integers or NaN: the conversion gives INT_MIN.
+        const uint64_t ij = uint64_t(_mm_cvtsi128_si64(_mm_cvttpd_epi32(t)));
+        i = uint32_t(ij), j = uint32_t(ij >> 32);
+        return (i | j) < uint32_t(kCells);
+#else
+        const double tx = (x - FLo[0]) * FK[0], ty = (y - FLo[1]) * FK[1];
+        if (!(tx > -1 && tx < kCells && ty > -1 && ty < kCells))
+            return false;
+        i = uint32_t(tx), j = uint32_t(ty);
+        return true;
+#endif
+    }
     std::unique_ptr<std::atomic<uint32_t>[]> FAround;
     uint32_t AroundOf(int i, int j) const noexcept;
     // The least coordinate of each column and row as the cell arithmetic

@@ -94,19 +94,4 @@ TClipPoly TClipPoly::Make(const TPointX* corners, int count) {
     return p;
 }
 
-int TClipPoly::OutCode(double x, double y) const noexcept {
-    if (!Valid())
-        return 0;
-    static constexpr int kBit[4] = {2, 1, 4, 8};
-    int code = 0;
-    for (int e = 0; e < 4; ++e) {
-        if ((e == 2 && (code & 2)) || (e == 3 && (code & 1)))
-            continue;
-        const double d = -(x - P[e].dX) * Sin[e] + (y - P[e].dY) * Cos[e];
-        if (std::fabs(d) >= 1e-8 && d < 0)
-            code |= kBit[e];
-    }
-    return code;
-}
-
 } // namespace kel

@@ -9,6 +9,7 @@
 // whose addresses stay valid until Clear.
 #include "engine/drawing/BrelPoint.h"
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -65,7 +66,20 @@ struct TClipPoly {
     static TClipPoly Make(const TPointX* corners, int count);
     // Edge bits of a point beyond the edges (edge 0 = 2, 1 = 1, 2 = 4,
     // 3 = 8); 0 inside or within 1e-8 of the boundary.
-    int OutCode(double x, double y) const noexcept;
+    int OutCode(double x, double y) const noexcept {
+        if (!Valid())
+            return 0;
+        constexpr int kBit[4] = {2, 1, 4, 8};
+        int code = 0;
+        for (int e = 0; e < 4; ++e) {
+            if ((e == 2 && (code & 2)) || (e == 3 && (code & 1)))
+                continue;
+            const double d = -(x - P[e].dX) * Sin[e] + (y - P[e].dY) * Cos[e];
+            if (std::fabs(d) >= 1e-8 && d < 0)
+                code |= kBit[e];
+        }
+        return code;
+    }
     // OutCode(x, y) == 0, without the bits: within 1e-8 of every edge's
     // inner side (always for no window).
     bool Inside(double x, double y) const noexcept {

@@ -62,9 +62,9 @@ private:
         // Each line is cut as the walk meets it: the cut's work goes on
         // while the walk waits for the next figure.
         FCut.Start(item, kMaxRun);
-        if (taken) {
+        if (taken || (h && take(h))) {
             FHeads[FCount++] = h;
-            FCut.Add(*static_cast<const TLine*>(h->lpData));
+            FCut.AddFirst(*static_cast<const TLine*>(h->lpData));
             h = h->lpNext;
         }
         for (; h && FCount < kMaxRun && take(h); h = h->lpNext) {

@@ -137,6 +137,16 @@ TLine MakeLine(const TClipVertexItem& u, const TClipVertexItem& v) noexcept {
     return l;
 }
 
+// Whether a window holds a segment whose ends have out codes c1 and c2:
+// both ends and its middle inside, the ends numbers. A clip-out window
+// leaves nothing of such a segment, as its vertices would: the two ends
+// alone (or one, the same point) and their piece judged by its middle.
+bool HoldsEndsAndMiddle(const TClipPoly& poly, int c1, int c2, double x1, double y1, double x2,
+                        double y2) noexcept {
+    return (c1 | c2) == 0 && std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
+           poly.OutCode((x1 + x2) / 2, (y1 + y2) / 2) == 0;
+}
+
 bool ClipLines(std::vector<TLine>& lines, const TClipPoly& poly, bool inside) {
     if (!poly.Valid())
         return !lines.empty();
@@ -159,12 +169,7 @@ bool ClipLines(std::vector<TLine>& lines, const TClipPoly& poly, bool inside) {
                 out.push_back(l);
             continue;
         }
-        // A clip-out window holding both ends and the middle leaves nothing,
-        // as the vertices would: the two ends alone (or one, the same point)
-        // and their piece judged by its middle.
-        if (!inside && std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
-            poly.OutCode(x1, y1) == 0 && poly.OutCode(x2, y2) == 0 &&
-            poly.OutCode((x1 + x2) / 2, (y1 + y2) / 2) == 0)
+        if (!inside && HoldsEndsAndMiddle(poly, poly.OutCode(x1, y1), poly.OutCode(x2, y2), x1, y1, x2, y2))
             continue;
         tree.Clear();
         LineVertex(tree, p1, p2, poly, 0);
@@ -219,12 +224,14 @@ enum class TLineFate { Passes, Dropped, Cut };
 // Passes as PassesWindows finds it (the cells not asked); Dropped where the
 // cut would leave nothing at once: inside the field and sub windows, apart
 // (by extent) from every clip-out window before one that holds both ends
-// and the middle, as ClipLines finds them; Cut for any other.
+// and the middle, as ClipLines finds them; Cut for any other. Ends whose
+// cells lie inside the field and sub windows are not tested against them.
 TLineFate LineFate(const TFieldWindows& w, const TLine& l) noexcept {
     const double x1 = l.dX1, y1 = l.dY1, x2 = l.dX2, y2 = l.dY2;
     if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)))
         return TLineFate::Cut;
-    if (!w.Field.Inside(x1, y1) || !w.Field.Inside(x2, y2) || !w.Sub.Inside(x1, y1) || !w.Sub.Inside(x2, y2))
+    if (!(w.Clear.InsideWindows(x1, y1) && w.Clear.InsideWindows(x2, y2)) &&
+        (!w.Field.Inside(x1, y1) || !w.Field.Inside(x2, y2) || !w.Sub.Inside(x1, y1) || !w.Sub.Inside(x2, y2)))
         return TLineFate::Cut;
     const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
     const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
@@ -238,11 +245,17 @@ TLineFate LineFate(const TFieldWindows& w, const TLine& l) noexcept {
             unchanged = false; // apart from it, though not by extent
             continue;
         }
-        if (unchanged && c1 == 0 && c2 == 0 && c.OutCode((x1 + x2) / 2, (y1 + y2) / 2) == 0)
+        if (unchanged && HoldsEndsAndMiddle(c, c1, c2, x1, y1, x2, y2))
             return TLineFate::Dropped;
         return TLineFate::Cut;
     }
     return TLineFate::Passes;
+}
+
+// The fate of a segment the clear cells do not hold, as
+// dclpLineClpBeyondCells gives it: without a field window it passes.
+TLineFate FateBeyondCells(const TFieldWindows& w, const TLine& l) noexcept {
+    return w.Field.Valid() ? LineFate(w, l) : TLineFate::Passes;
 }
 
 bool CutLines(const TBlockFieldItem& item, std::vector<TLine>& out) {
@@ -519,12 +532,7 @@ bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector
 }
 
 bool dclpLineClpBeyondCells(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
-    const TFieldWindows& w = item.Windows();
-    if (!w.Field.Valid()) {
-        out.assign(1, line);
-        return true;
-    }
-    switch (LineFate(w, line)) {
+    switch (FateBeyondCells(item.Windows(), line)) {
     case TLineFate::Passes:
         out.assign(1, line);
         return true;
@@ -661,20 +669,43 @@ void dclpLinesClp(const TBlockFieldItem& item, std::span<const TLine* const> lin
 }
 
 void TLinePiecesCut::AddOther(const TLine& l) {
-    if (FWindows->Whole || FWindows->Clear.Around(l.dX1, l.dY1, l.dX2, l.dY2, FRect)) {
+    const TClearGrid& clear = FWindows->Clear;
+    if (FWindows->Whole) {
+        FTo[FN++] = l;
+    } else if (clear.Blocked(l.dX1, l.dY1)) {
+        // A line from a cell that is not clear takes the window tests at
+        // once (no rectangle, reach or sums asked); one that passes or is
+        // dropped as it is (most of them) is stored or left without a cut.
+        switch (FateBeyondCells(*FWindows, l)) {
+        case TLineFate::Passes:
+            FTo[FN++] = l;
+            break;
+        case TLineFate::Dropped:
+            break;
+        case TLineFate::Cut:
+            FCut.assign(1, l);
+            CutLines(*FItem, FCut);
+            AddCut();
+            break;
+        }
+    } else if (clear.Around(l.dX1, l.dY1, l.dX2, l.dY2, FRect)) {
         FTo[FN++] = l;
     } else {
         dclpLineClp(*FItem, l, FCut);
-        // Room for these pieces and one for every line still to come.
-        const size_t need = FN + FCut.size() + (FMost - FCount - 1);
-        if (need > FRoom.size()) {
-            FRoom.resize(std::max(need, FRoom.size() * 2));
-            FTo = FRoom.data();
-        }
-        std::copy(FCut.begin(), FCut.end(), FTo + FN);
-        FN += FCut.size();
+        AddCut();
     }
     FEnd[FCount++] = uint32_t(FN);
+}
+
+void TLinePiecesCut::AddCut() {
+    // Room for these pieces and one for every line still to come.
+    const size_t need = FN + FCut.size() + (FMost - FCount - 1);
+    if (need > FRoom.size()) {
+        FRoom.resize(std::max(need, FRoom.size() * 2));
+        FTo = FRoom.data();
+    }
+    std::copy(FCut.begin(), FCut.end(), FTo + FN);
+    FN += FCut.size();
 }
 
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out) {

@@ -75,6 +75,17 @@ public:
         FMost = most;
         FRect = TClearRect{};
     }
+    // The first line of the run: judged by the clear cells about its first
+    // end (a bit table, no rectangle to wait for), the rectangle of the
+    // lines after it those cells.
+    [[gnu::always_inline]] void AddFirst(const TLine& l) {
+        if (FWindows->Clear.Near(l.dX1, l.dY1, l.dX2, l.dY2, FRect)) [[likely]] {
+            FTo[FN++] = l;
+            FEnd[FCount++] = uint32_t(FN);
+            return;
+        }
+        AddOther(l);
+    }
     // The next line of the run (at most most of them since Start).
     [[gnu::always_inline]] void Add(const TLine& l) {
         if (TClearGrid::Within(FRect, l.dX1, l.dY1, l.dX2, l.dY2)) [[likely]] {
@@ -96,6 +107,8 @@ public:
 
 private:
     void AddOther(const TLine& l);
+    // The pieces of the line in FCut after those stored.
+    void AddCut();
     const TBlockFieldItem* FItem = nullptr;
     const TFieldWindows* FWindows = nullptr;
     TLine* FTo = nullptr;

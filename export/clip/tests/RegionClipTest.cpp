@@ -521,7 +521,7 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
     std::mt19937 rng(17);
     std::uniform_real_distribution<double> unit(-1, 1), pos(0, 1);
     const double nan = std::nan("");
-    size_t held = 0, inside = 0;
+    size_t held = 0, inside = 0, ends = 0, known = 0;
     for (int trial = 0; trial < 40; ++trial) {
         const TRandomField rnd(rng, trial % 3 == 1);
         const double hw = rnd.hw, hh = rnd.hh;
@@ -547,6 +547,15 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
             if (i % 89 == 0)
                 p.dY = 1e300;
             const TLine l = L(p.dX, p.dY, 1, q.dX, q.dY, 2);
+            // An end the cells know inside the field and sub windows is.
+            for (const TPointX& e : {p, q}) {
+                const TFieldWindows& w = fast.Windows();
+                ++ends;
+                if (w.Clear.InsideWindows(e.dX, e.dY)) {
+                    ASSERT_TRUE(w.Field.Inside(e.dX, e.dY) && w.Sub.Inside(e.dX, e.dY)) << trial << " " << i;
+                    ++known;
+                }
+            }
             const bool rf = dclpLineClp(fast, l, lf), rs = dclpLineClp(slow, l, ls);
             ASSERT_EQ(rf, rs) << trial << " " << i;
             ASSERT_EQ(lf.size(), ls.size()) << trial << " " << i;
@@ -580,6 +589,7 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
         }
     }
     EXPECT_GT(held, inside / 2);
+    EXPECT_GT(known, ends / 4);
 }
 
 // A segment whose ends lie within a clip-out window (within its edges'
@@ -913,12 +923,15 @@ TEST(RegionClipTest, RunsInDrawingOrderGiveTheOneByOnePieces) {
 // fields with up to three clip-out windows, every box it holds the sum
 // holds too, and it holds nearly every short box the sum holds. Boxes with
 // a NaN in any coordinate, or touching the extent's far edges or beyond
-// its near ones, it never holds.
+// its near ones, it never holds. The same for the clear cells about a
+// box's first corner, and the whole rectangle those cells give (its far
+// edges just excluded) lies within clear cells. A box whose first
+// corner's cell is marked blocked the sum never holds.
 TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
     std::mt19937 rng(29);
     std::uniform_real_distribution<double> unit(-1, 1), pos(0, 1);
     const double nan = std::nan("");
-    size_t sums = 0, reached = 0;
+    size_t sums = 0, reached = 0, nears = 0, blocks = 0, boxes = 0;
     for (int trial = 0; trial < 40; ++trial) {
         // The first fields lie on the origin: cell edges near zero.
         const TRandomField rnd(rng, false, trial % 5 == 0, trial < 2);
@@ -937,7 +950,23 @@ TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
             p[3] = p[1] + step * unit(rng);
             const bool r = g.Reaches(p[0], p[1], p[2], p[3]), h = g.Sums(p[0], p[1], p[2], p[3]);
             ASSERT_TRUE(!r || h) << trial << " " << i;
+            TClearRect around;
+            const bool n = g.Near(p[0], p[1], p[2], p[3], around);
+            ASSERT_TRUE(!n || h) << trial << " " << i;
+            const bool b = g.Blocked(p[0], p[1]);
+            ASSERT_TRUE(!b || !h) << trial << " " << i;
+            ASSERT_TRUE(!b || !n) << trial << " " << i;
+            blocks += b ? 1 : 0;
+            // Whatever the answer, the rectangle left holds clear cells alone
+            // (or nothing): the lines after this one are tested against it.
+            if (around.Lo[0] < around.Hi[0] && around.Lo[1] < around.Hi[1]) {
+                const double hx = std::nextafter(around.Hi[0], -HUGE_VAL);
+                const double hy = std::nextafter(around.Hi[1], -HUGE_VAL);
+                ASSERT_TRUE(g.Sums(around.Lo[0], around.Lo[1], hx, hy)) << trial << " " << i;
+            }
+            nears += n ? 1 : 0;
             ASSERT_EQ(g.Holds(p[0], p[1], p[2], p[3]), h);
+            ++boxes;
             if (step == 25 && h) {
                 ++sums;
                 reached += r ? 1 : 0;
@@ -945,21 +974,40 @@ TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
             // Each coordinate in turn NaN, at the far edge, below the near one.
             for (int k = 0; k < 4 && h; ++k) {
                 double q[4] = {p[0], p[1], p[2], p[3]};
+                TClearRect r2;
                 q[k] = nan;
                 EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
+                EXPECT_FALSE(g.Near(q[0], q[1], q[2], q[3], r2)) << k;
+                EXPECT_EQ(g.Blocked(q[0], q[1]), k < 2) << k;
                 q[k] = k % 2 == 0 ? x1 : y1;
                 EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
+                EXPECT_FALSE(g.Near(q[0], q[1], q[2], q[3], r2)) << k;
+                EXPECT_EQ(g.Blocked(q[0], q[1]), k < 2) << k;
                 q[k] = std::nextafter(k % 2 == 0 ? x0 : y0, -1e300);
                 EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
+                EXPECT_FALSE(g.Near(q[0], q[1], q[2], q[3], r2)) << k;
+                EXPECT_EQ(g.Blocked(q[0], q[1]), k < 2) << k;
             }
         }
     }
     EXPECT_GT(reached, sums * 95 / 100);
-    // Without a field window neither answers.
+    // Boxes up to 50 across against cells of 1 to 9: a part lie within three.
+    EXPECT_GT(nears, sums / 10);
+    // The boxes that begin in a cell that is not clear (beyond the field,
+    // at its rim, about the clip-out windows) are a part of all.
+    EXPECT_GT(blocks, boxes / 50);
+    EXPECT_LT(blocks, boxes / 2);
+    // Without a field window none answers.
     TWindowItem none(0, 0, 10, 10, false);
     EXPECT_TRUE(none.item.Windows().Clear.Empty());
     EXPECT_FALSE(none.item.Windows().Clear.Reaches(1, 1, 2, 2));
     EXPECT_FALSE(none.item.Windows().Clear.Reaches(0, 0, 0, 0));
+    TClearRect r;
+    EXPECT_FALSE(none.item.Windows().Clear.Near(1, 1, 2, 2, r));
+    EXPECT_FALSE(none.item.Windows().Clear.Near(0, 0, 0, 0, r));
+    // No clear cells: every box is blocked.
+    EXPECT_TRUE(none.item.Windows().Clear.Blocked(1, 1));
+    EXPECT_TRUE(none.item.Windows().Clear.Blocked(nan, 1));
 }
 
 // Whole turns (start s, end s + 2 pi) in every start quadrant and turn,
