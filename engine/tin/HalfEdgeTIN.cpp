@@ -427,8 +427,10 @@ std::unique_ptr<THalfEdgeTIN::TFaceSlot[], THalfEdgeTIN::TSlabFree> THalfEdgeTIN
     const size_t bytes = (n * sizeof(TFaceSlot) + 63) / 64 * 64;
     // A large slab is mapped on huge pages populated at once, which is far
     // cheaper than faulting in 4 KiB pages one by one while the faces are
-    // built.
-    if (bytes >= (size_t(32) << 20))
+    // built; released, its block is kept for the next large slab (a mesh
+    // built again reuses it). From four huge pages up, rounding to whole
+    // huge pages wastes at most a fifth.
+    if (bytes >= 4 * largeblock::kHuge)
         return std::unique_ptr<TFaceSlot[], TSlabFree>(static_cast<TFaceSlot*>(largeblock::Map(bytes)),
                                                        TSlabFree{bytes, true});
     void* p = std::aligned_alloc(64, bytes);

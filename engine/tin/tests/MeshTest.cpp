@@ -581,7 +581,8 @@ TEST(Mesh2, SweepBuildFromMatesEqualsBuildThroughVertexLists) {
 // the last one's data: a surface built on them has the same records as one
 // built on fresh (cleared) blocks, also for the face store of a large one.
 // (Arrays below half a huge page come from the heap: the smaller surface is
-// the smallest whose triangle records are mapped.)
+// the smallest whose triangle records are mapped; the middle one's face
+// store is among the smallest mapped, the largest one's far beyond.)
 TEST(Mesh2, KeptBlocksOfAnEarlierSurfaceGiveTheSameRecords) {
     auto build = [](int n, unsigned seed) {
         auto d = std::make_unique<TDwaDelaunay>();
@@ -592,7 +593,7 @@ TEST(Mesh2, KeptBlocksOfAnEarlierSurfaceGiveTheSameRecords) {
         d->Mesh2(nullptr);
         return d;
     };
-    for (int n : {17000, 120000}) {
+    for (int n : {17000, 40000, 120000}) {
         SCOPED_TRACE(n);
         const size_t old = largeblock::SetKeptLimit(0);
         const TTinRecords fresh = Records(*build(n, 11));
