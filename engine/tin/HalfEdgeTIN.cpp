@@ -423,12 +423,14 @@ void THalfEdgeTIN::FreeFaces() {
     FSlabUsed = FSlabSize = 0;
 }
 
-std::unique_ptr<THalfEdgeTIN::TFaceSlot[], THalfEdgeTIN::TSlabFree> THalfEdgeTIN::NewSlab(size_t n) {
+std::unique_ptr<THalfEdgeTIN::TFaceSlot[], THalfEdgeTIN::TSlabFree> THalfEdgeTIN::NewSlab(size_t n,
+                                                                                          bool AKept) {
     const size_t bytes = (n * sizeof(TFaceSlot) + 63) / 64 * 64;
     // A large slab is mapped on huge pages populated at once, which is far
     // cheaper than faulting in 4 KiB pages one by one while the faces are
-    // built.
-    if (bytes >= (size_t(32) << 20))
+    // built. Released, the block is kept for the next large block; from
+    // four huge pages up, whole huge pages waste at most a fifth.
+    if (bytes >= (size_t(32) << 20) || (AKept && bytes >= 4 * largeblock::kHuge))
         return std::unique_ptr<TFaceSlot[], TSlabFree>(static_cast<TFaceSlot*>(largeblock::Map(bytes)),
                                                        TSlabFree{bytes, true});
     void* p = std::aligned_alloc(64, bytes);
@@ -450,7 +452,7 @@ void THalfEdgeTIN::ReserveFaces(size_t n) {
         return;
     // The rest of the current slab is left unused.
     FSlabSize = n;
-    FSlabs.emplace_back(NewSlab(FSlabSize));
+    FSlabs.emplace_back(NewSlab(FSlabSize, FKeptFaceStore));
     FSlabUsed = 0;
 }
 
@@ -463,7 +465,7 @@ TFaceLoop* THalfEdgeTIN::AllocFace(int AID) {
         if (FSlabUsed == FSlabSize) {
             // Slabs grow from 64 faces to 64 Ki faces.
             FSlabSize = FSlabs.empty() ? 64 : std::min<size_t>(FSlabSize * 2, 65536);
-            FSlabs.push_back(NewSlab(FSlabSize));
+            FSlabs.push_back(NewSlab(FSlabSize, FKeptFaceStore));
             FSlabUsed = 0;
         }
         slot = &FSlabs.back()[FSlabUsed++];

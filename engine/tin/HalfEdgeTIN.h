@@ -300,6 +300,10 @@ public:
     // corner a vertex of the list, which owns them): nothing is taken off
     // the vertices and no mate is unlinked, as no half-edge outlives them.
     void ClearWithVertices();
+    // For a TIN built again and again: a face store of four huge pages and
+    // more goes in a kept mapped block (as the largest always do), so that
+    // the next build takes its pages instead of faulting in fresh ones.
+    void SetKeptFaceStore(bool AKept) noexcept { FKeptFaceStore = AKept; }
     // Clears every face and half-edge mark (on APool's workers when given).
     void ZeroClearAttr(TThreadPool* APool = nullptr);
 
@@ -482,12 +486,13 @@ private:
         bool Mapped = false; // mapped pages (large slabs on Linux)
         void operator()(TFaceSlot* p) const;
     };
-    static std::unique_ptr<TFaceSlot[], TSlabFree> NewSlab(size_t n);
+    static std::unique_ptr<TFaceSlot[], TSlabFree> NewSlab(size_t n, bool AKept);
     void FreeFaces();
     // Room for n more faces in one slab (a bulk build knows its count).
     void ReserveFaces(size_t n);
     std::vector<std::unique_ptr<TFaceSlot[], TSlabFree>> FSlabs;
     size_t FSlabUsed = 0, FSlabSize = 0;
+    bool FKeptFaceStore = false;
     std::vector<TFaceLoop*> FFreeFaces;
     void StoreFace(TFaceLoop* F);
     // Keeps the grid's copies of F and its neighbours current.

@@ -260,4 +260,9 @@ template <class T, size_t MinMapped = kHuge / 2, bool Keep = true> struct TBlock
     }
 };
 
+// A vector whose large blocks are mapped and kept (TBlockAllocator): the
+// work arrays of a build made again and again take the pages the last one
+// released, not fresh ones faulted in and cleared anew.
+template <class T> using TBlockVector = std::vector<T, TBlockAllocator<T>>;
+
 } // namespace kel::largeblock

@@ -563,7 +563,7 @@ void TAOMakeMeshVertexClass::FetchAhead(const TPointX& P) const noexcept {
 }
 
 void TAOMakeMeshVertexClass::RehashSeen(std::size_t Size) {
-    std::vector<TSeen> old(Size);
+    largeblock::TBlockVector<TSeen> old(Size);
     old.swap(FSeen);
     FSeenCount = 0;
     for (const TSeen& e : old)
@@ -801,10 +801,10 @@ struct TCompactTin {
         std::uint32_t Word;
         std::uint32_t Tri; // while made: every half-edge has a start
     };
-    std::vector<TFace> Faces;
-    std::vector<dVertex> Points;
-    std::vector<std::uint32_t> EdgeStart; // CSR of the vertices' faces
-    std::vector<std::int32_t> EdgeFaces;
+    largeblock::TBlockVector<TFace> Faces;
+    largeblock::TBlockVector<dVertex> Points;
+    largeblock::TBlockVector<std::uint32_t> EdgeStart; // CSR of the vertices' faces
+    largeblock::TBlockVector<std::int32_t> EdgeFaces;
 
     // False when a face is not at its place in the store, a vertex or a
     // corner not at its place in the list, or a half-edge's face or a mate
@@ -911,7 +911,7 @@ bool TAOMesh::AssignCompact() {
         return false;
     const TVertexRow& verts = tin.VertexList()->Items();
     const std::vector<TFaceLoop*>& faces = tin.Faces();
-    std::vector<TCompactTin::TFace>& Fc = c.Faces;
+    largeblock::TBlockVector<TCompactTin::TFace>& Fc = c.Faces;
     auto stampOf = [&](std::int32_t f) { return Fc[static_cast<std::size_t>(f)].Word & kStampMask; };
     auto setStamp = [&](std::int32_t f, std::uint32_t st) {
         std::uint32_t& w = Fc[static_cast<std::size_t>(f)].Word;
@@ -927,7 +927,7 @@ bool TAOMesh::AssignCompact() {
                 __builtin_prefetch(&c.Points[static_cast<std::size_t>(v)]);
     };
     // The places in the copy of the faces of FAssignment.
-    std::vector<std::int32_t> taken;
+    largeblock::TBlockVector<std::int32_t> taken;
     taken.reserve(faces.size());
     // AssignFaceToArea over the copy, recording as Assign does.
     auto assignFace = [&](std::int32_t f, int k, const TAOMeshPolyline& Area, bool SkipFlat) {
@@ -1086,7 +1086,7 @@ bool TAOMesh::AssignCompact() {
         SetWord(faces[f], Fc[f].Word);
     // Each face given to an area is a triangle at its place in the copy.
     GroupCorners(
-        [&](std::uint32_t i, std::vector<TPointX>& Out) {
+        [&](std::uint32_t i, largeblock::TBlockVector<TPointX>& Out) {
             const TCompactTin::TFace& r = Fc[static_cast<std::size_t>(taken[i])];
             for (const std::int32_t v : r.Corner) {
                 const dVertex& p = c.Points[static_cast<std::size_t>(v)];
@@ -1161,11 +1161,11 @@ void TAOMesh::Assign() {
     FLastPassCompact = FCompactPass && FAreaList.Count() > 0 && AssignCompact();
     if (!FLastPassCompact) {
         FMesh->Tin().ZeroClearAttr();
-        std::vector<TPointX> corners;
+        largeblock::TBlockVector<TPointX> corners;
         corners.reserve(3 * static_cast<std::size_t>(FaceCount()));
         struct Ctx {
             TAOMesh* M;
-            std::vector<TPointX>* Corners;
+            largeblock::TBlockVector<TPointX>* Corners;
         } ctx{this, &corners};
         AssignAreas(
             [](void* c, TFaceLoop* F, int k, const TFLTrianglePointRec* T) {
@@ -1176,7 +1176,7 @@ void TAOMesh::Assign() {
             },
             &ctx);
         GroupCorners(
-            [&](std::uint32_t i, std::vector<TPointX>& Out) {
+            [&](std::uint32_t i, largeblock::TBlockVector<TPointX>& Out) {
                 Out.insert(Out.end(), corners.begin() + 3 * static_cast<std::ptrdiff_t>(i),
                            corners.begin() + 3 * static_cast<std::ptrdiff_t>(i) + 3);
             },

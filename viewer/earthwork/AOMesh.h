@@ -6,6 +6,7 @@
 // triangulation is made from.
 #include "engine/drawing/MakePolyline.h"
 #include "engine/tin/MeshArea.h"
+#include "platform/sys/LargeBlock.h"
 
 #include <cstdint>
 #include <memory>
@@ -211,7 +212,7 @@ private:
         double x = 0, y = 0, z = 0;
         TVertexItem* v = nullptr;
     };
-    std::vector<TSeen> FSeen;
+    largeblock::TBlockVector<TSeen> FSeen;
     std::size_t FSeenCount = 0;
     // The entries of the table met last, by the low bits of their hash: the
     // lines of a section and its neighbour's share their points, and the
@@ -314,12 +315,12 @@ private:
     std::vector<TFaceLoop*> FQueue;
     // The faces given to areas by the last assignment, in its order, with
     // their area's index; valid while FAssigned.
-    std::vector<std::pair<TFaceLoop*, int>> FAssignment;
+    largeblock::TBlockVector<std::pair<TFaceLoop*, int>> FAssignment;
     bool FAssigned = false;
     // The corners of the faces of FAssignment, three a face, grouped by
     // their area's tag and in assignment order within a tag: read in one
     // sweep by GetTin rather than through each face and its vertices again.
-    std::vector<TPointX> FCorners;
+    largeblock::TBlockVector<TPointX> FCorners;
     // The range of FCorners of each tag an area has.
     std::unordered_map<std::int32_t, std::pair<std::size_t, std::size_t>> FByTag;
     bool FColoring = true;

@@ -442,6 +442,8 @@ bool TAONrMeshs::Triangulate() {
 
     TDwaDelaunay& D = FMesh->Mesh();
     D.Clear();
+    // A slope mesh is made again whenever its sections change.
+    D.Tin().SetKeptFaceStore(true);
     D.MakeVertexList(V.VertexTree());
     D.Mesh(nullptr, &V.EdgeList(), &outline.Points());
     FMesh->KeepVertexTree(std::unique_ptr<TVertexAVLTree>(V.ReleaseVertexTree()));

@@ -2,6 +2,7 @@
 // The area polygons of a slope mesh while they are collected, section by
 // section.
 #include "engine/drawing/BrelPoint.h"
+#include "platform/sys/LargeBlock.h"
 
 #include <cstddef>
 #include <vector>
@@ -95,7 +96,7 @@ private:
         }
     }
     std::vector<TArea> FAreas;
-    std::vector<TPut> FPuts;
+    largeblock::TBlockVector<TPut> FPuts;
 };
 
 } // namespace kel

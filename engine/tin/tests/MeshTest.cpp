@@ -581,10 +581,13 @@ TEST(Mesh2, SweepBuildFromMatesEqualsBuildThroughVertexLists) {
 // the last one's data: a surface built on them has the same records as one
 // built on fresh (cleared) blocks, also for the face store of a large one.
 // (Arrays below half a huge page come from the heap: the smaller surface is
-// the smallest whose triangle records are mapped.)
+// the smallest whose triangle records are mapped. A surface built again
+// and again keeps its face store from four huge pages up: the middle one's
+// is among the smallest so kept, the largest one's is always mapped.)
 TEST(Mesh2, KeptBlocksOfAnEarlierSurfaceGiveTheSameRecords) {
     auto build = [](int n, unsigned seed) {
         auto d = std::make_unique<TDwaDelaunay>();
+        d->Tin().SetKeptFaceStore(true);
         std::mt19937_64 g(seed);
         std::uniform_real_distribution<double> u(0, 400);
         for (int i = 0; i < n; ++i)
@@ -592,7 +595,7 @@ TEST(Mesh2, KeptBlocksOfAnEarlierSurfaceGiveTheSameRecords) {
         d->Mesh2(nullptr);
         return d;
     };
-    for (int n : {17000, 120000}) {
+    for (int n : {17000, 40000, 120000}) {
         SCOPED_TRACE(n);
         const size_t old = largeblock::SetKeptLimit(0);
         const TTinRecords fresh = Records(*build(n, 11));

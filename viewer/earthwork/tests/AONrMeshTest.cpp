@@ -7,6 +7,7 @@
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tin/VertexIndex.h"
+#include "platform/sys/LargeBlock.h"
 #include "viewer/earthwork/AOEarth.h"
 #include "viewer/earthwork/AOMesh.h"
 #include "viewer/earthwork/AONrFix.h"
@@ -919,6 +920,46 @@ TEST(NrMesh, CompactAreaPassLeavesAreasOfOtherVertices) {
     EXPECT_TRUE(got.ByTag.at(0x7fff).empty());
     got.ByTag.erase(0x7fff);
     ExpectSameAssignment(want, got, "stray vertex");
+}
+
+// The slope mesh's work arrays come from large blocks that an earlier mesh
+// released and that are kept with its data still in them: a mesh built on
+// them is the mesh built on fresh blocks, its assignment and the corners
+// of every tag bit for bit. The road is long enough for the arrays to be
+// mapped blocks of their own.
+TEST(NrMesh, MeshOnKeptBlocksOfAnotherEqualsOneOnFreshBlocks) {
+    auto see = [](TAONrMeshs& s) {
+        EXPECT_TRUE(s.Triangulate());
+        return SeeAssignment(*s.Mesh(), true);
+    };
+    const std::size_t limit = largeblock::SetKeptLimit(0);
+    TAssignmentSeen fresh;
+    {
+        TAONrMeshs s;
+        RightSideSections(s, {true, true, false}, 2700, 2);
+        fresh = see(s);
+    }
+    largeblock::SetKeptLimit(std::size_t(1) << 30);
+    {
+        // Another road's mesh, its blocks kept when it goes.
+        TAONrMeshs other;
+        RightSideSections(other, {true, false, true, true}, 3000, 1.5);
+        ASSERT_TRUE(other.Triangulate());
+        SeeAssignment(*other.Mesh(), true);
+    }
+    EXPECT_GT(largeblock::KeptBytes(), 0u);
+    TAONrMeshs s;
+    RightSideSections(s, {true, true, false}, 2700, 2);
+    TAssignmentSeen kept = see(s);
+    largeblock::SetKeptLimit(limit);
+    EXPECT_TRUE(fresh.Compact && kept.Compact);
+    ASSERT_EQ(kept.Drawn.size(), fresh.Drawn.size());
+    ASSERT_FALSE(fresh.Drawn.empty());
+    for (std::size_t i = 0; i < fresh.Drawn.size(); ++i) {
+        std::get<0>(kept.Drawn[i]) = std::get<0>(fresh.Drawn[i]); // other faces
+        ASSERT_EQ(kept.Drawn[i], fresh.Drawn[i]) << i;
+    }
+    ExpectSameAssignment(fresh, kept, "kept blocks");
 }
 
 TEST(NrMesh, StripAndCurbLinesOfAStation) {
