@@ -64,8 +64,8 @@ namespace {
 // hundredth of its size, so that a point that rounding puts into a
 // neighbouring cell is still covered; the clip-out extents are grown beyond
 // the tolerance of their box test.
-std::vector<uint8_t> BlockedCells(const TFieldWindows& w, const double lo[2], double cw, double ch, int kCells,
-                                  std::vector<uint8_t>& inside) {
+std::vector<uint8_t> BlockedCells(const TFieldWindows& w, const double lo[2], double cw, double ch,
+                                  int kCells, std::vector<uint8_t>& inside) {
     const double px = cw / 100, py = ch / 100;
     std::vector<uint8_t> blocked(size_t(kCells) * kCells);
     inside.assign(blocked.size(), 0);
@@ -244,8 +244,10 @@ void TClearGrid::Build(const TFieldWindows& w) {
     for (int j = 0; j < kCells; ++j)
         for (int i = 0; i < kCells; ++i)
             for (const int k : {0, 1})
-                if (k == 0 ? !blocked[size_t(j) * kCells + size_t(i)] : inside[size_t(j) * kCells + size_t(i)])
-                    FCellBits[(size_t(j) * 2 + size_t(k)) * kRowWords + size_t(i) / 64] |= uint64_t(1) << (i % 64);
+                if (k == 0 ? !blocked[size_t(j) * kCells + size_t(i)]
+                           : inside[size_t(j) * kCells + size_t(i)])
+                    FCellBits[(size_t(j) * 2 + size_t(k)) * kRowWords + size_t(i) / 64] |= uint64_t(1)
+                                                                                           << (i % 64);
     FCellBitsData = FCellBits.data();
     // The rectangles about the cells are worked out as lines come to them.
     FAround.reset(new std::atomic<uint32_t>[size_t(kCells) * kCells]);

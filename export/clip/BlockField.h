@@ -131,8 +131,8 @@ public:
         const uint32_t n = FNearCellsData[c / 2] >> (c % 2 * 4) & 0xF;
         // A bit is set only towards a clear cell, never beyond the rim:
         // the edges exist. Without bits the rectangle is empty.
-        return SetWithin(r, i - (n & 1), j - (n >> 2 & 1), i + (n != 0) + (n >> 1 & 1), j + 1 + (n >> 3), x1, y1,
-                         x2, y2);
+        return SetWithin(r, i - (n & 1), j - (n >> 2 & 1), i + (n != 0) + (n >> 1 & 1), j + 1 + (n >> 3), x1,
+                         y1, x2, y2);
     }
     // Whether no box with a corner at (x, y) lies within clear cells: its
     // cell is not clear, or it lies beyond the extent or is not a number

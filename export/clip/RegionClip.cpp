@@ -143,8 +143,8 @@ TLine MakeLine(const TClipVertexItem& u, const TClipVertexItem& v) noexcept {
 // alone (or one, the same point) and their piece judged by its middle.
 bool HoldsEndsAndMiddle(const TClipPoly& poly, int c1, int c2, double x1, double y1, double x2,
                         double y2) noexcept {
-    return (c1 | c2) == 0 && std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
-           poly.OutCode((x1 + x2) / 2, (y1 + y2) / 2) == 0;
+    return (c1 | c2) == 0 && std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) &&
+           std::isfinite(y2) && poly.OutCode((x1 + x2) / 2, (y1 + y2) / 2) == 0;
 }
 
 bool ClipLines(std::vector<TLine>& lines, const TClipPoly& poly, bool inside) {
@@ -231,7 +231,8 @@ TLineFate LineFate(const TFieldWindows& w, const TLine& l) noexcept {
     if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)))
         return TLineFate::Cut;
     if (!(w.Clear.InsideWindows(x1, y1) && w.Clear.InsideWindows(x2, y2)) &&
-        (!w.Field.Inside(x1, y1) || !w.Field.Inside(x2, y2) || !w.Sub.Inside(x1, y1) || !w.Sub.Inside(x2, y2)))
+        (!w.Field.Inside(x1, y1) || !w.Field.Inside(x2, y2) || !w.Sub.Inside(x1, y1) ||
+         !w.Sub.Inside(x2, y2)))
         return TLineFate::Cut;
     const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
     const double minY = std::min(y1, y2), maxY = std::max(y1, y2);

@@ -340,7 +340,8 @@ TEST_F(ObjectsTest, KeptFontsFollowTheMostRecentlyAskedDescriptions) {
         gdi::TGdiFont* f = GetMgrStockFont(&lf);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->Desc().lfEscapement, turn);
-        const auto kept = std::find_if(recent.begin(), recent.end(), [&](const auto& r) { return r.first == turn; });
+        const auto kept =
+            std::find_if(recent.begin(), recent.end(), [&](const auto& r) { return r.first == turn; });
         if (kept != recent.end()) {
             EXPECT_EQ(f, kept->second) << turn;
             recent.erase(kept);
