@@ -17,6 +17,7 @@
 #include "engine/tin/Predicates.h"
 #include "engine/tin/RadixSort.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/LargeBlock.h"
 #include "platform/sys/Poison.h"
 
 namespace kel {
@@ -150,10 +151,13 @@ using poison::Unpoison;
 // A block of vertices: its count of vertices not yet freed, plus one while
 // a thread still takes vertices from it. Each piece is the block's address
 // followed by the vertex; a vertex from the heap has a null address there.
+// The blocks are huge pages kept for reuse once released (LargeBlock.h): the
+// vertices of a new surface take the memory the old one gave back rather
+// than fresh pages.
 struct alignas(64) TVertexBlock {
     std::atomic<uint64_t> Live{1};
 };
-constexpr size_t kVertexBlockBytes = size_t(1) << 20;
+constexpr size_t kVertexBlockBytes = largeblock::kHuge;
 constexpr size_t kVertexHead = sizeof(TVertexBlock*);
 constexpr size_t kVertexPiece = (kVertexHead + sizeof(TVertexItem) + 7) / 8 * 8;
 static_assert(alignof(TVertexItem) <= kVertexHead);
@@ -163,7 +167,9 @@ void DropVertexBlock(TVertexBlock* b) noexcept {
     if (b->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         gLiveVertexBlocks.fetch_sub(1, std::memory_order_relaxed);
         b->~TVertexBlock();
-        std::free(b);
+        // The next user of the kept block owns all of it.
+        Unpoison(b, kVertexBlockBytes);
+        largeblock::Unmap(b, kVertexBlockBytes);
     }
 }
 
@@ -188,9 +194,7 @@ void* TVertexItem::operator new(size_t n) {
     }
     TVertexTaker& t = tVertexTaker;
     if (t.Next == t.End) {
-        void* m = std::aligned_alloc(alignof(TVertexBlock), kVertexBlockBytes);
-        if (!m)
-            throw std::bad_alloc();
+        void* m = largeblock::Map(kVertexBlockBytes, false);
         auto* b = new (m) TVertexBlock;
         gLiveVertexBlocks.fetch_add(1, std::memory_order_relaxed);
         char* first = reinterpret_cast<char*>(b) + sizeof(TVertexBlock);
