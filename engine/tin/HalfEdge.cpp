@@ -148,9 +148,13 @@ namespace {
 using poison::Poison;
 using poison::Unpoison;
 
-// A block of vertices: its count of vertices not yet freed, plus one while
-// a thread still takes vertices from it. Each piece is the block's address
-// followed by the vertex; a vertex from the heap has a null address there.
+// A block of vertices: its count of pieces not given back (the vertices not
+// yet freed and the pieces not handed out yet), plus one while a thread
+// still takes vertices from it; the taker counts all pieces in when it
+// makes the block and the ones it never handed out when it lets the block
+// go, so that handing out a vertex costs no atomic step. Each piece is the
+// block's address followed by the vertex; a vertex from the heap has a null
+// address there.
 // The blocks are huge pages kept for reuse once released (LargeBlock.h): the
 // vertices of a new surface take the memory the old one gave back rather
 // than fresh pages.
@@ -163,8 +167,9 @@ constexpr size_t kVertexPiece = (kVertexHead + sizeof(TVertexItem) + 7) / 8 * 8;
 static_assert(alignof(TVertexItem) <= kVertexHead);
 std::atomic<size_t> gLiveVertexBlocks{0};
 
-void DropVertexBlock(TVertexBlock* b) noexcept {
-    if (b->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+// Gives back n of the block's count.
+void DropVertexBlock(TVertexBlock* b, uint64_t n = 1) noexcept {
+    if (b->Live.fetch_sub(n, std::memory_order_acq_rel) == n) {
         gLiveVertexBlocks.fetch_sub(1, std::memory_order_relaxed);
         b->~TVertexBlock();
         // The next user of the kept block owns all of it.
@@ -177,10 +182,14 @@ struct TVertexTaker {
     TVertexBlock* Block = nullptr;
     char* Next = nullptr;
     char* End = nullptr;
-    ~TVertexTaker() {
+    // Lets the block go with the pieces not handed out.
+    void Drop() noexcept {
         if (Block)
-            DropVertexBlock(Block);
+            DropVertexBlock(Block, 1 + uint64_t(End - Next) / kVertexPiece);
+        Block = nullptr;
+        Next = End = nullptr;
     }
+    ~TVertexTaker() { Drop(); }
 };
 thread_local TVertexTaker tVertexTaker;
 
@@ -199,9 +208,9 @@ void* TVertexItem::operator new(size_t n) {
         gLiveVertexBlocks.fetch_add(1, std::memory_order_relaxed);
         char* first = reinterpret_cast<char*>(b) + sizeof(TVertexBlock);
         const size_t pieces = (kVertexBlockBytes - sizeof(TVertexBlock)) / kVertexPiece;
+        b->Live.store(1 + pieces, std::memory_order_relaxed);
         Poison(first, pieces * kVertexPiece);
-        if (t.Block)
-            DropVertexBlock(t.Block);
+        t.Drop();
         t.Block = b;
         t.Next = first;
         t.End = first + pieces * kVertexPiece;
@@ -209,7 +218,6 @@ void* TVertexItem::operator new(size_t n) {
     char* piece = t.Next;
     t.Next += kVertexPiece;
     Unpoison(piece, kVertexPiece);
-    t.Block->Live.fetch_add(1, std::memory_order_relaxed);
     *reinterpret_cast<TVertexBlock**>(piece) = t.Block;
     return piece + kVertexHead;
 }
