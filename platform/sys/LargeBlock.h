@@ -145,6 +145,25 @@ inline void UnmapFresh(void* p, size_t bytes) noexcept {
 #endif
 }
 
+// Makes the pages of [p, p + bytes) at once, in one call, rather than one
+// fault at a time as they are first written: for room of tens of megabytes
+// about to be filled, wherever it came from. Pages already there stay.
+inline void Populate(void* p, size_t bytes) noexcept {
+#ifdef __linux__
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGE_SIZE));
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t lo = (a + page - 1) & ~(page - 1), hi = (a + bytes) & ~(page - 1);
+    if (p && page > 0 && hi > lo)
+        madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 // A block of at least bytes whose content is unspecified (zero when fresh,
 // the last user's data when kept); throws std::bad_alloc. Unpopulated, a
 // fresh block's huge pages fault in one at a time on first write, so that

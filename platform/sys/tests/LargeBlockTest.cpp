@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -149,4 +151,33 @@ TEST(LargeBlock, ContainerBlocksAreKeptOrGivenBackAsTheAllocatorSays) {
     EXPECT_EQ(KeptBytes(), size_t(6) << 20);
     EXPECT_TRUE(Mapped(kept, size_t(4) << 20));
     EXPECT_TRUE(Unmapped(fresh, size_t(4) << 20));
+}
+
+// Room made at once: every page of a fresh mapping is there afterwards, and
+// what a block of the heap held already stays as it was, up to its ends
+// (which need not fall on page boundaries).
+TEST(LargeBlock, PopulateMakesThePagesAndKeepsWhatIsThere) {
+    const size_t page = size_t(sysconf(_SC_PAGE_SIZE));
+    const size_t bytes = 64 * page;
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(m, MAP_FAILED);
+    std::vector<unsigned char> in(bytes / page);
+    ASSERT_EQ(mincore(m, bytes, in.data()), 0);
+    EXPECT_EQ(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }), 0);
+    Populate(m, bytes);
+    ASSERT_EQ(mincore(m, bytes, in.data()), 0);
+    EXPECT_EQ(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }),
+              std::ptrdiff_t(in.size()));
+    const auto* z = static_cast<const unsigned char*>(m);
+    EXPECT_EQ(std::count(z, z + bytes, 0), std::ptrdiff_t(bytes));
+    munmap(m, bytes);
+    // A heap block with a ragged start and end.
+    std::vector<unsigned char> held(10 * page + 123);
+    for (size_t i = 0; i < held.size(); ++i)
+        held[i] = static_cast<unsigned char>(i * 7 + 1);
+    Populate(held.data() + 5, held.size() - 9);
+    size_t changed = 0;
+    for (size_t i = 0; i < held.size(); ++i)
+        changed += held[i] != static_cast<unsigned char>(i * 7 + 1);
+    EXPECT_EQ(changed, 0u);
 }
