@@ -13,6 +13,7 @@
 #include "engine/tin/SurfaceList.h"
 #include "engine/tin/TinFigures.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/LargeBlock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1079,10 +1080,18 @@ void TUndoStmItem::Clear() {
     FHasUndo = FHasRedo = false;
 }
 
+namespace {
+constexpr size_t kPopulatedStreamBytes = size_t(8) << 20;
+} // namespace
+
 std::unique_ptr<TMemoryStream> TUndoStmItem::Capture() {
     // Written into room made once.
     auto s = std::make_unique<TMemoryStream>();
-    s->Reserve(static_cast<int64_t>(StreamSizeHint()));
+    const size_t hint = StreamSizeHint();
+    s->Reserve(static_cast<int64_t>(hint));
+    // A surface's copy of tens of megabytes: its pages made in one go.
+    if (hint >= kPopulatedStreamBytes)
+        largeblock::Populate(s->Memory(), hint);
     SaveToStream(*s);
     return s;
 }

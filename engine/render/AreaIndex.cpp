@@ -10,6 +10,7 @@
 #include "engine/render/ParallelFor.h"
 #include "engine/render/PlotSwitches.h"
 #include "platform/sys/CBoundary.h"
+#include "platform/sys/LargeBlock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1410,6 +1411,10 @@ struct TDRectFlat {
 };
 static_assert(sizeof(TDRectFlat) == sizeof(TDRect));
 
+// A work list whose room of a megabyte and more comes from the kept large
+// blocks (platform/sys/LargeBlock.h).
+template <class T> using TKeptList = std::vector<T, largeblock::TBlockAllocator<T>>;
+
 // The figure a node's entry stands for in the drawing's chains.
 const THeader* TopFigure(const THeader* h) noexcept {
     while (h->lpParentHeader)
@@ -1696,10 +1701,11 @@ bool kel::RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer
         // of its own data, entered in the cells of its rectangle or outside
         // them), its world rectangle as the refill renews it, its cells.
         const size_t count = figures.size();
-        static thread_local std::vector<TRegStep> stepList;
-        static thread_local std::vector<TDRectFlat> rectList;
-        std::vector<TRegStep>& steps = stepList;
-        std::vector<TDRectFlat>& rects = rectList;
+        // The lists of a million figures take their room from the kept
+        // large blocks (as the surfaces' own records do), where the memory
+        // of a surface just released waits, not from fresh pages.
+        TKeptList<TRegStep> steps;
+        TKeptList<TDRectFlat> rects;
         steps.resize(count);
         rects.resize(count);
         std::atomic<bool> renew{false};
@@ -1762,10 +1768,8 @@ bool kel::RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer
         }
         // The entries of the new figures by list, in drawing order.
         const int32_t n = g.n;
-        static thread_local std::vector<uint32_t> startList;
-        static thread_local std::vector<THeader*> headList;
-        std::vector<uint32_t>& cellStart = startList;
-        std::vector<THeader*>& heads = headList;
+        TKeptList<uint32_t> cellStart;
+        TKeptList<THeader*> heads;
         cellStart.assign(size_t(n) * size_t(n) + 1, 0);
         std::vector<THeader*> outside;
         for (const TRegStep& st : steps) {

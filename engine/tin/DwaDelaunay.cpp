@@ -303,7 +303,7 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     const double sx = maxX > minX ? 16777215.0 / (maxX - minX) : 0;
     const double sy = maxY > minY ? 16777215.0 / (maxY - minY) : 0;
     const THilbertTable& table = HilbertTable();
-    std::vector<tinsort::TKeyIdx> keys;
+    tinsort::TKeyList keys;
     keys.reserve(n);
     for (size_t k = 0; k < n; ++k) {
         const int i = ids[k];
@@ -330,7 +330,7 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
         Orig[k] = static_cast<int>(i);
         P[k] = {X0[i], Y0[i]};
     }
-    std::vector<tinsort::TKeyIdx>().swap(keys);
+    tinsort::TKeyList().swap(keys);
     Inf = static_cast<int>(n);
     P[n] = {0, 0};
 

@@ -17,6 +17,7 @@
 #include "engine/tin/Predicates.h"
 #include "engine/tin/RadixSort.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/LargeBlock.h"
 #include "platform/sys/Poison.h"
 
 namespace kel {
@@ -147,23 +148,33 @@ namespace {
 using poison::Poison;
 using poison::Unpoison;
 
-// A block of vertices: its count of vertices not yet freed, plus one while
-// a thread still takes vertices from it. Each piece is the block's address
-// followed by the vertex; a vertex from the heap has a null address there.
+// A block of vertices: its count of pieces not given back (the vertices not
+// yet freed and the pieces not handed out yet), plus one while a thread
+// still takes vertices from it; the taker counts all pieces in when it
+// makes the block and the ones it never handed out when it lets the block
+// go, so that handing out a vertex costs no atomic step. Each piece is the
+// block's address followed by the vertex; a vertex from the heap has a null
+// address there.
+// The blocks are huge pages kept for reuse once released (LargeBlock.h): the
+// vertices of a new surface take the memory the old one gave back rather
+// than fresh pages.
 struct alignas(64) TVertexBlock {
     std::atomic<uint64_t> Live{1};
 };
-constexpr size_t kVertexBlockBytes = size_t(1) << 20;
+constexpr size_t kVertexBlockBytes = largeblock::kHuge;
 constexpr size_t kVertexHead = sizeof(TVertexBlock*);
 constexpr size_t kVertexPiece = (kVertexHead + sizeof(TVertexItem) + 7) / 8 * 8;
 static_assert(alignof(TVertexItem) <= kVertexHead);
 std::atomic<size_t> gLiveVertexBlocks{0};
 
-void DropVertexBlock(TVertexBlock* b) noexcept {
-    if (b->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+// Gives back n of the block's count.
+void DropVertexBlock(TVertexBlock* b, uint64_t n = 1) noexcept {
+    if (b->Live.fetch_sub(n, std::memory_order_acq_rel) == n) {
         gLiveVertexBlocks.fetch_sub(1, std::memory_order_relaxed);
         b->~TVertexBlock();
-        std::free(b);
+        // The next user of the kept block owns all of it.
+        Unpoison(b, kVertexBlockBytes);
+        largeblock::Unmap(b, kVertexBlockBytes);
     }
 }
 
@@ -171,10 +182,14 @@ struct TVertexTaker {
     TVertexBlock* Block = nullptr;
     char* Next = nullptr;
     char* End = nullptr;
-    ~TVertexTaker() {
+    // Lets the block go with the pieces not handed out.
+    void Drop() noexcept {
         if (Block)
-            DropVertexBlock(Block);
+            DropVertexBlock(Block, 1 + uint64_t(End - Next) / kVertexPiece);
+        Block = nullptr;
+        Next = End = nullptr;
     }
+    ~TVertexTaker() { Drop(); }
 };
 thread_local TVertexTaker tVertexTaker;
 
@@ -188,16 +203,14 @@ void* TVertexItem::operator new(size_t n) {
     }
     TVertexTaker& t = tVertexTaker;
     if (t.Next == t.End) {
-        void* m = std::aligned_alloc(alignof(TVertexBlock), kVertexBlockBytes);
-        if (!m)
-            throw std::bad_alloc();
+        void* m = largeblock::Map(kVertexBlockBytes, false);
         auto* b = new (m) TVertexBlock;
         gLiveVertexBlocks.fetch_add(1, std::memory_order_relaxed);
         char* first = reinterpret_cast<char*>(b) + sizeof(TVertexBlock);
         const size_t pieces = (kVertexBlockBytes - sizeof(TVertexBlock)) / kVertexPiece;
+        b->Live.store(1 + pieces, std::memory_order_relaxed);
         Poison(first, pieces * kVertexPiece);
-        if (t.Block)
-            DropVertexBlock(t.Block);
+        t.Drop();
         t.Block = b;
         t.Next = first;
         t.End = first + pieces * kVertexPiece;
@@ -205,7 +218,6 @@ void* TVertexItem::operator new(size_t n) {
     char* piece = t.Next;
     t.Next += kVertexPiece;
     Unpoison(piece, kVertexPiece);
-    t.Block->Live.fetch_add(1, std::memory_order_relaxed);
     *reinterpret_cast<TVertexBlock**>(piece) = t.Block;
     return piece + kVertexHead;
 }

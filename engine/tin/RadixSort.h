@@ -3,6 +3,7 @@
 // large sorts of triangulation; doubles map to keys in their exact order
 // through OrderedBits.
 #include "core/base/OrderedBits.h"
+#include "platform/sys/LargeBlock.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,10 +17,15 @@ struct TKeyIdx {
     uint32_t idx;
 };
 
+// A list of keys for a large sort whose room comes from the kept large
+// blocks (platform/sys/LargeBlock.h): a sort after the release of a
+// surface takes the memory that surface gave back instead of fresh pages.
+using TKeyList = std::vector<TKeyIdx, largeblock::TBlockAllocator<TKeyIdx>>;
+
 // Only the bits in which the keys differ are sorted on, in as few passes of
 // at most kMaxBits bits as cover them: small digits keep the scatter's open
 // bucket lines in the cache, which large ones (65,536 buckets) do not.
-inline void SortByKey(std::vector<TKeyIdx>& a) {
+template <class TList> void SortByKey(TList& a) {
     const size_t n = a.size();
     if (n < 2)
         return;
@@ -43,7 +49,7 @@ inline void SortByKey(std::vector<TKeyIdx>& a) {
         for (int p = 0; p < passes; ++p)
             ++hist[static_cast<size_t>(p) * buckets + ((k >> (p * bits)) & mask)];
     }
-    std::vector<TKeyIdx> tmp(n);
+    TList tmp(n);
     for (int p = 0; p < passes; ++p) {
         uint32_t* pos = hist.data() + static_cast<size_t>(p) * buckets;
         uint32_t sum = 0;
@@ -61,7 +67,7 @@ inline void SortByKey(std::vector<TKeyIdx>& a) {
 
 // Each run of equal keys of a sorted list, stably by less: with the radix
 // sort, the order of one stable sort by (key, less).
-template <class Less> void SortRunsOfEqualKeys(std::vector<TKeyIdx>& a, Less less) {
+template <class TList, class Less> void SortRunsOfEqualKeys(TList& a, Less less) {
     const size_t n = a.size();
     for (size_t i = 0; i < n;) {
         size_t j = i + 1;

@@ -206,7 +206,7 @@ void TVertexAVLTree::AddVertices(const TPointX* P, size_t n, std::vector<TVertex
     const double side = 4 * tol, inv = 1 / side;
     constexpr double kSpan = double(int64_t(1) << 31);
     bulk = bulk && big <= 1e15 && (x1 - x0) * inv < kSpan && (y1 - y0) * inv < kSpan;
-    std::vector<tinsort::TKeyIdx> k;
+    tinsort::TKeyList k;
     if (bulk) {
         k.resize(n);
         for (size_t i = 0; i < n; ++i)
@@ -265,7 +265,7 @@ void TVertexAVLTree::AddVertices(const TPointX* P, size_t n, std::vector<TVertex
         a = e;
     }
     // The keys are done with: their room goes to the vertices made next.
-    std::vector<tinsort::TKeyIdx>().swap(k);
+    tinsort::TKeyList().swap(k);
     std::unique_ptr<TVertexAVLTree> sub;
     if (std::find(near.begin(), near.end(), uint8_t(1)) != near.end())
         sub = std::make_unique<TVertexAVLTree>();
@@ -409,7 +409,7 @@ void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList, std::vector<doub
         // key by X and Y. A NaN key has no place in the key order: a comparison
         // sort then.
         const size_t n = FListed.size();
-        std::vector<tinsort::TKeyIdx> k;
+        tinsort::TKeyList k;
         k.reserve(n);
         bool finite = true;
         for (size_t i = 0; i < n; ++i) {

@@ -10,6 +10,7 @@
 #include "core/base/AVLTree.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/tin/HalfEdge.h"
+#include "platform/sys/LargeBlock.h"
 
 namespace kel {
 
@@ -94,7 +95,8 @@ private:
     // The squares of the listed vertices, in the order they came.
     void BuildSquares();
 
-    std::vector<TListed> FListed;
+    // In the kept large blocks, as the sort's keys (RadixSort.h).
+    std::vector<TListed, largeblock::TBlockAllocator<TListed>> FListed;
     std::vector<TSquare> FSquares; // open addressing
     size_t FSquareCount = 0;
     double FSquareSide = 0;

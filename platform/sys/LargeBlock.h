@@ -12,6 +12,7 @@
 // blocks are marked free-on-pressure, so that the kernel may take their
 // pages back when memory runs short (a taken page comes back cleared on the
 // next write); at most an eighth of the machine's memory is kept.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,8 +50,8 @@ inline TKept& Kept() {
     }();
     return *k;
 }
-// The smallest kept block of at least len bytes, cut to len (the rest goes
-// back to the system); null when none fits.
+// The smallest kept block of at least len bytes, cut to len (the rest stays
+// kept for a later request); null when none fits.
 inline char* TakeKept(size_t len) {
     TKept& k = Kept();
     std::lock_guard<std::mutex> lock(k.M);
@@ -62,12 +63,40 @@ inline char* TakeKept(size_t len) {
     if (best == k.Blocks.size())
         return nullptr;
     auto [p, have] = k.Blocks[best];
+    if (have > len) {
+        k.Blocks[best] = {p + len, have - len};
+        k.Bytes -= len;
+        return p;
+    }
     k.Blocks[best] = k.Blocks.back();
     k.Blocks.pop_back();
     k.Bytes -= have;
-    if (have > len)
-        munmap(p + len, have - len);
     return p;
+}
+// Keeps [p, p + len), joined with the kept blocks right before and after
+// it (the pieces of one cut block come together again); false when the
+// record cannot grow.
+inline bool Keep(TKept& k, char* p, size_t len) noexcept {
+    for (size_t i = 0; i < k.Blocks.size();) {
+        auto [q, qlen] = k.Blocks[i];
+        if (q + qlen == p || p + len == q) {
+            p = std::min(p, q);
+            len += qlen;
+            k.Blocks[i] = k.Blocks.back();
+            k.Blocks.pop_back();
+            k.Bytes -= qlen;
+            i = 0;
+            continue;
+        }
+        ++i;
+    }
+    try {
+        k.Blocks.emplace_back(p, len);
+    } catch (...) {
+        return false;
+    }
+    k.Bytes += len;
+    return true;
 }
 } // namespace detail
 
@@ -116,6 +145,25 @@ inline void UnmapFresh(void* p, size_t bytes) noexcept {
 #endif
 }
 
+// Makes the pages of [p, p + bytes) at once, in one call, rather than one
+// fault at a time as they are first written: for room of tens of megabytes
+// about to be filled, wherever it came from. Pages already there stay.
+inline void Populate(void* p, size_t bytes) noexcept {
+#ifdef __linux__
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGE_SIZE));
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t lo = (a + page - 1) & ~(page - 1), hi = (a + bytes) & ~(page - 1);
+    if (p && page > 0 && hi > lo)
+        madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 // A block of at least bytes whose content is unspecified (zero when fresh,
 // the last user's data when kept); throws std::bad_alloc. Unpopulated, a
 // fresh block's huge pages fault in one at a time on first write, so that
@@ -152,14 +200,9 @@ inline void Unmap(void* p, size_t bytes) noexcept {
     detail::TKept& k = detail::Kept();
     {
         std::lock_guard<std::mutex> lock(k.M);
-        if (k.Bytes + len <= k.Limit) {
-            try {
-                k.Blocks.emplace_back(static_cast<char*>(p), len);
-                k.Bytes += len;
-                madvise(p, len, MADV_FREE);
-                return;
-            } catch (...) {
-            }
+        if (k.Bytes + len <= k.Limit && detail::Keep(k, static_cast<char*>(p), len)) {
+            madvise(p, len, MADV_FREE);
+            return;
         }
     }
     munmap(p, len);

@@ -11,6 +11,7 @@
 #include "TinTestUtil.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "platform/sys/LargeBlock.h"
 
 using namespace kel;
 
@@ -433,7 +434,7 @@ std::vector<std::array<double, 6>> FaceCorners(THalfEdgeTIN& tin) {
 // last vertex once no thread takes from it.
 TEST(VertexBlocks, VerticesKeepTheirPlacesAndBlocksGoWithTheLastVertex) {
     const size_t before = TVertexItem::LiveBlocks();
-    constexpr int kCount = 30000;
+    constexpr int kCount = 80000;
     std::vector<TVertexItem*> made;
     std::vector<THalfEdge> edges(12);
     std::thread maker([&] {
@@ -482,6 +483,44 @@ TEST(VertexBlocks, VerticesKeepTheirPlacesAndBlocksGoWithTheLastVertex) {
     auto many = std::make_unique<TVertexItem[]>(3);
     many[2].Vertex = one->Vertex;
     EXPECT_EQ(many[2].Vertex.z, 3);
+}
+
+// A block freed with its last vertex is kept for the next large block (the
+// vertices of a new surface take the memory of the old one), and all of it
+// is the next user's: written end to end and read back.
+TEST(VertexBlocks, AFreedBlockIsKeptWhollyForTheNextLargeBlock) {
+    const size_t limit = largeblock::SetKeptLimit(0);
+    largeblock::SetKeptLimit(size_t(1) << 30);
+    const size_t before = TVertexItem::LiveBlocks();
+    std::vector<TVertexItem*> made;
+    // The maker's hold on its last block goes with the thread.
+    std::thread maker([&] {
+        for (int i = 0; i < 80000; ++i)
+            made.push_back(new TVertexItem(i, -i, i * 0.25, i % 5));
+    });
+    maker.join();
+    const size_t blocks = TVertexItem::LiveBlocks() - before;
+    ASSERT_GE(blocks, 2u);
+    for (TVertexItem* v : made)
+        delete v;
+    EXPECT_EQ(TVertexItem::LiveBlocks(), before);
+    EXPECT_EQ(largeblock::KeptBytes(), blocks * largeblock::kHuge);
+    std::vector<largeblock::TBlockArray<uint64_t>> again;
+    for (size_t k = 0; k < blocks; ++k) {
+        again.emplace_back(largeblock::kHuge / sizeof(uint64_t));
+        largeblock::TBlockArray<uint64_t>& a = again.back();
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = i ^ (k << 40);
+    }
+    EXPECT_EQ(largeblock::KeptBytes(), 0u) << "each block should be taken again";
+    size_t wrong = 0;
+    for (size_t k = 0; k < blocks; ++k)
+        for (size_t i = 0; i < again[k].size(); ++i)
+            wrong += again[k][i] != (i ^ (k << 40));
+    EXPECT_EQ(wrong, 0u);
+    again.clear();
+    largeblock::SetKeptLimit(0);
+    largeblock::SetKeptLimit(limit);
 }
 
 // A surface on vertices from the blocks is the surface on the same points

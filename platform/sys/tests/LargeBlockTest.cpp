@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -35,35 +37,48 @@ struct TLimit {
 } // namespace
 
 // A released block serves the next request; a smaller request takes the
-// smallest block that fits and gives the rest back to the system.
-TEST(LargeBlock, ReleasedBlocksAreReusedAndCutToSize) {
-    TLimit limit(size_t(64) << 20);
-    char* big = static_cast<char*>(Map(size_t(16) << 20));
-    char* small = static_cast<char*>(Map(size_t(6) << 20));
-    std::memset(big, 1, size_t(16) << 20);
-    Unmap(big, size_t(16) << 20);
-    Unmap(small, size_t(6) << 20);
-    EXPECT_EQ(KeptBytes(), size_t(22) << 20);
-    // 5 MiB rounds to 6: the small block fits exactly.
-    EXPECT_EQ(Map(size_t(5) << 20), small);
-    // 3 MiB rounds to 4: cut from the big block, its last 12 MiB unmapped.
-    char* cut = static_cast<char*>(Map(size_t(3) << 20));
-    EXPECT_EQ(cut, big);
-    EXPECT_EQ(KeptBytes(), 0u);
-    EXPECT_TRUE(Mapped(cut, size_t(4) << 20));
-    EXPECT_TRUE(Unmapped(big + (size_t(4) << 20), size_t(12) << 20));
+// smallest block that fits, cut to size, and the rest stays kept for the
+// next one. Released again, the pieces of a cut block join into one.
+TEST(LargeBlock, ReleasedBlocksAreReusedCutToSizeAndJoinedAgain) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    TLimit limit(64 * kMiB);
+    char* big = static_cast<char*>(Map(16 * kMiB));
+    std::memset(big, 1, 16 * kMiB);
+    Unmap(big, 16 * kMiB);
+    EXPECT_EQ(KeptBytes(), 16 * kMiB);
+    // 3 MiB rounds to 4: cut from the block, its last 12 MiB kept.
+    char* a = static_cast<char*>(Map(3 * kMiB));
+    EXPECT_EQ(a, big);
+    EXPECT_EQ(KeptBytes(), 12 * kMiB);
+    EXPECT_TRUE(Mapped(big + 4 * kMiB, 12 * kMiB));
+    char* b = static_cast<char*>(Map(2 * kMiB));
+    EXPECT_EQ(b, big + 4 * kMiB);
+    EXPECT_EQ(KeptBytes(), 10 * kMiB);
+    // Kept now: [0, 4) and [6, 16) of the block.
+    Unmap(a, 3 * kMiB);
+    EXPECT_EQ(KeptBytes(), 14 * kMiB);
+    // The smallest block that fits, not a cut of the larger one.
+    char* c = static_cast<char*>(Map(4 * kMiB));
+    EXPECT_EQ(c, big);
+    EXPECT_EQ(KeptBytes(), 10 * kMiB);
     // Writable end to end.
-    std::memset(cut, 2, size_t(4) << 20);
-    std::memset(small, 3, size_t(6) << 20);
-    Unmap(cut, size_t(3) << 20);
-    Unmap(small, size_t(5) << 20);
-    EXPECT_EQ(KeptBytes(), size_t(10) << 20);
+    std::memset(c, 2, 4 * kMiB);
+    std::memset(b, 3, 2 * kMiB);
+    Unmap(c, 4 * kMiB);
+    Unmap(b, 2 * kMiB);
+    EXPECT_EQ(KeptBytes(), 16 * kMiB);
+    // One block again: the whole serves a request of the whole.
+    char* whole = static_cast<char*>(Map(16 * kMiB));
+    EXPECT_EQ(whole, big);
+    EXPECT_EQ(KeptBytes(), 0u);
+    std::memset(whole, 4, 16 * kMiB);
+    Unmap(whole, 16 * kMiB);
     // None fits: a fresh block.
-    char* fresh = static_cast<char*>(Map(size_t(8) << 20));
-    EXPECT_NE(fresh, cut);
-    EXPECT_NE(fresh, small);
+    char* fresh = static_cast<char*>(Map(24 * kMiB));
+    EXPECT_EQ(KeptBytes(), 16 * kMiB);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(fresh) % kHuge, 0u);
-    Unmap(fresh, size_t(8) << 20);
+    std::memset(fresh, 5, 24 * kMiB);
+    Unmap(fresh, 24 * kMiB);
 }
 
 // Blocks beyond the limit go back to the system at once; lowering the
@@ -136,4 +151,33 @@ TEST(LargeBlock, ContainerBlocksAreKeptOrGivenBackAsTheAllocatorSays) {
     EXPECT_EQ(KeptBytes(), size_t(6) << 20);
     EXPECT_TRUE(Mapped(kept, size_t(4) << 20));
     EXPECT_TRUE(Unmapped(fresh, size_t(4) << 20));
+}
+
+// Room made at once: every page of a fresh mapping is there afterwards, and
+// what a block of the heap held already stays as it was, up to its ends
+// (which need not fall on page boundaries).
+TEST(LargeBlock, PopulateMakesThePagesAndKeepsWhatIsThere) {
+    const size_t page = size_t(sysconf(_SC_PAGE_SIZE));
+    const size_t bytes = 64 * page;
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(m, MAP_FAILED);
+    std::vector<unsigned char> in(bytes / page);
+    ASSERT_EQ(mincore(m, bytes, in.data()), 0);
+    EXPECT_EQ(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }), 0);
+    Populate(m, bytes);
+    ASSERT_EQ(mincore(m, bytes, in.data()), 0);
+    EXPECT_EQ(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }),
+              std::ptrdiff_t(in.size()));
+    const auto* z = static_cast<const unsigned char*>(m);
+    EXPECT_EQ(std::count(z, z + bytes, 0), std::ptrdiff_t(bytes));
+    munmap(m, bytes);
+    // A heap block with a ragged start and end.
+    std::vector<unsigned char> held(10 * page + 123);
+    for (size_t i = 0; i < held.size(); ++i)
+        held[i] = static_cast<unsigned char>(i * 7 + 1);
+    Populate(held.data() + 5, held.size() - 9);
+    size_t changed = 0;
+    for (size_t i = 0; i < held.size(); ++i)
+        changed += held[i] != static_cast<unsigned char>(i * 7 + 1);
+    EXPECT_EQ(changed, 0u);
 }
