@@ -326,7 +326,7 @@ TEST_F(DwgFileImport, DwgAndDxfOfTheCadProgramConvertAlike) {
     EXPECT_GE(Kinds(a)["BREL_LINE"], 3); // the line and the leader's two
     bool told = false;
     for (const std::string& l : p.EndLog)
-        told = told || l.rfind("[MULTILEADER] ", 0) == 0 && l.find(" 未対応の図形") != std::string::npos;
+        told = told || (l.rfind("[MULTILEADER] ", 0) == 0 && l.find(" 未対応の図形") != std::string::npos);
     EXPECT_TRUE(told) << testing::PrintToString(p.EndLog);
     // The drawings of release 2007 saved both ways.
     int pairs = 0;

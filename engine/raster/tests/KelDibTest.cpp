@@ -13,12 +13,6 @@
 namespace kel {
 namespace {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
-    std::vector<uint8_t> b;
-    for (int x : v)
-        b.push_back(uint8_t(x));
-    return b;
-}
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + size_t(i)] = uint8_t(v >> (8 * i));

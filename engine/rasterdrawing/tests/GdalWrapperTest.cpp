@@ -224,7 +224,9 @@ void MakeGeoTiff(const std::string& name, int w, int h) {
     for (int b = 1; b <= 3; ++b) {
         for (size_t i = 0; i < px.size(); ++i)
             px[i] = static_cast<unsigned char>((i * 13 + b * 40) % 240);
-        GDALRasterIO(GDALGetRasterBand(ds, b), GF_Write, 0, 0, w, h, px.data(), w, h, GDT_Byte, 0, 0);
+        EXPECT_EQ(
+            GDALRasterIO(GDALGetRasterBand(ds, b), GF_Write, 0, 0, w, h, px.data(), w, h, GDT_Byte, 0, 0),
+            CE_None);
     }
     double gt[6] = {-10000.0, 2.0, 0.0, 20000.0, 0.0, -2.0};
     GDALSetGeoTransform(ds, gt);

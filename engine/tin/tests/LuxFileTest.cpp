@@ -425,7 +425,7 @@ TEST(LuxExports, MissingOrForeignFilesGiveFalse) {
         std::fclose(fp);
     }
     TSink sink;
-    for (const std::string n : {dir + "/missing.lux", dir + "/other.lux"}) {
+    for (const std::string& n : {dir + "/missing.lux", dir + "/other.lux"}) {
         EXPECT_FALSE(MeshList_LoadFromLux(n.c_str(), &sink, &TSink::Proc)) << n;
         EXPECT_FALSE(brelLoadFormLux_SoilLayers(n.c_str(), &sink, &TSink::Proc)) << n;
         EXPECT_FALSE(brelValidLux_TIN(n.c_str())) << n;

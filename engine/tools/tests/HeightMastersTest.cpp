@@ -52,9 +52,6 @@ void PutRecord(std::vector<uint8_t>& b, uint8_t type, const std::vector<uint8_t>
     PutI32(b, int32_t(rec.size()));
     b.insert(b.end(), rec.begin(), rec.end());
 }
-std::vector<uint8_t> EndRecord() {
-    return {0, 0, 0, 0, 0};
-}
 
 // The user's data folder of each test is its own.
 class HeightMasters : public ::testing::Test {

@@ -34,9 +34,6 @@ fs::path FreshDir(const std::string& name) {
     fs::create_directories(d);
     return d;
 }
-void Touch(const fs::path& p) {
-    std::ofstream(p) << "x";
-}
 
 struct HistoryFixture : ::testing::Test {
     std::unique_ptr<win::SettingsStore> store;

@@ -306,7 +306,7 @@ TEST_F(FormFixture, CursorCoordinatesCarryThousandsSeparators) {
     const QRegularExpression shape(QStringLiteral("^\\(\\d,\\d{3}\\.\\d{8}, \\d,\\d{3}\\.\\d{8}\\)$"));
     // Under X the pointer moves on the server and the move event follows.
     QTest::mouseMove(Form->PaintBox, At(1010, 2010));
-    QTest::qWaitFor([&] { return shape.match(Form->StatusPanel[0]->text()).hasMatch(); }, 2000);
+    (void)QTest::qWaitFor([&] { return shape.match(Form->StatusPanel[0]->text()).hasMatch(); }, 2000);
     const QString text = Form->StatusPanel[0]->text();
     EXPECT_TRUE(shape.match(text).hasMatch()) << text.toStdString();
 }

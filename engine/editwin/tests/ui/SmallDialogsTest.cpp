@@ -260,14 +260,14 @@ TEST_F(SmallDialogsOnWindow, TheToolsCursorAndCrossHair) {
     const QPoint p = At(1020, 2010);
     // Under X the pointer moves on the server and the move event follows.
     QTest::mouseMove(Form->PaintBox, p);
-    QTest::qWaitFor([&] { return Form->PaintBox->cursor().shape() == Qt::BlankCursor; }, 2000);
+    (void)QTest::qWaitFor([&] { return Form->PaintBox->cursor().shape() == Qt::BlankCursor; }, 2000);
     EXPECT_EQ(Form->PaintBox->cursor().shape(), Qt::BlankCursor) << "the cross-hair stands for the cursor";
     QImage img = Form->GrabPaper();
     EXPECT_TRUE(Near(img, p.x(), 5, IsInk)) << "the vertical line of the cross-hair";
 
     Form->Model().ToolMgr().SetToolFlg(kHandCursorTool);
     QTest::mouseMove(Form->PaintBox, p + QPoint(1, 0));
-    QTest::qWaitFor([&] { return Form->PaintBox->cursor().shape() == Qt::PointingHandCursor; }, 2000);
+    (void)QTest::qWaitFor([&] { return Form->PaintBox->cursor().shape() == Qt::PointingHandCursor; }, 2000);
     EXPECT_EQ(Form->PaintBox->cursor().shape(), Qt::PointingHandCursor);
     img = Form->GrabPaper();
     EXPECT_FALSE(Near(img, p.x() + 1, 5, IsInk)) << "no cross-hair";

@@ -148,7 +148,7 @@ TEST(SaveOptionsForm, TheFileListNamesTypesInJapaneseAndShowsWholeDates) {
             return;
         }
         // The list fills as the folder is read.
-        QTest::qWaitFor([&] { return model->rowCount(tree->rootIndex()) >= 2; }, 5000);
+        (void)QTest::qWaitFor([&] { return model->rowCount(tree->rootIndex()) >= 2; }, 5000);
         QTest::qWait(100);
         for (int r = 0; r < model->rowCount(tree->rootIndex()); ++r) {
             const QModelIndex name = model->index(r, 0, tree->rootIndex());

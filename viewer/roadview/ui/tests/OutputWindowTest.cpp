@@ -93,12 +93,12 @@ TEST(OutputWindow, AltVAndALetterCarryOutTheDisplayMenusItem) {
     ASSERT_NE(wire, nullptr);
     const bool before = wire->isChecked();
     QTest::keyClick(&form, Qt::Key_V, Qt::AltModifier);
-    QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+    (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "Alt+V opens the display menu";
     EXPECT_EQ(popup, form.Menu("mnuDisp"));
     QTest::keyClick(popup, Qt::Key_W);
-    QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
+    (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu closes on its item";
     EXPECT_NE(wire->isChecked(), before) << "W switches the wire frame";
 }
