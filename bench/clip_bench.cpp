@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <map>
@@ -200,6 +201,25 @@ double RingsArea(const TPolylineList& l) {
     return a;
 }
 
+// A hash of every coordinate of the result in order (48 bits, exact as a
+// counter), to tell two builds' results apart.
+uint64_t OutputHash(const TPolylineList& l) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](double v) {
+        uint64_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        h = (h ^ b) * 1099511628211ull;
+    };
+    for (int i = 0; i < l.Count(); ++i) {
+        mix(-1.0);
+        for (const TPointX& p : l[i].Points()) {
+            mix(p.dX);
+            mix(p.dY);
+        }
+    }
+    return h >> 16;
+}
+
 TClipType OpOf(int64_t k) {
     return k == 0 ? ctIntersection : k == 1 ? ctUnion : ctDifference;
 }
@@ -245,6 +265,7 @@ void RunFacade(benchmark::State& state, const std::vector<const TMakePolyline*>&
         state.PauseTiming();
         area = std::fabs(RingsArea(out));
         state.counters["rings"] = out.Count();
+        state.counters["hash"] = static_cast<double>(OutputHash(out));
         state.ResumeTiming();
     }
     state.counters["area"] = area;

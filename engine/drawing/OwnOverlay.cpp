@@ -490,13 +490,77 @@ void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cros
     walk.from.push_back(static_cast<uint32_t>(walk.steps.size()));
 }
 
+// Boxes round the places where a walked ring meets itself (the corners of
+// two sides that meet, two grid units wider on every side), for the snap
+// rounding near them alone; or any boxes, each with a number.
+class TNearBoxes {
+public:
+    void Add(const TGridPt& a, const TGridPt& b, const TGridPt& c, const TGridPt& d) {
+        constexpr int64_t m = 2;
+        FBoxes.push_back({std::min({a.x, b.x, c.x, d.x}) - m, std::max({a.x, b.x, c.x, d.x}) + m,
+                          std::min({a.y, b.y, c.y, d.y}) - m, std::max({a.y, b.y, c.y, d.y}) + m, 0, 0});
+    }
+    void AddBox(int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t id) {
+        FBoxes.push_back({x0, x1, y0, y1, 0, id});
+    }
+    void AddAll(const TNearBoxes& o) { FBoxes.insert(FBoxes.end(), o.FBoxes.begin(), o.FBoxes.end()); }
+    // Sorted by least X, each with the greatest X of those before it and
+    // itself, once all are added.
+    void Sort() {
+        std::sort(FBoxes.begin(), FBoxes.end(), [](const TBox& u, const TBox& v) { return u.x0 < v.x0; });
+        int64_t reach = INT64_MIN;
+        for (TBox& b : FBoxes)
+            b.reach = reach = std::max(reach, b.x1);
+    }
+    bool Empty() const { return FBoxes.empty(); }
+    size_t Size() const { return FBoxes.size(); }
+    // Whether the closed box [x0, x1] x [y0, y1] meets one of the boxes.
+    bool Meets(int64_t x0, int64_t x1, int64_t y0, int64_t y1) const {
+        size_t budget = SIZE_MAX;
+        bool met = false;
+        ForEachMeeting(x0, x1, y0, y1, budget, [&met](size_t) { return !(met = true); });
+        return met;
+    }
+    // f(id) for each box the closed box meets, while f returns true and
+    // the boxes looked at stay within budget (taken from it); false when
+    // either stopped it.
+    template <class F>
+    bool ForEachMeeting(int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t& budget, F&& f) const {
+        auto k = std::upper_bound(FBoxes.begin(), FBoxes.end(), x1,
+                                  [](int64_t x, const TBox& b) { return x < b.x0; });
+        while (k != FBoxes.begin()) {
+            --k;
+            if (k->reach < x0)
+                return true;
+            if (budget == 0)
+                return false;
+            --budget;
+            if (k->x1 >= x0 && k->y0 <= y1 && y0 <= k->y1 && !f(k->id))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct TBox {
+        int64_t x0, x1, y0, y1, reach;
+        size_t id;
+    };
+    std::vector<TBox> FBoxes;
+};
+
 // Drops the folds of a ring: corners where it turns straight back (what is
 // left of a part thinner than the move of a contact), and corners repeated
 // at once, until none is left; the region stays the same.
-void DropFolds(CL::Path& path) {
-    auto fold = [](const CL::IntPoint& p, const CL::IntPoint& q, const CL::IntPoint& r) {
+// With folds, the range of the three corners of every fold dropped (which
+// holds the side that takes the place of its two) goes into it.
+void DropFolds(CL::Path& path, TNearBoxes* folds = nullptr) {
+    auto fold = [folds](const CL::IntPoint& p, const CL::IntPoint& q, const CL::IntPoint& r) {
         const I128 ux = I128(p.X) - q.X, uy = I128(p.Y) - q.Y, vx = I128(r.X) - q.X, vy = I128(r.Y) - q.Y;
-        return ux * vy == uy * vx && ux * vx + uy * vy > 0;
+        const bool is = ux * vy == uy * vx && ux * vx + uy * vy > 0;
+        if (is && folds)
+            folds->Add({p.X, p.Y}, {q.X, q.Y}, {r.X, r.Y}, {r.X, r.Y});
+        return is;
     };
     // The corners kept, in place: path[0, m) (each read before it is
     // written over).
@@ -533,7 +597,8 @@ void DropFolds(CL::Path& path) {
 // The loops of a ring that runs through some of the points at (sorted) more
 // than once, cut there, appended to sol without their folds: the same
 // region, as rings that only touch one another.
-void AddLoops(CL::Path& path, const std::vector<CL::IntPoint>& at, CL::Paths& sol) {
+void AddLoops(CL::Path& path, const std::vector<CL::IntPoint>& at, CL::Paths& sol,
+              TNearBoxes* folds = nullptr) {
     auto less = [](const CL::IntPoint& u, const CL::IntPoint& v) {
         return u.X < v.X || (u.X == v.X && u.Y < v.Y);
     };
@@ -543,8 +608,8 @@ void AddLoops(CL::Path& path, const std::vector<CL::IntPoint>& at, CL::Paths& so
     CL::Path stack;
     stack.reserve(path.size());
     which.reserve(path.size());
-    auto emit = [&sol](CL::Path&& loop) {
-        DropFolds(loop);
+    auto emit = [&sol, folds](CL::Path&& loop) {
+        DropFolds(loop, folds);
         if (loop.size() >= 3)
             sol.push_back(std::move(loop));
     };
@@ -971,46 +1036,6 @@ private:
     std::vector<TGridPt> FPixels;
 };
 
-// Boxes round the places where a walked ring meets itself (the corners of
-// two sides that meet, two grid units wider on every side), for the snap
-// rounding near them alone.
-class TNearBoxes {
-public:
-    void Add(const TGridPt& a, const TGridPt& b, const TGridPt& c, const TGridPt& d) {
-        constexpr int64_t m = 2;
-        FBoxes.push_back({std::min({a.x, b.x, c.x, d.x}) - m, std::max({a.x, b.x, c.x, d.x}) + m,
-                          std::min({a.y, b.y, c.y, d.y}) - m, std::max({a.y, b.y, c.y, d.y}) + m});
-    }
-    // Sorted by least X, each with the greatest X of those before it and
-    // itself, once all are added.
-    void Sort() {
-        std::sort(FBoxes.begin(), FBoxes.end(), [](const TBox& u, const TBox& v) { return u.x0 < v.x0; });
-        int64_t reach = INT64_MIN;
-        for (TBox& b : FBoxes)
-            b.reach = reach = std::max(reach, b.x1);
-    }
-    bool Empty() const { return FBoxes.empty(); }
-    // Whether the closed box [x0, x1] x [y0, y1] meets one of the boxes.
-    bool Meets(int64_t x0, int64_t x1, int64_t y0, int64_t y1) const {
-        auto k = std::upper_bound(FBoxes.begin(), FBoxes.end(), x1,
-                                  [](int64_t x, const TBox& b) { return x < b.x0; });
-        while (k != FBoxes.begin()) {
-            --k;
-            if (k->reach < x0)
-                return false;
-            if (k->x1 >= x0 && k->y0 <= y1 && y0 <= k->y1)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    struct TBox {
-        int64_t x0, x1, y0, y1, reach;
-    };
-    std::vector<TBox> FBoxes;
-};
-
 // The places where a ring of corners p (none repeated at once) meets itself:
 // every pair of its sides that meet, as the ring simplicity test finds them,
 // into near (sorted); false for fewer than three corners.
@@ -1030,15 +1055,27 @@ bool CornerMeetings(const std::vector<TGridPt>& p, TNearBoxes& near) {
 
 // The same for a walked ring (its vertices in order, repeats at once
 // counted once).
-void RingMeetings(const std::vector<TRingVertex>& ring, TNearBoxes& near) {
-    std::vector<TGridPt> p;
+void WalkCorners(const std::vector<TRingVertex>& ring, std::vector<TGridPt>& p) {
+    p.clear();
     ReserveLarge(p, ring.size());
     for (const TRingVertex& v : ring)
         if (p.empty() || p.back().x != v.x || p.back().y != v.y)
             p.push_back({v.x, v.y});
     while (p.size() > 1 && p.front() == p.back())
         p.pop_back();
+}
+void RingMeetings(const std::vector<TRingVertex>& ring, TNearBoxes& near) {
+    std::vector<TGridPt> p;
+    WalkCorners(ring, p);
     CornerMeetings(p, near);
+}
+
+// Whether the corners of a walked ring (repeats at once counted once) are
+// those of path, from the same one on.
+bool SameCorners(const std::vector<TRingVertex>& ring, const CL::Path& path) {
+    std::vector<TGridPt> p, q;
+    WalkCorners(ring, p);
+    return RingCorners(path, q) && p == q;
 }
 
 // Whether a result ring is simple (RingIsSimple), the places where it meets
@@ -1046,6 +1083,93 @@ void RingMeetings(const std::vector<TRingVertex>& ring, TNearBoxes& near) {
 bool RingIsSimpleNear(const CL::Path& path, TNearBoxes& near) {
     std::vector<TGridPt> p;
     return RingCorners(path, p) && CornerMeetings(p, near) && near.Empty();
+}
+
+// Whether a snapped loop is simple (RingIsSimple), given that its sides
+// whose ranges, a unit wider, meet none of the boxes changed are sides of
+// the ring snapped that met no other side of it: only the other sides may
+// meet one, and they are paired exactly with every side whose range meets
+// theirs. Small loops, loops changed much and pairings beyond a budget are
+// tested all along.
+constexpr size_t kLocalFrom = 64;
+bool SnappedLoopSimple(const CL::Path& loop, const TNearBoxes& changed) {
+    if (loop.size() < kLocalFrom)
+        return RingIsSimple(loop);
+    std::vector<TGridPt> p;
+    if (!RingCorners(loop, p))
+        return false;
+    const size_t n = p.size();
+    auto next = [n](size_t k) { return k + 1 == n ? 0 : k + 1; };
+    // Runs of so many sides, with their range, pass over where the ranges
+    // meet nothing.
+    constexpr size_t kRun = 32;
+    auto runBox = [&](size_t k0, size_t k1, int64_t(&b)[4]) {
+        b[0] = b[1] = p[k0].x;
+        b[2] = b[3] = p[k0].y;
+        for (size_t k = k0; k < k1; ++k) {
+            const TGridPt& q = p[next(k)];
+            b[0] = std::min(b[0], q.x);
+            b[1] = std::max(b[1], q.x);
+            b[2] = std::min(b[2], q.y);
+            b[3] = std::max(b[3], q.y);
+        }
+    };
+    size_t budget = 16 * n + 4096;
+    // Whether a range a unit wider meets one changed: 1 yes, 0 no, -1
+    // beyond the budget.
+    auto changedNear = [&changed, &budget](const int64_t(&b)[4]) {
+        bool met = false;
+        if (!changed.ForEachMeeting(b[0] - 1, b[1] + 1, b[2] - 1, b[3] + 1, budget,
+                                    [&met](size_t) { return !(met = true); }) &&
+            !met)
+            return -1;
+        return met ? 1 : 0;
+    };
+    TNearBoxes may; // the sides that may meet another, by number
+    for (size_t k0 = 0; k0 < n; k0 += kRun) {
+        const size_t k1 = std::min(n, k0 + kRun);
+        int64_t b[4];
+        runBox(k0, k1, b);
+        const int run = changedNear(b);
+        if (run < 0)
+            return RingIsSimple(loop);
+        if (run == 0)
+            continue;
+        for (size_t k = k0; k < k1; ++k) {
+            runBox(k, k + 1, b);
+            const int side = changedNear(b);
+            if (side < 0)
+                return RingIsSimple(loop);
+            if (side > 0)
+                may.AddBox(b[0], b[1], b[2], b[3], k);
+        }
+    }
+    if (may.Size() > n / 4)
+        return RingIsSimple(loop);
+    may.Sort();
+    for (size_t k0 = 0; k0 < n; k0 += kRun) {
+        const size_t k1 = std::min(n, k0 + kRun);
+        int64_t b[4];
+        runBox(k0, k1, b);
+        bool any = false;
+        if (!may.ForEachMeeting(b[0], b[1], b[2], b[3], budget, [&any](size_t) { return !(any = true); }) &&
+            !any)
+            return RingIsSimple(loop); // beyond the budget
+        if (!any)
+            continue;
+        for (size_t k = k0; k < k1; ++k) {
+            runBox(k, k + 1, b);
+            bool met = false;
+            const bool done = may.ForEachMeeting(b[0], b[1], b[2], b[3], budget, [&](size_t j) {
+                return !(met = j != k && SidesMeetBy(p, next, k, j));
+            });
+            if (met)
+                return false;
+            if (!done)
+                return RingIsSimple(loop);
+        }
+    }
+    return true;
 }
 
 // Snap rounding of the result rings: every vertex on its grid point (a hot
@@ -1056,10 +1180,17 @@ bool RingIsSimpleNear(const CL::Path& path, TNearBoxes& near) {
 // through a point twice are cut into their loops there and folds are
 // dropped. False when a ring so made is still not simple. With near, only
 // the stretches that come within a unit of its boxes are led through the
-// hot pixels of the vertices in them; the others stay as they are.
+// hot pixels of the vertices in them; the others stay as they are. Where
+// near holds every place the one ring (its vertices in order, repeats at
+// once counted once) meets itself, and local, the loops are tested only
+// where snapping changed them.
 bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSet (&set)[2],
                const TWalk (&walk)[2], const std::vector<TCross>& cross, int64_t ox, int64_t oy,
-               CL::Paths& out, const TNearBoxes* near = nullptr) {
+               CL::Paths& out, const TNearBoxes* near = nullptr, bool local = false) {
+    // The sides changed lie in the boxes of near or round the folds dropped.
+    local = local && near && rings.size() == 1;
+    TNearBoxes changed;
+    TNearBoxes* folds = local ? &changed : nullptr;
     // Cells about as wide as a stretch is long on average.
     long double extent = 0;
     size_t stretches = 0;
@@ -1198,18 +1329,30 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
         twice.resize(m);
         // Without a point met twice the ring is one loop.
         if (twice.empty()) {
-            DropFolds(kept);
+            DropFolds(kept, folds);
             if (kept.size() >= 3)
                 out.push_back(std::move(kept));
         } else
-            AddLoops(kept, twice, out);
+            AddLoops(kept, twice, out, folds);
+    }
+    if (local) {
+        changed.AddAll(*near);
+        changed.Sort();
     }
     for (const CL::Path& q : out)
-        if (!RingIsSimple(q))
+        if (!(local ? SnappedLoopSimple(q, changed) : RingIsSimple(q)))
             return false;
     return true;
 }
 } // namespace
+
+bool SnappedLoopIsSimple(const CL::Path& loop, const std::vector<TGridRange>& changed) {
+    TNearBoxes boxes;
+    for (const TGridRange& r : changed)
+        boxes.AddBox(r.x0, r.x1, r.y0, r.y1, 0);
+    boxes.Sort();
+    return SnappedLoopSimple(loop, boxes);
+}
 
 TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
                           CL::Paths& sol, TSideSweep::TWay way, bool takeContacts, bool* ringsSimple,
@@ -1350,12 +1493,16 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
         // Snapped near where it meets itself (the places found by the test
         // above where the walk made that ring alone), else (where that does
         // not make every ring simple) all along.
+        // The loops are tested where snapping changed them when near holds
+        // every place where the ring walked meets itself.
         TNearBoxes near;
-        if (bad != SIZE_MAX && origin[bad] == redo[k] && rings == 1)
+        bool local = true;
+        if (bad != SIZE_MAX && origin[bad] == redo[k] && rings == 1) {
             near = std::move(badNear);
-        else
+            local = SameCorners(ring[0], sol[bad]);
+        } else
             RingMeetings(ring[0], near);
-        if (near.Empty() || !SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k], &near)) {
+        if (near.Empty() || !SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k], &near, local)) {
             snapped[k].clear();
             if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k])) {
                 *ringsSimple = false; // left to the decoding's split

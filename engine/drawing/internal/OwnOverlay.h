@@ -11,6 +11,9 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <cstdint>
+#include <vector>
+
 namespace kel::clipping {
 
 // Done: sol holds the result; NotSimple: an input ring is not simple;
@@ -60,5 +63,15 @@ TOwnOverlay RunOwnOverlay(const ClipperLib::Paths& subj, const ClipperLib::Paths
                           TSideSweep::TWay way = TSideSweep::TWay::Suited, bool takeContacts = true,
                           bool* ringsSimple = nullptr, bool contactPoints = false,
                           size_t snapFrom = kClipSnapRingPoints, std::vector<uint8_t>* largeSimple = nullptr);
+
+// A closed range on the grid, [x0, x1] x [y0, y1].
+struct TGridRange {
+    int64_t x0, x1, y0, y1;
+};
+// Whether a large ring is simple (RingIsSimple), tested as the snapped loops
+// are where snapping changed them: given that its sides whose ranges, a unit
+// wider, meet none of the ranges changed meet no other side, it pairs only
+// the other sides, each with every side whose range meets its own.
+bool SnappedLoopIsSimple(const ClipperLib::Path& loop, const std::vector<TGridRange>& changed);
 
 } // namespace kel::clipping

@@ -2094,3 +2094,32 @@ TEST(KelClip, SnapRoundingKeepsRingsAwayFromWhereTheyMeetThemselves) {
     EXPECT_GT(snapped, 10);
     EXPECT_GT(sides, 10);
 }
+
+// A long ring whose sides away from two corners meet no other side, closed
+// near the corners in three ways: by a long side crossing a far side of the
+// bottom row, by one ending on a far side, and by sides that meet none. The
+// test of only what snapping changed gives the full test's answer.
+TEST(KelClip, SnappedLoopsAreTestedWhereverTheirChangedSidesReach) {
+    ClipperLib::Path rows;
+    for (int64_t k = 0; k <= 2500; ++k)
+        rows.emplace_back(10 * k, 0);
+    for (int64_t k = 2500; k >= 1; --k)
+        rows.emplace_back(10 * k, 1000);
+    const std::vector<clipping::TGridRange> changed = {{0, 20, 990, 1010}, {-5, 5, -5, 5}};
+    struct TCase {
+        const char* name;
+        std::vector<ClipperLib::IntPoint> closing; // after (10, 1000), back to (0, 0)
+        bool simple;
+    } cases[] = {
+        {"crossing a far side", {{12505, -10}}, false},
+        {"ending on a far side", {{12505, 0}, {12505, -10}}, false},
+        {"meeting none", {{0, 500}}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipperLib::Path loop = rows;
+        loop.insert(loop.end(), c.closing.begin(), c.closing.end());
+        EXPECT_EQ(clipping::RingIsSimple(loop), c.simple);
+        EXPECT_EQ(clipping::SnappedLoopIsSimple(loop, changed), c.simple);
+    }
+}
