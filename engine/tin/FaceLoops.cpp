@@ -350,13 +350,12 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TL
 
 // The bytes of the block starting at the stream's position, cut at the
 // stream's end as a block stream's window is; the stream is left after them.
-void ReadBlockBytes(TStream& S, std::vector<uint8_t>& into) {
+// In place when the stream holds its bytes in memory, else read into buffer.
+std::span<const uint8_t> ReadBlockBytes(TStream& S, std::vector<uint8_t>& buffer) {
     uint32_t len = 0;
     ReadValue(S, len);
-    const int64_t n = std::min<int64_t>(len, std::max<int64_t>(S.Size() - S.Position(), 0));
-    into.resize(static_cast<size_t>(n));
-    if (n > 0)
-        S.ReadBuffer(into.data(), n);
+    const int64_t n = std::min<int64_t>(len, BytesLeft(S));
+    return {TakeBytes(S, n, buffer), static_cast<size_t>(n)};
 }
 
 // A dictionary's vertex block (24 bytes a vertex) read at once, the window a
@@ -368,11 +367,9 @@ struct TVertexBlockBytes {
     size_t Count;
 
     explicit TVertexBlockBytes(TStream& S) : Bytes(Buffer()) {
-        // As ReadBlockBytes reads them, in place when the stream holds them.
-        uint32_t len = 0;
-        ReadValue(S, len);
-        Length = std::min<int64_t>(len, BytesLeft(S));
-        Data = TakeBytes(S, Length, Bytes);
+        const std::span<const uint8_t> block = ReadBlockBytes(S, Bytes);
+        Data = block.data();
+        Length = static_cast<int64_t>(block.size());
         if (Length % 24 != 0) {
             Shrink();
             throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(Length) +
@@ -954,8 +951,8 @@ void TaoVertexList::SaveToStream(TStream& S, TDicVertexList*) const {
 }
 
 void TaoVertexList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
-    std::vector<uint8_t> bytes;
-    ReadBlockBytes(S, bytes);
+    std::vector<uint8_t> buffer;
+    const std::span<const uint8_t> bytes = ReadBlockBytes(S, buffer);
     TLoopReader r(bytes.data(), static_cast<int64_t>(bytes.size()));
     TaoVertexList fresh(false);
     ReadLoopBody(r, AVertex, fresh);
@@ -1556,8 +1553,8 @@ void TaoModelList::SaveToStream(TStream& S, TDicVertexList*) const {
 
 void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
     // Reading loops never loads a model list again: one buffer per thread.
-    thread_local std::vector<uint8_t> bytes;
-    ReadBlockBytes(S, bytes);
+    thread_local std::vector<uint8_t> buffer;
+    const std::span<const uint8_t> bytes = ReadBlockBytes(S, buffer);
     LoadFromBytes(bytes.data(), static_cast<int64_t>(bytes.size()), AVertex);
 }
 
