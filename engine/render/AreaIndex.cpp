@@ -1411,10 +1411,6 @@ struct TDRectFlat {
 };
 static_assert(sizeof(TDRectFlat) == sizeof(TDRect));
 
-// A work list whose room of a megabyte and more comes from the kept large
-// blocks (platform/sys/LargeBlock.h).
-template <class T> using TKeptList = std::vector<T, largeblock::TBlockAllocator<T>>;
-
 // The figure a node's entry stands for in the drawing's chains.
 const THeader* TopFigure(const THeader* h) noexcept {
     while (h->lpParentHeader)
@@ -1704,8 +1700,8 @@ bool kel::RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer
         // The lists of a million figures take their room from the kept
         // large blocks (as the surfaces' own records do), where the memory
         // of a surface just released waits, not from fresh pages.
-        TKeptList<TRegStep> steps;
-        TKeptList<TDRectFlat> rects;
+        largeblock::TBlockVector<TRegStep> steps;
+        largeblock::TBlockVector<TDRectFlat> rects;
         steps.resize(count);
         rects.resize(count);
         std::atomic<bool> renew{false};
@@ -1768,8 +1764,8 @@ bool kel::RenewLayerTailInRefill(TPlotCtl* plot, int32_t scale, std::initializer
         }
         // The entries of the new figures by list, in drawing order.
         const int32_t n = g.n;
-        TKeptList<uint32_t> cellStart;
-        TKeptList<THeader*> heads;
+        largeblock::TBlockVector<uint32_t> cellStart;
+        largeblock::TBlockVector<THeader*> heads;
         cellStart.assign(size_t(n) * size_t(n) + 1, 0);
         std::vector<THeader*> outside;
         for (const TRegStep& st : steps) {

@@ -20,7 +20,7 @@ struct TKeyIdx {
 // A list of keys for a large sort whose room comes from the kept large
 // blocks (platform/sys/LargeBlock.h): a sort after the release of a
 // surface takes the memory that surface gave back instead of fresh pages.
-using TKeyList = std::vector<TKeyIdx, largeblock::TBlockAllocator<TKeyIdx>>;
+using TKeyList = largeblock::TBlockVector<TKeyIdx>;
 
 // Only the bits in which the keys differ are sorted on, in as few passes of
 // at most kMaxBits bits as cover them: small digits keep the scatter's open

@@ -96,7 +96,7 @@ private:
     void BuildSquares();
 
     // In the kept large blocks, as the sort's keys (RadixSort.h).
-    std::vector<TListed, largeblock::TBlockAllocator<TListed>> FListed;
+    largeblock::TBlockVector<TListed> FListed;
     std::vector<TSquare> FSquares; // open addressing
     size_t FSquareCount = 0;
     double FSquareSide = 0;
