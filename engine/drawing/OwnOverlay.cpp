@@ -517,9 +517,14 @@ public:
     // Whether the closed box [x0, x1] x [y0, y1] meets one of the boxes.
     bool Meets(int64_t x0, int64_t x1, int64_t y0, int64_t y1) const {
         size_t budget = SIZE_MAX;
+        return MeetsWithin(x0, x1, y0, y1, budget) > 0;
+    }
+    // The same within budget (taken from it): 1 it meets one, 0 none, -1
+    // the budget ran out first.
+    int MeetsWithin(int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t& budget) const {
         bool met = false;
-        ForEachMeeting(x0, x1, y0, y1, budget, [&met](size_t) { return !(met = true); });
-        return met;
+        const bool done = ForEachMeeting(x0, x1, y0, y1, budget, [&met](size_t) { return !(met = true); });
+        return met ? 1 : done ? 0 : -1;
     }
     // f(id) for each box the closed box meets, while f returns true and
     // the boxes looked at stay within budget (taken from it); false when
@@ -1118,12 +1123,7 @@ bool SnappedLoopSimple(const CL::Path& loop, const TNearBoxes& changed) {
     // Whether a range a unit wider meets one changed: 1 yes, 0 no, -1
     // beyond the budget.
     auto changedNear = [&changed, &budget](const int64_t(&b)[4]) {
-        bool met = false;
-        if (!changed.ForEachMeeting(b[0] - 1, b[1] + 1, b[2] - 1, b[3] + 1, budget,
-                                    [&met](size_t) { return !(met = true); }) &&
-            !met)
-            return -1;
-        return met ? 1 : 0;
+        return changed.MeetsWithin(b[0] - 1, b[1] + 1, b[2] - 1, b[3] + 1, budget);
     };
     TNearBoxes may; // the sides that may meet another, by number
     for (size_t k0 = 0; k0 < n; k0 += kRun) {
@@ -1151,11 +1151,10 @@ bool SnappedLoopSimple(const CL::Path& loop, const TNearBoxes& changed) {
         const size_t k1 = std::min(n, k0 + kRun);
         int64_t b[4];
         runBox(k0, k1, b);
-        bool any = false;
-        if (!may.ForEachMeeting(b[0], b[1], b[2], b[3], budget, [&any](size_t) { return !(any = true); }) &&
-            !any)
+        const int any = may.MeetsWithin(b[0], b[1], b[2], b[3], budget);
+        if (any < 0)
             return RingIsSimple(loop); // beyond the budget
-        if (!any)
+        if (any == 0)
             continue;
         for (size_t k = k0; k < k1; ++k) {
             runBox(k, k + 1, b);
