@@ -82,7 +82,7 @@ inline std::multiset<std::string> Figures(const std::string& dov) {
     std::multiset<std::string> r;
     auto n = [](double v) { return std::to_string(std::llround(v * 1e6)); };
     EachFigure(dov, [&](TPlotCtl& plot, THeader* h) {
-        const TSetLayer* l = h->nLayer >= 0 && h->nLayer < kLayerCount ? plot.lpLayer[h->nLayer] : nullptr;
+        const TSetLayer* l = h->nLayer < kLayerCount ? plot.lpLayer[h->nLayer] : nullptr;
         std::string s =
             FigureKindName(h) + " " +
             (l ? FromAnsi(std::string_view(l->szName, strnlen(l->szName, sizeof l->szName))) : "?");
@@ -138,7 +138,7 @@ inline std::vector<TFigure> Described(const std::string& dov) {
             v.insert(v.end(), {p[i].dX, p[i].dY, p[i].dZ});
     };
     EachFigure(dov, [&](TPlotCtl& plot, THeader* h) {
-        const TSetLayer* l = h->nLayer >= 0 && h->nLayer < kLayerCount ? plot.lpLayer[h->nLayer] : nullptr;
+        const TSetLayer* l = h->nLayer < kLayerCount ? plot.lpLayer[h->nLayer] : nullptr;
         TFigure f;
         f.Key = FigureKindName(h) + " " +
                 (l ? FromAnsi(std::string_view(l->szName, strnlen(l->szName, sizeof l->szName))) : "?") +
