@@ -112,6 +112,12 @@ bool WholeOrigin(double v, int64_t& out) {
     return true;
 }
 
+bool GridAt(const TPointX& o, double f, TGrid& g) {
+    g = TGrid{};
+    g.f = f;
+    return WholeOrigin(o.dX, g.ox) && WholeOrigin(o.dY, g.oy);
+}
+
 // The paths of dst are refilled in place (a dst kept from call to call
 // keeps their blocks); on failure dst holds the paths done.
 bool Encode(const std::vector<const TMakePolyline*>& src, const TGrid& g, bool zfill, TPaths64& dst) {

@@ -132,9 +132,7 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
             return false;
     } else {
         FFact = FactorOf(Keta);
-        grid.f = FFact;
-        const TPointX& o = subjects.front()->First();
-        if (!WholeOrigin(o.dX, grid.ox) || !WholeOrigin(o.dY, grid.oy))
+        if (!GridAt(subjects.front()->First(), FFact, grid))
             return false;
         if (CalcZFill != czNone &&
             (!Encode(subjects, grid, zSubj, subj) || !Encode(FClipList, grid, zClip, clip)))
@@ -213,8 +211,7 @@ bool TCKelClip::OffsetMiter(TPolylineList& dst, const TMakePolyline& src, double
         return true;
     FFact = FactorOf(Keta);
     TGrid grid;
-    grid.f = FFact;
-    if (!WholeOrigin(src.First().dX, grid.ox) || !WholeOrigin(src.First().dY, grid.oy))
+    if (!GridAt(src.First(), FFact, grid))
         return false;
     TPaths64 paths;
     if (!Encode({&src}, grid, false, paths))

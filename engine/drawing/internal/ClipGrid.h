@@ -29,6 +29,10 @@ struct TGrid {
     double f = 1e6;
 };
 
+// The grid of factor f whose plan origin is o rounded; false when o's plan
+// coordinates cannot be one.
+bool GridAt(const TPointX& o, double f, TGrid& g);
+
 // The paths of dst are refilled in place (a dst kept from call to call
 // keeps their blocks); on failure dst holds the paths done.
 bool Encode(const std::vector<const TMakePolyline*>& src, const TGrid& g, bool zfill, TPaths64& dst);
