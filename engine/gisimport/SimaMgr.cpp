@@ -4,6 +4,7 @@
 // an arc's ends to its centre).
 #include "core/base/PlotTextHelpers.h"
 #include "engine/gisimport/TeskSIMA.h"
+#include "engine/gisimport/internal/SimaSides.h"
 #include "platform/mathul/Mathul.h"
 #include "plot/Plotan.h"
 #include "plot/PlotanDraw.h"
@@ -14,36 +15,11 @@
 
 namespace kel {
 
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-double Direction(double x1, double y1, double x2, double y2) {
-    double d = 0, l = 0;
-    nubDirectiond(2, x1, y1, x2, y2, &d, &l);
-    return d;
-}
-
-const TSIMA_DATA_A00* PointAt(const TSimaData& s, int32_t ano) {
-    return ano >= 0 && size_t(ano) < s.DATA_A00().size() ? &s.DATA_A00()[size_t(ano)] : nullptr;
-}
-
-// The arc of radius -rr from p to q (more than a half circle when Rflg is
-// 1): radius, start direction and length.
-struct TArc {
-    double R, S, L;
-};
-TArc ArcOf(const TSIMA_DATA_A00& p, const TSIMA_DATA_A00& q, double rr, int32_t Rflg) {
-    const double R = -rr;
-    double d = 0, c = 0;
-    nubDirectiond(2, p.xx, p.yy, q.xx, q.yy, &d, &c);
-    double t = std::asin(std::clamp(c / 2 / std::fabs(R), -1.0, 1.0));
-    if (Rflg == 1)
-        t = kPi - t;
-    return {R, d - t * nubSgnd(R), std::fabs(2 * t * R)};
-}
-
-} // namespace
+using sima::ArcOf;
+using sima::Direction;
+using sima::kPi;
+using sima::PointAt;
+using sima::TArc;
 
 void TSimaData::DrawMGR(TMgrCtrl* G) const {
     if (!G)

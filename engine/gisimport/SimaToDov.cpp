@@ -5,6 +5,7 @@
 #include "engine/canvas/AdjustUnitDov.h"
 #include "engine/canvas/DovCanvas.h"
 #include "engine/drawing/MakePolyline.h"
+#include "engine/gisimport/internal/SimaSides.h"
 #include "engine/sxf/SxfConst.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
@@ -18,19 +19,13 @@
 
 namespace kel {
 
+using sima::ArcOf;
+using sima::Direction;
+using sima::kPi;
+using sima::PointAt;
+using sima::TArc;
+
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-double Direction(double x1, double y1, double x2, double y2) {
-    double d = 0, l = 0;
-    nubDirectiond(2, x1, y1, x2, y2, &d, &l);
-    return d;
-}
-
-const TSIMA_DATA_A00* PointAt(const TSimaData& s, int32_t ano) {
-    return ano >= 0 && size_t(ano) < s.DATA_A00().size() ? &s.DATA_A00()[size_t(ano)] : nullptr;
-}
 
 void Entry(TDovCanvas& c, TCSXFSetLAYERS& l, int n) {
     if (l.ValidIndex(n))
@@ -39,21 +34,6 @@ void Entry(TDovCanvas& c, TCSXFSetLAYERS& l, int n) {
 
 void Label(TDovCanvas& c, const TSIMA_DATA_A00& a, double angle, double dx, double dy, int32_t mode) {
     c.PlotTextMM(a.xx, a.yy, angle, dx, dy, c.CurFontHeight(), mode, ToAnsi(a.Name));
-}
-
-// A side drawn as the arc of radius -rr from p to q (the arc of more than
-// a half circle when Rflg is 1); returns the radius and start direction.
-struct TArc {
-    double R, S, L;
-};
-TArc ArcOf(const TSIMA_DATA_A00& p, const TSIMA_DATA_A00& q, double rr, int32_t Rflg) {
-    const double R = -rr;
-    double d = 0, c = 0;
-    nubDirectiond(2, p.xx, p.yy, q.xx, q.yy, &d, &c);
-    double t = std::asin(std::clamp(c / 2 / std::fabs(R), -1.0, 1.0));
-    if (Rflg == 1)
-        t = kPi - t;
-    return {R, d - t * nubSgnd(R), std::fabs(2 * t * R)};
 }
 
 } // namespace
