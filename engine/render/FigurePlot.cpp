@@ -462,7 +462,16 @@ private:
 // the first `made` of out. False, with nothing kept, where the bound does
 // not hold (far or non-finite positions, a step of no size): the caller
 // walks the points itself then.
-bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrPointX>& out, int32_t& made) {
+//
+// With Device, out holds the kept points' device points (DevicePoint of
+// each) instead, for a thin solid line, which needs no more of them: a
+// carried position more than the bound outside the kept pixel and more
+// than it from every pixel edge and rounding step gives the made point's
+// pixel and device point without the point being made (and the carry goes
+// on from itself; its drift stays within the bound over the whole
+// division).
+template <bool Device, class TOut>
+bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TOut>& out, int32_t& made) {
     const int32_t count = d.Count;
     if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
         return false;
@@ -499,10 +508,11 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     // one's, not cleared first).
     if (out.size() < size_t(count))
         out.resize(size_t(count));
-    TMgrPointX* kept = out.data();
+    TOut* kept = out.data();
     int32_t n = 0;
     double lx = 0, ly = 0, lox = 0, hix = 0, loy = 0, hiy = 0, co = 0, si = 0;
-    // Point i made exactly (as TArcDivision::Point makes it) and its pixel.
+    // Point i made exactly (as TArcDivision::Point makes it), its pixel and
+    // (with Device) its device point.
     const auto make = [&](int32_t i, double& fx, double& fy) {
         const double t = d.Angle(i);
         co = std::cos(t);
@@ -512,16 +522,25 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
         mgr::Forward(&c, p.X, p.Y, dx, dy);
         fx = mgr::FloorNear(dx);
         fy = mgr::FloorNear(dy);
-        return p;
+        if constexpr (Device)
+            return gdi::TGdiPoint{mgr::DevicePixel(dx), mgr::DevicePixel(dy)}; // mgr::DevicePoint
+        else
+            return p;
     };
-    const auto keep = [&](const TMgrPointX& p, double fx, double fy) {
+    const auto keep = [&](const TOut& p, double fx, double fy) {
         kept[n++] = p;
         lx = fx, ly = fy;
         lox = fx + e, hix = fx + 1 - e;
         loy = fy + e, hiy = fy + 1 - e;
     };
+    // The pixel of a carried coordinate v where every value within e of it
+    // has the same one.
+    const auto certainFloor = [e](double v, double& f) {
+        f = mgr::FloorNear(v);
+        return v - f > e && f + 1 - v > e;
+    };
     double fx = 0, fy = 0;
-    const TMgrPointX first = make(0, fx, fy);
+    const TOut first = make(0, fx, fy);
     keep(first, fx, fy);
     // Four points at a time, i to i + 3, each carried on by four steps (the
     // carries side by side in two pairs of lanes, none waiting for
@@ -543,7 +562,7 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     int32_t i = 0;
     // The kept pixel's bounds in both lanes.
     const auto bounds = [&] { lo[0] = both(lox), hi[0] = both(hix), lo[1] = both(loy), hi[1] = both(hiy); };
-    // From point j made exactly (co, si its cosine and sine) on.
+    // From point j (co, si its cosine and sine, made or carried) on.
     const TPair tc01{tc[0], tc[1]}, tc23{tc[2], tc[3]}, ts01{ts[0], ts[1]}, ts23{ts[2], ts[3]};
     const auto restart = [&](int32_t j) {
         const TPair c = both(co), s = both(si);
@@ -570,17 +589,31 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
         }
         // The first of the four that may have left the pixel (none past
         // the last point, made below).
-        const int32_t j = !in0[0] ? i : !in0[1] ? i + 1 : !in1[0] ? i + 2 : i + 3;
+        const int k = !in0[0] ? 0 : !in0[1] ? 1 : !in1[0] ? 2 : 3;
+        const int32_t j = i + k;
         if (j >= count - 1)
             break;
-        const TMgrPointX p = make(j, fx, fy);
+        if constexpr (Device) {
+            const double cj = cv[k >> 1][k & 1], sj = sv[k >> 1][k & 1];
+            const double x = u0[0] + a[0] * cj + b[0] * sj, y = u0[1] + a[1] * cj + b[1] * sj;
+            gdi::TGdiPoint q;
+            if ((x < lx - e || x > lx + 1 + e || y < ly - e || y > ly + 1 + e) && certainFloor(x, fx) &&
+                certainFloor(y, fy) && mgr::CertainDeviceInt(x, e, q.x) && mgr::CertainDeviceInt(y, e, q.y)) {
+                keep(q, fx, fy);
+                bounds();
+                co = cj, si = sj;
+                restart(j);
+                continue;
+            }
+        }
+        const TOut p = make(j, fx, fy);
         if (fx != lx || fy != ly) {
             keep(p, fx, fy);
             bounds();
         }
         restart(j);
     }
-    const TMgrPointX last = make(count - 1, fx, fy);
+    const TOut last = make(count - 1, fx, fy);
     keep(last, fx, fy);
     made = n;
     return true;
@@ -602,7 +635,15 @@ bool PlotArcDivision(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TArcDivisi
         };
         const TMgrPointX* pts = nullptr;
         int32_t count = d.Count, made = 0;
-        if (ArcThinPoints(ctx, d, thin, made)) {
+        if (ctx->nLinePtnCnt <= 1) {
+            // A thin solid line needs the kept points' device points alone.
+            thread_local std::vector<gdi::TGdiPoint> device;
+            if (ArcThinPoints<true>(ctx, d, device, made)) {
+                WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_pix(ctx, made, device.data(), ptn); });
+                return true;
+            }
+        }
+        if (ArcThinPoints<false>(ctx, d, thin, made)) {
             pts = thin.data();
             count = made;
         } else if (ThinPointsPassing(ctx, at, nullptr, count, thin, made, TArcPass(ctx, d))) {
