@@ -578,7 +578,10 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TOut>
     restart(0);
     while (i < count - 1) {
         const auto in0 = inside(0), in1 = inside(1);
-        if (in0[0] && in0[1] && in1[0] && in1[1]) {
+        // Bit l set for each lane l whose point stays in the pixel.
+        const unsigned stay = unsigned(in0[0] & 1) | unsigned(in0[1] & 1) << 1 | unsigned(in1[0] & 1) << 2 |
+                              unsigned(in1[1] & 1) << 3;
+        if (stay == 15) {
             for (int k = 0; k < 2; ++k) {
                 const TPair nc = cv[k] * rc4 - sv[k] * rs4;
                 sv[k] = sv[k] * rc4 + cv[k] * rs4;
@@ -588,13 +591,16 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TOut>
             continue;
         }
         // The first of the four that may have left the pixel (none past
-        // the last point, made below).
-        const int k = !in0[0] ? 0 : !in0[1] ? 1 : !in1[0] ? 2 : 3;
+        // the last point, made below), found without a branch a lane.
+        const int k = __builtin_ctz(~stay);
         const int32_t j = i + k;
         if (j >= count - 1)
             break;
         if constexpr (Device) {
-            const double cj = cv[k >> 1][k & 1], sj = sv[k >> 1][k & 1];
+            double lanes[8];
+            std::memcpy(lanes, cv, sizeof cv);
+            std::memcpy(lanes + 4, sv, sizeof sv);
+            const double cj = lanes[k], sj = lanes[4 + k];
             const double x = u0[0] + a[0] * cj + b[0] * sj, y = u0[1] + a[1] * cj + b[1] * sj;
             gdi::TGdiPoint q;
             if ((x < lx - e || x > lx + 1 + e || y < ly - e || y > ly + 1 + e) && certainFloor(x, fx) &&
