@@ -454,22 +454,23 @@ private:
 // The points of a due division that the thin path keeps (the first, the
 // last and each one whose pixel differs from its predecessor's: what
 // ThinPointsPassing gives), found without making the others. Each point's
-// device position is carried from the last point made by a rotation of one
-// step, u0 + a cos t + b sin t with the view's transform taken apart; a
-// point whose carried position lies inside the kept pixel by more than the
-// carry's error bound stays in it, any other is made exactly and decides by
-// its own pixel (and the carry starts again from it). The kept points are
-// the first `made` of out. False, with nothing kept, where the bound does
-// not hold (far or non-finite positions, a step of no size): the caller
-// walks the points itself then.
+// device position is carried by rotations of one step, u0 + a cos t + b
+// sin t with the view's transform taken apart; a point whose carried
+// position lies inside the kept pixel by more than the carry's error bound
+// stays in it. One more than the bound outside the kept pixel and more than
+// it from every pixel edge is kept in the pixel it gives, and the carry goes
+// on from itself (its drift stays within the bound over the whole
+// division): the point is made only to be kept, its cosine and sine out of
+// the search's way. Any other is made exactly and decides by its own pixel
+// (and the carry starts again from it). The kept points are the first
+// `made` of out. False, with nothing kept, where the bound does not hold
+// (far or non-finite positions, a step of no size): the caller walks the
+// points itself then.
 //
 // With Device, out holds the kept points' device points (DevicePoint of
 // each) instead, for a thin solid line, which needs no more of them: a
-// carried position more than the bound outside the kept pixel and more
-// than it from every pixel edge and rounding step gives the made point's
-// pixel and device point without the point being made (and the carry goes
-// on from itself; its drift stays within the bound over the whole
-// division).
+// carried position also more than the bound from every rounding step of
+// the device pixels gives the device point without the point being made.
 template <bool Device, class TOut>
 bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TOut>& out, int32_t& made) {
     const int32_t count = d.Count;
@@ -596,7 +597,7 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TOut>
         const int32_t j = i + k;
         if (j >= count - 1)
             break;
-        if constexpr (Device) {
+        {
             double lanes[8];
             std::memcpy(lanes, cv, sizeof cv);
             std::memcpy(lanes + 4, sv, sizeof sv);
@@ -604,8 +605,14 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TOut>
             const double x = u0[0] + a[0] * cj + b[0] * sj, y = u0[1] + a[1] * cj + b[1] * sj;
             gdi::TGdiPoint q;
             if ((x < lx - e || x > lx + 1 + e || y < ly - e || y > ly + 1 + e) && certainFloor(x, fx) &&
-                certainFloor(y, fy) && mgr::CertainDeviceInt(x, e, q.x) && mgr::CertainDeviceInt(y, e, q.y)) {
-                keep(q, fx, fy);
+                certainFloor(y, fy) &&
+                (!Device || (mgr::CertainDeviceInt(x, e, q.x) && mgr::CertainDeviceInt(y, e, q.y)))) {
+                if constexpr (Device) {
+                    keep(q, fx, fy);
+                } else {
+                    const double t = d.Angle(j);
+                    keep(TMgrPointX{d.Cx + R * std::cos(t), d.Cy + R * std::sin(t), d.Cz}, fx, fy);
+                }
                 bounds();
                 co = cj, si = sj;
                 restart(j);
