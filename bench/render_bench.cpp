@@ -174,6 +174,34 @@ void BM_PlotOnePercentWindowRoadPlanInBands(benchmark::State& st) {
     SetPlotBands(0);
 }
 
+// The circles and arcs of the clustered site that meet its 1 % window,
+// each plotted on its own onto one image at the window's view, solid ones
+// (st.range(0) 0) or the others (1): the part of the site's redraw that
+// they take.
+void BM_SiteWindowCirclesAlone(benchmark::State& st) {
+    App();
+    TBig& b = BenchDrawing(TBenchDrawing::Site);
+    std::vector<THeader*> circles;
+    for (TBlock* blk = b.plot->lpTopBlock; blk; blk = blk->lpNext)
+        for (THeader* h = blk->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_CIRCLE && (h->nAttr == 0) == (st.range(0) == 0) && h->dRect[1].dX >= 4000 &&
+                h->dRect[0].dX <= 5000 && h->dRect[1].dY >= 4000 && h->dRect[0].dY <= 4000 + 1000.0 * kW / kH)
+                circles.push_back(h);
+    gdi::TQtImageDevice dev(kW, kH);
+    TMgrCtrl ctl{};
+    FitCtrl(ctl, &dev, 4000, 4000, 1000);
+    const gdi::TGdiRect frame{0, 0, kW, kH};
+    {
+        const TPerfWindow perf; // the plots alone (PerfWindow.h)
+        for (auto _ : st)
+            for (THeader* h : circles)
+                brelOnePlotStd(&ctl, b.plot, h, &frame);
+    }
+    dev.End();
+    st.counters["image_hash"] = HashCounter(ImageHash(dev.Image()));
+    st.counters["circles"] = double(circles.size());
+}
+
 // The arcs in and around the 1 % window alone, each plotted on its own onto
 // one image at the window's view: the part of its plot that arcs take.
 void BM_WindowArcsAlone(benchmark::State& st) {
@@ -388,6 +416,12 @@ BENCHMARK(BM_PlotOnePercentWindowRoadPlanInBands)
     ->Iterations(3)
     ->UseRealTime();
 BENCHMARK(BM_WindowArcsAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SiteWindowCirclesAlone)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 BENCHMARK(BM_FreshWindowImage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindowAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_RectanglesAndIndex)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -266,36 +266,44 @@ std::vector<TGdiPoint> DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts,
     return out;
 }
 
+namespace {
+
+// The next device point of a list: a repeat is dropped, and a point that
+// turns straight back through the last one takes its place.
+[[gnu::always_inline]] inline void AddDevicePoint(std::vector<TGdiPoint>& out, TGdiPoint d) {
+    if (!out.empty() && out.back() == d)
+        return;
+    if (out.size() >= 2) {
+        const TGdiPoint a = out[out.size() - 2], b = out.back();
+        const double v1x = static_cast<double>(a.x) - b.x, v1y = static_cast<double>(a.y) - b.y;
+        const double v2x = static_cast<double>(d.x) - b.x, v2y = static_cast<double>(d.y) - b.y;
+        // A turn back through b needs opposite directions (a negative dot
+        // product) and a sine far below 1e-3: the test below with its
+        // two square roots is only reached then.
+        const double dot = v1x * v2x + v1y * v2y, cross = v1x * v2y - v1y * v2x;
+        if (!(dot < 0) || cross * cross > 1e-6 * (v1x * v1x + v1y * v1y) * (v2x * v2x + v2y * v2y)) {
+            out.push_back(d);
+            return;
+        }
+        const double prod = std::hypot(v1x, v1y) * std::hypot(v2x, v2y);
+        const double cosv = prod < 1e-6 ? 1.0 : (v1x * v2x + v1y * v2y) / prod;
+        if (std::fabs(cosv + 1.0) <= 1e-8) {
+            out.back() = d;
+            return;
+        }
+    }
+    out.push_back(d);
+}
+
+} // namespace
+
 void DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts, int count, std::vector<TGdiPoint>& out) {
     out.clear();
     if (!pts || count <= 0)
         return;
     out.reserve(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) {
-        const TGdiPoint d = DevicePoint(c, pts[k].X, pts[k].Y);
-        if (!out.empty() && out.back() == d)
-            continue;
-        if (out.size() >= 2) {
-            const TGdiPoint a = out[out.size() - 2], b = out.back();
-            const double v1x = static_cast<double>(a.x) - b.x, v1y = static_cast<double>(a.y) - b.y;
-            const double v2x = static_cast<double>(d.x) - b.x, v2y = static_cast<double>(d.y) - b.y;
-            // A turn back through b needs opposite directions (a negative dot
-            // product) and a sine far below 1e-3: the test below with its
-            // two square roots is only reached then.
-            const double dot = v1x * v2x + v1y * v2y, cross = v1x * v2y - v1y * v2x;
-            if (!(dot < 0) || cross * cross > 1e-6 * (v1x * v1x + v1y * v1y) * (v2x * v2x + v2y * v2y)) {
-                out.push_back(d);
-                continue;
-            }
-            const double prod = std::hypot(v1x, v1y) * std::hypot(v2x, v2y);
-            const double cosv = prod < 1e-6 ? 1.0 : (v1x * v2x + v1y * v2y) / prod;
-            if (std::fabs(cosv + 1.0) <= 1e-8) {
-                out.back() = d;
-                continue;
-            }
-        }
-        out.push_back(d);
-    }
+    for (int k = 0; k < count; ++k)
+        AddDevicePoint(out, DevicePoint(c, pts[k].X, pts[k].Y));
 }
 
 namespace {
@@ -465,10 +473,8 @@ double SegmentLengths(const TMgrPointX* pts, int n, std::vector<double>& segment
     return sum;
 }
 
-void ThinSolidPolyline(TMgrCtrl* c, const TMgrPointX* pts, int n) {
-    // One buffer per thread: a drawing has many short polylines.
-    thread_local std::vector<TGdiPoint> d;
-    DevicePointList(c, pts, n, d);
+// The segments of a thin solid line through the device points of a list.
+void ThinSolidSegments(TMgrCtrl* c, const std::vector<TGdiPoint>& d) {
     if (d.size() == 1) {
         std::int32_t x1 = d[0].x, y1 = d[0].y, x2 = d[0].x + 1, y2 = d[0].y;
         if (ClipSegment(x1, y1, x2, y2) != 0)
@@ -480,6 +486,14 @@ void ThinSolidPolyline(TMgrCtrl* c, const TMgrPointX* pts, int n) {
         if (ClipSegment(x1, y1, x2, y2) != 0)
             GdiSegment(c->vphDC, x1, y1, x2, y2);
     }
+}
+
+// One buffer per thread: a drawing has many short polylines.
+thread_local std::vector<TGdiPoint> tDevicePoints;
+
+void ThinSolidPolyline(TMgrCtrl* c, const TMgrPointX* pts, int n) {
+    DevicePointList(c, pts, n, tDevicePoints);
+    ThinSolidSegments(c, tDevicePoints);
 }
 
 } // namespace
@@ -626,6 +640,25 @@ std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
         else if (reduced.size() >= 3)
             MitredPolyline(ctl, p, reduced, closed != 0);
         ctl->nLinePtnCnt = saved;
+        return -1;
+    });
+}
+
+std::int32_t mgrPolyline_pix(TMgrCtrl* ctl, std::int32_t count, const TGdiPoint* pts, TLINEPTN* pattern) {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!ctl || !pts || count < 2 || !pattern || ExtentMode(ctl) || Wide(ctl) || ctl->nLinePtnCnt > 1)
+            return 0;
+        // As mgrPolyline_Ptn draws a thin solid line.
+        TSelectGuard sel(ctl, false);
+        TSegmentBatch batch(ctl->vphDC);
+        pattern->nCnt = 1;
+        pattern->nIdx = -1;
+        pattern->dBlank = 0;
+        tDevicePoints.clear();
+        tDevicePoints.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t k = 0; k < count; ++k)
+            AddDevicePoint(tDevicePoints, pts[k]);
+        ThinSolidSegments(ctl, tDevicePoints);
         return -1;
     });
 }

@@ -208,6 +208,12 @@ KEL_EXPORT std::int32_t mgrLine2h(kel::TMgrCtrl* ctl, double x, double y, double
 KEL_EXPORT std::int32_t mgrPolyline(kel::TMgrCtrl* ctl, std::int32_t count, const kel::TMgrPointX* pts);
 KEL_EXPORT std::int32_t mgrPolyline_Ptn(kel::TMgrCtrl* ctl, std::int32_t count, const kel::TMgrPointX* pts,
                                         kel::TLINEPTN* pattern, std::int32_t closed);
+// A thin solid polyline through device points: what mgrPolyline_Ptn draws
+// through world points whose device points (DevicePoint) these are, on a
+// context of a thin solid line (neither extent mode, a pattern nor a wide
+// line: 0 and nothing drawn otherwise).
+KEL_EXPORT std::int32_t mgrPolyline_pix(kel::TMgrCtrl* ctl, std::int32_t count, const kel::TMgrPoint* pts,
+                                        kel::TLINEPTN* pattern);
 KEL_EXPORT std::int32_t mgrPolygon(kel::TMgrCtrl* ctl, std::int32_t count, const kel::TMgrPointX* pts);
 KEL_EXPORT std::int32_t mgrPolygon_Ptn(kel::TMgrCtrl* ctl, std::int32_t count, const kel::TMgrPointX* pts,
                                        kel::TLINEPTN* pattern);

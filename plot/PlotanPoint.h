@@ -57,6 +57,25 @@ inline std::int32_t DevicePixel(double v) noexcept {
     return static_cast<std::int32_t>(FloorHundredth(f + 50));
 }
 
+// DeviceInt(Round2(v)) of a device value v when every value within e of it
+// gives the same (false otherwise): v away from the values Round2 keeps as
+// they are and from its rounding steps.
+inline bool CertainDeviceInt(double v, double e, std::int32_t& out) noexcept {
+    const double a = std::fabs(v);
+    if (!(a > 1e-6 && a < 1e12))
+        return false;
+    const double u = v * 100.0 + 0.5;
+    const double fl = FloorNear(u);
+    const double frac = u - fl;
+    const double tol = 100.0 * e + 1e-13 * std::fabs(u);
+    if (!(frac > tol && frac < 1.0 - tol))
+        return false;
+    // As DevicePixel takes the rounded hundredths on.
+    out = a < 1e8 ? static_cast<std::int32_t>(FloorHundredth(static_cast<std::int64_t>(fl) + 50))
+                  : DeviceInt(fl / 100.0);
+    return true;
+}
+
 // ---- transforms (world to device)
 inline void ToDevice(const TMgrCtrl* c, double p, double q, double& dx, double& dy) noexcept {
     dx = p * c->dvpFact[0] + c->lvvZero[0] - c->lvpOffset[0];

@@ -454,15 +454,25 @@ private:
 // The points of a due division that the thin path keeps (the first, the
 // last and each one whose pixel differs from its predecessor's: what
 // ThinPointsPassing gives), found without making the others. Each point's
-// device position is carried from the last point made by a rotation of one
-// step, u0 + a cos t + b sin t with the view's transform taken apart; a
-// point whose carried position lies inside the kept pixel by more than the
-// carry's error bound stays in it, any other is made exactly and decides by
-// its own pixel (and the carry starts again from it). The kept points are
-// the first `made` of out. False, with nothing kept, where the bound does
-// not hold (far or non-finite positions, a step of no size): the caller
-// walks the points itself then.
-bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrPointX>& out, int32_t& made) {
+// device position is carried by rotations of one step, u0 + a cos t + b
+// sin t with the view's transform taken apart; a point whose carried
+// position lies inside the kept pixel by more than the carry's error bound
+// stays in it. One more than the bound outside the kept pixel and more than
+// it from every pixel edge is kept in the pixel it gives, and the carry goes
+// on from itself (its drift stays within the bound over the whole
+// division): the point is made only to be kept, its cosine and sine out of
+// the search's way. Any other is made exactly and decides by its own pixel
+// (and the carry starts again from it). The kept points are the first
+// `made` of out. False, with nothing kept, where the bound does not hold
+// (far or non-finite positions, a step of no size): the caller walks the
+// points itself then.
+//
+// With Device, out holds the kept points' device points (DevicePoint of
+// each) instead, for a thin solid line, which needs no more of them: a
+// carried position also more than the bound from every rounding step of
+// the device pixels gives the device point without the point being made.
+template <bool Device, class TOut>
+bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TOut>& out, int32_t& made) {
     const int32_t count = d.Count;
     if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
         return false;
@@ -499,10 +509,11 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     // one's, not cleared first).
     if (out.size() < size_t(count))
         out.resize(size_t(count));
-    TMgrPointX* kept = out.data();
+    TOut* kept = out.data();
     int32_t n = 0;
     double lx = 0, ly = 0, lox = 0, hix = 0, loy = 0, hiy = 0, co = 0, si = 0;
-    // Point i made exactly (as TArcDivision::Point makes it) and its pixel.
+    // Point i made exactly (as TArcDivision::Point makes it), its pixel and
+    // (with Device) its device point.
     const auto make = [&](int32_t i, double& fx, double& fy) {
         const double t = d.Angle(i);
         co = std::cos(t);
@@ -512,16 +523,25 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
         mgr::Forward(&c, p.X, p.Y, dx, dy);
         fx = mgr::FloorNear(dx);
         fy = mgr::FloorNear(dy);
-        return p;
+        if constexpr (Device)
+            return gdi::TGdiPoint{mgr::DevicePixel(dx), mgr::DevicePixel(dy)}; // mgr::DevicePoint
+        else
+            return p;
     };
-    const auto keep = [&](const TMgrPointX& p, double fx, double fy) {
+    const auto keep = [&](const TOut& p, double fx, double fy) {
         kept[n++] = p;
         lx = fx, ly = fy;
         lox = fx + e, hix = fx + 1 - e;
         loy = fy + e, hiy = fy + 1 - e;
     };
+    // The pixel of a carried coordinate v where every value within e of it
+    // has the same one.
+    const auto certainFloor = [e](double v, double& f) {
+        f = mgr::FloorNear(v);
+        return v - f > e && f + 1 - v > e;
+    };
     double fx = 0, fy = 0;
-    const TMgrPointX first = make(0, fx, fy);
+    const TOut first = make(0, fx, fy);
     keep(first, fx, fy);
     // Four points at a time, i to i + 3, each carried on by four steps (the
     // carries side by side in two pairs of lanes, none waiting for
@@ -543,7 +563,7 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     int32_t i = 0;
     // The kept pixel's bounds in both lanes.
     const auto bounds = [&] { lo[0] = both(lox), hi[0] = both(hix), lo[1] = both(loy), hi[1] = both(hiy); };
-    // From point j made exactly (co, si its cosine and sine) on.
+    // From point j (co, si its cosine and sine, made or carried) on.
     const TPair tc01{tc[0], tc[1]}, tc23{tc[2], tc[3]}, ts01{ts[0], ts[1]}, ts23{ts[2], ts[3]};
     const auto restart = [&](int32_t j) {
         const TPair c = both(co), s = both(si);
@@ -559,7 +579,10 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
     restart(0);
     while (i < count - 1) {
         const auto in0 = inside(0), in1 = inside(1);
-        if (in0[0] && in0[1] && in1[0] && in1[1]) {
+        // Bit l set for each lane l whose point stays in the pixel.
+        const unsigned stay = unsigned(in0[0] & 1) | unsigned(in0[1] & 1) << 1 | unsigned(in1[0] & 1) << 2 |
+                              unsigned(in1[1] & 1) << 3;
+        if (stay == 15) {
             for (int k = 0; k < 2; ++k) {
                 const TPair nc = cv[k] * rc4 - sv[k] * rs4;
                 sv[k] = sv[k] * rc4 + cv[k] * rs4;
@@ -569,18 +592,41 @@ bool ArcThinPoints(const TMgrCtrl* ctx, const TArcDivision& d, std::vector<TMgrP
             continue;
         }
         // The first of the four that may have left the pixel (none past
-        // the last point, made below).
-        const int32_t j = !in0[0] ? i : !in0[1] ? i + 1 : !in1[0] ? i + 2 : i + 3;
+        // the last point, made below), found without a branch a lane.
+        const int k = __builtin_ctz(~stay);
+        const int32_t j = i + k;
         if (j >= count - 1)
             break;
-        const TMgrPointX p = make(j, fx, fy);
+        {
+            double lanes[8];
+            std::memcpy(lanes, cv, sizeof cv);
+            std::memcpy(lanes + 4, sv, sizeof sv);
+            const double cj = lanes[k], sj = lanes[4 + k];
+            const double x = u0[0] + a[0] * cj + b[0] * sj, y = u0[1] + a[1] * cj + b[1] * sj;
+            gdi::TGdiPoint q;
+            if ((x < lx - e || x > lx + 1 + e || y < ly - e || y > ly + 1 + e) && certainFloor(x, fx) &&
+                certainFloor(y, fy) &&
+                (!Device || (mgr::CertainDeviceInt(x, e, q.x) && mgr::CertainDeviceInt(y, e, q.y)))) {
+                if constexpr (Device) {
+                    keep(q, fx, fy);
+                } else {
+                    const double t = d.Angle(j);
+                    keep(TMgrPointX{d.Cx + R * std::cos(t), d.Cy + R * std::sin(t), d.Cz}, fx, fy);
+                }
+                bounds();
+                co = cj, si = sj;
+                restart(j);
+                continue;
+            }
+        }
+        const TOut p = make(j, fx, fy);
         if (fx != lx || fy != ly) {
             keep(p, fx, fy);
             bounds();
         }
         restart(j);
     }
-    const TMgrPointX last = make(count - 1, fx, fy);
+    const TOut last = make(count - 1, fx, fy);
     keep(last, fx, fy);
     made = n;
     return true;
@@ -602,7 +648,15 @@ bool PlotArcDivision(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TArcDivisi
         };
         const TMgrPointX* pts = nullptr;
         int32_t count = d.Count, made = 0;
-        if (ArcThinPoints(ctx, d, thin, made)) {
+        if (ctx->nLinePtnCnt <= 1) {
+            // A thin solid line needs the kept points' device points alone.
+            thread_local std::vector<gdi::TGdiPoint> device;
+            if (ArcThinPoints<true>(ctx, d, device, made)) {
+                WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_pix(ctx, made, device.data(), ptn); });
+                return true;
+            }
+        }
+        if (ArcThinPoints<false>(ctx, d, thin, made)) {
             pts = thin.data();
             count = made;
         } else if (ThinPointsPassing(ctx, at, nullptr, count, thin, made, TArcPass(ctx, d))) {

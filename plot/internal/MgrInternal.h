@@ -177,27 +177,11 @@ bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, dou
 // The same for a point (px, py) of the segment found another way than the
 // walker's (a few last bits of the segment's extent away from it).
 // NearPointTolerance is the part of the bound on that distance that the
-// segment and the context give; CertainDeviceInt gives DeviceInt(Round2(v))
-// of a device value v when every value within e of it gives the same.
+// segment and the context give (CertainDeviceInt, PlotanPoint.h, the pixel
+// of a device value known within e).
 bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py,
                       double L, TGdiPoint& q) noexcept;
 double NearPointTolerance(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L) noexcept;
-inline bool CertainDeviceInt(double v, double e, std::int32_t& out) noexcept {
-    // RoundsAlike(v, e), and then DeviceInt(Round2(v)) from the same floor.
-    const double a = std::fabs(v);
-    if (!(a > 1e-6 && a < 1e12))
-        return false;
-    const double u = v * 100.0 + 0.5;
-    const double fl = FloorNear(u);
-    const double frac = u - fl;
-    const double tol = 100.0 * e + 1e-13 * std::fabs(u);
-    if (!(frac > tol && frac < 1.0 - tol))
-        return false;
-    // As DevicePixel takes the rounded hundredths on.
-    out = a < 1e8 ? static_cast<std::int32_t>(FloorHundredth(static_cast<std::int64_t>(fl) + 50))
-                  : DeviceInt(fl / 100.0);
-    return true;
-}
 // Walks one segment with the pattern, carrying its state on.
 void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec);
 // Integer device points with repeats and straight-on points dropped.

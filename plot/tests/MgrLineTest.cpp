@@ -224,6 +224,80 @@ TEST_F(LineTest, StraightOnPointsMergeInTheDeviceList) {
     EXPECT_EQ(d, (std::vector<TGdiPoint>{Dev(0, 10), Dev(2, 10), Dev(2, 12)}));
 }
 
+// A thin solid polyline through device points gives the device what the
+// polyline through world points whose device points they are gives, and
+// leaves the caller's pattern record as that leaves it: random walks of
+// steps from a tenth of a pixel to a few, with turns back, repeats and
+// points off the view, in views turned and not. On a context of a dashed,
+// wide or extent-mode line it draws nothing and gives 0.
+TEST_F(LineTest, PolylineThroughDevicePointsGivesWhatItsWorldPointsGive) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int compared = 0;
+    for (const double view : {0.0, 0.45, -2.0}) {
+        mgrSetV0Point(&ctl, 0, 0, 10, -5, view);
+        for (int k = 0; k < 60; ++k) {
+            std::vector<TMgrPointX> world;
+            double x = 250 * unit(rng) - 20, y = 200 * unit(rng) - 20, dir = 7 * unit(rng);
+            const int n = 2 + k % 40;
+            for (int i = 0; i < n; ++i) {
+                world.push_back({x, y, 0});
+                const double step = (k % 3 == 0 ? 0.025 : 0.25) * (0.1 + 3 * unit(rng));
+                dir += i % 7 == 3 ? std::numbers::pi : 0.8 * (unit(rng) - 0.5); // some turn straight back
+                if (i % 11 != 5)                                                // some repeat
+                    x += step * std::cos(dir), y += step * std::sin(dir);
+            }
+            std::vector<TGdiPoint> device;
+            for (const TMgrPointX& q : world)
+                device.push_back(mgr::DevicePoint(&ctl, q.X, q.Y));
+            TLINEPTN fromWorld{}, fromDevice{};
+            fromWorld.nCnt = fromDevice.nCnt = k % 2 == 0 ? -1 : 3; // fresh, and left by a dashed line
+            fromWorld.nIdx = fromDevice.nIdx = 1;
+            fromWorld.dBlank = fromDevice.dBlank = 0.5;
+            dev.Clear();
+            ASSERT_EQ(mgrPolyline_Ptn(&ctl, n, world.data(), &fromWorld, 0), -1);
+            const auto want = dev.Records();
+            dev.Clear();
+            ASSERT_EQ(mgrPolyline_pix(&ctl, n, device.data(), &fromDevice), -1);
+            const auto got = dev.Records();
+            ASSERT_EQ(got.size(), want.size()) << "view " << view << " line " << k;
+            for (size_t r = 0; r < got.size(); ++r) {
+                EXPECT_EQ(int(got[r].op), int(want[r].op)) << "line " << k << " record " << r;
+                EXPECT_EQ(got[r].points, want[r].points) << "line " << k << " record " << r;
+                EXPECT_EQ(got[r].penColor, want[r].penColor) << "line " << k << " record " << r;
+                EXPECT_EQ(got[r].penStyle, want[r].penStyle) << "line " << k << " record " << r;
+            }
+            EXPECT_EQ(fromDevice.nCnt, fromWorld.nCnt);
+            EXPECT_EQ(fromDevice.nIdx, fromWorld.nIdx);
+            EXPECT_EQ(fromDevice.dBlank, fromWorld.dBlank);
+            compared += want.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(compared, 120); // most lines leave ink in the view
+    // Not a thin solid line: nothing drawn.
+    const std::vector<TGdiPoint> two{{10, 10}, {40, 30}};
+    TLINEPTN pat{};
+    pat.nCnt = -1;
+    dev.Clear();
+    mgrLineStyle(&ctl, 1, 2, 1, 0);
+    EXPECT_EQ(mgrPolyline_pix(&ctl, 2, two.data(), &pat), 0);
+    mgrLineStyle(&ctl, 0x100, 0, 0, 0);
+    mgrSetPen(&ctl, 50, 0x0000FF);
+    EXPECT_EQ(mgrPolyline_pix(&ctl, 2, two.data(), &pat), 0);
+    mgrLineStyle(&ctl, 0, 0, 0, 0);
+    mgrSetPen(&ctl, 1, 0x0000FF);
+    ctl.nModeFlag = 1;
+    EXPECT_EQ(mgrPolyline_pix(&ctl, 2, two.data(), &pat), 0);
+    ctl.nModeFlag = 0;
+    EXPECT_TRUE(dev.Records().empty());
+    EXPECT_EQ(mgrPolyline_pix(&ctl, 1, two.data(), &pat), 0);
+    EXPECT_EQ(mgrPolyline_pix(nullptr, 2, two.data(), &pat), 0);
+    EXPECT_EQ(mgrPolyline_pix(&ctl, 2, nullptr, &pat), 0);
+    EXPECT_EQ(mgrPolyline_pix(&ctl, 2, two.data(), nullptr), 0);
+    EXPECT_EQ(mgrPolyline_pix(&ctl, 2, two.data(), &pat), -1); // thin solid again
+    EXPECT_FALSE(dev.Records().empty());
+}
+
 // Pen 50 tenths of a millimetre at 4 px/mm: half width 10 px.
 TEST_F(LineTest, WidePolylineHasMitredCorner) {
     mgrLineStyle(&ctl, 0x100, 0, 0, 0);

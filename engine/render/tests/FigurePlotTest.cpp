@@ -350,6 +350,55 @@ TEST_F(CircleDivisionPlot, DueDivisionOfCirclesFarBeyondTheDeviceGivesWhatEveryP
     EXPECT_GT(ink, 12); // most pass through the view
 }
 
+// A thin solid circle whose division is due is drawn from the device points
+// of the points the thin path keeps, most of them found from the carried
+// positions without making the points: the device gets what every point,
+// made and drawn as a polyline, gives. Centres on the device pixels'
+// rounding steps (a half pixel less a two-hundredth) and on pixel edges,
+// radii of whole pixels and not, from a pixel to far beyond the device, in
+// views turned and not and far from the origin (where the carry's bound is
+// widest).
+TEST_F(CircleDivisionPlot, DueDivisionOfThinSolidCirclesGivesWhatEveryPointGives) {
+    const TView views[] = {
+        {"surveying 1:1260", 1, 1260, 0, 4000, 4000},
+        {"mathematical 1:500 turned", 0, 500, -1.3, 20, -30},
+        {"far coordinates 1:1000 turned", 1, 1000, 2.2, -95000, 148000},
+        {"far coordinates 1:250", 0, 250, 0, 480000, -3900000},
+    };
+    std::mt19937 rng(53);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int compared = 0, ink = 0;
+    for (const TView& v : views) {
+        gdi::TRecordingDevice dev(kW, kH, gdi::EGdiDeviceKind::Memory, 96);
+        TMgrCtrl ctl{};
+        Setup(ctl, &dev, v);
+        const double pixel = 25.4 / 96 * v.scale / 1000;
+        for (int k = 0; k < 48; ++k) {
+            // The centre's device position: on a rounding step, on a pixel
+            // edge, or anywhere.
+            const double off = k % 3 == 0 ? 0.495 : k % 3 == 1 ? 0.0 : unit(rng);
+            const double px = std::floor(kW * unit(rng)) + off, py = std::floor(kH * unit(rng)) + off;
+            double cx = 0, cy = 0;
+            mgrConvAxis2(&ctl, px, py, &cx, &cy);
+            const double size = std::pow(10.0, 5 * unit(rng)); // pixels
+            const double r = (k % 2 == 0 ? std::max(1.0, std::round(size)) : size) * pixel;
+            const double s1 = k % 4 == 0 ? 0 : 2 * std::numbers::pi * unit(rng);
+            double s2 = k % 4 < 2 ? 0 : s1 + 0.1 + 5 * unit(rng);
+            if (s2 > 2 * std::numbers::pi)
+                s2 -= 2 * std::numbers::pi;
+            const auto [circle, poly] = DueCircleAndItsPoints(cx, cy, r, s1, s2, 0, 1 + k % 7);
+            const auto fromDue = Plot(v, circle);
+            ExpectSameRecords(fromDue, Plot(v, poly),
+                              std::string(v.name) + " circle " + std::to_string(k) + " r " +
+                                  std::to_string(r));
+            ++compared;
+            ink += fromDue.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(compared, 4 * 48);
+    EXPECT_GT(ink, 100); // most leave ink in the view
+}
+
 // A polyline is drawn through the points the thin path keeps: the first,
 // the last and each one off the pixel (the floor of the device position)
 // of the point kept before it. Polylines of steps from a third of a pixel
