@@ -418,6 +418,7 @@ void THalfEdgeTIN::ClearWithVertices() {
 // The face list and the slabs of faces already destroyed.
 void THalfEdgeTIN::FreeFaces() {
     FFaces.clear();
+    FOtherFaces = 0;
     FFreeFaces.clear();
     FSlabs.clear();
     FSlabUsed = FSlabSize = 0;
@@ -642,6 +643,8 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
         for (int k = 0; k < ALoop->EdgeCount() && k < 3; ++k)
             around[k] = ALoop->Edge(k)->MateLoop();
     }
+    if (ALoop->EdgeCount() != 3)
+        --FOtherFaces;
     const size_t i = static_cast<size_t>(ALoop->FStoreIndex);
     TFaceLoop* moved = FFaces.back();
     FFaces[i] = moved;
@@ -1337,6 +1340,7 @@ void THalfEdgeTIN::LoadFromStream(TStream& S) {
         for (uint32_t k = first[size_t(i)]; k < first[size_t(i) + 1]; ++k)
             v.push_back(FVertexList->GetVertexRec(corners[k]));
         F->SetLoop(v.data(), static_cast<int>(v.size()));
+        FOtherFaces += F->EdgeCount() != 3 ? 1 : 0;
     }
     FIDCount = std::max(idCount, maxId + 1);
 }

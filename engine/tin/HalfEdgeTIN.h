@@ -329,6 +329,11 @@ public:
     void AddSweepTriangles(const int* ATri, const int* AHalf, size_t ANt);
 
     int FaceCount() const { return static_cast<int>(FFaces.size()); }
+    // The faces that are triangles (a face read from a stream may have more
+    // corners): kept by every path of the TIN that adds, reads or removes a
+    // face, so that a pass over the triangles knows their count beforehand.
+    // A face reshaped through TFaceLoop's own calls is not seen.
+    size_t TriangleCount() const { return FFaces.size() - FOtherFaces; }
     TFaceLoop* Face(int i) const { return FFaces.at(static_cast<size_t>(i)); }
     const std::vector<TFaceLoop*>& Faces() const { return FFaces; }
     bool Contains(const TFaceLoop* F) const;
@@ -504,6 +509,7 @@ private:
     }
     TVertexList* FVertexList;
     std::vector<TFaceLoop*> FFaces;
+    size_t FOtherFaces = 0; // faces of FFaces that are not triangles
     TFaceLoopGrid FGrid;
     int FBeginCalcHeightCount = 0;
 };

@@ -68,9 +68,7 @@ void FreeList(std::vector<THeader*>& AList) {
 
 void MakeTinShapes(TDwaDelaunay& AMesh, std::vector<THeader*>& AList) {
     THalfEdgeTIN& tin = AMesh.Tin();
-    size_t count = 0;
-    for (TFaceLoop* F : tin.Faces())
-        count += F->EdgeCount() == 3 ? 1 : 0;
+    const size_t count = tin.TriangleCount();
     // The surface's figures come in runs, as MakePolyHeader would leave each.
     const size_t first = AList.size();
     NewPolyFigures(BREL_POLYGON, 4, count, AList);
@@ -283,8 +281,7 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
     TBlock* b0 = AOld.front()->lpParent;
     size_t faces = 0;
     for (int32_t i = 0; i < lux.MeshList().Count(); ++i)
-        for (TFaceLoop* F : lux.MeshList().GetItems(i).Tin().Faces())
-            faces += F->EdgeCount() == 3 ? 1 : 0;
+        faces += lux.MeshList().GetItems(i).Tin().TriangleCount();
     // The figures beyond the old ones first: nothing has changed when
     // their allocation fails.
     AList.reserve(faces);
