@@ -261,6 +261,12 @@ bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeade
     THeader* h = nullptr;
     if (!mIF || !mIF->GetLux() || !TinTailOfBlock0(mIF->GetPlotCtl(), ABefore, h, ATail))
         return false;
+    // Room for as many as the surfaces have triangles, which a rebuild's
+    // old figures about match.
+    size_t faces = 0;
+    for (int32_t i = 0; i < mIF->GetLux()->MeshList().Count(); ++i)
+        faces += mIF->GetLux()->MeshList().GetItems(i).Tin().TriangleCount();
+    AFigures.reserve(faces);
     bool fresh = true;
     ForEachChainFigure(h, [&](THeader* f) {
         if (!(fresh = IsFreshTinFigure(f)))
@@ -289,10 +295,10 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
     if (faces > AOld.size())
         NewPolyFigures(BREL_POLYGON, 4, faces - AOld.size(), extra);
     THeader* const before = ABefore;
-    // The removal of the old figures would have left the block's current
-    // figure on the one before them.
-    if (std::find(AOld.begin(), AOld.end(), b0->lpCurrent) != AOld.end())
-        b0->lpCurrent = before;
+    // Whether the block's current figure is an old one, seen as each is
+    // met.
+    const THeader* const current = b0->lpCurrent;
+    bool currentOld = false;
     // Each figure afresh, as a new one is made: zeroed apart from its
     // record, then the face's corners, the attributes and the next number.
     THeader* last = before;
@@ -304,6 +310,7 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
             THeader* h = k < AOld.size() ? AOld[k] : extra[k - AOld.size()];
             ++k;
             if (k <= AOld.size()) {
+                currentOld = currentOld || h == current;
                 void* data = h->lpData;
                 std::memset(static_cast<void*>(h), 0, sizeof(THeader));
                 h->nType = BREL_POLYGON;
@@ -321,6 +328,12 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
     (last ? last->lpNext : b0->lpTop) = nullptr;
     b0->lpLast = last;
     NoteChainEdit();
+    for (size_t j = faces; j < AOld.size() && !currentOld; ++j)
+        currentOld = AOld[j] == current;
+    // The removal of the old figures would have left the block's current
+    // figure on the one before them.
+    if (currentOld)
+        b0->lpCurrent = before;
     // Old figures beyond the new faces go (or to the caller).
     if (ASpare)
         ASpare->clear();

@@ -317,7 +317,8 @@ TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
 // index) is that of removing the old figures and building afresh, with as
 // many faces as before, fewer (points merged within the tolerance) or more
 // (parted again), with a point past the drawing's edge, and with the
-// block's current figure among the old ones. The area index's entries take
+// block's current figure among the old ones (one a new face takes, or one
+// beyond the new faces). The area index's entries take
 // the new faces in place, or where the surface's extent shrinks within the
 // drawing's (the grid changes) the index is refilled.
 // Undo brings back the drawing before the rebuild, redo the rebuilt one
@@ -375,6 +376,14 @@ TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAnd
                  q->dY += 0.125;
          },
          0, false},
+        // The last old figure is one beyond the new faces.
+        {"current figure on the last surface figure, fewer faces",
+         [&] {
+             p_->lpTopBlock->lpCurrent = lastSurfaceFigure();
+             *points[900] = *points[901];
+             points[900]->dX += 0.0004;
+         },
+         -1, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,7 +394,9 @@ TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAnd
         const uint32_t ids = p_->ID_Current;
         const uint64_t edits = ChainEditCount();
         const uint64_t refills = GetRectPassStats().Refills;
+        const bool hadCurrent = currentAt() >= 0;
         ASSERT_TRUE(MakeTinCommand(*Win));
+        EXPECT_EQ(currentAt() >= 0, hadCurrent) << "the block's current figure lost or left on a freed one";
         EXPECT_GT(ChainEditCount(), edits) << "the relinked surface figures are not told to the next redraw";
         EXPECT_EQ(GetRectPassStats().Refills - refills, c.refill ? 1u : 0u) << "refills of the area index";
         if (c.faces != 0) {
