@@ -43,15 +43,20 @@ THeader* MakePolyHeader(uint32_t AType, const TPointX* P, int n, bool ARepeatFir
     return h;
 }
 
-// A new figure of a triangle takes its corners and the surface figures'
-// attributes.
-void FillTriangleFigure(THeader* h, const TFaceLoop* F) {
+// A triangle's corners as a figure's four points (the first again last).
+void FillTriangleCorners(THeader* h, const TFaceLoop* F) {
     TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
     for (int i = 0; i < 3; ++i) {
         const dVertex& v = F->Edge(i)->FStart->Vertex;
         p[i] = TPointX(v.x, v.y, v.z);
     }
     p[3] = p[0];
+}
+
+// A new figure of a triangle takes its corners and the surface figures'
+// attributes.
+void FillTriangleFigure(THeader* h, const TFaceLoop* F) {
+    FillTriangleCorners(h, F);
     h->nLayer = LU_TIN;
     h->nColor = 256;
     h->nAllowZ = 2;
@@ -301,6 +306,16 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
     bool currentOld = false;
     // Each figure afresh, as a new one is made: zeroed apart from its
     // record, then the face's corners, the attributes and the next number.
+    // An old figure's header is written whole from one made here once (a
+    // fixed-size copy, where a zeroing of each costs more than the copy).
+    THeader fresh;
+    std::memset(static_cast<void*>(&fresh), 0, sizeof(THeader));
+    fresh.nType = BREL_POLYGON;
+    fresh.nLayer = LU_TIN;
+    fresh.nColor = 256;
+    fresh.nAllowZ = 2;
+    fresh.bPlot = true;
+    fresh.lpParent = b0;
     THeader* last = before;
     size_t k = 0;
     for (int32_t i = 0; i < lux.MeshList().Count(); ++i)
@@ -311,15 +326,16 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
             ++k;
             if (k <= AOld.size()) {
                 currentOld = currentOld || h == current;
-                void* data = h->lpData;
-                std::memset(static_cast<void*>(h), 0, sizeof(THeader));
-                h->nType = BREL_POLYGON;
-                h->lpData = data;
+                fresh.lpData = h->lpData;
+                fresh.HeaderID = plot.ID_Current++;
+                std::memcpy(static_cast<void*>(h), &fresh, sizeof(THeader));
+                FillTriangleCorners(h, F);
+            } else {
+                FillTriangleFigure(h, F);
+                h->HeaderID = plot.ID_Current++;
+                h->lpParent = b0;
+                h->lpNext = nullptr;
             }
-            FillTriangleFigure(h, F);
-            h->HeaderID = plot.ID_Current++;
-            h->lpParent = b0;
-            h->lpNext = nullptr;
             (last ? last->lpNext : b0->lpTop) = h;
             last = h;
             AList.push_back(h);

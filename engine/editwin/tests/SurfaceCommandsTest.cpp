@@ -19,6 +19,9 @@
 #include "engine/tin/SurfaceList.h"
 #include "engine/tin/TinFigures.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <unordered_map>
@@ -185,6 +188,24 @@ std::string DrawingDump(TPlotCtl* p, bool numbers) {
             o << " " << c.dX << "," << c.dY;
         const gdi::TGdiRect r = TDeviceRectKeeper::Kept(*h);
         o << " [" << r.left << " " << r.top << " " << r.right << " " << r.bottom << "]";
+        // Every byte of the record besides: its links as whether they are
+        // set, its kept device rectangle as read above.
+        uint8_t bytes[sizeof(THeader)];
+        std::memcpy(bytes, h, sizeof(THeader));
+        for (const size_t at : {offsetof(THeader, lpData), offsetof(THeader, lpNext), offsetof(THeader, lpParent),
+                                offsetof(THeader, lpSubHeader), offsetof(THeader, lpParentHeader),
+                                offsetof(THeader, OrgSxfShape), offsetof(THeader, SFigLocList)}) {
+            uintptr_t link = 0;
+            std::memcpy(&link, bytes + at, sizeof link);
+            link = link != 0;
+            std::memcpy(bytes + at, &link, sizeof link);
+        }
+        if (!numbers)
+            std::memset(bytes + offsetof(THeader, HeaderID), 0, sizeof(uint32_t));
+        std::memset(bytes + offsetof(THeader, iRect), 0, sizeof(TKeptDeviceRect));
+        o << " h";
+        for (const uint8_t b : bytes)
+            o << "0123456789abcdef"[b >> 4] << "0123456789abcdef"[b & 15];
         if (h->lpData && (h->nType == BREL_POLYGON || h->nType == BREL_POLYLINE)) {
             const auto* pl = static_cast<const TPolyLine*>(h->lpData);
             for (int32_t k = 0; k < pl->nN; ++k)
