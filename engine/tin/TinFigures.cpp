@@ -266,12 +266,6 @@ bool CollectTinTail(IBrelInterface* mIF, std::vector<THeader*>& AFigures, THeade
     THeader* h = nullptr;
     if (!mIF || !mIF->GetLux() || !TinTailOfBlock0(mIF->GetPlotCtl(), ABefore, h, ATail))
         return false;
-    // Room for as many as the surfaces have triangles, which a rebuild's
-    // old figures about match.
-    size_t faces = 0;
-    for (int32_t i = 0; i < mIF->GetLux()->MeshList().Count(); ++i)
-        faces += mIF->GetLux()->MeshList().GetItems(i).Tin().TriangleCount();
-    AFigures.reserve(faces);
     bool fresh = true;
     ForEachChainFigure(h, [&](THeader* f) {
         if (!(fresh = IsFreshTinFigure(f)))
