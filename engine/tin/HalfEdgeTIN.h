@@ -423,8 +423,12 @@ public:
 
     // Stream: face count, one block per face, FIDCount. Reading checks every
     // face before the TIN is replaced; a failed read leaves it unchanged.
-    void SaveToStream(TStream& S);
-    void LoadFromStream(TStream& S);
+    // ACompact (a copy the program reads back itself, with the same flag):
+    // where every face is a triangle, -1, the face count, three corners per
+    // face, whether the IDs follow (only where some face's ID is not its
+    // place) and FIDCount; otherwise the stream form.
+    void SaveToStream(TStream& S, bool ACompact = false);
+    void LoadFromStream(TStream& S, bool ACompact = false);
 
     // Plotting walks: once per face in store order.
     void PlotTin(ITinEditWindow* mIF, const std::function<void(TFaceLoop*)>& AProc);
