@@ -192,9 +192,10 @@ std::string DrawingDump(TPlotCtl* p, bool numbers) {
         // set, its kept device rectangle as read above.
         uint8_t bytes[sizeof(THeader)];
         std::memcpy(bytes, h, sizeof(THeader));
-        for (const size_t at : {offsetof(THeader, lpData), offsetof(THeader, lpNext), offsetof(THeader, lpParent),
-                                offsetof(THeader, lpSubHeader), offsetof(THeader, lpParentHeader),
-                                offsetof(THeader, OrgSxfShape), offsetof(THeader, SFigLocList)}) {
+        for (const size_t at :
+             {offsetof(THeader, lpData), offsetof(THeader, lpNext), offsetof(THeader, lpParent),
+              offsetof(THeader, lpSubHeader), offsetof(THeader, lpParentHeader),
+              offsetof(THeader, OrgSxfShape), offsetof(THeader, SFigLocList)}) {
             uintptr_t link = 0;
             std::memcpy(&link, bytes + at, sizeof link);
             link = link != 0;

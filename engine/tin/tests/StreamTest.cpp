@@ -140,8 +140,8 @@ TEST(TinStream, CompactCopyReadsBackAsTheSurface) {
         const char* name;
         TDwaDelaunay& surface;
     };
-    for (const TCase& c : {TCase{"swept", swept}, TCase{"a face deleted", deleted},
-                           TCase{"a four-corner face", quad}}) {
+    for (const TCase& c :
+         {TCase{"swept", swept}, TCase{"a face deleted", deleted}, TCase{"a four-corner face", quad}}) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> full = Save(c.surface), copy = compact(c.surface);
         EXPECT_LT(copy.size(), full.size());
@@ -152,7 +152,8 @@ TEST(TinStream, CompactCopyReadsBackAsTheSurface) {
         TDwaDelaunay plain;
         EXPECT_FALSE(load(plain, copy, false)) << "read as the stream form";
         for (const size_t cut : {size_t(8), copy.size() / 3, copy.size() / 2, copy.size() - 4})
-            EXPECT_FALSE(load(plain, std::vector<uint8_t>(copy.begin(), copy.begin() + std::ptrdiff_t(cut)), true))
+            EXPECT_FALSE(
+                load(plain, std::vector<uint8_t>(copy.begin(), copy.begin() + std::ptrdiff_t(cut)), true))
                 << cut;
     }
 }
