@@ -1144,18 +1144,24 @@ void TLuTinUndo::SaveToStream(TStream& S) {
         if (!info.empty())
             b.WriteBuffer(info.data(), int64_t(info.size()));
     });
-    WriteBlock(S, [&](TStream& b) { lux.MeshList().SaveToStream(b); });
+    // The surfaces in their compact forms: the copy is read back only here.
+    WriteBlock(S, [&](TStream& b) { lux.MeshList().SaveToStream(b, true); });
     SaveSoilItems(S, lux);
 }
 
 size_t TLuTinUndo::StreamSizeHint() {
-    // A vertex takes 28 bytes, a triangle 24, besides the block heads, the
-    // names and the soil-layer definitions (a little room for those).
+    // In the compact forms a vertex takes 24 bytes and a triangle 12 (16
+    // where the IDs are listed, 24 where some face is not a triangle),
+    // besides the block heads, the names and the soil-layer definitions (a
+    // little room for those). Where the IDs are listed the stream grows past
+    // the room.
     size_t n = 65536;
     TDwaDelaunayList& meshes = Lux()->MeshList();
     for (int i = 0; i < meshes.Count(); ++i) {
         TDwaDelaunay& m = meshes.GetItems(i);
-        n += 1024 + 28 * size_t(m.VertexCount()) + 24 * size_t(m.Tin().FaceCount());
+        const THalfEdgeTIN& t = m.Tin();
+        n += 1024 + 24 * size_t(m.VertexCount()) +
+             (t.TriangleCount() == size_t(t.FaceCount()) ? 12 : 24) * size_t(t.FaceCount());
     }
     return n + n / 64;
 }
@@ -1168,7 +1174,7 @@ void TLuTinUndo::LoadFromStream(TStream& S) {
             b.ReadBuffer(info.data(), int64_t(info.size()));
         lux.SetChunkBytes(__LU_MAKETIN_INFO__, info);
     });
-    ReadBlock(S, [&](TStream& b) { lux.MeshList().LoadFromStream(b); });
+    ReadBlock(S, [&](TStream& b) { lux.MeshList().LoadFromStream(b, true); });
     ReadBlock(S, [&](TStream& b) { FList->LoadFromStream(b); });
     // The soil layers are made again from the restored definitions.
     FList->RebuildSoilLayers(lux.MeshList(), lux.SoilList());

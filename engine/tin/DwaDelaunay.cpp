@@ -855,9 +855,9 @@ void TDwaDelaunay::TransformBy(const TMatrixd& AMat) {
     }
 }
 
-void TDwaDelaunay::SaveToStream(TStream& S) {
-    WriteBlock(S, [this](TStream& B) { FVertexList->SaveToStream(B); });
-    WriteBlock(S, [this](TStream& B) { FTin->SaveToStream(B); });
+void TDwaDelaunay::SaveToStream(TStream& S, bool ACompact) {
+    WriteBlock(S, [&](TStream& B) { FVertexList->SaveToStream(B, ACompact); });
+    WriteBlock(S, [&](TStream& B) { FTin->SaveToStream(B, ACompact); });
 }
 
 void TDwaDelaunay::Swap(TDwaDelaunay& Other) {
@@ -866,15 +866,15 @@ void TDwaDelaunay::Swap(TDwaDelaunay& Other) {
     std::swap(FTin, Other.FTin);
 }
 
-void TDwaDelaunay::LoadFromStream(TStream& S) {
+void TDwaDelaunay::LoadFromStream(TStream& S, bool ACompact) {
     TDwaDelaunay fresh;
     bool gotVertices = false, gotTin = false;
     ReadBlock(S, [&](TStream& B) {
-        fresh.FVertexList->LoadFromStream(B);
+        fresh.FVertexList->LoadFromStream(B, ACompact);
         gotVertices = true;
     });
     ReadBlock(S, [&](TStream& B) {
-        fresh.FTin->LoadFromStream(B);
+        fresh.FTin->LoadFromStream(B, ACompact);
         gotTin = true;
     });
     if (!gotVertices || !gotTin)

@@ -94,8 +94,10 @@ public:
 
     // A block with the vertex list, then a block with the TIN. Reading fills
     // a fresh surface and swaps it in only when the whole record is sound.
-    void SaveToStream(TStream& S);
-    void LoadFromStream(TStream& S);
+    // ACompact: the compact forms of the vertex list and the TIN, for a copy
+    // read back with the same flag.
+    void SaveToStream(TStream& S, bool ACompact = false);
+    void LoadFromStream(TStream& S, bool ACompact = false);
     void Assign(TDwaDelaunay& Src);
 
 private:

@@ -512,30 +512,34 @@ void TVertexList::Purge() {
     FList.resize(k);
 }
 
-void TVertexList::SaveToStream(TStream& S) const {
-    // Each vertex is a block of 24 bytes: its length is known beforehand.
+void TVertexList::SaveToStream(TStream& S, bool ACompact) const {
+    // Each vertex is a block of 24 bytes: its length is known beforehand
+    // (and left out of the compact form).
     TChunkWriter w(S);
     w.Put(static_cast<int32_t>(FList.size()));
     const size_t n = FList.size();
+    const size_t head = ACompact ? 0 : 4;
     for (size_t i = 0; i < n; ++i) {
         if (i + 16 < n)
             __builtin_prefetch(&FList[i + 16]->Vertex);
         const TVertexItem* v = FList[i];
-        uint8_t* p = w.Room(28);
-        const uint32_t len = 24;
-        std::memcpy(p, &len, 4);
-        std::memcpy(p + 4, &v->Vertex.x, 8);
-        std::memcpy(p + 12, &v->Vertex.y, 8);
-        std::memcpy(p + 20, &v->Vertex.z, 8);
+        uint8_t* p = w.Room(head + 24);
+        if (!ACompact) {
+            const uint32_t len = 24;
+            std::memcpy(p, &len, 4);
+        }
+        std::memcpy(p + head, &v->Vertex.x, 8);
+        std::memcpy(p + head + 8, &v->Vertex.y, 8);
+        std::memcpy(p + head + 16, &v->Vertex.z, 8);
     }
     w.Flush();
 }
 
-void TVertexList::LoadFromStream(TStream& S) {
+void TVertexList::LoadFromStream(TStream& S, bool ACompact) {
     TChunkReader r(S);
     const int32_t n = r.Get<int32_t>();
-    // Each vertex takes at least a 4-byte block length.
-    if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
+    // Each vertex takes at least a 4-byte block length (24 bytes compact).
+    if (n < 0 || static_cast<int64_t>(n) * (ACompact ? 24 : 4) > r.Left())
         throw EReadError("TVertexList: vertex count beyond the stream");
     TVertexRow fresh;
     fresh.reserve(static_cast<size_t>(n));
@@ -543,8 +547,7 @@ void TVertexList::LoadFromStream(TStream& S) {
         for (int32_t i = 0; i < n; ++i) {
             // A block of at least the three coordinates (cut at the stream's
             // end); what follows them in the block is passed over.
-            const uint32_t len = r.Get<uint32_t>();
-            const int64_t avail = std::min<int64_t>(len, r.Left());
+            const int64_t avail = ACompact ? 24 : std::min<int64_t>(r.Get<uint32_t>(), r.Left());
             if (avail < 24)
                 throw EReadError("TVertexList: vertex record too short");
             const uint8_t* p = r.Take(24);

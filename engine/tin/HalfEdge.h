@@ -248,9 +248,12 @@ public:
     // Removes vertices that are in no face.
     void Purge();
 
-    void SaveToStream(TStream& S) const;
+    // ACompact: the form of a copy the program reads back itself (the
+    // undo history), the three coordinates of each vertex without a block
+    // length; read back with the same flag.
+    void SaveToStream(TStream& S, bool ACompact = false) const;
     // Reads into a fresh list and swaps it in only when complete.
-    void LoadFromStream(TStream& S);
+    void LoadFromStream(TStream& S, bool ACompact = false);
 
     TVertexRow& Items() { return FList; }
     const TVertexRow& Items() const { return FList; }

@@ -418,6 +418,7 @@ void THalfEdgeTIN::ClearWithVertices() {
 // The face list and the slabs of faces already destroyed.
 void THalfEdgeTIN::FreeFaces() {
     FFaces.clear();
+    FOtherFaces = 0;
     FFreeFaces.clear();
     FSlabs.clear();
     FSlabUsed = FSlabSize = 0;
@@ -642,6 +643,8 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
         for (int k = 0; k < ALoop->EdgeCount() && k < 3; ++k)
             around[k] = ALoop->Edge(k)->MateLoop();
     }
+    if (ALoop->EdgeCount() != 3)
+        --FOtherFaces;
     const size_t i = static_cast<size_t>(ALoop->FStoreIndex);
     TFaceLoop* moved = FFaces.back();
     FFaces[i] = moved;
@@ -1223,11 +1226,38 @@ void THalfEdgeTIN::InsertPoint_Tri(TDelayVertexItemList& AList, bool& ModifiedOu
 // ---------------------------------------------------------------------------
 // Stream
 
-void THalfEdgeTIN::SaveToStream(TStream& S) {
+void THalfEdgeTIN::SaveToStream(TStream& S, bool ACompact) {
     FVertexList->SetAttr_ListIndex();
+    TChunkWriter w(S);
+    if (ACompact && TriangleCount() == FFaces.size()) {
+        // Three corners a face; the IDs after them only where some face's
+        // ID is not its place (as a sweep's faces all have).
+        w.Put(static_cast<int32_t>(-1));
+        w.Put(static_cast<int32_t>(FFaces.size()));
+        bool placed = true;
+        int32_t at = 0;
+        ForEachFaceAhead(FFaces, [&](const TFaceLoop* F) {
+            // A face reshaped past the count would be cut short.
+            if (F->EdgeCount() != 3)
+                throw EKelError("THalfEdgeTIN: triangle count out of step");
+            uint8_t* p = w.Room(12);
+            for (int i = 0; i < 3; ++i) {
+                const int32_t k = F->Edge(i)->FStart->Attr;
+                std::memcpy(p + 4 * i, &k, 4);
+            }
+            placed = placed && F->FID == at++;
+            return true;
+        });
+        w.Put(static_cast<int32_t>(placed ? 0 : 1));
+        if (!placed)
+            for (const TFaceLoop* F : FFaces)
+                w.Put(static_cast<int32_t>(F->FID));
+        w.Put(static_cast<int32_t>(FIDCount));
+        w.Flush();
+        return;
+    }
     // Each face is a block of ID, corner count and corners: its length is
     // known beforehand.
-    TChunkWriter w(S);
     w.Put(static_cast<int32_t>(FFaces.size()));
     ForEachFaceAhead(FFaces, [&](const TFaceLoop* F) {
         const int c = F->EdgeCount();
@@ -1247,10 +1277,13 @@ void THalfEdgeTIN::SaveToStream(TStream& S) {
     w.Flush();
 }
 
-void THalfEdgeTIN::LoadFromStream(TStream& S) {
+void THalfEdgeTIN::LoadFromStream(TStream& S, bool ACompact) {
     TChunkReader r(S);
-    const int32_t n = r.Get<int32_t>();
-    if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
+    int32_t n = r.Get<int32_t>();
+    const bool compact = ACompact && n == -1;
+    if (compact)
+        n = r.Get<int32_t>();
+    if (n < 0 || static_cast<int64_t>(n) * (compact ? 12 : 4) > r.Left())
         throw EReadError("THalfEdgeTIN: face count beyond the stream");
     const int vc = FVertexList->Count();
     // The faces as IDs and runs of corner indices.
@@ -1258,7 +1291,28 @@ void THalfEdgeTIN::LoadFromStream(TStream& S) {
     std::vector<uint32_t> first(static_cast<size_t>(n) + 1, 0);
     corners.reserve(static_cast<size_t>(n) * 3);
     int32_t maxId = -1;
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; compact && i < n; ++i) {
+        const uint8_t* p = r.Take(12);
+        int32_t x[3];
+        std::memcpy(x, p, 12);
+        for (int k = 0; k < 3; ++k)
+            if (x[k] < 0 || x[k] >= vc)
+                throw EReadError("THalfEdgeTIN: vertex index out of range");
+        if (x[0] == x[1] || x[1] == x[2] || x[0] == x[2])
+            throw EReadError("THalfEdgeTIN: repeated corner");
+        corners.insert(corners.end(), x, x + 3);
+        first[size_t(i) + 1] = uint32_t(corners.size());
+    }
+    if (compact) {
+        const int32_t listed = r.Get<int32_t>();
+        if (listed != 0 && listed != 1)
+            throw EReadError("THalfEdgeTIN: bad face record");
+        for (int32_t i = 0; i < n; ++i) {
+            ids[size_t(i)] = listed ? r.Get<int32_t>() : i;
+            maxId = std::max(maxId, ids[size_t(i)]);
+        }
+    }
+    for (int32_t i = 0; !compact && i < n; ++i) {
         // A block (cut at the stream's end); what follows the corners in it
         // is passed over.
         const uint32_t len = r.Get<uint32_t>();
@@ -1337,6 +1391,7 @@ void THalfEdgeTIN::LoadFromStream(TStream& S) {
         for (uint32_t k = first[size_t(i)]; k < first[size_t(i) + 1]; ++k)
             v.push_back(FVertexList->GetVertexRec(corners[k]));
         F->SetLoop(v.data(), static_cast<int>(v.size()));
+        FOtherFaces += F->EdgeCount() != 3 ? 1 : 0;
     }
     FIDCount = std::max(idCount, maxId + 1);
 }

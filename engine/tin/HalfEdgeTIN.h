@@ -329,6 +329,11 @@ public:
     void AddSweepTriangles(const int* ATri, const int* AHalf, size_t ANt);
 
     int FaceCount() const { return static_cast<int>(FFaces.size()); }
+    // The faces that are triangles (a face read from a stream may have more
+    // corners): kept by every path of the TIN that adds, reads or removes a
+    // face, so that a pass over the triangles knows their count beforehand.
+    // A face reshaped through TFaceLoop's own calls is not seen.
+    size_t TriangleCount() const { return FFaces.size() - FOtherFaces; }
     TFaceLoop* Face(int i) const { return FFaces.at(static_cast<size_t>(i)); }
     const std::vector<TFaceLoop*>& Faces() const { return FFaces; }
     bool Contains(const TFaceLoop* F) const;
@@ -418,8 +423,12 @@ public:
 
     // Stream: face count, one block per face, FIDCount. Reading checks every
     // face before the TIN is replaced; a failed read leaves it unchanged.
-    void SaveToStream(TStream& S);
-    void LoadFromStream(TStream& S);
+    // ACompact (a copy the program reads back itself, with the same flag):
+    // where every face is a triangle, -1, the face count, three corners per
+    // face, whether the IDs follow (only where some face's ID is not its
+    // place) and FIDCount; otherwise the stream form.
+    void SaveToStream(TStream& S, bool ACompact = false);
+    void LoadFromStream(TStream& S, bool ACompact = false);
 
     // Plotting walks: once per face in store order.
     void PlotTin(ITinEditWindow* mIF, const std::function<void(TFaceLoop*)>& AProc);
@@ -504,6 +513,7 @@ private:
     }
     TVertexList* FVertexList;
     std::vector<TFaceLoop*> FFaces;
+    size_t FOtherFaces = 0; // faces of FFaces that are not triangles
     TFaceLoopGrid FGrid;
     int FBeginCalcHeightCount = 0;
 };

@@ -196,17 +196,17 @@ void TDwaDelaunayList::TransformBy(const TMatrix3Dd& AMat) {
         it.Mesh->TransformBy(AMat);
 }
 
-void TDwaDelaunayList::SaveToStream(TStream& S) const {
+void TDwaDelaunayList::SaveToStream(TStream& S, bool ACompact) const {
     WriteValue(S, static_cast<int32_t>(FList.size()));
     for (const auto& it : FList)
-        WriteBlock(S, [&](TStream& B) { it.Mesh->SaveToStream(B); });
+        WriteBlock(S, [&](TStream& B) { it.Mesh->SaveToStream(B, ACompact); });
     WriteBoolean(S, FIsLuV40);
     WriteBoolean(S, false);
     for (const auto& it : FList)
         WriteBlock(S, [&](TStream& B) { it.Attr->SaveToStream(B); });
 }
 
-void TDwaDelaunayList::LoadFromStream(TStream& S) {
+void TDwaDelaunayList::LoadFromStream(TStream& S, bool ACompact) {
     TDwaDelaunayList L;
     int32_t n = 0;
     ReadValue(S, n);
@@ -215,7 +215,7 @@ void TDwaDelaunayList::LoadFromStream(TStream& S) {
         throw EReadError("メッシュ数が不正です");
     for (int32_t i = 0; i < n; ++i) {
         auto d = std::make_unique<TDwaDelaunay>();
-        ReadBlock(S, [&](TStream& B) { d->LoadFromStream(B); });
+        ReadBlock(S, [&](TStream& B) { d->LoadFromStream(B, ACompact); });
         L.Add(std::move(d));
     }
     if (!IsStreamEnd(S))

@@ -70,10 +70,12 @@ public:
     void TransformBy(const TMatrixd& AMat);
     void TransformBy(const TMatrix3Dd& AMat);
 
-    void SaveToStream(TStream& S) const;
+    // ACompact: the surfaces in their compact forms, for a copy read back
+    // with the same flag (the undo history).
+    void SaveToStream(TStream& S, bool ACompact = false) const;
     // Reads into a fresh list and swaps it in when complete; the surface
     // count is checked against the bytes left.
-    void LoadFromStream(TStream& S);
+    void LoadFromStream(TStream& S, bool ACompact = false);
 
 private:
     struct TItem {

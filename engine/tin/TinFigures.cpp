@@ -43,15 +43,20 @@ THeader* MakePolyHeader(uint32_t AType, const TPointX* P, int n, bool ARepeatFir
     return h;
 }
 
-// A new figure of a triangle takes its corners and the surface figures'
-// attributes.
-void FillTriangleFigure(THeader* h, const TFaceLoop* F) {
+// A triangle's corners as a figure's four points (the first again last).
+void FillTriangleCorners(THeader* h, const TFaceLoop* F) {
     TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
     for (int i = 0; i < 3; ++i) {
         const dVertex& v = F->Edge(i)->FStart->Vertex;
         p[i] = TPointX(v.x, v.y, v.z);
     }
     p[3] = p[0];
+}
+
+// A new figure of a triangle takes its corners and the surface figures'
+// attributes.
+void FillTriangleFigure(THeader* h, const TFaceLoop* F) {
+    FillTriangleCorners(h, F);
     h->nLayer = LU_TIN;
     h->nColor = 256;
     h->nAllowZ = 2;
@@ -68,9 +73,7 @@ void FreeList(std::vector<THeader*>& AList) {
 
 void MakeTinShapes(TDwaDelaunay& AMesh, std::vector<THeader*>& AList) {
     THalfEdgeTIN& tin = AMesh.Tin();
-    size_t count = 0;
-    for (TFaceLoop* F : tin.Faces())
-        count += F->EdgeCount() == 3 ? 1 : 0;
+    const size_t count = tin.TriangleCount();
     // The surface's figures come in runs, as MakePolyHeader would leave each.
     const size_t first = AList.size();
     NewPolyFigures(BREL_POLYGON, 4, count, AList);
@@ -283,8 +286,7 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
     TBlock* b0 = AOld.front()->lpParent;
     size_t faces = 0;
     for (int32_t i = 0; i < lux.MeshList().Count(); ++i)
-        for (TFaceLoop* F : lux.MeshList().GetItems(i).Tin().Faces())
-            faces += F->EdgeCount() == 3 ? 1 : 0;
+        faces += lux.MeshList().GetItems(i).Tin().TriangleCount();
     // The figures beyond the old ones first: nothing has changed when
     // their allocation fails.
     AList.reserve(faces);
@@ -292,12 +294,22 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
     if (faces > AOld.size())
         NewPolyFigures(BREL_POLYGON, 4, faces - AOld.size(), extra);
     THeader* const before = ABefore;
-    // The removal of the old figures would have left the block's current
-    // figure on the one before them.
-    if (std::find(AOld.begin(), AOld.end(), b0->lpCurrent) != AOld.end())
-        b0->lpCurrent = before;
+    // Whether the block's current figure is an old one, seen as each is
+    // met.
+    const THeader* const current = b0->lpCurrent;
+    bool currentOld = false;
     // Each figure afresh, as a new one is made: zeroed apart from its
     // record, then the face's corners, the attributes and the next number.
+    // An old figure's header is written whole from one made here once (a
+    // fixed-size copy, where a zeroing of each costs more than the copy).
+    THeader fresh;
+    std::memset(static_cast<void*>(&fresh), 0, sizeof(THeader));
+    fresh.nType = BREL_POLYGON;
+    fresh.nLayer = LU_TIN;
+    fresh.nColor = 256;
+    fresh.nAllowZ = 2;
+    fresh.bPlot = true;
+    fresh.lpParent = b0;
     THeader* last = before;
     size_t k = 0;
     for (int32_t i = 0; i < lux.MeshList().Count(); ++i)
@@ -307,15 +319,17 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
             THeader* h = k < AOld.size() ? AOld[k] : extra[k - AOld.size()];
             ++k;
             if (k <= AOld.size()) {
-                void* data = h->lpData;
-                std::memset(static_cast<void*>(h), 0, sizeof(THeader));
-                h->nType = BREL_POLYGON;
-                h->lpData = data;
+                currentOld = currentOld || h == current;
+                fresh.lpData = h->lpData;
+                fresh.HeaderID = plot.ID_Current++;
+                std::memcpy(static_cast<void*>(h), &fresh, sizeof(THeader));
+                FillTriangleCorners(h, F);
+            } else {
+                FillTriangleFigure(h, F);
+                h->HeaderID = plot.ID_Current++;
+                h->lpParent = b0;
+                h->lpNext = nullptr;
             }
-            FillTriangleFigure(h, F);
-            h->HeaderID = plot.ID_Current++;
-            h->lpParent = b0;
-            h->lpNext = nullptr;
             (last ? last->lpNext : b0->lpTop) = h;
             last = h;
             AList.push_back(h);
@@ -324,6 +338,12 @@ void RenewTinPlotFigures(IBrelInterface* mIF, const std::vector<THeader*>& AOld,
     (last ? last->lpNext : b0->lpTop) = nullptr;
     b0->lpLast = last;
     NoteChainEdit();
+    for (size_t j = faces; j < AOld.size() && !currentOld; ++j)
+        currentOld = AOld[j] == current;
+    // The removal of the old figures would have left the block's current
+    // figure on the one before them.
+    if (currentOld)
+        b0->lpCurrent = before;
     // Old figures beyond the new faces go (or to the caller).
     if (ASpare)
         ASpare->clear();

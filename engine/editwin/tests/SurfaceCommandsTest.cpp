@@ -19,6 +19,9 @@
 #include "engine/tin/SurfaceList.h"
 #include "engine/tin/TinFigures.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <unordered_map>
@@ -185,6 +188,25 @@ std::string DrawingDump(TPlotCtl* p, bool numbers) {
             o << " " << c.dX << "," << c.dY;
         const gdi::TGdiRect r = TDeviceRectKeeper::Kept(*h);
         o << " [" << r.left << " " << r.top << " " << r.right << " " << r.bottom << "]";
+        // Every byte of the record besides: its links as whether they are
+        // set, its kept device rectangle as read above.
+        uint8_t bytes[sizeof(THeader)];
+        std::memcpy(bytes, h, sizeof(THeader));
+        for (const size_t at :
+             {offsetof(THeader, lpData), offsetof(THeader, lpNext), offsetof(THeader, lpParent),
+              offsetof(THeader, lpSubHeader), offsetof(THeader, lpParentHeader),
+              offsetof(THeader, OrgSxfShape), offsetof(THeader, SFigLocList)}) {
+            uintptr_t link = 0;
+            std::memcpy(&link, bytes + at, sizeof link);
+            link = link != 0;
+            std::memcpy(bytes + at, &link, sizeof link);
+        }
+        if (!numbers)
+            std::memset(bytes + offsetof(THeader, HeaderID), 0, sizeof(uint32_t));
+        std::memset(bytes + offsetof(THeader, iRect), 0, sizeof(TKeptDeviceRect));
+        o << " h";
+        for (const uint8_t b : bytes)
+            o << "0123456789abcdef"[b >> 4] << "0123456789abcdef"[b & 15];
         if (h->lpData && (h->nType == BREL_POLYGON || h->nType == BREL_POLYLINE)) {
             const auto* pl = static_cast<const TPolyLine*>(h->lpData);
             for (int32_t k = 0; k < pl->nN; ++k)
@@ -317,7 +339,8 @@ TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
 // index) is that of removing the old figures and building afresh, with as
 // many faces as before, fewer (points merged within the tolerance) or more
 // (parted again), with a point past the drawing's edge, and with the
-// block's current figure among the old ones. The area index's entries take
+// block's current figure among the old ones (one a new face takes, or one
+// beyond the new faces). The area index's entries take
 // the new faces in place, or where the surface's extent shrinks within the
 // drawing's (the grid changes) the index is refilled.
 // Undo brings back the drawing before the rebuild, redo the rebuilt one
@@ -375,6 +398,14 @@ TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAnd
                  q->dY += 0.125;
          },
          0, false},
+        // The last old figure is one beyond the new faces.
+        {"current figure on the last surface figure, fewer faces",
+         [&] {
+             p_->lpTopBlock->lpCurrent = lastSurfaceFigure();
+             *points[900] = *points[901];
+             points[900]->dX += 0.0004;
+         },
+         -1, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,7 +416,9 @@ TEST_F(SurfaceCommandsTest, RebuildAfterPointsMovedLeavesTheDrawingOfARemovalAnd
         const uint32_t ids = p_->ID_Current;
         const uint64_t edits = ChainEditCount();
         const uint64_t refills = GetRectPassStats().Refills;
+        const bool hadCurrent = currentAt() >= 0;
         ASSERT_TRUE(MakeTinCommand(*Win));
+        EXPECT_EQ(currentAt() >= 0, hadCurrent) << "the block's current figure lost or left on a freed one";
         EXPECT_GT(ChainEditCount(), edits) << "the relinked surface figures are not told to the next redraw";
         EXPECT_EQ(GetRectPassStats().Refills - refills, c.refill ? 1u : 0u) << "refills of the area index";
         if (c.faces != 0) {

@@ -229,6 +229,88 @@ TEST_F(TTwoFaces, LoopsOfMoreCornersAreCountedUntilTheirHalfEdgesGo) {
     }
 }
 
+// The triangle count a surface keeps is that of its faces counted one by
+// one after every kind of face edit: faces added one at a time and by a
+// sweep's bulk build (with and without its mates), points inserted, faces
+// deleted (a four-corner face among them), faces read from a stream with a
+// four-corner face, and the surface cleared either way.
+TEST_F(TTwoFaces, TriangleCountFollowsEveryFaceEdit) {
+    auto counted = [](const THalfEdgeTIN& t) {
+        size_t n = 0;
+        for (const TFaceLoop* F : t.Faces())
+            n += F->EdgeCount() == 3 ? 1 : 0;
+        return n;
+    };
+    auto expectCount = [&](const THalfEdgeTIN& t, size_t want, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(counted(t), want);
+        EXPECT_EQ(t.TriangleCount(), want);
+    };
+    expectCount(tin, 2, "two triangles added");
+    bool mod = false;
+    tin.InsertPoint(tin.Face(0), tin.NewVertex(3, 3, 5), mod);
+    expectCount(tin, 4, "a point inserted");
+    tin.DeleteTriangle(tin.Face(1));
+    expectCount(tin, 3, "a triangle deleted");
+    // A surface with a four-corner face, written and read back (its own
+    // vertices, taken by one surface at a time).
+    TVertexList qv;
+    THalfEdgeTIN quadTin(&qv);
+    TVertexItem* q[5] = {quadTin.NewVertex(0, 0, 0), quadTin.NewVertex(10, 0, 1), quadTin.NewVertex(0, 10, 2),
+                         quadTin.NewVertex(10, 10, 3), quadTin.NewVertex(-5, 4, 4)};
+    ASSERT_NE(quadTin.AddTriangle(q[0], q[1], q[2], false, 0, true), nullptr);
+    ASSERT_NE(quadTin.AddTriangle(q[0], q[2], q[4], false, 0, true), nullptr);
+    TVertexItem* quad[4] = {q[0], q[2], q[3], q[1]}; // the stored turn of the triangles
+    quadTin.Face(0)->SetLoop(quad, 4);
+    for (int i = 0; i < qv.Count(); ++i)
+        qv.GetVertexRec(i)->Attr = i;
+    TMemoryStream m;
+    quadTin.SaveToStream(m);
+    quadTin.Clear();
+    THalfEdgeTIN read(&qv);
+    auto load = [&] {
+        m.SetPosition(0);
+        read.LoadFromStream(m);
+    };
+    load();
+    ASSERT_EQ(read.FaceCount(), 2);
+    expectCount(read, 1, "read with a four-corner face");
+    load();
+    expectCount(read, 1, "read again over itself");
+    for (TFaceLoop* F : read.Faces())
+        if (F->EdgeCount() == 4) {
+            read.DeleteTriangle(F);
+            break;
+        }
+    expectCount(read, 1, "the four-corner face deleted");
+    ASSERT_NE(read.AddTriangle(q[1], q[3], q[2], false, 0, true), nullptr);
+    expectCount(read, 2, "a triangle added after");
+    load();
+    read.Clear();
+    ASSERT_NE(read.AddTriangle(q[0], q[1], q[2], false, 0, true), nullptr);
+    expectCount(read, 1, "cleared and built again");
+    read.Clear();
+    load();
+    read.ClearWithVertices();
+    for (int i = 0; i < qv.Count(); ++i)
+        qv.GetVertexRec(i)->FEdgeList.clear();
+    ASSERT_NE(read.AddTriangle(q[0], q[1], q[2], false, 0, true), nullptr);
+    expectCount(read, 1, "dropped whole and built again");
+    // The sweep's bulk build, with and without the mates given.
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked);
+        TVertexList sv;
+        THalfEdgeTIN sweep(&sv);
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {0.0, 10.0}, {10.0, 10.0}})
+            sweep.NewVertex(x, y, 0);
+        const std::vector<int> tri = {0, 1, 2, 1, 3, 2};
+        const std::vector<int> half = {-1, 5, -1, -1, -1, 1};
+        sweep.AddSweepTriangles(tri, linked ? &half : nullptr);
+        ASSERT_EQ(sweep.FaceCount(), 2);
+        expectCount(sweep, 2, "a sweep's faces");
+    }
+}
+
 TEST_F(TTwoFaces, HeightsAgreeOnTheSharedSideAndInside) {
     tin.BeginCalcHeight();
     tin.BeginCalcHeight();

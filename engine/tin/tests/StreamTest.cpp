@@ -87,6 +87,77 @@ TEST(TinStream, RoundTripKeepsFacesIdsMatesAndIdCount) {
     }
 }
 
+// The compact copy (the undo history's) reads back as the surface it was
+// made of: one built by the sweep (IDs in place), one with a face deleted
+// (IDs listed) and one with a four-corner face (its faces in the stream
+// form). Read without the flag it is refused, as is every cut of it.
+TEST(TinStream, CompactCopyReadsBackAsTheSurface) {
+    auto compact = [](TDwaDelaunay& d) {
+        TMemoryStream m;
+        d.SaveToStream(m, true);
+        std::vector<uint8_t> b(static_cast<size_t>(m.Size()));
+        m.SetPosition(0);
+        m.ReadBuffer(b.data(), m.Size());
+        return b;
+    };
+    auto load = [](TDwaDelaunay& d, const std::vector<uint8_t>& b, bool flag) {
+        TMemoryStream m;
+        m.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
+        m.SetPosition(0);
+        try {
+            d.LoadFromStream(m, flag);
+            return true;
+        } catch (const EReadError&) {
+            return false;
+        }
+    };
+    TDwaDelaunay swept, deleted, quad;
+    Build(swept, 300, 5);
+    Build(deleted, 300, 6);
+    deleted.Tin().DeleteTriangle(deleted.Tin().Face(7));
+    {
+        // A four-corner face in the stream form: a face and its mate made
+        // one in the record, read back.
+        TDwaDelaunay d;
+        Build(d, 300, 7);
+        std::vector<uint8_t> b = Save(d);
+        TFaceLoop* F = nullptr;
+        for (TFaceLoop* G : d.Tin().Faces())
+            if (G->Edge(0)->FMate) {
+                F = G;
+                break;
+            }
+        ASSERT_NE(F, nullptr);
+        THalfEdge* e = F->Edge(0);
+        TVertexItem* corners[4] = {e->FStart, e->FMate->FNext->FNext->FStart, e->FNext->FStart,
+                                   e->FNext->FNext->FStart};
+        d.Tin().DeleteTriangle(e->FMate->FLoop);
+        F->SetLoop(corners, 4);
+        ASSERT_TRUE(Load(quad, Save(d)));
+        ASSERT_EQ(quad.Tin().TriangleCount() + 1, size_t(quad.Tin().FaceCount()));
+    }
+    struct TCase {
+        const char* name;
+        TDwaDelaunay& surface;
+    };
+    for (const TCase& c :
+         {TCase{"swept", swept}, TCase{"a face deleted", deleted}, TCase{"a four-corner face", quad}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> full = Save(c.surface), copy = compact(c.surface);
+        EXPECT_LT(copy.size(), full.size());
+        TDwaDelaunay back;
+        ASSERT_TRUE(load(back, copy, true));
+        EXPECT_EQ(Save(back), full);
+        EXPECT_EQ(Mates(back), Mates(c.surface));
+        TDwaDelaunay plain;
+        EXPECT_FALSE(load(plain, copy, false)) << "read as the stream form";
+        for (const size_t cut : {size_t(8), copy.size() / 3, copy.size() / 2, copy.size() - 4})
+            EXPECT_FALSE(
+                load(plain, std::vector<uint8_t>(copy.begin(), copy.begin() + std::ptrdiff_t(cut)), true))
+                << cut;
+    }
+}
+
 TEST(TinStream, EmptyTinIsCountThenIdCount) {
     TDwaDelaunay d;
     const auto b = Save(d);
