@@ -45,7 +45,11 @@ bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, dou
     return PixelOfNearPoint(c, x1, y1, x2, y2, x2, y2, L, q);
 }
 
-double NearPointTolerance(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L) noexcept {
+namespace {
+
+// NearPointTolerance, inline for the dash walk (a call for each segment).
+[[gnu::always_inline]] inline double Tolerance(const TMgrCtrl* c, double x1, double y1, double x2, double y2,
+                                               double L) noexcept {
     const double f = std::max(std::fabs(c->dvpFact[0]), std::fabs(c->dvpFact[1]));
     const double world = L + std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2) +
                          std::fabs(c->dZero[0]) + std::fabs(c->dZero[1]);
@@ -54,6 +58,12 @@ double NearPointTolerance(const TMgrCtrl* c, double x1, double y1, double x2, do
         std::fabs(static_cast<double>(c->lvpOffset[0])) + std::fabs(static_cast<double>(c->nYOffset));
     // A bound far above the differences (a hundred last bits of each term).
     return 1e-13 * (f * world + fixed) + 1e-12;
+}
+
+} // namespace
+
+double NearPointTolerance(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L) noexcept {
+    return Tolerance(c, x1, y1, x2, y2, L);
 }
 
 bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py,
@@ -225,7 +235,7 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
     double d1x, d1y, d2x, d2y;
     Forward(c, x1, y1, d1x, d1y);
     Forward(c, x2, y2, d2x, d2y);
-    const double tolerance = NearPointTolerance(c, x1, y1, x2, y2, L), perL = 1 / L;
+    const double tolerance = Tolerance(c, x1, y1, x2, y2, L), perL = 1 / L;
     // A thin segment beyond the clip rectangle (most of a long line seen
     // through a small window) only carries the pattern on. The points its
     // walk finds lie within a few last bits of the ends' extent (a bound far
