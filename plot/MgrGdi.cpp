@@ -146,16 +146,10 @@ void GdiSegments(gdi::TGdiDevice* dc, const TGdiPoint* ends, int count) {
         return;
     }
     const TGlobals& g = Globals();
-    // In parts that fill the run at the most: the run is put down where
-    // GdiSegment would put it down.
-    for (int i = 0; i < count;) {
-        const std::size_t at = run.Ends.size();
-        const int n = static_cast<int>(std::min<std::size_t>(count - i, kSegmentRun - at / 2));
-        run.Ends.resize(at + 2 * static_cast<std::size_t>(n));
-        TGdiPoint* out = run.Ends.data() + at;
-        for (const TGdiPoint* e = ends + 2 * i; e != ends + 2 * (i + n); ++e, ++out)
-            *out = {Shift(e->x, g.orgX), Shift(e->y, g.orgY)};
-        i += n;
+    for (const TGdiPoint* e = ends; e != ends + 2 * count; e += 2) {
+        run.Ends.push_back({Shift(e[0].x, g.orgX), Shift(e[0].y, g.orgY)});
+        run.Ends.push_back({Shift(e[1].x, g.orgX), Shift(e[1].y, g.orgY)});
+        // The run is put down where GdiSegment would put it down.
         if (run.Ends.size() >= 2 * kSegmentRun)
             FlushSegmentRun();
     }
