@@ -8,10 +8,8 @@
 
 namespace kel::mgr {
 
-TGlobals& Globals() noexcept {
-    static TGlobals g;
-    return g;
-}
+// Constant-initialised: ready before any code of the process runs.
+constinit TGlobals gGlobals;
 
 double NormalizeRad(double a) noexcept {
     if (!std::isfinite(a))

@@ -136,6 +136,25 @@ void GdiSegment(gdi::TGdiDevice* dc, std::int32_t x1, std::int32_t y1, std::int3
     dc->LineTo(OX(x2), OY(y2));
 }
 
+void GdiSegments(gdi::TGdiDevice* dc, const TGdiPoint* ends, int count) {
+    if (!dc || count <= 0)
+        return;
+    TSegmentRun& run = SegmentRun();
+    if (run.Dc != dc) {
+        for (int i = 0; i < count; ++i)
+            GdiSegment(dc, ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x, ends[2 * i + 1].y);
+        return;
+    }
+    const TGlobals& g = Globals();
+    for (const TGdiPoint* e = ends; e != ends + 2 * count; e += 2) {
+        run.Ends.push_back({Shift(e[0].x, g.orgX), Shift(e[0].y, g.orgY)});
+        run.Ends.push_back({Shift(e[1].x, g.orgX), Shift(e[1].y, g.orgY)});
+        // The run is put down where GdiSegment would put it down.
+        if (run.Ends.size() >= 2 * kSegmentRun)
+            FlushSegmentRun();
+    }
+}
+
 void GdiPolygon(gdi::TGdiDevice* dc, const TGdiPoint* pts, int count) {
     if (!dc)
         return;

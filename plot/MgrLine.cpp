@@ -45,7 +45,11 @@ bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, dou
     return PixelOfNearPoint(c, x1, y1, x2, y2, x2, y2, L, q);
 }
 
-double NearPointTolerance(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L) noexcept {
+namespace {
+
+// NearPointTolerance, inline for the dash walk (a call for each segment).
+[[gnu::always_inline]] inline double Tolerance(const TMgrCtrl* c, double x1, double y1, double x2, double y2,
+                                               double L) noexcept {
     const double f = std::max(std::fabs(c->dvpFact[0]), std::fabs(c->dvpFact[1]));
     const double world = L + std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2) +
                          std::fabs(c->dZero[0]) + std::fabs(c->dZero[1]);
@@ -54,6 +58,12 @@ double NearPointTolerance(const TMgrCtrl* c, double x1, double y1, double x2, do
         std::fabs(static_cast<double>(c->lvpOffset[0])) + std::fabs(static_cast<double>(c->nYOffset));
     // A bound far above the differences (a hundred last bits of each term).
     return 1e-13 * (f * world + fixed) + 1e-12;
+}
+
+} // namespace
+
+double NearPointTolerance(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L) noexcept {
+    return Tolerance(c, x1, y1, x2, y2, L);
 }
 
 bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py,
@@ -68,6 +78,100 @@ bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double
 }
 
 namespace {
+
+// Whether every pixel the walk of a thin segment from device point (ax, ay)
+// to (bx, by) can reach lies beyond one side of the clip rectangle, so that
+// each of its pieces is clipped away whole. Its pieces end at pixels of
+// points between the two (a few last bits off the segment, at most e), and
+// a device value below left - 1 has a pixel below left, one above right + 1
+// a pixel above right (DevicePixel rounds to hundredths, then to pixels).
+bool BeyondClip(double ax, double ay, double bx, double by, double e) noexcept {
+    const TGdiRect& r = Globals().clip;
+    const double m = 2 + e;
+    return std::max(ax, bx) < r.left - m || std::min(ax, bx) > r.right + m || std::max(ay, by) < r.top - m ||
+           std::min(ay, by) > r.bottom + m;
+}
+// BeyondClip with no more than the two pixels' margin: false wherever
+// BeyondClip is false, at the cost of a few comparisons.
+bool NearlyBeyondClip(double ax, double ay, double bx, double by) noexcept {
+    const TGdiRect& r = Globals().clip;
+    return std::max(ax, bx) < r.left - 2.0 || std::min(ax, bx) > r.right + 2.0 ||
+           std::max(ay, by) < r.top - 2.0 || std::min(ay, by) > r.bottom + 2.0;
+}
+
+// The walk of a segment of length L whose pieces draw nothing: the pattern
+// state carried on as the walk below carries it, with the same sums.
+[[gnu::noinline]] void CarryPattern(TLINEPTN& p, int cnt, double L) noexcept {
+    int i = 0;
+    double h = 0;
+    if (p.nIdx >= 0) {
+        const int idx = p.nIdx % cnt;
+        h = p.dBlank;
+        if (h >= L) {
+            p.dBlank = std::fabs(h - L);
+            return;
+        }
+        i = idx + 1;
+    }
+    const long long maxSteps = 10000LL * cnt * 4 + 64;
+    for (long long step = 0; step < maxSteps; ++step) {
+        if (i >= cnt)
+            i -= cnt;
+        h += p.dLen[i];
+        if (h >= L) {
+            p.nIdx = i;
+            p.dBlank = std::fabs(h - L);
+            return;
+        }
+        ++i;
+    }
+    p.nIdx = -1;
+    p.dBlank = 0;
+}
+
+// The thin pieces of one segment's walk on their way to the device (see
+// WalkPattern); the walk puts down the gathered ones before it returns.
+class TThinPieces {
+public:
+    explicit TThinPieces(const TMgrCtrl* c) noexcept : FCtl(c) {}
+    TThinPieces(const TThinPieces&) = delete;
+    TThinPieces& operator=(const TThinPieces&) = delete;
+
+    void Add(TGdiPoint a, TGdiPoint b) {
+        if (!FClip)
+            FClip = &Globals().clip;
+        if (!Inside(a) || !Inside(b)) {
+            Flush();
+            DrawClippedSegment(FCtl, a.x, a.y, b.x, b.y);
+            return;
+        }
+        if (a == b)
+            b = {a.x < INT32_MAX ? a.x + 1 : a.x, a.y < INT32_MAX ? a.y + 1 : a.y};
+        FEnds[FCount++] = a;
+        FEnds[FCount++] = b;
+        if (FCount == kEnds)
+            Flush();
+    }
+    void Flush() {
+        if (FCount == 0)
+            return;
+        const int n = FCount / 2;
+        FCount = 0;
+        GdiSegments(FCtl->vphDC, FEnds, n);
+    }
+
+private:
+    // As ClipSegment's outcode 0.
+    bool Inside(TGdiPoint q) const noexcept {
+        const TGdiRect& r = *FClip;
+        return q.x >= r.left && q.x <= r.right && q.y >= r.top && q.y <= r.bottom;
+    }
+    static constexpr int kEnds = 64;
+    const TMgrCtrl* FCtl;
+    const TGdiRect* FClip = nullptr;
+    int FCount = 0;
+    TGdiPoint FEnds[kEnds];
+};
 
 // The walk of one segment with a pattern of two or more entries; Thin:
 // neither wide nor given stroke ends, so that each piece is a plain device
@@ -131,7 +235,20 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
     double d1x, d1y, d2x, d2y;
     Forward(c, x1, y1, d1x, d1y);
     Forward(c, x2, y2, d2x, d2y);
-    const double tolerance = NearPointTolerance(c, x1, y1, x2, y2, L), perL = 1 / L;
+    const double tolerance = Tolerance(c, x1, y1, x2, y2, L), perL = 1 / L;
+    // A thin segment beyond the clip rectangle (most of a long line seen
+    // through a small window) only carries the pattern on. The points its
+    // walk finds lie within a few last bits of the ends' extent (a bound far
+    // above them: a thousand tolerances and a billionth of the values). A
+    // segment inside one piece is left to the walk (the many short chords
+    // of a curve: one piece, no test).
+    if (Thin && !(p.nIdx >= 0 && p.dBlank >= L) && NearlyBeyondClip(d1x, d1y, d2x, d2y) &&
+        BeyondClip(d1x, d1y, d2x, d2y,
+                   1000 * tolerance +
+                       1e-9 * (std::fabs(d1x) + std::fabs(d1y) + std::fabs(d2x) + std::fabs(d2y)))) {
+        CarryPattern(p, cnt, L);
+        return;
+    }
     const auto at = [&](double h) __attribute__((always_inline)) {
         // The end of the segment: its end point's pixel, when the point the
         // direction gives is sure to round the same; a point inside: the
@@ -155,10 +272,15 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
         return DevicePoint(c, x1 + h * ct, y1 + h * st);
     };
 
-    // A thin line's pieces are plain clipped device lines.
+    // A thin line's pieces are plain clipped device lines: those inside the
+    // clip rectangle, as DrawClippedSegment passes them on (a single pixel
+    // as a line to the next one down and across), gathered and handed on
+    // together; any other piece through DrawClippedSegment, those gathered
+    // before it first.
+    TThinPieces pieces(c);
     const auto draw = [&](const TStrokeRec& r, TGdiPoint from, TGdiPoint to) __attribute__((always_inline)) {
         if constexpr (Thin)
-            DrawClippedSegment(c, from.x, from.y, to.x, to.y);
+            pieces.Add(from, to);
         else
             DispatchSegment(c, r, from.x, from.y, to.x, to.y);
     };
@@ -189,6 +311,7 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
         }
         if (covered) {
             p.dBlank = std::fabs(carry);
+            pieces.Flush();
             return;
         }
         current = &plain;
@@ -222,6 +345,7 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
         if (end) {
             p.nIdx = i;
             p.dBlank = std::fabs(carry);
+            pieces.Flush();
             return;
         }
         current = &plain;
@@ -230,6 +354,7 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
     // Not reached for a sound pattern: finish the segment solid.
     const TGdiPoint q = at(L);
     draw(last, pen, q);
+    pieces.Flush();
     p.nIdx = -1;
     p.dBlank = 0;
 }

@@ -36,7 +36,11 @@ struct TGlobals {
     std::int32_t scalePitch = 0;
     double mmDivisor = 10.0;
 };
-TGlobals& Globals() noexcept;
+// (Inline: every clipped segment reads the clip rectangle.)
+extern constinit TGlobals gGlobals;
+inline TGlobals& Globals() noexcept {
+    return gGlobals;
+}
 
 inline bool ExtentMode(const TMgrCtrl* c) noexcept {
     return (c->nModeFlag & 0xFF) == 1;
@@ -96,6 +100,8 @@ void LimAddRect(TMgrCtrl* c, double x1, double y1, double x2, double y2) noexcep
 // ---- device calls with the origin offset (nothing for a nil device)
 void GdiSetPixel(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, gdi::TColorRef color);
 void GdiSegment(gdi::TGdiDevice* dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+// GdiSegment of each of count pairs of ends, in their order.
+void GdiSegments(gdi::TGdiDevice* dc, const TGdiPoint* ends, int count);
 // While a batch is open on a thread, GdiSegment keeps the segments for its
 // device and puts them down in one LineSegments call when the batch closes
 // (or the run is full, or anything else is drawn or selected through these

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -526,6 +527,111 @@ TEST(DashedPlotPixels, PathsNearTheRepeatBound) {
         const QImage ref = scene(EPath::Reference, cs);
         EXPECT_GT(Ink(ref), 50) << cs.burst << " " << cs.f;
         EXPECT_EQ(kel::testing::DifferingRows(scene(EPath::Product, cs), ref), "") << cs.burst << " " << cs.f;
+    }
+}
+
+// Dashed polylines along the clip rectangle's sides, a few pixels beyond
+// them and back inside, the pattern running on from piece to piece: the
+// pixels of the dash-by-dash walk, and the pattern state it leaves, bit
+// for bit. Patterns of pieces under a pixel (single-pixel dashes), of one
+// pixel (long runs of pieces in one segment, more than one device run in
+// a polyline) and coarser ones; views turned and not, with a device offset.
+TEST(DashedPlotPixels, PolylinesBeyondAndAcrossTheClipRectangle) {
+    kel::testing::EnsureGuiApp();
+    const TGdiRect clip{60, 50, 340, 250};
+    const TView views[] = {
+        {1000, 0, 0, 0, 0, 0, 0, 0, clip},
+        {1261, 1, 0.7, 50, 4000, 4000, 0, 0, clip},
+        {500, 0, 2.1, 12.7, -333.3, 71.9, 13, -7, clip},
+    };
+    const TPattern patterns[] = {
+        {2, {0.1, 0.15}},
+        {2, {0.25, 0.25}},
+        {4, {3, 1, 0.5, 1}},
+        {6, {5, 0.7, 0.3, 0.7, 0.3, 0.7}},
+    };
+    // How far beyond a side a run goes (pixels; negative: inside).
+    const double offsets[] = {-1, 0, 0.5, 1, 1.5, 2, 2.5, 3, 3.01, 4, 7};
+    const auto scene = [&](const TView& v, const TPattern& pat, EPath path, std::vector<TLINEPTN>& states) {
+        gdi::TQtImageDevice dev(kW, kH);
+        TMgrCtrl c{};
+        SetUpView(c, &dev, v);
+        mgrSXFLineStyle(&c, 0, pat.count, pat.lens);
+        // World points of device points (as the view maps them; the offset
+        // moves the device).
+        const auto world = [&](double dx, double dy) {
+            TMgrPointX q{0, 0, 0};
+            Inverse(&c, dx + v.orgX, dy + v.orgY, q.X, q.Y);
+            return q;
+        };
+        const double l = clip.left, t = clip.top, r = clip.right, b = clip.bottom;
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> along(0, 1), jitter(-0.5, 0.5);
+        TLINEPTN running{};
+        running.nCnt = -1;
+        int figure = 0;
+        for (const double o : offsets) {
+            // Runs along each side at o beyond it, entered and left across
+            // the side; then one zigzag over the corners.
+            std::vector<TMgrPointX> pts;
+            const double u = along(rng), w = along(rng);
+            pts.push_back(world(l + 20 + 30 * u, t + 30));
+            pts.push_back(world(l + 25, t - o));
+            pts.push_back(world(r - 25 - 30 * w, t - o + jitter(rng)));
+            pts.push_back(world(r - 10, t - o));
+            pts.push_back(world(r + o, t + 12));
+            pts.push_back(world(r + o + jitter(rng), b - 40 * u));
+            pts.push_back(world(r + o, b + o));
+            pts.push_back(world(l + 100 * w, b + o));
+            pts.push_back(world(l - o, b - 3));
+            pts.push_back(world(l - o, t + 5 + 20 * u));
+            pts.push_back(world(l - o - 1, t - o - 1));
+            pts.push_back(world(l + 150, t + 80));
+            mgrSetPen(&c, 1, gdi::TColorRef(0x102030 + 0x091307 * figure++));
+            if (path == EPath::Product)
+                mgrPolyline_Ptn(&c, std::int32_t(pts.size()), pts.data(), &running, 0);
+            else
+                RefPolyline(&c, int(pts.size()), pts.data(), running);
+            states.push_back(running);
+        }
+        // Long segments wholly inside, crossing each other in two colours,
+        // and a long one far beyond a side between two inside.
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<TMgrPointX> pts{world(l + 2, t + 2 + 60 * k), world(r - 2, b - 2 - 50 * k),
+                                              world(r - 2, t + 2),          world(r + 500, t - 200),
+                                              world(l - 300, t - 150),      world(l + 3, b - 3)};
+            mgrSetPen(&c, 1, gdi::TColorRef(k % 2 ? 0x0000C0 : 0xC00000));
+            if (path == EPath::Product)
+                mgrPolyline_Ptn(&c, std::int32_t(pts.size()), pts.data(), &running, 0);
+            else
+                RefPolyline(&c, int(pts.size()), pts.data(), running);
+            states.push_back(running);
+        }
+        dev.End();
+        mgrInitClipRect();
+        mgrSetMgrOrg(0, 0);
+        return dev.Image().copy();
+    };
+    int viewNo = 0;
+    for (const TView& v : views) {
+        int patNo = 0;
+        for (const TPattern& pat : patterns) {
+            std::vector<TLINEPTN> refStates, states;
+            const QImage ref = scene(v, pat, EPath::Reference, refStates);
+            EXPECT_GT(Ink(ref), 200) << "view " << viewNo << ", pattern " << patNo;
+            EXPECT_EQ(kel::testing::DifferingRows(scene(v, pat, EPath::Product, states), ref), "")
+                << "view " << viewNo << ", pattern " << patNo;
+            ASSERT_EQ(states.size(), refStates.size());
+            for (size_t k = 0; k < states.size(); ++k) {
+                EXPECT_EQ(states[k].nIdx, refStates[k].nIdx) << "view " << viewNo << ", pattern " << patNo;
+                const double got = states[k].dBlank, want = refStates[k].dBlank;
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                    << "view " << viewNo << ", pattern " << patNo << ", figure " << k << ": " << got
+                    << " against " << want;
+            }
+            ++patNo;
+        }
+        ++viewNo;
     }
 }
 
