@@ -650,6 +650,9 @@ struct TRingVertex {
     uint32_t corner, side;
     uint8_t w;
 };
+// The vertices of one walked ring in order (a large ring's block kept for
+// the next).
+using TWalkRing = TKeptVector<TRingVertex>;
 
 // The walk of the result ring from crossing c0 (see TraceRings): vertex(v)
 // for its crossings and corners in turn, with what each is (Detailed) or its
@@ -715,7 +718,7 @@ bool AmongPoints(const std::vector<TGridPt>& points, const TGridPt& q) {
 // move made and took back), as the general overlay keeps the corners of the
 // sides it follows only; each dropped point is appended to dropped. False
 // when every vertex is a point of contact.
-bool DropStraightContacts(std::vector<TRingVertex>& ring, const std::vector<TGridPt>& points,
+bool DropStraightContacts(TWalkRing& ring, const std::vector<TGridPt>& points,
                           std::vector<TGridPt>& dropped) {
     const size_t n = ring.size();
     size_t s = 0;
@@ -780,7 +783,7 @@ bool PassesContactsOnce(const CL::Paths& sol, const std::vector<TGridPt>& points
 // With walks, such walked rings (points given) of walksFrom vertices or more
 // are moved into it after their points are taken, with the crossing each
 // started from.
-using TKeptWalks = std::vector<std::pair<uint32_t, std::vector<TRingVertex>>>;
+using TKeptWalks = std::vector<std::pair<uint32_t, TWalkRing>>;
 bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
                 TClipType type, bool contacts, const std::vector<TGridPt>* points,
                 std::vector<TGridPt>& dropped, CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut,
@@ -806,7 +809,7 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
     }
     // With points, room for the longest walk at once (a block of address
     // space: only what a walk writes is mapped).
-    std::vector<TRingVertex> ring;
+    TWalkRing ring;
     const size_t longest =
         set[0].p.size() + set[1].p.size() + nc + walk[0].touch.size() + walk[1].touch.size() + 16;
     if (points)
@@ -989,7 +992,7 @@ bool StretchMeetsPixel(const TGridPt& a, const TGridPt& b, TAlong t0, TAlong t1,
 // and its last point, each point the one before it in its cell).
 class TPixelCells {
 public:
-    TPixelCells(const std::vector<std::vector<TRingVertex>>& rings, int shift, int64_t ox, int64_t oy)
+    TPixelCells(const std::vector<TWalkRing>& rings, int shift, int64_t ox, int64_t oy)
         : FShift(shift), FOx(ox), FOy(oy) {
         size_t n = 0;
         for (const auto& r : rings)
@@ -1036,15 +1039,15 @@ private:
     }
     int FShift, FBits = 4;
     int64_t FOx, FOy;
-    std::vector<TSlot> FSlots;
-    std::vector<int32_t> FNext;
-    std::vector<TGridPt> FPixels;
+    TKeptVector<TSlot> FSlots;
+    TKeptVector<int32_t> FNext;
+    TKeptVector<TGridPt> FPixels;
 };
 
 // The places where a ring of corners p (none repeated at once) meets itself:
 // every pair of its sides that meet, as the ring simplicity test finds them,
 // into near (sorted); false for fewer than three corners.
-bool CornerMeetings(const std::vector<TGridPt>& p, TNearBoxes& near) {
+bool CornerMeetings(std::span<const TGridPt> p, TNearBoxes& near) {
     if (p.size() >= 3) {
         const size_t n = p.size();
         auto next = [n](size_t k) { return k + 1 == n ? 0 : k + 1; };
@@ -1060,7 +1063,7 @@ bool CornerMeetings(const std::vector<TGridPt>& p, TNearBoxes& near) {
 
 // The same for a walked ring (its vertices in order, repeats at once
 // counted once).
-void WalkCorners(const std::vector<TRingVertex>& ring, std::vector<TGridPt>& p) {
+void WalkCorners(const TWalkRing& ring, TGridPts& p) {
     p.clear();
     ReserveLarge(p, ring.size());
     for (const TRingVertex& v : ring)
@@ -1069,16 +1072,16 @@ void WalkCorners(const std::vector<TRingVertex>& ring, std::vector<TGridPt>& p) 
     while (p.size() > 1 && p.front() == p.back())
         p.pop_back();
 }
-void RingMeetings(const std::vector<TRingVertex>& ring, TNearBoxes& near) {
-    std::vector<TGridPt> p;
+void RingMeetings(const TWalkRing& ring, TNearBoxes& near) {
+    TGridPts p;
     WalkCorners(ring, p);
     CornerMeetings(p, near);
 }
 
 // Whether the corners of a walked ring (repeats at once counted once) are
 // those of path, from the same one on.
-bool SameCorners(const std::vector<TRingVertex>& ring, const CL::Path& path) {
-    std::vector<TGridPt> p, q;
+bool SameCorners(const TWalkRing& ring, const CL::Path& path) {
+    TGridPts p, q;
     WalkCorners(ring, p);
     return RingCorners(path, q) && p == q;
 }
@@ -1086,7 +1089,7 @@ bool SameCorners(const std::vector<TRingVertex>& ring, const CL::Path& path) {
 // Whether a result ring is simple (RingIsSimple), the places where it meets
 // itself into near.
 bool RingIsSimpleNear(const CL::Path& path, TNearBoxes& near) {
-    std::vector<TGridPt> p;
+    TGridPts p;
     return RingCorners(path, p) && CornerMeetings(p, near) && near.Empty();
 }
 
@@ -1100,7 +1103,7 @@ constexpr size_t kLocalFrom = 64;
 bool SnappedLoopSimple(const CL::Path& loop, const TNearBoxes& changed) {
     if (loop.size() < kLocalFrom)
         return RingIsSimple(loop);
-    std::vector<TGridPt> p;
+    TGridPts p;
     if (!RingCorners(loop, p))
         return false;
     const size_t n = p.size();
@@ -1183,7 +1186,7 @@ bool SnappedLoopSimple(const CL::Path& loop, const TNearBoxes& changed) {
 // near holds every place the one ring (its vertices in order, repeats at
 // once counted once) meets itself, and local, the loops are tested only
 // where snapping changed them.
-bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSet (&set)[2],
+bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2],
                const TWalk (&walk)[2], const std::vector<TCross>& cross, int64_t ox, int64_t oy,
                CL::Paths& out, const TNearBoxes* near = nullptr, bool local = false) {
     // The sides changed lie in the boxes of near or round the folds dropped.
@@ -1207,7 +1210,7 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
     auto inNear = [near](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
         return !near || near->Meets(x0, x1, y0, y1);
     };
-    std::vector<std::vector<TRingVertex>> nearRings;
+    std::vector<TWalkRing> nearRings;
     if (near)
         for (const auto& r : rings) {
             nearRings.emplace_back();
@@ -1477,7 +1480,7 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
                 walkPoints += sol[r].size();
                 ++rings;
             }
-        std::vector<std::vector<TRingVertex>> ring(1);
+        std::vector<TWalkRing> ring(1);
         const auto kept =
             std::find_if(walks.begin(), walks.end(), [&](const auto& w) { return w.first == redo[k]; });
         if (kept != walks.end())
