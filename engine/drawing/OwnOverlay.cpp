@@ -601,7 +601,8 @@ void DropFolds(CL::Path& path, TNearBoxes* folds = nullptr) {
 
 // The loops of a ring that runs through some of the points at (sorted) more
 // than once, cut there, appended to sol without their folds: the same
-// region, as rings that only touch one another.
+// region, as rings that only touch one another. The ring's block is taken
+// for the last loop (path is left empty or cut).
 void AddLoops(CL::Path& path, const std::vector<CL::IntPoint>& at, CL::Paths& sol,
               TNearBoxes* folds = nullptr) {
     auto less = [](const CL::IntPoint& u, const CL::IntPoint& v) {
@@ -609,35 +610,39 @@ void AddLoops(CL::Path& path, const std::vector<CL::IntPoint>& at, CL::Paths& so
     };
     // Where each of the points stands on the stack (-1: not on it).
     std::vector<int64_t> on(at.size(), -1);
-    std::vector<int64_t> which; // each stacked point's place in at, or -1
-    CL::Path stack;
-    stack.reserve(path.size());
-    which.reserve(path.size());
+    TKeptVector<int64_t> which; // each stacked point's place in at, or -1
+    ReserveLarge(which, path.size());
     auto emit = [&sol, folds](CL::Path&& loop) {
         DropFolds(loop, folds);
         if (loop.size() >= 3)
             sol.push_back(std::move(loop));
     };
-    for (const CL::IntPoint& q : path) {
+    // The stack in place: path[0, top), each point read before the stack
+    // reaches it; what is left on it is the last loop.
+    size_t top = 0;
+    for (size_t r = 0, n = path.size(); r < n; ++r) {
+        const CL::IntPoint q = path[r];
         const auto it = std::lower_bound(at.begin(), at.end(), q, less);
         const int64_t k = it != at.end() && *it == q ? it - at.begin() : -1;
         if (k >= 0 && on[static_cast<size_t>(k)] >= 0) {
             // q closes a loop from where it stands.
             const size_t from = static_cast<size_t>(on[static_cast<size_t>(k)]);
-            for (size_t m = from + 1; m < stack.size(); ++m)
+            for (size_t m = from + 1; m < top; ++m)
                 if (which[m] >= 0)
                     on[static_cast<size_t>(which[m])] = -1;
-            emit(CL::Path(stack.begin() + static_cast<std::ptrdiff_t>(from), stack.end()));
-            stack.resize(from + 1);
+            emit(CL::Path(path.begin() + static_cast<std::ptrdiff_t>(from),
+                          path.begin() + static_cast<std::ptrdiff_t>(top)));
+            top = from + 1;
             which.resize(from + 1);
             continue;
         }
         if (k >= 0)
-            on[static_cast<size_t>(k)] = static_cast<int64_t>(stack.size());
-        stack.push_back(q);
+            on[static_cast<size_t>(k)] = static_cast<int64_t>(top);
+        path[top++] = q;
         which.push_back(k);
     }
-    emit(std::move(stack));
+    path.resize(top);
+    emit(std::move(path));
 }
 
 // A vertex of a result ring as the walk meets it: where it is on the grid,
@@ -1228,10 +1233,12 @@ bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2],
     };
     std::vector<THit> hits;
     for (const auto& r : rings) {
+        // Room for the vertices and a few hot pixels more, grown as needed.
         CL::Path path;
-        ReserveLarge(path, r.size());
+        ReserveLarge(path, r.size() + r.size() / 64 + 16);
         for (size_t i = 0; i < r.size(); ++i) {
             const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
+            GrowLarge(path);
             path.emplace_back(u.x, u.y);
             if (near) {
                 if (!inNear(std::min(u.x, v.x) - 1, std::max(u.x, v.x) + 1, std::min(u.y, v.y) - 1,
@@ -1300,6 +1307,7 @@ bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2],
             });
             for (size_t h = 0; h < hits.size(); ++h)
                 if (h == 0 || !(hits[h].q == hits[h - 1].q)) {
+                    GrowLarge(path);
                     path.emplace_back(hits[h].q.x, hits[h].q.y);
                     if (near)
                         nearPoints.emplace_back(hits[h].q.x, hits[h].q.y);
