@@ -514,13 +514,9 @@ public:
     }
     bool Empty() const { return FBoxes.empty(); }
     size_t Size() const { return FBoxes.size(); }
-    // Whether the closed box [x0, x1] x [y0, y1] meets one of the boxes.
-    bool Meets(int64_t x0, int64_t x1, int64_t y0, int64_t y1) const {
-        size_t budget = SIZE_MAX;
-        return MeetsWithin(x0, x1, y0, y1, budget) > 0;
-    }
-    // The same within budget (taken from it): 1 it meets one, 0 none, -1
-    // the budget ran out first.
+    // Whether the closed box [x0, x1] x [y0, y1] meets one of the boxes
+    // within budget (taken from it): 1 it meets one, 0 none, -1 the budget
+    // ran out first.
     int MeetsWithin(int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t& budget) const {
         bool met = false;
         const bool done = ForEachMeeting(x0, x1, y0, y1, budget, [&met](size_t) { return !(met = true); });
@@ -531,8 +527,46 @@ public:
     // either stopped it.
     template <class F>
     bool ForEachMeeting(int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t& budget, F&& f) const {
-        auto k = std::upper_bound(FBoxes.begin(), FBoxes.end(), x1,
-                                  [](int64_t x, const TBox& b) { return x < b.x0; });
+        return ForEachMeetingBelow(End(x1), x0, y0, y1, budget, f);
+    }
+    // Meets for boxes asked one after the other along a ring: at is where
+    // the boxes of least X beyond the last box's x1 begin (0 at first); it
+    // is found from there, a step or two on or back where the boxes asked
+    // lie near one another, else searched. The same answer as MeetsWithin.
+    bool MeetsAlong(int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t& at) const {
+        const size_t n = FBoxes.size();
+        auto isEnd = [&](size_t k) {
+            return (k == 0 || FBoxes[k - 1].x0 <= x1) && (k == n || x1 < FBoxes[k].x0);
+        };
+        if (at > n || !isEnd(at)) {
+            if (at < n && isEnd(at + 1))
+                ++at;
+            else if (at > 0 && at <= n && isEnd(at - 1))
+                --at;
+            else
+                at = static_cast<size_t>(End(x1) - FBoxes.begin());
+        }
+        size_t budget = SIZE_MAX;
+        bool met = false;
+        ForEachMeetingBelow(FBoxes.begin() + static_cast<std::ptrdiff_t>(at), x0, y0, y1, budget,
+                            [&met](size_t) { return !(met = true); });
+        return met;
+    }
+
+private:
+    struct TBox {
+        int64_t x0, x1, y0, y1, reach;
+        size_t id;
+    };
+    using TIter = std::vector<TBox>::const_iterator;
+    // The first box of least X beyond x1.
+    TIter End(int64_t x1) const {
+        return std::upper_bound(FBoxes.begin(), FBoxes.end(), x1,
+                                [](int64_t x, const TBox& b) { return x < b.x0; });
+    }
+    // ForEachMeeting over the boxes before k (those of least X up to x1).
+    template <class F>
+    bool ForEachMeetingBelow(TIter k, int64_t x0, int64_t y0, int64_t y1, size_t& budget, F&& f) const {
         while (k != FBoxes.begin()) {
             --k;
             if (k->reach < x0)
@@ -546,11 +580,6 @@ public:
         return true;
     }
 
-private:
-    struct TBox {
-        int64_t x0, x1, y0, y1, reach;
-        size_t id;
-    };
     std::vector<TBox> FBoxes;
 };
 
@@ -1191,9 +1220,9 @@ bool SnappedLoopSimple(const CL::Path& loop, const TNearBoxes& changed) {
 // near holds every place the one ring (its vertices in order, repeats at
 // once counted once) meets itself, and local, the loops are tested only
 // where snapping changed them.
-bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2],
-               const TWalk (&walk)[2], const std::vector<TCross>& cross, int64_t ox, int64_t oy,
-               CL::Paths& out, const TNearBoxes* near = nullptr, bool local = false) {
+bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2], const TWalk (&walk)[2],
+               const std::vector<TCross>& cross, int64_t ox, int64_t oy, CL::Paths& out,
+               const TNearBoxes* near = nullptr, bool local = false) {
     // The sides changed lie in the boxes of near or round the folds dropped.
     local = local && near && rings.size() == 1;
     TNearBoxes changed;
@@ -1212,15 +1241,17 @@ bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2],
            static_cast<long double>(int64_t(1) << shift) < 2 * extent / std::max<size_t>(1, stretches))
         ++shift;
     // Near the boxes, the hot pixels of the vertices in them only.
-    auto inNear = [near](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
-        return !near || near->Meets(x0, x1, y0, y1);
+    // Asked along the ring, once for each vertex and once for each stretch.
+    size_t atVertex = 0, atStretch = 0;
+    auto inNear = [near](int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t& at) {
+        return !near || near->MeetsAlong(x0, x1, y0, y1, at);
     };
     std::vector<TWalkRing> nearRings;
     if (near)
         for (const auto& r : rings) {
             nearRings.emplace_back();
             for (const TRingVertex& v : r)
-                if (inNear(v.x, v.x, v.y, v.y))
+                if (inNear(v.x, v.x, v.y, v.y, atVertex))
                     nearRings.back().push_back(v);
         }
     const TPixelCells cells(near ? nearRings : rings, shift, ox, oy);
@@ -1242,7 +1273,7 @@ bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2],
             path.emplace_back(u.x, u.y);
             if (near) {
                 if (!inNear(std::min(u.x, v.x) - 1, std::max(u.x, v.x) + 1, std::min(u.y, v.y) - 1,
-                            std::max(u.y, v.y) + 1))
+                            std::max(u.y, v.y) + 1, atStretch))
                     continue;
                 nearPoints.emplace_back(u.x, u.y);
             }
@@ -1362,6 +1393,19 @@ bool SnappedLoopIsSimple(const CL::Path& loop, const std::vector<TGridRange>& ch
         boxes.AddBox(r.x0, r.x1, r.y0, r.y1, 0);
     boxes.Sort();
     return SnappedLoopSimple(loop, boxes);
+}
+
+std::vector<uint8_t> RangesMetAlong(const std::vector<TGridRange>& ranges,
+                                    const std::vector<TGridRange>& asked) {
+    TNearBoxes boxes;
+    for (const TGridRange& r : ranges)
+        boxes.AddBox(r.x0, r.x1, r.y0, r.y1, 0);
+    boxes.Sort();
+    std::vector<uint8_t> met;
+    size_t at = 0;
+    for (const TGridRange& q : asked)
+        met.push_back(boxes.MeetsAlong(q.x0, q.x1, q.y0, q.y1, at));
+    return met;
 }
 
 TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
