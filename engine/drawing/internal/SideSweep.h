@@ -26,11 +26,13 @@ struct TGridPt {
     bool operator==(const TGridPt&) const = default;
 };
 using I128 = __int128;
-// A list of corners or other work array of a large ring: its blocks are kept
-// when released and taken again by the next, so that the sweep's entries
-// and the corners of one stage reuse the pages of the last rather than
-// fresh ones the kernel must clear.
-template <class T> using TKeptVector = largeblock::TBlockVector<T>;
+// A list of corners or other work array of a large ring: its blocks of
+// 32 MiB and more, which the heap would map afresh every time, are kept when
+// released and taken again by the next, so that the sweep's entries and the
+// corners of one stage reuse the pages of the last rather than fresh ones
+// the kernel must clear; smaller ones come from the heap, which reuses them.
+inline constexpr size_t kKeptFrom = size_t(32) << 20;
+template <class T> using TKeptVector = std::vector<T, largeblock::TBlockAllocator<T, kKeptFrom>>;
 using TGridPts = TKeptVector<TGridPt>;
 
 // The ring's corners (corners repeated at once count once, the last
