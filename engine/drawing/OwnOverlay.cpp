@@ -207,6 +207,8 @@ struct TCross {
     int64_t x, y;
     bool intoB, contact;
 };
+// The crossings of an overlay (a large one's block kept for the next).
+using TCrossings = TKeptVector<TCross>;
 
 // A corner of one set inside a side of the other (set w's side), where it
 // num / den along it: a corner of the result rings that run through it.
@@ -218,7 +220,7 @@ struct TTouch {
 
 // The crossings in the order of the side-by-side strip scan (the sweep's
 // ScanOrder), which decides where the traced rings start and their order.
-void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cross) {
+void OrderCrossings(const TSideSweep& sweep, size_t nA, TCrossings& cross) {
     const TSideSweep::TScanOrder o = sweep.ScanOrder();
     struct TRank {
         uint64_t x;
@@ -230,7 +232,7 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
         TRank lo, hi;
         uint32_t at;
     };
-    std::vector<TKey> keys;
+    TKeptVector<TKey> keys;
     ResizeLarge(keys, cross.size());
     for (size_t c = 0; c < cross.size(); ++c) {
         const size_t s = cross[c].sa, t = nA + cross[c].sb;
@@ -246,7 +248,7 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
             return u.lo < v.lo;
         return u.hi < v.hi;
     });
-    std::vector<TCross> sorted;
+    TCrossings sorted;
     ResizeLarge(sorted, cross.size());
     for (size_t c = 0; c < keys.size(); ++c)
         sorted[c] = cross[keys[c].at];
@@ -260,7 +262,7 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
 // shared stretch (a contact) is taken with the clip moved (kNudgeX) when
 // takeContacts, else Cannot; contacts tells whether there was one.
 TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool takeContacts, bool pointsOnly,
-                          std::vector<TCross>& cross, bool& contacts, std::vector<TTouch> (&touch)[2],
+                          TCrossings& cross, bool& contacts, std::vector<TTouch> (&touch)[2],
                           std::vector<TGridPt>& contactPts) {
     const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
     const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
@@ -398,7 +400,7 @@ struct TWalk {
 // share a point of a side only at a contact; then where they are with the
 // clip moved (kNudgeX) decides. Many crossings are put in order by side with
 // one count over the sides, few are sorted.
-void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cross, std::vector<TTouch>& touch,
+void BuildWalk(const TRingSet (&sets)[2], int w, const TCrossings& cross, std::vector<TTouch>& touch,
                TWalk& walk) {
     const TRingSet& set = sets[w];
     const size_t nc = cross.size(), n = set.p.size();
@@ -693,7 +695,7 @@ using TWalkRing = TKeptVector<TRingVertex>;
 // place on the grid alone; false when it does not close.
 template <bool Detailed, class Vertex>
 [[gnu::always_inline]] inline bool WalkRing(const TRingSet (&set)[2], const TWalk (&walk)[2],
-                                            const std::vector<TCross>& cross, bool clipBack,
+                                            const TCrossings& cross, bool clipBack,
                                             std::vector<uint8_t>& used, size_t c0, Vertex&& vertex) {
     const size_t nc = cross.size(), nA = set[0].p.size(), nB = set[1].p.size();
     size_t c = c0;
@@ -818,10 +820,10 @@ bool PassesContactsOnce(const CL::Paths& sol, const std::vector<TGridPt>& points
 // are moved into it after their points are taken, with the crossing each
 // started from.
 using TKeptWalks = std::vector<std::pair<uint32_t, TWalkRing>>;
-bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
-                TClipType type, bool contacts, const std::vector<TGridPt>* points,
-                std::vector<TGridPt>& dropped, CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut,
-                TKeptWalks* walks = nullptr, size_t walksFrom = 0) {
+bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const TCrossings& cross, TClipType type,
+                bool contacts, const std::vector<TGridPt>* points, std::vector<TGridPt>& dropped,
+                CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut, TKeptWalks* walks = nullptr,
+                size_t walksFrom = 0) {
     const size_t nc = cross.size();
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
@@ -968,8 +970,7 @@ void OrientRings(CL::Paths& sol, size_t walked, bool twoRings, TClipType type, i
 struct TAlong {
     int64_t num, den;
 };
-TAlong AlongSide(const TRingVertex& v, int w, uint32_t s, const std::vector<TCross>& cross,
-                 const TWalk& walk) {
+TAlong AlongSide(const TRingVertex& v, int w, uint32_t s, const TCrossings& cross, const TWalk& walk) {
     if (v.cross >= 0) {
         const TCross& c = cross[static_cast<size_t>(v.cross)];
         return {w == 0 ? c.numA : c.numB, c.den};
@@ -1221,7 +1222,7 @@ bool SnappedLoopSimple(const CL::Path& loop, const TNearBoxes& changed) {
 // once counted once) meets itself, and local, the loops are tested only
 // where snapping changed them.
 bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2], const TWalk (&walk)[2],
-               const std::vector<TCross>& cross, int64_t ox, int64_t oy, CL::Paths& out,
+               const TCrossings& cross, int64_t ox, int64_t oy, CL::Paths& out,
                const TNearBoxes* near = nullptr, bool local = false) {
     // The sides changed lie in the boxes of near or round the folds dropped.
     local = local && near && rings.size() == 1;
@@ -1426,7 +1427,7 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     box.Add(set[1].p);
     if (!box.FitsOverlay())
         return TOwnOverlay::Cannot;
-    std::vector<TCross> cross;
+    TCrossings cross;
     bool contacts = false;
     std::vector<TTouch> touch[2];
     std::vector<TGridPt> points; // the points of contact, where only points are taken
