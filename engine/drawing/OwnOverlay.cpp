@@ -1228,32 +1228,51 @@ bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2], co
     local = local && near && rings.size() == 1;
     TNearBoxes changed;
     TNearBoxes* folds = local ? &changed : nullptr;
-    // Cells about as wide as a stretch is long on average.
-    long double extent = 0;
+    // Cells about as wide as a stretch is long on average. The lengths are
+    // whole and below 2^30: their sum below 2^64 is what adding them up one
+    // by one in long double gives.
+    unsigned __int128 lengths = 0;
     size_t stretches = 0;
     for (const auto& r : rings)
         for (size_t i = 0; i < r.size(); ++i) {
             const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
-            extent += static_cast<long double>(std::max(std::abs(v.x - u.x), std::abs(v.y - u.y)));
+            lengths += static_cast<uint64_t>(std::max(std::abs(v.x - u.x), std::abs(v.y - u.y)));
             ++stretches;
         }
+    long double extent = 0;
+    if (lengths >> 64 == 0)
+        extent = static_cast<long double>(static_cast<uint64_t>(lengths));
+    else
+        for (const auto& r : rings)
+            for (size_t i = 0; i < r.size(); ++i) {
+                const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
+                extent += static_cast<long double>(std::max(std::abs(v.x - u.x), std::abs(v.y - u.y)));
+            }
     int shift = 3;
     while (shift < 40 &&
            static_cast<long double>(int64_t(1) << shift) < 2 * extent / std::max<size_t>(1, stretches))
         ++shift;
-    // Near the boxes, the hot pixels of the vertices in them only.
-    // Asked along the ring, once for each vertex and once for each stretch.
+    // Near the boxes, the hot pixels of the vertices in them only. Which
+    // stretches come within a unit of them is asked first along each ring;
+    // a vertex in them is the first of such a stretch.
     size_t atVertex = 0, atStretch = 0;
     auto inNear = [near](int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t& at) {
-        return !near || near->MeetsAlong(x0, x1, y0, y1, at);
+        return near->MeetsAlong(x0, x1, y0, y1, at);
     };
+    std::vector<std::vector<uint8_t>> nearStretch;
     std::vector<TWalkRing> nearRings;
     if (near)
         for (const auto& r : rings) {
+            std::vector<uint8_t>& flags = nearStretch.emplace_back(r.size());
+            for (size_t i = 0; i < r.size(); ++i) {
+                const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
+                flags[i] = inNear(std::min(u.x, v.x) - 1, std::max(u.x, v.x) + 1, std::min(u.y, v.y) - 1,
+                                  std::max(u.y, v.y) + 1, atStretch);
+            }
             nearRings.emplace_back();
-            for (const TRingVertex& v : r)
-                if (inNear(v.x, v.x, v.y, v.y, atVertex))
-                    nearRings.back().push_back(v);
+            for (size_t i = 0; i < r.size(); ++i)
+                if (flags[i] && inNear(r[i].x, r[i].x, r[i].y, r[i].y, atVertex))
+                    nearRings.back().push_back(r[i]);
         }
     const TPixelCells cells(near ? nearRings : rings, shift, ox, oy);
     // The points of the stretches led through hot pixels, where only those
@@ -1264,7 +1283,8 @@ bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2], co
         TGridPt q;
     };
     std::vector<THit> hits;
-    for (const auto& r : rings) {
+    for (size_t ri = 0; ri < rings.size(); ++ri) {
+        const TWalkRing& r = rings[ri];
         // Room for the vertices and a few hot pixels more, grown as needed.
         CL::Path path;
         ReserveLarge(path, r.size() + r.size() / 64 + 16);
@@ -1273,8 +1293,7 @@ bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2], co
             GrowLarge(path);
             path.emplace_back(u.x, u.y);
             if (near) {
-                if (!inNear(std::min(u.x, v.x) - 1, std::max(u.x, v.x) + 1, std::min(u.y, v.y) - 1,
-                            std::max(u.y, v.y) + 1, atStretch))
+                if (!nearStretch[ri][i])
                     continue;
                 nearPoints.emplace_back(u.x, u.y);
             }
