@@ -207,6 +207,8 @@ struct TCross {
     int64_t x, y;
     bool intoB, contact;
 };
+// The crossings of an overlay (a large one's block kept for the next).
+using TCrossings = TKeptVector<TCross>;
 
 // A corner of one set inside a side of the other (set w's side), where it
 // num / den along it: a corner of the result rings that run through it.
@@ -218,7 +220,7 @@ struct TTouch {
 
 // The crossings in the order of the side-by-side strip scan (the sweep's
 // ScanOrder), which decides where the traced rings start and their order.
-void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cross) {
+void OrderCrossings(const TSideSweep& sweep, size_t nA, TCrossings& cross) {
     const TSideSweep::TScanOrder o = sweep.ScanOrder();
     struct TRank {
         uint64_t x;
@@ -230,7 +232,7 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
         TRank lo, hi;
         uint32_t at;
     };
-    std::vector<TKey> keys;
+    TKeptVector<TKey> keys;
     ResizeLarge(keys, cross.size());
     for (size_t c = 0; c < cross.size(); ++c) {
         const size_t s = cross[c].sa, t = nA + cross[c].sb;
@@ -246,7 +248,7 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
             return u.lo < v.lo;
         return u.hi < v.hi;
     });
-    std::vector<TCross> sorted;
+    TCrossings sorted;
     ResizeLarge(sorted, cross.size());
     for (size_t c = 0; c < keys.size(); ++c)
         sorted[c] = cross[keys[c].at];
@@ -260,7 +262,7 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, std::vector<TCross>& cro
 // shared stretch (a contact) is taken with the clip moved (kNudgeX) when
 // takeContacts, else Cannot; contacts tells whether there was one.
 TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool takeContacts, bool pointsOnly,
-                          std::vector<TCross>& cross, bool& contacts, std::vector<TTouch> (&touch)[2],
+                          TCrossings& cross, bool& contacts, std::vector<TTouch> (&touch)[2],
                           std::vector<TGridPt>& contactPts) {
     const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
     const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
@@ -398,7 +400,7 @@ struct TWalk {
 // share a point of a side only at a contact; then where they are with the
 // clip moved (kNudgeX) decides. Many crossings are put in order by side with
 // one count over the sides, few are sorted.
-void BuildWalk(const TRingSet (&sets)[2], int w, const std::vector<TCross>& cross, std::vector<TTouch>& touch,
+void BuildWalk(const TRingSet (&sets)[2], int w, const TCrossings& cross, std::vector<TTouch>& touch,
                TWalk& walk) {
     const TRingSet& set = sets[w];
     const size_t nc = cross.size(), n = set.p.size();
@@ -514,13 +516,9 @@ public:
     }
     bool Empty() const { return FBoxes.empty(); }
     size_t Size() const { return FBoxes.size(); }
-    // Whether the closed box [x0, x1] x [y0, y1] meets one of the boxes.
-    bool Meets(int64_t x0, int64_t x1, int64_t y0, int64_t y1) const {
-        size_t budget = SIZE_MAX;
-        return MeetsWithin(x0, x1, y0, y1, budget) > 0;
-    }
-    // The same within budget (taken from it): 1 it meets one, 0 none, -1
-    // the budget ran out first.
+    // Whether the closed box [x0, x1] x [y0, y1] meets one of the boxes
+    // within budget (taken from it): 1 it meets one, 0 none, -1 the budget
+    // ran out first.
     int MeetsWithin(int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t& budget) const {
         bool met = false;
         const bool done = ForEachMeeting(x0, x1, y0, y1, budget, [&met](size_t) { return !(met = true); });
@@ -531,8 +529,46 @@ public:
     // either stopped it.
     template <class F>
     bool ForEachMeeting(int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t& budget, F&& f) const {
-        auto k = std::upper_bound(FBoxes.begin(), FBoxes.end(), x1,
-                                  [](int64_t x, const TBox& b) { return x < b.x0; });
+        return ForEachMeetingBelow(End(x1), x0, y0, y1, budget, f);
+    }
+    // Meets for boxes asked one after the other along a ring: at is where
+    // the boxes of least X beyond the last box's x1 begin (0 at first); it
+    // is found from there, a step or two on or back where the boxes asked
+    // lie near one another, else searched. The same answer as MeetsWithin.
+    bool MeetsAlong(int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t& at) const {
+        const size_t n = FBoxes.size();
+        auto isEnd = [&](size_t k) {
+            return (k == 0 || FBoxes[k - 1].x0 <= x1) && (k == n || x1 < FBoxes[k].x0);
+        };
+        if (at > n || !isEnd(at)) {
+            if (at < n && isEnd(at + 1))
+                ++at;
+            else if (at > 0 && at <= n && isEnd(at - 1))
+                --at;
+            else
+                at = static_cast<size_t>(End(x1) - FBoxes.begin());
+        }
+        size_t budget = SIZE_MAX;
+        bool met = false;
+        ForEachMeetingBelow(FBoxes.begin() + static_cast<std::ptrdiff_t>(at), x0, y0, y1, budget,
+                            [&met](size_t) { return !(met = true); });
+        return met;
+    }
+
+private:
+    struct TBox {
+        int64_t x0, x1, y0, y1, reach;
+        size_t id;
+    };
+    using TIter = std::vector<TBox>::const_iterator;
+    // The first box of least X beyond x1.
+    TIter End(int64_t x1) const {
+        return std::upper_bound(FBoxes.begin(), FBoxes.end(), x1,
+                                [](int64_t x, const TBox& b) { return x < b.x0; });
+    }
+    // ForEachMeeting over the boxes before k (those of least X up to x1).
+    template <class F>
+    bool ForEachMeetingBelow(TIter k, int64_t x0, int64_t y0, int64_t y1, size_t& budget, F&& f) const {
         while (k != FBoxes.begin()) {
             --k;
             if (k->reach < x0)
@@ -546,11 +582,6 @@ public:
         return true;
     }
 
-private:
-    struct TBox {
-        int64_t x0, x1, y0, y1, reach;
-        size_t id;
-    };
     std::vector<TBox> FBoxes;
 };
 
@@ -601,7 +632,8 @@ void DropFolds(CL::Path& path, TNearBoxes* folds = nullptr) {
 
 // The loops of a ring that runs through some of the points at (sorted) more
 // than once, cut there, appended to sol without their folds: the same
-// region, as rings that only touch one another.
+// region, as rings that only touch one another. The ring's block is taken
+// for the last loop (path is left empty or cut).
 void AddLoops(CL::Path& path, const std::vector<CL::IntPoint>& at, CL::Paths& sol,
               TNearBoxes* folds = nullptr) {
     auto less = [](const CL::IntPoint& u, const CL::IntPoint& v) {
@@ -609,35 +641,39 @@ void AddLoops(CL::Path& path, const std::vector<CL::IntPoint>& at, CL::Paths& so
     };
     // Where each of the points stands on the stack (-1: not on it).
     std::vector<int64_t> on(at.size(), -1);
-    std::vector<int64_t> which; // each stacked point's place in at, or -1
-    CL::Path stack;
-    stack.reserve(path.size());
-    which.reserve(path.size());
+    TKeptVector<int64_t> which; // each stacked point's place in at, or -1
+    ReserveLarge(which, path.size());
     auto emit = [&sol, folds](CL::Path&& loop) {
         DropFolds(loop, folds);
         if (loop.size() >= 3)
             sol.push_back(std::move(loop));
     };
-    for (const CL::IntPoint& q : path) {
+    // The stack in place: path[0, top), each point read before the stack
+    // reaches it; what is left on it is the last loop.
+    size_t top = 0;
+    for (size_t r = 0, n = path.size(); r < n; ++r) {
+        const CL::IntPoint q = path[r];
         const auto it = std::lower_bound(at.begin(), at.end(), q, less);
         const int64_t k = it != at.end() && *it == q ? it - at.begin() : -1;
         if (k >= 0 && on[static_cast<size_t>(k)] >= 0) {
             // q closes a loop from where it stands.
             const size_t from = static_cast<size_t>(on[static_cast<size_t>(k)]);
-            for (size_t m = from + 1; m < stack.size(); ++m)
+            for (size_t m = from + 1; m < top; ++m)
                 if (which[m] >= 0)
                     on[static_cast<size_t>(which[m])] = -1;
-            emit(CL::Path(stack.begin() + static_cast<std::ptrdiff_t>(from), stack.end()));
-            stack.resize(from + 1);
+            emit(CL::Path(path.begin() + static_cast<std::ptrdiff_t>(from),
+                          path.begin() + static_cast<std::ptrdiff_t>(top)));
+            top = from + 1;
             which.resize(from + 1);
             continue;
         }
         if (k >= 0)
-            on[static_cast<size_t>(k)] = static_cast<int64_t>(stack.size());
-        stack.push_back(q);
+            on[static_cast<size_t>(k)] = static_cast<int64_t>(top);
+        path[top++] = q;
         which.push_back(k);
     }
-    emit(std::move(stack));
+    path.resize(top);
+    emit(std::move(path));
 }
 
 // A vertex of a result ring as the walk meets it: where it is on the grid,
@@ -650,13 +686,16 @@ struct TRingVertex {
     uint32_t corner, side;
     uint8_t w;
 };
+// The vertices of one walked ring in order (a large ring's block kept for
+// the next).
+using TWalkRing = TKeptVector<TRingVertex>;
 
 // The walk of the result ring from crossing c0 (see TraceRings): vertex(v)
 // for its crossings and corners in turn, with what each is (Detailed) or its
 // place on the grid alone; false when it does not close.
 template <bool Detailed, class Vertex>
 [[gnu::always_inline]] inline bool WalkRing(const TRingSet (&set)[2], const TWalk (&walk)[2],
-                                            const std::vector<TCross>& cross, bool clipBack,
+                                            const TCrossings& cross, bool clipBack,
                                             std::vector<uint8_t>& used, size_t c0, Vertex&& vertex) {
     const size_t nc = cross.size(), nA = set[0].p.size(), nB = set[1].p.size();
     size_t c = c0;
@@ -715,7 +754,7 @@ bool AmongPoints(const std::vector<TGridPt>& points, const TGridPt& q) {
 // move made and took back), as the general overlay keeps the corners of the
 // sides it follows only; each dropped point is appended to dropped. False
 // when every vertex is a point of contact.
-bool DropStraightContacts(std::vector<TRingVertex>& ring, const std::vector<TGridPt>& points,
+bool DropStraightContacts(TWalkRing& ring, const std::vector<TGridPt>& points,
                           std::vector<TGridPt>& dropped) {
     const size_t n = ring.size();
     size_t s = 0;
@@ -780,11 +819,11 @@ bool PassesContactsOnce(const CL::Paths& sol, const std::vector<TGridPt>& points
 // With walks, such walked rings (points given) of walksFrom vertices or more
 // are moved into it after their points are taken, with the crossing each
 // started from.
-using TKeptWalks = std::vector<std::pair<uint32_t, std::vector<TRingVertex>>>;
-bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
-                TClipType type, bool contacts, const std::vector<TGridPt>* points,
-                std::vector<TGridPt>& dropped, CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut,
-                TKeptWalks* walks = nullptr, size_t walksFrom = 0) {
+using TKeptWalks = std::vector<std::pair<uint32_t, TWalkRing>>;
+bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const TCrossings& cross, TClipType type,
+                bool contacts, const std::vector<TGridPt>* points, std::vector<TGridPt>& dropped,
+                CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut, TKeptWalks* walks = nullptr,
+                size_t walksFrom = 0) {
     const size_t nc = cross.size();
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
@@ -806,7 +845,7 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vec
     }
     // With points, room for the longest walk at once (a block of address
     // space: only what a walk writes is mapped).
-    std::vector<TRingVertex> ring;
+    TWalkRing ring;
     const size_t longest =
         set[0].p.size() + set[1].p.size() + nc + walk[0].touch.size() + walk[1].touch.size() + 16;
     if (points)
@@ -931,8 +970,7 @@ void OrientRings(CL::Paths& sol, size_t walked, bool twoRings, TClipType type, i
 struct TAlong {
     int64_t num, den;
 };
-TAlong AlongSide(const TRingVertex& v, int w, uint32_t s, const std::vector<TCross>& cross,
-                 const TWalk& walk) {
+TAlong AlongSide(const TRingVertex& v, int w, uint32_t s, const TCrossings& cross, const TWalk& walk) {
     if (v.cross >= 0) {
         const TCross& c = cross[static_cast<size_t>(v.cross)];
         return {w == 0 ? c.numA : c.numB, c.den};
@@ -989,7 +1027,7 @@ bool StretchMeetsPixel(const TGridPt& a, const TGridPt& b, TAlong t0, TAlong t1,
 // and its last point, each point the one before it in its cell).
 class TPixelCells {
 public:
-    TPixelCells(const std::vector<std::vector<TRingVertex>>& rings, int shift, int64_t ox, int64_t oy)
+    TPixelCells(const std::vector<TWalkRing>& rings, int shift, int64_t ox, int64_t oy)
         : FShift(shift), FOx(ox), FOy(oy) {
         size_t n = 0;
         for (const auto& r : rings)
@@ -1036,15 +1074,15 @@ private:
     }
     int FShift, FBits = 4;
     int64_t FOx, FOy;
-    std::vector<TSlot> FSlots;
-    std::vector<int32_t> FNext;
-    std::vector<TGridPt> FPixels;
+    TKeptVector<TSlot> FSlots;
+    TKeptVector<int32_t> FNext;
+    TKeptVector<TGridPt> FPixels;
 };
 
 // The places where a ring of corners p (none repeated at once) meets itself:
 // every pair of its sides that meet, as the ring simplicity test finds them,
 // into near (sorted); false for fewer than three corners.
-bool CornerMeetings(const std::vector<TGridPt>& p, TNearBoxes& near) {
+bool CornerMeetings(std::span<const TGridPt> p, TNearBoxes& near) {
     if (p.size() >= 3) {
         const size_t n = p.size();
         auto next = [n](size_t k) { return k + 1 == n ? 0 : k + 1; };
@@ -1060,7 +1098,7 @@ bool CornerMeetings(const std::vector<TGridPt>& p, TNearBoxes& near) {
 
 // The same for a walked ring (its vertices in order, repeats at once
 // counted once).
-void WalkCorners(const std::vector<TRingVertex>& ring, std::vector<TGridPt>& p) {
+void WalkCorners(const TWalkRing& ring, TGridPts& p) {
     p.clear();
     ReserveLarge(p, ring.size());
     for (const TRingVertex& v : ring)
@@ -1069,16 +1107,16 @@ void WalkCorners(const std::vector<TRingVertex>& ring, std::vector<TGridPt>& p) 
     while (p.size() > 1 && p.front() == p.back())
         p.pop_back();
 }
-void RingMeetings(const std::vector<TRingVertex>& ring, TNearBoxes& near) {
-    std::vector<TGridPt> p;
+void RingMeetings(const TWalkRing& ring, TNearBoxes& near) {
+    TGridPts p;
     WalkCorners(ring, p);
     CornerMeetings(p, near);
 }
 
 // Whether the corners of a walked ring (repeats at once counted once) are
 // those of path, from the same one on.
-bool SameCorners(const std::vector<TRingVertex>& ring, const CL::Path& path) {
-    std::vector<TGridPt> p, q;
+bool SameCorners(const TWalkRing& ring, const CL::Path& path) {
+    TGridPts p, q;
     WalkCorners(ring, p);
     return RingCorners(path, q) && p == q;
 }
@@ -1086,7 +1124,7 @@ bool SameCorners(const std::vector<TRingVertex>& ring, const CL::Path& path) {
 // Whether a result ring is simple (RingIsSimple), the places where it meets
 // itself into near.
 bool RingIsSimpleNear(const CL::Path& path, TNearBoxes& near) {
-    std::vector<TGridPt> p;
+    TGridPts p;
     return RingCorners(path, p) && CornerMeetings(p, near) && near.Empty();
 }
 
@@ -1100,7 +1138,7 @@ constexpr size_t kLocalFrom = 64;
 bool SnappedLoopSimple(const CL::Path& loop, const TNearBoxes& changed) {
     if (loop.size() < kLocalFrom)
         return RingIsSimple(loop);
-    std::vector<TGridPt> p;
+    TGridPts p;
     if (!RingCorners(loop, p))
         return false;
     const size_t n = p.size();
@@ -1183,37 +1221,58 @@ bool SnappedLoopSimple(const CL::Path& loop, const TNearBoxes& changed) {
 // near holds every place the one ring (its vertices in order, repeats at
 // once counted once) meets itself, and local, the loops are tested only
 // where snapping changed them.
-bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSet (&set)[2],
-               const TWalk (&walk)[2], const std::vector<TCross>& cross, int64_t ox, int64_t oy,
-               CL::Paths& out, const TNearBoxes* near = nullptr, bool local = false) {
+bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2], const TWalk (&walk)[2],
+               const TCrossings& cross, int64_t ox, int64_t oy, CL::Paths& out,
+               const TNearBoxes* near = nullptr, bool local = false) {
     // The sides changed lie in the boxes of near or round the folds dropped.
     local = local && near && rings.size() == 1;
     TNearBoxes changed;
     TNearBoxes* folds = local ? &changed : nullptr;
-    // Cells about as wide as a stretch is long on average.
-    long double extent = 0;
+    // Cells about as wide as a stretch is long on average. The lengths are
+    // whole and below 2^30: their sum below 2^64 is what adding them up one
+    // by one in long double gives.
+    unsigned __int128 lengths = 0;
     size_t stretches = 0;
     for (const auto& r : rings)
         for (size_t i = 0; i < r.size(); ++i) {
             const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
-            extent += static_cast<long double>(std::max(std::abs(v.x - u.x), std::abs(v.y - u.y)));
+            lengths += static_cast<uint64_t>(std::max(std::abs(v.x - u.x), std::abs(v.y - u.y)));
             ++stretches;
         }
+    long double extent = 0;
+    if (lengths >> 64 == 0)
+        extent = static_cast<long double>(static_cast<uint64_t>(lengths));
+    else
+        for (const auto& r : rings)
+            for (size_t i = 0; i < r.size(); ++i) {
+                const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
+                extent += static_cast<long double>(std::max(std::abs(v.x - u.x), std::abs(v.y - u.y)));
+            }
     int shift = 3;
     while (shift < 40 &&
            static_cast<long double>(int64_t(1) << shift) < 2 * extent / std::max<size_t>(1, stretches))
         ++shift;
-    // Near the boxes, the hot pixels of the vertices in them only.
-    auto inNear = [near](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
-        return !near || near->Meets(x0, x1, y0, y1);
+    // Near the boxes, the hot pixels of the vertices in them only. Which
+    // stretches come within a unit of them is asked first along each ring;
+    // a vertex in them is the first of such a stretch.
+    size_t atVertex = 0, atStretch = 0;
+    auto inNear = [near](int64_t x0, int64_t x1, int64_t y0, int64_t y1, size_t& at) {
+        return near->MeetsAlong(x0, x1, y0, y1, at);
     };
-    std::vector<std::vector<TRingVertex>> nearRings;
+    std::vector<std::vector<uint8_t>> nearStretch;
+    std::vector<TWalkRing> nearRings;
     if (near)
         for (const auto& r : rings) {
+            std::vector<uint8_t>& flags = nearStretch.emplace_back(r.size());
+            for (size_t i = 0; i < r.size(); ++i) {
+                const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
+                flags[i] = inNear(std::min(u.x, v.x) - 1, std::max(u.x, v.x) + 1, std::min(u.y, v.y) - 1,
+                                  std::max(u.y, v.y) + 1, atStretch);
+            }
             nearRings.emplace_back();
-            for (const TRingVertex& v : r)
-                if (inNear(v.x, v.x, v.y, v.y))
-                    nearRings.back().push_back(v);
+            for (size_t i = 0; i < r.size(); ++i)
+                if (flags[i] && inNear(r[i].x, r[i].x, r[i].y, r[i].y, atVertex))
+                    nearRings.back().push_back(r[i]);
         }
     const TPixelCells cells(near ? nearRings : rings, shift, ox, oy);
     // The points of the stretches led through hot pixels, where only those
@@ -1224,15 +1283,17 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
         TGridPt q;
     };
     std::vector<THit> hits;
-    for (const auto& r : rings) {
+    for (size_t ri = 0; ri < rings.size(); ++ri) {
+        const TWalkRing& r = rings[ri];
+        // Room for the vertices and a few hot pixels more, grown as needed.
         CL::Path path;
-        ReserveLarge(path, r.size());
+        ReserveLarge(path, r.size() + r.size() / 64 + 16);
         for (size_t i = 0; i < r.size(); ++i) {
             const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
+            GrowLarge(path);
             path.emplace_back(u.x, u.y);
             if (near) {
-                if (!inNear(std::min(u.x, v.x) - 1, std::max(u.x, v.x) + 1, std::min(u.y, v.y) - 1,
-                            std::max(u.y, v.y) + 1))
+                if (!nearStretch[ri][i])
                     continue;
                 nearPoints.emplace_back(u.x, u.y);
             }
@@ -1297,6 +1358,7 @@ bool SnapRings(const std::vector<std::vector<TRingVertex>>& rings, const TRingSe
             });
             for (size_t h = 0; h < hits.size(); ++h)
                 if (h == 0 || !(hits[h].q == hits[h - 1].q)) {
+                    GrowLarge(path);
                     path.emplace_back(hits[h].q.x, hits[h].q.y);
                     if (near)
                         nearPoints.emplace_back(hits[h].q.x, hits[h].q.y);
@@ -1353,6 +1415,19 @@ bool SnappedLoopIsSimple(const CL::Path& loop, const std::vector<TGridRange>& ch
     return SnappedLoopSimple(loop, boxes);
 }
 
+std::vector<uint8_t> RangesMetAlong(const std::vector<TGridRange>& ranges,
+                                    const std::vector<TGridRange>& asked) {
+    TNearBoxes boxes;
+    for (const TGridRange& r : ranges)
+        boxes.AddBox(r.x0, r.x1, r.y0, r.y1, 0);
+    boxes.Sort();
+    std::vector<uint8_t> met;
+    size_t at = 0;
+    for (const TGridRange& q : asked)
+        met.push_back(boxes.MeetsAlong(q.x0, q.x1, q.y0, q.y1, at));
+    return met;
+}
+
 TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
                           CL::Paths& sol, TSideSweep::TWay way, bool takeContacts, bool* ringsSimple,
                           bool contactPoints, size_t snapFrom, std::vector<uint8_t>* largeSimple) {
@@ -1371,7 +1446,7 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     box.Add(set[1].p);
     if (!box.FitsOverlay())
         return TOwnOverlay::Cannot;
-    std::vector<TCross> cross;
+    TCrossings cross;
     bool contacts = false;
     std::vector<TTouch> touch[2];
     std::vector<TGridPt> points; // the points of contact, where only points are taken
@@ -1477,7 +1552,7 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
                 walkPoints += sol[r].size();
                 ++rings;
             }
-        std::vector<std::vector<TRingVertex>> ring(1);
+        std::vector<TWalkRing> ring(1);
         const auto kept =
             std::find_if(walks.begin(), walks.end(), [&](const auto& w) { return w.first == redo[k]; });
         if (kept != walks.end())

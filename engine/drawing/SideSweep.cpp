@@ -7,7 +7,7 @@ namespace kel {
 namespace clipping {
 
 namespace {
-template <class Path> bool RingCornersOf(const Path& path, std::vector<TGridPt>& p) {
+template <class Path, class Corners> bool RingCornersOf(const Path& path, Corners& p) {
     constexpr int64_t kMax = int64_t(1) << 61;
     p.clear();
     ReserveLarge(p, path.size());
@@ -27,14 +27,14 @@ template <class Path> bool RingCornersOf(const Path& path, std::vector<TGridPt>&
 constexpr size_t kAllPairs = 24;
 
 // The same for sides i and j of one ring.
-bool SidesMeet(const std::vector<TGridPt>& p, size_t i, size_t j) {
+bool SidesMeet(std::span<const TGridPt> p, size_t i, size_t j) {
     const size_t n = p.size();
     return SidesMeetBy(
         p, [n](size_t k) { return k + 1 == n ? 0 : k + 1; }, i, j);
 }
 
 template <class Path> bool RingIsSimpleOf(const Path& path) {
-    std::vector<TGridPt> p;
+    TGridPts p;
     if (!RingCornersOf(path, p))
         return false;
     // A small ring's sides are paired all with all.
@@ -53,6 +53,9 @@ bool RingCorners(const ClipperLib::Path& path, std::vector<TGridPt>& p) {
     return RingCornersOf(path, p);
 }
 bool RingCorners(const TPath64& path, std::vector<TGridPt>& p) {
+    return RingCornersOf(path, p);
+}
+bool RingCorners(const ClipperLib::Path& path, TGridPts& p) {
     return RingCornersOf(path, p);
 }
 

@@ -77,5 +77,10 @@ struct TGridRange {
 // wider, meet none of the ranges changed meet no other side, it pairs only
 // the other sides, each with every side whose range meets its own.
 bool SnappedLoopIsSimple(const ClipperLib::Path& loop, const std::vector<TGridRange>& changed);
+// Whether each of the ranges asked, in turn, meets one of the ranges, as the
+// snapping asks of the places where a ring meets itself for the vertices and
+// stretches along it (the search going on from where the last one ended).
+std::vector<uint8_t> RangesMetAlong(const std::vector<TGridRange>& ranges,
+                                    const std::vector<TGridRange>& asked);
 
 } // namespace kel::clipping

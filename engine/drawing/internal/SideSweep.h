@@ -7,6 +7,7 @@
 // one, and the GEOS overlay takes simple rings only.
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/internal/LargeBlocks.h"
+#include "platform/sys/LargeBlock.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace kel::clipping {
@@ -24,12 +26,21 @@ struct TGridPt {
     bool operator==(const TGridPt&) const = default;
 };
 using I128 = __int128;
+// A list of corners or other work array of a large ring: its blocks of
+// 32 MiB and more, which the heap would map afresh every time, are kept when
+// released and taken again by the next, so that the sweep's entries and the
+// corners of one stage reuse the pages of the last rather than fresh ones
+// the kernel must clear; smaller ones come from the heap, which reuses them.
+inline constexpr size_t kKeptFrom = size_t(32) << 20;
+template <class T> using TKeptVector = std::vector<T, largeblock::TBlockAllocator<T, kKeptFrom>>;
+using TGridPts = TKeptVector<TGridPt>;
 
 // The ring's corners (corners repeated at once count once, the last
 // joined to the first); false for fewer than three or for coordinates
 // beyond 2^61 in magnitude.
 bool RingCorners(const ClipperLib::Path& path, std::vector<TGridPt>& p);
 bool RingCorners(const TPath64& path, std::vector<TGridPt>& p);
+bool RingCorners(const ClipperLib::Path& path, TGridPts& p);
 
 inline int Orient(const TGridPt& a, const TGridPt& b, const TGridPt& c) {
     const I128 v = I128(b.x - a.x) * I128(c.y - a.y) - I128(b.y - a.y) * I128(c.x - a.x);
@@ -43,7 +54,7 @@ inline bool Within(const TGridPt& a, const TGridPt& b, const TGridPt& c) {
 // Whether sides i and j meet anywhere but at a corner they share as
 // neighbours; side k runs from corner k to corner next(k).
 template <class Next>
-[[gnu::always_inline]] inline bool SidesMeetBy(const std::vector<TGridPt>& p, Next next, size_t i, size_t j) {
+[[gnu::always_inline]] inline bool SidesMeetBy(std::span<const TGridPt> p, Next next, size_t i, size_t j) {
     const TGridPt &a = p[i], &b = p[next(i)], &c = p[j], &d = p[next(j)];
     if (next(i) == j || next(j) == i) {
         // Neighbours meet elsewhere only when the far corner of one lies
@@ -96,7 +107,7 @@ public:
     // The sides of ring a, then those of ring b (when given). With next
     // arrays, a and b are sets of rings, each ring's corners one after the
     // other, whose side k runs from corner k to corner next[k].
-    explicit TSideSweep(const std::vector<TGridPt>& a, const std::vector<TGridPt>* b = nullptr,
+    explicit TSideSweep(std::span<const TGridPt> a, const std::vector<TGridPt>* b = nullptr,
                         const std::vector<uint32_t>* nextA = nullptr,
                         const std::vector<uint32_t>* nextB = nullptr)
         : FA(a), FB(b), FNextA(nextA), FNextB(nextB), FNA(a.size()) {}
@@ -113,7 +124,7 @@ public:
     // The range of side i, from its corners.
     [[gnu::always_inline]] TSide Side(size_t i) const {
         const bool first = i < FNA;
-        const std::vector<TGridPt>& r = first ? FA : *FB;
+        const std::span<const TGridPt> r = first ? FA : std::span<const TGridPt>(*FB);
         const std::vector<uint32_t>* next = first ? FNextA : FNextB;
         const size_t k = first ? i : i - FNA, n = r.size();
         const TGridPt &u = r[k], &v = r[next ? (*next)[k] : (k + 1 == n ? 0 : k + 1)];
@@ -199,7 +210,7 @@ public:
 
     // f(from, to) for every side in side order.
     template <class F> void ForEachSide(F f) const {
-        auto each = [&f](const std::vector<TGridPt>& p, const std::vector<uint32_t>* next) {
+        auto each = [&f](std::span<const TGridPt> p, const std::vector<uint32_t>* next) {
             const size_t n = p.size();
             if (next)
                 for (size_t k = 0; k < n; ++k)
@@ -281,17 +292,17 @@ public:
         };
         // By strip first (one counting pass), then each strip by key.
         const size_t strips = static_cast<size_t>(spanY >> shift) + 1;
-        std::vector<uint32_t> start;
+        TKeptVector<uint32_t> start;
         AssignLarge(start, strips + 1, 0u);
         for (const TChain& q : FChains)
             for (uint64_t st = stripOf(q.y0), s1 = stripOf(q.y1); st <= s1; ++st)
                 ++start[st + 1];
         for (size_t st = 0; st < strips; ++st)
             start[st + 1] += start[st];
-        std::vector<TEntry> e;
+        TKeptVector<TEntry> e;
         ResizeLarge(e, entries);
         {
-            std::vector<uint32_t> fill;
+            TKeptVector<uint32_t> fill;
             ReserveLarge(fill, strips);
             fill.assign(start.begin(), start.end() - 1);
             for (size_t c = 0; c < n; ++c) {
@@ -343,7 +354,7 @@ private:
         // so that few strips take entries at a time), then each strip by
         // key and side, which is the order of a stable sort by key.
         const size_t strips = static_cast<size_t>(spanY >> o.shift) + 1;
-        std::vector<uint32_t> start;
+        TKeptVector<uint32_t> start;
         AssignLarge(start, strips + 1, 0u);
         for (size_t i = 0; i < n; ++i) {
             const TSide q = Side(i);
@@ -352,10 +363,10 @@ private:
         }
         for (size_t st = 0; st < strips; ++st)
             start[st + 1] += start[st];
-        std::vector<TEntry> e;
+        TKeptVector<TEntry> e;
         ResizeLarge(e, start[strips]);
         {
-            std::vector<uint32_t> fill;
+            TKeptVector<uint32_t> fill;
             ReserveLarge(fill, strips);
             fill.assign(start.begin(), start.end() - 1);
             for (size_t i = 0; i < n; ++i) {
@@ -428,7 +439,7 @@ private:
     // Returns the sides walked: those from from on, count of them at most
     // (a chain starts at from).
     template <class Chain>
-    static size_t WalkChains(const std::vector<TGridPt>& p, const std::vector<uint32_t>* next, size_t base,
+    static size_t WalkChains(std::span<const TGridPt> p, const std::vector<uint32_t>* next, size_t base,
                              Chain& chain, size_t from = 0, size_t count = SIZE_MAX) {
         const size_t n = from + std::min(p.size() - from, count);
         auto to = [&](size_t k) -> size_t { return next ? (*next)[k] : (k + 1 == p.size() ? 0 : k + 1); };
@@ -469,12 +480,12 @@ private:
         return PairRuns(a0, a1, b0, mid, visit) && PairRuns(a0, a1, mid, b1, visit);
     }
 
-    const std::vector<TGridPt>& FA;
+    std::span<const TGridPt> FA;
     const std::vector<TGridPt>* FB;
     const std::vector<uint32_t>*FNextA, *FNextB;
     size_t FNA;
     bool FChained = false;
-    std::vector<TChain> FChains;
+    TKeptVector<TChain> FChains;
 };
 
 // Whether a ring on the grid is simple (IsSimpleRing).

@@ -2123,3 +2123,52 @@ TEST(KelClip, SnappedLoopsAreTestedWhereverTheirChangedSidesReach) {
         EXPECT_EQ(clipping::SnappedLoopIsSimple(loop, changed), c.simple);
     }
 }
+
+// The snapping asks whether each vertex and stretch of a ring lies near a
+// place where the ring meets itself, going on from where the last search
+// ended: the answers are those of looking at every place. Places share least
+// X, one reaches far in X over others, and the ranges asked walk in small
+// steps, jump, and end on the places' edges.
+TEST(KelClip, PlacesNearARingAreFoundAlongItAsByLookingAtEach) {
+    std::mt19937_64 g(7);
+    auto uniform = [&g](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(g); };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<clipping::TGridRange> places;
+        const int count = 1 + round % 13;
+        for (int k = 0; k < count; ++k) {
+            const int64_t x0 = k > 0 && uniform(0, 3) == 0 ? places.back().x0 : uniform(0, 400);
+            const int64_t y0 = uniform(0, 400), w = uniform(0, round % 5 == 0 ? 300 : 8);
+            places.push_back({x0, x0 + w, y0, y0 + uniform(0, 8)});
+        }
+        std::vector<clipping::TGridRange> asked;
+        int64_t x = uniform(0, 400), y = uniform(0, 400);
+        for (int k = 0; k < 2000; ++k) {
+            if (uniform(0, 50) == 0) {
+                x = uniform(-20, 420);
+                y = uniform(-20, 420);
+            } else if (uniform(0, 20) == 0) {
+                const clipping::TGridRange& p = places[static_cast<size_t>(uniform(0, count - 1))];
+                x = uniform(0, 1) ? p.x0 : p.x1 + 1;
+                y = p.y0;
+            } else {
+                x += uniform(-3, 3);
+                y += uniform(-3, 3);
+            }
+            const int64_t w = uniform(0, 2) == 0 ? 0 : uniform(0, 4);
+            asked.push_back({x - w, x, y - uniform(0, 2), y});
+        }
+        const std::vector<uint8_t> met = clipping::RangesMetAlong(places, asked);
+        ASSERT_EQ(met.size(), asked.size());
+        int found = 0;
+        for (size_t k = 0; k < asked.size(); ++k) {
+            const clipping::TGridRange& q = asked[k];
+            bool any = false;
+            for (const clipping::TGridRange& p : places)
+                any = any || (p.x0 <= q.x1 && q.x0 <= p.x1 && p.y0 <= q.y1 && q.y0 <= p.y1);
+            EXPECT_EQ(met[k] != 0, any) << k << ": " << q.x0 << ".." << q.x1 << ", " << q.y0 << ".." << q.y1;
+            found += any;
+        }
+        EXPECT_GT(found, 0);
+    }
+}
