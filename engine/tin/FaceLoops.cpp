@@ -1094,18 +1094,10 @@ void TaoVertexListList::MakeReadLoopsIn(TaoVertexList* loops) const {
 
 void TaoVertexListList::ClearLoops() {
     const uint8_t state = FFirstBlock.State.load(std::memory_order_relaxed);
-    if (FFirstBlock.Owns && !FList.empty()) {
-        // A block's loops go with the block (the first block's looked up
-        // once, not for each loop).
-        const TaoVertexList* first = state == kMadeFromRead ? FFirstBlock.Head->Room
-                                     : state == kMade       ? FFirstBlock.Loops
-                                                            : nullptr;
-        const TaoVertexList* end = first ? first + FFirstBlock.N : nullptr;
-        const std::less<const TaoVertexList*> below;
+    if (FFirstBlock.Owns)
         for (TaoVertexList* l : FList)
-            if ((!first || below(l, first) || !below(l, end)) && !InBlock(l))
+            if (!InBlock(l)) // a block's loops go with the block
                 delete l;
-    }
     FList.clear();
     if (state == kMade)
         TBlock{FFirstBlock.Loops, FFirstBlock.N, FFirstBlock.InArena}.Free();
