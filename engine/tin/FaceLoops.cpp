@@ -300,19 +300,10 @@ void ReadLoop(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
     r.CloseBlock(outer);
 }
 
-// A loop list's count, checked against the bytes left.
-int32_t ReadLoopCount(TLoopReader& r) {
+void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TLoadArena* AArena = nullptr) {
     const auto n = r.Get<int32_t>();
     if (n < 0 || static_cast<int64_t>(n) * (4 + 4 + 1) > r.Left())
         ThrowCount(n, "TaoVertexListList");
-    return n;
-}
-
-TaoVertexListList::TReadHead* ReadLoopsInArena(TLoopReader& r, TDicVertexList& AVertex, TLoadArena& AArena,
-                                               int32_t n);
-
-void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TLoadArena* AArena = nullptr) {
-    const int32_t n = ReadLoopCount(r);
     if (n == 0)
         return;
     if (!AArena || !l.TakesReadLoops()) {
@@ -321,14 +312,8 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TL
             ReadLoop(r, AVertex, loops[i]);
         return;
     }
-    l.TakeReadLoops(ReadLoopsInArena(r, AVertex, *AArena, n), n);
-}
-
-// The n (> 0) loops after a list's count into the arena as loops read, made
-// as loop objects only when asked for: a file holds millions of loops, most
-// only drawn or saved again.
-TaoVertexListList::TReadHead* ReadLoopsInArena(TLoopReader& r, TDicVertexList& AVertex, TLoadArena& AArena,
-                                               int32_t n) {
+    // Into the arena as loops read, made as loop objects only when asked
+    // for: a file holds millions of loops, most only drawn or saved again.
     // The room for the vertices from the loops' windows (a loop of n
     // vertices needs 9 + 4 n bytes of its window; a larger count fails
     // the read), beside the faces, which then lie closer together.
@@ -342,15 +327,10 @@ TaoVertexListList::TReadHead* ReadLoopsInArena(TLoopReader& r, TDicVertexList& A
             scan.CloseBlock(outer);
         }
     }
-    // The room of the loop objects kept after the vertices, so that making
-    // them takes nothing from the arena (nor its lock).
     const auto N = static_cast<size_t>(n);
-    TLoadArena& side = AArena.Side();
-    const size_t read = TaoVertexListList::ReadRoom(N, room);
-    static_assert(alignof(TaoVertexList) <= sizeof(TVertexItem*));
+    TLoadArena& side = AArena->Side();
     auto* head = static_cast<TaoVertexListList::TReadHead*>(
-        side.Allocate(read + N * sizeof(TaoVertexList), sizeof(TVertexItem*)));
-    head->Room = reinterpret_cast<TaoVertexList*>(reinterpret_cast<uint8_t*>(head) + read);
+        side.Allocate(TaoVertexListList::ReadRoom(N, room), sizeof(TVertexItem*)));
     head->Arena = &side;
     uint32_t* counts = head->Counts();
     TVertexItem** v = TaoVertexListList::ReadVertices(head, N);
@@ -365,7 +345,7 @@ TaoVertexListList::TReadHead* ReadLoopsInArena(TLoopReader& r, TDicVertexList& A
         v += c;
         r.CloseBlock(outer);
     }
-    return head;
+    l.TakeReadLoops(head, n);
 }
 
 // The bytes of the block starting at the stream's position, cut at the
@@ -1059,27 +1039,12 @@ void TaoVertexListList::MakeReadLoops() const {
             std::this_thread::yield();
         return;
     }
-    // In the room kept for them, else in room from the arena.
-    TaoVertexList* loops = FFirstBlock.Head->Room;
-    if (!loops) {
+    TaoVertexList* loops;
+    {
         const std::lock_guard<std::mutex> lock(FFirstBlock.Head->Arena->Lock());
         loops = static_cast<TaoVertexList*>(
             FFirstBlock.Head->Arena->Allocate(sizeof(TaoVertexList) * FFirstBlock.N, alignof(TaoVertexList)));
     }
-    MakeReadLoopsIn(loops);
-}
-
-void TaoVertexListList::MakeReadLoopsAlone() {
-    if (FFirstBlock.State.load(std::memory_order_relaxed) != kRead)
-        return;
-    if (!FFirstBlock.Head->Room) {
-        MakeReadLoops();
-        return;
-    }
-    MakeReadLoopsIn(FFirstBlock.Head->Room);
-}
-
-void TaoVertexListList::MakeReadLoopsIn(TaoVertexList* loops) const {
     FFirstBlock.Head->Room = loops;
     FList.reserve(FFirstBlock.N);
     uint32_t i = 0;
@@ -1591,45 +1556,6 @@ void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
     thread_local std::vector<uint8_t> buffer;
     const std::span<const uint8_t> bytes = ReadBlockBytes(S, buffer);
     LoadFromBytes(bytes.data(), static_cast<int64_t>(bytes.size()), AVertex);
-}
-
-void TaoModelList::ReadModel(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex, TLoadArena& AArena,
-                             TReadModel& ARead) {
-    // As a fresh model reads them (LoadFromBytes), without the model.
-    TLoopReader in(AData, ACount);
-    for (int k = 0; k < 4; ++k) {
-        const int32_t n = ReadLoopCount(in);
-        ARead.Counts[k] = n;
-        ARead.Heads[k] = n > 0 ? ReadLoopsInArena(in, AVertex, AArena, n) : nullptr;
-    }
-    ARead.IsRemove = in.Get<int32_t>();
-    ARead.IsClip = in.Get<uint8_t>() != 0;
-    ARead.IsExData = in.Get<uint8_t>() != 0;
-}
-
-void TaoModelList::MakeReadLoopsAlone() {
-    FOrigin.MakeReadLoopsAlone();
-    FClipData.MakeReadLoopsAlone();
-    if (FRemoveData.Made())
-        FRemoveData.Get().MakeReadLoopsAlone();
-    if (FExClipData.Made())
-        FExClipData.Get().MakeReadLoopsAlone();
-}
-
-void TaoModelList::TakeReadModel(const TReadModel& ARead) {
-    if (ARead.Counts[0] > 0)
-        FOrigin.TakeReadLoops(ARead.Heads[0], ARead.Counts[0]);
-    if (ARead.Counts[1] > 0)
-        FClipData.TakeReadLoops(ARead.Heads[1], ARead.Counts[1]);
-    // A spare list is made only for loops.
-    if (ARead.Counts[2] > 0)
-        FRemoveData.Get().TakeReadLoops(ARead.Heads[2], ARead.Counts[2]);
-    if (ARead.Counts[3] > 0)
-        FExClipData.Get().TakeReadLoops(ARead.Heads[3], ARead.Counts[3]);
-    FIsRemove = ARead.IsRemove;
-    FIsClip = ARead.IsClip;
-    FIsExData = ARead.IsExData;
-    MakeStageLists();
 }
 
 void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex,

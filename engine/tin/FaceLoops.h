@@ -223,10 +223,9 @@ public:
     // room of ReadRoom(n, v) bytes (n loops of v vertices in all, from a
     // multiple of 8 bytes): this head, per loop its vertex count with the
     // enabled flag in the top bit (kReadEnabled), then from ReadVertices on
-    // every loop's vertices in turn. Room is the room the loop objects are
-    // made in when first asked for: kept for them when read, else taken
-    // then from Arena (under its lock: readers of several lists may ask at
-    // once).
+    // every loop's vertices in turn. Arena is the arena the loop objects
+    // are made in when first asked for (under its lock: readers of several
+    // lists may ask at once), Room their room then.
     struct TReadHead {
         TaoVertexList* Room;
         TLoadArena* Arena;
@@ -245,23 +244,6 @@ public:
     // and counted, tested and saved without that.
     void TakeReadLoops(TReadHead* AHead, int n);
     bool TakesReadLoops() const noexcept { return FFirstBlock.Owns && FList.empty() && !FFirstBlock.Loops; }
-    // Makes the loops read and not made yet as loop objects without the
-    // handshake between readers: for the list's only reader (none other
-    // may ask meanwhile).
-    void MakeReadLoopsAlone();
-    // Asks for the first loops' bytes (and the read loops' head) ahead of
-    // their use.
-    void PrefetchLoops() const noexcept {
-        const uint8_t s = FFirstBlock.State.load(std::memory_order_relaxed);
-        if (s == kRead || s == kMadeFromRead)
-            __builtin_prefetch(FFirstBlock.Head);
-        if (s == kRead || s == kMaking)
-            return;
-        const size_t n = std::min<size_t>(FList.size(), 2);
-        for (size_t i = 0; i < n; ++i)
-            for (size_t k = 0; k < sizeof(TaoVertexList); k += 64)
-                __builtin_prefetch(reinterpret_cast<const char*>(FList.begin()[i]) + k);
-    }
     // The count of the loops read and not made yet (0 once made).
     int PendingCount() const noexcept { return Read() ? static_cast<int>(FFirstBlock.N) : 0; }
     // AEach(vertices, count, enabled) of every loop read and not made yet.
@@ -413,8 +395,6 @@ private:
     // Makes the loops read as loop objects, once: readers on several
     // threads may ask at the same time (one makes them, the others wait).
     void MakeReadLoops() const;
-    // Makes them in ALoops, the room of their count.
-    void MakeReadLoopsIn(TaoVertexList* ALoops) const;
 };
 
 class TaoFaceLoopList {
@@ -521,30 +501,6 @@ public:
     // made in AArena when given (see TaoVertexListList::AddBlock).
     void LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex,
                        TLoadArena* AArena = nullptr);
-    // A model's block read without the model (a file holds hundreds of
-    // thousands, most only drawn or saved again): per list (origin, clip,
-    // removal, extra clip) its count and its loops read into an arena (see
-    // TaoVertexListList::TakeReadLoops; null for none), then the switches.
-    struct TReadModel {
-        TaoVertexListList::TReadHead* Heads[4];
-        int32_t Counts[4];
-        int32_t IsRemove;
-        bool IsClip, IsExData;
-    };
-    // The block's content (as LoadFromBytes reads it) into ARead, its loops
-    // in AArena: the read errors of a fresh model's LoadFromBytes.
-    static void ReadModel(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex, TLoadArena& AArena,
-                          TReadModel& ARead);
-    // A fresh model takes a model read so: the lists and switches a fresh
-    // model's LoadFromBytes in that arena gives.
-    void TakeReadModel(const TReadModel& ARead);
-    // Every list's loops read made (TaoVertexListList::MakeReadLoopsAlone).
-    void MakeReadLoopsAlone();
-    // Asks for the origin and clip loops ahead of their use.
-    void PrefetchLoops() const noexcept {
-        FOrigin.PrefetchLoops();
-        FClipData.PrefetchLoops();
-    }
 
 protected:
     // Held in the model itself (a model is made per face strip, and files

@@ -13,12 +13,8 @@
 #include "viewer/slopegen/OrvODNNorimen20.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
-#include <new>
-#include <mutex>
 
 namespace kel {
 
@@ -187,23 +183,20 @@ void TaoStdFaceList::OutOfRange(int i) {
 void TaoStdFaceList::TFaceRow::push_back(TArenaPtr<TaoStdEarthLineFace> AFace) {
     const bool inArena = AFace.get_deleter().InArena;
     const std::uintptr_t v = reinterpret_cast<std::uintptr_t>(AFace.get()) | (inArena ? 1u : 0u);
-    const std::uint32_t have = FCap.load(std::memory_order_relaxed);
-    if (FN == have) {
-        const std::uint32_t cap = have * 2;
+    if (FN == FCap) {
+        const std::uint32_t cap = FCap * 2;
         auto* p = new std::uintptr_t[cap];
         std::copy(Data(), Data() + FN, p);
         if (OnHeap())
             delete[] FHeap;
         FHeap = p;
-        FCap.store(cap, std::memory_order_relaxed);
+        FCap = cap;
     }
     Data()[FN++] = v;
     static_cast<void>(AFace.release());
 }
 
 void TaoStdFaceList::TFaceRow::EndFaces() noexcept {
-    if (FCap.load(std::memory_order_relaxed) == kRead)
-        return; // faces read and not made: their room goes with the arena
     std::uintptr_t* d = Data();
     for (std::uint32_t i = 0; i < FN; ++i) {
         TaoStdEarthLineFace* f = Face(d[i]);
@@ -216,62 +209,7 @@ void TaoStdFaceList::TFaceRow::EndFaces() noexcept {
         delete[] FHeap;
 }
 
-void TaoStdFaceList::TFaceRow::MakeRead(TaoStdFaceList* AOwner) {
-    std::uint32_t state = kRead;
-    if (!FCap.compare_exchange_strong(state, kMaking, std::memory_order_acquire)) {
-        // Made by another reader, or being made: wait for it.
-        while (FCap.load(std::memory_order_acquire) == kMaking)
-            std::this_thread::yield();
-        return;
-    }
-    TaoStdEarthLineFace* const faces = FRead;
-    const std::uint32_t n = FN;
-    // The models read taken out of the faces' room first (kept here for a
-    // strip's few faces), put back should a face not be made.
-    using TModel = TaoModelList::TReadModel;
-    constexpr std::uint32_t kHere = 4;
-    TModel here[kHere];
-    std::vector<TModel> more;
-    TModel* models = here;
-    std::uint32_t made = 0;
-    try {
-        std::unique_ptr<std::uintptr_t[]> heap(n > 1 ? new std::uintptr_t[n] : nullptr);
-        if (n > kHere) {
-            more.resize(n);
-            models = more.data();
-        }
-        for (std::uint32_t i = 0; i < n; ++i)
-            models[i] = *ReadModelAt(faces, i);
-        while (made < n) {
-            TaoStdEarthLineFace* f = new (faces + made) TaoStdEarthLineFace(AOwner);
-            f->TakeReadModel(models[made++]);
-        }
-        // Their loops too, in the room kept for them (a face asked for has
-        // its loops asked for next): no other reader sees the faces yet.
-        for (std::uint32_t i = 0; i < n; ++i)
-            faces[i].MakeReadLoopsAlone();
-        const auto slot = [faces](std::uint32_t i) { return reinterpret_cast<std::uintptr_t>(faces + i) | 1u; };
-        if (heap) {
-            for (std::uint32_t i = 0; i < n; ++i)
-                heap[i] = slot(i);
-            FHeap = heap.release();
-        } else {
-            FOne = slot(0);
-        }
-        FCap.store(n > 1 ? n : 1, std::memory_order_release);
-    } catch (...) {
-        // Left as read (a face is made only once every model was taken out).
-        for (std::uint32_t i = 0; i < made; ++i) {
-            faces[i].~TaoStdEarthLineFace();
-            new (faces + i) TModel(models[i]);
-        }
-        FCap.store(kRead, std::memory_order_release);
-        throw;
-    }
-}
-
 TaoStdEarthLineFace& TaoStdFaceList::Add() {
-    Faces();
     FList.push_back(std::make_unique<TaoStdEarthLineFace>(this));
     return *FList.back();
 }
@@ -284,12 +222,11 @@ void TaoStdFaceList::SaveToStream(TStream& S, TDicVertexList*) const {
 }
 
 void TaoStdFaceList::AppendBytes(std::vector<std::uint8_t>& B) const {
-    const TFaceRow& faces = Faces();
-    if (faces.empty()) {
+    if (FList.empty()) {
         const std::vector<std::uint8_t>& e = EmptyFaceBytes();
         B.insert(B.end(), e.begin(), e.end());
     } else {
-        faces.front()->AppendBytes(B);
+        FList.front()->AppendBytes(B);
     }
     // The links, then a block of the face count and the further faces.
     const std::size_t at = B.size();
@@ -298,8 +235,8 @@ void TaoStdFaceList::AppendBytes(std::vector<std::uint8_t>& B) const {
     p = PutRaw(p, LinkOf(FNext));
     p = PutRaw(p, std::uint32_t{0});
     PutRaw(p, static_cast<std::int32_t>(Count()));
-    for (std::size_t i = 1; i < faces.size(); ++i)
-        faces[i]->AppendBytes(B);
+    for (std::size_t i = 1; i < FList.size(); ++i)
+        FList[i]->AppendBytes(B);
     CloseBlockAt(B, at + 8);
 }
 
@@ -352,86 +289,56 @@ void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACoun
     FPrev = FNext = nullptr;
     TByteReader in(AData, ACount, APos);
     // The first face's block, cut at the end as a block's window is. The
-    // bytes of a fresh face (the attach faces of most lines) are not read:
-    // loading them gives a fresh face. With an arena the faces are kept as
-    // read, else made as they are read.
+    // bytes of a fresh face (the attach faces of most lines) make no face
+    // until the list keeps one: loading them gives a fresh face.
     const std::int64_t at = in.Pos();
     const std::int64_t stated = in.Get<std::uint32_t>();
     const std::int64_t len = std::min(stated, in.Left());
     const std::vector<std::uint8_t>& e = EmptyFaceBytes();
-    const bool fresh =
-        static_cast<std::size_t>(4 + len) == e.size() && std::memcmp(AData + at, e.data(), e.size()) == 0;
-    TaoModelList::TReadModel firstRead{}; // as a fresh face reads
     TArenaPtr<TaoStdEarthLineFace> first;
-    if (!fresh) {
-        if (AArena) {
-            TaoModelList::ReadModel(AData + in.Pos(), len, AVertex, *AArena, firstRead);
-        } else {
-            first = MakeInArena<TaoStdEarthLineFace>(nullptr, this);
-            first->LoadFromBytes(AData + in.Pos(), len, AVertex);
-        }
+    if (static_cast<std::size_t>(4 + len) != e.size() || std::memcmp(AData + at, e.data(), e.size()) != 0) {
+        first = MakeInArena<TaoStdEarthLineFace>(AArena, this);
+        first->LoadFromBytes(AData + in.Pos(), len, AVertex, AArena);
     }
     in.Skip(len);
+    const auto keepFirst = [&] {
+        FList.push_back(first ? std::move(first) : MakeInArena<TaoStdEarthLineFace>(AArena, this));
+    };
     FPrevNum = in.Get<std::uint32_t>();
     FNextNum = in.Get<std::uint32_t>();
     APos = in.Pos();
-    // The face count: none after the links (one face), a block of the count
-    // alone (a strip of one face, the common case), or a block of the count
-    // and the further faces.
-    std::int32_t c = 1;
-    std::int64_t end = APos;
-    TByteReader b(AData, APos, APos); // the further faces
-    if (in.Left() > 0) {
-        bool counted = false;
-        if (in.Left() >= 8) {
-            if (in.Get<std::uint32_t>() == 4) {
-                c = in.Get<std::int32_t>();
-                if (c < 0 || c > 1)
-                    throw EReadError("face count " + std::to_string(c) + " beyond the data");
-                end = in.Pos();
-                counted = true;
-            } else {
-                in.SetPos(APos);
-            }
-        }
-        if (!counted) {
-            const auto blockLen = in.Get<std::uint32_t>();
-            if (static_cast<std::int64_t>(blockLen) > in.Left())
-                throw EReadError("block of " + std::to_string(blockLen) + " bytes beyond the data");
-            end = in.Pos() + blockLen;
-            b = TByteReader(AData, end, in.Pos());
-            c = b.Get<std::int32_t>();
-            if (c < 0 || (c > 0 && c - 1 > b.Left() / 4))
-                throw EReadError("face count " + std::to_string(c) + " beyond the data");
-        }
+    if (in.Left() == 0) {
+        keepFirst();
+        return;
     }
-    // Each further face's block, cut at the end.
-    const auto further = [&b, AData] {
-        const std::int64_t stated = b.Get<std::uint32_t>();
-        const std::int64_t n = std::min(stated, b.Left());
-        const std::pair<const std::uint8_t*, std::int64_t> r{AData + b.Pos(), n};
-        b.Skip(n);
-        return r;
-    };
-    if (c > 0 && AArena) {
-        // The faces' room taken now beside their loops (the lines then lie
-        // closer together), each face's room holding its model read.
-        const auto n = static_cast<std::size_t>(c);
-        auto* room = static_cast<TaoStdEarthLineFace*>(
-            AArena->Side().Allocate(n * sizeof(TaoStdEarthLineFace), alignof(TaoStdEarthLineFace)));
-        new (room) TaoModelList::TReadModel(firstRead);
-        for (std::size_t i = 1; i < n; ++i) {
-            const auto [p, k] = further();
-            auto* m = new (room + i) TaoModelList::TReadModel();
-            TaoModelList::ReadModel(p, k, AVertex, *AArena, *m);
+    if (in.Left() >= 8) {
+        if (in.Get<std::uint32_t>() == 4) {
+            const auto c = in.Get<std::int32_t>();
+            if (c < 0 || c > 1)
+                throw EReadError("face count " + std::to_string(c) + " beyond the data");
+            if (c == 1)
+                keepFirst();
+            APos = in.Pos();
+            return;
         }
-        FList.TakeRead(room, static_cast<std::uint32_t>(n));
-    } else if (c > 0) {
-        FList.push_back(first ? std::move(first) : MakeInArena<TaoStdEarthLineFace>(nullptr, this));
+        in.SetPos(APos);
+    }
+    const auto blockLen = in.Get<std::uint32_t>();
+    if (static_cast<std::int64_t>(blockLen) > in.Left())
+        throw EReadError("block of " + std::to_string(blockLen) + " bytes beyond the data");
+    const std::int64_t end = in.Pos() + blockLen;
+    TByteReader b(AData, end, in.Pos());
+    const auto c = b.Get<std::int32_t>();
+    if (c < 0 || (c > 0 && c - 1 > b.Left() / 4))
+        throw EReadError("face count " + std::to_string(c) + " beyond the data");
+    if (c > 0) {
+        keepFirst();
         for (std::int32_t i = 1; i < c; ++i) {
-            auto f = MakeInArena<TaoStdEarthLineFace>(nullptr, this);
-            const auto [p, k] = further();
-            f->LoadFromBytes(p, k, AVertex);
+            auto f = MakeInArena<TaoStdEarthLineFace>(AArena, this);
+            const std::int64_t stated = b.Get<std::uint32_t>();
+            const std::int64_t n = std::min(stated, b.Left());
+            f->LoadFromBytes(AData + b.Pos(), n, AVertex, AArena);
+            b.Skip(n);
             FList.push_back(std::move(f));
         }
     }
@@ -455,13 +362,13 @@ void TaoStdFaceList::UpdateIOattrToAddr() {
 }
 
 void TaoStdFaceList::DataCopyAddr(TaoVertexListList& AList, bool AForced, TaoModelType AModelType) const {
-    for (TaoStdEarthLineFace* f : Faces())
+    for (const auto& f : FList)
         (AModelType == amt_None ? f->ClipData() : f->ByType(AModelType)).CopyAddr(AList, AForced);
 }
 
 void TaoStdFaceList::ToPolyLineList(TPolylineList& APolyList, bool AForced, TaoModelType AModelType) const {
     APolyList.Clear();
-    for (TaoStdEarthLineFace* f : Faces()) {
+    for (const auto& f : FList) {
         const TaoVertexListList& set = AModelType == amt_None ? f->ClipData() : f->ByType(AModelType);
         for (int i = 0; i < set.Count(); ++i)
             if (AForced || set[i].IsEnabled)
@@ -471,7 +378,7 @@ void TaoStdFaceList::ToPolyLineList(TPolylineList& APolyList, bool AForced, TaoM
 
 bool TaoStdFaceList::GetOuter(TaoVertexListList& AOuter, bool AForced) const {
     TaoFaceLoopList fl;
-    for (TaoStdEarthLineFace* f : Faces()) {
+    for (const auto& f : FList) {
         const TaoVertexListList& set = f->ClipData();
         if (!AForced && !set.IsEnabled())
             continue;
@@ -522,7 +429,7 @@ bool TaoStdFaceList::IsInterSta(double ASta1, double ASta2) const {
 }
 
 bool TaoStdFaceList::IsEnabled() const {
-    for (TaoStdEarthLineFace* f : Faces())
+    for (const auto& f : FList)
         if (f->ClipData().IsEnabled())
             return true;
     return false;
@@ -540,7 +447,7 @@ bool TaoStdFaceList::GetFaceRect(TVertexItem*& sv1, TVertexItem*& ev1, TVertexIt
 }
 
 void TaoStdFaceList::CopyOriginToClipData() {
-    for (TaoStdEarthLineFace* f : Faces()) {
+    for (const auto& f : FList) {
         f->AddrClipData().Clear();
         const TaoVertexListList& o = f->AddrOrigin();
         for (int i = 0; i < o.Count(); ++i) {
@@ -988,7 +895,7 @@ TaoStdEarthArea::~TaoStdEarthArea() {
 void TaoStdEarthArea::DropLines() noexcept {
     // The lines a few ahead and their faces fetched while one goes: a
     // file's lines and faces lie in memory far larger than the caches.
-    constexpr std::size_t kLineAhead = 16, kFaceAhead = 8, kLoopAhead = 4;
+    constexpr std::size_t kLineAhead = 16, kFaceAhead = 8;
     const std::size_t n = FLines.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kLineAhead < n)
@@ -997,8 +904,6 @@ void TaoStdEarthArea::DropLines() noexcept {
                                    std::min(k, sizeof(TaoStdEarthLine) - 1));
         if (i + kFaceAhead < n)
             FLines[i + kFaceAhead]->Face().PrefetchFaces();
-        if (i + kLoopAhead < n)
-            FLines[i + kLoopAhead]->Face().PrefetchLoops();
         FLines[i].reset();
     }
     FLines.clear();

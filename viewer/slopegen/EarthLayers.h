@@ -13,7 +13,6 @@
 #include "viewer/tinclip/OrvODNClipInter2D.h"
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -161,7 +160,7 @@ public:
     TaoStdEarthLineFace& Items(int i) const {
         if (static_cast<unsigned>(i) >= FList.size()) [[unlikely]]
             OutOfRange(i);
-        return *Faces()[static_cast<std::size_t>(i)];
+        return *FList[static_cast<std::size_t>(i)];
     }
     TaoStdEarthLineFace& Add();
     // The faces go, and the list's room goes back to the heap.
@@ -175,9 +174,8 @@ public:
     void AppendBytes(std::vector<std::uint8_t>& B) const;
     void LoadFromStream(TStream& S, TDicVertexList& AVertex);
     // LoadFromStream over the ACount bytes at AData, from APos on (moved
-    // past the list): the same faces, links and read errors. With AArena
-    // (which must outlive them) the faces are kept as read in it and made
-    // there the first time one is asked for (on any thread; once).
+    // past the list): the same faces, links and read errors; the faces are
+    // made in AArena when given (which must outlive them).
     void LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, std::int64_t& APos,
                        TDicVertexList& AVertex, TLoadArena* AArena = nullptr);
     // The stored link numbers become lines of the owner's area; EReadError
@@ -192,19 +190,9 @@ public:
     }
     [[noreturn, gnu::cold]] static void BadLink(std::uint32_t ALine);
 
-    // Asks for the faces' loops ahead of their end (the faces fetched
-    // already).
-    void PrefetchLoops() const noexcept {
-        if (FList.Read())
-            return;
-        for (TaoStdEarthLineFace* f : FList)
-            f->PrefetchLoops();
-    }
     // Asks for the faces' first bytes ahead of their use (a file's faces lie
     // in memory far larger than the caches).
     void PrefetchFaces() const noexcept {
-        if (FList.Read()) // none made: nothing to end
-            return;
         for (TaoStdEarthLineFace* f : FList)
             for (std::size_t k = 0; k < sizeof(TaoStdEarthLineFace) + 63; k += 64)
                 __builtin_prefetch(reinterpret_cast<const char*>(f) +
@@ -226,14 +214,9 @@ private:
     TaoStdEarthLine* FOwner;
     // The faces' addresses: one in the list itself (a strip has one face,
     // and a file holds two lists per line), more in a heap block. The low
-    // bit marks a face made in an arena, which is only ended. Or faces read
-    // and not made yet (the capacity kRead, or kMaking while one reader
-    // makes them): the room of the faces in their arena, each face's room
-    // holding the model read until the face is made there (a file holds
-    // hundreds of thousands of faces, most only drawn or saved again).
+    // bit marks a face made in an arena, which is only ended.
     class TFaceRow {
     public:
-        static constexpr std::uint32_t kRead = 0, kMaking = ~std::uint32_t{0};
         TFaceRow() noexcept : FOne(0) {}
         ~TFaceRow() { EndFaces(); }
         TFaceRow(const TFaceRow&) = delete;
@@ -260,60 +243,26 @@ private:
             EndFaces();
             FOne = 0;
             FN = 0;
-            FCap.store(1, std::memory_order_relaxed);
+            FCap = 1;
         }
         // The faces end and the room goes, the row left as it is (to go).
         void EndFaces() noexcept;
-        // Read and not made yet (or being made): the faces are not to be
-        // looked at before MakeRead.
-        bool Read() const noexcept {
-            const std::uint32_t c = FCap.load(std::memory_order_acquire);
-            return c == kRead || c == kMaking;
-        }
-        // An empty row takes n (> 0) faces read: ARoom, the room of n
-        // faces, face i's room holding its model read.
-        void TakeRead(TaoStdEarthLineFace* ARoom, std::uint32_t n) noexcept {
-            FRead = ARoom;
-            FN = n;
-            FCap.store(kRead, std::memory_order_release);
-        }
-        // The model read held by face i's room.
-        static TaoModelList::TReadModel* ReadModelAt(TaoStdEarthLineFace* ARoom, std::size_t i) noexcept {
-            static_assert(sizeof(TaoModelList::TReadModel) <= sizeof(TaoStdEarthLineFace) &&
-                          alignof(TaoModelList::TReadModel) <= alignof(TaoStdEarthLineFace));
-            return std::launder(reinterpret_cast<TaoModelList::TReadModel*>(ARoom + i));
-        }
-        // Makes the faces read in their room with their loops, once:
-        // readers on several threads may ask at once (one makes them, the
-        // others wait).
-        void MakeRead(TaoStdFaceList* AOwner);
 
     private:
         static TaoStdEarthLineFace* Face(std::uintptr_t v) noexcept {
             return reinterpret_cast<TaoStdEarthLineFace*>(v & ~std::uintptr_t{1});
         }
-        bool OnHeap() const noexcept {
-            const std::uint32_t c = FCap.load(std::memory_order_relaxed);
-            return c > 1 && c != kMaking;
-        }
+        bool OnHeap() const noexcept { return FCap > 1; }
         std::uintptr_t* Data() const noexcept {
             return OnHeap() ? FHeap : const_cast<std::uintptr_t*>(&FOne);
         }
         union {
             std::uintptr_t FOne;
             std::uintptr_t* FHeap;
-            TaoStdEarthLineFace* FRead;
         };
-        std::uint32_t FN = 0;
-        std::atomic<std::uint32_t> FCap{1};
+        std::uint32_t FN = 0, FCap = 1;
     };
-    // The faces made (those read made first).
-    const TFaceRow& Faces() const {
-        if (FList.Read()) [[unlikely]]
-            FList.MakeRead(const_cast<TaoStdFaceList*>(this));
-        return FList;
-    }
-    mutable TFaceRow FList;
+    TFaceRow FList;
     // Link numbers between reading and resolving.
     std::uint32_t FPrevNum = 0, FNextNum = 0;
 };
