@@ -718,12 +718,12 @@ TEST_F(NorimenFileTest, FacesReadFromAFileTakeEdits) {
     EXPECT_EQ(back.Items(4).Face().Items(0).AddrRemoveData().Count(), 0);
 }
 
-// The faces of a file are kept as read and made when first asked for, on
-// whichever thread asks: threads asking for the same faces at once all see
-// the faces one thread alone sees (strips of two faces and of none, removal
-// and extra clip loops among them), and the file saved before and after
-// the asking is the file read.
-TEST_F(NorimenFileTest, FacesKeptAsReadAreMadeOnceOnAnyThread) {
+// The loops of a file's faces are kept as read and made when first asked
+// for, on whichever thread asks: threads asking for the same faces at once
+// all see the faces one thread alone sees (strips of two faces and of none,
+// removal and extra clip loops among them), and the file saved before and
+// after the asking is the file read.
+TEST_F(NorimenFileTest, FaceLoopsKeptAsReadAreMadeOnceOnAnyThread) {
     const std::vector<std::uint8_t> stored = FileBytes(std::string(KEL_TEST_DATA_DIR) + "/long_road.n3dara");
     ASSERT_FALSE(stored.empty());
     TOrvODNnorimenList a;
