@@ -212,6 +212,21 @@ void LoadAndUse(benchmark::State& state) {
     state.counters["loop_vertices"] = static_cast<double>(vertices);
 }
 
+// Load, then the file saved again, as a project opened and saved does.
+void LoadAndSave(benchmark::State& state) {
+    Route& r = TheRoute();
+    for (auto _ : state) {
+        TMemoryStream m(r.image);
+        TOrvODNnorimenList l;
+        if (!l.TryLoadFromStream(m))
+            state.SkipWithError(l.LastError().c_str());
+        TMemoryStream out;
+        l.SaveToStream(out);
+        benchmark::DoNotOptimize(out.Size());
+    }
+    Counters(state, r.image.size());
+}
+
 void FlatSave(benchmark::State& state) {
     Route& r = TheRoute();
     std::size_t bytes = 0;
@@ -393,6 +408,7 @@ BENCHMARK(LoadBesideFlat)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(FlatLoadFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(LoadFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(LoadAndUse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(LoadAndSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OuterOfEverySideLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 KEL_BENCH_RATIO("save the result file / the same numbers as flat arrays", "Save", "FlatSave");
 KEL_BENCH_RATIO("load the result file / the same numbers as flat arrays", "Load", "FlatLoad");

@@ -327,10 +327,15 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l, TL
             scan.CloseBlock(outer);
         }
     }
+    // The room of the loop objects kept after the vertices, so that making
+    // them takes nothing from the arena (nor its lock).
     const auto N = static_cast<size_t>(n);
     TLoadArena& side = AArena->Side();
+    const size_t read = TaoVertexListList::ReadRoom(N, room);
+    static_assert(alignof(TaoVertexList) <= sizeof(TVertexItem*));
     auto* head = static_cast<TaoVertexListList::TReadHead*>(
-        side.Allocate(TaoVertexListList::ReadRoom(N, room), sizeof(TVertexItem*)));
+        side.Allocate(read + N * sizeof(TaoVertexList), sizeof(TVertexItem*)));
+    head->Room = reinterpret_cast<TaoVertexList*>(reinterpret_cast<uint8_t*>(head) + read);
     head->Arena = &side;
     uint32_t* counts = head->Counts();
     TVertexItem** v = TaoVertexListList::ReadVertices(head, N);
@@ -1039,13 +1044,14 @@ void TaoVertexListList::MakeReadLoops() const {
             std::this_thread::yield();
         return;
     }
-    TaoVertexList* loops;
-    {
+    // In the room kept for them, else in room from the arena.
+    TaoVertexList* loops = FFirstBlock.Head->Room;
+    if (!loops) {
         const std::lock_guard<std::mutex> lock(FFirstBlock.Head->Arena->Lock());
         loops = static_cast<TaoVertexList*>(
             FFirstBlock.Head->Arena->Allocate(sizeof(TaoVertexList) * FFirstBlock.N, alignof(TaoVertexList)));
+        FFirstBlock.Head->Room = loops;
     }
-    FFirstBlock.Head->Room = loops;
     FList.reserve(FFirstBlock.N);
     uint32_t i = 0;
     ForEachPendingLoop([&](TVertexItem* const* v, uint32_t c, bool enabled) {

@@ -223,9 +223,10 @@ public:
     // room of ReadRoom(n, v) bytes (n loops of v vertices in all, from a
     // multiple of 8 bytes): this head, per loop its vertex count with the
     // enabled flag in the top bit (kReadEnabled), then from ReadVertices on
-    // every loop's vertices in turn. Arena is the arena the loop objects
-    // are made in when first asked for (under its lock: readers of several
-    // lists may ask at once), Room their room then.
+    // every loop's vertices in turn. Room is the room the loop objects are
+    // made in when first asked for (a reader keeps it after the vertices),
+    // else it is taken then from Arena (under its lock: readers of several
+    // lists may ask at once).
     struct TReadHead {
         TaoVertexList* Room;
         TLoadArena* Arena;

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace kel {
@@ -715,6 +716,90 @@ TEST_F(NorimenFileTest, FacesReadFromAFileTakeEdits) {
     EXPECT_EQ(b3.AddrRemoveData().Count(), 1);
     EXPECT_EQ(back.Items(4).Face().Items(0).AddrExClipData().Count(), 0);
     EXPECT_EQ(back.Items(4).Face().Items(0).AddrRemoveData().Count(), 0);
+}
+
+// The loops of a file's faces are kept as read and made when first asked
+// for, on whichever thread asks: threads asking for the same faces at once
+// all see the faces one thread alone sees (strips of two faces and of none,
+// removal and extra clip loops among them), and the file saved before and
+// after the asking is the file read.
+TEST_F(NorimenFileTest, FaceLoopsKeptAsReadAreMadeOnceOnAnyThread) {
+    const std::vector<std::uint8_t> stored = FileBytes(std::string(KEL_TEST_DATA_DIR) + "/long_road.n3dara");
+    ASSERT_FALSE(stored.empty());
+    TOrvODNnorimenList a;
+    LoadImage(a, stored);
+    TaoStdEarthArea& area = a.Items(0).GetEarthList(1).Items(3).EarthFace();
+    ASSERT_GE(area.Count(), 5);
+    area.Items(1).Face().Add().AddTin(area.Items(1).First(), area.Items(1).Last(), area.Items(2).Last());
+    area.Items(2).Face().Clear();
+    TaoStdEarthLineFace& f3 = area.Items(3).Face().Items(0);
+    f3.AddExClipPoly_Copy(f3.AddrOrigin()[0]);
+    f3.AddrRemoveData().AddTin(area.Items(3).First(), area.Items(3).Last(), area.Items(4).Last());
+    const std::vector<std::uint8_t> file = Image(a);
+
+    // Every face's switches and loops (vertex coordinates), the lines of
+    // every area taken from AFrom on (threads start at different lines).
+    using TFaces = std::vector<double>;
+    const auto faces = [](TOrvODNnorimenList& L, std::size_t AFrom) {
+        TFaces out;
+        for (int lr = 0; lr < L.Count(); ++lr)
+            for (int mk = 0; mk < 2; ++mk) {
+                TaoStdEarthList& E = L.Items(lr).GetEarthList(mk);
+                for (int i = 0; i < E.Count(); ++i) {
+                    const TaoStdEarthArea& A = E.Items(i).EarthFace();
+                    const auto n = static_cast<std::size_t>(A.Count());
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const TaoStdEarthLine& line = A.Items(static_cast<int>((k + AFrom) % n));
+                        const TaoStdFaceList& F = line.Face();
+                        out.push_back(F.Count());
+                        for (int f = 0; f < F.Count(); ++f) {
+                            const TaoStdEarthLineFace& face = F.Items(f);
+                            out.push_back(face.IsRemove());
+                            out.push_back(face.IsExData());
+                            for (const TaoModelType t : {amt_Origin, amt_ClipData, amt_RemoveData, amt_ExClipData}) {
+                                const TaoVertexListList& set = face.ByType(t);
+                                out.push_back(set.Count());
+                                for (int q = 0; q < set.Count(); ++q) {
+                                    out.push_back(set[q].IsEnabled);
+                                    for (int v = 0; v < set[q].Count(); ++v) {
+                                        const TPointX p = set[q].GetPoints(v);
+                                        out.insert(out.end(), {p.dX, p.dY, p.dZ});
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        return out;
+    };
+    TOrvODNnorimenList alone;
+    LoadImage(alone, file);
+    const TFaces expected = faces(alone, 0);
+    ASSERT_GT(expected.size(), 1000u);
+
+    TOrvODNnorimenList shared;
+    LoadImage(shared, file);
+    EXPECT_EQ(Image(shared), file); // saved with no face asked for
+    TOrvODNnorimenList asked;
+    LoadImage(asked, file);
+    constexpr int kThreads = 6;
+    std::vector<TFaces> seen(kThreads);
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] { seen[static_cast<std::size_t>(t)] = faces(asked, 7u * static_cast<std::size_t>(t)); });
+        for (std::thread& t : threads)
+            t.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        // Rotated back: each area's lines from its first on.
+        TOrvODNnorimenList one;
+        LoadImage(one, file);
+        EXPECT_EQ(seen[static_cast<std::size_t>(t)], faces(one, 7u * static_cast<std::size_t>(t))) << t;
+    }
+    EXPECT_EQ(faces(asked, 0), expected);
+    EXPECT_EQ(Image(asked), file);
 }
 
 // Lines and edge points read from a file take edits as those built in
