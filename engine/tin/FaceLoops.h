@@ -518,25 +518,38 @@ protected:
             FExClipData.Get();
     }
     // A loop list most faces leave empty (their removal and extra clip
-    // lists), made the first time it is asked for and kept from then on.
+    // lists), made the first time it is asked for and kept from then on;
+    // readers on several threads may ask for it first at once, and all of
+    // them get the one list made.
     class TSpareList {
     public:
+        TSpareList() = default;
+        TSpareList(const TSpareList&) = delete;
+        TSpareList& operator=(const TSpareList&) = delete;
+        ~TSpareList() { delete FList.load(std::memory_order_relaxed); }
         TaoVertexListList& Get() const {
-            if (!FList)
-                FList = std::make_unique<TaoVertexListList>(true);
-            return *FList;
+            if (TaoVertexListList* l = FList.load(std::memory_order_acquire))
+                return *l;
+            auto made = std::make_unique<TaoVertexListList>(true);
+            TaoVertexListList* none = nullptr;
+            if (FList.compare_exchange_strong(none, made.get(), std::memory_order_acq_rel))
+                return *made.release();
+            return *none;
         }
         // The list, or an empty one while none was made.
-        const TaoVertexListList& View() const { return FList ? *FList : Empty(); }
-        bool Made() const noexcept { return FList != nullptr; }
+        const TaoVertexListList& View() const {
+            const TaoVertexListList* l = FList.load(std::memory_order_acquire);
+            return l ? *l : Empty();
+        }
+        bool Made() const noexcept { return FList.load(std::memory_order_acquire) != nullptr; }
         void Clear() {
-            if (FList)
-                FList->Clear();
+            if (TaoVertexListList* l = FList.load(std::memory_order_relaxed))
+                l->Clear();
         }
 
     private:
         static const TaoVertexListList& Empty();
-        mutable std::unique_ptr<TaoVertexListList> FList;
+        mutable std::atomic<TaoVertexListList*> FList{nullptr};
     };
     TSpareList FRemoveData;
     TSpareList FExClipData;
