@@ -865,21 +865,24 @@ bool PairByInputs(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::v
     // Every walked vertex, each ring's after the one before, with its
     // successor.
     std::vector<TRingVertex> v;
-    std::vector<uint32_t> next;
+    std::vector<uint32_t> from;
     for (size_t c0 = 0; c0 < nc; ++c0) {
         if (used[c0] || cross[c0].intoB != startInto)
             continue;
-        const size_t from = v.size();
+        from.push_back(static_cast<uint32_t>(v.size()));
         if (!WalkRing<true>(set, walk, cross, clipBack, used, c0, [&v](const TRingVertex& q) {
                 GrowLarge(v);
                 v.push_back(q);
             }))
             return false;
-        ResizeLarge(next, v.size());
-        for (size_t k = from; k < v.size(); ++k)
-            next[k] = static_cast<uint32_t>(k + 1 == v.size() ? from : k + 1);
     }
     const size_t n = v.size();
+    from.push_back(static_cast<uint32_t>(n));
+    std::vector<uint32_t> next;
+    ResizeLarge(next, n);
+    for (size_t r = 0; r + 1 < from.size(); ++r)
+        for (size_t k = from[r]; k < from[r + 1]; ++k)
+            next[k] = k + 1 == from[r + 1] ? from[r] : static_cast<uint32_t>(k + 1);
     // The passes through points of contact: the vertex before each run of
     // vertices at one such point, and the run's last.
     struct TPass {
