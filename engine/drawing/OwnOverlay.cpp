@@ -983,12 +983,14 @@ bool PairByInputs(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::v
 // for a difference. After contacts, folds are dropped and a ring that runs
 // through a point of contact more than once is cut into its loops there;
 // with points, the points of contact where only points are taken, a ring
-// is not cut but loses the points it runs straight through (appended to
-// dropped), and cut tells of a ring made of such points alone. False for a
-// walk that does not close.
+// is not cut but loses the points it runs straight through (those of keep
+// stay; the others are appended to dropped), a walk at one point is left
+// out, and cut tells of a ring whose every point it runs straight through.
+// With repair, the rings are those of PairByInputs (cut where it cannot pair
+// them). False for a walk that does not close.
 // With walks, such walked rings (points given) of walksFrom vertices or more
 // are moved into it after their points are taken, with the crossing each
-// started from.
+// started from (with repair, a crossing of its own).
 using TKeptWalks = std::vector<std::pair<uint32_t, std::vector<TRingVertex>>>;
 bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const std::vector<TCross>& cross,
                 TClipType type, bool contacts, const std::vector<TGridPt>* points,
