@@ -410,13 +410,9 @@ BENCHMARK(BM_GrowthFactors)->Iterations(1);
 // finding the lowest point of an output ring each time it joins two (a walk
 // round the whole ring, again and again). The default call takes rings that
 // touch at points only through the own overlay (a ring that rounding makes
-// cross itself snap rounded near where it does) where its result runs through
-// each point of contact once: family 3's intersection and union at 10^6 and
-// family 5's at 10^6 and 2x10^6 run; family 3's difference at 10^6 (a result
-// ring made of points of contact alone), all of family 3 at 2x10^6 (a clip
-// corner on a level subject side) and family 5's difference (a result ring
-// through a point of contact twice) still go to the library and are left
-// out.
+// cross itself snap rounded near where it does), with the passes through a
+// point of contact paired as the library pairs them and the points on level
+// sides it keeps: every row runs.
 constexpr int64_t kFamilySizes[] = {20000, 200000, 1000000, 2000000};
 constexpr int kFamilies = 6;
 const char* const kFamilyNames[kFamilies] = {"the bench's stars",
@@ -428,8 +424,8 @@ const char* const kFamilyNames[kFamilies] = {"the bench's stars",
 // The largest size of each family by operation (intersection, union,
 // difference) that runs.
 constexpr int64_t kFamilyLargest[kFamilies][3] = {{2000000, 2000000, 2000000}, {2000000, 2000000, 2000000},
-                                                  {2000000, 2000000, 2000000}, {1000000, 1000000, 200000},
-                                                  {2000000, 2000000, 2000000}, {2000000, 2000000, 200000}};
+                                                  {2000000, 2000000, 2000000}, {2000000, 2000000, 2000000},
+                                                  {2000000, 2000000, 2000000}, {2000000, 2000000, 2000000}};
 
 using namespace kel::clipfamilies;
 

@@ -263,7 +263,7 @@ void OrderCrossings(const TSideSweep& sweep, size_t nA, TCrossings& cross) {
 // takeContacts, else Cannot; contacts tells whether there was one.
 TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool takeContacts, bool pointsOnly,
                           TCrossings& cross, bool& contacts, std::vector<TTouch> (&touch)[2],
-                          std::vector<TGridPt>& contactPts) {
+                          std::vector<TGridPt>& contactPts, std::vector<TGridPt>& keepPts) {
     const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
     const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
     const size_t nA = pa.size();
@@ -305,14 +305,14 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool t
             }
             if (pointsOnly) {
                 // Sides on one line meeting along a stretch (their ranges
-                // overlapping by more than a point), and level sides, which
-                // the general overlay takes in its own way, are left to it.
+                // overlapping by more than a point), which the general
+                // overlay takes in its own way, are left to it.
                 const bool byX = a.x != b.x;
                 const int64_t lo = std::max(std::min(byX ? a.x : a.y, byX ? b.x : b.y),
                                             std::min(byX ? c.x : c.y, byX ? d.x : d.y)),
                               hi = std::min(std::max(byX ? a.x : a.y, byX ? b.x : b.y),
                                             std::max(byX ? c.x : c.y, byX ? d.x : d.y));
-                if ((o1 == 0 && o2 == 0 && hi > lo) || a.y == b.y || c.y == d.y) {
+                if (o1 == 0 && o2 == 0 && hi > lo) {
                     special = true;
                     return false;
                 }
@@ -320,6 +320,67 @@ TOwnOverlay FindCrossings(const TRingSet (&set)[2], TSideSweep::TWay way, bool t
                                                  std::tuple{o3, &c, &d, &a}, std::tuple{o4, &c, &d, &b}})
                     if (o == 0 && Within(*u, *v, *q))
                         contactPts.push_back(*q);
+                {
+                    // The points of contact on level sides that the general
+                    // overlay keeps where a result ring runs straight
+                    // through them (its level sides are taken whole, from
+                    // end to end): a corner whose neighbours both lie below
+                    // it, on a level side (or run of them) whose other
+                    // neighbours both lie below too; and the left end of a
+                    // level side (or run) of the corner's own ring, coming up
+                    // from below and going on up from the right end.
+                    auto prevOf = [](const TRingSet& r, size_t k) {
+                        return k == r.first[r.ring[k]] ? size_t(r.first[r.ring[k] + 1] - 1) : k - 1;
+                    };
+                    auto look = [&](const TGridPt& u, const TGridPt& v, const TRingSet& r, size_t k) {
+                        const TGridPt& q = r.p[k];
+                        if (u.y != v.y || q == u || q == v || q.y != u.y || !Within(u, v, q))
+                            return;
+                        {
+                            const TRingSet& o = &r == &set[0] ? set[1] : set[0];
+                            size_t iu = &u == &a ? i : j;
+                            size_t iv = o.next[iu];
+                            for (size_t g = 0; g < o.p.size() && o.p[prevOf(o, iu)].y == u.y; ++g)
+                                iu = prevOf(o, iu);
+                            for (size_t g = 0; g < o.p.size() && o.p[o.next[iv]].y == u.y; ++g)
+                                iv = o.next[iv];
+                            if (!(o.p[prevOf(o, iu)].y < u.y && o.p[o.next[iv]].y < u.y))
+                                return;
+                        }
+                        const TGridPt &pp = r.p[prevOf(r, k)], &pn = r.p[r.next[k]];
+                        if (pp.y < q.y && pn.y < q.y)
+                            keepPts.push_back(q);
+                    };
+                    auto ends = [&](const TGridPt& u, const TGridPt& v, const TRingSet& r, size_t k) {
+                        const TGridPt& q = r.p[k];
+                        if (q == u || q == v || !Within(u, v, q))
+                            return;
+                        const bool fwd = r.p[r.next[k]].y == q.y, bwd = r.p[prevOf(r, k)].y == q.y;
+                        if (fwd == bwd)
+                            return;
+                        const size_t other = fwd ? prevOf(r, k) : r.next[k];
+                        if (!(r.p[other].y < q.y))
+                            return;
+                        size_t e = k;
+                        for (size_t g = 0; g < r.p.size(); ++g) {
+                            const size_t f = fwd ? r.next[e] : prevOf(r, e);
+                            if (r.p[f].y != q.y)
+                                break;
+                            e = f;
+                        }
+                        const size_t beyond = fwd ? r.next[e] : prevOf(r, e);
+                        if (r.p[beyond].y > q.y && r.p[e].x > q.x)
+                            keepPts.push_back(q);
+                    };
+                    ends(a, b, set[1], j);
+                    ends(a, b, set[1], nb[j]);
+                    ends(c, d, set[0], i);
+                    ends(c, d, set[0], na[i]);
+                    look(a, b, set[1], j);
+                    look(a, b, set[1], nb[j]);
+                    look(c, d, set[0], i);
+                    look(c, d, set[0], na[i]);
+                }
             }
             contacts = true;
             // Corners inside the other's sides.
@@ -755,26 +816,45 @@ bool AmongPoints(const std::vector<TGridPt>& points, const TGridPt& q) {
 // sides it follows only; each dropped point is appended to dropped. False
 // when every vertex is a point of contact.
 bool DropStraightContacts(TWalkRing& ring, const std::vector<TGridPt>& points,
-                          std::vector<TGridPt>& dropped) {
+                          const std::vector<TGridPt>& keep, std::vector<TGridPt>& dropped) {
     const size_t n = ring.size();
     size_t s = 0;
     while (s < n && AmongPoints(points, {ring[s].x, ring[s].y}))
         ++s;
-    if (s == n)
-        return false;
+    size_t first = 1;
+    if (s == n) {
+        // Points of contact alone: from a run at a point the ring turns at.
+        auto same = [&ring](size_t u, size_t v) { return ring[u].x == ring[v].x && ring[u].y == ring[v].y; };
+        s = n;
+        for (size_t k = 0; k < n && s == n; ++k) {
+            const size_t p = (k + n - 1) % n;
+            if (same(k, p))
+                continue;
+            size_t e = k;
+            while (same((e + 1) % n, k) && (e + 1) % n != k)
+                e = (e + 1) % n;
+            if (!(ring[p].w == ring[e].w && ring[p].side == ring[e].side)) {
+                s = k;
+                first = (e + n - k) % n + 1;
+            }
+        }
+        if (s == n)
+            return false;
+    }
     // From the first vertex that is no point of contact, kept in place: each
     // run of vertices at one point is read before it is written back.
     if (s > 0)
         std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(s), ring.end());
-    size_t kept = 1;
-    for (size_t k = 1; k < n;) {
+    size_t kept = first;
+    for (size_t k = first; k < n;) {
         const int64_t x = ring[k].x, y = ring[k].y;
         // The run of vertices at that point.
         size_t e = k + 1;
         while (e < n && ring[e].x == x && ring[e].y == y)
             ++e;
         const TRingVertex &in = ring[kept - 1], &out = ring[e - 1];
-        const bool straight = in.w == out.w && in.side == out.side && AmongPoints(points, {x, y});
+        const bool straight =
+            in.w == out.w && in.side == out.side && AmongPoints(points, {x, y}) && !AmongPoints(keep, {x, y});
         if (!straight)
             for (size_t m = k; m < e; ++m)
                 ring[kept++] = ring[m];
@@ -807,23 +887,154 @@ bool PassesContactsOnce(const CL::Paths& sol, const std::vector<TGridPt>& points
     return true;
 }
 
+// The walked rings with their passes through the points of contact (sorted)
+// paired as the general overlay pairs them: each pass runs on along the
+// ring of the input it came in along. Where the walk's passes through a
+// point come in along one input and go on along the other, the two passes
+// there are paired the other way round (two rings touching there become one
+// ring through the point twice, one ring through it twice two rings). Each
+// ring comes with a crossing of its own. False where a point is passed more
+// than twice or its passes cannot be so paired.
+bool PairByInputs(const TRingSet (&set)[2], const TWalk (&walk)[2], const TCrossings& cross, bool clipBack,
+                  bool startInto, const std::vector<TGridPt>& points,
+                  std::vector<std::pair<uint32_t, TWalkRing>>& out) {
+    const size_t nc = cross.size();
+    std::vector<uint8_t> used;
+    AssignLarge(used, nc, uint8_t(0));
+    // Every walked vertex, each ring's after the one before, with its
+    // successor.
+    std::vector<TRingVertex> v;
+    std::vector<uint32_t> from;
+    for (size_t c0 = 0; c0 < nc; ++c0) {
+        if (used[c0] || cross[c0].intoB != startInto)
+            continue;
+        from.push_back(static_cast<uint32_t>(v.size()));
+        if (!WalkRing<true>(set, walk, cross, clipBack, used, c0, [&v](const TRingVertex& q) {
+                GrowLarge(v);
+                v.push_back(q);
+            }))
+            return false;
+    }
+    const size_t n = v.size();
+    from.push_back(static_cast<uint32_t>(n));
+    std::vector<uint32_t> next;
+    ResizeLarge(next, n);
+    for (size_t r = 0; r + 1 < from.size(); ++r)
+        for (size_t k = from[r]; k < from[r + 1]; ++k)
+            next[k] = k + 1 == from[r + 1] ? from[r] : static_cast<uint32_t>(k + 1);
+    // The passes through points of contact: the vertex before each run of
+    // vertices at one such point, and the run's last.
+    struct TPass {
+        TGridPt p;
+        uint32_t in, last;
+    };
+    std::vector<TPass> passes;
+    std::vector<uint8_t> dead(n, 0);
+    std::vector<uint32_t> prev(n);
+    for (size_t k = 0; k < n; ++k)
+        prev[next[k]] = static_cast<uint32_t>(k);
+    auto same = [&v](size_t a, size_t b) { return v[a].x == v[b].x && v[a].y == v[b].y; };
+    for (size_t k = 0; k < n; ++k) {
+        if (dead[k] || same(prev[k], k) || !AmongPoints(points, {v[k].x, v[k].y}))
+            continue;
+        size_t e = k;
+        for (size_t g = 0; g < n && same(next[e], k) && next[e] != k; ++g)
+            e = next[e];
+        if (next[e] == k) {
+            // A ring at one point is no ring.
+            for (size_t q = k, g = 0; g < n && !dead[q]; q = next[q], ++g)
+                dead[q] = 1;
+            continue;
+        }
+        passes.push_back({{v[k].x, v[k].y}, prev[k], static_cast<uint32_t>(e)});
+    }
+    std::sort(passes.begin(), passes.end(), [](const TPass& a, const TPass& b) {
+        return a.p.x < b.p.x || (a.p.x == b.p.x && a.p.y < b.p.y);
+    });
+    for (size_t i = 0; i < passes.size();) {
+        size_t j = i + 1;
+        while (j < passes.size() && passes[j].p == passes[i].p)
+            ++j;
+        if (j - i > 2)
+            return false;
+        if (j - i == 2) {
+            const TPass &a = passes[i], &b = passes[i + 1];
+            // How each input's sides run at the point: 1 both away on one
+            // side of its level (a turn there), 2 along its level.
+            int turn[2] = {0, 0};
+            for (const uint32_t k : {a.in, a.last, b.in, b.last}) {
+                const TRingSet& r = set[v[k].w];
+                const uint32_t sd = v[k].side;
+                const TGridPt &u = r.p[sd], &t = r.p[r.next[sd]], &q = a.p;
+                int kind = 0;
+                if (u.y == t.y)
+                    kind = 2;
+                else if (q == u || q == t) {
+                    const uint32_t c = q == u ? sd : r.next[sd];
+                    const uint32_t ring = r.ring[c];
+                    const uint32_t pc = c == r.first[ring] ? r.first[ring + 1] - 1 : c - 1;
+                    const TGridPt &pp = r.p[pc], &pn = r.p[r.next[c]];
+                    if (pp.y == q.y || pn.y == q.y)
+                        kind = 2;
+                    else if ((pp.y < q.y) == (pn.y < q.y))
+                        kind = 1;
+                }
+                turn[v[k].w] = std::max(turn[v[k].w], kind);
+            }
+            if (turn[0] == 2 || turn[1] == 2 || (turn[0] == 1 && turn[1] == 1))
+                return false;
+            const bool ownA = v[a.in].w == v[a.last].w, ownB = v[b.in].w == v[b.last].w;
+            if (!ownA || !ownB) {
+                if (v[a.in].w != v[b.last].w || v[b.in].w != v[a.last].w)
+                    return false;
+                // The runs but for their last vertices are left out.
+                for (uint32_t k = next[a.in]; k != a.last; k = next[k])
+                    dead[k] = 1;
+                for (uint32_t k = next[b.in]; k != b.last; k = next[k])
+                    dead[k] = 1;
+                next[a.in] = b.last;
+                next[b.in] = a.last;
+            }
+        }
+        i = j;
+    }
+    // The rings so linked, each from a crossing of its own.
+    std::vector<uint8_t> seen(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        if (seen[k] || dead[k] || v[k].cross < 0)
+            continue;
+        TWalkRing ring;
+        for (size_t q = k, g = 0; !seen[q] && g <= n; q = next[q], ++g) {
+            seen[q] = 1;
+            ring.push_back(v[q]);
+        }
+        out.emplace_back(static_cast<uint32_t>(v[k].cross), std::move(ring));
+    }
+    for (size_t k = 0; k < n; ++k)
+        if (!dead[k] && !seen[k])
+            return false; // a ring without crossings
+    return true;
+}
+
 // The result rings through the crossings, appended to sol: the subject
 // walks forwards from crossings where it leaves the clip (union,
 // difference) or enters it (intersection); the clip forwards, or backwards
 // for a difference. After contacts, folds are dropped and a ring that runs
 // through a point of contact more than once is cut into its loops there;
 // with points, the points of contact where only points are taken, a ring
-// is not cut but loses the points it runs straight through (appended to
-// dropped), and cut tells of a ring made of such points alone. False for a
-// walk that does not close.
+// is not cut but loses the points it runs straight through (those of keep
+// stay; the others are appended to dropped), a walk at one point is left
+// out, and cut tells of a ring whose every point it runs straight through.
+// With repair, the rings are those of PairByInputs (cut where it cannot pair
+// them). False for a walk that does not close.
 // With walks, such walked rings (points given) of walksFrom vertices or more
 // are moved into it after their points are taken, with the crossing each
-// started from.
+// started from (with repair, a crossing of its own).
 using TKeptWalks = std::vector<std::pair<uint32_t, TWalkRing>>;
 bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const TCrossings& cross, TClipType type,
-                bool contacts, const std::vector<TGridPt>* points, std::vector<TGridPt>& dropped,
-                CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut, TKeptWalks* walks = nullptr,
-                size_t walksFrom = 0) {
+                bool contacts, const std::vector<TGridPt>* points, const std::vector<TGridPt>* keep,
+                std::vector<TGridPt>& dropped, CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut,
+                TKeptWalks* walks = nullptr, size_t walksFrom = 0, bool repair = false) {
     const size_t nc = cross.size();
     const bool startInto = type == ctIntersection;
     const bool clipBack = type == ctDifference;
@@ -850,8 +1061,18 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const TCrossin
         set[0].p.size() + set[1].p.size() + nc + walk[0].touch.size() + walk[1].touch.size() + 16;
     if (points)
         ReserveLarge(ring, longest);
-    for (size_t c0 = 0; c0 < nc; ++c0) {
-        if (used[c0] || cross[c0].intoB != startInto)
+    TKeptWalks paired;
+    if (points && repair) {
+        if (!PairByInputs(set, walk, cross, clipBack, startInto, *points, paired)) {
+            cut = true;
+            return true;
+        }
+    }
+    for (size_t c0 = 0, next = 0; repair ? next < paired.size() : c0 < nc; ++c0) {
+        if (repair) {
+            c0 = paired[next].first;
+            ring = std::move(paired[next++].second);
+        } else if (used[c0] || cross[c0].intoB != startInto)
             continue;
         CL::Path path;
         auto add = [&path](const TRingVertex& v) {
@@ -864,11 +1085,18 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const TCrossin
         if (points) {
             // At points of contact only, what each vertex is decides which
             // of them stay.
-            ring.clear();
-            if (!WalkRing<true>(set, walk, cross, clipBack, used, c0,
-                                [&ring](const TRingVertex& v) { ring.push_back(v); }))
-                return false;
-            if (!DropStraightContacts(ring, *points, dropped)) {
+            if (!repair) {
+                ring.clear();
+                if (!WalkRing<true>(set, walk, cross, clipBack, used, c0,
+                                    [&ring](const TRingVertex& v) { ring.push_back(v); }))
+                    return false;
+            }
+            // A ring at one point (a fold where a corner touches a side)
+            // is no ring.
+            if (std::all_of(ring.begin(), ring.end(),
+                            [&ring](const TRingVertex& q) { return q.x == ring[0].x && q.y == ring[0].y; }))
+                continue;
+            if (!DropStraightContacts(ring, *points, *keep, dropped)) {
                 cut = true;
                 continue;
             }
@@ -878,7 +1106,8 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const TCrossin
             if (walks && ring.size() >= walksFrom) {
                 walks->emplace_back(static_cast<uint32_t>(c0), std::move(ring));
                 ring = {};
-                ReserveLarge(ring, longest);
+                if (!repair)
+                    ReserveLarge(ring, longest);
             }
         } else if (!WalkRing<false>(set, walk, cross, clipBack, used, c0, add))
             return false;
@@ -1450,11 +1679,12 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     bool contacts = false;
     std::vector<TTouch> touch[2];
     std::vector<TGridPt> points; // the points of contact, where only points are taken
+    std::vector<TGridPt> keep;   // those of them kept where a ring runs straight through
     // One ring a side: how the general overlay orders rings of one side that
     // meet the other at the same points is not followed.
     const bool pointsOnly = !takeContacts && contactPoints && subj.size() == 1 && clip.size() == 1;
-    if (const TOwnOverlay found =
-            FindCrossings(set, way, takeContacts || pointsOnly, pointsOnly, cross, contacts, touch, points);
+    if (const TOwnOverlay found = FindCrossings(set, way, takeContacts || pointsOnly, pointsOnly, cross,
+                                                contacts, touch, points, keep);
         found != TOwnOverlay::Done)
         return found;
     TWalk walk[2];
@@ -1470,6 +1700,8 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
         std::sort(points.begin(), points.end(),
                   [](const TGridPt& u, const TGridPt& v) { return u.x < v.x || (u.x == v.x && u.y < v.y); });
         points.erase(std::unique(points.begin(), points.end()), points.end());
+        std::sort(keep.begin(), keep.end(),
+                  [](const TGridPt& u, const TGridPt& v) { return u.x < v.x || (u.x == v.x && u.y < v.y); });
     }
     // The walk each ring of sol came from (its first crossing), none for
     // rings kept whole.
@@ -1478,17 +1710,45 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
     bool cut = false;
     // The large walks at points of contact are kept for their snapping.
     TKeptWalks walks;
-    if (!TraceRings(set, walk, cross, type, contacts, atPoints ? &points : nullptr, dropped, sol, origin, cut,
-                    ringsSimple ? &walks : nullptr, snapFrom))
+    if (!TraceRings(set, walk, cross, type, contacts, atPoints ? &points : nullptr, &keep, dropped, sol,
+                    origin, cut, ringsSimple ? &walks : nullptr, snapFrom))
         return TOwnOverlay::Cannot; // a walk that does not close: leave it to the general overlay
-    const size_t walked = sol.size();
+    size_t walked = sol.size();
     AddWholeRings(set, walk, type, sol);
     origin.resize(sol.size(), UINT32_MAX);
     // Where the sets touch at points only, the result is taken where its
     // rings run through each point of contact once (those dropped counted)
     // and none is made of points of contact alone: how the general overlay
     // joins rings that meet at a point depends on the order it meets them in.
+    // Where a result ring runs through a point of contact twice, or two
+    // touch there, the rings are walked again with the passes there paired
+    // as the general overlay pairs them.
+    bool paired = false;
     if (atPoints && (cut || !PassesContactsOnce(sol, points, dropped))) {
+        sol.clear();
+        origin.clear();
+        dropped.clear();
+        walks.clear();
+        cut = false;
+        if (!TraceRings(set, walk, cross, type, contacts, &points, &keep, dropped, sol, origin, cut,
+                        ringsSimple ? &walks : nullptr, snapFrom, true))
+            return TOwnOverlay::Cannot;
+        walked = sol.size();
+        AddWholeRings(set, walk, type, sol);
+        origin.resize(sol.size(), UINT32_MAX);
+        // Rings kept whole through a point of contact are left to the
+        // general overlay.
+        for (size_t r = walked; r < sol.size() && !cut; ++r)
+            for (const CL::IntPoint& q : sol[r])
+                if (AmongPoints(points, {q.X, q.Y}))
+                    cut = true;
+        if (cut) {
+            sol.clear();
+            return TOwnOverlay::Cannot;
+        }
+        paired = true;
+    }
+    if (atPoints && (cut || (!paired && !PassesContactsOnce(sol, points, dropped)))) {
         sol.clear();
         return TOwnOverlay::Cannot;
     }
@@ -1562,7 +1822,7 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
             WalkRing<true>(set, walk, cross, clipBack, used, redo[k],
                            [&ring](const TRingVertex& v) { ring[0].push_back(v); });
             if (atPoints)
-                DropStraightContacts(ring[0], points, dropped);
+                DropStraightContacts(ring[0], points, keep, dropped);
         }
         // Snapped near where it meets itself (the places found by the test
         // above where the walk made that ring alone), else (where that does

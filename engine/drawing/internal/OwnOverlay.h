@@ -49,11 +49,15 @@ enum class TOwnOverlay { Done, NotSimple, Cannot };
 // not, or where snapping did not suffice: the rings are then those rounded).
 //
 // Without takeContacts, contactPoints takes one ring a side touching at
-// points only (no stretch shared, no level side at a contact) where the
-// result rings run through each point of contact at most once, none cut into
-// loops there: the general overlay's rings, which keep a point of contact
-// only where a ring turns there, not where it runs straight on along one
-// side.
+// points only (no stretch shared), none cut into loops there: the general
+// overlay's rings, which keep a point of contact only where a ring turns
+// there, not where it runs straight on along one side (but for the points on
+// level sides it keeps: a peak on a top level side, the left end of a rising
+// level side of the corner's own ring). Where result rings run through a
+// point of contact twice, the passes there are paired as the general overlay
+// pairs them, each running on along the input it came in along; where both
+// inputs turn at such a point, a level side meets it, or it is passed more
+// than twice, the inputs are left to the general overlay (Cannot).
 //
 // With largeSimple (and ringsSimple), the result rings of snapFrom points or
 // more (and three or more) are tested first, in order, as the decoding would:

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -1798,14 +1799,13 @@ TMakePolyline LatticeRing(std::mt19937_64& g, double x0, double step) {
 
 // Subjects and clips that touch at points only (a corner on a side from
 // inside or outside, level or slanting, corners on corners, a pointed U's
-// tips on a bar's side,
+// tips on a bar's side, a corner whose difference leaves a fold at it,
 // and seeded rings of lattice corners a million grid units apart, which
-// touch often) take the own overlay where its rings run through each point
-// of contact once; the default call then gives the clipping library's rings
-// exactly, point for point: a point of contact that a ring runs straight
-// through along one side is left out, as the library does. Where rings meet
-// at a point of contact or a side there is level, the call still takes the
-// library.
+// touch often) take the own overlay; the default call then gives the
+// clipping library's rings exactly, point for point: a point of contact that
+// a ring runs straight through along one side is left out, as the library
+// does. Where both inputs turn at a point two result rings meet at, the call
+// still takes the library.
 TEST(KelClip, RingsTouchingAtPointsGiveTheLibrarysRings) {
     // Corners a thousand units apart, so that rounding the crossings to the
     // grid moves nothing the comparison sees.
@@ -1832,26 +1832,27 @@ TEST(KelClip, RingsTouchingAtPointsGiveTheLibrarysRings) {
          {a},
          {W({{6, 4}, {14, 2}, {14, 12}, {10, 8}})},
          {true, true, true}},
-        {"a subject corner on a clip side", {W({{10, 5}, {20, 0}, {20, 10}})}, {a}, {false, false, true}},
-        {"corners on corners, across",
-         {a},
-         {W({{0, 0}, {20, 10}, {10, 10}, {-5, 15}})},
-         {false, false, false}},
-        {"a pointed U's tips on a bar's side", {u}, {sq(0, 10, 10, 12)}, {false, false, false}},
+        {"a subject corner on a clip side", {W({{10, 5}, {20, 0}, {20, 10}})}, {a}, {true, false, true}},
+        {"corners on corners, across", {a}, {W({{0, 0}, {20, 10}, {10, 10}, {-5, 15}})}, {true, true, true}},
+        {"a pointed U's tips on a bar's side", {u}, {sq(0, 10, 10, 12)}, {true, true, true}},
         {"a triangle's corner on a side from inside",
          {a},
          {W({{5, 10}, {8, 5}, {2, 5}})},
-         {false, false, false}},
-        {"two corners on sides", {a}, {W({{5, 10}, {-3, 5}, {5, 0}, {13, 5}})}, {false, false, false}},
+         {true, true, false}},
+        {"two corners on sides", {a}, {W({{5, 10}, {-3, 5}, {5, 0}, {13, 5}})}, {true, true, false}},
         {"a corner on a slanting side from outside",
          {d},
          {W({{7, 8}, {12, 9}, {9, 12}})},
          {true, true, true}},
         {"a corner on a slanting side from inside", {d}, {W({{7, 8}, {3, 7}, {4, 3}})}, {true, true, false}},
+        {"a corner whose difference leaves a fold at it",
+         {W({{11, 0}, {11, 1}, {9, 6}, {8, 7}, {9, 12}, {5, 7}})},
+         {W({{4, 3}, {7, 12}, {6, 11}})},
+         {true, true, true}},
         {"corners on slanting sides",
          {d},
          {W({{7, 8}, {1, 3}, {8, 1}, {13, 4}, {8, 3}})},
-         {true, true, false}},
+         {true, true, true}},
     };
     for (const auto& k : cases)
         for (int op = 0; op < 3; ++op) {
@@ -2171,4 +2172,118 @@ TEST(KelClip, PlacesNearARingAreFoundAlongItAsByLookingAtEach) {
         }
         EXPECT_GT(found, 0);
     }
+}
+
+namespace {
+// Whether a corner of one ring lies on a level side of the other (at its end
+// or inside it), or a corner at the end of a level side of its own ring lies
+// on a side of the other.
+bool TouchOnLevel(const TMakePolyline& p, const TMakePolyline& q) {
+    auto onSide = [](const TPointX& u, const TPointX& v, const TPointX& c) {
+        return (v.dX - u.dX) * (c.dY - u.dY) == (v.dY - u.dY) * (c.dX - u.dX) &&
+               std::min(u.dX, v.dX) <= c.dX && c.dX <= std::max(u.dX, v.dX) && std::min(u.dY, v.dY) <= c.dY &&
+               c.dY <= std::max(u.dY, v.dY);
+    };
+    for (const auto* r : {&p, &q}) {
+        const auto& a = r->Points();
+        const auto& b = (r == &p ? q : p).Points();
+        for (size_t k = 0; k < a.size(); ++k) {
+            const TPointX &c = a[k], &cn = a[(k + 1) % a.size()], &cp = a[(k + a.size() - 1) % a.size()];
+            for (size_t m = 0; m < b.size(); ++m) {
+                const TPointX &u = b[m], &v = b[(m + 1) % b.size()];
+                if (onSide(u, v, c) && (u.dY == v.dY || cn.dY == c.dY || cp.dY == c.dY))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether a result's rings run through a point twice: a corner of one on
+// another ring's side, or of the same ring's but its own two.
+bool MeetAtAPoint(const TPolylineList& l) {
+    for (int i = 0; i < l.Count(); ++i)
+        for (size_t k = 0; k < l[i].Points().size(); ++k) {
+            const TPointX& c = l[i].Points()[k];
+            for (int j = 0; j < l.Count(); ++j) {
+                const auto& q = l[j].Points();
+                for (size_t m = 0; m < q.size(); ++m) {
+                    if (i == j && (m == k || (m + 1) % q.size() == k))
+                        continue;
+                    const TPointX &u = q[m], &v = q[(m + 1) % q.size()];
+                    if ((v.dX - u.dX) * (c.dY - u.dY) == (v.dY - u.dY) * (c.dX - u.dX) &&
+                        std::min(u.dX, v.dX) <= c.dX && c.dX <= std::max(u.dX, v.dX) &&
+                        std::min(u.dY, v.dY) <= c.dY && c.dY <= std::max(u.dY, v.dY))
+                        return true;
+                }
+            }
+        }
+    return false;
+}
+
+// Seeded rings of lattice corners a million units apart (crossings far from
+// the corners) through the default call and the library, for the pairs with
+// touches that pick says: where the own overlay takes them, the library's
+// rings point for point. The pairs taken.
+template <class Pick> int CompareTouchingLattices(unsigned seed, Pick&& pick) {
+    std::mt19937_64 g(seed);
+    int taken = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const double step = 1e6;
+        const TMakePolyline p = LatticeRing(g, 0, step), q = LatticeRing(g, 3 * step, step);
+        const std::vector<TMakePolyline> subj{p}, clip{q};
+        if (p.Count() < 3 || q.Count() < 3 || !IsSimpleRing(OnWholeMetres({p}, false, 0, 0)[0]) ||
+            !IsSimpleRing(OnWholeMetres({q}, false, 0, 0)[0]))
+            continue;
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
+            SCOPED_TRACE(testing::Message() << round << " " << type);
+            ClipperLib::Paths sol;
+            const auto paths = [](const TMakePolyline& r) { return WholePaths({r}); };
+            if (clipping::RunOwnOverlay(paths(p), paths(q), type, frNonZero, sol,
+                                        clipping::TSideSweep::TWay::Suited,
+                                        false) == clipping::TOwnOverlay::Done ||
+                clipping::RunOwnOverlay(paths(p), paths(q), type, frNonZero, sol,
+                                        clipping::TSideSweep::TWay::Suited, false, nullptr,
+                                        true) != clipping::TOwnOverlay::Done)
+                continue; // no touch, or left to the library
+            TPolylineList got, lib;
+            for (bool library : {false, true}) {
+                TCKelClip c(false);
+                Load(c, 0, type, frNonZero, subj, clip);
+                EXPECT_TRUE(library ? TClipLibraryRun::Execute(c, nullptr, lib) : c.Execute(got));
+            }
+            if (!pick(p, q, lib))
+                continue;
+            ++taken;
+            EXPECT_EQ(RingSet(got), RingSet(lib));
+        }
+    }
+    return taken;
+}
+} // namespace
+
+// Where a corner of one ring lies on a level side of the other, the library
+// keeps the point in a ring that runs straight through it along the level
+// side only where the corner is a peak (both its neighbours below) and the
+// level side a top (the ones beyond both its ends below); and where the
+// corner ends a level side of its own ring, only at the left end of a level
+// side reached from below that goes on up: the default call's rings are the
+// library's, point for point, on seeded lattices.
+TEST(KelClip, RingsTouchingOnLevelSidesGiveTheLibrarysRings) {
+    EXPECT_GT(CompareTouchingLattices(43, [](const TMakePolyline& p, const TMakePolyline& q,
+                                             const TPolylineList&) { return TouchOnLevel(p, q); }),
+              800);
+}
+
+// Where result rings meet at a point of contact, the library pairs the
+// passes through it so that each runs on along the input it came in along:
+// two rings that touch there become one through the point twice (and one
+// through it twice two) where the walk's passes came in along one input and
+// went on along the other; the default call's rings are the library's,
+// point for point, on seeded lattices. Where both inputs turn at such a
+// point, or a level side meets it, the call leaves them to the library.
+TEST(KelClip, RingsMeetingAtAPointOfContactGiveTheLibrarysRings) {
+    EXPECT_GT(CompareTouchingLattices(44, [](const TMakePolyline&, const TMakePolyline&,
+                                             const TPolylineList& lib) { return MeetAtAPoint(lib); }),
+              100);
 }
