@@ -347,8 +347,7 @@ inline std::map<std::string, int> FiguresByLayer(TPlotCtl* plot) {
     std::map<std::string, int> kinds;
     for (TBlock* b = plot ? plot->lpTopBlock : nullptr; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            const TSetLayer* l =
-                h->nLayer < kLayerCount ? plot->lpLayer[h->nLayer] : nullptr;
+            const TSetLayer* l = h->nLayer < kLayerCount ? plot->lpLayer[h->nLayer] : nullptr;
             const std::string layer =
                 l ? FromAnsi(std::string_view(l->szName, strnlen(l->szName, sizeof l->szName)))
                   : std::string("?");

@@ -756,7 +756,8 @@ TEST_F(NorimenFileTest, FaceLoopsKeptAsReadAreMadeOnceOnAnyThread) {
                             const TaoStdEarthLineFace& face = F.Items(f);
                             out.push_back(face.IsRemove());
                             out.push_back(face.IsExData());
-                            for (const TaoModelType t : {amt_Origin, amt_ClipData, amt_RemoveData, amt_ExClipData}) {
+                            for (const TaoModelType t :
+                                 {amt_Origin, amt_ClipData, amt_RemoveData, amt_ExClipData}) {
                                 const TaoVertexListList& set = face.ByType(t);
                                 out.push_back(set.Count());
                                 for (int q = 0; q < set.Count(); ++q) {
@@ -788,7 +789,9 @@ TEST_F(NorimenFileTest, FaceLoopsKeptAsReadAreMadeOnceOnAnyThread) {
     {
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] { seen[static_cast<std::size_t>(t)] = faces(asked, 7u * static_cast<std::size_t>(t)); });
+            threads.emplace_back([&, t] {
+                seen[static_cast<std::size_t>(t)] = faces(asked, 7u * static_cast<std::size_t>(t));
+            });
         for (std::thread& t : threads)
             t.join();
     }
