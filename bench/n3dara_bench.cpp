@@ -178,13 +178,19 @@ void Save(benchmark::State& state) {
     Counters(state, r.image.size());
 }
 
+// The file's image loaded into l as the program loads it; a failure ends the
+// case.
+void LoadImage(benchmark::State& state, const std::vector<std::uint8_t>& image, TOrvODNnorimenList& l) {
+    TMemoryStream m(image);
+    if (!l.TryLoadFromStream(m))
+        state.SkipWithError(l.LastError().c_str());
+}
+
 void Load(benchmark::State& state) {
     Route& r = TheRoute();
     for (auto _ : state) {
-        TMemoryStream m(r.image);
         TOrvODNnorimenList l;
-        if (!l.TryLoadFromStream(m))
-            state.SkipWithError(l.LastError().c_str());
+        LoadImage(state, r.image, l);
         benchmark::DoNotOptimize(l.Count());
     }
     Counters(state, r.image.size());
@@ -195,10 +201,8 @@ void LoadAndUse(benchmark::State& state) {
     Route& r = TheRoute();
     long vertices = 0;
     for (auto _ : state) {
-        TMemoryStream m(r.image);
         TOrvODNnorimenList l;
-        if (!l.TryLoadFromStream(m))
-            state.SkipWithError(l.LastError().c_str());
+        LoadImage(state, r.image, l);
         vertices = 0;
         for (int lr = 0; lr < l.Count(); ++lr)
             for (int mk = 0; mk < 2; ++mk)
@@ -216,10 +220,8 @@ void LoadAndUse(benchmark::State& state) {
 void LoadAndSave(benchmark::State& state) {
     Route& r = TheRoute();
     for (auto _ : state) {
-        TMemoryStream m(r.image);
         TOrvODNnorimenList l;
-        if (!l.TryLoadFromStream(m))
-            state.SkipWithError(l.LastError().c_str());
+        LoadImage(state, r.image, l);
         TMemoryStream out;
         l.SaveToStream(out);
         benchmark::DoNotOptimize(out.Size());
@@ -305,10 +307,8 @@ void LoadBesideFlat(benchmark::State& state) {
         }
         const Clock::time_point t1 = Clock::now();
         {
-            TMemoryStream m(r.image);
             TOrvODNnorimenList l;
-            if (!l.TryLoadFromStream(m))
-                state.SkipWithError(l.LastError().c_str());
+            LoadImage(state, r.image, l);
             benchmark::DoNotOptimize(l.Count());
         }
         const Clock::time_point t2 = Clock::now();
