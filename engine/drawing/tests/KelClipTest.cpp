@@ -2308,7 +2308,8 @@ TEST(KelClip, LevelSidesThroughAPointTwiceGiveTheLibrarysRings) {
                     continue;
                 for (size_t m = 0; m < b.size(); ++m) {
                     const TPointX &u = b[m], &v = b[(m + 1) % b.size()];
-                    if (u.dY == v.dY && u.dY == c.dY && std::min(u.dX, v.dX) < c.dX && c.dX < std::max(u.dX, v.dX))
+                    if (u.dY == v.dY && u.dY == c.dY && std::min(u.dX, v.dX) < c.dX &&
+                        c.dX < std::max(u.dX, v.dX))
                         return true;
                 }
             }
@@ -2317,9 +2318,9 @@ TEST(KelClip, LevelSidesThroughAPointTwiceGiveTheLibrarysRings) {
     };
     int taken = 0;
     for (const unsigned seed : {45u, 46u, 47u, 48u})
-        taken += CompareTouchingLattices(seed, [&](const TMakePolyline& p, const TMakePolyline& q,
-                                                   const TPolylineList& lib) {
-            return cornerOnLevel(p, q) && MeetAtAPoint(lib);
-        });
+        taken += CompareTouchingLattices(
+            seed, [&](const TMakePolyline& p, const TMakePolyline& q, const TPolylineList& lib) {
+                return cornerOnLevel(p, q) && MeetAtAPoint(lib);
+            });
     EXPECT_GT(taken, 100);
 }
