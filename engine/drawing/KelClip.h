@@ -101,9 +101,13 @@ public:
     // intersection, union and difference under the non-zero or even-odd
     // rule; its rings may start at another vertex than the clipping
     // library's) when their sides cross only properly; with the switch, one
-    // subject ring and one clip ring that touch at points only too, where
-    // the result runs through each point of contact once (it then leaves
-    // out the points it runs straight through, as the library does). Without
+    // subject ring and one clip ring that touch at points only too, with the
+    // library's rings: it leaves out the points the result runs straight
+    // through and keeps those on level sides that the library keeps, and
+    // where the result runs through a point of contact twice it pairs the
+    // passes there as the library does (described with the own overlay);
+    // the points whose pairing the sides there do not decide are left to
+    // the library. Without
     // the switch (and without heights or an encoder),
     // one subject ring and one clip ring that touch go through GEOS's
     // overlay, which may leave collinear vertices out; everything else takes

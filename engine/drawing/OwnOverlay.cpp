@@ -887,6 +887,49 @@ bool PassesContactsOnce(const CL::Paths& sol, const std::vector<TGridPt>& points
     return true;
 }
 
+// Whether the general overlay pairs by input the two passes through p whose
+// vertices before and last at p are at[0], at[1] and at[2], at[3], where one
+// input runs straight through p inside a level side and the other turns there
+// with both its sides above, or both below, the level. It does where the
+// result runs along the level side with the other input's corner on its
+// inner side (the result's passes one on each side of the corner) for an
+// intersection; for a difference but where it runs west along the subject;
+// for a union where it runs east along the clip or west along the subject.
+// Elsewhere the way it pairs them depends on more than the sides at p.
+bool LevelRunPairsByInputs(const TRingSet (&set)[2], const std::vector<TRingVertex>& v,
+                           const std::vector<uint32_t>& next, const TGridPt& p, const uint32_t (&at)[4],
+                           bool clipBack, bool startInto) {
+    int level = -1;
+    bool west = false;
+    int above[2] = {0, 0}, below[2] = {0, 0}, inside[2] = {0, 0};
+    for (int h = 0; h < 4; ++h) {
+        const TRingVertex& q = v[at[h]];
+        const TRingVertex& far = h % 2 == 0 ? q : v[next[at[h]]];
+        const TRingSet& r = set[q.w];
+        const TGridPt &u = r.p[q.side], &t = r.p[r.next[q.side]];
+        const int64_t dx = far.x - p.x, dy = far.y - p.y;
+        if (dy > 0)
+            ++above[q.w];
+        else if (dy < 0)
+            ++below[q.w];
+        else if (u.y == t.y && !(u == p) && !(t == p)) {
+            ++inside[q.w];
+            if (h % 2 == 0)
+                west = dx > 0;
+        }
+    }
+    for (int w = 0; w < 2; ++w)
+        if (inside[w] == 2)
+            level = w;
+    if (level < 0 || !(above[1 - level] == 2 || below[1 - level] == 2))
+        return false;
+    if (startInto)
+        return true;
+    if (clipBack)
+        return level == 1 || !west;
+    return level == 1 ? !west : west;
+}
+
 // The walked rings with their passes through the points of contact (sorted)
 // paired as the general overlay pairs them: each pass runs on along the
 // ring of the input it came in along. Where the walk's passes through a
@@ -981,7 +1024,8 @@ bool PairByInputs(const TRingSet (&set)[2], const TWalk (&walk)[2], const TCross
                 }
                 turn[v[k].w] = std::max(turn[v[k].w], kind);
             }
-            if (turn[0] == 2 || turn[1] == 2 || (turn[0] == 1 && turn[1] == 1))
+            if ((turn[0] == 2 || turn[1] == 2 || (turn[0] == 1 && turn[1] == 1)) &&
+                !LevelRunPairsByInputs(set, v, next, a.p, {a.in, a.last, b.in, b.last}, clipBack, startInto))
                 return false;
             const bool ownA = v[a.in].w == v[a.last].w, ownB = v[b.in].w == v[b.last].w;
             if (!ownA || !ownB) {

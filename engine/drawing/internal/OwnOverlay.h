@@ -55,9 +55,15 @@ enum class TOwnOverlay { Done, NotSimple, Cannot };
 // level sides it keeps: a peak on a top level side, the left end of a rising
 // level side of the corner's own ring). Where result rings run through a
 // point of contact twice, the passes there are paired as the general overlay
-// pairs them, each running on along the input it came in along; where both
-// inputs turn at such a point, a level side meets it, or it is passed more
-// than twice, the inputs are left to the general overlay (Cannot).
+// pairs them, each running on along the input it came in along; so too where
+// one input runs straight through the point inside a level side and the
+// other turns there with both its sides above it or both below, for an
+// intersection, a difference but where the result runs west along the
+// subject, and a union where it runs east along the clip or west along the
+// subject. Where both inputs turn at such a point, a level side meets it
+// otherwise, or it is passed more than twice, the inputs are left to the
+// general overlay (Cannot): there its pairing depends on more than the sides
+// at the point.
 //
 // With largeSimple (and ringsSimple), the result rings of snapFrom points or
 // more (and three or more) are tested first, in order, as the decoding would:

@@ -2287,3 +2287,40 @@ TEST(KelClip, RingsMeetingAtAPointOfContactGiveTheLibrarysRings) {
                                              const TPolylineList& lib) { return MeetAtAPoint(lib); }),
               100);
 }
+
+// Where one ring runs straight along a level side through a point that a
+// corner of the other touches from above or below, and the result runs
+// through the point twice, the library pairs the passes by input as
+// elsewhere: for an intersection always, for a difference but where the
+// result runs west along the subject, for a union where it runs east along
+// the clip or west along the subject (elsewhere the call leaves them to the
+// library). The default call's rings are the library's, point for point.
+TEST(KelClip, LevelSidesThroughAPointTwiceGiveTheLibrarysRings) {
+    // A corner of one ring inside a level side of the other, both its
+    // neighbours above the side or both below.
+    auto cornerOnLevel = [](const TMakePolyline& p, const TMakePolyline& q) {
+        for (const auto* r : {&p, &q}) {
+            const auto& a = r->Points();
+            const auto& b = (r == &p ? q : p).Points();
+            for (size_t k = 0; k < a.size(); ++k) {
+                const TPointX &c = a[k], &cn = a[(k + 1) % a.size()], &cp = a[(k + a.size() - 1) % a.size()];
+                if ((cn.dY - c.dY) * (cp.dY - c.dY) <= 0)
+                    continue;
+                for (size_t m = 0; m < b.size(); ++m) {
+                    const TPointX &u = b[m], &v = b[(m + 1) % b.size()];
+                    if (u.dY == v.dY && u.dY == c.dY && std::min(u.dX, v.dX) < c.dX &&
+                        c.dX < std::max(u.dX, v.dX))
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
+    int taken = 0;
+    for (const unsigned seed : {45u, 46u, 47u, 48u})
+        taken += CompareTouchingLattices(
+            seed, [&](const TMakePolyline& p, const TMakePolyline& q, const TPolylineList& lib) {
+                return cornerOnLevel(p, q) && MeetAtAPoint(lib);
+            });
+    EXPECT_GT(taken, 100);
+}
