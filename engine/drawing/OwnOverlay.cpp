@@ -1075,6 +1075,27 @@ bool PairByInputs(const TRingSet (&set)[2], const TWalk (&walk)[2], const TCross
 // are moved into it after their points are taken, with the crossing each
 // started from (with repair, a crossing of its own).
 using TKeptWalks = std::vector<std::pair<uint32_t, TWalkRing>>;
+// Room for the ring snapped from a walk of n vertices: those and a few hot
+// pixels more.
+size_t SnapRoom(size_t n) {
+    return n + n / 64 + 16;
+}
+
+// The rounded ring of a walk at points of contact into path (empty): its
+// vertices, each repeated at once taken once, the last not the first again;
+// in a block with room for the ring snapped from the walk, which is built in
+// it in place of this one.
+void RoundedRing(const TWalkRing& ring, CL::Path& path) {
+    ReserveLarge(path, SnapRoom(ring.size()));
+    for (const TRingVertex& v : ring) {
+        const CL::IntPoint q(v.x, v.y);
+        if (path.empty() || !(path.back() == q))
+            path.push_back(q);
+    }
+    while (path.size() > 1 && path.front() == path.back())
+        path.pop_back();
+}
+
 bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const TCrossings& cross, TClipType type,
                 bool contacts, const std::vector<TGridPt>* points, const std::vector<TGridPt>* keep,
                 std::vector<TGridPt>& dropped, CL::Paths& sol, std::vector<uint32_t>& origin, bool& cut,
@@ -1144,9 +1165,7 @@ bool TraceRings(const TRingSet (&set)[2], const TWalk (&walk)[2], const TCrossin
                 cut = true;
                 continue;
             }
-            ReserveLarge(path, ring.size());
-            for (const TRingVertex& v : ring)
-                add(v);
+            RoundedRing(ring, path);
             if (walks && ring.size() >= walksFrom) {
                 walks->emplace_back(static_cast<uint32_t>(c0), std::move(ring));
                 ring = {};
@@ -1496,7 +1515,7 @@ bool SnappedLoopSimple(const CL::Path& loop, const TNearBoxes& changed) {
 // where snapping changed them.
 bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2], const TWalk (&walk)[2],
                const TCrossings& cross, int64_t ox, int64_t oy, CL::Paths& out,
-               const TNearBoxes* near = nullptr, bool local = false) {
+               const TNearBoxes* near = nullptr, bool local = false, CL::Path* room = nullptr) {
     // The sides changed lie in the boxes of near or round the folds dropped.
     local = local && near && rings.size() == 1;
     TNearBoxes changed;
@@ -1558,9 +1577,14 @@ bool SnapRings(const std::vector<TWalkRing>& rings, const TRingSet (&set)[2], co
     std::vector<THit> hits;
     for (size_t ri = 0; ri < rings.size(); ++ri) {
         const TWalkRing& r = rings[ri];
-        // Room for the vertices and a few hot pixels more, grown as needed.
+        // Room for the vertices and a few hot pixels more, grown as needed;
+        // the first ring in the block of room when given.
         CL::Path path;
-        ReserveLarge(path, r.size() + r.size() / 64 + 16);
+        if (room && ri == 0) {
+            path.swap(*room);
+            path.clear();
+        }
+        ReserveLarge(path, SnapRoom(r.size()));
         for (size_t i = 0; i < r.size(); ++i) {
             const TRingVertex &u = r[i], &v = r[i + 1 == r.size() ? 0 : i + 1];
             GrowLarge(path);
@@ -1873,16 +1897,44 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
         // not make every ring simple) all along.
         // The loops are tested where snapping changed them when near holds
         // every place where the ring walked meets itself.
+        // Where the walk was kept and made that ring alone, the snapped ring
+        // is built in the rounded ring's block (one block of the ring's size
+        // mapped, not two); where snapping fails the rounded ring is made
+        // again from the walk.
         TNearBoxes near;
         bool local = true;
+        CL::Path room;
+        size_t inRoom = SIZE_MAX;
+        CL::IntPoint roundedFront;
         if (bad != SIZE_MAX && origin[bad] == redo[k] && rings == 1) {
             near = std::move(badNear);
             local = SameCorners(ring[0], sol[bad]);
+            if (kept != walks.end()) {
+                inRoom = bad;
+                roundedFront = sol[bad].front();
+                room.swap(sol[bad]);
+            }
         } else
             RingMeetings(ring[0], near);
-        if (near.Empty() || !SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k], &near, local)) {
-            snapped[k].clear();
-            if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k])) {
+        // The largest block of the loops snapped back into room.
+        auto takeBack = [&room](CL::Paths& loops) {
+            for (CL::Path& q : loops)
+                if (q.capacity() > room.capacity())
+                    room.swap(q);
+            loops.clear();
+        };
+        if (near.Empty() ||
+            !SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k], &near, local, &room)) {
+            takeBack(snapped[k]);
+            if (!SnapRings(ring, set, walk, cross, box.x0, box.y0, snapped[k], nullptr, false, &room)) {
+                if (inRoom != SIZE_MAX) {
+                    takeBack(snapped[k]);
+                    room.clear();
+                    RoundedRing(ring[0], room);
+                    if (!room.empty() && !(room.front() == roundedFront))
+                        std::reverse(room.begin(), room.end()); // as the orienting turned it
+                    sol[inRoom].swap(room);
+                }
                 *ringsSimple = false; // left to the decoding's split
                 return TOwnOverlay::Done;
             }

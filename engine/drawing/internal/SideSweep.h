@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace kel::clipping {
@@ -34,6 +35,9 @@ using I128 = __int128;
 inline constexpr size_t kKeptFrom = size_t(32) << 20;
 template <class T> using TKeptVector = std::vector<T, largeblock::TBlockAllocator<T, kKeptFrom>>;
 using TGridPts = TKeptVector<TGridPt>;
+// Strips of the side-by-side scan of this many entries and more are sorted
+// digit by digit.
+inline constexpr size_t kSweepRadixFrom = 2048;
 
 // The ring's corners (corners repeated at once count once, the last
 // joined to the first); false for fewer than three or for coordinates
@@ -338,6 +342,46 @@ public:
 private:
     static int BitsOf(uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); }
 
+    // The entries of one strip, which come in side order, by key and side:
+    // long strips by the key's digits from the lowest, each pass stable
+    // (ties keep the side order), over the digits in which some keys differ,
+    // with room for a copy; short ones by comparison. Both give the one
+    // order, as no two entries share key and side.
+    template <class Entry> static void SortStrip(Entry* e, size_t len, TKeptVector<Entry>& room) {
+        if (len < kSweepRadixFrom) {
+            std::sort(e, e + len, [](const Entry& a, const Entry& b) {
+                return a.key < b.key || (a.key == b.key && a.side < b.side);
+            });
+            return;
+        }
+        uint64_t any = 0, all = ~uint64_t(0);
+        for (size_t i = 0; i < len; ++i) {
+            any |= e[i].key;
+            all &= e[i].key;
+        }
+        const uint64_t differ = any ^ all;
+        constexpr int kDigit = 11;
+        constexpr size_t kValues = size_t(1) << kDigit;
+        if (room.size() < len)
+            ResizeLarge(room, len);
+        Entry *from = e, *to = room.data();
+        size_t count[kValues];
+        for (int shift = 0; shift < 64; shift += kDigit) {
+            if (((differ >> shift) & (kValues - 1)) == 0)
+                continue;
+            std::fill(count, count + kValues, size_t(0));
+            for (size_t i = 0; i < len; ++i)
+                ++count[(from[i].key >> shift) & (kValues - 1)];
+            for (size_t d = 0, at = 0; d < kValues; ++d)
+                at += std::exchange(count[d], at);
+            for (size_t i = 0; i < len; ++i)
+                to[count[(from[i].key >> shift) & (kValues - 1)]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != e)
+            std::copy(from, from + len, e);
+    }
+
     // The sides one by one in the strips of ScanOrder, each strip by key and
     // side; a pair is visited in the lowest strip both reach, so that the
     // visits come in ScanOrder.
@@ -376,12 +420,10 @@ private:
             }
         }
         const size_t m = e.size();
+        TKeptVector<TEntry> room;
         for (size_t st = 0; st < strips; ++st)
             if (start[st + 1] - start[st] > 1)
-                std::sort(e.begin() + start[st], e.begin() + start[st + 1],
-                          [](const TEntry& a, const TEntry& b) {
-                              return a.key < b.key || (a.key == b.key && a.side < b.side);
-                          });
+                SortStrip(e.data() + start[st], start[st + 1] - start[st], room);
         const uint64_t xMask = (uint64_t(1) << stripAt) - 1;
         for (size_t k = 0; k < m; ++k) {
             const TEntry s = e[k];

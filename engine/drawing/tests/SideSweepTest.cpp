@@ -197,6 +197,47 @@ TEST(SideSweep, VisitsEveryMeetingPairOnceInTheScanOrder) {
     EXPECT_GT(scanned, 0);
 }
 
+// Rings zigzagging along a thin band, so that the side-by-side scan's strips
+// hold thousands of sides each (sorted digit by digit rather than by
+// comparison): every pair in the scan's order, as the strips sorted by
+// (coarsened least X, side) give it.
+TEST(SideSweep, LongStripsAreScannedInTheScanOrder) {
+    std::mt19937_64 g(5);
+    for (const int n : {3000, 12000}) {
+        SCOPED_TRACE(n);
+        auto band = [&g, n](int64_t dx, int64_t dy) {
+            std::vector<TGridPt> r;
+            std::uniform_int_distribution<int64_t> step(1, 7), lift(0, 5);
+            int64_t x = dx;
+            for (int i = 0; i < n; ++i, x += step(g))
+                r.push_back({x, dy + (i % 2 ? 6 + lift(g) : lift(g))});
+            for (int i = 0; i < n; ++i, x -= step(g))
+                r.push_back({x, dy + 20 + (i % 2 ? 6 + lift(g) : lift(g))});
+            return r;
+        };
+        const std::vector<TGridPt> a = band(0, 0), b = band(3, 4);
+        TSideSweep sweep(a, &b);
+        std::vector<std::pair<size_t, size_t>> visits;
+        ASSERT_TRUE(sweep.Run(
+            [&](size_t s, size_t t) {
+                visits.emplace_back(s, t);
+                return true;
+            },
+            TSideSweep::TWay::Sides));
+        // Strips long enough to be sorted by digits.
+        const TSideSweep::TScanOrder o = sweep.ScanOrder();
+        std::map<uint64_t, size_t> strip;
+        for (size_t i = 0; i < sweep.Sides(); ++i)
+            for (uint64_t st = o.Strip(sweep.Side(i).y0); st <= o.Strip(sweep.Side(i).y1); ++st)
+                ++strip[st];
+        size_t longest = 0;
+        for (const auto& [st, count] : strip)
+            longest = std::max(longest, count);
+        EXPECT_GE(longest, 2 * kSweepRadixFrom);
+        EXPECT_EQ(visits, ScanPairs(sweep));
+    }
+}
+
 // Sets of rings (side k to corner next[k]): a chain never runs from one ring
 // into the next, even where the next ring starts on the last side of the
 // one before and goes on in its direction, and the sides that meet are
