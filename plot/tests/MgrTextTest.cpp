@@ -190,9 +190,9 @@ TEST_F(Text, FaceNamesAreCutUnderTheCodePageInForce) {
         const std::string* name;
         std::size_t kept;
     } cases[] = {
-        {932, &pairs, 30},  {932, &pairs, 30},   {1252, &pairs, 31}, {1252, &pairs, 31}, {932, &pairs, 30},
-        {936, &pairs, 30},  {1252, &plain, 31},  {932, &plain, 31},  {932, &lone, 6},    {1252, &lone, 7},
-        {949, &lone, 6},    {1252, &pairs, 31},
+        {932, &pairs, 30}, {932, &pairs, 30}, {1252, &pairs, 31}, {1252, &pairs, 31},
+        {932, &pairs, 30}, {936, &pairs, 30}, {1252, &plain, 31}, {932, &plain, 31},
+        {932, &lone, 6},   {1252, &lone, 7},  {949, &lone, 6},    {1252, &pairs, 31},
     };
     for (const auto& c : cases) {
         SetSystemCodePage(c.codePage);

@@ -1053,7 +1053,8 @@ class TEntryArena {
 public:
     static constexpr std::size_t kChunk = std::size_t(2) << 20;
     TEntryArena() = default;
-    TEntryArena(TEntryArena&& o) noexcept : FChunks(std::move(o.FChunks)), FUsed(std::exchange(o.FUsed, kChunk)) {}
+    TEntryArena(TEntryArena&& o) noexcept
+        : FChunks(std::move(o.FChunks)), FUsed(std::exchange(o.FUsed, kChunk)) {}
     TEntryArena& operator=(TEntryArena&& o) noexcept {
         if (this != &o) {
             Release();
@@ -1073,7 +1074,7 @@ public:
         const std::size_t bytes = (size + 63) / 64 * 64;
         if (bytes > kChunk / 16) {
             pooled = false;
-            return ::operator new(size, std::align_val_t{64});
+            return ::operator new (size, std::align_val_t{64});
         }
         if (FUsed + bytes > kChunk) {
             void* chunk = std::aligned_alloc(kChunk, kChunk);
@@ -1214,7 +1215,7 @@ private:
     static_assert((kSlots & (kSlots - 1)) == 0);
 
     struct TEntry {
-        std::uint64_t Used = 0;    // the cache's count of uses when last used
+        std::uint64_t Used = 0; // the cache's count of uses when last used
         // The entry used after this one the last time (maybe freed since:
         // only ever asked for from memory, never read) and its lines.
         const void* Next = nullptr;
@@ -1269,7 +1270,7 @@ private:
             const bool pooled = e->Pooled;
             e->~TEntry();
             if (!pooled)
-                ::operator delete(static_cast<void*>(e), std::align_val_t{64});
+                ::operator delete (static_cast<void*>(e), std::align_val_t{64});
         }
         // The entry moved into a block of the arena (its runs' address
         // with it); the old one is left destroyed.
@@ -1280,7 +1281,8 @@ private:
             e->Pooled = pooled;
             std::memcpy(static_cast<char*>(block) + sizeof(TEntry), reinterpret_cast<const char*>(from + 1),
                         from->BlockSize - sizeof(TEntry));
-            e->Mask.Runs = reinterpret_cast<const TTextMask::TRun*>(static_cast<char*>(block) + RunsAt(e->KeySize));
+            e->Mask.Runs =
+                reinterpret_cast<const TTextMask::TRun*>(static_cast<char*>(block) + RunsAt(e->KeySize));
             Free(from);
             return e;
         }
@@ -1368,8 +1370,8 @@ private:
         }
         FLast = e;
         if (e->Next) {
-            const auto* line =
-                reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(e->Next) & ~std::uintptr_t(63));
+            const auto* line = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(e->Next) &
+                                                             ~std::uintptr_t(63));
             for (std::uint64_t k = 0; k < e->NextLines; ++k)
                 __builtin_prefetch(line + 64 * k);
         }
@@ -1378,7 +1380,7 @@ private:
     TEntryArena FArena;
     std::vector<TSlot> FSlots;
     TEntry* FLast = nullptr; // the entry used last, while it is held
-    std::size_t FCount = 0; // masks held
+    std::size_t FCount = 0;  // masks held
     std::uint64_t FTick = 0;
     std::size_t FBytes = 0; // of the masks held
 };
