@@ -4,6 +4,7 @@
 #include "plot/tests/PlotFixture.h"
 
 #include "core/base/PlotTextHelpers.h"
+#include "platform/sys/Codec.h"
 
 #include <clocale>
 #include <cstring>
@@ -169,6 +170,48 @@ TEST_F(Text, PrintStyleCutsFaceNamesAtCharacterBoundaries) {
     EXPECT_EQ(mgrPrintStyleW(&ctl, u"ＭＳ 明朝", 3, 1), -1);
     EXPECT_STREQ(ctl.szFontName, "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9");
     EXPECT_EQ(ctl.dFontHeight, 3);
+}
+
+// The same bytes are cut where the code page in force puts their
+// characters' ends, whatever name was cut before and under which page: a
+// byte 0x83 is a lead byte in the double-byte pages only. Each name goes
+// through the print style and through the font of a text drawn with it.
+TEST_F(Text, FaceNamesAreCutUnderTheCodePageInForce) {
+    struct TRestore {
+        int codePage = SystemCodePage();
+        ~TRestore() { SetSystemCodePage(codePage); }
+    } restore;
+    std::string pairs = "AB"; // 2 + 16 pairs: byte 31 is a pair's first byte
+    for (int i = 0; i < 16; ++i)
+        pairs += "\x83\x41";
+    const std::string plain(40, 'F'), lone = "Gothic\x83";
+    const struct {
+        int codePage;
+        const std::string* name;
+        std::size_t kept;
+    } cases[] = {
+        {932, &pairs, 30}, {932, &pairs, 30}, {1252, &pairs, 31}, {1252, &pairs, 31},
+        {932, &pairs, 30}, {936, &pairs, 30}, {1252, &plain, 31}, {932, &plain, 31},
+        {932, &lone, 6},   {1252, &lone, 7},  {949, &lone, 6},    {1252, &pairs, 31},
+    };
+    for (const auto& c : cases) {
+        SetSystemCodePage(c.codePage);
+        mgrPrintStyle(&ctl, c.name->c_str(), 2.5, 0);
+        EXPECT_EQ(std::strlen(ctl.szFontName), c.kept) << c.codePage << " " << c.name->size();
+        EXPECT_EQ(std::memcmp(ctl.szFontName, c.name->data(), c.kept), 0) << c.codePage;
+        ASSERT_EQ(mgrPrint(&ctl, 100, 100, "A"), -1);
+        ASSERT_NE(LastText(), nullptr);
+        EXPECT_EQ(std::string(LastText()->font.lfFaceName), std::string(ctl.szFontName)) << c.codePage;
+    }
+    // A name kept whole under a single-byte page, then drawn under a
+    // double-byte one: the font's copy drops the cut pair's first byte.
+    SetSystemCodePage(1252);
+    mgrPrintStyle(&ctl, pairs.c_str(), 2.5, 0);
+    ASSERT_EQ(std::strlen(ctl.szFontName), 31u);
+    SetSystemCodePage(932);
+    ASSERT_EQ(mgrPrint(&ctl, 100, 100, "A"), -1);
+    ASSERT_NE(LastText(), nullptr);
+    EXPECT_EQ(std::string(LastText()->font.lfFaceName), pairs.substr(0, 30));
 }
 
 TEST_F(Text, PrintStyleTakesANameFromTheContextItself) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -1042,6 +1043,72 @@ struct TMadeTextMask {
     std::vector<TTextMask::TRun> Runs;
 };
 
+// The blocks of a thread's masks (the entry, its key and its runs), cut
+// one after the other from chunks of 2 MB asked to lie on huge pages: the
+// texts of a view read their entries in an order of their own, each a
+// miss, and in chunks those misses do not also walk the page tables. A
+// block is given back with its chunk only: the cache packs what it keeps
+// into new chunks when it drops masks. Large blocks have their own.
+class TEntryArena {
+public:
+    static constexpr std::size_t kChunk = std::size_t(2) << 20;
+    TEntryArena() = default;
+    TEntryArena(TEntryArena&& o) noexcept
+        : FChunks(std::move(o.FChunks)), FUsed(std::exchange(o.FUsed, kChunk)) {}
+    TEntryArena& operator=(TEntryArena&& o) noexcept {
+        if (this != &o) {
+            Release();
+            FChunks = std::move(o.FChunks);
+            o.FChunks.clear();
+            FUsed = std::exchange(o.FUsed, kChunk);
+        }
+        return *this;
+    }
+    TEntryArena(const TEntryArena&) = delete;
+    TEntryArena& operator=(const TEntryArena&) = delete;
+    ~TEntryArena() { Release(); }
+
+    // A block of size bytes on a cache line's start; pooled tells whether
+    // it lies in a chunk.
+    void* Take(std::size_t size, bool& pooled) {
+        const std::size_t bytes = (size + 63) / 64 * 64;
+        if (bytes > kChunk / 16) {
+            pooled = false;
+            return ::operator new (size, std::align_val_t{64});
+        }
+        if (FUsed + bytes > kChunk) {
+            void* chunk = std::aligned_alloc(kChunk, kChunk);
+            if (!chunk)
+                throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+            ::madvise(chunk, kChunk, MADV_HUGEPAGE);
+#endif
+            try {
+                FChunks.push_back(static_cast<char*>(chunk));
+            } catch (...) {
+                std::free(chunk);
+                throw;
+            }
+            FUsed = 0;
+        }
+        pooled = true;
+        void* at = FChunks.back() + FUsed;
+        FUsed += bytes;
+        return at;
+    }
+    // Gives every chunk back (their blocks' entries destroyed before).
+    void Release() noexcept {
+        for (char* c : FChunks)
+            std::free(c);
+        FChunks.clear();
+        FUsed = kChunk;
+    }
+
+private:
+    std::vector<char*> FChunks;
+    std::size_t FUsed = kChunk; // of the last chunk
+};
+
 class TTextMaskCache {
 public:
     static constexpr std::size_t kCapacity = 8192;
@@ -1098,8 +1165,10 @@ public:
                 for (std::uint64_t k = 0, n = slot.Tag & kLineMask; k < n; ++k)
                     __builtin_prefetch(line + 64 * k);
                 if (slot.Entry->Is(key)) {
-                    slot.Entry->Used = ++FTick;
-                    return &slot.Entry->Mask;
+                    TEntry* e = slot.Entry;
+                    e->Used = ++FTick;
+                    Follow(e, slot.Tag & kLineMask);
+                    return &e->Mask;
                 }
             }
         }
@@ -1110,18 +1179,22 @@ public:
         const std::size_t bytes = TEntry::Bytes(key.size(), made);
         while (FCount > 0 && (FCount >= kCapacity || FBytes + bytes > kByteBudget))
             EvictOldest();
-        TEntry* e = TEntry::Make(key, std::move(made));
+        TEntry* e = TEntry::Make(FArena, key, std::move(made));
         e->Used = ++FTick;
-        Place({Tag(Hash(key), e), e});
+        const TSlot slot{Tag(Hash(key), e), e};
+        Place(slot);
+        Follow(e, slot.Tag & kLineMask);
         ++FCount;
         FBytes += bytes;
         return e->Mask;
     }
 
     void Clear() {
+        FLast = nullptr;
         for (TSlot& slot : FSlots)
             if (slot.Entry)
                 TEntry::Free(std::exchange(slot.Entry, nullptr));
+        FArena.Release();
         FCount = 0;
         FBytes = 0;
     }
@@ -1142,9 +1215,14 @@ private:
     static_assert((kSlots & (kSlots - 1)) == 0);
 
     struct TEntry {
-        std::uint64_t Used = 0;    // the cache's count of uses when last used
+        std::uint64_t Used = 0; // the cache's count of uses when last used
+        // The entry used after this one the last time (maybe freed since:
+        // only ever asked for from memory, never read) and its lines.
+        const void* Next = nullptr;
+        std::uint64_t NextLines = 0;
         std::size_t BlockSize = 0; // of the whole entry
         std::size_t KeySize = 0;
+        bool Pooled = false; // in the arena's chunks, else a block of its own
         TTextMask Mask;
 
         const char* KeyBytes() const noexcept { return reinterpret_cast<const char*>(this + 1); }
@@ -1165,11 +1243,13 @@ private:
             return static_cast<std::size_t>(Mask.Mask.sizeInBytes()) + KeySize +
                    Mask.RunCount * sizeof(TTextMask::TRun);
         }
-        static TEntry* Make(std::string_view key, TMadeTextMask made) {
+        static TEntry* Make(TEntryArena& arena, std::string_view key, TMadeTextMask made) {
             const std::size_t runsAt = RunsAt(key.size());
             const std::size_t size = runsAt + made.Runs.size() * sizeof(TTextMask::TRun);
-            void* block = ::operator new(size);
+            bool pooled = false;
+            void* block = arena.Take(size, pooled);
             TEntry* e = new (block) TEntry;
+            e->Pooled = pooled;
             e->BlockSize = size;
             e->KeySize = key.size();
             std::memcpy(static_cast<char*>(block) + sizeof(TEntry), key.data(), key.size());
@@ -1187,8 +1267,24 @@ private:
             return e;
         }
         static void Free(TEntry* e) noexcept {
+            const bool pooled = e->Pooled;
             e->~TEntry();
-            ::operator delete(static_cast<void*>(e));
+            if (!pooled)
+                ::operator delete (static_cast<void*>(e), std::align_val_t{64});
+        }
+        // The entry moved into a block of the arena (its runs' address
+        // with it); the old one is left destroyed.
+        static TEntry* MoveInto(TEntryArena& arena, TEntry* from) {
+            bool pooled = false;
+            void* block = arena.Take(from->BlockSize, pooled);
+            TEntry* e = new (block) TEntry(std::move(*from));
+            e->Pooled = pooled;
+            std::memcpy(static_cast<char*>(block) + sizeof(TEntry), reinterpret_cast<const char*>(from + 1),
+                        from->BlockSize - sizeof(TEntry));
+            e->Mask.Runs =
+                reinterpret_cast<const TTextMask::TRun*>(static_cast<char*>(block) + RunsAt(e->KeySize));
+            Free(from);
+            return e;
         }
     };
     static_assert(alignof(TEntry) >= alignof(TTextMask::TRun));
@@ -1200,10 +1296,12 @@ private:
     };
     static constexpr int kLineBits = 6;
     static constexpr std::uint64_t kLineMask = (std::uint64_t(1) << kLineBits) - 1;
-    static std::uint64_t Tag(std::uint64_t hash, const TEntry* e) noexcept {
+    static std::uint64_t Lines(const TEntry* e) noexcept {
         const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(e);
-        const std::uint64_t lines = ((at & 63) + e->BlockSize + 63) / 64;
-        return (hash & ~kLineMask) | std::min<std::uint64_t>(lines, 32);
+        return std::min<std::uint64_t>(((at & 63) + e->BlockSize + 63) / 64, 32);
+    }
+    static std::uint64_t Tag(std::uint64_t hash, const TEntry* e) noexcept {
+        return (hash & ~kLineMask) | Lines(e);
     }
 
     static std::uint64_t Hash(std::string_view key) noexcept { return std::hash<std::string_view>{}(key); }
@@ -1239,6 +1337,8 @@ private:
             if (!slot.Entry)
                 continue;
             if (slot.Entry->Used <= last) {
+                if (slot.Entry == FLast)
+                    FLast = nullptr;
                 FBytes -= slot.Entry->Bytes();
                 TEntry::Free(slot.Entry);
                 --FCount;
@@ -1247,12 +1347,40 @@ private:
             }
             slot = TSlot{};
         }
+        // The kept entries packed into fresh chunks, the old ones given back.
+        FLast = nullptr;
+        TEntryArena old = std::move(FArena);
+        for (TSlot& slot : kept)
+            if (slot.Entry->Pooled) {
+                slot.Entry = TEntry::MoveInto(FArena, slot.Entry);
+                slot.Tag = (slot.Tag & ~kLineMask) | Lines(slot.Entry);
+            }
+        old.Release();
         for (const TSlot& slot : kept)
             Place(slot);
     }
 
+    // A view drawn again asks for its texts' masks in the order it asked
+    // last time: each entry notes the one used after it, and a use asks
+    // for that one's lines from memory while this text is drawn.
+    void Follow(TEntry* e, std::uint64_t lines) noexcept {
+        if (FLast && FLast != e && FLast->Next != e) {
+            FLast->Next = e;
+            FLast->NextLines = lines;
+        }
+        FLast = e;
+        if (e->Next) {
+            const auto* line = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(e->Next) &
+                                                             ~std::uintptr_t(63));
+            for (std::uint64_t k = 0; k < e->NextLines; ++k)
+                __builtin_prefetch(line + 64 * k);
+        }
+    }
+
+    TEntryArena FArena;
     std::vector<TSlot> FSlots;
-    std::size_t FCount = 0; // masks held
+    TEntry* FLast = nullptr; // the entry used last, while it is held
+    std::size_t FCount = 0;  // masks held
     std::uint64_t FTick = 0;
     std::size_t FBytes = 0; // of the masks held
 };

@@ -1088,6 +1088,79 @@ TEST_F(QtDeviceTest, TextMasksPastTheirCountAreMadeAgainAlike) {
     EXPECT_EQ(c.Differ, 0);
 }
 
+// Texts of one image drawn again in the order of the last drawing, in
+// another order, after the masks were cleared and after masks were dropped
+// for room (those kept move): every image is the painter's, text for text.
+TEST_F(QtDeviceTest, TextMasksAskedForInAnyOrderMatchThePainter) {
+    constexpr int kW = 256, kH = 192, kTexts = 40;
+    TQtPainterDevice::ClearTextMasks();
+    const auto draw = [&](TQtImageDevice& d, const std::vector<int>& order, bool viaMask) {
+        const TGdiRect whole{0, 0, kW, kH};
+        for (const int i : order) {
+            TLogFontA lf{};
+            lf.lfHeight = -10 - i % 3;
+            lf.lfEscapement = 300 * (i % 5);
+            lf.lfQuality = 3;
+            auto font = TGdiFont::Create(lf);
+            d.SelectObject(font.get());
+            d.SetBkMode(TRANSPARENT);
+            d.SetTextColor(0x102030u * static_cast<std::uint32_t>(i % 7 + 1));
+            std::u16string s = u"No.";
+            for (const char ch : std::to_string(i))
+                s += char16_t(ch);
+            const int x = 20 + (i * 37) % (kW - 60), y = 20 + (i * 53) % (kH - 40);
+            if (viaMask)
+                d.TextOutW(x, y, s.data(), static_cast<int>(s.size()));
+            else
+                d.ExtTextOutW(x, y, ETO_CLIPPED, &whole, s.data(), static_cast<int>(s.size()), nullptr);
+        }
+        d.End();
+    };
+    std::vector<int> forward(kTexts), backward, odd;
+    for (int i = 0; i < kTexts; ++i)
+        forward[i] = i;
+    backward.assign(forward.rbegin(), forward.rend());
+    for (int i = 1; i < kTexts; i += 2)
+        odd.push_back(i);
+    const struct {
+        const std::vector<int>* order;
+        // 0: as they are, 1: cleared before, 2: 9000 other masks made
+        // before, these texts asked for among them (kept, and moved)
+        int clear;
+    } passes[] = {{&forward, 0}, {&forward, 0}, {&backward, 0}, {&forward, 1},
+                  {&odd, 0},     {&forward, 2}, {&forward, 0},  {&backward, 0}};
+    for (const auto& pass : passes) {
+        if (pass.clear == 1)
+            TQtPainterDevice::ClearTextMasks();
+        if (pass.clear == 2)
+            for (int k = 0; k < 9000; ++k) {
+                TQtImageDevice other(32, 32);
+                TLogFontA lf{};
+                lf.lfHeight = -12;
+                lf.lfQuality = 3;
+                auto font = TGdiFont::Create(lf);
+                other.SelectObject(font.get());
+                other.SetBkMode(TRANSPARENT);
+                const std::u16string s = u"x" + std::u16string(1, char16_t(u'A' + k % 26)) +
+                                         std::u16string(1, char16_t(u'a' + k / 26 % 26)) +
+                                         std::u16string(1, char16_t(u'0' + k / 676));
+                other.TextOutW(2, 20, s.data(), static_cast<int>(s.size()));
+                other.End();
+                if (k % 500 == 0) {
+                    TQtImageDevice scratch(kW, kH);
+                    draw(scratch, forward, true);
+                }
+            }
+        TQtImageDevice masked(kW, kH), painted(kW, kH);
+        draw(masked, *pass.order, true);
+        draw(painted, *pass.order, false);
+        const TInkDiffer c = Compare(masked.Image(), painted.Image());
+        EXPECT_GT(c.Ink, 100) << pass.order->size() << " " << pass.clear;
+        EXPECT_EQ(c.Differ, 0) << pass.order->size() << " " << pass.clear;
+    }
+    EXPECT_GT(TQtPainterDevice::TextMaskCount(), 0u);
+}
+
 // Text of a PDF as pdftotext (poppler) reads it back.
 std::string PdfText(const std::string& file) {
     std::string text;
