@@ -1795,6 +1795,12 @@ TMakePolyline LatticeRing(std::mt19937_64& g, double x0, double step) {
     }
     return p;
 }
+
+// Whether a picked ring is one to test: three corners or more, simple on
+// the grid.
+bool SimpleOnTheGrid(const TMakePolyline& r) {
+    return r.Count() >= 3 && IsSimpleRing(OnWholeMetres({r}, false, 0, 0)[0]);
+}
 } // namespace
 
 // Subjects and clips that touch at points only (a corner on a side from
@@ -1876,8 +1882,7 @@ TEST(KelClip, RingsTouchingAtPointsGiveTheLibrarysRings) {
     for (int round = 0; round < 3000; ++round) {
         const TMakePolyline p = LatticeRing(g, 0, 1e6), q = LatticeRing(g, 3e6, 1e6);
         const std::vector<TMakePolyline> subj{p}, clip{q}; // the facade keeps pointers to them
-        if (p.Count() < 3 || q.Count() < 3 || !IsSimpleRing(OnWholeMetres({p}, false, 0, 0)[0]) ||
-            !IsSimpleRing(OnWholeMetres({q}, false, 0, 0)[0]))
+        if (!SimpleOnTheGrid(p) || !SimpleOnTheGrid(q))
             continue;
         for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
             SCOPED_TRACE(testing::Message() << round << " " << type);
@@ -2232,8 +2237,7 @@ template <class Pick> int CompareTouchingLattices(unsigned seed, Pick&& pick) {
         const double step = 1e6;
         const TMakePolyline p = LatticeRing(g, 0, step), q = LatticeRing(g, 3 * step, step);
         const std::vector<TMakePolyline> subj{p}, clip{q};
-        if (p.Count() < 3 || q.Count() < 3 || !IsSimpleRing(OnWholeMetres({p}, false, 0, 0)[0]) ||
-            !IsSimpleRing(OnWholeMetres({q}, false, 0, 0)[0]))
+        if (!SimpleOnTheGrid(p) || !SimpleOnTheGrid(q))
             continue;
         for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
             SCOPED_TRACE(testing::Message() << round << " " << type);
