@@ -1590,6 +1590,21 @@ ClipperLib::Path AlongRing(std::mt19937_64& g, int n, int64_t cx, int64_t cy, do
     return p;
 }
 
+// The two rings along each other of a round of the snapping tests: 150 to
+// 400 corners, twenty units a side, the clip 26 and 12 units off the
+// subject (drawn in that order from g).
+struct TAlongRings {
+    ClipperLib::Path a, b;
+};
+TAlongRings AlongRingsOfRound(std::mt19937_64& g, int round) {
+    const int n = 150 + 50 * (round % 6);
+    const double r = 20.0 * n / (2 * M_PI);
+    TAlongRings rings;
+    rings.a = AlongRing(g, n, 500000, 700000, r, 60);
+    rings.b = AlongRing(g, n, 500026, 700012, r, 60);
+    return rings;
+}
+
 // Twice the signed area of the rings.
 int64_t Area2(const ClipperLib::Paths& rings) {
     int64_t a = 0;
@@ -1642,10 +1657,7 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
     std::mt19937_64 g(41);
     int snapped = 0, kept = 0, splitBefore = 0;
     for (int round = 0; round < 100; ++round) {
-        const int n = 150 + 50 * (round % 6);
-        const double r = 20.0 * n / (2 * M_PI); // twenty units a side
-        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
-                               b = AlongRing(g, n, 500026, 700012, r, 60);
+        const auto [a, b] = AlongRingsOfRound(g, round);
         for (TClipType type : {ctIntersection, ctUnion, ctDifference})
             for (bool contacts : {false, true}) {
                 SCOPED_TRACE(testing::Message() << round << " " << type << " " << contacts);
@@ -1919,10 +1931,7 @@ TEST(KelClip, LargeRingsRoundedIntoThemselvesAreSnapRoundedByTheDefaultCall) {
     std::mt19937_64 g(41);
     int snapped = 0;
     for (int round = 0; round < 100; ++round) {
-        const int n = 150 + 50 * (round % 6);
-        const double r = 20.0 * n / (2 * M_PI);
-        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
-                               b = AlongRing(g, n, 500026, 700012, r, 60);
+        const auto [a, b] = AlongRingsOfRound(g, round);
         const std::vector<TMakePolyline> side[2] = {{InUnits(a, 0)}, {InUnits(b, 0)}};
         for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
             SCOPED_TRACE(testing::Message() << round << " " << type);
@@ -1968,10 +1977,7 @@ TEST(KelClip, DefaultCallSnapsLargeRingsAsTheOverlayRunAgainWould) {
     std::mt19937_64 g(47);
     int snappedRuns = 0, smallSplit = 0;
     for (int round = 0; round < 60; ++round) {
-        const int n = 150 + 50 * (round % 6);
-        const double r = 20.0 * n / (2 * M_PI);
-        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
-                               b = AlongRing(g, n, 500026, 700012, r, 60);
+        const auto [a, b] = AlongRingsOfRound(g, round);
         const std::vector<TMakePolyline> side[2] = {{InUnits(a, 0)}, {InUnits(b, 0)}};
         // The facade's grid: whole units from the subject's first point.
         auto shifted = [&a](const ClipperLib::Path& p) {
@@ -2036,10 +2042,7 @@ TEST(KelClip, SnapRoundingKeepsRingsAwayFromWhereTheyMeetThemselves) {
     std::mt19937_64 g(53);
     int snapped = 0, sides = 0;
     for (int round = 0; round < 60; ++round) {
-        const int n = 150 + 50 * (round % 6);
-        const double r = 20.0 * n / (2 * M_PI);
-        const ClipperLib::Path a = AlongRing(g, n, 500000, 700000, r, 60),
-                               b = AlongRing(g, n, 500026, 700012, r, 60);
+        const auto [a, b] = AlongRingsOfRound(g, round);
         for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
             SCOPED_TRACE(testing::Message() << round << " " << type);
             ClipperLib::Paths plain, snap;
