@@ -1160,10 +1160,7 @@ public:
             if (((slot.Tag ^ hash) >> kLineBits) == 0) {
                 // The whole entry asked for at once (its lines are read
                 // next, the key and then the runs), not line after line.
-                const auto* line = reinterpret_cast<const char*>(
-                    reinterpret_cast<std::uintptr_t>(slot.Entry) & ~std::uintptr_t(63));
-                for (std::uint64_t k = 0, n = slot.Tag & kLineMask; k < n; ++k)
-                    __builtin_prefetch(line + 64 * k);
+                AskLines(slot.Entry, slot.Tag & kLineMask);
                 if (slot.Entry->Is(key)) {
                     TEntry* e = slot.Entry;
                     e->Used = ++FTick;
@@ -1360,6 +1357,14 @@ private:
             Place(slot);
     }
 
+    // The first lines cache lines of the entry at e asked for from memory.
+    static void AskLines(const void* e, std::uint64_t lines) noexcept {
+        const auto* line =
+            reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(e) & ~std::uintptr_t(63));
+        for (std::uint64_t k = 0; k < lines; ++k)
+            __builtin_prefetch(line + 64 * k);
+    }
+
     // A view drawn again asks for its texts' masks in the order it asked
     // last time: each entry notes the one used after it, and a use asks
     // for that one's lines from memory while this text is drawn.
@@ -1369,12 +1374,8 @@ private:
             FLast->NextLines = lines;
         }
         FLast = e;
-        if (e->Next) {
-            const auto* line = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(e->Next) &
-                                                             ~std::uintptr_t(63));
-            for (std::uint64_t k = 0; k < e->NextLines; ++k)
-                __builtin_prefetch(line + 64 * k);
-        }
+        if (e->Next)
+            AskLines(e->Next, e->NextLines);
     }
 
     TEntryArena FArena;
