@@ -1605,6 +1605,18 @@ TAlongRings AlongRingsOfRound(std::mt19937_64& g, int round) {
     return rings;
 }
 
+// got holds want's lines, point for point in plan.
+void ExpectSamePlanPoints(const TPolylineList& want, const TPolylineList& got) {
+    ASSERT_EQ(got.Count(), want.Count());
+    for (int i = 0; i < got.Count(); ++i) {
+        ASSERT_EQ(got[i].Points().size(), want[i].Points().size()) << i;
+        for (size_t k = 0; k < want[i].Points().size(); ++k) {
+            EXPECT_EQ(got[i].Points()[k].dX, want[i].Points()[k].dX);
+            EXPECT_EQ(got[i].Points()[k].dY, want[i].Points()[k].dY);
+        }
+    }
+}
+
 // Twice the signed area of the rings.
 int64_t Area2(const ClipperLib::Paths& rings) {
     int64_t a = 0;
@@ -1758,14 +1770,7 @@ TEST(KelClip, RingsRoundedIntoThemselvesAreSnapRounded) {
                     c.CalcZFill = z;
                     TPolylineList out;
                     ASSERT_TRUE(c.Execute(out));
-                    ASSERT_EQ(out.Count(), before.Count());
-                    for (int i = 0; i < out.Count(); ++i) {
-                        ASSERT_EQ(out[i].Points().size(), before[i].Points().size()) << i;
-                        for (size_t k = 0; k < before[i].Points().size(); ++k) {
-                            EXPECT_EQ(out[i].Points()[k].dX, before[i].Points()[k].dX);
-                            EXPECT_EQ(out[i].Points()[k].dY, before[i].Points()[k].dY);
-                        }
-                    }
+                    ASSERT_NO_FATAL_FAILURE(ExpectSamePlanPoints(before, out));
                 }
             }
     }
@@ -2018,14 +2023,7 @@ TEST(KelClip, DefaultCallSnapsLargeRingsAsTheOverlayRunAgainWould) {
                 TCKelClip c(false);
                 Load(c, 0, type, frNonZero, side[0], side[1]);
                 ASSERT_TRUE(TClipLibraryRun::ExecuteSnappingFrom(c, at, nullptr, got));
-                ASSERT_EQ(got.Count(), want.Count());
-                for (int i = 0; i < got.Count(); ++i) {
-                    ASSERT_EQ(got[i].Points().size(), want[i].Points().size()) << i;
-                    for (size_t k = 0; k < got[i].Points().size(); ++k) {
-                        EXPECT_EQ(got[i].Points()[k].dX, want[i].Points()[k].dX);
-                        EXPECT_EQ(got[i].Points()[k].dY, want[i].Points()[k].dY);
-                    }
-                }
+                ASSERT_NO_FATAL_FAILURE(ExpectSamePlanPoints(want, got));
             }
         }
     }
